@@ -216,7 +216,7 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
         publishSources(setup.modelRef, done);
         if (const auto model = setup.modelRef->get())
             model->toasts().showFailureToast("Couldn\u2019t use the models in that folder: " +
-                                      sentenceOf(error));
+                                             sentenceOf(error));
         co_return;
     }
     const bool installed = std::any_of(done.items.begin(), done.items.end(), [](const auto& item) {

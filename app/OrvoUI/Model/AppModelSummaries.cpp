@@ -164,7 +164,8 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
                     m.environment().executor.post(
                         [model = m.weak_from_this(),
                          text = AIServiceError::from(std::current_exception()).message()] {
-                            if (const auto self = model.lock()) self->toasts().showFailureToast(text);
+                            if (const auto self = model.lock())
+                                self->toasts().showFailureToast(text);
                         });
                 }
             }));

@@ -21,6 +21,8 @@ SheetCard {
     readonly property alias saveDialog: saveDialog
 
     cardWidth: 560
+    // The dialog's name field once Return in it exports.
+    property Item returnField: null
     title: sheetModel.hasMeeting ? sheetModel.title : qsTr("Export")
     focus: true
     Keys.onEscapePressed: event => {
@@ -42,23 +44,64 @@ SheetCard {
             saveDialog.currentFolder = folder;
             saveDialog.selectedFile = folder + encodeURIComponent(fileName);
             saveDialog.open();
-            root.themeDialog();
+            root.fitDialog();
         }
     }
 
-    // Qt's in-window dialog draws with its own palette, light whatever the
-    // app's look; it is given the sheet's colours each time it opens. Its
-    // controls were made before and do not inherit a change, so each takes
-    // them. A desktop's own dialog leaves nothing in the overlay.
-    function themeDialog() {
+    // Qt's in-window dialog, each time it opens: a desktop's own dialog
+    // leaves nothing in the overlay.
+    function fitDialog() {
         const overlay = root.T.Overlay.overlay;
         if (!overlay)
             return;
         for (let i = 0; i < overlay.children.length; ++i) {
             const item = overlay.children[i];
-            if (item.contentItem && item.contentItem.objectName === "fileDialogListView")
+            if (item.contentItem && item.contentItem.objectName === "fileDialogListView") {
                 root.paint(item);
+                root.fitNameField(item);
+            }
         }
+    }
+
+    function descendant(item, test) {
+        if (test(item))
+            return item;
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = root.descendant(item.children[i], test);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // Qt's dialog squeezes the name beside the buttons, shows its end and
+    // ignores Return there. Here the name field spans the row under the
+    // buttons too, the name is shown from its start with the part before
+    // the extension chosen (typing replaces it), and Return presses the
+    // dialog's Export button.
+    function fitNameField(dialog) {
+        const field = root.descendant(dialog.footer, c => c.objectName === "fileNameTextField");
+        if (!field)
+            return;
+        field.Layout.columnSpan = 2;
+        field.Layout.rightMargin = 20;
+        if (root.returnField !== field) {
+            root.returnField = field;
+            // After the field's editingFinished, which takes the typed name.
+            field.accepted.connect(() => Qt.callLater(() => root.pressExport(dialog)));
+        }
+        Qt.callLater(() => {
+            const dot = field.text.lastIndexOf(".");
+            field.forceActiveFocus();
+            field.select(dot > 0 ? dot : field.text.length, 0);
+        });
+    }
+
+    function pressExport(dialog) {
+        const box = root.descendant(dialog.footer, c => c.standardButton !== undefined);
+        const button = box ? box.standardButton(T.Dialog.Open) : null;
+        if (button && button.enabled)
+            button.clicked();
     }
 
     function paint(item) {
@@ -87,6 +130,18 @@ SheetCard {
             item.background.color = Tok.win;
         for (let i = 0; i < item.children.length; ++i)
             root.paint(item.children[i]);
+    }
+
+    // Under the file dialog the sheet is dimmed as the sheet dims the
+    // window: the dialog is what takes the keys and clicks.
+    Rectangle {
+        objectName: AccessibilityID.exportDialogScrim
+        parent: root.T.Overlay.overlay
+        z: -1
+        anchors.fill: parent
+        visible: saveDialog.visible
+        color: Tok.scrim
+        Accessible.ignored: true
     }
 
     // Where Qt draws the dialog in the window, it takes the app's colours.

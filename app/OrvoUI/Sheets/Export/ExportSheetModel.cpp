@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
+#include "OrvoUI/Model/TranscriptExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,13 +141,32 @@ App::Presenter::TopicTable ExportSheetModel::topics() {
     using L = Model::LiveSession::Topic;
     return {
         on({Topic::translationDestination}, &ExportSheetModel::rowsChanged),
+        on({Topic::screen, Topic::translationDestination}, &ExportSheetModel::refreshTranslated),
         on({Topic::screen, Topic::translationDestination}, &ExportSheetModel::changed),
         onAny<Model::MeetingStore>([this] {
             sizes_.clear();
+            refreshTranslated();
             emit changed();
         }),
+        on({L::recordedMeeting}, &ExportSheetModel::refreshTranslated),
         on({L::recordedMeeting}, &ExportSheetModel::changed),
     };
+}
+
+void ExportSheetModel::refreshTranslated() {
+    const auto model = held();
+    const auto shown = meeting();
+    bool translated = false;
+    if (model && shown) {
+        const Model::TranscriptExport::Options probe;
+        translated =
+            Model::TranscriptExport::make(shown->id, model->store(), probe,
+                                          model->translation().translationDestination.get())
+                .translationLanguage.has_value();
+    }
+    if (translated == translated_) return;
+    translated_ = translated;
+    emit rowsChanged();
 }
 
 void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
@@ -156,6 +176,8 @@ void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
         options_ = ExportOptions{};
         options_.paragraphs = model->settings().groupTranscriptParagraphs.get();
     }
+    translated_ = false;
+    refreshTranslated();
     emit rowsChanged();
     emit changed();
 }
@@ -220,6 +242,7 @@ QList<ExportOptionFace> ExportSheetModel::optionRows() const {
     for (const OptionField& f : optionFields) {
         const std::string_view name = f.name;
         if ((name == "translations" || name == "paragraphs") && !translationRows) continue;
+        if (name == "translations" && !translated_) continue;
         QString title;
         if (name == "translations") {
             const auto model = held();

@@ -143,6 +143,10 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     Model::ExportOptions renderingOptions() const;
 
     bool hasMeeting() const;
+    // Whether the meeting holds a translation into the model's target: the
+    // translation row is offered only then, as a ticked box for a
+    // translation there is none of would promise what the file leaves out.
+    bool hasTranslation() const { return translated_; }
     QString title() const;
     static QList<ExportFormatFace> formats();
     int formatIndex() const;
@@ -185,6 +189,9 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
 
     TopicTable topics() override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
+    // Looks again whether the meeting holds a translation, and announces
+    // the rows when that changed.
+    void refreshTranslated();
     bool* field(const QString& name);
     const bool* field(const QString& name) const;
     void copyOut(Model::AppModel& model, const std::string& text);
@@ -202,6 +209,7 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     Model::ExportFormat format_ = Model::ExportFormat::markdown;
     Model::ExportOptions options_;
     bool copy_ = false;
+    bool translated_ = false;
     std::optional<PendingSave> pending_;
     mutable std::map<CaptionKey, std::int64_t> sizes_;
 };

@@ -95,9 +95,18 @@ struct ExportRig {
         item.meetingID = "m1";
         testing.store->addActionItem(item);
         testing.model->navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
+        reopen();
+    }
+
+    // A new sheet over the library as it is now.
+    void reopen() {
         sheet = std::make_unique<ExportSheetModel>(testing.model);
         sheet->setClipboard(clipboard);
         sheet->setSaveDialog(dialog);
+    }
+    // The line "l1" in Vietnamese, for a sheet opened after.
+    void translate() {
+        testing.store->storeLineTranslations("m1", "vi", {{"l1", {"Xin ch\u00E0o", "k1", "en"}}});
     }
 
     static Model::ContractKit::AppModelTesting::Options options(Screen screen) {
@@ -179,6 +188,8 @@ TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) 
 
 TEST(ExportSheetModel, PdfForcesSavingAndHiddenRowsKeepTheirValues) {
     ExportRig rig;
+    rig.translate();
+    rig.reopen();
     rig.sheet->chooseDestination(true);
     EXPECT_EQ(rig.sheet->mainTitle(), QStringLiteral("Copy"));
     rig.sheet->chooseFormat(exportFormatIndex(ExportFormat::pdf));
@@ -550,6 +561,38 @@ TEST(ExportSheetModel, AFailedExportIsToldAsAFailureNeverAsDone) {
         EXPECT_EQ(rig.toast().rfind(c.toastStart, 0), 0u) << rig.toast();
         EXPECT_EQ(rig.toastFails(), c.fails);
     }
+}
+
+// A box for a translation the meeting does not hold would be ticked and
+// then left out of the file: the row comes and goes with the translation
+// into the target of the moment.
+TEST(ExportSheetModel, OffersTheTranslationOnlyWhenTheMeetingHoldsOne) {
+    ExportRig rig;
+    const QString vietnamese = QStringLiteral("Translation (Vietnamese)");
+    EXPECT_FALSE(rig.sheet->hasTranslation());
+    EXPECT_FALSE(exportRowTitles(*rig.sheet).contains(vietnamese));
+    EXPECT_EQ(rig.render(ExportFormat::markdown).find("translation"), std::string::npos);
+
+    rig.translate();
+    rig.reopen();
+    int rowChanges = 0;
+    QObject::connect(rig.sheet.get(), &ExportSheetModel::rowsChanged, [&] { ++rowChanges; });
+    EXPECT_TRUE(rig.sheet->hasTranslation());
+    EXPECT_TRUE(exportRowTitles(*rig.sheet).contains(vietnamese));
+    EXPECT_TRUE(rig.sheet->option(QStringLiteral("translations")));
+    EXPECT_NE(rig.render(ExportFormat::markdown).find("Xin ch\u00E0o"), std::string::npos);
+
+    // Another target the meeting holds nothing in.
+    rig.testing.model->translation().translationDestination.set(
+        Model::TranslationDestination::english);
+    EXPECT_FALSE(rig.sheet->hasTranslation());
+    EXPECT_GE(rowChanges, 1);
+    for (const QString& title : exportRowTitles(*rig.sheet))
+        EXPECT_FALSE(title.startsWith(QStringLiteral("Translation"))) << title.toStdString();
+
+    rig.testing.model->translation().translationDestination.set(
+        Model::TranslationDestination::vietnamese);
+    EXPECT_TRUE(exportRowTitles(*rig.sheet).contains(vietnamese));
 }
 
 }  // namespace

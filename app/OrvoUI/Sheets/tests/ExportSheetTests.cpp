@@ -64,6 +64,11 @@ struct ExportSheetRig {
         App::AppBridge::install(harness.engine(), bridge);
     }
 
+    // The meeting's line in Vietnamese, the translation the sheet offers.
+    void translate() {
+        testing.store->storeLineTranslations("m1", "vi", {{"l1", {"Xin ch\u00E0o", "k1", "en"}}});
+    }
+
     static Model::ContractKit::AppModelTesting::Options options(Screen screen) {
         Model::ContractKit::AppModelTesting::Options o;
         o.screen = std::move(screen);
@@ -204,6 +209,7 @@ TEST(SheetCard, TakesItsWidthShapeAndTopDistanceFromTheLayout) {
 TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
     {
         ExportSheetRig rig;
+        rig.translate();
         ASSERT_NE(rig.load(1100, 780), nullptr);
         for (const char* name :
              {"export.format.md", "export.format.pdf", "export.format.txt", "export.format.srt",
@@ -246,6 +252,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
 
 TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
     ExportSheetRig rig;
+    rig.translate();
     ASSERT_NE(rig.load(1100, 780), nullptr);
     ASSERT_NE(rig.model, nullptr);
     const QStringList path = {
@@ -396,6 +403,53 @@ TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
                                                *rig.testing.store, rig.model->renderingOptions())
                       .value_or("(none)"));
     }
+}
+
+// Qt's own dialog squeezed the name beside its buttons, showed its end,
+// ignored Return and dimmed nothing behind it.
+TEST(ExportSheet, TheFileDialogShowsTheWholeNameAndReturnExports) {
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    platform::testing::TemporaryFolder folder("export-return");
+    ExportSheetRig rig;
+    QQuickItem* sheet = rig.load(1100, 780);
+    ASSERT_NE(sheet, nullptr);
+    QObject* dialog = sheet->property("saveDialog").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* scrim = rig.harness.findItem(QStringLiteral("export.dialogScrim"));
+    ASSERT_NE(scrim, nullptr);
+    EXPECT_FALSE(scrim->isVisible());
+    rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+    rig.harness.settle();
+    rig.harness.grab();
+    EXPECT_TRUE(scrim->isVisible());
+
+    QQuickItem* field = rig.harness.findItem(QStringLiteral("fileNameTextField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->property("text").toString(),
+              QStringLiteral("Quarterly planning with the design team.md"));
+    const double room = field->width() - field->property("leftPadding").toDouble() -
+                        field->property("rightPadding").toDouble();
+    EXPECT_LE(field->property("contentWidth").toDouble(), room);
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 0);
+    EXPECT_EQ(field->property("selectedText").toString(),
+              QStringLiteral("Quarterly planning with the design team"));
+    EXPECT_TRUE(field->hasActiveFocus());
+
+    // Another folder empties the name; a new one typed there goes there.
+    dialog->setProperty("currentFolder",
+                        QUrl::fromLocalFile(QString::fromStdString(folder.path().string())));
+    rig.harness.settle();
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field, "selectAll");
+    rig.harness.type(QStringLiteral("Board notes"));
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Exported Board notes.md");
+    EXPECT_FALSE(folder.read("Board notes.md").empty());
+    EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
 }
 
 TEST(ExportSheet, TheFileDialogTakesTheDarkLook) {
