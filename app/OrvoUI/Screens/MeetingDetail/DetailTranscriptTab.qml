@@ -49,6 +49,14 @@ Item {
         meetingID: root.meetingID
         onMeetingIDChanged: list.appear()
         onScrollRequested: top => list.toEdge(top)
+        // Rows the find took away from around the place the list stood could
+        // stay drawn over the rows left: the list makes its rows anew, from
+        // the first one found.
+        onFoundChanged: {
+            list.model = null;
+            list.model = tabModel.rows;
+            list.toEdge(true);
+        }
         onRevealRequested: (lineID, animated) => list.reveal(lineID, animated)
         // After the current update, once the popover's header reported.
         onPopoverTurnChanged: {

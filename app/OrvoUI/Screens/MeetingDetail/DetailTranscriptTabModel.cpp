@@ -143,6 +143,7 @@ void DetailTranscriptTabModel::setFindText(const QString& text) {
     findText_ = text;
     emit viewStateChanged();
     refresh();
+    emit foundChanged();
 }
 
 void DetailTranscriptTabModel::setPlayerSheet(bool on) {

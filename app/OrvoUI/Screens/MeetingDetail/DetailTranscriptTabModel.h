@@ -196,6 +196,9 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     void translateChanged();
     // Each new request, also for the same edge or line.
     void scrollRequested(bool top);
+    // The find text changed, and with it the rows: the list shows what it
+    // found from the first.
+    void foundChanged();
     void revealRequested(const QString& lineID, bool animated);
     // Find in the transcript was asked for: the find field takes the keys.
     void findRequested();

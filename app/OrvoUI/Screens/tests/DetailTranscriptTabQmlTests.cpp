@@ -489,6 +489,43 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     EXPECT_FALSE(find->hasActiveFocus());
 }
 
+// How many pixels of the list's area below `top` (in its coordinates)
+// differ from the window's ground: what is drawn there.
+int transcriptInkBelow(TranscriptTabRig& rig, double top) {
+    const QImage image = rig.harness.grab();
+    QQuickItem* list = rig.list();
+    const QRectF area =
+        list->mapRectToScene(QRectF(0, top, list->width() - 16, list->height() - top));
+    const QColor ground = rig.host->property("color").value<QColor>();
+    const qreal dpr = image.devicePixelRatio();
+    int ink = 0;
+    for (int y = int(area.top() * dpr); y < int(area.bottom() * dpr) && y < image.height(); ++y)
+        for (int x = int(area.left() * dpr); x < int(area.right() * dpr) && x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() != ground.rgb()) ++ink;
+    return ink;
+}
+
+// A find that keeps one line away from where the list stood (the playing
+// line in the middle) shows that line alone: nothing is drawn below it.
+TEST(DetailTranscriptTabQml, FindLeavesOnlyTheMatchingLinesOnScreen) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        testing->playback().playbackMeetingID.set(std::string("m1"));
+        testing->playback().playingLineID.set(std::string("t20a"));
+    });
+    ASSERT_NE(rig.host, nullptr);
+    EXPECT_NEAR(rig.centreOf("t20a"), rig.listMiddle(), 4);
+    for (const char* typed : {"t3b", "t20a", "BRD"}) {
+        SCOPED_TRACE(typed);
+        rig.tab()->setFindText(QString::fromLatin1(typed));
+        rig.settle();
+        const bool none = std::string(typed) == "BRD";
+        ASSERT_EQ(rig.tab()->rows()->rowCount(), none ? 0 : 1);
+        EXPECT_EQ(rig.list()->property("count").toInt(), none ? 0 : 1);
+        // One turn's header and its one line stand in the first 120.
+        EXPECT_EQ(transcriptInkBelow(rig, none ? 0 : 120), 0);
+    }
+}
+
 TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
         Model::SpeakerHint hint;
