@@ -176,6 +176,11 @@ Rectangle {
         }
     }
 
+    // The window's one tooltip, kept to what the open sheet shows.
+    TooltipHost {
+        id: tooltips
+    }
+
     Image {
         id: shellPicture
         anchors.fill: parent
@@ -380,6 +385,7 @@ Rectangle {
                         }
                     }
                     SheetHost {
+                        id: sheetHost
                         objectName: AccessibilityID.rootSheetRow
                         x: root.frame.sidebarWidth
                         width: parent.width - root.frame.sidebarWidth
@@ -387,6 +393,11 @@ Rectangle {
                         focus: true
                         routes: root.table
                         sheet: AppBridge.navigation.sheet
+                        Component.onCompleted: tooltips.sheet = sheetHost
+                        Component.onDestruction: {
+                            if (tooltips.sheet === sheetHost)
+                                tooltips.sheet = null;
+                        }
                     }
                 }
                 }

@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Orvo.DesignSystem
+
+// The window's one tooltip (the controls' shared one) in the design's look:
+// light text on the strongest ink, 7 rounded, 12 type, at most 320 wide,
+// line breaks kept, fading in and out in 0.12 s, below and right of the
+// pointer (above it near the window's bottom). It opens only as its gate
+// allows, and closes on a press, a key or the wheel. One per window, with
+// `sheet` the open sheet:
+//
+//     TooltipHost { sheet: shownSheet }
+TooltipGate {
+    id: gate
+
+    readonly property T.ToolTip tip: T.ToolTip.toolTip
+    // Whether the tooltip opening now may show; a refused one closes unseen.
+    property bool shows: false
+
+    moveWindow: ComponentRules.tooltipDelay + 400
+    onInterrupted: {
+        gate.shows = false;
+        if (gate.tip.visible)
+            gate.tip.close();
+    }
+
+    Component.onCompleted: {
+        const tip = gate.tip;
+        tip.padding = 0;
+        tip.leftPadding = 8;
+        tip.rightPadding = 8;
+        tip.topPadding = 5;
+        tip.bottomPadding = 5;
+        tip.width = Qt.binding(() => Math.min(tip.implicitWidth, 320));
+        tip.background = ground.createObject(tip);
+        tip.contentItem = words.createObject(tip);
+        tip.enter = fadeIn.createObject(tip);
+        tip.exit = fadeOut.createObject(tip);
+    }
+
+    Connections {
+        target: gate.tip
+
+        function onAboutToShow() {
+            const tip = gate.tip;
+            gate.shows = tip.text.length > 0 && gate.allows(tip.parent);
+            if (!gate.shows) {
+                Qt.callLater(() => {
+                    if (!gate.shows)
+                        tip.close();
+                });
+                return;
+            }
+            const window = gate.Window.window;
+            const at = gate.pointer();
+            let y = at.y + 18;
+            if (window && y + tip.implicitHeight > window.height - 8)
+                y = Math.max(8, at.y - tip.implicitHeight - 12);
+            const place = tip.parent.mapFromItem(null, at.x + 12, y);
+            tip.x = place.x;
+            tip.y = place.y;
+        }
+    }
+
+    Component {
+        id: ground
+        ContinuousRect {
+            objectName: "tooltip.ground"
+            // The button's corner, 7.
+            radius: Metrics.radius.button
+            color: Tok.t1
+            visible: gate.shows
+        }
+    }
+    Component {
+        id: words
+        Text {
+            objectName: "tooltip.text"
+            text: gate.tip.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Tok.win
+            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Normal)
+            visible: gate.shows
+        }
+    }
+    Component {
+        id: fadeIn
+        Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Environment.motionAllowed ? 120 : 0
+            }
+        }
+    }
+    Component {
+        id: fadeOut
+        Transition {
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: Environment.motionAllowed ? 120 : 0
+            }
+        }
+    }
+}

@@ -1,0 +1,171 @@
+// The window's one tooltip: when its gate lets it open (real pointer
+// movement, not after a press until the pointer leaves, not for what a
+// sheet covers), where it stands and how it looks.
+
+#include "OrvoUI/DesignSystem/Components/TooltipGate.h"
+#include "OrvoUI/DesignSystem/Tok.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QColor>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace OrvoUI::DesignSystem {
+namespace {
+
+constexpr const char* tooltipScene = R"(
+    import QtQuick
+    import QtQuick.Controls
+    import Orvo.DesignSystem
+    Item {
+        width: 500; height: 320
+        property alias host: host
+        property alias star: star
+        property alias sheet: sheet
+        property string starHelp: "Star"
+        // Hovered as Qt Quick makes an item that moves under a resting
+        // pointer hovered, without the pointer moving.
+        property bool underRestingPointer: false
+        property alias slider: slider
+        Item {
+            id: slider
+            objectName: "slider"
+            x: 20; y: 220; width: 100; height: 40
+            ToolTip.visible: parent.underRestingPointer
+            ToolTip.delay: 0
+            ToolTip.text: "Settings"
+        }
+        TooltipHost { id: host }
+        Button {
+            id: star
+            objectName: "star"
+            x: 20; y: 20; width: 100; height: 40
+            hoverEnabled: true
+            ToolTip.visible: hovered
+            ToolTip.delay: 0
+            ToolTip.text: parent.starHelp
+        }
+        Item {
+            id: sheet
+            x: 240; y: 120; width: 240; height: 180
+            Button {
+                objectName: "inside"
+                x: 20; y: 20; width: 100; height: 40
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.delay: 0
+                ToolTip.text: "Close"
+            }
+        }
+    })";
+
+struct TooltipRig {
+    TooltipRig() {
+        root = harness.loadInline(tooltipScene);
+        if (!root) return;
+        gate = qobject_cast<TooltipGate*>(root->property("host").value<QObject*>());
+        gate->setClock([this] { return now; });
+        tip = gate->property("tip").value<QObject*>();
+        // The system drops a move to where the pointer already is, and the
+        // last test left it somewhere: each test starts from this corner.
+        moveTo(QPointF(495, 315));
+    }
+    void settle() {
+        harness.settle();
+        harness.grab();
+        harness.settle();
+    }
+    void moveTo(QPointF scene) {
+        QTest::mouseMove(harness.window(), scene.toPoint());
+        settle();
+    }
+    QPointF centreOf(const char* name) {
+        QQuickItem* item = harness.findItem(QString::fromLatin1(name));
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    }
+    // Open and drawn.
+    bool shown() const {
+        return tip->property("visible").toBool() && gate->property("shows").toBool();
+    }
+    QString text() const { return tip->property("text").toString(); }
+
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+    TooltipGate* gate = nullptr;
+    QObject* tip = nullptr;
+    double now = 100;
+};
+
+TEST(TooltipQml, AnItemSlidingUnderARestingPointerShowsNoTooltip) {
+    TooltipRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    rig.moveTo(QPointF(70, 140));
+    rig.now += 10;
+    auto* slider = rig.root->property("slider").value<QQuickItem*>();
+    slider->setY(120);
+    rig.root->setProperty("underRestingPointer", true);
+    rig.settle();
+    EXPECT_FALSE(rig.shown());
+    rig.root->setProperty("underRestingPointer", false);
+    rig.settle();
+
+    // The pointer moving on an item is the hover the tooltip waits for.
+    rig.moveTo(rig.centreOf("star"));
+    EXPECT_TRUE(rig.shown());
+    EXPECT_EQ(rig.text(), QStringLiteral("Star"));
+}
+
+TEST(TooltipQml, APressClosesItUntilThePointerLeavesAndComesBack) {
+    TooltipRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    const QPointF centre = rig.centreOf("star");
+    rig.moveTo(centre);
+    ASSERT_TRUE(rig.shown());
+    QTest::mouseClick(rig.harness.window(), Qt::LeftButton, {}, centre.toPoint());
+    rig.root->setProperty("starHelp", QStringLiteral("Unstar"));
+    rig.settle();
+    EXPECT_FALSE(rig.shown());
+    rig.moveTo(centre + QPointF(3, 1));
+    EXPECT_FALSE(rig.shown()) << "still on the item pressed";
+
+    rig.moveTo(QPointF(300, 20));
+    rig.moveTo(centre);
+    EXPECT_TRUE(rig.shown());
+    EXPECT_EQ(rig.text(), QStringLiteral("Unstar"));
+}
+
+TEST(TooltipQml, AnOpenSheetKeepsTheTooltipsOfWhatItCovers) {
+    TooltipRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    rig.gate->setSheet(rig.root->property("sheet").value<QQuickItem*>());
+    rig.moveTo(rig.centreOf("star"));
+    EXPECT_FALSE(rig.shown());
+    rig.moveTo(rig.centreOf("inside"));
+    EXPECT_TRUE(rig.shown());
+    EXPECT_EQ(rig.text(), QStringLiteral("Close"));
+}
+
+TEST(TooltipQml, StandsBelowThePointerInTheDesignsLook) {
+    TooltipRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    const QPointF centre = rig.centreOf("star");
+    rig.moveTo(centre);
+    ASSERT_TRUE(rig.shown());
+    QQuickItem* ground = rig.harness.findItem(QStringLiteral("tooltip.ground"));
+    QQuickItem* words = rig.harness.findItem(QStringLiteral("tooltip.text"));
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(words, nullptr);
+    const QPointF at = ground->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(at.x(), centre.x() + 12, 1);
+    EXPECT_NEAR(at.y(), centre.y() + 18, 1);
+    EXPECT_EQ(ground->property("radius").toDouble(), 7);
+    EXPECT_EQ(ground->property("color").value<QColor>(), Tok::t1().color(ColorScheme::light));
+    EXPECT_EQ(words->property("color").value<QColor>(), Tok::win().color(ColorScheme::light));
+    EXPECT_LE(ground->width(), 320);
+}
+
+}  // namespace
+}  // namespace OrvoUI::DesignSystem
