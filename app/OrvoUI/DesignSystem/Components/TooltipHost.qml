@@ -33,8 +33,8 @@ TooltipGate {
         tip.topPadding = 5;
         tip.bottomPadding = 5;
         tip.width = Qt.binding(() => Math.min(tip.implicitWidth, 320));
-        tip.background = ground.createObject(tip);
-        tip.contentItem = words.createObject(tip);
+        tip.background = ground.createObject(gate);
+        tip.contentItem = words.createObject(gate);
         tip.enter = fadeIn.createObject(tip);
         tip.exit = fadeOut.createObject(tip);
     }
