@@ -54,7 +54,7 @@ struct Model {
     std::vector<std::string> files;  // relative to the model's folder
     // Models converted from their publisher's files; the folder then holds
     // the conversion's manifest too.
-    std::optional<PublisherSource> source;
+    std::optional<PublisherSource> source{};
 
     std::string displayName() const;
 

@@ -331,9 +331,10 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
         });
         EXPECT_EQ(converting, c.publisher);
         // The publisher's files stay where the user keeps them.
-        if (c.publisher)
+        if (c.publisher) {
             EXPECT_TRUE(
                 std::filesystem::exists(source.path() / "Qwen3-ASR-0.6B" / "model.safetensors"));
+        }
     }
 }
 

@@ -51,7 +51,7 @@ std::vector<Entry> catalogue() {
                  {"model.safetensors", std::nullopt, std::nullopt},
                  {"sub/tokenizer.json", std::nullopt, sha256Hex(tokenizerJSON)}}};
     Entry beta{
-        {"kestrova/Beta", {"config.json", "beta.bin"}},
+        {"kestrova/Beta", {"config.json", "beta.bin"}, std::nullopt},
         {{"config.json", std::nullopt, std::nullopt}, {"beta.bin", std::nullopt, std::nullopt}}};
     return {alpha, beta};
 }

@@ -116,7 +116,7 @@ class SpeechModelDownload : public ::testing::Test {
 
     static constexpr std::int64_t chunk = 512 * 1024;
     static constexpr std::int64_t total = 7 + 6 * chunk;
-    const Model model{"kestrova/Test-Model", {"config.json", "weights.bin"}};
+    const Model model{"kestrova/Test-Model", {"config.json", "weights.bin"}, std::nullopt};
     const std::string weights = patternBytes(6 * chunk, 7);
     FakeHub hub;
     TemporaryFolder cache;
@@ -239,7 +239,7 @@ TEST_F(SpeechModelDownload, AWrongDigestIsNamedAndLeavesNoFile) {
 }
 
 TEST_F(SpeechModelDownload, FilesTheRepositoryLacksAndAnUnreachableHubAreTheEntrysProblem) {
-    const Model other{"kestrova/Other", {"config.json", "tokenizer.json"}};
+    const Model other{"kestrova/Other", {"config.json", "tokenizer.json"}, std::nullopt};
     const auto listed = SpeechModelSource::plan({other}, repositories(), cache.path(),
                                                 AudioCommon::DownloadContext::standard());
     ASSERT_TRUE(listed.entries[0].problem);

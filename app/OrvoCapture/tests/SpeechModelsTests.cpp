@@ -138,7 +138,7 @@ TEST(SpeechModels, DisplayNames) {
         (std::vector<std::string>{"Speech engine files", "Speech recognition", "Speech component",
                                   "Voice detection", "Echo cancellation"}));
     EXPECT_TRUE(displayNames({}).empty());
-    EXPECT_EQ((SpeechModels::Model{"a/b", {}}.displayName()), "Speech component");
+    EXPECT_EQ((SpeechModels::Model{"a/b", {}, std::nullopt}.displayName()), "Speech component");
 }
 
 TEST(SpeechModels, KernelLibraryBesideTheExecutable) {

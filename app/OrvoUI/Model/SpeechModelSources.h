@@ -23,7 +23,7 @@ struct SpeechModelItem {
     // while waiting or working.
     std::string result;
     // 0...1 while its publisher's files are converted on this computer.
-    std::optional<double> converted;
+    std::optional<double> converted{};
     // What it does, in a few words: "writes down what is said".
     std::string about{};
 

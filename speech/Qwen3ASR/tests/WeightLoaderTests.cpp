@@ -95,7 +95,9 @@ TEST(WeightLoader, RecognizerShardsFillEncoderAndDecoder) {
                         sourceDecoder(decoderInput(), std::nullopt, std::nullopt, nullptr).hidden));
     // They are held in half precision again once loaded.
     for (const auto& [name, tensor] : encoder.namedParameters()) {
-        if (tensor.dim() == 2) EXPECT_EQ(tensor.scalar_type(), at::kHalf) << name;
+        if (tensor.dim() == 2) {
+            EXPECT_EQ(tensor.scalar_type(), at::kHalf) << name;
+        }
     }
     // Loaded tensors are copies: none shares memory with the file mapping.
     for (const auto& [name, tensor] : decoder.namedParameters()) {

@@ -7,8 +7,8 @@
 // for items that move does not pass through. Main thread only.
 
 #include <QtQml/qqmlregistration.h>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 
 #include <functional>

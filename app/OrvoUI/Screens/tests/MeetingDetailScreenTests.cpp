@@ -286,8 +286,9 @@ TEST(MeetingDetailScreenQml, TheFactsTheRowBesideTheTabsCutsAreInItsPopover) {
                 reached.insert(focused->objectName());
         }
         ASSERT_TRUE(more->hasActiveFocus());
-        if (QQuickItem* chip = rig.item("detail.folder"); chip && !chip->isEnabled())
+        if (QQuickItem* chip = rig.item("detail.folder"); chip && !chip->isEnabled()) {
             EXPECT_FALSE(reached.contains("detail.folder"));
+        }
 
         rig.harness.key(Qt::Key_Return);
         auto* popup = more->property("popup").value<QObject*>();
