@@ -50,8 +50,16 @@ class Credits(unittest.TestCase):
 
     def test_every_model_of_the_speech_catalogue(self):
         catalogue = read(os.path.join(ROOT, "app", "OrvoCapture", "SpeechModels.cpp"))
-        repositories = re.findall(r'constexpr const char\* \w+Id = "([^"]+)";', catalogue)
+        ids = dict(re.findall(r'constexpr const char\* (\w+Id) = "([^"]+)";', catalogue))
+        # An entry converted from its publisher's files is downloaded from
+        # that publisher; its own id only names its folder in the cache.
+        converted = {name for name, body in
+                     re.findall(r'Model model\{\s*(\w+Id),(.*?)return model;', catalogue, re.S)
+                     if "publisher(" in body}
+        repositories = [repository for name, repository in ids.items() if name not in converted]
+        repositories += re.findall(r'publisher\("([^"]+)"', catalogue)
         self.assertGreaterEqual(len(repositories), 5)
+        self.assertTrue(converted, "the recognizer comes from its publisher")
         listed = {model["repository"] for model in CREDITS["models"]}
         self.assertLessEqual(set(repositories), listed)
         for model in CREDITS["models"]:

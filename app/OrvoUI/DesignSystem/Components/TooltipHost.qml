@@ -66,7 +66,7 @@ TooltipGate {
     Component {
         id: ground
         ContinuousRect {
-            objectName: "tooltip.ground"
+            objectName: AccessibilityID.tooltipGround
             // The button's corner, 7.
             radius: Metrics.radius.button
             color: Tok.t1
@@ -76,7 +76,7 @@ TooltipGate {
     Component {
         id: words
         Text {
-            objectName: "tooltip.text"
+            objectName: AccessibilityID.tooltipText
             text: gate.tip.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
