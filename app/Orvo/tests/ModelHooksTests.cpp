@@ -131,17 +131,7 @@ struct SpeechRig {
         made.settings = settings;
         made.cache = cache.path();
         made.retryDelaysSeconds = std::vector<std::int64_t>{};
-        made.convert = [](const AudioCommon::CheckpointConversion& request,
-                          const AudioCommon::ConversionProgress& progress, std::stop_token stop) {
-            ::testing::internal::CaptureStdout();
-            try {
-                Qwen3ASR::CheckpointConverter::convert(request, progress, stop);
-            } catch (...) {
-                (void)::testing::internal::GetCapturedStdout();
-                throw;
-            }
-            (void)::testing::internal::GetCapturedStdout();
-        };
+        made.convert = Qwen3ASR::testing::convertQuietly;
         return made;
     }
 };

@@ -32,17 +32,7 @@ using OrvoCapture::SpeechModels::PublisherSource;
 using OrvoUI::Model::SpeechModelItem;
 using OrvoUI::Model::SpeechModelSources;
 
-void quietConvert(const AudioCommon::CheckpointConversion& request,
-                  const AudioCommon::ConversionProgress& progress, std::stop_token stop) {
-    ::testing::internal::CaptureStdout();
-    try {
-        Qwen3ASR::CheckpointConverter::convert(request, progress, stop);
-    } catch (...) {
-        (void)::testing::internal::GetCapturedStdout();
-        throw;
-    }
-    (void)::testing::internal::GetCapturedStdout();
-}
+using Qwen3ASR::testing::convertQuietly;
 
 class SpeechModelPublisher : public ::testing::Test {
   protected:
@@ -69,7 +59,7 @@ class SpeechModelPublisher : public ::testing::Test {
                                        AudioCommon::DownloadContext::standard());
     }
     SpeechModelSources run(const SpeechModelSource::Plan& listed,
-                           const SpeechModelConversion::Converter& convert = quietConvert,
+                           const SpeechModelConversion::Converter& convert = convertQuietly,
                            std::stop_token stop = {}) {
         return SpeechModelSource::download(listed, cache.path(),
                                            AudioCommon::DownloadContext::standard(stop), {},
@@ -198,7 +188,7 @@ TEST_F(SpeechModelPublisher, AFailedOrCancelledConversionKeepsTheDownloadForTheR
     EXPECT_THROW(run(
                      plan(wanted),
                      [&](const auto& request, const auto& progress, std::stop_token token) {
-                         quietConvert(
+                         convertQuietly(
                              request,
                              [&](double f) {
                                  progress(f);

@@ -10,10 +10,13 @@
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
 #include "MLXCommon/TokenizerProtocol.h"
+#include "Qwen3ASR/CheckpointConverter.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 #include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <ATen/ATen.h>
 
@@ -24,6 +27,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -286,5 +290,19 @@ class ByteTokenizer final : public MLXCommon::TokenizerProtocol {
     }
     std::string decode(const std::vector<std::int64_t>&) const override { return {}; }
 };
+
+// The converter as the app runs it, with the loaders' lines kept off the
+// test's output.
+inline void convertQuietly(const AudioCommon::CheckpointConversion& request,
+                           const AudioCommon::ConversionProgress& progress, std::stop_token stop) {
+    ::testing::internal::CaptureStdout();
+    try {
+        CheckpointConverter::convert(request, progress, std::move(stop));
+    } catch (...) {
+        (void)::testing::internal::GetCapturedStdout();
+        throw;
+    }
+    (void)::testing::internal::GetCapturedStdout();
+}
 
 }  // namespace Qwen3ASR::testing
