@@ -14,8 +14,8 @@
 namespace AudioCommon {
 
 // The recognizer and the forced aligner share one converter; the
-// translator's checkpoint has its own.
-enum class CheckpointKind { recognizer, forcedAligner, translator };
+// translator's and the voice activity detector's checkpoints have their own.
+enum class CheckpointKind { recognizer, forcedAligner, translator, voiceActivity };
 
 // The version of the layout each kind's converter writes, raised whenever it
 // changes, so that a folder an older converter wrote counts as not
@@ -26,6 +26,8 @@ constexpr int converterVersion(CheckpointKind kind) {
         case CheckpointKind::forcedAligner:
             return 1;
         case CheckpointKind::translator:
+            return 1;
+        case CheckpointKind::voiceActivity:
             return 1;
     }
     return 1;

@@ -15,6 +15,7 @@
 #include "OrvoSpeech/UnifiedDiarizationLoader.h"
 #include "OrvoTranslation/M2M100Translator.h"
 #include "Qwen3ASR/CheckpointConverter.h"
+#include "ZadidiRIR/SileroCheckpointConverter.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "ZadidiRIR/VADConfig.h"
 
@@ -138,6 +139,8 @@ void LibtorchEngine::convertCheckpoint(const AudioCommon::CheckpointConversion& 
                                        std::stop_token stop) {
     if (request.kind == AudioCommon::CheckpointKind::translator)
         SpeechEngine::convertCheckpoint(request, progress, std::move(stop));
+    else if (request.kind == AudioCommon::CheckpointKind::voiceActivity)
+        ZadidiRIR::SileroCheckpointConverter::convert(request, progress, std::move(stop));
     else
         Qwen3ASR::CheckpointConverter::convert(request, progress, std::move(stop));
 }
