@@ -290,6 +290,46 @@ void unzip(const std::filesystem::path& archivePath, const std::filesystem::path
     }
 }
 
+void extractMember(const std::filesystem::path& archivePath, std::string_view member,
+                   std::int64_t expectedBytes, const std::filesystem::path& destination,
+                   std::stop_token stop) {
+    if (!isSafePath(member)) corrupt("an unsafe member name");
+    const Archive archive(archivePath);
+    const zip_int64_t count = archive.count();
+    if (count < 0) corrupt("an unreadable entry count");
+    // Compared byte for byte over every entry: a second entry of the name
+    // would leave it open which one is meant.
+    std::optional<zip_uint64_t> found;
+    for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+        if (archive.name(index) != member) continue;
+        if (found) corrupt("the member is held twice");
+        found = index;
+    }
+    if (!found) corrupt("the member is not in the archive");
+    const mode_t type = archive.type(*found);
+    if (type != 0 && type != S_IFREG) corrupt("the member is a link or special file");
+    if (archive.stat(*found).size != static_cast<zip_uint64_t>(expectedBytes))
+        corrupt("the member is not of its expected size");
+
+    const Descriptor folder = openFolder(destination.parent_path());
+    const std::string name = destination.filename().string();
+    const std::string partial = "." + name + ".partial";
+    (void)::unlinkat(folder.get(), partial.c_str(), 0);
+    try {
+        writeNewFile(folder.get(), partial, [&](int fd) {
+            archive.read(*found, expectedBytes, stop, [fd](const char* bytes, std::size_t size) {
+                writeBytes(fd, bytes, size);
+            });
+            if (::fsync(fd) != 0) corrupt("the member cannot be synced");
+        });
+        if (::renameat(folder.get(), partial.c_str(), folder.get(), name.c_str()) != 0)
+            corrupt("the member cannot be put in place: " + std::string(std::strerror(errno)));
+    } catch (...) {
+        (void)::unlinkat(folder.get(), partial.c_str(), 0);
+        throw;
+    }
+}
+
 void verifyFiles(const std::filesystem::path& folder) {
     const Descriptor root = openFolder(folder);
     const Descriptor file(

@@ -47,6 +47,17 @@ bool isSafePath(std::string_view path);
 void unzip(const std::filesystem::path& archive, const std::filesystem::path& staging,
            std::stop_token stop = {});
 
+// Takes the one entry named exactly `member` (isSafePath; no other name,
+// however it would resolve, stands for it) out of any zip archive into
+// `destination`'s folder under its own name, written beside it first and
+// renamed into place once complete and synced. The entry must be a regular
+// file held once, of exactly `expectedBytes`, matching its checksum.
+// Throws ModelBundleError (corruptFile) with nothing left at `destination`,
+// or platform::CancellationError once `stop` fires.
+void extractMember(const std::filesystem::path& archive, std::string_view member,
+                   std::int64_t expectedBytes, const std::filesystem::path& destination,
+                   std::stop_token stop = {});
+
 // Every listed file of the folder's "manifest.json" has its listed length
 // and SHA-256. Throws ModelBundleError (corruptFile).
 void verifyFiles(const std::filesystem::path& folder);

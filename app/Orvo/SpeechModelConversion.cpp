@@ -1,6 +1,8 @@
 #include "Orvo/SpeechModelConversion.h"
 
 #include "Error/Error.h"
+#include "Http/HttpError.h"
+#include "Http/Url.h"
 
 #include <algorithm>
 #include <regex>
@@ -34,6 +36,33 @@ const std::vector<std::string>& companionFiles() {
     static const std::vector<std::string> files{"config.json", "merges.txt",
                                                 "tokenizer_config.json", "vocab.json"};
     return files;
+}
+
+const std::string& voiceActivityFile() {
+    static const std::string file = "silero_vad.onnx";
+    return file;
+}
+
+std::optional<std::string> packageFiles(const SpeechModels::PublisherSource::Package& package,
+                                        std::vector<RepoFile>& files) {
+    files.clear();
+    // The archive keeps the name the index gives it, which must be a plain
+    // file name of the https address.
+    const std::string name = package.url.substr(package.url.rfind('/') + 1);
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of("?#%\\") == std::string::npos;
+    // https, or plain http only where the wire never leaves the machine.
+    bool secure = false;
+    try {
+        const platform::http::Origin origin = platform::http::originOf(package.url);
+        secure = origin.scheme == "https" ||
+                 (origin.scheme == "http" && platform::http::isLoopbackHost(origin.host));
+    } catch (const platform::http::HttpError&) {
+    }
+    if (!secure || !plain) return "the release\u2019s address is not a file to fetch";
+    if (fs::path(package.member).filename().empty()) return "the release names no file inside it";
+    files.push_back({name, package.size, package.sha256, package.url});
+    return std::nullopt;
 }
 
 std::optional<std::string> selectFiles(const SpeechModels::PublisherSource& source,
@@ -108,6 +137,9 @@ std::string itemName(const SpeechModels::Model& model) {
     std::string role = "Speech recognizer";
     if (source.kind == AudioCommon::CheckpointKind::forcedAligner) role = "Word timing";
     if (source.kind == AudioCommon::CheckpointKind::translator) role = "Translation";
+    // Its one width is the publisher's own, so none is named.
+    if (source.kind == AudioCommon::CheckpointKind::voiceActivity)
+        return "Voice detection \u00b7 " + source.label;
     return role + " \u00b7 " + source.label + " \u00b7 " +
            (source.bits == 0 ? std::string("16-bit") : std::to_string(source.bits) + "-bit");
 }
@@ -121,6 +153,8 @@ std::string convertedWhat(const SpeechModels::Model& model) {
             return "the word timing model";
         case AudioCommon::CheckpointKind::translator:
             return "the translation model";
+        case AudioCommon::CheckpointKind::voiceActivity:
+            return "the voice detector";
     }
     return {};
 }

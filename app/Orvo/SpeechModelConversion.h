@@ -29,6 +29,18 @@ using Converter =
 // its publisher beside the weights.
 const std::vector<std::string>& companionFiles();
 
+// The archive to fetch for a source pinned to a package release: one file
+// named as the address ends, with the pinned size and hash and the address
+// itself. Why it cannot be fetched, or none: an address that is not https
+// (plain http only to this machine) or does not end in a file name, a
+// member without a file name.
+std::optional<std::string> packageFiles(
+    const OrvoCapture::SpeechModels::PublisherSource::Package& package,
+    std::vector<AudioCommon::RepoFile>& files);
+
+// The voice activity detector's model as its publisher's package holds it.
+const std::string& voiceActivityFile();
+
 // The files to fetch from the publisher's listing: the pinned ones when the
 // source pins them, else the weights (the numbered shards with their index
 // when it lists them, else one "model.safetensors") and the companion files. Why the
@@ -47,7 +59,8 @@ AudioCommon::CheckpointConversion request(
     const std::vector<AudioCommon::CheckpointConversion::SourceFile>& files,
     const std::optional<std::string>& revision, const std::filesystem::path& cache);
 
-// The item's name for the user: "Speech recognizer · Qwen3-ASR 0.6B · 8-bit".
+// The item's name for the user: "Speech recognizer · Qwen3-ASR 0.6B · 8-bit",
+// "Voice detection · Silero VAD 6.3".
 std::string itemName(const OrvoCapture::SpeechModels::Model& model);
 // What the headline says is converted: "the speech recognizer"; empty for a
 // model that is not converted here.

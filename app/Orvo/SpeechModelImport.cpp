@@ -312,11 +312,17 @@ bool isPublisherWeights(const std::string& name) {
 // The publisher's files in a candidate folder: the companions and the
 // weights, each a regular file whose real place is inside `chosen`.
 std::optional<std::vector<AudioCommon::CheckpointConversion::SourceFile>> publisherFiles(
-    const fs::path& candidate, const fs::path& chosen) {
+    const fs::path& candidate, const fs::path& chosen, AudioCommon::CheckpointKind kind) {
     if (!isDirectory(candidate)) return std::nullopt;
     std::error_code error;
     auto confined = [&](const fs::path& path) { return regularFile(chosen, path).has_value(); };
     std::vector<AudioCommon::CheckpointConversion::SourceFile> files;
+    if (kind == AudioCommon::CheckpointKind::voiceActivity) {
+        const std::string& name = SpeechModelConversion::voiceActivityFile();
+        if (!confined(candidate / name)) return std::nullopt;
+        files.push_back({name, std::nullopt, std::nullopt});
+        return files;
+    }
     for (const std::string& name : SpeechModelConversion::companionFiles()) {
         if (!confined(candidate / name)) return std::nullopt;
         files.push_back({name, std::nullopt, std::nullopt});
@@ -354,6 +360,12 @@ std::vector<fs::path> publisherCandidates(const fs::path& folder,
     const std::string publisher = repository.substr(0, repository.find('/'));
     const std::string name = repository.substr(repository.find('/') + 1);
     std::vector<fs::path> candidates{folder / repository, folder / name, folder};
+    // The voice activity model's data folder in the publisher's unpacked
+    // package and in a copy of its repository.
+    if (source.kind == AudioCommon::CheckpointKind::voiceActivity)
+        for (const fs::path& root : {folder, folder / name})
+            for (const char* data : {"silero_vad/data", "src/silero_vad/data"})
+                candidates.push_back(root / data);
     // The hub's own cache: models--<publisher>--<name>/snapshots/<revision>.
     std::error_code error;
     const fs::path snapshots = folder / ("models--" + publisher + "--" + name) / "snapshots";
@@ -367,7 +379,7 @@ SpeechModelItem convertEntry(const fs::path& folder, const Entry& entry, const f
                              const std::function<void(const SpeechModelItem&)>& changed,
                              const std::stop_token& stop, SpeechModelItem item) {
     for (const fs::path& candidate : publisherCandidates(folder, *entry.model.source)) {
-        const auto files = publisherFiles(candidate, folder);
+        const auto files = publisherFiles(candidate, folder, entry.model.source->kind);
         if (!files) continue;
         const auto request =
             SpeechModelConversion::request(entry.model, candidate, *files, std::nullopt, cache);

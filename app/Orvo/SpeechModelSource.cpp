@@ -9,6 +9,8 @@
 #include "Files/Files.h"
 #include "Http/HttpError.h"
 #include "Http/Url.h"
+#include "Orvo/ModelBundleArchive.h"
+#include "Orvo/ModelBundleError.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <algorithm>
@@ -134,6 +136,11 @@ std::string reasonOf(const std::exception& error) {
     }
     if (const auto* http = dynamic_cast<const platform::http::HttpError*>(&error))
         return transportReason(*http);
+    // A release fetched on its pins whose member is not as pinned.
+    if (const auto* release = dynamic_cast<const ModelBundleError*>(&error)) {
+        const std::string text = release->what();
+        return "damaged release: " + text.substr(text.find(": ") + 2);
+    }
     if (const auto* file = dynamic_cast<const platform::files::FileError*>(&error))
         return "couldn\u2019t write: " +
                std::error_code(file->errnoValue(), std::generic_category()).message();
@@ -295,6 +302,16 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
             result.entries.push_back(std::move(entry));
             continue;
         }
+        // A pinned release on a package index: nothing to list on the hub.
+        if (model.source && model.source->package) {
+            const fs::path folder = SpeechModels::sourceFolder(*model.source, cache);
+            entry.problem =
+                SpeechModelConversion::packageFiles(*model.source->package, entry.files);
+            for (const RepoFile& file : entry.files)
+                if (presentAtSize(folder / file.path, file.size)) entry.present = file.size;
+            result.entries.push_back(std::move(entry));
+            continue;
+        }
         try {
             if (context.stop.stop_requested()) throw platform::CancellationError();
             const auto manifest = AudioCommon::HuggingFaceDownloader::fetchManifest(
@@ -375,7 +392,16 @@ void fetchAndConvert(const Plan::Entry& entry, const fs::path& cache,
         [&selection](const AudioCommon::DownloadContext&) { return selection; }, hub);
     item.bytesWritten = entry.bytes();
     std::vector<AudioCommon::CheckpointConversion::SourceFile> files;
-    for (const RepoFile& file : entry.files) files.push_back({file.path, file.size, file.sha256});
+    if (const auto& package = entry.model.source->package) {
+        // The archive's hash was checked; the member is converted on its own pins.
+        const std::string member = fs::path(package->member).filename().string();
+        ModelBundleArchive::extractMember(folder / entry.files.front().path, package->member,
+                                          package->memberSize, folder / member, stop);
+        files.push_back({member, package->memberSize, package->memberSha256});
+    } else {
+        for (const RepoFile& file : entry.files)
+            files.push_back({file.path, file.size, file.sha256});
+    }
     sources.activity = SpeechModelSources::Activity::converting;
     sources.converting = SpeechModelConversion::convertedWhat(entry.model);
     SpeechModelConversion::convert(

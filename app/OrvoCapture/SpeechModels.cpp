@@ -132,7 +132,24 @@ fs::path sourceFolder(const PublisherSource& source, const fs::path& cache) {
 }
 
 const Model& vad() {
-    static const Model model{vadId, {"model.safetensors"}};
+    // Converted from the ONNX model in the publisher's own release on the
+    // package index, pinned as the index lists the wheel; its float
+    // weights stay float.
+    static const Model model{
+        vadId, {"conversion.json", "model.safetensors"}, [] {
+            constexpr auto kind = AudioCommon::CheckpointKind::voiceActivity;
+            PublisherSource source = publisher("snakers4/silero-vad", kind, 0, "Silero VAD 6.3");
+            source.package = PublisherSource::Package{
+                "https://files.pythonhosted.org/packages/45/e4/"
+                "5b8e7edbd7dd64c56a5f2b6794cef3479a9cf6953cd369386a94e5a45f21/"
+                "silero_vad-6.3-py3-none-any.whl",
+                7169709,
+                "4ac390372ab796e13051684f3f61bb87e2ee49ed947626285f4d55a19e6a3b90",
+                "silero_vad/data/silero_vad.onnx",
+                2204103,
+                "f6f4407b41e05e277e7f5cfd9b9ae957b1dfe763c6076a934734c0b448e09b31"};
+            return source;
+        }()};
     return model;
 }
 

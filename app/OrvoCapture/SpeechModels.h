@@ -46,6 +46,22 @@ struct PublisherSource {
     // For the user: "Qwen3-ASR 0.6B".
     std::string label;
 
+    // A release the publisher puts on a package index, pinned, which the
+    // model is fetched from instead of the hub: the archive (its address,
+    // size and SHA-256 as the index reports them) and the one member taken
+    // out of it and converted, with that member's own size and SHA-256.
+    struct Package {
+        std::string url;
+        std::int64_t size = 0;
+        std::string sha256;
+        std::string member;  // the path inside the archive
+        std::int64_t memberSize = 0;
+        std::string memberSha256;
+
+        bool operator==(const Package&) const = default;
+    };
+    std::optional<Package> package{};
+
     bool operator==(const PublisherSource&) const = default;
 };
 

@@ -122,7 +122,8 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
                    const ConfinedFolder& destinationFolder, const std::string& name,
                    const ConfinedFolder& modelFolder, const DownloadContext& context,
                    const std::string& revision) {
-    const std::string url = resolveURL(modelId, file.path, revision, context.endpoint);
+    const std::string url =
+        file.url ? *file.url : resolveURL(modelId, file.path, revision, context.endpoint);
     const std::string label = modelId + "/" + file.path;
     ConfinedFolder staging = modelFolder.subfolder(stagingFolderName, true);
     const std::string temporary = stagingFileName(file.path) + ".whole";
@@ -148,7 +149,9 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
             offset += static_cast<std::int64_t>(bytes.size());
             return true;
         };
-        context.http->send(hubRequest(url, context), handler, context.stop);
+        platform::http::Request request = hubRequest(url, context);
+        if (file.url) request.bearerToken.reset();
+        context.http->send(request, handler, context.stop);
         (void)::fsync(out.get());
         out.reset();
         destinationFolder.remove(name);

@@ -259,7 +259,8 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
     }
 
     if (!remaining.empty()) {
-        const std::string url = resolveURL(modelId, file.path, revision, context.endpoint);
+        const std::string url =
+            file.url ? *file.url : resolveURL(modelId, file.path, revision, context.endpoint);
         const std::string label = modelId + "/" + file.path;
         // One buffer per chunk in flight: memory stays within concurrency ×
         // chunk size, since a buffer is released as soon as it is written.
@@ -273,6 +274,7 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
             const DownloadChunk& chunk = remaining[i];
             platform::http::Transfer& transfer = transfers[i];
             transfer.request = hubRequest(url, context);
+            if (file.url) transfer.request.bearerToken.reset();
             transfer.request.headers.emplace_back(
                 "Range", "bytes=" + std::to_string(chunk.start) + "-" + std::to_string(chunk.end));
             const std::string part = label + " part " + std::to_string(chunk.index);

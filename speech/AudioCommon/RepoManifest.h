@@ -20,6 +20,9 @@ struct RepoFile {
     std::int64_t size = 0;
     // 64 lower-case hex characters, for large-file-storage entries only.
     std::optional<std::string> sha256;
+    // Where the file is fetched from when not from the repository: a pinned
+    // release elsewhere (a package index), which never gets the hub token.
+    std::optional<std::string> url{};
 
     bool operator==(const RepoFile&) const = default;
 };

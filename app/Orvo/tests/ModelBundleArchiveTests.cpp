@@ -238,3 +238,103 @@ TEST_F(Unpacking, VerifyingFindsChangedMissingAndUnsafeFiles) {
     std::ofstream(staging / "manifest.json", std::ios::trunc) << manifestText({});
     EXPECT_NE(verifyDetail().find("empty file list"), std::string::npos);
 }
+
+namespace {
+
+// One member taken out of a publisher's archive, into a folder that starts
+// empty.
+struct MemberExtraction : ::testing::Test {
+    static constexpr const char* member = "silero_vad/data/silero_vad.onnx";
+    const std::string content = "the publisher's model";
+    platform::testing::TemporaryFolder folder{"orvo-package-member"};
+    fs::path archive = folder / "release.whl";
+    fs::path out = folder / "out";
+    fs::path destination = out / "silero_vad.onnx";
+
+    void SetUp() override { fs::create_directories(out); }
+
+    // libzip refuses two entries of one name: ".ONNX" becomes ".onnx" in the
+    // archive's bytes.
+    void writeArchive(const std::vector<ZipEntry>& entries) {
+        std::string bytes = zipBytes(folder / "scratch.zip", entries);
+        fs::remove(folder / "scratch.zip");
+        for (auto at = bytes.find(".ONNX"); at != std::string::npos; at = bytes.find(".ONNX", at))
+            bytes.replace(at, 5, ".onnx");
+        std::ofstream(archive, std::ios::binary) << bytes;
+    }
+
+    // The corrupt-file detail extraction ends with; "" when it succeeds.
+    std::string refusal(std::string_view name, std::int64_t size) {
+        try {
+            ModelBundleArchive::extractMember(archive, name, size, destination);
+        } catch (const ModelBundleError& error) {
+            EXPECT_EQ(error.errorCase(), ModelBundleError::Case::corruptFile);
+            return error.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(MemberExtraction, TakesOnlyTheNamedMemberWhateverElseTheArchiveHolds) {
+    writeArchive({{"../silero_vad.onnx", "climbs out"},
+                  {"/silero_vad/data/silero_vad.onnx", "absolute"},
+                  {"silero_vad/data/../data/silero_vad.onnx", "resolves alike"},
+                  {"silero_vad/data/", "", Kind::folder},
+                  {member, content},
+                  {"silero_vad/data/silero_vad.jit", "another format"}});
+    const auto size = static_cast<std::int64_t>(content.size());
+    EXPECT_EQ(refusal(member, size), "");
+    EXPECT_EQ(fileBytes(destination), content);
+    EXPECT_EQ(treeOf(folder.path()),
+              (std::set<std::string>{"out", "out/silero_vad.onnx", "release.whl"}));
+    // Taken again, the new copy replaces the old.
+    EXPECT_EQ(refusal(member, size), "");
+    EXPECT_EQ(fileBytes(destination), content);
+}
+
+TEST_F(MemberExtraction, RefusesLookalikesDuplicatesWrongSizesAndLinksLeavingNothing) {
+    const auto size = static_cast<std::int64_t>(content.size());
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        std::string name;
+        std::int64_t size;
+        std::string refusal;
+    };
+    const std::vector<Case> cases{
+        {"only names that resolve to it",
+         {{"./silero_vad/data/silero_vad.onnx", content},
+          {"silero_vad/data/../data/silero_vad.onnx", content},
+          {"silero_vad/data//silero_vad.onnx", content},
+          {"SILERO_VAD/DATA/SILERO_VAD.onnx", content}},
+         member,
+         size,
+         "not in the archive"},
+        {"held twice",
+         {{member, content}, {"silero_vad/data/silero_vad.ONNX", "the other one"}},
+         member,
+         size,
+         // libzip refuses such an archive as it opens it.
+         "not a readable zip archive"},
+        {"longer than pinned", {{member, content + "!"}}, member, size, "expected size"},
+        {"shorter than pinned", {{member, content}}, member, size + 1, "expected size"},
+        {"a link", {{member, "/etc/passwd", Kind::link}}, member, 11, "link"},
+        {"an unsafe name asked for",
+         {{member, content}},
+         "../silero_vad.onnx",
+         size,
+         "unsafe member name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeArchive(c.entries);
+        const std::string refused = refusal(c.name, c.size);
+        EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << "not a zip";
+    EXPECT_NE(refusal(member, size).find("not a readable zip archive"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+}  // namespace

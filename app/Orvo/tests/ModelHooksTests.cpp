@@ -117,6 +117,17 @@ struct SpeechRig {
             hub.addFile(entry.path().filename().string(),
                         AudioCommon::testing::readFile(entry.path()));
         }
+        // The voice detector comes from a pinned package release, not from
+        // a hub: installed already, so that nothing leaves the machine.
+        const auto& vad = OrvoCapture::SpeechModels::vad();
+        const std::filesystem::path detector = OrvoCapture::SpeechModels::folder(vad, cache.path());
+        std::filesystem::create_directories(detector);
+        AudioCommon::testing::writeFile(detector / "model.safetensors", "weights");
+        AudioCommon::ConversionManifest manifest;
+        manifest.sourceRepository = vad.source->repository;
+        manifest.converterVersion = AudioCommon::converterVersion(vad.source->kind);
+        manifest.files = {{"model.safetensors", 7}};
+        AudioCommon::writeConversionManifest(detector, manifest);
         for (const auto& model : wanted)
             for (const auto& file : model.files)
                 if (served.insert(file).second)

@@ -367,5 +367,54 @@ TEST(SpeechModelImport, PublisherFilesInTheHubsCacheLayoutAreConvertedNotFollowe
     }
 }
 
+TEST(SpeechModelImport, ThePublishersVoiceModelIsConvertedWhereItLies) {
+    const auto& vad = OrvoCapture::SpeechModels::vad();
+    struct Case {
+        const char* name;
+        std::string place;  // the model's folder under the chosen one
+        bool outside = false;
+    };
+    const std::vector<Case> cases{
+        {"the package's data folder chosen", ""},
+        {"the unpacked package", "silero_vad/data"},
+        {"a copy of the publisher's repository", "silero-vad/src/silero_vad/data"},
+        {"a link out of the chosen folder", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder chosen;
+        TemporaryFolder outside;
+        TemporaryFolder cache;
+        const fs::path folder = chosen.path() / c.place;
+        if (c.outside) {
+            writeFile(outside.path() / "silero_vad.onnx", "onnx");
+            fs::create_symlink(outside.path() / "silero_vad.onnx", folder / "silero_vad.onnx");
+        } else {
+            writeFile(folder / "silero_vad.onnx", "onnx");
+        }
+        writeFile(folder / "silero_vad.jit", "not taken");
+        std::vector<AudioCommon::CheckpointConversion> requests;
+        const auto convert = [&](const AudioCommon::CheckpointConversion& request,
+                                 const AudioCommon::ConversionProgress&,
+                                 std::stop_token) { requests.push_back(request); };
+        const auto items = SpeechModelImport::importFolder(
+            chosen.path(), SpeechModelImport::entries({vad}), cache.path(), {}, convert);
+        ASSERT_EQ(items.size(), 1u);
+        if (c.outside) {
+            EXPECT_EQ(items[0].result, "not in this folder");
+            EXPECT_TRUE(requests.empty());
+            continue;
+        }
+        EXPECT_EQ(items[0].state, SpeechModelItem::State::installed) << items[0].result;
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].kind, AudioCommon::CheckpointKind::voiceActivity);
+        EXPECT_EQ(fs::weakly_canonical(requests[0].source), fs::weakly_canonical(folder));
+        ASSERT_EQ(requests[0].files.size(), 1u);
+        EXPECT_EQ(requests[0].files[0].path, "silero_vad.onnx");
+        EXPECT_EQ(requests[0].sourceRepository, "snakers4/silero-vad");
+        EXPECT_EQ(requests[0].target, OrvoCapture::SpeechModels::folder(vad, cache.path()));
+    }
+}
+
 }  // namespace
 }  // namespace Orvo

@@ -8,6 +8,7 @@
 #include "AudioCommon/ConversionManifest.h"
 #include "DownloadTestSupport.h"
 #include "MLXCommon/ConversionError.h"
+#include "ModelBundleFixtures.h"
 #include "Qwen3ASR/CheckpointConverter.h"
 #include "Qwen3TestSupport.h"
 
@@ -208,6 +209,111 @@ TEST_F(SpeechModelPublisher, AFailedOrCancelledConversionKeepsTheDownloadForTheR
     const SpeechModelSources done = run(retried);
     EXPECT_EQ(done.items[0].state, SpeechModelItem::State::installed) << done.items[0].result;
     EXPECT_EQ(fileRequests(), fetched);
+}
+
+// The voice detector's publisher release on a package index, served at a
+// fixed address of a loopback server: the archive fetched on its pins, the
+// one member taken out and handed to the conversion with its own pins.
+class SpeechModelPackage : public ::testing::Test {
+  protected:
+    static constexpr const char* address =
+        "/pypi/silero-vad/resolve/main/silero_vad-6.3-py3-none-any.whl";
+    const std::string onnx = "the publisher's model";
+
+    SpeechModelPackage() {
+        archive = bundlefixtures::zipBytes(scratch.path() / "release.zip",
+                                           {{"silero_vad/__init__.py", ""},
+                                            {"silero_vad/data/silero_vad.onnx", onnx},
+                                            {"silero_vad/data/silero_vad.jit", "another format"}});
+        hub.addFile("silero_vad-6.3-py3-none-any.whl", archive);
+        // The user's own hub, which the token may go to; the release on it
+        // still gets none.
+        env.set("HF_ENDPOINT", hub.endpoint());
+    }
+
+    Model pinned(std::optional<std::string> archiveHash = std::nullopt,
+                 std::int64_t memberSize = -1) const {
+        Model made = OrvoCapture::SpeechModels::vad();
+        auto& package = *made.source->package;
+        package.url = hub.endpoint() + address;
+        package.size = static_cast<std::int64_t>(archive.size());
+        package.sha256 = archiveHash.value_or(AudioCommon::testing::sha256Hex(archive));
+        package.memberSize = memberSize >= 0 ? memberSize : static_cast<std::int64_t>(onnx.size());
+        package.memberSha256 = AudioCommon::testing::sha256Hex(onnx);
+        return made;
+    }
+    SpeechModelSources run(const Model& wanted) {
+        const auto listed =
+            SpeechModelSource::plan({wanted}, {hub.endpoint(), "kestrova"}, cache.path(),
+                                    AudioCommon::DownloadContext::standard());
+        return SpeechModelSource::download(
+            listed, cache.path(), AudioCommon::DownloadContext::standard(), {},
+            std::vector<std::int64_t>{},
+            [this](const AudioCommon::CheckpointConversion& request, const auto&, auto) {
+                requests.push_back(request);
+                handed.push_back(
+                    AudioCommon::testing::readFile(request.source / "silero_vad.onnx"));
+            });
+    }
+    fs::path downloads() const { return cache.path() / "snakers4" / "silero-vad"; }
+
+    ScopedEnv env{{"HF_ENDPOINT", std::nullopt},
+                  {"HF_TOKEN", "hf_secret"},
+                  {"HUGGING_FACE_HUB_TOKEN", std::nullopt}};
+    TemporaryFolder scratch;
+    TemporaryFolder cache;
+    FakeHub hub;
+    std::string archive;
+    std::vector<AudioCommon::CheckpointConversion> requests;
+    std::vector<std::string> handed;
+};
+
+TEST_F(SpeechModelPackage, ThePinnedArchiveIsFetchedAndItsMemberConverted) {
+    const Model wanted = pinned();
+    const SpeechModelSources done = run(wanted);
+    ASSERT_EQ(done.items.size(), 1u);
+    EXPECT_EQ(done.items[0].state, SpeechModelItem::State::installed) << done.items[0].result;
+    EXPECT_EQ(done.items[0].name, "Voice detection \u00b7 Silero VAD 6.3");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, AudioCommon::CheckpointKind::voiceActivity);
+    EXPECT_EQ(requests[0].files, (std::vector<AudioCommon::CheckpointConversion::SourceFile>{
+                                     {"silero_vad.onnx", static_cast<std::int64_t>(onnx.size()),
+                                      AudioCommon::testing::sha256Hex(onnx)}}));
+    EXPECT_EQ(handed, std::vector<std::string>{onnx});
+    // One request, at the pinned address, without the hub's token; nothing
+    // was listed on the hub.
+    const auto seen = hub.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, address);
+    EXPECT_EQ(seen[0].authorization, "");
+    // Converted, the release is gone.
+    EXPECT_FALSE(fs::exists(downloads()));
+}
+
+TEST_F(SpeechModelPackage, AnArchiveOrMemberOffItsPinsIsRefusedBeforeAnythingIsConverted) {
+    struct Case {
+        const char* what;
+        Model wanted;
+        std::string result;
+    };
+    const std::vector<Case> cases{
+        {"another hash", pinned(std::string(64, 'a')), "wrong hash"},
+        {"a member of another size", pinned(std::nullopt, 3),
+         "damaged release: the member is not of its expected size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SpeechModelSources done = run(c.wanted);
+        EXPECT_EQ(done.items[0].state, SpeechModelItem::State::failed);
+        EXPECT_NE(done.items[0].result.find(c.result), std::string::npos) << done.items[0].result;
+        EXPECT_TRUE(requests.empty());
+        EXPECT_FALSE(fs::exists(OrvoCapture::SpeechModels::folder(c.wanted, cache.path())));
+        EXPECT_FALSE(fs::exists(downloads() / "silero_vad.onnx"));
+    }
+    // A body off its hash is not kept for a retry.
+    EXPECT_FALSE(fs::exists(downloads() / "silero_vad-6.3-py3-none-any.whl") &&
+                 AudioCommon::testing::readFile(downloads() / "silero_vad-6.3-py3-none-any.whl") !=
+                     archive);
 }
 
 }  // namespace

@@ -70,9 +70,11 @@ TEST(SpeechModelRepositories, HostAndOwnerComeFromTheSettingsOrTheCatalogue) {
 
 TEST(SpeechModelRepositories, OnlyTheCatalogueAccountMovesToTheMirror) {
     const Repositories mirror{"https://m.example.org", "team"};
-    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::vad()), "team/Silero-VAD-v6.2.1-MLX");
+    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::diarizer()),
+              "team/Sortformer-Diarization-CoreML");
     // A model converted here always comes from its publisher's repository.
     EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::asr()), "Qwen/Qwen3-ASR-0.6B");
+    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::vad()), "snakers4/silero-vad");
     EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::rnnoise()),
               OrvoCapture::SpeechModels::rnnoise().id);
 }

@@ -8,6 +8,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "StandInModels.h"
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
@@ -728,11 +729,7 @@ TEST_F(SystemLoaderTest, ARecognizerFailureComesFirst) {
 
 TEST_F(SystemLoaderTest, MissingModelsAndTheFrontEndComeFromTheOptionsCache) {
     const std::filesystem::path models = SpeechModels::cacheDirectory(options.environment);
-    for (const std::string& file : SpeechModels::vad().files) {
-        const auto path = SpeechModels::folder(SpeechModels::vad(), models) / file;
-        std::filesystem::create_directories(path.parent_path());
-        writeText(path, "weights");
-    }
+    standin::install(SpeechModels::vad(), models);
     const auto expected = [](SpeakerEngine engine) {
         std::vector<std::string> ids;
         for (const auto& model : SpeechModels::capture(engine, DiarizerMode::hybrid)) {

@@ -23,6 +23,7 @@
 #include "ZadidiRIR/Community1BundleManifest.h"
 #include "ZadidiRIR/Community1CoreMLModels.h"
 #include "ZadidiRIR/Community1PLDA.h"
+#include "ZadidiRIR/SileroCheckpointConverter.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "testing/TemporaryFolder.h"
 
@@ -51,8 +52,20 @@ void writeFile(const fs::path& path, const std::string& bytes = "x") {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Every listed file; a model converted here with the manifest a conversion
+// leaves.
 void writeAll(const SpeechModels::Model& model, const fs::path& cache) {
-    for (const auto& file : model.files) writeFile(SpeechModels::folder(model, cache) / file);
+    const fs::path folder = SpeechModels::folder(model, cache);
+    AudioCommon::ConversionManifest manifest;
+    for (const auto& file : model.files) {
+        if (file == AudioCommon::ConversionManifest::fileName) continue;
+        writeFile(folder / file);
+        manifest.files.push_back({file, static_cast<std::int64_t>(fs::file_size(folder / file))});
+    }
+    if (!model.source) return;
+    manifest.sourceRepository = model.source->repository;
+    manifest.converterVersion = AudioCommon::converterVersion(model.source->kind);
+    AudioCommon::writeConversionManifest(folder, manifest);
 }
 
 TEST(SpeechModels, CacheFolderFromTheEnvironment) {
@@ -252,7 +265,19 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
          }},
         {&SpeechModels::vad(),
          [](const fs::path& folder) {
-             ZadidiRIR::testing::writeSileroWeights(folder, ZadidiRIR::testing::sileroWeights(3));
+             // The publisher's file through the converter, as the app does.
+             const fs::path source = folder.parent_path() / "publisher";
+             fs::create_directories(source);
+             MLXCommon::writeSafeTensors(
+                 source / "silero_vad_16k.safetensors",
+                 ZadidiRIR::testing::publisherSileroWeights(ZadidiRIR::testing::sileroWeights(3)));
+             AudioCommon::CheckpointConversion request;
+             request.kind = AudioCommon::CheckpointKind::voiceActivity;
+             request.source = source;
+             request.target = folder;
+             request.files = {{"silero_vad_16k.safetensors", {}, {}}};
+             ZadidiRIR::SileroCheckpointConverter::convert(request);
+             fs::remove_all(source);
          },
          [](const fs::path& folder) {
              auto model = ZadidiRIR::SileroVADModel::fromFolder(
@@ -397,8 +422,9 @@ TEST(SpeechModels, TheCatalogueIsTheLoadersOwn) {
     EXPECT_EQ(Qwen3ASR::ForcedAlignerVariants::detect(SpeechModels::forcedAligner().id),
               Qwen3ASR::ForcedAlignerVariant::mlx8bit);
     EXPECT_EQ(SpeechModels::vad().id, ZadidiRIR::SileroVADModel::defaultModelId);
-    EXPECT_EQ(SpeechModels::vad().files,
-              ZadidiRIR::SileroVADModel::folderFiles(ZadidiRIR::SileroVADEngine::mlx));
+    std::vector<std::string> detector = SpeechModels::vad().files;
+    std::erase(detector, std::string(AudioCommon::ConversionManifest::fileName));
+    EXPECT_EQ(detector, ZadidiRIR::SileroVADModel::folderFiles(ZadidiRIR::SileroVADEngine::mlx));
     EXPECT_EQ(SpeechModels::finalDiarizer().files,
               ZadidiRIR::Community1BundleManifest::bundleFiles());
     EXPECT_EQ(SpeechModels::echoCanceller().files,

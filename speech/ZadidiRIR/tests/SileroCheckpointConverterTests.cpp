@@ -23,24 +23,22 @@ using AudioCommon::CheckpointConversion;
 using MLXCommon::ConversionError;
 using Publisher = std::map<std::string, at::Tensor>;
 
-// The publisher's 16 kHz tensors made from the network's: kernels back to
-// [out, in, kernel], the LSTM bias split in two unequal halves.
+// The ONNX model's name in its 16 kHz branch for a tensor of the
+// publisher's safetensors file.
+std::string onnxName(const std::string& plain) {
+    auto after = [&](const std::string& prefix) { return plain.substr(prefix.size()); };
+    if (plain == "stft_conv.weight") return "stft.forward_basis_buffer";
+    if (plain.starts_with("lstm_cell.")) return "decoder.rnn." + after("lstm_cell.");
+    if (plain.starts_with("final_conv.")) return "decoder.decoder.2." + after("final_conv.");
+    // "conv<i + 1>.<part>" is "encoder.<i>.reparam_conv.<part>".
+    return "encoder." + std::to_string(plain[4] - '1') + ".reparam_conv" + plain.substr(5);
+}
+
+// The publisher's 16 kHz tensors under the ONNX model's names.
 Publisher publisherOf(const MLXCommon::TensorMap& ours) {
-    auto kernel = [&](const std::string& name) { return ours.at(name).permute({0, 2, 1}); };
     Publisher p;
-    p["stft.forward_basis_buffer"] = kernel("stft.weight");
-    for (int i = 0; i < 4; ++i) {
-        const std::string index = std::to_string(i);
-        p["encoder." + index + ".reparam_conv.weight"] = kernel("encoder." + index + ".weight");
-        p["encoder." + index + ".reparam_conv.bias"] = ours.at("encoder." + index + ".bias");
-    }
-    p["decoder.rnn.weight_ih"] = ours.at("lstm.Wx");
-    p["decoder.rnn.weight_hh"] = ours.at("lstm.Wh");
-    const at::Tensor share = at::linspace(-0.5, 0.5, 512, at::kFloat);
-    p["decoder.rnn.bias_ih"] = ours.at("lstm.bias") - share;
-    p["decoder.rnn.bias_hh"] = share;
-    p["decoder.decoder.2.weight"] = kernel("decoder.weight");
-    p["decoder.decoder.2.bias"] = ours.at("decoder.bias");
+    for (const auto& [name, tensor] : testing::publisherSileroWeights(ours))
+        p[onnxName(name)] = tensor;
     return p;
 }
 
@@ -147,27 +145,9 @@ TEST(SileroCheckpointConverter, TakesTheSixteenKilohertzBranchOfTheOnnxModel) {
 TEST(SileroCheckpointConverter, TakesThePublishersSafetensorsFile) {
     testing::TemporaryFolder folder;
     const auto ours = testing::sileroWeights(12);
-    const Publisher p = publisherOf(ours);
-    const std::map<std::string, std::string> renamed{
-        {"stft.forward_basis_buffer", "stft_conv.weight"},
-        {"decoder.rnn.weight_ih", "lstm_cell.weight_ih"},
-        {"decoder.rnn.weight_hh", "lstm_cell.weight_hh"},
-        {"decoder.rnn.bias_ih", "lstm_cell.bias_ih"},
-        {"decoder.rnn.bias_hh", "lstm_cell.bias_hh"},
-        {"decoder.decoder.2.weight", "final_conv.weight"},
-        {"decoder.decoder.2.bias", "final_conv.bias"}};
-    MLXCommon::TensorMap file;
-    for (const auto& [name, tensor] : p) {
-        std::string plain = renamed.count(name) ? renamed.at(name) : "";
-        if (plain.empty()) {
-            // "encoder.<i>.reparam_conv.<part>" is "conv<i + 1>.<part>".
-            const int index = name[8] - '0';
-            plain = "conv" + std::to_string(index + 1) + name.substr(name.rfind('.'));
-        }
-        file[plain] = tensor.contiguous();
-    }
     fs::create_directories(folder / "data");
-    MLXCommon::writeSafeTensors(folder / "data" / "silero_vad_16k.safetensors", file);
+    MLXCommon::writeSafeTensors(folder / "data" / "silero_vad_16k.safetensors",
+                                testing::publisherSileroWeights(ours));
     const fs::path target = folder / "vad";
     SileroCheckpointConverter::convert(
         requestFor(folder / "data", "silero_vad_16k.safetensors", target));

@@ -45,6 +45,30 @@ inline void writeSileroWeights(const std::filesystem::path& folder,
     MLXCommon::writeSafeTensors(folder / "model.safetensors", weights);
 }
 
+// The same weights as the publisher's 16 kHz safetensors file holds them:
+// kernels [out, in, kernel], the LSTM cell's bias split in two unequal parts.
+inline MLXCommon::TensorMap publisherSileroWeights(const MLXCommon::TensorMap& ours) {
+    auto kernel = [&](const std::string& name) {
+        return ours.at(name).permute({0, 2, 1}).contiguous();
+    };
+    MLXCommon::TensorMap p;
+    p["stft_conv.weight"] = kernel("stft.weight");
+    for (int i = 0; i < 4; ++i) {
+        const std::string from = "encoder." + std::to_string(i);
+        const std::string to = "conv" + std::to_string(i + 1);
+        p[to + ".weight"] = kernel(from + ".weight");
+        p[to + ".bias"] = ours.at(from + ".bias");
+    }
+    p["lstm_cell.weight_ih"] = ours.at("lstm.Wx");
+    p["lstm_cell.weight_hh"] = ours.at("lstm.Wh");
+    const at::Tensor share = at::linspace(-0.5, 0.5, 512, at::kFloat);
+    p["lstm_cell.bias_ih"] = ours.at("lstm.bias") - share;
+    p["lstm_cell.bias_hh"] = share;
+    p["final_conv.weight"] = kernel("decoder.weight");
+    p["final_conv.bias"] = ours.at("decoder.bias");
+    return p;
+}
+
 // A stream scored the naive way: every convolution and gate written out.
 class SileroReference {
   public:

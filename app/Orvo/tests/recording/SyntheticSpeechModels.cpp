@@ -219,6 +219,13 @@ void writeSyntheticSpeechModels(const fs::path& root) {
     // stretch of the recording reaches the recognizer.
     const fs::path vad = root / Models::vad().id;
     ZadidiRIR::testing::writeSileroWeights(vad, ZadidiRIR::testing::sileroWeights(3, 8.0f));
+    // Installed as its conversion leaves it.
+    AudioCommon::ConversionManifest manifest;
+    manifest.sourceRepository = Models::vad().source->repository;
+    manifest.converterVersion = AudioCommon::converterVersion(Models::vad().source->kind);
+    manifest.files.push_back(
+        {"model.safetensors", static_cast<std::int64_t>(fs::file_size(vad / "model.safetensors"))});
+    AudioCommon::writeConversionManifest(vad, manifest);
     writeSpeakerNetworks(root / Models::finalDiarizer().id);
     writeEchoCanceller(root / Models::echoCanceller().id);
 }
