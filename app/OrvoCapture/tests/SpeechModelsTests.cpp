@@ -23,7 +23,6 @@
 #include "ZadidiRIR/Community1BundleManifest.h"
 #include "ZadidiRIR/Community1CoreMLModels.h"
 #include "ZadidiRIR/Community1PLDA.h"
-#include "ZadidiRIR/SileroCheckpointConverter.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "testing/TemporaryFolder.h"
 
@@ -265,7 +264,7 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
          }},
         {&SpeechModels::vad(),
          [](const fs::path& folder) {
-             // The publisher's file through the converter, as the app does.
+             // The publisher's file through the engine's converter, as the app does.
              const fs::path source = folder.parent_path() / "publisher";
              fs::create_directories(source);
              MLXCommon::writeSafeTensors(
@@ -276,7 +275,7 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
              request.source = source;
              request.target = folder;
              request.files = {{"silero_vad_16k.safetensors", {}, {}}};
-             ZadidiRIR::SileroCheckpointConverter::convert(request);
+             OrvoEngine::LibtorchEngine().convertCheckpoint(request, {}, {});
              fs::remove_all(source);
          },
          [](const fs::path& folder) {
