@@ -182,24 +182,28 @@ void AppModelLibrary::deleteAudio(const std::string& meetingID) {
                               }));
 }
 
+std::optional<std::string> AppModelLibrary::acceptedTitle(std::string_view typed) {
+    const std::string_view trimmed = platform::text::trimmedWhiteSpace(typed);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
 void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::string& title) {
     assertMainThread();
-    const std::string trimmed(platform::text::trimmedWhiteSpace(title));
-    if (trimmed.empty()) return;
+    const std::optional<std::string> accepted = acceptedTitle(title);
+    if (!accepted) return;
     if (const auto meeting = model_.store().meeting(meetingID);
-        meeting && meeting->title == trimmed)
+        meeting && meeting->title == *accepted)
         return;
-    model_.store().setTitle(meetingID, trimmed);
+    model_.store().setTitle(meetingID, *accepted);
 }
 
 void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {
     assertMainThread();
     if (!model_.store().meeting(meetingID)) return;
-    model_.navigation().titleEditRequest.set(meetingID);
     const Screen& shown = model_.navigation().screen.get();
-    if (showsDetailOf(shown, meetingID)) return;
     const DetailTab tab = shown.kind == Screen::Kind::detail ? shown.tab : DetailTab::summary;
-    model_.navigation().go(Screen::detail(meetingID, tab));
+    model_.navigation().go(Screen::detail(meetingID, tab, {.editTitle = true}));
 }
 
 void AppModelLibrary::toggleStar(const std::string& meetingID) {
@@ -213,7 +217,7 @@ void AppModelLibrary::exportMeeting(const std::string& meetingID) {
     if (!model_.store().meeting(meetingID)) return;
     if (!showsDetailOf(model_.navigation().screen.get(), meetingID))
         model_.navigation().go(Screen::detail(meetingID, DetailTab::summary));
-    model_.navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
+    model_.navigation().openExport(meetingID);
 }
 
 void AppModelLibrary::moveActionItem(const std::string& itemID, ActionStatus status) {

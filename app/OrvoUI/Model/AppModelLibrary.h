@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -74,10 +75,13 @@ class AppModelLibrary final : public AppModelArea {
     void deleteMeeting(const std::string& meetingID);
     // After the confirmation alert; the undo brings the files back.
     void deleteAudio(const std::string& meetingID);
-    // Trimmed; blank, or the stored title unchanged, writes nothing.
+    // A typed meeting title as it is stored: trimmed of white space; none
+    // when blank, which no rename writes and no title editor closes on.
+    static std::optional<std::string> acceptedTitle(std::string_view typed);
+    // The accepted title; none, or the stored title unchanged, writes nothing.
     void renameMeeting(const std::string& meetingID, const std::string& title);
-    // Puts the meeting's title into editing on its detail screen, keeping
-    // the tab when another meeting's detail is on screen.
+    // The meeting's detail screen asked to put its title into editing,
+    // keeping the tab when a meeting's detail is on screen.
     void requestRenameMeeting(const std::string& meetingID);
     void toggleStar(const std::string& meetingID);
     // The meeting's detail screen with the export sheet over it.

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/LiveSession.h"
 
 namespace OrvoUI::Model {
 
@@ -19,8 +20,17 @@ void AppModelNavigation::installHooks(const AppModelHooks& hooks) {
 
 void AppModelNavigation::go(Screen target) {
     assertMainThread();
-    if (target == screen.get()) return;
-    backStack_.modify([&](std::vector<Screen>& stack) { stack.push_back(screen.get()); });
+    if (target.request.asks())
+        target.request.number = ++requestsMade_;
+    else
+        target.request = {};
+    if (target.samePlace(screen.get())) {
+        // Asked of the screen on show: it answers where it is, and neither
+        // the history nor what floats over it changes.
+        if (target.request.asks()) screen.set(std::move(target));
+        return;
+    }
+    backStack_.modify([&](std::vector<Screen>& stack) { stack.push_back(screen.get().place()); });
     forwardStack_.set(std::vector<Screen>{});
     screen.set(std::move(target));
     // A new screen leaves what floated over the old one behind.
@@ -41,7 +51,7 @@ void stepThroughHistory(Stack& from, Stack& to, Shown& screen) {
         stack.pop_back();
     });
     if (!taken) return;
-    to.modify([&](std::vector<Screen>& stack) { stack.push_back(screen.get()); });
+    to.modify([&](std::vector<Screen>& stack) { stack.push_back(screen.get().place()); });
     screen.set(std::move(*taken));
 }
 
@@ -74,8 +84,12 @@ void AppModelNavigation::closeSheet() {
     sheet.set(std::nullopt);
 }
 
+void AppModelNavigation::openExport(std::optional<std::string> meetingID) {
+    openSheet(SheetKind::exportMeeting(std::move(meetingID)));
+}
+
 void AppModelNavigation::openExport() {
-    openSheet(SheetKind::of(SheetKind::Kind::export_));
+    openExport(shownMeetingID());
 }
 
 void AppModelNavigation::openPalette() {
@@ -115,7 +129,7 @@ void AppModelNavigation::openMeeting(std::string meetingID, DetailTab tab) {
 void AppModelNavigation::setDetailTab(DetailTab tab) {
     assertMainThread();
     const Screen& shown = screen.get();
-    if (shown.kind != Screen::Kind::detail) return;
+    if (shown.kind != Screen::Kind::detail || shown.tab == tab) return;
     screen.set(Screen::detail(shown.meetingID, tab));
 }
 
@@ -123,6 +137,11 @@ std::optional<std::string> AppModelNavigation::currentMeetingID() const {
     const Screen& shown = screen.get();
     if (shown.kind != Screen::Kind::detail) return std::nullopt;
     return shown.meetingID;
+}
+
+std::optional<std::string> AppModelNavigation::shownMeetingID() const {
+    if (auto meetingID = currentMeetingID()) return meetingID;
+    return model_.live().recordedMeetingID();
 }
 
 }  // namespace OrvoUI::Model

@@ -54,9 +54,6 @@ class AppModelNavigation final : public AppModelArea {
     // The template open in the editor; none for a new one.
     Observed<AppModelNavigation, std::optional<std::string>> editingTemplate{
         *this, Topic::editingTemplate};
-    // A meeting whose title the detail screen should put into editing.
-    Observed<AppModelNavigation, std::optional<std::string>> titleEditRequest{
-        *this, Topic::titleEditRequest};
     // The onboarding screen shows that the microphone was refused.
     Observed<AppModelNavigation, bool> permissionDenied{*this, Topic::permissionDenied, false};
     // Kept between runs: each change is told to onWorkspaceExpandedChange and
@@ -67,9 +64,11 @@ class AppModelNavigation final : public AppModelArea {
     Observed<AppModelNavigation, MeetingsLayout> meetingsLayout{*this, Topic::meetingsLayout,
                                                                 MeetingsLayout::list};
 
-    // The shown screen changes nothing at all. Another one goes after the
-    // shown one on the back history, the forward history empties, and the
-    // floating sidebar and the rename popover close.
+    // The shown screen changes nothing at all; asked again with a request,
+    // it is shown with that request and nothing else changes. Another one
+    // goes after the shown one (without its request) on the back history,
+    // the forward history empties, and the floating sidebar and the rename
+    // popover close. Each request is numbered as it is made.
     void go(Screen target);
     // Each does nothing with its history empty, and closes nothing.
     void back();
@@ -89,8 +88,11 @@ class AppModelNavigation final : public AppModelArea {
     // way of opening or closing one reads the same.
     void openSheet(SheetKind kind);
     void closeSheet();
-    // The export sheet over what is on screen (exportMeeting goes to the
-    // meeting first).
+    // The export sheet for the meeting; none shows its empty state.
+    // exportMeeting goes to the meeting first.
+    void openExport(std::optional<std::string> meetingID);
+    // The export sheet for the meeting on the detail screen, else the
+    // recorded one, else none: what the export command means.
     void openExport();
     void openPalette();
     // Closes the palette when it is open, else opens it over any other sheet.
@@ -104,6 +106,8 @@ class AppModelNavigation final : public AppModelArea {
     void setDetailTab(DetailTab tab);
     // The meeting of a detail screen.
     std::optional<std::string> currentMeetingID() const;
+    // currentMeetingID, else the live session's recorded meeting.
+    std::optional<std::string> shownMeetingID() const;
 
   private:
     friend class AppModel;
@@ -119,6 +123,7 @@ class AppModelNavigation final : public AppModelArea {
     // last.
     Observed<AppModelNavigation, std::vector<Screen>> backStack_{*this, Topic::backStack};
     Observed<AppModelNavigation, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
+    std::uint64_t requestsMade_ = 0;
 };
 
 }  // namespace OrvoUI::Model

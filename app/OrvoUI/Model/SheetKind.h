@@ -3,9 +3,9 @@
 // payload of the kinds that carry one. Two sheets are equal when the kind
 // and, where the kind has one, the payload are equal.
 //
-// The confirmations that delete a meeting or its audio carry the meeting's
-// id, so a confirmation acts on the meeting it was opened for even when
-// another meeting is on screen by the time it is confirmed.
+// The confirmations that delete a meeting or its audio, and the export
+// sheet, carry the meeting's id, so each acts on the meeting it was opened
+// for even when another meeting is on screen by then.
 
 #include <cstdint>
 #include <optional>
@@ -33,7 +33,8 @@ struct SheetKind {
     std::int64_t step = 0;  // endOfMeeting: the page
     // newFolder: the meeting to move into the new workspace; renameFolder and
     // deleteFolder: the workspace; glossaryTerm: the term, none for a new one;
-    // deleteAudio and deleteMeeting: the meeting.
+    // deleteAudio and deleteMeeting: the meeting; export_: the meeting, none
+    // for the sheet's empty state.
     std::optional<std::string> id{};
 
     static SheetKind endOfMeeting(std::int64_t step) { return {Kind::endOfMeeting, step, {}}; }
@@ -55,6 +56,9 @@ struct SheetKind {
     static SheetKind deleteMeeting(std::string meetingID) {
         return {Kind::deleteMeeting, 0, std::move(meetingID)};
     }
+    static SheetKind exportMeeting(std::optional<std::string> meetingID) {
+        return {Kind::export_, 0, std::move(meetingID)};
+    }
     // A kind without a payload.
     static SheetKind of(Kind kind) { return {kind, 0, {}}; }
 
@@ -69,6 +73,7 @@ struct SheetKind {
             case Kind::glossaryTerm:
             case Kind::deleteAudio:
             case Kind::deleteMeeting:
+            case Kind::export_:
                 return id == other.id;
             default:
                 return true;

@@ -211,7 +211,7 @@ Scenes detailScenes() {
         mainWindow("detail-delete", loan(DetailTab::info),
                    openSheet(SheetKind::deleteAudio("loan"))),
         mainWindow("detail-export", loan(DetailTab::summary),
-                   openSheet(SheetKind::of(SheetKind::Kind::export_))),
+                   openSheet(SheetKind::exportMeeting("loan"))),
         mainWindow("detail-instructions", loan(DetailTab::summary), askForSummaryInstructions),
         mainWindow("detail-generating", loan(DetailTab::summary),
                    forLoan(&AppModelSummaries::summaryJobs, AIJobStatus::generating())),

@@ -30,7 +30,6 @@ NavigationArea::NavigationArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Topic::searchFilters, &NavigationArea::searchFiltersChanged},
         {Topic::searchQuery, &NavigationArea::searchQueryChanged},
         {Topic::editingTemplate, &NavigationArea::editingTemplateChanged},
-        {Topic::titleEditRequest, &NavigationArea::titleEditRequestChanged},
         {Topic::permissionDenied, &NavigationArea::permissionDeniedChanged},
         {Topic::workspaceExpanded, &NavigationArea::workspaceExpandedChanged},
         {Topic::meetingsLayout, &NavigationArea::meetingsLayoutChanged},
@@ -158,11 +157,6 @@ void NavigationArea::setSearchQuery(const QString& query) {
 QString NavigationArea::editingTemplate() const {
     return read<QString>(
         [](const AppModel& m) { return qmlText(m.navigation().editingTemplate.get()); });
-}
-
-QString NavigationArea::titleEditRequest() const {
-    return read<QString>(
-        [](const AppModel& m) { return qmlText(m.navigation().titleEditRequest.get()); });
 }
 
 bool NavigationArea::permissionDenied() const {

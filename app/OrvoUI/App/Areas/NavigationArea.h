@@ -45,7 +45,6 @@ class NavigationArea : public BridgeArea {
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     // "" for a new template.
     Q_PROPERTY(QString editingTemplate READ editingTemplate NOTIFY editingTemplateChanged)
-    Q_PROPERTY(QString titleEditRequest READ titleEditRequest NOTIFY titleEditRequestChanged)
     Q_PROPERTY(bool permissionDenied READ permissionDenied WRITE setPermissionDenied NOTIFY
                    permissionDeniedChanged)
     Q_PROPERTY(bool workspaceExpanded READ workspaceExpanded WRITE setWorkspaceExpanded NOTIFY
@@ -82,7 +81,6 @@ class NavigationArea : public BridgeArea {
     QString searchQuery() const;
     void setSearchQuery(const QString& query);
     QString editingTemplate() const;
-    QString titleEditRequest() const;
     bool permissionDenied() const;
     void setPermissionDenied(bool denied);
     bool workspaceExpanded() const;
@@ -123,7 +121,6 @@ class NavigationArea : public BridgeArea {
     void searchFiltersChanged();
     void searchQueryChanged();
     void editingTemplateChanged();
-    void titleEditRequestChanged();
     void permissionDeniedChanged();
     void workspaceExpandedChanged();
     void meetingsLayoutChanged();

@@ -125,10 +125,11 @@ TEST(BridgeLibraryOperations, MeetingAndGlossaryEditsReachTheModel) {
     library.exportMeeting("m2");
     EXPECT_EQ(r.testing->navigation().screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::summary));
-    EXPECT_EQ(r.testing->navigation().sheet.get(),
-              Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(r.testing->navigation().sheet.get(), Model::SheetKind::exportMeeting("m2"));
     library.requestRenameMeeting("m1");
-    EXPECT_EQ(r.testing->navigation().titleEditRequest.get(), "m1");
+    EXPECT_TRUE(r.testing->navigation().screen.get().samePlace(
+        Model::Screen::detail("m1", Model::DetailTab::summary)));
+    EXPECT_TRUE(r.testing->navigation().screen.get().request.editTitle);
     library.deleteAudio("m1");
     EXPECT_EQ(r.testing->toasts().toast(), "No audio to delete");
     library.deleteMeeting("m2");

@@ -273,7 +273,7 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
     EXPECT_EQ(model.navigation().sheet.get(), palette);
     EXPECT_TRUE(rig.commands.trigger(C::exportMeeting));
-    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::of(ModelSheet::Kind::export_));
+    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::exportMeeting(std::nullopt));
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
     EXPECT_EQ(model.navigation().sheet.get(), palette);
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));

@@ -349,7 +349,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
         {SheetKind::renameFolder("f1"), "renameFolder", 130},
         {SheetKind::deleteFolder("f1"), "deleteFolder", 150},
         {SheetKind::glossaryTerm("API"), "glossaryTerm", 110},
-        {SheetKind::of(SheetKind::Kind::export_), "export", 0},
+        {SheetKind::exportMeeting("m1"), "export", 0},
         {SheetKind::deleteAudio("m2"), "deleteAudio", 150},
         {SheetKind::deleteMeeting("m3"), "deleteMeeting", 150},
         {SheetKind::of(SheetKind::Kind::palette), "palette", 70},

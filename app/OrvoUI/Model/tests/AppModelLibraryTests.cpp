@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -328,7 +329,7 @@ TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
     }
 }
 
-TEST(AppModelLibrary, ARenameRequestOpensTheMeetingKeepingAnotherMeetingsTab) {
+TEST(AppModelLibrary, ARenameRequestRidesTheMeetingsScreenKeepingAnotherMeetingsTab) {
     struct Case {
         const char* what;
         Screen from;
@@ -346,18 +347,26 @@ TEST(AppModelLibrary, ARenameRequestOpensTheMeetingKeepingAnotherMeetingsTab) {
         LibraryRig r;
         r->navigation().screen.set(c.from);
         r->library().requestRenameMeeting("a");
-        EXPECT_EQ(r->navigation().titleEditRequest.get(), "a") << c.what;
-        EXPECT_EQ(r->navigation().screen.get(), c.to) << c.what;
+        const Screen& shown = r->navigation().screen.get();
+        EXPECT_TRUE(shown.samePlace(c.to)) << c.what;
+        EXPECT_TRUE(shown.request.editTitle) << c.what;
+        EXPECT_EQ(r->navigation().backStack().size(), c.history) << c.what;
+        for (const Screen& kept : r->navigation().backStack())
+            EXPECT_FALSE(kept.request.asks()) << c.what << ": the history keeps places";
+
+        // Asked again while the first request is on show: another value.
+        const std::uint64_t first = shown.request.number;
+        r->library().requestRenameMeeting("a");
+        EXPECT_NE(r->navigation().screen.get().request.number, first) << c.what;
         EXPECT_EQ(r->navigation().backStack().size(), c.history) << c.what;
     }
     LibraryRig r;
     r->library().requestRenameMeeting("nope");
-    EXPECT_EQ(r->navigation().titleEditRequest.get(), std::nullopt);
     EXPECT_EQ(r->navigation().screen.get(), Screen{});
 }
 
-TEST(AppModelLibrary, ExportOpensTheMeetingThenTheExportSheet) {
-    const SheetKind exportSheet = SheetKind::of(SheetKind::Kind::export_);
+TEST(AppModelLibrary, ExportOpensTheMeetingThenTheExportSheetForIt) {
+    const SheetKind exportSheet = SheetKind::exportMeeting("a");
     LibraryRig r;
     r->library().exportMeeting("a");
     EXPECT_EQ(r->navigation().screen.get(), Screen::detail("a", DetailTab::summary));

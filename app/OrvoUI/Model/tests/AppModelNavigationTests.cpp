@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,7 +58,6 @@ TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) 
     // No sample query leaks into a real library.
     EXPECT_EQ(m.navigation().searchQuery.get(), "");
     EXPECT_EQ(m.navigation().editingTemplate.get(), std::nullopt);
-    EXPECT_EQ(m.navigation().titleEditRequest.get(), std::nullopt);
     EXPECT_FALSE(m.navigation().permissionDenied.get());
     EXPECT_FALSE(m.hooks.onOnboardingFinished);
     EXPECT_TRUE(m.navigation().workspaceExpanded.get());
@@ -280,6 +280,40 @@ TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnounc
     EXPECT_EQ(changes.of(NavTopic::renamePopoverGroup), 0u);  // already none
 }
 
+TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlace) {
+    AppModelTesting rig;
+    AppModelNavigation& nav = rig->navigation();
+    const Screen::Request editTitle{.editTitle = true};
+    nav.go(Screen::detail("a", DetailTab::info, editTitle));
+    EXPECT_TRUE(nav.screen.get().request.editTitle);
+    const std::uint64_t first = nav.screen.get().request.number;
+    EXPECT_NE(first, 0u);
+
+    // Asked of the screen on show: a new request in place, nothing else.
+    ContractKit::ChangeCounter<AppModel> changes(*rig);
+    rig->layout().sidebarOverlay.set(true);
+    changes.reset();
+    nav.go(Screen::detail("a", DetailTab::info, editTitle));
+    EXPECT_EQ(changes.of(NavTopic::screen), 1u);
+    EXPECT_EQ(changes.total(), 1u);
+    EXPECT_GT(nav.screen.get().request.number, first);
+    changes.reset();
+    nav.go(Screen::detail("a", DetailTab::info));
+    nav.setDetailTab(DetailTab::info);
+    EXPECT_EQ(changes.total(), 0u) << "the same place asks nothing";
+    EXPECT_TRUE(nav.screen.get().request.editTitle);
+
+    nav.go(Screen::people("p1"));
+    EXPECT_EQ(nav.backStack().back(), Screen::detail("a", DetailTab::info));
+    nav.back();
+    EXPECT_EQ(nav.screen.get(), Screen::detail("a", DetailTab::info)) << "asked once only";
+    EXPECT_EQ(nav.forwardStack(), std::vector<Screen>{Screen::people("p1")});
+
+    nav.go(Screen::detail("a", DetailTab::info, editTitle));
+    nav.setDetailTab(DetailTab::chat);
+    EXPECT_EQ(nav.screen.get(), Screen::detail("a", DetailTab::chat)) << "another tab asks nothing";
+}
+
 TEST(AppModelNavigation, OpeningSettingsKeepsOrSwitchesTheTabAndClosesTheSheet) {
     AppModelTesting rig;
     AppModel& m = *rig;
@@ -306,6 +340,19 @@ TEST(AppModelNavigation, TheCurrentMeetingIsTheDetailScreens) {
     EXPECT_EQ(rig->navigation().currentMeetingID(), "m7");
     rig->navigation().go(Screen::people("p1"));
     EXPECT_EQ(rig->navigation().currentMeetingID(), std::nullopt);
+}
+
+TEST(AppModelNavigation, TheExportCommandOpensForTheDetailMeetingElseTheRecordedOneElseNone) {
+    AppModelTesting rig;
+    rig->navigation().openExport();
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting(std::nullopt));
+    rig.live->setRecordedMeetingID("m2");
+    rig->navigation().openExport();
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting("m2"));
+    rig->navigation().openMeeting("m1", DetailTab::info);
+    rig->navigation().openExport();
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting("m1"));
+    EXPECT_NE(SheetKind::exportMeeting("m1"), SheetKind::exportMeeting("m2"));
 }
 
 TEST(AppModelNavigation, DeleteConfirmationsKeepTheMeetingTheyWereOpenedFor) {
@@ -508,8 +555,8 @@ TEST(AppModelNavigation, ThePaletteTogglesOnlyItselfAndEachSheetOperationOpensIt
 
     AppModelTesting rig;
     const Screen before = rig->navigation().screen.get();
-    rig->navigation().openExport();
-    EXPECT_EQ(rig->navigation().sheet.get(), exportSheet);
+    rig->navigation().openExport("m2");
+    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting("m2"));
     EXPECT_EQ(rig->navigation().screen.get(), before);
     rig->navigation().requestDeleteMeeting("m1");
     EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::deleteMeeting("m1"));

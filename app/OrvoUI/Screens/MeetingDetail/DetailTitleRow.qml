@@ -25,8 +25,8 @@ RowLayout {
         title: titleRow.detail.meeting.title
         size: titleRow.oneRowHeader ? Math.min(titleRow.detail.titleSize, 16) : titleRow.detail.titleSize
         lines: titleRow.oneRowHeader ? 1 : 2
-        editRequested: titleRow.detail.titleEditRequested
-        onDidStartEditing: titleRow.detail.startedEditing()
+        editRequest: titleRow.detail.titleEditRequest
+        canSave: titleRow.detail.acceptsTitle(titleEditor.draft)
         onSave: newTitle => titleRow.detail.rename(newTitle)
     }
     T.AbstractButton {

@@ -2,7 +2,6 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
-#include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
@@ -15,8 +14,6 @@
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
-
-#include "OrvoRuntime/MainExecutor.h"
 
 #include <QVariantMap>
 
@@ -192,7 +189,7 @@ App::Presenter::TopicTable MeetingDetailModel::topics() {
     using S = Model::MeetingStore::Topic;
     return {
         on({T::summaryTranscriptVisible, T::splitDetail, T::openInspectors, T::panelWidths,
-            T::summaryJobs, T::titleEditRequest, T::libraryFolder, T::meetingsFolder,
+            T::summaryJobs, T::screen, T::libraryFolder, T::meetingsFolder,
             T::pendingMeetingDeletions, T::transcriptProgress},
            &MeetingDetailModel::refresh),
         on({S::meetings, S::people, S::folders, S::meetingData}, &MeetingDetailModel::refresh),
@@ -227,8 +224,10 @@ void MeetingDetailModel::refresh() {
         const auto& jobs = model->summaries().summaryJobs.get();
         const auto job = jobs.find(meetingID_);
         next.regenerateEnabled = job == jobs.end() || !job->second.isGenerating();
-        next.titleEditRequested =
-            !meetingID_.empty() && model->navigation().titleEditRequest.get() == meetingID_;
+        const Model::Screen& screen = model->navigation().screen.get();
+        if (screen.kind == Model::Screen::Kind::detail && !meetingID_.empty() &&
+            screen.meetingID == meetingID_ && screen.request.editTitle)
+            next.titleEditRequest = static_cast<int>(screen.request.number);
         next.listTitle = QString::fromStdString(
             detailListTitle(model->library().libraryFolder.get(), [&](const std::string& id) {
                 const auto folder = model->workspaces().folder(id);
@@ -338,7 +337,7 @@ void MeetingDetailModel::regenerate() {
 }
 
 void MeetingDetailModel::share() {
-    act([](AppModel& m) { m.navigation().openExport(); });
+    act([&](AppModel& m) { m.navigation().openExport(meetingID_); });
 }
 
 void MeetingDetailModel::deleteMeeting() {
@@ -364,19 +363,8 @@ void MeetingDetailModel::rename(const QString& title) {
     act([&](AppModel& m) { m.library().renameMeeting(meetingID_, title.toStdString()); });
 }
 
-void MeetingDetailModel::startedEditing() {
-    const auto clear = [weak = std::weak_ptr<AppModel>(held()), id = meetingID_] {
-        const auto model = weak.lock();
-        if (model && model->navigation().titleEditRequest.get() == id)
-            model->navigation().titleEditRequest.set(std::nullopt);
-    };
-    // The request is answered from the change it raised; a view clears it a
-    // turn later, so the binding that read it is not re-entered.
-    if (OrvoRuntime::MainExecutor* executor = DesignSystem::viewExecutor(this)) {
-        executor->post(clear);
-    } else {
-        clear();
-    }
+bool MeetingDetailModel::acceptsTitle(const QString& typed) const {
+    return Model::AppModelLibrary::acceptedTitle(typed.toStdString()).has_value();
 }
 
 void MeetingDetailModel::toggleGroup(const QString& key) {

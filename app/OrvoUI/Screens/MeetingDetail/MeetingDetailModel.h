@@ -124,7 +124,9 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool summaryTranscriptVisible READ summaryTranscriptVisible NOTIFY changed)
     Q_PROPERTY(bool splitDetail READ splitDetail NOTIFY changed)
     Q_PROPERTY(bool regenerateEnabled READ regenerateEnabled NOTIFY changed)
-    Q_PROPERTY(bool titleEditRequested READ titleEditRequested NOTIFY changed)
+    // The number of the request on screen to put this meeting's title into
+    // editing; each new number opens the editor once, 0 asks nothing.
+    Q_PROPERTY(int titleEditRequest READ titleEditRequest NOTIFY changed)
     // The five tabs in order: their labels at this width and raw values.
     Q_PROPERTY(QStringList tabLabels READ tabLabels NOTIFY changed)
     Q_PROPERTY(QStringList tabNames READ tabNames CONSTANT)
@@ -168,7 +170,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     bool summaryTranscriptVisible() const { return shown_.summaryTranscriptVisible; }
     bool splitDetail() const { return shown_.splitDetail; }
     bool regenerateEnabled() const { return shown_.regenerateEnabled; }
-    bool titleEditRequested() const { return shown_.titleEditRequested; }
+    int titleEditRequest() const { return shown_.titleEditRequest; }
     QStringList tabLabels() const;
     QStringList tabNames() const;
     QVariantList tabOptions() const;
@@ -196,9 +198,9 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_INVOKABLE void moveTo(const QString& folderID);
     Q_INVOKABLE void newFolder();
     Q_INVOKABLE void toggleStar();
+    // Whether a typed title is one the meeting can take (not blank).
+    Q_INVOKABLE bool acceptsTitle(const QString& typed) const;
     Q_INVOKABLE void rename(const QString& title);
-    // Clears the title edit request while it still names this meeting.
-    Q_INVOKABLE void startedEditing();
     Q_INVOKABLE void toggleGroup(const QString& key);
 
   signals:
@@ -217,7 +219,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
         bool summaryTranscriptVisible = false;
         bool splitDetail = false;
         bool regenerateEnabled = true;
-        bool titleEditRequested = false;
+        int titleEditRequest = 0;
         QString listTitle{};
         bool transcriptWaiting = false;
         QString transcriptStatus{};

@@ -7,9 +7,10 @@ import Orvo.DesignSystem
 // A meeting's title renamed in place: at rest a heading that opens the
 // editor on a click (the pencil shows on hover and keeps its place when
 // hidden), editing a field with save and cancel. Return commits, Escape
-// cancels; the field takes the keys each time editing starts. It knows nothing of meetings: the host hands in the title, the
-// size and `editRequested`, hears `didStartEditing` when a request opened
-// it, and gets the trimmed new title through `save`.
+// cancels; the field takes the keys each time editing starts. It knows
+// nothing of meetings: the host hands in the title, the size, `editRequest`
+// and whether it takes the draft (`canSave`), and gets the draft as typed
+// through `save`; the title rule is the host's.
 Item {
     id: root
 
@@ -17,26 +18,26 @@ Item {
     property real size: 21
     // The resting title's lines before it elides.
     property int lines: 2
-    property bool editRequested: false
-    signal didStartEditing()
+    // The number of the latest request to open the editor; each new one
+    // opens it once, 0 asks nothing.
+    property int editRequest: 0
+    // Whether the host takes the draft as a title.
+    property bool canSave: true
     signal save(string newTitle)
 
     property bool editing: false
     property string draft: ""
-    readonly property bool canSave: root.draft.trim().length > 0
     readonly property font titleFont: Type.ui(root.size, 700)
     readonly property alias field: field
     readonly property alias resting: resting
     readonly property alias titleText: titleText
 
-    // A blank draft keeps the editor open; an unchanged title is not saved.
+    // A draft the host refuses keeps the editor open.
     function commit() {
-        const trimmed = root.draft.trim();
-        if (trimmed.length === 0)
+        if (!root.canSave)
             return;
         root.editing = false;
-        if (trimmed !== root.title)
-            root.save(trimmed);
+        root.save(root.draft);
     }
     function cancel() {
         root.draft = root.title;
@@ -47,13 +48,12 @@ Item {
         root.editing = true;
     }
     function honourRequest() {
-        if (!root.editRequested || root.editing)
+        if (root.editRequest === 0 || root.editing)
             return;
         root.startEditing();
-        root.didStartEditing();
     }
 
-    onEditRequestedChanged: honourRequest()
+    onEditRequestChanged: honourRequest()
     Component.onCompleted: honourRequest()
 
     // From the measured title, so that a host may give less and the title

@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,12 @@ TEST(ExportSheetScenes, RenderLightAndDarkAtEveryClass) {
     using Snapshot::SnapshotScene;
     const Model::AccountState signedIn =
         Model::AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
-    const SnapshotScene::Configure openSheet = [](Model::AppModel& model,
-                                                  Model::SampleLiveSession&) {
-        model.navigation().sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::export_));
-    };
     const auto scene = [&](std::string name, Model::Screen screen, const QUrl& root) {
+        const SnapshotScene::Configure openSheet =
+            [meetingID = screen.meetingID](Model::AppModel& model, Model::SampleLiveSession&) {
+                model.navigation().openExport(
+                    meetingID.empty() ? std::nullopt : std::optional<std::string>(meetingID));
+            };
         return SnapshotScene::window(std::move(name), std::move(screen), false, signedIn,
                                      Model::AppUpdateStatus::notChecked(), root, openSheet);
     };

@@ -314,9 +314,10 @@ TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
     EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
     rig.detail.newFolder();
     EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::newFolder("m1"));
+    rig.testing->navigation().openMeeting("m2", DetailTab::summary);
     rig.detail.share();
-    EXPECT_EQ(rig.testing->navigation().sheet.get(),
-              Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::exportMeeting("m1"))
+        << "this meeting's, whatever is on screen";
     rig.detail.moveTo("f2");
     EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f2");
     EXPECT_EQ(rig.detail.folderID(), "f2");
@@ -324,17 +325,27 @@ TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
     EXPECT_FALSE(rig.testing.store->meeting("m1")->folderID.has_value());
 }
 
-TEST(MeetingDetailModel, StartingAnEditClearsOnlyThisMeetingsRequest) {
+TEST(MeetingDetailModel, ATitleEditRequestIsThisMeetingsWhileItsScreenCarriesIt) {
     DetailRig rig;
-    rig.testing->navigation().titleEditRequest.set("m2");
-    EXPECT_FALSE(rig.detail.titleEditRequested());
-    rig.detail.startedEditing();
-    EXPECT_EQ(rig.testing->navigation().titleEditRequest.get(), "m2");
-    rig.testing->navigation().titleEditRequest.set("m1");
-    EXPECT_TRUE(rig.detail.titleEditRequested());
-    rig.detail.startedEditing();
-    EXPECT_FALSE(rig.testing->navigation().titleEditRequest.get().has_value());
-    EXPECT_FALSE(rig.detail.titleEditRequested());
+    EXPECT_EQ(rig.detail.titleEditRequest(), 0);
+    rig.testing->library().requestRenameMeeting("m2");
+    EXPECT_EQ(rig.detail.titleEditRequest(), 0) << "another meeting's";
+    rig.testing->library().requestRenameMeeting("m1");
+    const int first = rig.detail.titleEditRequest();
+    EXPECT_NE(first, 0);
+    rig.testing->library().requestRenameMeeting("m1");
+    EXPECT_NE(rig.detail.titleEditRequest(), 0);
+    EXPECT_NE(rig.detail.titleEditRequest(), first) << "asked again: a new request";
+    rig.detail.selectTab(2);
+    EXPECT_EQ(rig.detail.titleEditRequest(), 0) << "another tab asks nothing";
+}
+
+TEST(MeetingDetailModel, AcceptsEveryTitleButABlankOne) {
+    DetailRig rig;
+    for (const char* typed : {" Retro ", "Weekly sync", "x"})
+        EXPECT_TRUE(rig.detail.acceptsTitle(QString::fromUtf8(typed))) << typed;
+    for (const char* typed : {"", "   ", " \n\t", "\u00A0\u2003"})
+        EXPECT_FALSE(rig.detail.acceptsTitle(QString::fromUtf8(typed))) << typed;
 }
 
 TEST(MeetingDetailModel, TheNarrowTranscriptButtonOpensTheTabAndTheWideOneTogglesTheSide) {

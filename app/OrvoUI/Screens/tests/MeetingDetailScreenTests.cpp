@@ -368,13 +368,68 @@ TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
     EXPECT_EQ(rig.testing.store->meeting("m1")->title, "Retro");
 }
 
-TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleAndIsCleared) {
+TEST(MeetingDetailScreenQml, RenamingStoresTheTrimmedTitleAndABlankOneKeepsTheEditorOpen) {
+    struct Case {
+        const char* what;
+        QString typed;
+        std::string stored;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"trimmed", QStringLiteral("  Retro  "), "Retro", false},
+        {"unchanged, padded", QStringLiteral(" Weekly sync "), "Weekly sync", false},
+        {"blank", QStringLiteral("   "), "Weekly sync", true},
+        {"blank in other spaces", QStringLiteral("\u00A0\u2003"), "Weekly sync", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DetailScreenRig rig(1100);
+        ASSERT_NE(rig.host, nullptr);
+        rig.item("detail.title")->forceActiveFocus();
+        rig.harness.key(Qt::Key_Return);
+        QQuickItem* field = rig.item("detail.title.field");
+        ASSERT_TRUE(field->hasActiveFocus());
+        rig.harness.key(Qt::Key_A, Qt::ControlModifier);
+        rig.harness.key(Qt::Key_Backspace);
+        // The keyboard types ASCII only; other text goes in as a paste would.
+        if (c.typed.toLatin1() == c.typed.toUtf8())
+            rig.harness.type(c.typed);
+        else
+            rig.screen()->property("titleEditor").value<QObject*>()->setProperty("draft", c.typed);
+        rig.harness.settle();
+        EXPECT_EQ(rig.item("detail.title.save")->isEnabled(), !c.staysOpen);
+        rig.harness.key(Qt::Key_Return);
+        rig.harness.settle();
+        EXPECT_EQ(rig.testing.store->meeting("m1")->title, c.stored);
+        EXPECT_EQ(field->isVisible(), c.staysOpen);
+    }
+}
+
+TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleOnceForEachAsking) {
     DetailScreenRig rig(1100);
     ASSERT_NE(rig.host, nullptr);
+    rig.testing->navigation().openMeeting("m2", DetailTab::summary);
+    rig.harness.settle();
+    // From the list while another meeting is on screen: the screen follows
+    // with the request and the editor opens on this meeting's title.
     rig.testing->library().requestRenameMeeting("m1");
     rig.harness.settle();
-    EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
-    EXPECT_FALSE(rig.testing->navigation().titleEditRequest.get().has_value());
+    QQuickItem* field = rig.item("detail.title.field");
+    ASSERT_TRUE(field->hasActiveFocus());
+    EXPECT_EQ(field->property("text").toString(), "Weekly sync");
+    rig.harness.key(Qt::Key_Escape);
+    EXPECT_FALSE(field->isVisible());
+
+    rig.testing->library().requestRenameMeeting("m1");
+    rig.harness.settle();
+    EXPECT_TRUE(field->hasActiveFocus()) << "asked again on its own screen";
+    rig.harness.key(Qt::Key_Escape);
+
+    rig.testing->navigation().back();
+    rig.testing->navigation().forward();
+    rig.harness.settle();
+    EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
+    EXPECT_FALSE(field->isVisible()) << "the history asks nothing";
 }
 
 TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) {
@@ -393,8 +448,7 @@ TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) 
 
     rig.harness.click(more);
     rig.harness.click(rig.item("detail.more.export"));
-    EXPECT_EQ(rig.testing->navigation().sheet.get(),
-              Model::SheetKind::of(Model::SheetKind::Kind::export_));
+    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::exportMeeting("m1"));
 }
 
 TEST(MeetingDetailScreenQml, RendersEditingAHoveredDropAndACollapsedGroupInLightAndDark) {

@@ -517,7 +517,11 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
                        Model::Screen::detail("m1", Model::DetailTab::summary));
          }},
         {"rename",
-         [](AppModelTesting& t) { EXPECT_EQ(t->navigation().titleEditRequest.get(), "m1"); }},
+         [](AppModelTesting& t) {
+             const Model::Screen& shown = t->navigation().screen.get();
+             EXPECT_TRUE(shown.samePlace(Model::Screen::detail("m1", Model::DetailTab::summary)));
+             EXPECT_TRUE(shown.request.editTitle);
+         }},
         {"star", [](AppModelTesting& t) { EXPECT_TRUE(t->store().meeting("m1")->starred); }},
         {"ask",
          [](AppModelTesting& t) {
@@ -527,8 +531,7 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
         {"ai", [](AppModelTesting& t) { EXPECT_FALSE(t->store().isAIAllowed("m1")); }},
         {"export",
          [](AppModelTesting& t) {
-             ASSERT_TRUE(t->navigation().sheet.get().has_value());
-             EXPECT_EQ(t->navigation().sheet.get()->kind, Model::SheetKind::Kind::export_);
+             EXPECT_EQ(t->navigation().sheet.get(), Model::SheetKind::exportMeeting("m1"));
          }},
         {"delete",
          [](AppModelTesting& t) {

@@ -1,6 +1,8 @@
 // The meeting title editor on an offscreen window: what Return, Escape and
-// the buttons save and whether the editor stays open, the requests from the
-// host, a title that changes under an edit, and its sizes.
+// the buttons hand over and whether the editor stays open, the requests from
+// the host, a title that changes under an edit, and its sizes. The title
+// rule itself (trimmed, blank refused, unchanged not written) is the
+// model's, tried through the detail screen.
 
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -22,8 +24,9 @@ QString titleEditorSpoken(QQuickItem* item) {
         .toString();
 }
 
-// The editor in a host that counts its signals and keeps what it saved.
-QByteArray titleEditorHost(bool requested, int width = 900) {
+// The editor in a host that keeps what it saved, asks with `request` and
+// takes a draft while `accepts`.
+QByteArray titleEditorHost(int request, int width = 900) {
     return QByteArray(R"(
     import QtQuick
     import Orvo.DesignSystem
@@ -34,17 +37,17 @@ QByteArray titleEditorHost(bool requested, int width = 900) {
            QByteArray::number(width) + R"(; height: 160
         color: Tok.win
         property string title: "Weekly sync"
-        property bool requested: )" +
-           (requested ? "true" : "false") + R"(
+        property int request: )" +
+           QByteArray::number(request) + R"(
+        property bool accepts: true
         property var saved: []
-        property int started: 0
         MeetingTitleEditor {
             objectName: "editor"
             x: 20; y: 20; width: host.width - 40
             title: host.title
             size: 21
-            editRequested: host.requested
-            onDidStartEditing: host.started += 1
+            editRequest: host.request
+            canSave: host.accepts
             onSave: newTitle => host.saved = host.saved.concat([newTitle])
         }
     })";
@@ -55,14 +58,13 @@ struct TitleEditorRig {
     QObject* host = nullptr;
     QQuickItem* editor = nullptr;
 
-    explicit TitleEditorRig(bool requested = false, int width = 900) {
-        host = harness.loadInline(titleEditorHost(requested, width));
+    explicit TitleEditorRig(int request = 0, int width = 900) {
+        host = harness.loadInline(titleEditorHost(request, width));
         if (host) editor = harness.findItem("editor");
         harness.settle();
     }
     bool editing() const { return editor->property("editing").toBool(); }
     QStringList saved() const { return host->property("saved").toStringList(); }
-    int started() const { return host->property("started").toInt(); }
     QQuickItem* item(const char* name) { return harness.findItem(name); }
     // Clicks the resting title, which puts the field's text under the keys.
     void open() {
@@ -79,29 +81,31 @@ struct TitleEditorRig {
 struct CommitCase {
     const char* name;
     QString draft;
+    bool accepted;
     bool viaSaveButton;
     QStringList saved;
     bool staysOpen;
 };
 
-TEST(MeetingTitleEditorQml, ReturnAndSaveCommitTheTrimmedDraftUnlessBlankOrUnchanged) {
+TEST(MeetingTitleEditorQml, ReturnAndSaveHandTheDraftOverUnlessTheHostRefusesIt) {
     const CommitCase cases[] = {
-        {"blank, Return", "   ", false, {}, true},
-        {"the title padded with spaces", "  Weekly sync  ", false, {}, false},
-        {"a new name and two spaces", "Retro  ", false, {"Retro"}, false},
-        {"a new name, the save button", " Retro", true, {"Retro"}, false},
+        {"refused, Return", "   ", false, false, {}, true},
+        {"refused, the save button", "   ", false, true, {}, true},
+        {"taken, Return", "Retro  ", true, false, {"Retro  "}, false},
+        {"taken, the save button", " Retro", true, true, {" Retro"}, false},
     };
     for (const CommitCase& c : cases) {
         SCOPED_TRACE(c.name);
         TitleEditorRig rig;
         ASSERT_NE(rig.editor, nullptr);
+        rig.host->setProperty("accepts", c.accepted);
         rig.open();
         ASSERT_TRUE(rig.editing());
         ASSERT_TRUE(rig.item("detail.title.field")->hasActiveFocus()) << "focused on opening";
         EXPECT_EQ(rig.item("detail.title.field")->property("text").toString(), "Weekly sync");
         rig.replaceDraft(c.draft);
         EXPECT_EQ(rig.editor->property("draft").toString(), c.draft);
-        EXPECT_EQ(rig.item("detail.title.save")->isEnabled(), !c.draft.trimmed().isEmpty());
+        EXPECT_EQ(rig.item("detail.title.save")->isEnabled(), c.accepted);
         if (c.viaSaveButton) {
             rig.harness.click(rig.item("detail.title.save"));
         } else {
@@ -109,21 +113,7 @@ TEST(MeetingTitleEditorQml, ReturnAndSaveCommitTheTrimmedDraftUnlessBlankOrUncha
         }
         EXPECT_EQ(rig.saved(), c.saved);
         EXPECT_EQ(rig.editing(), c.staysOpen);
-        EXPECT_EQ(rig.started(), 0) << "a click is no request";
     }
-}
-
-TEST(MeetingTitleEditorQml, ABlankDraftOfSpacesAndNewlinesCannotBeSaved) {
-    TitleEditorRig rig;
-    ASSERT_NE(rig.editor, nullptr);
-    rig.open();
-    rig.editor->setProperty("draft", QStringLiteral(" \n\t \n"));
-    rig.harness.settle();
-    EXPECT_FALSE(rig.item("detail.title.save")->isEnabled());
-    rig.harness.click(rig.item("detail.title.save"));
-    rig.harness.key(Qt::Key_Return);
-    EXPECT_TRUE(rig.editing());
-    EXPECT_TRUE(rig.saved().isEmpty());
 }
 
 TEST(MeetingTitleEditorQml, EscapeAndCancelRevertTheDraft) {
@@ -146,43 +136,47 @@ TEST(MeetingTitleEditorQml, EscapeAndCancelRevertTheDraft) {
     }
 }
 
-TEST(MeetingTitleEditorQml, ARequestAtCreationOpensOnceAndOneWhileEditingDoesNothing) {
-    TitleEditorRig rig(true);
+TEST(MeetingTitleEditorQml, EachNewRequestOpensOnceAndOneWhileEditingDoesNothing) {
+    TitleEditorRig rig(1);
     ASSERT_NE(rig.editor, nullptr);
-    EXPECT_TRUE(rig.editing());
-    EXPECT_EQ(rig.started(), 1);
+    EXPECT_TRUE(rig.editing()) << "a request at creation";
     EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus());
+    rig.replaceDraft("Retro");
 
-    rig.host->setProperty("requested", false);
-    rig.host->setProperty("requested", true);
+    rig.host->setProperty("request", 2);
     rig.harness.settle();
-    EXPECT_EQ(rig.started(), 1) << "already editing";
+    EXPECT_EQ(rig.editor->property("draft").toString(), "Retro") << "already editing";
 
     rig.harness.key(Qt::Key_Escape);
-    rig.host->setProperty("requested", false);
-    rig.host->setProperty("requested", true);
+    rig.host->setProperty("request", 0);
     rig.harness.settle();
-    EXPECT_TRUE(rig.editing());
-    EXPECT_EQ(rig.started(), 2) << "a new request after the edit ended";
+    EXPECT_FALSE(rig.editing()) << "0 asks nothing";
+    rig.host->setProperty("request", 3);
+    rig.harness.settle();
+    EXPECT_TRUE(rig.editing()) << "a new request after the edit ended";
     EXPECT_TRUE(rig.item("detail.title.field")->hasActiveFocus()) << "focused every time";
+
+    TitleEditorRig resting;
+    ASSERT_NE(resting.editor, nullptr);
+    EXPECT_FALSE(resting.editing());
 }
 
-TEST(MeetingTitleEditorQml, ATitleChangedWhileEditingKeepsTheDraftAndIsWhatCommitsCompareWith) {
+TEST(MeetingTitleEditorQml, ATitleChangedWhileEditingKeepsTheDraft) {
     TitleEditorRig rig;
     ASSERT_NE(rig.editor, nullptr);
     rig.open();
     rig.replaceDraft("Retro");
-    rig.host->setProperty("title", QStringLiteral("Retro"));
+    rig.host->setProperty("title", QStringLiteral("Later"));
     rig.harness.settle();
     EXPECT_EQ(rig.editor->property("draft").toString(), "Retro");
     EXPECT_EQ(rig.item("detail.title.field")->property("text").toString(), "Retro");
     rig.harness.key(Qt::Key_Return);
     EXPECT_FALSE(rig.editing());
-    EXPECT_TRUE(rig.saved().isEmpty()) << "the draft is the new title";
+    EXPECT_EQ(rig.saved(), QStringList{"Retro"});
 }
 
 TEST(MeetingTitleEditorQml, ALongTitleWrapsToTwoLinesAndTheFieldStaysWithin560) {
-    TitleEditorRig rig(false, 1400);
+    TitleEditorRig rig(0, 1400);
     ASSERT_NE(rig.editor, nullptr);
     const QString longTitle = QStringLiteral(
         "Quarterly planning review with the whole regional team and every partner agency "

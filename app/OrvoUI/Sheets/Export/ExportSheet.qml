@@ -7,16 +7,17 @@ import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Sheets
 
-// The export sheet: the meeting on the detail screen (else the recorded
-// one) in one of five formats, with the contents to hold, copied to the
-// clipboard or saved through the file dialog; an empty state without a
-// meeting. Everything it shows and does is its ExportSheetModel's, made
+// The export sheet: the meeting it was opened for in one of five formats,
+// with the contents to hold, copied to the clipboard or saved through the
+// file dialog; an empty state without a meeting. Everything it shows and does is its ExportSheetModel's, made
 // afresh with the sheet, so nothing is remembered between openings. Escape
 // closes it; Tab walks the chips, the option boxes, the tiles, Cancel and
 // the main button.
 SheetCard {
     id: root
 
+    // The meeting the sheet was opened for; "" for none.
+    property string meetingID
     readonly property alias model: sheetModel
     readonly property alias saveDialog: saveDialog
 
@@ -33,6 +34,7 @@ SheetCard {
     ExportSheetModel {
         id: sheetModel
         bridge: AppBridge
+        meetingID: root.meetingID
     }
 
     Connections {

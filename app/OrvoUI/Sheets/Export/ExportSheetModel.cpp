@@ -118,8 +118,10 @@ ExportSheetModel::ExportSheetModel(QObject* parent)
       clipboard_(DesignSystem::systemClipboard()),
       fileBytes_(&Model::MeetingExport::data) {}
 
-ExportSheetModel::ExportSheetModel(const std::shared_ptr<AppModel>& model, QObject* parent)
+ExportSheetModel::ExportSheetModel(const std::shared_ptr<AppModel>& model,
+                                   std::optional<std::string> meetingID, QObject* parent)
     : ExportSheetModel(parent) {
+    meetingID_ = std::move(meetingID);
     follow(model);
 }
 
@@ -138,18 +140,15 @@ void ExportSheetModel::setFileBytes(FileBytes fileBytes) {
 }
 
 App::Presenter::TopicTable ExportSheetModel::topics() {
-    using L = Model::LiveSession::Topic;
     return {
         on({Topic::translationDestination}, &ExportSheetModel::rowsChanged),
-        on({Topic::screen, Topic::translationDestination}, &ExportSheetModel::refreshTranslated),
-        on({Topic::screen, Topic::translationDestination}, &ExportSheetModel::changed),
+        on({Topic::translationDestination}, &ExportSheetModel::refreshTranslated),
+        on({Topic::translationDestination}, &ExportSheetModel::changed),
         onAny<Model::MeetingStore>([this] {
             sizes_.clear();
             refreshTranslated();
             emit changed();
         }),
-        on({L::recordedMeeting}, &ExportSheetModel::refreshTranslated),
-        on({L::recordedMeeting}, &ExportSheetModel::changed),
     };
 }
 
@@ -182,17 +181,23 @@ void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
     emit changed();
 }
 
+QString ExportSheetModel::meetingIDText() const {
+    return QString::fromStdString(meetingID_.value_or(std::string{}));
+}
+
+void ExportSheetModel::setMeetingID(const QString& meetingID) {
+    std::optional<std::string> id;
+    if (!meetingID.isEmpty()) id = meetingID.toStdString();
+    if (id == meetingID_) return;
+    meetingID_ = std::move(id);
+    refreshTranslated();
+    emit changed();
+}
+
 std::optional<Meeting> ExportSheetModel::meeting() const {
     const auto model = held();
-    if (!model) return std::nullopt;
-    const Model::Screen& screen = model->navigation().screen.get();
-    std::optional<std::string> id;
-    if (screen.kind == Model::Screen::Kind::detail)
-        id = screen.meetingID;
-    else
-        id = model->live().recordedMeetingID();
-    if (!id) return std::nullopt;
-    return model->store().meeting(*id);
+    if (!model || !meetingID_) return std::nullopt;
+    return model->store().meeting(*meetingID_);
 }
 
 ExportOptions ExportSheetModel::renderingOptions() const {

@@ -1,6 +1,6 @@
 #pragma once
-// The export sheet's state and flow: which meeting it exports (the one on
-// the detail screen, else the recorded one, else none), the chosen format,
+// The export sheet's state and flow: the meeting it was opened for (none
+// for its empty state, as for an id the library no longer holds), the chosen format,
 // contents and destination, the rows and tiles the format offers, the
 // footer's caption, and the export itself: a copy to the clipboard or a save
 // through a SaveDialog, reported by toasts.
@@ -97,6 +97,8 @@ class ExportOptionFace {
 class ExportSheetModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
+    // The meeting the sheet was opened for; "" for none.
+    Q_PROPERTY(QString meetingID READ meetingIDText WRITE setMeetingID NOTIFY changed)
     Q_PROPERTY(bool hasMeeting READ hasMeeting NOTIFY changed)
     // "Export “title”"; "" without a meeting.
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -119,8 +121,8 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
 
   public:
     explicit ExportSheetModel(QObject* parent = nullptr);
-    explicit ExportSheetModel(const std::shared_ptr<Model::AppModel>& model,
-                              QObject* parent = nullptr);
+    ExportSheetModel(const std::shared_ptr<Model::AppModel>& model,
+                     std::optional<std::string> meetingID, QObject* parent = nullptr);
     ~ExportSheetModel() override;
 
     // The desktop's clipboard unless a test hands in another.
@@ -133,8 +135,9 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
         const Model::ExportOptions&)>;
     void setFileBytes(FileBytes fileBytes);
 
-    // The meeting on the detail screen, else the live session's recorded
-    // one; none when neither names a meeting in the library.
+    QString meetingIDText() const;
+    void setMeetingID(const QString& meetingID);
+    // The meeting the sheet is for, as the library holds it now.
     std::optional<Model::Meeting> meeting() const;
     Model::ExportFormat exportFormat() const { return format_; }
     // The options as chosen, before the translation target is filled in.
@@ -206,6 +209,7 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;
     std::shared_ptr<SaveDialog> dialog_;
     FileBytes fileBytes_;
+    std::optional<std::string> meetingID_;
     Model::ExportFormat format_ = Model::ExportFormat::markdown;
     Model::ExportOptions options_;
     bool copy_ = false;

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,10 +81,12 @@ std::string exportFileText(const fs::path& path) {
 }
 
 // A meeting "m1" with two lines and one action item, on its detail screen,
-// and a sheet over it with a recording clipboard and dialog.
+// and a sheet opened for `meetingID` over it with a recording clipboard and
+// dialog.
 struct ExportRig {
-    explicit ExportRig(Screen screen = Screen::detail("m1", Model::DetailTab::summary))
-        : testing(options(std::move(screen))) {
+    explicit ExportRig(std::optional<std::string> meetingID = "m1")
+        : meetingID(std::move(meetingID)),
+          testing(options(Screen::detail("m1", Model::DetailTab::summary))) {
         testing.store->addMeeting(
             Screens::TestMeetings::ready("m1", "Plan: Q3/Q4"),
             {line("l1", "00:00:05", "Hello there"), line("l2", "00:00:09", "Let us begin")});
@@ -94,13 +97,13 @@ struct ExportRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->navigation().sheet.set(SheetKind::of(SheetKind::Kind::export_));
+        testing.model->navigation().openExport(this->meetingID);
         reopen();
     }
 
     // A new sheet over the library as it is now.
     void reopen() {
-        sheet = std::make_unique<ExportSheetModel>(testing.model);
+        sheet = std::make_unique<ExportSheetModel>(testing.model, meetingID);
         sheet->setClipboard(clipboard);
         sheet->setSaveDialog(dialog);
     }
@@ -133,40 +136,49 @@ struct ExportRig {
     }
     bool sheetOpen() const { return testing.model->navigation().sheet.get().has_value(); }
 
+    std::optional<std::string> meetingID;
     Model::ContractKit::AppModelTesting testing;
     std::shared_ptr<RecordingClipboard> clipboard = std::make_shared<RecordingClipboard>();
     std::shared_ptr<RecordingSaveDialog> dialog = std::make_shared<RecordingSaveDialog>();
     std::unique_ptr<ExportSheetModel> sheet;
 };
 
-TEST(ExportSheetModel, ExportsTheDetailMeetingElseTheRecordedOneElseNothing) {
+TEST(ExportSheetModel, ExportsTheMeetingItWasOpenedForWhateverIsOnScreen) {
     {
-        ExportRig rig;
-        rig.testing.live->setRecordedMeetingID("m2");
-        ASSERT_TRUE(rig.sheet->meeting());
-        EXPECT_EQ(rig.sheet->meeting()->id, "m1");
-        EXPECT_EQ(rig.sheet->title(), QStringLiteral("Export \u201CPlan: Q3/Q4\u201D"));
-    }
-    {
-        ExportRig rig(Screen{Screen::Kind::meetings});
-        rig.testing.live->setRecordedMeetingID("m2");
+        ExportRig rig("m2");
+        rig.testing.live->setRecordedMeetingID("m1");
         ASSERT_TRUE(rig.sheet->meeting());
         EXPECT_EQ(rig.sheet->meeting()->id, "m2");
+        EXPECT_EQ(rig.sheet->title(), QStringLiteral("Export \u201CNewer recording\u201D"));
+        rig.testing->navigation().openMeeting("m1", Model::DetailTab::info);
+        EXPECT_EQ(rig.sheet->meeting()->id, "m2") << "the screen never picks the meeting";
+        EXPECT_EQ(rig.sheet->meetingIDText(), "m2");
     }
-    {
-        ExportRig rig(Screen{Screen::Kind::home});
+    for (const std::optional<std::string>& none :
+         {std::optional<std::string>(), std::optional<std::string>("gone")}) {
+        ExportRig rig(none);
+        rig.testing.live->setRecordedMeetingID("m2");
         EXPECT_FALSE(rig.sheet->hasMeeting());
         EXPECT_EQ(rig.sheet->title(), QString());
         EXPECT_EQ(rig.sheet->caption(), QString());
-        rig.testing.live->setRecordedMeetingID("gone");
-        EXPECT_FALSE(rig.sheet->hasMeeting());
     }
+    // QML hands the id in after the sheet follows the model.
+    ExportRig rig(std::nullopt);
+    int changes = 0;
+    QObject::connect(rig.sheet.get(), &ExportSheetModel::changed, [&] { ++changes; });
+    rig.sheet->setMeetingID(QStringLiteral("m1"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(rig.sheet->title(), QStringLiteral("Export \u201CPlan: Q3/Q4\u201D"));
+    rig.sheet->setMeetingID(QStringLiteral("m1"));
+    EXPECT_EQ(changes, 1);
+    rig.sheet->setMeetingID(QString());
+    EXPECT_FALSE(rig.sheet->hasMeeting());
 }
 
 TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) {
     ExportRig rig;
     rig.testing.model->settings().groupTranscriptParagraphs.set(false);
-    ExportSheetModel first(rig.testing.model);
+    ExportSheetModel first(rig.testing.model, "m1");
     EXPECT_EQ(first.exportFormat(), ExportFormat::markdown);
     EXPECT_FALSE(first.copy());
     Model::ExportOptions expected;
@@ -178,7 +190,7 @@ TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) 
     first.toggleOption(QStringLiteral("summary"));
     rig.testing.model->settings().groupTranscriptParagraphs.set(true);
 
-    ExportSheetModel second(rig.testing.model);
+    ExportSheetModel second(rig.testing.model, "m1");
     expected.paragraphs = true;
     EXPECT_EQ(second.options(), expected);
     EXPECT_EQ(second.exportFormat(), ExportFormat::markdown);
@@ -254,7 +266,7 @@ TEST(ExportSheetModel, CaptionNamesTheFormatTheContentsAndTheSize) {
     EXPECT_EQ(rig.sheet->caption(), "PDF" + dot + "~" + size(ExportFormat::pdf));
 
     // A meeting without action items takes the plural.
-    ExportRig other(Screen::detail("m2", Model::DetailTab::summary));
+    ExportRig other("m2");
     other.sheet->toggleOption(QStringLiteral("summary"));
     other.sheet->toggleOption(QStringLiteral("transcript"));
     const auto otherSize =

@@ -30,6 +30,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,14 @@ class SheetTestClipboard : public DesignSystem::Clipboard {
     std::vector<QString> texts;
 };
 
+// A meeting "m1" and the export sheet opened for `meetingID` (none: its
+// empty state), over that meeting's detail screen, else over home.
 struct ExportSheetRig {
-    explicit ExportSheetRig(Screen screen = Screen::detail("m1", Model::DetailTab::summary))
-        : testing(options(std::move(screen))) {
+    explicit ExportSheetRig(std::optional<std::string> meetingID = "m1")
+        : meetingID(std::move(meetingID)),
+          testing(options(this->meetingID
+                              ? Screen::detail(*this->meetingID, Model::DetailTab::summary)
+                              : Screen{Screen::Kind::home})) {
         Model::TranscriptLine line;
         line.id = "l1";
         line.time = "00:00:05";
@@ -59,8 +65,7 @@ struct ExportSheetRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->navigation().sheet.set(
-            Model::SheetKind::of(Model::SheetKind::Kind::export_));
+        testing.model->navigation().openExport(this->meetingID);
         App::AppBridge::install(harness.engine(), bridge);
     }
 
@@ -77,12 +82,16 @@ struct ExportSheetRig {
 
     // The sheet over the window's background, in a window of that size.
     QQuickItem* load(double width, double height) {
-        return loadScene(width, height, R"(
+        return loadScene(width, height,
+                         QStringLiteral(R"(
                 property alias sheet: sheet
                 ExportSheet {
                     id: sheet
                     x: Math.round((parent.width - width) / 2)
-                })");
+                    meetingID: "%1"
+                })")
+                             .arg(QString::fromStdString(meetingID.value_or(std::string{})))
+                             .toUtf8());
     }
 
     // The sheet as the root view hosts it, between two buttons of the
@@ -101,12 +110,16 @@ struct ExportSheetRig {
                 Button { objectName: "behind.after"; y: 40; text: "Delete meeting" }
                 Component {
                     id: exportSheet
-                    ExportSheet { required property sheetKind sheet }
+                    ExportSheet {
+                        id: hosted
+                        required property sheetKind sheet
+                        meetingID: hosted.sheet.id
+                    }
                 })");
     }
 
     // `body` inside a window-sized background whose `sheet` is the sheet.
-    QQuickItem* loadScene(double width, double height, const char* body) {
+    QQuickItem* loadScene(double width, double height, const QByteArray& body) {
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
             import QtQuick.Controls.Basic
@@ -137,6 +150,7 @@ struct ExportSheetRig {
         return item ? item->objectName() : QString();
     }
 
+    std::optional<std::string> meetingID;
     Model::ContractKit::AppModelTesting testing;
     Testing::QmlHarness harness;
     App::AppBridge bridge{testing.model};
@@ -237,7 +251,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
     }
     {
-        ExportSheetRig rig(Screen{Screen::Kind::home});
+        ExportSheetRig rig(std::nullopt);
         QQuickItem* sheet = rig.load(1100, 780);
         ASSERT_NE(sheet, nullptr);
         QQuickItem* close = rig.harness.findItem(QStringLiteral("export.close"));
@@ -488,8 +502,7 @@ TEST(ExportSheet, DrawsEachStateLightAndDarkAtEveryWidth) {
             for (const bool dark : {false, true}) {
                 SCOPED_TRACE(std::string(state.name) + " " + std::to_string(width) +
                              (dark ? " dark" : " light"));
-                ExportSheetRig rig(state.meeting ? Screen::detail("m1", Model::DetailTab::summary)
-                                                 : Screen{Screen::Kind::home});
+                ExportSheetRig rig(state.meeting ? std::optional<std::string>("m1") : std::nullopt);
                 DesignSystem::EnvironmentOverrides overrides;
                 overrides.colorScheme =
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;

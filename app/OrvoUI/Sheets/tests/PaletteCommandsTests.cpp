@@ -321,7 +321,7 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
 
     model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("export"));
-    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::of(ModelSheet::Kind::export_));
+    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::exportMeeting("m2"));
     model.navigation().sheet.set(palette);
     PaletteCommands::run(model, find("newFolder"));
     EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::nullopt));
