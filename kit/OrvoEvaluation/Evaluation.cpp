@@ -1,5 +1,6 @@
 #include "OrvoEvaluation/Evaluation.h"
 
+#include "OrvoEngine/EngineModule.h"
 #include "OrvoPipeline/Oracles.h"
 #include "OrvoPipeline/PipelineRunner.h"
 #include "OrvoPipeline/ReferenceCase.h"
@@ -119,15 +120,29 @@ PipelineOutput evaluate(const EvaluationOptions& options) {
         runner.sources.push_back(std::move(source));
     }
 
-    runner.makeVAD = [&reference](Track track) {
-        std::vector<OrvoDomain::TimeSpan> spans;
-        for (const auto& line : reference.linesOn(track)) spans.push_back(line.span());
-        return std::make_shared<OracleVAD>(std::move(spans), sampleRate);
-    };
+    // The model stages load what a recording would, from the speech model
+    // cache only: an evaluation never downloads.
+    constexpr bool offline = true;
+    std::shared_ptr<OrvoEngine::SpeechEngine> engine;
+    if (options.usesModels()) engine = OrvoEngine::EngineModule::open(*options.engine);
+
+    if (options.vad == EvaluationOptions::VoiceActivity::model) {
+        runner.makeVAD = [engine](Track) {
+            return engine->voiceActivityDetector(engine->loadVoiceModel(offline));
+        };
+    } else {
+        runner.makeVAD = [&reference](Track track) {
+            std::vector<OrvoDomain::TimeSpan> spans;
+            for (const auto& line : reference.linesOn(track)) spans.push_back(line.span());
+            return std::make_shared<OracleVAD>(std::move(spans), sampleRate);
+        };
+    }
 
     std::shared_ptr<Transcriber> transcriber;
     if (options.transcriber == EvaluationOptions::Transcriber::replay) {
         transcriber = std::make_shared<ReplayTranscriber>(*options.replayDir);
+    } else if (options.transcriber == EvaluationOptions::Transcriber::recognizer) {
+        transcriber = engine->loadRecognizer(options.language, offline);
     } else {
         transcriber = std::make_shared<OracleTranscriber>(reference.lines);
     }
@@ -139,7 +154,11 @@ PipelineOutput evaluate(const EvaluationOptions& options) {
     runner.transcriber = transcriber;
 
     std::string diarizerName = "none";
-    if (options.diarizer != EvaluationOptions::Diarizer::none) {
+    if (options.diarizer == EvaluationOptions::Diarizer::unified) {
+        diarizerName = "unified";
+        runner.unifiedComponents = engine->loadUnifiedDiarization(offline);
+        runner.config.diarization = DiarizationMode::unified(UnifiedDiarization::Config{});
+    } else if (options.diarizer != EvaluationOptions::Diarizer::none) {
         const bool replay = options.diarizer == EvaluationOptions::Diarizer::replay;
         diarizerName = replay ? "replay" : "oracle";
         // A missing record fails here, before any audio is read.
@@ -170,9 +189,18 @@ PipelineOutput evaluate(const EvaluationOptions& options) {
     PipelineOutput::Run run;
     run.toolVersion = toolVersion;
     run.asrModel = transcriber->identifier();
-    run.vad = "oracle";
-    run.transcriber =
-        options.transcriber == EvaluationOptions::Transcriber::replay ? "replay" : "oracle";
+    run.vad = options.vad == EvaluationOptions::VoiceActivity::model ? "model" : "oracle";
+    switch (options.transcriber) {
+        case EvaluationOptions::Transcriber::oracle:
+            run.transcriber = "oracle";
+            break;
+        case EvaluationOptions::Transcriber::replay:
+            run.transcriber = "replay";
+            break;
+        case EvaluationOptions::Transcriber::recognizer:
+            run.transcriber = "recognizer";
+            break;
+    }
     run.diarizer = diarizerName;
     run.pacing = "as-fast-as-possible";
     run.glossaryTerms = static_cast<std::int64_t>(reference.glossary.terms.size());

@@ -10,10 +10,18 @@ const char* EvaluationOptions::usage() {
            "\n"
            "options:\n"
            "  --output FILE               where the report is written (default report.json)\n"
-           "  --transcriber oracle|replay the reference text, or text recorded earlier\n"
-           "  --diarizer oracle|replay|none\n"
+           "  --transcriber oracle|replay|recognizer\n"
+           "                              the reference text, text recorded earlier, or\n"
+           "                              the installed speech recognizer\n"
+           "  --vad oracle|model          the reference lines, or the installed voice\n"
+           "                              detection model (default oracle)\n"
+           "  --diarizer oracle|replay|none|unified\n"
            "                              the reference speaker turns, turns recorded\n"
-           "                              earlier, or no diarization (default oracle)\n"
+           "                              earlier, no diarization, or the installed speaker\n"
+           "                              models as a recording runs them (default oracle)\n"
+           "  --engine FILE               the engine module the model stages load\n"
+           "                              (orvo-engine.so); needed by every model stage\n"
+           "  --language CODE             hold the recognizer to this language\n"
            "  --replay-dir DIR            the record folder that replay stages read\n"
            "  --record-dir DIR            record the transcriber's and diarizer's outputs here\n"
            "  --glossary FILE             use this glossary instead of the case's glossary.txt\n"
@@ -39,6 +47,8 @@ EvaluationOptions EvaluationOptions::parse(const std::vector<std::string>& argum
                 options.transcriber = Transcriber::oracle;
             } else if (v == "replay") {
                 options.transcriber = Transcriber::replay;
+            } else if (v == "recognizer") {
+                options.transcriber = Transcriber::recognizer;
             } else {
                 throw UsageError("unknown transcriber " + v);
             }
@@ -50,9 +60,24 @@ EvaluationOptions EvaluationOptions::parse(const std::vector<std::string>& argum
                 options.diarizer = Diarizer::replay;
             } else if (v == "none") {
                 options.diarizer = Diarizer::none;
+            } else if (v == "unified") {
+                options.diarizer = Diarizer::unified;
             } else {
                 throw UsageError("unknown diarizer " + v);
             }
+        } else if (argument == "--vad") {
+            const std::string& v = value();
+            if (v == "oracle") {
+                options.vad = VoiceActivity::oracle;
+            } else if (v == "model") {
+                options.vad = VoiceActivity::model;
+            } else {
+                throw UsageError("unknown voice detection " + v);
+            }
+        } else if (argument == "--engine") {
+            options.engine = value();
+        } else if (argument == "--language") {
+            options.language = value();
         } else if (argument == "--replay-dir") {
             options.replayDir = value();
         } else if (argument == "--record-dir") {
@@ -73,6 +98,8 @@ EvaluationOptions EvaluationOptions::parse(const std::vector<std::string>& argum
     const bool replays =
         options.transcriber == Transcriber::replay || options.diarizer == Diarizer::replay;
     if (replays && !options.replayDir) throw UsageError("replay stages need --replay-dir");
+    if (options.usesModels() && !options.engine)
+        throw UsageError("model stages need --engine (the build's orvo-engine.so)");
     return options;
 }
 

@@ -2,6 +2,7 @@
 #include "OrvoEvaluation/EvaluationOptions.h"
 #include "OrvoEvaluation/SampleCase.h"
 
+#include "OrvoEngine/EngineModule.h"
 #include "OrvoPipeline/PipelineError.h"
 #include "OrvoPipeline/ReferenceCase.h"
 
@@ -154,6 +155,13 @@ TEST_F(SampleCase, TheProgramWritesTheReportAndFailsCleanlyOnBadInput) {
     EXPECT_EQ(runTool({scratch("no-such-case").string(), "--output", report.string()}), 1);
 }
 
+TEST_F(SampleCase, AModelStageWhoseEngineCannotOpenFailsBeforeAnyAudioIsRead) {
+    EvaluationOptions o = options();
+    o.transcriber = EvaluationOptions::Transcriber::recognizer;
+    o.engine = scratch("no-engine.so");
+    EXPECT_THROW(evaluate(o), OrvoEngine::EngineLoadError);
+}
+
 TEST(EvaluationOptions, ReadsTheCommandLine) {
     const auto o = EvaluationOptions::parse({"case", "--output", "out.json", "--transcriber",
                                              "replay", "--diarizer", "none", "--replay-dir", "r",
@@ -167,6 +175,15 @@ TEST(EvaluationOptions, ReadsTheCommandLine) {
     EXPECT_EQ(o.glossary, fs::path("g.txt"));
     EXPECT_TRUE(EvaluationOptions::parse({"--help"}).help);
 
+    const auto models =
+        EvaluationOptions::parse({"case", "--transcriber", "recognizer", "--vad", "model",
+                                  "--diarizer", "unified", "--engine", "e.so", "--language", "en"});
+    EXPECT_EQ(models.transcriber, EvaluationOptions::Transcriber::recognizer);
+    EXPECT_EQ(models.vad, EvaluationOptions::VoiceActivity::model);
+    EXPECT_EQ(models.diarizer, EvaluationOptions::Diarizer::unified);
+    EXPECT_EQ(models.engine, fs::path("e.so"));
+    EXPECT_EQ(models.language, "en");
+
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {},
              {"a", "b"},
@@ -174,6 +191,11 @@ TEST(EvaluationOptions, ReadsTheCommandLine) {
              {"case", "--fast"},
              {"case", "--transcriber", "whisper"},
              {"case", "--diarizer", "replay"},  // without --replay-dir
+             {"case", "--vad", "silero"},
+             // Each model stage without the engine that would load it.
+             {"case", "--transcriber", "recognizer"},
+             {"case", "--vad", "model"},
+             {"case", "--diarizer", "unified"},
          }) {
         EXPECT_THROW(EvaluationOptions::parse(bad), UsageError);
     }
