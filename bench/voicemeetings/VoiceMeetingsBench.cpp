@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     }
 
     fmt::print("{:<22} {:>7} {:>6} {:>8} {:>8} {:>8} {:>9} {:>8} {:>9} {:>7}\n", "meeting",
-               "audio s", "RTF", "WER me", "WER call", "WER all", "DER 0.25", "DER 0",
-               "speakers", "echoes");
+               "audio s", "RTF", "WER me", "WER call", "WER all", "DER 0.25", "DER 0", "speakers",
+               "echoes");
     WordErrors allWords;
     int failures = 0;
     for (const fs::path& folder : folders) {
@@ -119,11 +119,12 @@ int main(int argc, char** argv) {
                 auto it = words.byTrack.find(t);
                 return it == words.byTrack.end() ? std::string("-") : percent(it->second.rate());
             };
-            fmt::print("{:<22} {:>7.1f} {:>6.3f} {:>8} {:>8} {:>8} {:>9} {:>8} {:>4} / {:<2} {:>7}\n",
-                       folder.filename().string(), run.perf.audioS, run.perf.rtf,
-                       track(Track::me), track(Track::others), percent(words.all.rate()),
-                       percent(withCollar.der()), percent(exact.der()),
-                       run.diarization.numSpeakers, speakersSaid.size(), words.echoedLines);
+            fmt::print(
+                "{:<22} {:>7.1f} {:>6.3f} {:>8} {:>8} {:>8} {:>9} {:>8} {:>4} / {:<2} {:>7}\n",
+                folder.filename().string(), run.perf.audioS, run.perf.rtf, track(Track::me),
+                track(Track::others), percent(words.all.rate()), percent(withCollar.der()),
+                percent(exact.der()), run.diarization.numSpeakers, speakersSaid.size(),
+                words.echoedLines);
         } catch (const std::exception& error) {
             ++failures;
             fmt::print("{:<22} failed: {}\n", folder.filename().string(), error.what());

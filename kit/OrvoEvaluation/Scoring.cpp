@@ -32,7 +32,8 @@ TranscriptScore scoreTranscript(const OrvoPipeline::ReferenceCase& reference,
         std::vector<std::pair<double, std::string>> said, heard;
         for (const auto& line : reference.linesOn(track)) said.emplace_back(line.start, line.text);
         for (const auto& line : run.lines) {
-            if (line.track == OrvoDomain::rawValue(track)) heard.emplace_back(line.start, line.text);
+            if (line.track == OrvoDomain::rawValue(track))
+                heard.emplace_back(line.start, line.text);
         }
         if (said.empty() && heard.empty()) continue;
         const WordErrors errors = wordErrors(joined(said), joined(heard));
