@@ -9,4 +9,11 @@ Column {
         anchors.leftMargin: 12 // a comment with 40 in it
     }
     Text { leftPadding: 3.5; text: "12" }
+    Text {
+        x: 3
+        font.pixelSize: 13 * Environment.uiScale
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+    IconView { size: 14; y: -2 }
+    property real cardWidth: 220
 }
