@@ -47,9 +47,13 @@ QEasingCurve MotionMetrics::curve(const Easing& easing) {
     return curve;
 }
 
+int MotionMetrics::milliseconds(double seconds) {
+    return static_cast<int>(std::lround(seconds * 1000));
+}
+
 QmlAnimation MotionMetrics::animation(const Animation& animation) {
     QmlAnimation value;
-    value.duration = static_cast<int>(std::lround(animation.duration * 1000));
+    value.duration = milliseconds(animation.duration);
     value.easing = curve(animation.easing);
     return value;
 }

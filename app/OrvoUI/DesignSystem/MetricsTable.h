@@ -1,7 +1,8 @@
 #pragma once
 // The metrics for QML, by group: Metrics.space.m, Metrics.radius.card,
 // Metrics.inset.row.leading, Metrics.dim.toolbar, Metrics.transcript.turnGap,
-// and the motion rules, whose timings QML animations take in milliseconds:
+// and the motion rules, whose timings QML animations take in milliseconds
+// (`duration: Metrics.motion.fastDuration`):
 //
 //     NumberAnimation {
 //         duration: Metrics.motion.panel(Environment.reduceMotion).duration
@@ -204,6 +205,10 @@ class MotionMetrics : public QObject {
     Q_PROPERTY(qreal fast READ fast CONSTANT)
     Q_PROPERTY(qreal standard READ standard CONSTANT)
     Q_PROPERTY(qreal slow READ slow CONSTANT)
+    // The same in milliseconds, as a QML animation's duration takes them.
+    Q_PROPERTY(int fastDuration READ fastDuration CONSTANT)
+    Q_PROPERTY(int standardDuration READ standardDuration CONSTANT)
+    Q_PROPERTY(int slowDuration READ slowDuration CONSTANT)
     Q_PROPERTY(QEasingCurve easeOut READ easeOut CONSTANT)
     Q_PROPERTY(QEasingCurve easeIn READ easeIn CONSTANT)
     Q_PROPERTY(QEasingCurve easeInOut READ easeInOut CONSTANT)
@@ -213,6 +218,9 @@ class MotionMetrics : public QObject {
     static qreal fast() { return Motion::fast; }
     static qreal standard() { return Motion::standard; }
     static qreal slow() { return Motion::slow; }
+    static int fastDuration() { return milliseconds(Motion::fast); }
+    static int standardDuration() { return milliseconds(Motion::standard); }
+    static int slowDuration() { return milliseconds(Motion::slow); }
     static QEasingCurve easeOut() { return curve(Motion::easeOut); }
     static QEasingCurve easeIn() { return curve(Motion::easeIn); }
     static QEasingCurve easeInOut() { return curve(Motion::easeInOut); }
@@ -227,6 +235,7 @@ class MotionMetrics : public QObject {
 
     static QEasingCurve curve(const Easing& easing);
     static QmlAnimation animation(const Animation& animation);
+    static int milliseconds(double seconds);
 };
 
 class MetricsTable : public QObject {

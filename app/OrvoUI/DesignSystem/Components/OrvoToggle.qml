@@ -54,7 +54,7 @@ T.AbstractButton {
             Behavior on color {
                 id: trackMotion
                 enabled: root.animates
-                ColorAnimation { duration: 150; easing.type: Easing.OutQuad }
+                ColorAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
             }
         }
         // The knob and, a point below it, its shadow, moving together.
@@ -68,7 +68,7 @@ T.AbstractButton {
             Behavior on x {
                 id: knobMotion
                 enabled: root.animates
-                NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                NumberAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
             }
             ShadowImage {
                 look: ShadowImages.drop(6, 0.3, 1, 1)

@@ -91,7 +91,7 @@ Item {
         opacity: root.hovering ? 1 : 0.35
         Behavior on opacity {
             enabled: Environment.motionAllowed
-            NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+            NumberAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
         }
 
         IconButton {

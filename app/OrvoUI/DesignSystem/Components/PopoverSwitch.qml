@@ -26,7 +26,7 @@ Item {
 
         Behavior on color {
             enabled: root.animates
-            ColorAnimation { duration: 150; easing.type: Easing.OutQuad }
+            ColorAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
         }
     }
     Rectangle {
@@ -40,7 +40,7 @@ Item {
 
         Behavior on x {
             enabled: root.animates
-            NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+            NumberAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
         }
     }
 }

@@ -77,7 +77,7 @@ Item {
         Behavior on opacity {
             enabled: row.motion === SwipeDeleteRow.FadeIn
             NumberAnimation {
-                duration: 150
+                duration: Metrics.motion.fastDuration
                 easing.type: Easing.OutQuad
             }
         }

@@ -81,7 +81,7 @@ Item {
                         running: Environment.motionAllowed
                         from: 0
                         to: 1
-                        duration: 150
+                        duration: Metrics.motion.fastDuration
                         easing.type: Easing.OutQuad
                     }
                 }
@@ -120,7 +120,7 @@ Item {
                         running: Environment.motionAllowed
                         from: 0
                         to: 1
-                        duration: 150
+                        duration: Metrics.motion.fastDuration
                         easing.type: Easing.OutQuad
                     }
                 }

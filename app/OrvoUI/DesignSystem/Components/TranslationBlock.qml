@@ -168,7 +168,7 @@ Item {
             opacity: root.actionsShown ? 1 : 0
             Behavior on opacity {
                 enabled: Environment.motionAllowed
-                NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                NumberAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
             }
 
             Text {

@@ -440,6 +440,9 @@ TEST(MetricsQml, ValuesAndMotionReachAnimations) {
             property real popover: Metrics.radius.popover
             property real rise: Metrics.motion.riseOffset(Environment.reduceMotion)
             property int springDuration: Metrics.motion.spring(0.3, 0.8, !Environment.motionAllowed).duration
+            property int fast: Metrics.motion.fastDuration
+            property int standard: Metrics.motion.standardDuration
+            property int slow: Metrics.motion.slowDuration
             NumberAnimation {
                 objectName: "panel"
                 duration: Metrics.motion.panel(Environment.reduceMotion).duration
@@ -454,6 +457,10 @@ TEST(MetricsQml, ValuesAndMotionReachAnimations) {
     EXPECT_EQ(root->property("popover").toReal(), 10);
     EXPECT_EQ(root->property("rise").toReal(), 0);
     EXPECT_EQ(root->property("springDuration").toInt(), 0);
+    // The design's seconds, as the milliseconds an animation takes.
+    EXPECT_EQ(root->property("fast").toInt(), 150);
+    EXPECT_EQ(root->property("standard").toInt(), 180);
+    EXPECT_EQ(root->property("slow").toInt(), 200);
     QObject* panel = harness.find("panel");
     EXPECT_EQ(panel->property("duration").toInt(), 150);
     const QEasingCurve easing = panel->property("easing").value<QEasingCurve>();

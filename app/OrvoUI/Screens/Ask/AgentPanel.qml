@@ -90,7 +90,7 @@ Item {
     ScrollGlide {
         id: scrolling
         flickable: list
-        duration: 200
+        duration: Metrics.motion.slowDuration
         easing.type: Easing.OutQuad
     }
     FileDialog {

@@ -66,7 +66,7 @@ Column {
                     running: false
                     from: 0
                     to: 1
-                    duration: 200
+                    duration: Metrics.motion.slowDuration
                     easing.type: Easing.OutQuad
                 }
             }

@@ -43,8 +43,8 @@ ContinuousRect {
 
     ParallelAnimation {
         id: entrance
-        NumberAnimation { target: root; property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutQuad }
-        NumberAnimation { target: root; property: "scale"; from: 0.97; to: 1; duration: 200; easing.type: Easing.OutQuad }
+        NumberAnimation { target: root; property: "opacity"; from: 0; to: 1; duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
+        NumberAnimation { target: root; property: "scale"; from: 0.97; to: 1; duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
     }
     Shortcut {
         sequence: "Escape"

@@ -52,7 +52,7 @@ Rectangle {
                     color: segment.current ? Tok.win : "transparent"
                     Behavior on color {
                         enabled: !Environment.reduceMotion && !Environment.staticMotion
-                        ColorAnimation { duration: 150; easing.type: Easing.OutCubic }
+                        ColorAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutCubic }
                     }
                     FocusRing {
                         anchors.fill: parent

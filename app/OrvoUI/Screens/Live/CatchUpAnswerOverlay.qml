@@ -44,13 +44,13 @@ Item {
 
             Behavior on y {
                 enabled: !root.staticMotion && !root.reduceMotion
-                NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+                NumberAnimation { duration: Metrics.motion.standardDuration; easing.type: Easing.OutCubic }
             }
         }
 
         Behavior on opacity {
             enabled: !root.staticMotion
-            NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+            NumberAnimation { duration: Metrics.motion.standardDuration; easing.type: Easing.OutCubic }
         }
     }
 }

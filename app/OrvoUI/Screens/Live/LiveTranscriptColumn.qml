@@ -72,7 +72,7 @@ Item {
         z: 1
         Behavior on opacity {
             enabled: Environment.motionAllowed
-            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+            NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
         Rectangle {
             anchors.fill: parent
@@ -244,7 +244,7 @@ Item {
                 ScrollGlide {
                     id: scrolling
                     flickable: list
-                    duration: 180
+                    duration: Metrics.motion.standardDuration
                     easing.type: Easing.OutQuad
                 }
 
@@ -442,7 +442,7 @@ Item {
                 }
                 Behavior on opacity {
                     enabled: Environment.motionAllowed
-                    NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                    NumberAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
                 }
                 contentItem: Row {
                     spacing: Metrics.space.snug

@@ -61,7 +61,7 @@ Rectangle {
                 id: groupMotion
                 NumberAnimation {
                     properties: "y"
-                    duration: 150
+                    duration: Metrics.motion.fastDuration
                     easing.type: Easing.OutQuad
                 }
             }

@@ -96,7 +96,7 @@ Item {
             }
             Behavior on opacity {
                 enabled: Environment.motionAllowed
-                NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+                NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
             }
 
             MadeWhile {
@@ -453,7 +453,7 @@ Item {
         }
         Behavior on opacity {
             enabled: Environment.motionAllowed
-            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+            NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
         onDone: tabModel.playerSheet = false
     }

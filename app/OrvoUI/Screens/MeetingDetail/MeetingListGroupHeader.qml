@@ -88,7 +88,7 @@ Item {
                 Behavior on rotation {
                     enabled: Environment.motionAllowed
                     NumberAnimation {
-                        duration: 150
+                        duration: Metrics.motion.fastDuration
                         easing.type: Easing.OutQuad
                     }
                 }

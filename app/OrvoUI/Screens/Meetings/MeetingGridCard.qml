@@ -30,7 +30,7 @@ MeetingInteractions {
     Behavior on scale {
         enabled: root.animates
         NumberAnimation {
-            duration: 150
+            duration: Metrics.motion.fastDuration
             easing.type: Easing.OutQuad
         }
     }
@@ -50,14 +50,14 @@ MeetingInteractions {
         Behavior on color {
             enabled: root.animates
             ColorAnimation {
-                duration: 150
+                duration: Metrics.motion.fastDuration
                 easing.type: Easing.OutQuad
             }
         }
         Behavior on borderColor {
             enabled: root.animates
             ColorAnimation {
-                duration: 150
+                duration: Metrics.motion.fastDuration
                 easing.type: Easing.OutQuad
             }
         }

@@ -447,7 +447,7 @@ Rectangle {
                                 property: "opacity"
                                 from: 0
                                 to: 1
-                                duration: 150
+                                duration: Metrics.motion.fastDuration
                                 easing.type: Easing.OutQuad
                             }
                         }
@@ -456,7 +456,7 @@ Rectangle {
                             NumberAnimation {
                                 property: "opacity"
                                 to: 0
-                                duration: 150
+                                duration: Metrics.motion.fastDuration
                                 easing.type: Easing.OutQuad
                             }
                         }
@@ -464,7 +464,7 @@ Rectangle {
                             enabled: root.animating
                             NumberAnimation {
                                 property: "y"
-                                duration: 150
+                                duration: Metrics.motion.fastDuration
                                 easing.type: Easing.OutQuad
                             }
                         }

@@ -94,7 +94,7 @@ Item {
         Accessible.name: qsTr("Summary page")
         Behavior on opacity {
             enabled: !root.still
-            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+            NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
 
         // Made only while the web form shows.
@@ -127,7 +127,7 @@ Item {
         Accessible.name: qsTr("Summary workspace")
         Behavior on opacity {
             enabled: !root.still
-            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+            NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
 
         ColumnLayout {
@@ -292,7 +292,7 @@ Item {
             floating: tabState.railFloating
             Behavior on x {
                 enabled: !root.still
-                NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
+                NumberAnimation { duration: Metrics.motion.standardDuration; easing.type: Easing.OutQuad }
             }
         }
 

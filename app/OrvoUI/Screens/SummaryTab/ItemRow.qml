@@ -65,7 +65,7 @@ Item {
         color: root.hovering ? Tok.hover : "transparent"
         Behavior on color {
             enabled: !Environment.staticMotion
-            ColorAnimation { duration: 150; easing.type: Easing.OutQuad }
+            ColorAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
         }
     }
     HoverHandler {
@@ -225,7 +225,7 @@ Item {
             activeFocusOnTab: true
             Behavior on opacity {
                 enabled: !Environment.staticMotion
-                NumberAnimation { duration: 150; easing.type: Easing.OutQuad }
+                NumberAnimation { duration: Metrics.motion.fastDuration; easing.type: Easing.OutQuad }
             }
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Copy this item")

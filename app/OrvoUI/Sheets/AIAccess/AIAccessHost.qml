@@ -54,7 +54,7 @@ Item {
                     target: lift
                     property: "y"
                     to: 0
-                    duration: 180
+                    duration: Metrics.motion.standardDuration
                     easing: Metrics.motion.easeOut
                 }
             }

@@ -251,14 +251,14 @@ SheetCard {
                     target: stepContent
                     property: "opacity"
                     to: 1
-                    duration: 180
+                    duration: Metrics.motion.standardDuration
                     easing: Metrics.motion.easeOut
                 }
                 NumberAnimation {
                     target: rise
                     property: "y"
                     to: 0
-                    duration: 180
+                    duration: Metrics.motion.standardDuration
                     easing: Metrics.motion.easeOut
                 }
             }
