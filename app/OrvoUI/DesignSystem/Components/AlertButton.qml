@@ -18,7 +18,7 @@ OrvoButton {
     kind: "secondary"
     styleHeight: 28
     paddingX: 10
-    fontSize: 13
+    fontSize: Type.size(Type.Body)
     radius: Metrics.radius.control
     leftPadding: Math.max(paddingX, (width - contentItem.implicitWidth) / 2)
     rightPadding: leftPadding

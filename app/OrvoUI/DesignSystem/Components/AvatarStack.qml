@@ -51,7 +51,7 @@ Row {
         visible: root.look.overflow !== ""
         text: root.look.overflow
         textFormat: Text.PlainText
-        font: ComponentRules.font(false, 11, Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
         color: Tok.t3
         Accessible.ignored: true
     }

@@ -87,14 +87,14 @@ Item {
                 wrapMode: Text.Wrap
                 lineHeightMode: Text.FixedHeight
                 lineHeight: fontMetrics.lineSpacing + 2
-                font: ComponentRules.font(false, 12 * root.uiScale, Font.Normal)
+                font: ComponentRules.font(false, Type.size(Type.Secondary) * root.uiScale, Font.Normal)
                 color: Tok.t2
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
 
                 FontMetrics {
                     id: fontMetrics
-                    font: ComponentRules.font(false, 12 * root.uiScale, Font.Normal)
+                    font: ComponentRules.font(false, Type.size(Type.Secondary) * root.uiScale, Font.Normal)
                 }
             }
         }

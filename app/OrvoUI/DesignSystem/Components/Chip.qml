@@ -46,7 +46,7 @@ Item {
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
-        font: ComponentRules.font(false, 12, root.selected ? Font.DemiBold : Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Secondary), root.selected ? Font.DemiBold : Font.Normal)
         color: root.selected ? Tok.accentText : root.hovering ? Tok.t1 : Tok.t2
         Accessible.ignored: true
     }

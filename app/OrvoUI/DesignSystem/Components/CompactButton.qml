@@ -10,7 +10,7 @@ OrvoButton {
     kind: "secondary"
     styleHeight: Metrics.dim.compactControl
     paddingX: 10
-    fontSize: 13
+    fontSize: Type.size(Type.Body)
     fontWeight: Font.Normal
     radius: Metrics.radius.control
 }

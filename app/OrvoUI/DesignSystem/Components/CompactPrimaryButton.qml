@@ -10,7 +10,7 @@ OrvoButton {
     kind: "primary"
     styleHeight: Metrics.dim.compactControl
     paddingX: 10
-    fontSize: 13
+    fontSize: Type.size(Type.Body)
     fontWeight: Font.DemiBold
     radius: Metrics.radius.control
 }

@@ -12,7 +12,7 @@ OrvoButton {
     kind: "secondary"
     styleHeight: 28
     paddingX: 12
-    fontSize: 13
+    fontSize: Type.size(Type.Body)
     fontWeight: Font.Normal
     radius: Metrics.radius.control
 }

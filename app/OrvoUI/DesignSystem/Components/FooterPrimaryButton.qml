@@ -13,7 +13,7 @@ OrvoButton {
     kind: "primary"
     styleHeight: 28
     paddingX: 14
-    fontSize: 13
+    fontSize: Type.size(Type.Body)
     fontWeight: Font.DemiBold
     radius: Metrics.radius.control
 }

@@ -32,7 +32,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignRight
-        font: ComponentRules.font(root.mono, 12.5 * root.uiScale, Font.Normal)
+        font: ComponentRules.font(root.mono, Type.size(Type.Control) * root.uiScale, Font.Normal)
         color: Tok.t1
     }
     Text {
@@ -43,7 +43,7 @@ Item {
         text: root.key
         textFormat: Text.PlainText
         elide: Text.ElideRight
-        font: ComponentRules.font(false, 12.5 * root.uiScale, Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Control) * root.uiScale, Font.Normal)
         color: Tok.t2
     }
 }

@@ -29,14 +29,14 @@ PopShadow {
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             textFormat: Text.PlainText
-            font: ComponentRules.font(false, 11.5 * root.uiScale, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Meta) * root.uiScale, Font.Normal)
             color: Tok.t1
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.keys
             textFormat: Text.PlainText
-            font: ComponentRules.font(true, 11.5 * root.uiScale, Font.Medium)
+            font: ComponentRules.font(true, Type.size(Type.Label) * root.uiScale, Font.Medium)
             color: Tok.t3
         }
     }

@@ -60,14 +60,14 @@ T.AbstractButton {
             text: root.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: ComponentRules.font(false, 13 * root.uiScale, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Body) * root.uiScale, Font.Normal)
             color: Tok.t1
         }
         Text {
             visible: root.trailing.length > 0
             text: root.trailing
             textFormat: Text.PlainText
-            font: ComponentRules.font(false, 11 * root.uiScale, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Footnote) * root.uiScale, Font.Normal)
             color: Tok.t3
         }
     }

@@ -15,7 +15,7 @@ T.AbstractButton {
     property string kind: "primary"
     property real styleHeight: Metrics.dim.hitTarget
     property real paddingX: Metrics.space.m
-    property real fontSize: 12.5
+    property real fontSize: Type.size(Type.Control)
     property int fontWeight: ControlRules.defaultWeight(kind)
     property real radius: Metrics.radius.button
     property string forced: ""

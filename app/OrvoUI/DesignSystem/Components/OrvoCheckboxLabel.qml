@@ -76,7 +76,7 @@ T.AbstractButton {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font: ComponentRules.font(false, 13, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Body), Font.Normal)
             color: Tok.t1
             Accessible.ignored: true
         }
@@ -87,7 +87,7 @@ T.AbstractButton {
             text: root.detail
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font: ComponentRules.font(false, 12, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Secondary), Font.Normal)
             color: Tok.t3
             Accessible.ignored: true
         }

@@ -82,7 +82,7 @@ Item {
                 id: input
                 anchors.fill: parent
                 text: root.text
-                font: ComponentRules.font(false, 12.5, Font.Normal)
+                font: ComponentRules.font(false, Type.size(Type.Control), Font.Normal)
                 color: Tok.t1
                 selectionColor: Tok.accentSoft
                 selectedTextColor: Tok.t1

@@ -38,7 +38,7 @@ Item {
             text: qsTr("Selected text")
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font.pixelSize: 11.5 * Environment.uiScale
+            font.pixelSize: Type.size(Type.Label) * Environment.uiScale
             font.weight: Font.Medium
             color: Tok.t2
             Accessible.ignored: true
@@ -50,7 +50,7 @@ Item {
             kind: "borderless"
             styleHeight: Metrics.dim.smallControl
             paddingX: 8
-            fontSize: 11.5
+            fontSize: Type.size(Type.Label)
             fontWeight: Font.DemiBold
             radius: Metrics.radius.control
             onActivated: root.translate()

@@ -48,7 +48,7 @@ Item {
             text: root.title
             textFormat: Text.PlainText
             maximumLineCount: 1
-            font: ComponentRules.font(false, 12, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Secondary), Font.Normal)
             color: Tok.t1
         }
         IconView {

@@ -36,7 +36,7 @@ Rectangle {
             visible: root.look.text !== ""
             text: root.look.text
             textFormat: Text.PlainText
-            font: ComponentRules.font(false, 11.5, Font.DemiBold)
+            font: ComponentRules.font(false, Type.size(Type.Label), Font.DemiBold)
             color: root.tint
             Accessible.ignored: true
         }

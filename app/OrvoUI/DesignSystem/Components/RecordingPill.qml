@@ -36,7 +36,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.time
             textFormat: Text.PlainText
-            font: ComponentRules.font(true, 12, Font.DemiBold)
+            font: ComponentRules.font(true, Type.size(Type.Secondary), Font.DemiBold)
             color: Tok.live
             Accessible.ignored: true
         }

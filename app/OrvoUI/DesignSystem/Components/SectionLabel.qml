@@ -25,7 +25,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         textFormat: Text.PlainText
-        font: ComponentRules.font(false, 11, root.weight)
+        font: ComponentRules.font(false, Type.size(Type.Caption), root.weight)
         color: root.tint
         Accessible.ignored: true
     }

@@ -26,7 +26,7 @@ Item {
     required property var options
     property int selection: -1
     property real segmentHeight: Metrics.dim.smallControl
-    property real fontSize: 12
+    property real fontSize: Type.size(Type.Secondary)
     property real paddingX: Metrics.space.m
     property real radius: Metrics.radius.button
     property bool fullWidth: false

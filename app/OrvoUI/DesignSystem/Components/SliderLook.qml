@@ -67,7 +67,7 @@ Row {
         horizontalAlignment: Text.AlignRight
         text: root.value
         textFormat: Text.PlainText
-        font: ComponentRules.font(true, 11.5, Font.Medium)
+        font: ComponentRules.font(true, Type.size(Type.Label), Font.Medium)
         color: Tok.t2
     }
 }

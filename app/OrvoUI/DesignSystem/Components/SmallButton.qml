@@ -13,6 +13,6 @@ OrvoButton {
     kind: "secondary"
     styleHeight: Metrics.dim.smallControl
     paddingX: Metrics.space.group
-    fontSize: 12
+    fontSize: Type.size(Type.Secondary)
     radius: Metrics.radius.control
 }

@@ -76,7 +76,7 @@ Row {
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             text: qsTr("Identifying speaker…")
             textFormat: Text.PlainText
-            font: ComponentRules.font(false, 12.5, Font.Medium, true)
+            font: ComponentRules.font(false, Type.size(Type.Control), Font.Medium, true)
             color: Tok.t3
             Accessible.ignored: true
         }
@@ -116,7 +116,7 @@ Row {
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                font: ComponentRules.font(false, 13, Font.Bold)
+                font: ComponentRules.font(false, Type.size(Type.BodyStrong), Font.Bold)
                 color: Tok.t1
                 Accessible.ignored: true
             }
@@ -141,7 +141,7 @@ Row {
         textFormat: Text.PlainText
         maximumLineCount: 1
         elide: Text.ElideRight
-        font: ComponentRules.font(false, 13, Font.Bold)
+        font: ComponentRules.font(false, Type.size(Type.BodyStrong), Font.Bold)
         color: Tok.t1
         Accessible.ignored: true
     }
@@ -159,7 +159,7 @@ Row {
             anchors.centerIn: parent
             text: root.hint !== null ? root.hint : ""
             textFormat: Text.PlainText
-            font: ComponentRules.font(false, 11, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
             color: Tok.t3
         }
         HoverHandler { id: hintHover }
@@ -172,7 +172,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("unknown voice")
         textFormat: Text.PlainText
-        font: ComponentRules.font(false, 11, Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
         color: Tok.t3
         Accessible.ignored: true
     }
@@ -181,7 +181,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: qsTr("speaking…")
         textFormat: Text.PlainText
-        font: ComponentRules.font(false, 11, Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
         color: Tok.t3
         Accessible.ignored: true
     }

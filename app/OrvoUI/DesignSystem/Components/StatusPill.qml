@@ -72,7 +72,7 @@ Rectangle {
             visible: text.length > 0
             text: root.look.text
             textFormat: Text.PlainText
-            font: root.look.timeFace ? ComponentRules.font(true, 12, Font.DemiBold)
+            font: root.look.timeFace ? ComponentRules.font(true, Type.size(Type.Secondary), Font.DemiBold)
                                      : Type.font(Type.Label, Environment.uiScale)
             color: root.fg
             Accessible.ignored: true

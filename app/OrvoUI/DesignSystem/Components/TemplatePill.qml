@@ -20,7 +20,7 @@ ContinuousRect {
         anchors.centerIn: parent
         text: root.text
         textFormat: Text.PlainText
-        font: ComponentRules.font(false, 11, Font.DemiBold)
+        font: ComponentRules.font(false, Type.size(Type.Caption), Font.DemiBold)
         color: root.tint
         Accessible.ignored: true
     }

@@ -12,7 +12,7 @@ T.AbstractButton {
     property string iconName
     property color iconColor: Tok.t2
     property string title
-    property real fontSize: 12
+    property real fontSize: Type.size(Type.Secondary)
     property bool selected: false
     property bool iconOnly: false
     signal activated()

@@ -81,7 +81,7 @@ TooltipGate {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Tok.win
-            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.Normal)
             visible: gate.shows
         }
     }

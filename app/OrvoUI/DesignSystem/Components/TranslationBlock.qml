@@ -155,7 +155,7 @@ Item {
                     kind: "borderless"
                     styleHeight: 22
                     paddingX: 7
-                    fontSize: 11.5
+                    fontSize: Type.size(Type.Label)
                     fontWeight: Font.DemiBold
                     radius: Metrics.radius.chip
                     onActivated: root.retry()
