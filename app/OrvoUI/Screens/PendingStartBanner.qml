@@ -53,7 +53,7 @@ Item {
                 text: qsTr("Starting when ready")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font: ComponentRules.font(false, 12.5 * Environment.uiScale, Font.DemiBold)
+                font: ComponentRules.font(false, Type.size(Type.Control) * Environment.uiScale, Font.DemiBold)
                 color: Tok.t1
                 Accessible.ignored: true
             }
@@ -78,7 +78,7 @@ Item {
             kind: "secondary"
             styleHeight: 26
             paddingX: 10
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             fontWeight: Font.Normal
             radius: Metrics.radius.button
             text: qsTr("Cancel")

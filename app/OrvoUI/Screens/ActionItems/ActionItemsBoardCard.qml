@@ -103,7 +103,7 @@ ContinuousRect {
             lineHeightMode: Text.FixedHeight
             lineHeight: fontInfo.pixelSize * 1.2 + 1
             font.family: Fonts.sans
-            font.pixelSize: 13 * Environment.uiScale
+            font.pixelSize: Type.size(Type.Body) * Environment.uiScale
             font.strikeout: card.struck
             color: card.struck ? Tok.t3 : Tok.t1
         }

@@ -98,7 +98,7 @@ ContinuousRect {
             Text {
                 text: column.title
                 textFormat: Text.PlainText
-                font: ComponentRules.font(false, 12.5, Font.Bold)
+                font: ComponentRules.font(false, Type.size(Type.Control), Font.Bold)
                 color: Tok.t1
             }
             Text {

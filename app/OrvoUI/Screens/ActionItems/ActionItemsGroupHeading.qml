@@ -28,7 +28,7 @@ Item {
             text: heading.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: ComponentRules.font(false, 12, Font.Bold)
+            font: ComponentRules.font(false, Type.size(Type.Secondary), Font.Bold)
             color: Tok.t2
         }
         Text {

@@ -114,7 +114,7 @@ Item {
                         // Field by field: a text style would set the
                         // whole font and drop the strike.
                         font.family: Fonts.sans
-                        font.pixelSize: 13 * Environment.uiScale
+                        font.pixelSize: Type.size(Type.Body) * Environment.uiScale
                         font.strikeout: row.done
                         color: row.done ? Tok.t3 : Tok.t1
                     }

@@ -85,7 +85,7 @@ Rectangle {
             options: Array.from(screenModel.pickerLabels, label => ({label: label}))
             selection: screenModel.boardColumn
             segmentHeight: 24
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             paddingX: 12
             radius: Metrics.radius.frame
             fullWidth: true

@@ -32,7 +32,7 @@ ScreenToolbar {
             AccessibilityID.actionItemsView("board")]
         selection: toolbar.boardMode ? 1 : 0
         segmentHeight: 22
-        fontSize: 12
+        fontSize: Type.size(Type.Secondary)
         paddingX: 9
         radius: Metrics.radius.button
         onSelected: index => {

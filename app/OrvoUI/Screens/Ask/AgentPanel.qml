@@ -328,14 +328,14 @@ Item {
                             iconName: "create_new_folder"
                             iconColor: Tok.t1
                             title: qsTr("Add folder…")
-                            fontSize: 12.5
+                            fontSize: Type.size(Type.Control)
                             onActivated: panel.pickFolders()
                         }
                         ToolbarTextButton {
                             iconName: "description"
                             iconColor: Tok.t1
                             title: qsTr("Add file…")
-                            fontSize: 12.5
+                            fontSize: Type.size(Type.Control)
                             onActivated: root.chooseFiles()
                         }
                     }
@@ -351,7 +351,7 @@ Item {
             iconName: "edit_square"
             iconColor: Tok.t1
             title: qsTr("New")
-            fontSize: 12.5
+            fontSize: Type.size(Type.Control)
             onActivated: panel.newConversation()
         }
     }
@@ -531,7 +531,7 @@ Item {
                 rightPadding: 0
                 background: null
                 placeholderText: ""
-                font: ComponentRules.font(false, 13, Font.Normal)
+                font: ComponentRules.font(false, Type.size(Type.Body), Font.Normal)
                 color: Tok.t1
                 selectionColor: Tok.accentSoft
                 selectedTextColor: Tok.t1

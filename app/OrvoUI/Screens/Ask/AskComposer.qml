@@ -220,7 +220,7 @@ Item {
                     // Shown only for an empty draft: spaces hide it.
                     placeholderText: root.screen.placeholder
                     placeholderTextColor: Tok.t3
-                    font: ComponentRules.font(false, 13, Font.Normal)
+                    font: ComponentRules.font(false, Type.size(Type.Body), Font.Normal)
                     color: Tok.t1
                     selectionColor: Tok.accentSoft
                     selectedTextColor: Tok.t1

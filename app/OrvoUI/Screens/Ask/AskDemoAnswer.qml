@@ -97,7 +97,7 @@ Flickable {
                         title: modelData.title
                         iconName: modelData.icon
                         iconColor: Tok.t2
-                        fontSize: 12
+                        fontSize: Type.size(Type.Secondary)
                     }
                 }
             }
@@ -121,7 +121,7 @@ Flickable {
                         text: qsTr("CONTEXT SENT · 3 meetings · 14.6k tokens · $0.04")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        font: ComponentRules.font(false, 11, Font.Bold)
+                        font: ComponentRules.font(false, Type.size(Type.Caption), Font.Bold)
                         color: Tok.t1
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

@@ -31,7 +31,7 @@ Rectangle {
         textFormat: Text.PlainText
         maximumLineCount: 1
         wrapMode: Text.NoWrap
-        font: ComponentRules.font(false, 11.5, Font.DemiBold)
+        font: ComponentRules.font(false, Type.size(Type.Label), Font.DemiBold)
         color: root.foreground
     }
     IconView {

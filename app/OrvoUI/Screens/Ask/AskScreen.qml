@@ -92,7 +92,7 @@ Item {
                     title: qsTr("History")
                     iconName: "history"
                     iconColor: Tok.t1
-                    fontSize: 12.5
+                    fontSize: Type.size(Type.Control)
                     Layout.alignment: Qt.AlignVCenter
                     onActivated: root.historyOpen = !root.historyOpen
                 }

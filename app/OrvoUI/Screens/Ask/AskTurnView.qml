@@ -138,7 +138,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Generating…")
                 textFormat: Text.PlainText
-                font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                font: ComponentRules.font(false, Type.size(Type.Control), Font.DemiBold)
                 color: Tok.accentText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

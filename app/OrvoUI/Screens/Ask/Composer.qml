@@ -100,7 +100,7 @@ Rectangle {
                 background: null
                 wrapMode: TextEdit.Wrap
                 textFormat: TextEdit.PlainText
-                font: ComponentRules.font(false, 13, Font.Normal)
+                font: ComponentRules.font(false, Type.size(Type.Body), Font.Normal)
                 color: Tok.t1
                 selectionColor: Tok.accentSoft
                 selectedTextColor: Tok.t1

@@ -13,7 +13,7 @@ OrvoButton {
     kind: primary ? "primary" : "secondary"
     styleHeight: Metrics.dim.smallControl
     paddingX: primary ? Metrics.space.group : Metrics.space.s
-    fontSize: 11.5
+    fontSize: Type.size(Type.Label)
     fontWeight: primary ? Font.DemiBold : Font.Normal
     radius: Metrics.radius.control
 }

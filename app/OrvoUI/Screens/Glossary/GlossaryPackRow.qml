@@ -54,7 +54,7 @@ Item {
             text: pack.modelData.installed ? qsTr("Installed") : qsTr("Add")
             textFormat: Text.PlainText
             color: pack.modelData.installed ? Tok.localText : Tok.accentText
-            font: ComponentRules.font(false, 11.5 * Environment.uiScale, Font.DemiBold)
+            font: ComponentRules.font(false, Type.size(Type.Label) * Environment.uiScale, Font.DemiBold)
         }
     }
 }

@@ -47,7 +47,7 @@ Item {
                 text: bannerButton.text
                 textFormat: Text.PlainText
                 color: Tok.accentText
-                font: ComponentRules.font(false, 12 * Environment.uiScale, Font.DemiBold)
+                font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.DemiBold)
             }
         }
         FocusRing {

@@ -61,7 +61,7 @@ Card {
             kind: "primary"
             styleHeight: 22
             paddingX: Metrics.space.s
-            fontSize: 11
+            fontSize: Type.size(Type.Caption)
             fontWeight: Font.DemiBold
             radius: Metrics.radius.chip
             Accessible.name: qsTr("Add ") + card.modelData.term

@@ -59,7 +59,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Tok.t1
-                    font: ComponentRules.font(false, 12.5 * Environment.uiScale, Font.Bold)
+                    font: ComponentRules.font(false, Type.size(Type.Control) * Environment.uiScale, Font.Bold)
                 }
                 Text {
                     width: 84
@@ -109,7 +109,7 @@ Item {
                     text: row.seen
                     textFormat: Text.PlainText
                     color: Tok.t1
-                    font: ComponentRules.font(true, 11.5 * Environment.uiScale, Font.Medium)
+                    font: ComponentRules.font(true, Type.size(Type.Label) * Environment.uiScale, Font.Medium)
                 }
             }
             Hairline {

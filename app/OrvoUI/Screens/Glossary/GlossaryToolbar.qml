@@ -38,7 +38,7 @@ ScreenToolbar {
         ToolTip.visible: toolbar.iconsOnly && importButton.hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Import")
-        fontSize: 12
+        fontSize: Type.size(Type.Secondary)
         leadingSpacing: toolbar.iconsOnly ? 0 : 4
         leading: IconView {
             icon: "upload_file"
@@ -55,7 +55,7 @@ ScreenToolbar {
         ToolTip.visible: toolbar.iconsOnly && addButton.hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Add term")
-        fontSize: 12
+        fontSize: Type.size(Type.Secondary)
         leadingSpacing: toolbar.iconsOnly ? 0 : 4
         leading: IconView {
             icon: "add"

@@ -66,7 +66,7 @@ Item {
                 text: line.seen + "×"
                 textFormat: Text.PlainText
                 color: Tok.t2
-                font: ComponentRules.font(true, 11.5 * Environment.uiScale, Font.Medium)
+                font: ComponentRules.font(true, Type.size(Type.Label) * Environment.uiScale, Font.Medium)
             }
         }
         Text {

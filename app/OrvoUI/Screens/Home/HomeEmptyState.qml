@@ -115,7 +115,7 @@ Item {
             kind: "borderless"
             styleHeight: 26
             paddingX: 8
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             fontWeight: Font.DemiBold
             radius: Metrics.radius.button
             text: qsTr("Load sample meetings")

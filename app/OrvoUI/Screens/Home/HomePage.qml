@@ -218,7 +218,7 @@ Flickable {
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     font.family: Type.font(Type.Body, 1).family
-                                    font.pixelSize: 13 * Environment.uiScale
+                                    font.pixelSize: Type.size(Type.Body) * Environment.uiScale
                                     font.strikeout: itemRow.modelData.done
                                     lineHeightMode: Text.FixedHeight
                                     lineHeight: 13 * 1.4 * Environment.uiScale

@@ -93,7 +93,7 @@ ContinuousRect {
                         text: entryRow.modelData.time
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font: ComponentRules.font(true, 12 * Environment.uiScale, Font.DemiBold)
+                        font: ComponentRules.font(true, Type.size(Type.Secondary) * Environment.uiScale, Font.DemiBold)
                         color: Tok.t2
                     }
                     ColumnLayout {

@@ -152,7 +152,7 @@ Rectangle {
                         ]
                         selection: root.live.liveSegment
                         segmentHeight: 26
-                        fontSize: 12.5
+                        fontSize: Type.size(Type.Control)
                         paddingX: 12
                         radius: Metrics.radius.frame
                         fullWidth: true
@@ -187,7 +187,7 @@ Rectangle {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: Tok.t1
-                            font: ComponentRules.font(false, 12.5 * Environment.uiScale, Font.Bold)
+                            font: ComponentRules.font(false, Type.size(Type.Control) * Environment.uiScale, Font.Bold)
                         }
                         PillButton {
                             objectName: AccessibilityID.liveCaptionSummary
@@ -228,7 +228,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         color: Tok.t2
-                        font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Medium)
+                        font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.Medium)
                         Accessible.ignored: true
                     }
                     Hairline {
@@ -253,7 +253,7 @@ Rectangle {
                             text: "00:00"
                             textFormat: Text.PlainText
                             color: Tok.t3
-                            font: Type.mono(10.5 * Environment.uiScale, 500)
+                            font: Type.mono(10.5 * Environment.uiScale, Font.Medium)
                         }
                         SpeakerTimeline {
                             Layout.fillWidth: true
@@ -274,7 +274,7 @@ Rectangle {
                             text: qsTr("now")
                             textFormat: Text.PlainText
                             color: Tok.live
-                            font: Type.mono(10.5 * Environment.uiScale, 500)
+                            font: Type.mono(10.5 * Environment.uiScale, Font.Medium)
                         }
                     }
                     Hairline {

@@ -75,7 +75,7 @@ ToolbarPopover {
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: Tok.t1
-            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.Normal)
         }
         IconView {
             anchors.verticalCenter: parent.verticalCenter

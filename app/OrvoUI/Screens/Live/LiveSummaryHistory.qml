@@ -92,13 +92,13 @@ Item {
                                     text: card.modelData.question
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
-                                    font: Type.ui(11.5, 700)
+                                    font: Type.ui(Type.size(Type.Label), Font.Bold)
                                     color: Tok.t1
                                 }
                                 Text {
                                     text: card.modelData.at
                                     textFormat: Text.PlainText
-                                    font: Type.mono(11.5, 400)
+                                    font: Type.mono(Type.size(Type.Meta), Font.Normal)
                                     color: Tok.t3
                                 }
                             }

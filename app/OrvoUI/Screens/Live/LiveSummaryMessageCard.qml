@@ -40,7 +40,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font: Type.ui(14, 700)
+            font: Type.ui(14, Font.Bold)
             color: Tok.t1
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -67,7 +67,7 @@ Item {
             text: root.panel.messageCta
             enabled: root.panel.messageCtaEnabled
             kind: "primary"
-            fontSize: 13
+            fontSize: Type.size(Type.Body)
             onActivated: root.panel.cardAction()
         }
         Text {

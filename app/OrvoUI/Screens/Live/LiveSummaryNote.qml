@@ -62,7 +62,7 @@ ContinuousRect {
                 kind: "secondary"
                 styleHeight: 22
                 paddingX: 8
-                fontSize: 11.5
+                fontSize: Type.size(Type.Label)
                 fontWeight: Font.Normal
                 radius: Metrics.radius.chip
                 onActivated: root.pressed()

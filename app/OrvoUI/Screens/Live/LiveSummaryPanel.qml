@@ -100,7 +100,7 @@ Item {
                         kind: "borderless"
                         styleHeight: Metrics.dim.smallControl
                         paddingX: 8
-                        fontSize: 12
+                        fontSize: Type.size(Type.Secondary)
                         fontWeight: Font.DemiBold
                         radius: Metrics.radius.button
                         onActivated: root.done()
@@ -110,7 +110,7 @@ Item {
                         text: qsTr("Live summary")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font: Type.ui(13.5, 700)
+                        font: Type.ui(13.5, Font.Bold)
                         color: Tok.t1
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
@@ -304,7 +304,7 @@ Item {
                               {label: qsTr("Manual")}]
                     selection: panelModel.cadence
                     segmentHeight: 20
-                    fontSize: 11
+                    fontSize: Type.size(Type.Caption)
                     paddingX: 6
                     radius: Metrics.radius.control
                     onSelected: (index) => {

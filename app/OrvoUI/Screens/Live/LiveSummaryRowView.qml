@@ -115,7 +115,7 @@ Item {
                     visible: root.isNew
                     text: qsTr("NEW")
                     textFormat: Text.PlainText
-                    font: Type.ui(10.5, 700)
+                    font: Type.ui(10.5, Font.Bold)
                     color: Tok.accentText
                 }
                 Row {

@@ -74,7 +74,7 @@ ScreenToolbar {
             text: moreEntry.entry ? moreEntry.entry.keyText : ""
             textFormat: Text.PlainText
             color: moreEntry.highlighted ? Tok.onAccent : Tok.t3
-            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.Normal)
         }
     }
     component LevelRow: Row {

@@ -458,7 +458,7 @@ Item {
                         text: columnModel.jumpLabel
                         textFormat: Text.PlainText
                         color: "white"
-                        font: ComponentRules.font(false, 12, Font.DemiBold)
+                        font: ComponentRules.font(false, Type.size(Type.Secondary), Font.DemiBold)
                     }
                 }
                 background: PopShadow {

@@ -187,7 +187,7 @@ ToolbarPopover {
                 ]
                 selection: menus.displaySegment
                 segmentHeight: 26
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 paddingX: 6
                 radius: Metrics.radius.button
                 fullWidth: true

@@ -74,7 +74,7 @@ Item {
         // Set field by field: a text style would set the whole font and
         // drop the strike.
         font.family: Fonts.sans
-        font.pixelSize: 13 * Environment.uiScale
+        font.pixelSize: Type.size(Type.Body) * Environment.uiScale
         font.strikeout: entry.done
         color: entry.done ? Tok.t3 : Tok.t1
     }
@@ -143,7 +143,7 @@ Item {
                         Text {
                             text: qsTr("%1 selected").arg(actions.selectedCount)
                             textFormat: Text.PlainText
-                            font: ComponentRules.font(false, 12, Font.DemiBold)
+                            font: ComponentRules.font(false, Type.size(Type.Secondary), Font.DemiBold)
                             color: Tok.accentText
                         }
                         OrvoButton {
@@ -152,7 +152,7 @@ Item {
                             kind: "secondary"
                             styleHeight: 22
                             paddingX: 8
-                            fontSize: 11.5
+                            fontSize: Type.size(Type.Label)
                             fontWeight: Font.Normal
                             radius: Metrics.radius.chip
                             enabled: selectionBar.shown

@@ -48,7 +48,7 @@ FlowRow {
             text: row.detail.durationText
             textFormat: Text.PlainText
             color: Tok.t2
-            font: Type.mono(12)
+            font: Type.mono(Type.size(Type.Secondary))
         }
     }
     DetailFact {

@@ -124,7 +124,7 @@ Item {
             segmentIDs: Array.from(header.detail.tabIDs)
             selection: header.tab
             segmentHeight: 24
-            fontSize: 12.5
+            fontSize: Type.size(Type.Control)
             paddingX: Metrics.space.m
             radius: Metrics.radius.frame
             onSelected: index => {

@@ -83,7 +83,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 text: danger.text
                 textFormat: Text.PlainText
-                font: ComponentRules.font(false, 13, Font.Normal)
+                font: ComponentRules.font(false, Type.size(Type.Body), Font.Normal)
                 color: Tok.danger
             }
         }
@@ -242,7 +242,7 @@ Item {
                                 horizontalAlignment: Text.AlignRight
                                 text: talkRow.clock
                                 textFormat: Text.PlainText
-                                font: ComponentRules.font(true, 12, Font.Normal)
+                                font: ComponentRules.font(true, Type.size(Type.Secondary), Font.Normal)
                                 color: Tok.t1
                             }
                             Text {
@@ -250,7 +250,7 @@ Item {
                                 horizontalAlignment: Text.AlignRight
                                 text: talkRow.percent
                                 textFormat: Text.PlainText
-                                font: ComponentRules.font(true, 12, Font.Normal)
+                                font: ComponentRules.font(true, Type.size(Type.Secondary), Font.Normal)
                                 color: Tok.t2
                             }
                             Text {

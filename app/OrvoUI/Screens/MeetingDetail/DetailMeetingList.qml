@@ -124,7 +124,7 @@ Rectangle {
                                     text: listEntry.title
                                     textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
-                                    font: Type.ui(12.5, 600)
+                                    font: Type.ui(Type.size(Type.Control), Font.DemiBold)
                                     color: Tok.t1
                                     Accessible.ignored: true
                                 }

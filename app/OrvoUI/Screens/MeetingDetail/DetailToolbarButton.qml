@@ -11,7 +11,7 @@ ToolbarTextButton {
     id: toolbarButton
     property string help: ""
     property string spokenTitle: ""
-    fontSize: 12.5
+    fontSize: Type.size(Type.Control)
     iconColor: Tok.t1
     opacity: enabled ? 1 : 0.45
     Layout.alignment: Qt.AlignVCenter

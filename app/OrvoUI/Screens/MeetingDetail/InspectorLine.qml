@@ -51,7 +51,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             text: root.time
             textFormat: Text.PlainText
-            font: Type.mono(10.5, 500)
+            font: Type.mono(10.5, Font.Medium)
             color: root.playing ? Tok.accentText : Tok.t3
         }
         Text {
@@ -64,7 +64,7 @@ Item {
             text: root.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Type.ui(13.5, 400)
+            font: Type.ui(13.5, Font.Normal)
             lineHeightMode: Text.FixedHeight
             lineHeight: Math.ceil(fontMetrics.height + 2.5)
             color: Tok.t1

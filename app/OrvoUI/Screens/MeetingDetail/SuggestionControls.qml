@@ -47,7 +47,7 @@ Row {
         kind: "primary"
         styleHeight: root.buttonHeight
         paddingX: 7
-        fontSize: 11
+        fontSize: Type.size(Type.Caption)
         fontWeight: Font.Normal
         radius: Metrics.radius.tag
         onActivated: root.actions.confirmSuggestion(root.itemID)
@@ -59,7 +59,7 @@ Row {
         kind: "secondary"
         styleHeight: root.buttonHeight
         paddingX: 7
-        fontSize: 11
+        fontSize: Type.size(Type.Caption)
         fontWeight: Font.Normal
         radius: Metrics.radius.tag
         onActivated: root.actions.rejectSuggestion(root.itemID)

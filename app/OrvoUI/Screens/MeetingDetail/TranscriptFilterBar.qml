@@ -48,7 +48,7 @@ Item {
             segmentIDs: Array.from(root.tab.segmentIDs)
             selection: root.tab.speakerFilter
             segmentHeight: 22
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             paddingX: 9
             radius: Metrics.radius.button
             dropTypes: ["application/x-orvo-speaker", "application/x-orvo-lines"]
@@ -70,7 +70,7 @@ Item {
             Layout.column: root.stacked ? 0 : 1
             iconName: "bookmarks"
             iconColor: Tok.t1
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             title: qsTr("Bookmarks only")
             iconOnly: !root.wide
             selected: root.tab.bookmarksOnly
@@ -88,7 +88,7 @@ Item {
             Layout.column: root.stacked ? 1 : 2
             iconName: "filter_alt"
             iconColor: Tok.t1
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             title: qsTr("Filler words")
             iconOnly: !root.wide
             selected: root.tab.showFiller

@@ -172,7 +172,7 @@ InspectorPanel {
                         text: entry.speakerName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font: Type.ui(12.5, 700)
+                        font: Type.ui(Type.size(Type.Control), Font.Bold)
                         color: Tok.t1
                     }
                 }

@@ -96,7 +96,7 @@ MeetingInteractions {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Tok.t3
-                font: ComponentRules.font(true, 11.5, Font.Medium)
+                font: ComponentRules.font(true, Type.size(Type.Label), Font.Medium)
             }
         }
         Hairline {

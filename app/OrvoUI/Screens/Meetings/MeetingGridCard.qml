@@ -130,7 +130,7 @@ MeetingInteractions {
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     color: Tok.t2
-                    font: ComponentRules.font(true, 12, Font.Medium)
+                    font: ComponentRules.font(true, Type.size(Type.Secondary), Font.Medium)
                 }
             }
             Item {

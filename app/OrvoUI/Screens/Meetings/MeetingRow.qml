@@ -132,7 +132,7 @@ MeetingInteractions {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Tok.t2
-                font: ComponentRules.font(true, 12, Font.Medium)
+                font: ComponentRules.font(true, Type.size(Type.Secondary), Font.Medium)
             }
             Item {
                 visible: root.sizeClass >= 2

@@ -132,7 +132,7 @@ Rectangle {
                     {label: "Compact", icon: "segment"}]
                 selection: root.layout >= 0 && root.layout < 3 ? root.layout : 0
                 segmentHeight: 22
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 paddingX: root.sizeClass <= 1 ? 7 : 9
                 radius: Metrics.radius.button
                 segmentIDs: [AccessibilityID.meetingsLayout("list"),
@@ -159,7 +159,7 @@ Rectangle {
                 iconName: "auto_awesome"
                 iconColor: Tok.accentText
                 title: "Ask"
-                fontSize: 12.5
+                fontSize: Type.size(Type.Control)
                 iconOnly: root.iconOnly
                 ToolTip.visible: hovered
                 ToolTip.text: "Ask across this workspace (meetings with AI on)"

@@ -107,7 +107,7 @@ Item {
                         kind: "secondary"
                         styleHeight: 32
                         paddingX: 12
-                        fontSize: 13
+                        fontSize: Type.size(Type.Body)
                         fontWeight: Font.Normal
                         radius: Metrics.radius.button
                         onActivated: root.presenter.signOut()

@@ -83,7 +83,7 @@ Item {
                 text: qsTr("Or paste your own, one per line")
                 textFormat: Text.PlainText
                 color: Tok.t1
-                font.pixelSize: 12 * Environment.uiScale
+                font.pixelSize: Type.size(Type.Secondary) * Environment.uiScale
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -106,7 +106,7 @@ Item {
                     wrapMode: Text.Wrap
                     color: Tok.t2
                     font.family: Fonts.mono
-                    font.pixelSize: 12.5 * Environment.uiScale
+                    font.pixelSize: Type.size(Type.Control) * Environment.uiScale
                     lineHeightMode: Text.FixedHeight
                     lineHeight: font.pixelSize * 1.2 + 5
                     Accessible.role: Accessible.StaticText

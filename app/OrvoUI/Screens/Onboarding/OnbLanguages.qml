@@ -250,7 +250,7 @@ Item {
                             kind: "secondary"
                             styleHeight: Metrics.dim.compactControl
                             paddingX: 12
-                            fontSize: 12.5
+                            fontSize: Type.size(Type.Control)
                             fontWeight: Font.Normal
                             radius: Metrics.radius.button
                             onActivated: root.presenter.downloadTranslationModel()

@@ -103,7 +103,7 @@ Item {
                                 textFormat: Text.PlainText
                                 color: Tok.t2
                                 font.family: Fonts.mono
-                                font.pixelSize: 11.5 * Environment.uiScale
+                                font.pixelSize: Type.size(Type.Label) * Environment.uiScale
                                 font.weight: Font.Medium
                             }
                         }
@@ -156,7 +156,7 @@ Item {
                         textFormat: Text.PlainText
                         color: Tok.t1
                         font.family: Fonts.mono
-                        font.pixelSize: 11.5 * Environment.uiScale
+                        font.pixelSize: Type.size(Type.Label) * Environment.uiScale
                         font.weight: Font.Medium
                     }
                     OrvoButton {
@@ -167,7 +167,7 @@ Item {
                         kind: "secondary"
                         styleHeight: 22
                         paddingX: 8
-                        fontSize: 11.5
+                        fontSize: Type.size(Type.Label)
                         fontWeight: Font.Normal
                         radius: Metrics.radius.chip
                         onActivated: root.paused = !root.paused

@@ -111,7 +111,7 @@ Card {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.allowButton
                     text: qsTr("Allow microphone")
-                    fontSize: 12
+                    fontSize: Type.size(Type.Secondary)
                     onActivated: root.allow()
                 }
                 CompactButton {
@@ -120,7 +120,7 @@ Card {
                     visible: root.pane !== ""
                     text: qsTr("Open Sound Settings")
                     kind: root.primaryOpen ? "primary" : "secondary"
-                    fontSize: 12
+                    fontSize: Type.size(Type.Secondary)
                     fontWeight: root.primaryOpen ? Font.DemiBold : Font.Normal
                     onActivated: root.open(root.pane)
                 }

@@ -84,7 +84,7 @@ Item {
                         textFormat: Text.PlainText
                         color: Tok.t1
                         font.family: Fonts.mono
-                        font.pixelSize: 11.5 * Environment.uiScale
+                        font.pixelSize: Type.size(Type.Label) * Environment.uiScale
                         font.weight: Font.Medium
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -175,7 +175,7 @@ Item {
                             textFormat: Text.PlainText
                             color: Tok.t1
                             font.family: Fonts.mono
-                            font.pixelSize: 11.5 * Environment.uiScale
+                            font.pixelSize: Type.size(Type.Label) * Environment.uiScale
                             font.weight: Font.Medium
                         }
                         OnboardingDownloadButton {

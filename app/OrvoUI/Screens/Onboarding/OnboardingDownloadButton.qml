@@ -26,7 +26,7 @@ Rectangle {
         text: root.text
         textFormat: Text.PlainText
         color: "black"
-        font.pixelSize: 13 * Environment.uiScale
+        font.pixelSize: Type.size(Type.Body) * Environment.uiScale
         font.weight: Font.DemiBold
     }
     FocusRing {

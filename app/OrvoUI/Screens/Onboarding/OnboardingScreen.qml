@@ -314,7 +314,7 @@ FocusScope {
                 kind: "secondary"
                 styleHeight: 32
                 paddingX: 14
-                fontSize: 13
+                fontSize: Type.size(Type.Body)
                 fontWeight: Font.Normal
                 radius: Metrics.radius.control
                 onActivated: root.presenter.skip()
@@ -332,7 +332,7 @@ FocusScope {
                 text: root.footer.skipLabel
                 textFormat: Text.PlainText
                 color: Tok.t2
-                font.pixelSize: 13 * Environment.uiScale
+                font.pixelSize: Type.size(Type.Body) * Environment.uiScale
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Button
                 Accessible.name: plainSkip.text
@@ -359,7 +359,7 @@ FocusScope {
                 kind: "primary"
                 styleHeight: 36
                 paddingX: 24
-                fontSize: 13
+                fontSize: Type.size(Type.Body)
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.control
                 onActivated: root.advance()

@@ -36,7 +36,7 @@ Column {
             text: qsTr("optional")
             textFormat: Text.PlainText
             color: Tok.t3
-            font.pixelSize: 13 * Environment.uiScale
+            font.pixelSize: Type.size(Type.Body) * Environment.uiScale
             font.weight: Font.Medium
             Accessible.role: Accessible.StaticText
             Accessible.name: text

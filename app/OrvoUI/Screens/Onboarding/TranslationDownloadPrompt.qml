@@ -76,7 +76,7 @@ Item {
             kind: "secondary"
             styleHeight: 26
             paddingX: 10
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             fontWeight: Font.Normal
             radius: Metrics.radius.button
             onActivated: root.presenter.downloadTranslationModel()
@@ -123,7 +123,7 @@ Item {
                 textFormat: Text.PlainText
                 color: Tok.t2
                 font.family: Fonts.mono
-                font.pixelSize: 11.5 * Environment.uiScale
+                font.pixelSize: Type.size(Type.Label) * Environment.uiScale
                 font.weight: Font.Medium
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -137,7 +137,7 @@ Item {
                 kind: "secondary"
                 styleHeight: Metrics.dim.smallControl
                 paddingX: 8
-                fontSize: 11.5
+                fontSize: Type.size(Type.Label)
                 fontWeight: Font.Normal
                 radius: Metrics.radius.button
                 onActivated: root.presenter.cancelTranslationDownload()

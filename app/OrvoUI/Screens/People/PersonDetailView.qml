@@ -349,7 +349,7 @@ Flickable {
                                 text: meetingRow.modelData.title
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                                font: ComponentRules.font(false, Type.size(Type.Control), Font.DemiBold)
                                 color: Tok.t1
                             }
                             Text {

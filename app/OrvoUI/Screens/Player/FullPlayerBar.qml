@@ -67,7 +67,7 @@ Rectangle {
             Layout.preferredWidth: 46
             text: root.player.currentTimeText
             textFormat: Text.PlainText
-            font: Type.mono(12, 500)
+            font: Type.mono(Type.size(Type.Secondary), Font.Medium)
             color: Tok.t1
             Accessible.role: Accessible.StaticText
             Accessible.name: qsTr("Current time")
@@ -115,7 +115,7 @@ Rectangle {
         Text {
             text: root.player.durationText
             textFormat: Text.PlainText
-            font: Type.mono(12, 500)
+            font: Type.mono(Type.size(Type.Secondary), Font.Medium)
             color: Tok.t2
         }
         RateButton {

@@ -51,7 +51,7 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Type.ui(12.5, 600)
+                font: Type.ui(Type.size(Type.Control), Font.DemiBold)
                 color: Tok.t1
             }
             Text {

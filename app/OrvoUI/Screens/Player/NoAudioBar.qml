@@ -57,7 +57,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Type.ui(12.5, 600)
+                font: Type.ui(Type.size(Type.Control), Font.DemiBold)
                 color: Tok.t1
                 Accessible.ignored: true
             }
@@ -90,7 +90,7 @@ Item {
             visible: !root.compact
             text: root.player.durationText
             textFormat: Text.PlainText
-            font: Type.mono(12, 500)
+            font: Type.mono(Type.size(Type.Secondary), Font.Medium)
             color: Tok.t3
         }
     }

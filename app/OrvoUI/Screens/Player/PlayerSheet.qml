@@ -62,7 +62,7 @@ PopShadow {
                 kind: "borderless"
                 styleHeight: 24
                 paddingX: 10
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 fontWeight: 600
                 onActivated: root.done()
             }

@@ -14,7 +14,7 @@ OrvoButton {
     kind: "secondary"
     styleHeight: 24
     paddingX: 8
-    fontSize: 11.5
+    fontSize: Type.size(Type.Label)
     fontWeight: 400
     text: player.rateText
     Accessible.name: qsTr("Playback speed %1").arg(player.rateText)

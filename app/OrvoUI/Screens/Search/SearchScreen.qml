@@ -165,7 +165,7 @@ Item {
                         text: entry.title
                         textFormat: Text.PlainText
                         color: Tok.t2
-                        font: ComponentRules.font(false, 11, Font.Bold)
+                        font: ComponentRules.font(false, Type.size(Type.Caption), Font.Bold)
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

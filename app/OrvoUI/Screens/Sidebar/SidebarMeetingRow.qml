@@ -229,7 +229,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font: ComponentRules.font(false, 12.5, Font.DemiBold)
+                        font: ComponentRules.font(false, Type.size(Type.Control), Font.DemiBold)
                         color: Tok.t1
                     }
                 }

@@ -98,7 +98,7 @@ Item {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            font: ComponentRules.font(false, 12.5, Font.Medium)
+                            font: ComponentRules.font(false, Type.size(Type.Control), Font.Medium)
                             color: Tok.t1
                         }
                         Text {

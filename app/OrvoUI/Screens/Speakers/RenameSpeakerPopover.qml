@@ -377,7 +377,7 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             text: qsTr("Choose speaker")
                             textFormat: Text.PlainText
-                            font: ComponentRules.font(false, 12 * Environment.uiScale, Font.Medium)
+                            font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.Medium)
                             color: Tok.t1
                         }
                         IconView {
@@ -445,7 +445,7 @@ FocusScope {
                 kind: "primary"
                 styleHeight: 26
                 paddingX: 12
-                fontSize: 13
+                fontSize: Type.size(Type.Body)
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.control
                 onActivated: root.commit(root.name)

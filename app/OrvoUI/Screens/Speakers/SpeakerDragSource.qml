@@ -68,7 +68,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: AppBridge.speakers.displayName(root.speakerID, root.scope)
                     textFormat: Text.PlainText
-                    font: ComponentRules.font(false, 12.5, Font.Bold)
+                    font: ComponentRules.font(false, Type.size(Type.Control), Font.Bold)
                     color: Tok.t1
                 }
             }

@@ -70,13 +70,13 @@ ContinuousRect {
         CompactButton {
             objectName: AccessibilityID.speakerHintDecline(root.hint.id)
             text: qsTr("Not the same")
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             onActivated: AppBridge.speakers.declineHint(root.hint, root.scope)
         }
         CompactPrimaryButton {
             objectName: AccessibilityID.speakerHintMerge(root.hint.id)
             text: qsTr("Merge")
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             onActivated: AppBridge.speakers.acceptHint(root.hint, root.scope)
         }
     }

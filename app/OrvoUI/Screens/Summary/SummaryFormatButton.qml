@@ -50,7 +50,7 @@ T.AbstractButton {
         verticalAlignment: Text.AlignVCenter
         color: root.on ? Tok.accentText : Tok.t2
         font.family: Fonts.sans
-        font.pixelSize: 13
+        font.pixelSize: Type.size(Type.Body)
         font.weight: root.key === "bold" ? Font.Bold : Font.Medium
         font.italic: root.key === "italic"
         font.strikeout: root.key === "strike"

@@ -253,7 +253,7 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     color: Tok.t1
                     font.family: Fonts.sans
-                    font.pixelSize: 13
+                    font.pixelSize: Type.size(Type.Body)
                     font.weight: Font.DemiBold
                 }
                 background: FocusRing {

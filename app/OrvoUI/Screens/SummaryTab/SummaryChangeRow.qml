@@ -32,7 +32,7 @@ Item {
         text: root.added ? "+" : "\u2212"
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignHCenter
-        font: Type.mono(12, Font.Bold)
+        font: Type.mono(Type.size(Type.Secondary), Font.Bold)
         color: root.added ? Tok.localText : Tok.danger
         Accessible.ignored: true
     }
@@ -52,7 +52,7 @@ Item {
             // The control style field by field: a text style would set the
             // whole font and drop the strike.
             font.family: Fonts.sans
-            font.pixelSize: 12.5 * Environment.uiScale
+            font.pixelSize: Type.size(Type.Control) * Environment.uiScale
             font.strikeout: !root.added
             lineHeight: 1.4
             color: root.added ? Tok.t1 : Tok.t2

@@ -99,7 +99,7 @@ Item {
                 kind: "primary"
                 styleHeight: 26
                 paddingX: 12
-                fontSize: 13
+                fontSize: Type.size(Type.Body)
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.control
                 onActivated: root.maker.restore(root.maker.comparedVersion)
@@ -126,7 +126,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: close.pressed ? Tok.t1 : Tok.t2
-                    font: ComponentRules.font(false, 13 * Environment.uiScale, Font.Normal)
+                    font: ComponentRules.font(false, Type.size(Type.Body) * Environment.uiScale, Font.Normal)
                     Accessible.ignored: true
                 }
                 background: FocusRing {

@@ -29,7 +29,7 @@ FlowRow {
         segmentIDs: [AccessibilityID.summaryMode("overview"), AccessibilityID.summaryMode("document")]
         selection: root.maker.modeIndex
         segmentHeight: 26
-        fontSize: 12
+        fontSize: Type.size(Type.Secondary)
         paddingX: 9
         radius: Metrics.radius.button
         Accessible.role: Accessible.PageTabList

@@ -87,7 +87,7 @@ Item {
             text: root.makeText
             kind: "primary"
             enabled: root.canMake
-            fontSize: 13
+            fontSize: Type.size(Type.Body)
             onActivated: root.make()
         }
         CompactButton {

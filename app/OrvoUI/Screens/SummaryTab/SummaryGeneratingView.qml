@@ -96,7 +96,7 @@ Card {
                     text: root.presenter.clock
                     textFormat: Text.PlainText
                     color: Tok.t2
-                    font: Type.mono(12, 500)
+                    font: Type.mono(Type.size(Type.Secondary), Font.Medium)
                 }
             }
 

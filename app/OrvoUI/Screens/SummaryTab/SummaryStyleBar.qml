@@ -84,7 +84,7 @@ Item {
             segmentIDs: [AccessibilityID.summaryStyle("web"), AccessibilityID.summaryStyle("text")]
             selection: root.web.styleSegment
             segmentHeight: 26
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             paddingX: 9
             radius: Metrics.radius.button
             Accessible.role: Accessible.PageTabList

@@ -185,7 +185,7 @@ ToolbarPopover {
             objectName: AccessibilityID.summaryTranslationDownloadCancel
             visible: translation.downloading
             text: qsTr("Cancel")
-            fontSize: 12
+            fontSize: Type.size(Type.Secondary)
             Accessible.name: text
             onActivated: translation.cancelDownload()
         }
@@ -196,7 +196,7 @@ ToolbarPopover {
             kind: "primary"
             styleHeight: 30
             paddingX: 12
-            fontSize: 12.5
+            fontSize: Type.size(Type.Control)
             fontWeight: Font.DemiBold
             radius: Metrics.radius.control
             Accessible.name: text
@@ -231,7 +231,7 @@ ToolbarPopover {
                 ]
                 selection: translation.displaySegment
                 segmentHeight: 26
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 paddingX: 6
                 radius: Metrics.radius.button
                 fullWidth: true

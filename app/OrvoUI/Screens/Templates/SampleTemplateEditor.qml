@@ -90,7 +90,7 @@ Rectangle {
             selectByKeyboard: true
             activeFocusOnPress: true
             wrapMode: TextEdit.Wrap
-            font: Type.mono(12)
+            font: Type.mono(Type.size(Type.Secondary))
             color: block.textColor
             selectionColor: Tok.accentSoft
             selectedTextColor: Tok.t1
@@ -141,7 +141,7 @@ Rectangle {
                 options: [{label: "Edit"}, {label: "Preview"}]
                 selection: AppBridge.navigation.templatePreview ? 1 : 0
                 segmentHeight: 22
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 paddingX: 9
                 radius: Metrics.radius.button
                 onSelected: index => {
@@ -162,7 +162,7 @@ Rectangle {
                 id: resetButton
                 visible: root.wide
                 title: "Reset to default"
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 onActivated: draft.reset()
             }
             OrvoButton {
@@ -171,7 +171,7 @@ Rectangle {
                 kind: "primary"
                 styleHeight: 26
                 paddingX: 12
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.control
                 Accessible.name: "Save"
@@ -231,7 +231,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 fieldHeight: 28
                                 text: draft.name
-                                font: Type.ui(13, Font.DemiBold)
+                                font: Type.ui(Type.size(Type.BodyEmphasis), Font.DemiBold)
                                 color: Tok.t1
                                 Accessible.name: "Template name"
                                 onTextEdited: draft.name = text
@@ -241,7 +241,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 fieldHeight: 26
                                 text: draft.summary
-                                font: Type.ui(12)
+                                font: Type.ui(Type.size(Type.Secondary))
                                 color: Tok.t2
                                 Accessible.name: "Template description"
                                 onTextEdited: draft.summary = text
@@ -400,7 +400,7 @@ Rectangle {
                                 options: draft.languages
                                 selection: draft.language
                                 segmentHeight: 22
-                                fontSize: 12
+                                fontSize: Type.size(Type.Secondary)
                                 paddingX: 10
                                 radius: Metrics.radius.button
                                 onSelected: index => draft.language = index
@@ -446,7 +446,7 @@ Rectangle {
                                                 y: 1
                                                 text: ruleLine.modelData.value
                                                 textFormat: Text.PlainText
-                                                font: Type.mono(11)
+                                                font: Type.mono(Type.size(Type.Mono))
                                                 color: Tok.t1
                                             }
                                         }
@@ -497,7 +497,7 @@ Rectangle {
                             Text {
                                 text: "~640 tokens"
                                 textFormat: Text.PlainText
-                                font: Type.mono(11)
+                                font: Type.mono(Type.size(Type.Mono))
                                 color: Tok.t3
                             }
                         }

@@ -50,7 +50,7 @@ Rectangle {
                 id: newTemplate
                 visible: library.sampleMode
                 text: "New template"
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 leadingSpacing: 4
                 leading: IconView {
                     icon: "add"
