@@ -100,7 +100,7 @@ OrvoMenu {
                 text: deleteEntry.text
                 textFormat: Text.PlainText
                 color: deleteEntry.highlighted ? Tok.onAccent : Tok.danger
-                font: ComponentRules.font(false, 15, Font.Bold)
+                font: ComponentRules.font(false, Type.size(Type.Headline), Font.Bold)
             }
         }
     }

@@ -29,7 +29,7 @@ RowLayout {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Tok.danger
-        font: ComponentRules.font(false, 12, Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Secondary), Font.Normal)
         Accessible.ignored: true
     }
 }

@@ -73,7 +73,7 @@ Flickable {
     component PageText: Text {
         textFormat: Text.PlainText
         color: Tok.t1
-        font: ComponentRules.font(false, 13, Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Body), Font.Normal)
     }
 
     // A titled block: the title, then the content 10 below, leading-aligned.
@@ -90,7 +90,7 @@ Flickable {
 
         PageText {
             text: section.title
-            font: ComponentRules.font(false, 12, Font.Bold)
+            font: ComponentRules.font(false, Type.size(Type.Secondary), Font.Bold)
             color: Tok.t2
         }
     }
@@ -100,7 +100,7 @@ Flickable {
         width: 90
         height: 28
         verticalAlignment: Text.AlignVCenter
-        font: ComponentRules.font(false, 11.5, Font.Normal)
+        font: ComponentRules.font(false, Type.size(Type.Meta), Font.Normal)
         color: Tok.t2
     }
 
@@ -111,7 +111,7 @@ Flickable {
         objectName: AccessibilityID.galleryButton(kind + "." + modelData)
         styleHeight: 28
         paddingX: 12
-        fontSize: 12.5
+        fontSize: Type.size(Type.Control)
         radius: Metrics.radius.button
         forced: modelData
     }
@@ -150,7 +150,7 @@ Flickable {
             }
             PageText {
                 text: "ORVO · DESIGN SYSTEM · Linux"
-                font: ComponentRules.font(true, 12, Font.DemiBold)
+                font: ComponentRules.font(true, Type.size(Type.Secondary), Font.DemiBold)
                 color: Tok.t3
             }
         }
@@ -192,7 +192,7 @@ Flickable {
                             width: parent.width
                             text: swatch.modelData.label
                             elide: Text.ElideRight
-                            font: ComponentRules.font(false, 11.5, Font.DemiBold)
+                            font: ComponentRules.font(false, Type.size(Type.Label), Font.DemiBold)
                         }
                         PageText {
                             objectName: AccessibilityID.gallerySwatchValue
@@ -246,7 +246,7 @@ Flickable {
                         PageText {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: cell.label
-                            font: ComponentRules.font(false, 11, Font.Normal)
+                            font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
                         }
                     }
                 }
@@ -398,7 +398,7 @@ Flickable {
                     options: [{label: "Transcript"}, {label: "Summary", badge: "2"}]
                     selection: root.seg
                     segmentHeight: 24
-                    fontSize: 12
+                    fontSize: Type.size(Type.Secondary)
                     paddingX: 12
                     radius: Metrics.radius.button
                     onSelected: index => root.seg = index
@@ -620,7 +620,7 @@ Flickable {
                             PageText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: root.person.name
-                                font: ComponentRules.font(false, 13, Font.Bold)
+                                font: ComponentRules.font(false, Type.size(Type.BodyStrong), Font.Bold)
                             }
                             IconView {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -639,7 +639,7 @@ Flickable {
                     PageText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Me"
-                        font: ComponentRules.font(false, 13, Font.Bold)
+                        font: ComponentRules.font(false, Type.size(Type.BodyStrong), Font.Bold)
                     }
                 }
                 Row {
@@ -723,7 +723,7 @@ Flickable {
                     PageText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Me"
-                        font: ComponentRules.font(false, 11, Font.Normal)
+                        font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
                         color: Tok.t2
                     }
                     LevelMeter {
@@ -735,7 +735,7 @@ Flickable {
                     PageText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Others"
-                        font: ComponentRules.font(false, 11, Font.Normal)
+                        font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
                         color: Tok.t2
                     }
                     LevelMeter {
@@ -751,7 +751,7 @@ Flickable {
                     PageText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "compact"
-                        font: ComponentRules.font(false, 11, Font.Normal)
+                        font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
                         color: Tok.t2
                     }
                 }
@@ -879,13 +879,13 @@ Flickable {
                                 PageText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "Fri 9 Oct ·"
-                                    font: ComponentRules.font(false, 11.5, Font.Normal)
+                                    font: ComponentRules.font(false, Type.size(Type.Meta), Font.Normal)
                                     color: Tok.t2
                                 }
                                 PageText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "▶ 12:55"
-                                    font: ComponentRules.font(true, 11.5, Font.Medium)
+                                    font: ComponentRules.font(true, Type.size(Type.Label), Font.Medium)
                                     color: Tok.accentText
                                 }
                             }
@@ -893,7 +893,7 @@ Flickable {
                         PageText {
                             Layout.alignment: Qt.AlignTop
                             text: "Not sent"
-                            font: ComponentRules.font(false, 11, Font.Normal)
+                            font: ComponentRules.font(false, Type.size(Type.Footnote), Font.Normal)
                             color: Tok.t3
                         }
                     }
@@ -971,7 +971,7 @@ Flickable {
                             PageText {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: space.modelData.toString()
-                                font: ComponentRules.font(true, 11, Font.DemiBold)
+                                font: ComponentRules.font(true, Type.size(Type.Mono), Font.DemiBold)
                             }
                         }
                     }
@@ -1001,7 +1001,7 @@ Flickable {
                             PageText {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 text: corner.modelData.name
-                                font: ComponentRules.font(true, 11, Font.DemiBold)
+                                font: ComponentRules.font(true, Type.size(Type.Mono), Font.DemiBold)
                             }
                         }
                     }

@@ -38,7 +38,7 @@ Column {
         kind: "secondary"
         styleHeight: 30
         paddingX: Metrics.space.block
-        fontSize: 12.5
+        fontSize: Type.size(Type.Control)
         fontWeight: Font.Normal
         radius: Metrics.radius.button
         enabled: !root.running && !AppBridge.gate.setupRunning && !folderChooser.visible

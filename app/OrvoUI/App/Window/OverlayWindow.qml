@@ -32,7 +32,7 @@ Window {
             padding: Metrics.space.l
             textFormat: Text.PlainText
             color: Tok.t1
-            font.pixelSize: 13
+            font.pixelSize: Type.size(Type.Body)
         }
     }
 

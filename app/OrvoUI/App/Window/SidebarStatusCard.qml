@@ -109,7 +109,7 @@ Item {
                     kind: "secondary"
                     styleHeight: 32
                     paddingX: Metrics.space.m
-                    fontSize: 13
+                    fontSize: Type.size(Type.Body)
                     fontWeight: Font.Normal
                     radius: 8
                     leading: IconView {

@@ -30,7 +30,7 @@ Window {
             text: "Orvo"
             textFormat: Text.PlainText
             color: Tok.t1
-            font.pixelSize: 13
+            font.pixelSize: Type.size(Type.Body)
         }
     }
 

@@ -260,7 +260,7 @@ FocusScope {
                             kind: "secondary"
                             styleHeight: 30
                             paddingX: Metrics.space.block
-                            fontSize: 13
+                            fontSize: Type.size(Type.Body)
                             fontWeight: Font.Normal
                             radius: Metrics.radius.control
                             onActivated: root.cancel()

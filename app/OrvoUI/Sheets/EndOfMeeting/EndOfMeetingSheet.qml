@@ -109,7 +109,7 @@ SheetCard {
             text: plainButton.text
             textFormat: Text.PlainText
             color: Tok.t2
-            font: ComponentRules.font(false, 13, Font.Normal)
+            font: ComponentRules.font(false, Type.size(Type.Body), Font.Normal)
             verticalAlignment: Text.AlignVCenter
         }
         background: ContinuousRect {
@@ -203,7 +203,7 @@ SheetCard {
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: segment.current ? Tok.t1 : Tok.t2
-                                font: ComponentRules.font(false, 11.5,
+                                font: ComponentRules.font(false, Type.size(Type.Label),
                                                           segment.current ? Font.Bold : Font.Normal)
                                 Accessible.ignored: true
                             }

@@ -73,7 +73,7 @@ FocusScope {
                 kind: "secondary"
                 styleHeight: 22
                 paddingX: Metrics.space.s
-                fontSize: 11.5
+                fontSize: Type.size(Type.Label)
                 fontWeight: Font.Normal
                 radius: Metrics.radius.control
                 Accessible.name: text

@@ -86,7 +86,7 @@ FocusScope {
                         text: qsTr("SUGGESTED")
                         textFormat: Text.PlainText
                         color: Tok.accentText
-                        font: ComponentRules.font(false, 11, Font.Bold)
+                        font: ComponentRules.font(false, Type.size(Type.Caption), Font.Bold)
                     }
                 }
                 Text {

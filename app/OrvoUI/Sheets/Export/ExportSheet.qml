@@ -272,7 +272,7 @@ SheetCard {
                                 text: chip.modelData.label
                                 textFormat: Text.PlainText
                                 color: Tok.t1
-                                font: ComponentRules.font(false, 11.5, Font.DemiBold)
+                                font: ComponentRules.font(false, Type.size(Type.Label), Font.DemiBold)
                                 Accessible.ignored: true
                             }
                         }

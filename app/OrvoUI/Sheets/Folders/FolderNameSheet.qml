@@ -85,7 +85,7 @@ Popup {
                     text: qsTr("Name")
                     textFormat: Text.PlainText
                     color: Tok.t2
-                    font: Type.ui(12, 600)
+                    font: Type.ui(Type.size(Type.Secondary), Font.DemiBold)
                     Accessible.ignored: true
                 }
                 SheetTextField {
@@ -121,7 +121,7 @@ Popup {
                     id: cancel
                     objectName: AccessibilityID.folderSheetCancel
                     text: qsTr("Cancel")
-                    fontSize: 12.5
+                    fontSize: Type.size(Type.Control)
                     radius: Metrics.radius.button
                     KeyNavigation.tab: save.enabled ? save as Item : field as Item
                     KeyNavigation.backtab: field
@@ -132,7 +132,7 @@ Popup {
                     objectName: AccessibilityID.folderSheetSave
                     text: draft.saveLabel
                     enabled: draft.canSave
-                    fontSize: 12.5
+                    fontSize: Type.size(Type.Control)
                     radius: Metrics.radius.button
                     KeyNavigation.tab: field
                     KeyNavigation.backtab: cancel

@@ -47,7 +47,7 @@ Item {
             text: "Line " + root.line
             textFormat: Text.PlainText
             color: Tok.t3
-            font: ComponentRules.font(true, 11 * Environment.uiScale, Font.Medium)
+            font: ComponentRules.font(true, Type.size(Type.Mono) * Environment.uiScale, Font.Medium)
         }
         Text {
             text: root.skipped ? root.reason : ""
@@ -172,7 +172,7 @@ Item {
                 width: 300
                 fullWidth: true
                 segmentHeight: 22
-                fontSize: 11.5
+                fontSize: Type.size(Type.Label)
                 paddingX: Metrics.space.s
                 options: root.resolutionLabels.map(label => ({label: label}))
                 selection: {

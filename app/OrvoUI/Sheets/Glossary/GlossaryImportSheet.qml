@@ -93,7 +93,7 @@ FocusScope {
                 objectName: AccessibilityID.glossaryImportFile
                 Layout.maximumWidth: 220
                 text: draft.fileLabel
-                fontSize: 12
+                fontSize: Type.size(Type.Secondary)
                 leadingSpacing: Metrics.space.tight
                 leading: IconView {
                     icon: "upload_file"
@@ -172,7 +172,7 @@ FocusScope {
                     color: Tok.t1
                     selectionColor: Tok.accent
                     selectedTextColor: Tok.onAccent
-                    font: ComponentRules.font(true, 11.5 * Environment.uiScale, Font.Medium)
+                    font: ComponentRules.font(true, Type.size(Type.Label) * Environment.uiScale, Font.Medium)
                     background: null
                     Accessible.role: Accessible.EditableText
                     Accessible.name: qsTr("Glossary text")
@@ -224,7 +224,7 @@ FocusScope {
                             text: String(count.modelData.number)
                             textFormat: Text.PlainText
                             color: count.modelData.number > 0 ? Tok[count.modelData.token] : Tok.t3
-                            font: ComponentRules.font(true, 13 * Environment.uiScale, Font.DemiBold)
+                            font: ComponentRules.font(true, Type.size(Type.BodyEmphasis) * Environment.uiScale, Font.DemiBold)
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -307,7 +307,7 @@ FocusScope {
                 id: setAll
                 visible: draft.setAllShown
                 text: qsTr("Set all conflicts")
-                fontSize: 12.5
+                fontSize: Type.size(Type.Control)
                 radius: Metrics.radius.button
                 Accessible.role: Accessible.ButtonMenu
                 onActivated: setAllMenu.popup(setAll, 0, setAll.height)
@@ -325,7 +325,7 @@ FocusScope {
             FooterButton {
                 id: cancel
                 text: qsTr("Cancel")
-                fontSize: 12.5
+                fontSize: Type.size(Type.Control)
                 radius: Metrics.radius.button
                 KeyNavigation.tab: apply.enabled ? apply as Item : fileButton as Item
                 onActivated: draft.cancel()
@@ -335,7 +335,7 @@ FocusScope {
                 objectName: AccessibilityID.glossaryImportApply
                 text: draft.applyTitle
                 enabled: draft.canApply
-                fontSize: 12.5
+                fontSize: Type.size(Type.Control)
                 radius: Metrics.radius.button
                 KeyNavigation.tab: fileButton
                 KeyNavigation.backtab: cancel

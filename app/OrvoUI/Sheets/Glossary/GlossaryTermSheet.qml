@@ -147,7 +147,7 @@ FocusScope {
             FooterButton {
                 id: cancel
                 text: qsTr("Cancel")
-                fontSize: 12.5
+                fontSize: Type.size(Type.Control)
                 radius: Metrics.radius.button
                 KeyNavigation.tab: save.enabled ? save as Item : termField.field as Item
                 onActivated: root.dismiss()
@@ -157,7 +157,7 @@ FocusScope {
                 objectName: AccessibilityID.glossarySheetSave
                 text: draft.saveLabel
                 enabled: draft.canSave
-                fontSize: 12.5
+                fontSize: Type.size(Type.Control)
                 radius: Metrics.radius.button
                 KeyNavigation.tab: termField.field
                 KeyNavigation.backtab: cancel

@@ -31,7 +31,7 @@ FocusScope {
             text: root.caption
             textFormat: Text.PlainText
             color: Tok.t2
-            font: Type.ui(12, 600)
+            font: Type.ui(Type.size(Type.Secondary), Font.DemiBold)
             Accessible.ignored: true
         }
         SheetTextField {

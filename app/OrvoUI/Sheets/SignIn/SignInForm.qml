@@ -104,7 +104,7 @@ FocusScope {
             kind: "secondary"
             styleHeight: 32
             paddingX: Metrics.space.l
-            fontSize: 13
+            fontSize: Type.size(Type.Body)
             fontWeight: Font.Normal
             radius: Metrics.radius.button
             leading: GoogleMark {
@@ -247,7 +247,7 @@ FocusScope {
                 enabled: draft.canSubmit && !root.signingIn && !draft.submitting
                 styleHeight: 30
                 paddingX: Metrics.space.l
-                fontSize: 13
+                fontSize: Type.size(Type.Body)
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.button
                 KeyNavigation.tab: modeSwitch.visible ? modeSwitch as Item : root.nextStop ? root.nextStop : root.firstStop

@@ -121,7 +121,7 @@ Popup {
                     id: cancel
                     objectName: AccessibilityID.signInSheetCancel
                     text: qsTr("Cancel")
-                    fontSize: 12.5
+                    fontSize: Type.size(Type.Control)
                     radius: Metrics.radius.button
                     KeyNavigation.tab: form.firstStop
                     KeyNavigation.backtab: form.lastStop

@@ -98,7 +98,7 @@ FocusScope {
                     text: panelModel.paused ? qsTr("Paused") : qsTr("Recording")
                 }
                 Text {
-                    font: ComponentRules.font(true, 12, Font.DemiBold)
+                    font: ComponentRules.font(true, Type.size(Type.Secondary), Font.DemiBold)
                     color: Tok.danger
                     textFormat: Text.PlainText
                     text: panelModel.clock

@@ -57,7 +57,7 @@ T.AbstractButton {
             visible: root.keys.length > 0
             color: root.lit ? "white" : Tok.t1
             opacity: root.lit ? 1 : 0.7
-            font: ComponentRules.font(root.keysMono, 11, root.keysMono ? Font.Medium : Font.Normal)
+            font: ComponentRules.font(root.keysMono, Type.size(Type.Mono), root.keysMono ? Font.Medium : Font.Normal)
             textFormat: Text.PlainText
             text: root.keys
         }

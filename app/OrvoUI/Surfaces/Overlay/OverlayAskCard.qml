@@ -132,7 +132,7 @@ ColumnLayout {
             kind: "primary"
             styleHeight: 22
             paddingX: Metrics.space.s
-            fontSize: 11
+            fontSize: Type.size(Type.Caption)
             fontWeight: Font.DemiBold
             radius: Metrics.radius.chip
             onActivated: root.presenter.ask()
@@ -143,7 +143,7 @@ ColumnLayout {
             kind: "borderless"
             styleHeight: 22
             paddingX: Metrics.space.s
-            fontSize: 11
+            fontSize: Type.size(Type.Caption)
             fontWeight: Font.Normal
             radius: Metrics.radius.chip
             forced: "hover"

@@ -3,7 +3,7 @@ import Orvo.DesignSystem
 
 // The overlay's elapsed clock.
 Text {
-    font: ComponentRules.font(true, 11.5, Font.DemiBold)
+    font: ComponentRules.font(true, Type.size(Type.Label), Font.DemiBold)
     color: Tok.danger
     textFormat: Text.PlainText
     Accessible.ignored: true

@@ -104,7 +104,7 @@ Column {
                     anchors.right: parent.right
                     text: entry.modelData.size
                     textFormat: Text.PlainText
-                    font: Type.mono(12)
+                    font: Type.mono(Type.size(Type.Secondary))
                     color: Tok.t2
                 }
             }

@@ -21,7 +21,7 @@ Row {
         Text {
             text: "Orvo"
             textFormat: Text.PlainText
-            font: Type.ui(17 * Environment.uiScale, Font.Bold)
+            font: Type.ui(Type.size(Type.Title3) * Environment.uiScale, Font.Bold)
             color: Tok.t1
             Accessible.role: Accessible.Heading
             Accessible.name: text

@@ -100,7 +100,7 @@ Item {
                 text: root.row.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font: Type.mono(12)
+                font: Type.mono(Type.size(Type.Secondary))
                 lineHeight: 12 + 4.5
                 lineHeightMode: Text.FixedHeight
                 color: Tok.t2

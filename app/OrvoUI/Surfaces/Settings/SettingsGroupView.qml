@@ -22,7 +22,7 @@ Column {
         leftPadding: Metrics.space.xs
         text: root.caption
         textFormat: Text.PlainText
-        font: Type.ui(12 * Environment.uiScale, Font.Bold)
+        font: Type.ui(Type.size(Type.Secondary) * Environment.uiScale, Font.Bold)
         color: Tok.t2
         Accessible.role: Accessible.Heading
         Accessible.name: text

@@ -20,7 +20,7 @@ Column {
         anchors.right: parent.right
         text: root.meter.text
         textFormat: Text.PlainText
-        font: Type.mono(12)
+        font: Type.mono(Type.size(Type.Secondary))
         color: root.meter.danger ? Tok.danger : Tok.t1
         Accessible.ignored: true
     }

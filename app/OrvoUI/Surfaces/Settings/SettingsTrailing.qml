@@ -132,7 +132,7 @@ Item {
                 width: Math.min(implicitWidth, root.textWidth)
                 horizontalAlignment: Text.AlignRight
                 wrapMode: Text.Wrap
-                font: root.row.mono ? Type.mono(12 * Environment.uiScale)
+                font: root.row.mono ? Type.mono(Type.size(Type.Secondary) * Environment.uiScale)
                                     : Type.font(Type.Secondary, Environment.uiScale)
                 color: Tok.t2
                 Accessible.role: Accessible.StaticText
@@ -306,7 +306,7 @@ Item {
                     kind: "secondary"
                     styleHeight: 26
                     paddingX: 9
-                    fontSize: 12
+                    fontSize: Type.size(Type.Secondary)
                     radius: Metrics.radius.control
                     enabled: stepper.percent > 80
                     Accessible.name: qsTr("Smaller")
@@ -318,7 +318,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: stepper.percent + "%"
                     textFormat: Text.PlainText
-                    font: Type.mono(12, Font.DemiBold)
+                    font: Type.mono(Type.size(Type.Secondary), Font.DemiBold)
                     color: Tok.t1
                     Accessible.role: Accessible.StaticText
                     Accessible.name: stepper.percent + " percent"
@@ -329,7 +329,7 @@ Item {
                     kind: "secondary"
                     styleHeight: 26
                     paddingX: 9
-                    fontSize: 12
+                    fontSize: Type.size(Type.Secondary)
                     radius: Metrics.radius.control
                     enabled: stepper.percent < 130
                     Accessible.name: qsTr("Larger")
@@ -433,7 +433,7 @@ Item {
                     kind: engine.face.primary ? "primary" : "secondary"
                     styleHeight: Metrics.dim.smallControl
                     paddingX: Metrics.space.m
-                    fontSize: 12.5
+                    fontSize: Type.size(Type.Control)
                     radius: Metrics.radius.button
                     Accessible.name: text
                     onActivated: root.controls.pressTranslationEngine(engine.face.action)
@@ -467,7 +467,7 @@ Item {
                     kind: "secondary"
                     styleHeight: Metrics.dim.smallControl
                     paddingX: Metrics.space.m
-                    fontSize: 12.5
+                    fontSize: Type.size(Type.Control)
                     radius: Metrics.radius.button
                     enabled: storage.face.clearEnabled
                     Accessible.name: qsTr("Clear stored translations")

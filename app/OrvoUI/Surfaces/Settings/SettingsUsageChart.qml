@@ -86,7 +86,7 @@ Column {
         Text {
             text: qsTr("1 Oct")
             textFormat: Text.PlainText
-            font: Type.mono(10.5, 500)
+            font: Type.mono(10.5, Font.Medium)
             color: Tok.t3
         }
         Text {
@@ -94,14 +94,14 @@ Column {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.controls.usageCaption
             textFormat: Text.PlainText
-            font: Type.mono(10.5, 500)
+            font: Type.mono(10.5, Font.Medium)
             color: Tok.t3
         }
         Text {
             anchors.right: parent.right
             text: qsTr("31 Oct")
             textFormat: Text.PlainText
-            font: Type.mono(10.5, 500)
+            font: Type.mono(10.5, Font.Medium)
             color: Tok.t3
         }
     }

@@ -52,7 +52,7 @@ ToolbarPopover {
         bottomPadding: Metrics.space.xs
         text: qsTr("TRANSLATE TO")
         textFormat: Text.PlainText
-        font: Type.ui(10.5, 600)
+        font: Type.ui(10.5, Font.DemiBold)
         color: Tok.t3
         Accessible.role: Accessible.Heading
         Accessible.name: qsTr("Translate to")
