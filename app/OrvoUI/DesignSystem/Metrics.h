@@ -1,6 +1,6 @@
 #pragma once
-// The app's spacings, corner radii, insets, fixed dimensions and animation
-// timings, in points and seconds, and the motion rules: the eases every
+// The app's spacings, corner radii, insets, fixed dimensions, icon sides and
+// animation timings, in points and seconds, and the motion rules: the eases every
 // animation uses, the panel animation and rising transition under reduce
 // motion, and how a spring becomes a timed animation. Plain values; QML
 // reads them through the Metrics singleton.
@@ -113,6 +113,13 @@ inline constexpr Extent firstLaunchWindow{1200, 780};
 // hidden.
 inline constexpr double hiddenSidebarInset = 104;
 }  // namespace Dim
+
+// The sides of icons, in points before the UI scale, named for where they
+// stand.
+namespace IconSide {
+// The icon of a menu's entry, its check and its submenu's chevron.
+inline constexpr double menuEntry = 14;
+}  // namespace IconSide
 
 // The rows of a transcript, the same in the live and the detail views: the
 // room above a turn (none above the first), between the paragraphs of one

@@ -72,6 +72,12 @@ qreal MotionMetrics::riseOffset(bool reduceMotion) {
 
 // The groups are its children, so QML never takes them for its own.
 MetricsTable::MetricsTable()
-    : space_(this), radius_(this), inset_(this), dim_(this), transcript_(this), motion_(this) {}
+    : space_(this),
+      radius_(this),
+      inset_(this),
+      dim_(this),
+      icon_(this),
+      transcript_(this),
+      motion_(this) {}
 
 }  // namespace OrvoUI::DesignSystem

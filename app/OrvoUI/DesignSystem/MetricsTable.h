@@ -1,6 +1,7 @@
 #pragma once
 // The metrics for QML, by group: Metrics.space.m, Metrics.radius.card,
-// Metrics.inset.row.leading, Metrics.dim.toolbar, Metrics.transcript.turnGap,
+// Metrics.inset.row.leading, Metrics.dim.toolbar, Metrics.icon.menuEntry,
+// Metrics.transcript.turnGap,
 // and the motion rules, whose timings QML animations take in milliseconds
 // (`duration: Metrics.motion.fastDuration`):
 //
@@ -182,6 +183,16 @@ class DimMetrics : public QObject {
     static qreal hiddenSidebarInset() { return Dim::hiddenSidebarInset; }
 };
 
+class IconMetrics : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(qreal menuEntry READ menuEntry CONSTANT)
+
+  public:
+    using QObject::QObject;
+    static qreal menuEntry() { return IconSide::menuEntry; }
+};
+
 class TranscriptRowMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -246,6 +257,7 @@ class MetricsTable : public QObject {
     Q_PROPERTY(OrvoUI::DesignSystem::RadiusMetrics* radius READ radius CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::InsetMetrics* inset READ inset CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::DimMetrics* dim READ dim CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::IconMetrics* icon READ icon CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::TranscriptRowMetrics* transcript READ transcript CONSTANT)
     Q_PROPERTY(OrvoUI::DesignSystem::MotionMetrics* motion READ motion CONSTANT)
 
@@ -256,6 +268,7 @@ class MetricsTable : public QObject {
     RadiusMetrics* radius() { return &radius_; }
     InsetMetrics* inset() { return &inset_; }
     DimMetrics* dim() { return &dim_; }
+    IconMetrics* icon() { return &icon_; }
     TranscriptRowMetrics* transcript() { return &transcript_; }
     MotionMetrics* motion() { return &motion_; }
 
@@ -264,6 +277,7 @@ class MetricsTable : public QObject {
     RadiusMetrics radius_;
     InsetMetrics inset_;
     DimMetrics dim_;
+    IconMetrics icon_;
     TranscriptRowMetrics transcript_;
     MotionMetrics motion_;
 };

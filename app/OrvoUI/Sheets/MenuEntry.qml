@@ -30,14 +30,14 @@ MenuItem {
                 anchors.centerIn: parent
                 visible: entry.marked
                 icon: "check"
-                size: 14
+                size: Metrics.icon.menuEntry
                 color: entry.highlighted ? Tok.onAccent : Tok.t1
             }
         }
         IconView {
             anchors.verticalCenter: parent.verticalCenter
             icon: entry.glyph
-            size: 14
+            size: Metrics.icon.menuEntry
             color: entry.highlighted ? Tok.onAccent : Tok.t2
         }
         Text {

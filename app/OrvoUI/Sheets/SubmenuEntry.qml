@@ -15,7 +15,7 @@ MenuEntry {
         IconView {
             anchors.centerIn: parent
             icon: "chevron_right"
-            size: 14
+            size: Metrics.icon.menuEntry
             color: entry.highlighted ? Tok.onAccent : Tok.t2
         }
     }

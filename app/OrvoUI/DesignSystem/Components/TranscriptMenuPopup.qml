@@ -89,7 +89,7 @@ OrvoMenu {
                     anchors.centerIn: parent
                     visible: entry.marked
                     icon: "check"
-                    size: 14
+                    size: Metrics.icon.menuEntry
                     color: entry.highlighted ? Tok.onAccent : Tok.t1
                 }
             }
@@ -112,7 +112,7 @@ OrvoMenu {
                 Layout.leftMargin: 18
                 visible: entry.trailingIcon.length > 0
                 icon: entry.trailingIcon
-                size: 14
+                size: Metrics.icon.menuEntry
                 color: entry.highlighted ? Tok.onAccent : Tok.t2
             }
         }

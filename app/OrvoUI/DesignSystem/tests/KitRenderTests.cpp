@@ -438,6 +438,7 @@ TEST(MetricsQml, ValuesAndMotionReachAnimations) {
             property real rowLeading: Metrics.inset.row.leading
             property real minWidth: Metrics.dim.minWindow.width
             property real popover: Metrics.radius.popover
+            property real menuIcon: Metrics.icon.menuEntry
             property real rise: Metrics.motion.riseOffset(Environment.reduceMotion)
             property int springDuration: Metrics.motion.spring(0.3, 0.8, !Environment.motionAllowed).duration
             property int fast: Metrics.motion.fastDuration
@@ -455,6 +456,7 @@ TEST(MetricsQml, ValuesAndMotionReachAnimations) {
     EXPECT_EQ(root->property("rowLeading").toReal(), 12);
     EXPECT_EQ(root->property("minWidth").toReal(), 420);
     EXPECT_EQ(root->property("popover").toReal(), 10);
+    EXPECT_EQ(root->property("menuIcon").toReal(), 14);
     EXPECT_EQ(root->property("rise").toReal(), 0);
     EXPECT_EQ(root->property("springDuration").toInt(), 0);
     // The design's seconds, as the milliseconds an animation takes.

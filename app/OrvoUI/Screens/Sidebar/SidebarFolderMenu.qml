@@ -58,7 +58,7 @@ OrvoMenu {
             IconView {
                 anchors.verticalCenter: parent.verticalCenter
                 icon: deleteEntry.glyph
-                size: 14
+                size: Metrics.icon.menuEntry
                 color: deleteEntry.highlighted ? Tok.onAccent : Tok.danger
             }
             Text {

@@ -129,7 +129,7 @@ T.AbstractButton {
                     anchors.centerIn: parent
                     visible: entry.marked
                     icon: "check"
-                    size: 14
+                    size: Metrics.icon.menuEntry
                     color: entry.highlighted ? Tok.onAccent : Tok.t1
                 }
             }
@@ -144,7 +144,7 @@ T.AbstractButton {
                 Layout.leftMargin: 18
                 visible: entry.trailingIcon.length > 0
                 icon: entry.trailingIcon
-                size: 14
+                size: Metrics.icon.menuEntry
                 color: entry.highlighted ? Tok.onAccent : Tok.t2
             }
         }
