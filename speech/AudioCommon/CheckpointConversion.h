@@ -14,8 +14,10 @@
 namespace AudioCommon {
 
 // The recognizer and the forced aligner share one converter; the
-// translator's and the voice activity detector's checkpoints have their own.
-enum class CheckpointKind { recognizer, forcedAligner, translator, voiceActivity };
+// translator's and the voice activity detector's checkpoints have their own,
+// and so do the speaker networks (the segmentation and embedding networks
+// with their PLDA).
+enum class CheckpointKind { recognizer, forcedAligner, translator, voiceActivity, speakers };
 
 // The version of the layout each kind's converter writes, raised whenever it
 // changes, so that a folder an older converter wrote counts as not
@@ -28,6 +30,8 @@ constexpr int converterVersion(CheckpointKind kind) {
         case CheckpointKind::translator:
             return 1;
         case CheckpointKind::voiceActivity:
+            return 1;
+        case CheckpointKind::speakers:
             return 1;
     }
     return 1;

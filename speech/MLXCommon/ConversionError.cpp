@@ -19,6 +19,11 @@ ConversionError ConversionError::wrongHash(const std::string& file) {
             "wrong hash: " + file};
 }
 
+ConversionError ConversionError::missingTensor(const std::string& tensor, const std::string& file) {
+    return {Kind::missingTensor, "conversion: " + file + " has no tensor " + tensor,
+            "the checkpoint lacks a tensor the model needs: " + tensor};
+}
+
 ConversionError ConversionError::unsupportedTensor(const std::string& tensor,
                                                    const std::string& why) {
     return {Kind::unsupportedTensor, "conversion: " + tensor + " " + why,

@@ -71,6 +71,29 @@ std::vector<ConversionManifest::SourceFile> checkSourceFiles(
     return checked;
 }
 
+std::uint64_t sourceBytes(const AudioCommon::CheckpointConversion& request) {
+    std::uint64_t total = 0;
+    for (const auto& file : request.files) {
+        std::error_code error;
+        const auto size = fs::file_size(request.source / file.path, error);
+        if (!error) total += size;
+    }
+    return total;
+}
+
+ConversionManifest checkedManifest(const AudioCommon::CheckpointConversion& request,
+                                   int converterVersion, int bits,
+                                   const std::function<void(std::uint64_t)>& advanced,
+                                   const std::stop_token& stop) {
+    ConversionManifest manifest;
+    manifest.sourceRepository = request.sourceRepository;
+    manifest.revision = request.revision;
+    manifest.sourceFiles = checkSourceFiles(request.source, request.files, advanced, stop);
+    manifest.converterVersion = converterVersion;
+    manifest.bits = bits;
+    return manifest;
+}
+
 ConvertedFolder::ConvertedFolder(fs::path target) : target_(std::move(target)) {
     std::error_code error;
     fs::create_directories(target_.parent_path(), error);

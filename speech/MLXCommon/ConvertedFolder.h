@@ -27,6 +27,16 @@ std::vector<AudioCommon::ConversionManifest::SourceFile> checkSourceFiles(
     const std::vector<AudioCommon::CheckpointConversion::SourceFile>& files,
     const std::function<void(std::uint64_t bytes)>& advanced, const std::stop_token& stop);
 
+// The bytes of the request's source files that exist, for progress.
+std::uint64_t sourceBytes(const AudioCommon::CheckpointConversion& request);
+
+// The manifest of a conversion of `request`: its source and revision, the
+// source files checked (checkSourceFiles), the converter's version and
+// width. Throws what checkSourceFiles throws.
+AudioCommon::ConversionManifest checkedManifest(
+    const AudioCommon::CheckpointConversion& request, int converterVersion, int bits,
+    const std::function<void(std::uint64_t bytes)>& advanced, const std::stop_token& stop);
+
 class ConvertedFolder {
   public:
     // Makes the hidden folder beside `target`. Throws ConversionError.

@@ -3,6 +3,7 @@
 #include "MLXCommon/Utf8Text.h"
 #include "Text/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -29,7 +30,7 @@ constexpr std::size_t maxDimensions = 16;
 constexpr std::uint64_t maxElements = std::uint64_t{1} << 40;
 constexpr std::size_t maxNameBytes = 4096;
 
-enum class Callable { rebuildTensor, rebuildParameter, orderedDict, storageType };
+enum class Callable { rebuildTensor, rebuildParameter, orderedDict, storageType, inertClass };
 
 struct StorageClass {
     std::string_view name;
@@ -64,7 +65,8 @@ struct Value {
         dict,
         global,
         storage,
-        tensor
+        tensor,
+        object  // an instance of an inert class: never looked into
     };
     Type type = Type::none;
     std::int64_t integer = 0;
@@ -78,8 +80,9 @@ struct Value {
 
 class PickleMachine {
   public:
-    PickleMachine(std::span<const std::uint8_t> bytes, const std::filesystem::path& file)
-        : bytes_(bytes), file_(file) {}
+    PickleMachine(std::span<const std::uint8_t> bytes, const std::filesystem::path& file,
+                  std::span<const PickledClass> inert)
+        : bytes_(bytes), file_(file), inert_(inert) {}
 
     PickledStateDict run() {
         if (bytes_.size() > maxPickleBytes) fail(Kind::tooLarge, "the pickle is too long");
@@ -221,6 +224,10 @@ class PickleMachine {
             made.callable = Callable::rebuildParameter;
         } else if (module == "collections" && name == "OrderedDict") {
             made.callable = Callable::orderedDict;
+        } else if (std::any_of(inert_.begin(), inert_.end(), [&](const PickledClass& known) {
+                       return known.module == module && known.name == name;
+                   })) {
+            made.callable = Callable::inertClass;
         } else {
             bool found = false;
             if (module == "torch") {
@@ -388,13 +395,34 @@ class PickleMachine {
                 return;
             case Callable::storageType:
                 fail(Kind::forbidden, "a storage class called as a function");
+            case Callable::inertClass:
+                pushInstance();
+                return;
         }
+    }
+
+    // NEWOBJ: cls.__new__(cls, *args), allowed for inert classes only.
+    void newObject() {
+        const std::uint32_t argumentsIndex = pop();
+        const Value& type = at(pop());
+        if (at(argumentsIndex).type != Value::Type::tuple)
+            fail(Kind::malformed, "constructor arguments that are not a tuple");
+        if (type.type != Value::Type::global || type.callable != Callable::inertClass)
+            fail(Kind::forbidden, "an object of a class that is not expected");
+        pushInstance();
+    }
+
+    void pushInstance() {
+        Value made;
+        made.type = Value::Type::object;
+        pushNew(std::move(made));
     }
 
     void build() {
         pop();  // the state: a dict's attributes or a tensor's hooks, not wanted
         const Value& object = at(top());
-        if (object.type != Value::Type::dict && object.type != Value::Type::tensor) {
+        if (object.type != Value::Type::dict && object.type != Value::Type::tensor &&
+            object.type != Value::Type::object) {
             fail(Kind::forbidden, "state set on something other than a dict or a tensor");
         }
     }
@@ -522,6 +550,9 @@ class PickleMachine {
             case 'b':  // BUILD
                 build();
                 return false;
+            case 0x81:  // NEWOBJ
+                newObject();
+                return false;
             case 'Q':  // BINPERSID
                 persistentLoad();
                 return false;
@@ -574,6 +605,7 @@ class PickleMachine {
 
     std::span<const std::uint8_t> bytes_;
     const std::filesystem::path& file_;
+    std::span<const PickledClass> inert_;
     std::size_t at_ = 0;
     std::vector<Value> values_;
     std::vector<std::uint32_t> stack_;
@@ -610,8 +642,9 @@ std::size_t elementBytes(PickledDType dtype) {
 }
 
 PickledStateDict parseStateDictPickle(std::span<const std::uint8_t> bytes,
-                                      const std::filesystem::path& file) {
-    return PickleMachine(bytes, file).run();
+                                      const std::filesystem::path& file,
+                                      std::span<const PickledClass> inert) {
+    return PickleMachine(bytes, file, inert).run();
 }
 
 }  // namespace MLXCommon

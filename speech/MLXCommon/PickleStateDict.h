@@ -46,11 +46,22 @@ struct PickledStateDict {
 
 inline constexpr std::size_t maxPickleBytes = std::size_t{64} << 20;
 
+// A class a training framework's checkpoint records beside its tensors (an
+// enum, a dataclass of task settings). Named by the caller that expects it:
+// the reader then takes its construction and state as an opaque value, left
+// out like numbers and strings. It is still never looked up or called.
+struct PickledClass {
+    std::string module;
+    std::string name;
+};
+
 // Reads a pickled dict (protocols 2 to 5). Nested dicts give dotted names;
 // values that are neither tensors nor dicts (numbers, strings, None, tuples,
 // lists), and entries whose key is not a string, are left out. `file` only
-// names the file in errors. Throws CheckpointError.
+// names the file in errors; `inert` are the classes taken as opaque values.
+// Throws CheckpointError.
 PickledStateDict parseStateDictPickle(std::span<const std::uint8_t> bytes,
-                                      const std::filesystem::path& file);
+                                      const std::filesystem::path& file,
+                                      std::span<const PickledClass> inert = {});
 
 }  // namespace MLXCommon

@@ -91,6 +91,12 @@ PyTorchCheckpoint::PyTorchCheckpoint(const std::filesystem::path& path) : path_(
     open(path, std::nullopt);
 }
 
+PyTorchCheckpoint::PyTorchCheckpoint(const std::filesystem::path& path,
+                                     std::vector<PickledClass> inert)
+    : path_(path), inert_(std::move(inert)) {
+    open(path, std::nullopt);
+}
+
 PyTorchCheckpoint::PyTorchCheckpoint(const std::filesystem::path& path, std::uint64_t start,
                                      std::uint64_t length)
     : path_(path) {
@@ -186,7 +192,7 @@ void PyTorchCheckpoint::open(const std::filesystem::path& path,
         }
     }
     const zip_int64_t pickle = zip.zip_name_locate(handle, (*prefix + "/data.pkl").c_str(), 0);
-    state_ = parseStateDictPickle(memberBytes(pickle, maxPickleBytes), path);
+    state_ = parseStateDictPickle(memberBytes(pickle, maxPickleBytes), path, inert_);
 
     for (const PickledStorage& storage : state_.storages) {
         const std::string member = *prefix + "/data/" + storage.key;

@@ -25,6 +25,9 @@ class PyTorchCheckpoint final : public TensorSource {
     // declared, a tensor past its storage), tooLarge, unsupported (big-endian
     // data, a compressed or encrypted storage that cannot be read).
     explicit PyTorchCheckpoint(const std::filesystem::path& path);
+    // The same, taking instances of `inert` classes (the task settings a
+    // training framework saves beside the weights) as opaque values.
+    PyTorchCheckpoint(const std::filesystem::path& path, std::vector<PickledClass> inert);
     // A zip lying `length` bytes from `start` inside another file, as the
     // weights member of a ".nemo" tar (findTarMember).
     PyTorchCheckpoint(const std::filesystem::path& path, std::uint64_t start, std::uint64_t length);
@@ -43,6 +46,7 @@ class PyTorchCheckpoint final : public TensorSource {
               std::optional<std::pair<std::uint64_t, std::uint64_t>> slice);
 
     std::filesystem::path path_;
+    std::vector<PickledClass> inert_;
     std::unique_ptr<Archive> archive_;
     PickledStateDict state_;
     std::vector<std::uint64_t> storageMembers_;  // zip index of each storage
