@@ -134,6 +134,9 @@ AudioCommon::CheckpointConversion request(
 
 std::string itemName(const SpeechModels::Model& model) {
     const auto& source = *model.source;
+    // Its networks stay in their float type: no width to name.
+    if (source.kind == AudioCommon::CheckpointKind::speakers)
+        return "Speaker detection \u00b7 " + source.label;
     std::string role = "Speech recognizer";
     if (source.kind == AudioCommon::CheckpointKind::forcedAligner) role = "Word timing";
     if (source.kind == AudioCommon::CheckpointKind::translator) role = "Translation";
@@ -155,6 +158,8 @@ std::string convertedWhat(const SpeechModels::Model& model) {
             return "the translation model";
         case AudioCommon::CheckpointKind::voiceActivity:
             return "the voice detector";
+        case AudioCommon::CheckpointKind::speakers:
+            return "the speaker detection models";
     }
     return {};
 }

@@ -309,18 +309,28 @@ bool isPublisherWeights(const std::string& name) {
            (name.starts_with("model-") && endsWith(name, ".safetensors"));
 }
 
-// The publisher's files in a candidate folder: the companions and the
-// weights, each a regular file whose real place is inside `chosen`.
+// The publisher's files in a candidate folder: those the source names, else
+// the companions and the weights, each a regular file whose real place is
+// inside `chosen`.
 std::optional<std::vector<AudioCommon::CheckpointConversion::SourceFile>> publisherFiles(
-    const fs::path& candidate, const fs::path& chosen, AudioCommon::CheckpointKind kind) {
+    const fs::path& candidate, const fs::path& chosen,
+    const SpeechModels::PublisherSource& source) {
     if (!isDirectory(candidate)) return std::nullopt;
     std::error_code error;
     auto confined = [&](const fs::path& path) { return regularFile(chosen, path).has_value(); };
     std::vector<AudioCommon::CheckpointConversion::SourceFile> files;
-    if (kind == AudioCommon::CheckpointKind::voiceActivity) {
+    if (source.kind == AudioCommon::CheckpointKind::voiceActivity) {
         const std::string& name = SpeechModelConversion::voiceActivityFile();
         if (!confined(candidate / name)) return std::nullopt;
         files.push_back({name, std::nullopt, std::nullopt});
+        return files;
+    }
+    // A source that names its files takes those, with what it pins of them.
+    if (!source.files.empty()) {
+        for (const auto& pinned : source.files) {
+            if (!confined(candidate / pinned.path)) return std::nullopt;
+            files.push_back({pinned.path, pinned.size, pinned.sha256});
+        }
         return files;
     }
     for (const std::string& name : SpeechModelConversion::companionFiles()) {
@@ -379,7 +389,7 @@ SpeechModelItem convertEntry(const fs::path& folder, const Entry& entry, const f
                              const std::function<void(const SpeechModelItem&)>& changed,
                              const std::stop_token& stop, SpeechModelItem item) {
     for (const fs::path& candidate : publisherCandidates(folder, *entry.model.source)) {
-        const auto files = publisherFiles(candidate, folder, entry.model.source->kind);
+        const auto files = publisherFiles(candidate, folder, *entry.model.source);
         if (!files) continue;
         const auto request =
             SpeechModelConversion::request(entry.model, candidate, *files, std::nullopt, cache);

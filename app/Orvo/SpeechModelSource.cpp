@@ -277,6 +277,7 @@ SpeechModelSources Plan::sources() const {
         } else if (entry.problem) {
             item.state = SpeechModelItem::State::failed;
             item.result = *entry.problem;
+            item.conditionsPage = entry.conditionsPage;
         } else {
             item.totalBytes = entry.bytes();
             item.bytesWritten = entry.present;
@@ -355,6 +356,12 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
         } catch (const std::exception& error) {
             if (context.stop.stop_requested()) throw platform::CancellationError();
             entry.problem = entry.repository + ": " + reasonOf(error);
+            if (const auto page = model.source
+                                      ? conditionsPage(error, repositories.host, entry.repository)
+                                      : std::nullopt) {
+                entry.problem = conditionsText(entry.repository);
+                entry.conditionsPage = *page;
+            }
         }
         result.entries.push_back(std::move(entry));
     }
@@ -370,6 +377,31 @@ std::string failureText(const std::string& file, const std::exception& error) {
         return reason;
     if (reason == "wrong hash" || reason == "wrong size") return reason + ": " + file;
     return file + ": " + reason;
+}
+
+std::optional<std::string> conditionsPage(const std::exception& error, const std::string& host,
+                                          const std::string& repository) {
+    const auto* download = dynamic_cast<const DownloadError*>(&error);
+    if (download == nullptr) return std::nullopt;
+    // An error that sums up several tries carries the last one's.
+    if (download->cause()) {
+        try {
+            std::rethrow_exception(download->cause());
+        } catch (const std::exception& last) {
+            if (auto page = conditionsPage(last, host, repository)) return page;
+        } catch (...) {
+        }
+    }
+    if (download->kind() != DownloadError::Kind::serverStatus ||
+        (download->status() != 401 && download->status() != 403))
+        return std::nullopt;
+    std::string base = host;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + "/" + repository;
+}
+
+std::string conditionsText(const std::string& repository) {
+    return repository + " needs you to accept its conditions on the hub";
 }
 
 namespace {
@@ -509,6 +541,12 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
             if (context.stop.stop_requested()) throw platform::CancellationError();
             item.state = SpeechModelItem::State::failed;
             item.result = failureText(current, error);
+            if (const auto page = entry.model.source
+                                      ? conditionsPage(error, plan.host, entry.repository)
+                                      : std::nullopt) {
+                item.result = conditionsText(entry.repository);
+                item.conditionsPage = *page;
+            }
         }
         {
             const std::lock_guard held(retryGuard);

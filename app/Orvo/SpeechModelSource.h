@@ -84,6 +84,9 @@ struct Plan {
         // Why the entry cannot be fetched (its listing failed, a file is
         // not in the repository); none when it can.
         std::optional<std::string> problem;
+        // The repository's page when the hub refused it for conditions the
+        // user has not accepted (conditionsPage).
+        std::string conditionsPage{};
 
         std::int64_t bytes() const;
     };
@@ -133,5 +136,13 @@ OrvoUI::Model::SpeechModelSources download(
 
 // The one line of an entry whose download failed, naming the file.
 std::string failureText(const std::string& file, const std::exception& error);
+
+// A publisher's repository the hub answered 401 or 403 for: its page
+// ("https://<hub>/<repository>"), where the user accepts its conditions;
+// none for another failure.
+std::optional<std::string> conditionsPage(const std::exception& error, const std::string& host,
+                                          const std::string& repository);
+// "<repository> needs you to accept its conditions on the hub".
+std::string conditionsText(const std::string& repository);
 
 }  // namespace Orvo::SpeechModelSource

@@ -164,10 +164,22 @@ const Model& diarizer() {
 }
 
 const Model& finalDiarizer() {
+    // The segmentation and embedding networks with their PLDA, converted
+    // from the publisher's repository; its files are named, their revision
+    // and hashes taken from the hub's listing as for the recognizer.
     static const Model model{
         community1Id,
-        {"config.json", "plda.safetensors", "segmentation.mlmodelc/model.safetensors",
-         "embedding.mlmodelc/model.safetensors"}};
+        {"config.json", "conversion.json", "plda.safetensors",
+         "segmentation.mlmodelc/model.safetensors", "embedding.mlmodelc/model.safetensors"},
+        PublisherSource{"pyannote/speaker-diarization-community-1",
+                        std::nullopt,
+                        {{"segmentation/pytorch_model.bin", std::nullopt, std::nullopt},
+                         {"embedding/pytorch_model.bin", std::nullopt, std::nullopt},
+                         {"plda/xvec_transform.npz", std::nullopt, std::nullopt},
+                         {"plda/plda.npz", std::nullopt, std::nullopt}},
+                        AudioCommon::CheckpointKind::speakers,
+                        0,
+                        "pyannote community-1"}};
     return model;
 }
 

@@ -101,9 +101,9 @@ class SpeechEngine {
     virtual void setModelThreads(int threads) = 0;
 
     // A publisher's checkpoint turned into the folder its loader reads
-    // (the recognizer's and the aligner's). Throws the converter's error,
-    // platform::CancellationError once stopped; an engine without a
-    // converter says so.
+    // (the recognizer's, the aligner's and the speaker networks'). Throws
+    // the converter's error, platform::CancellationError once stopped; an
+    // engine without a converter says so.
     virtual void convertCheckpoint(const AudioCommon::CheckpointConversion& request,
                                    const AudioCommon::ConversionProgress& progress,
                                    std::stop_token stop) {

@@ -7,6 +7,8 @@
 #include "DownloadTestSupport.h"
 #include "Qwen3ASR/CheckpointConverter.h"
 #include "Qwen3TestSupport.h"
+#include "SpeakerPublisherRepository.h"
+#include "ZadidiRIR/SpeakerCheckpointConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -413,6 +415,39 @@ TEST(SpeechModelImport, ThePublishersVoiceModelIsConvertedWhereItLies) {
         EXPECT_EQ(requests[0].files[0].path, "silero_vad.onnx");
         EXPECT_EQ(requests[0].sourceRepository, "snakers4/silero-vad");
         EXPECT_EQ(requests[0].target, OrvoCapture::SpeechModels::folder(vad, cache.path()));
+    }
+}
+
+// The speaker models' publisher files lie in subfolders; the source names
+// them, and they are found and converted by those names.
+TEST(SpeechModelImport, TheSpeakerPublisherFilesAreTakenByTheNamesTheSourceGives) {
+    const auto& speakers = OrvoCapture::SpeechModels::finalDiarizer();
+    const auto convert = [](const AudioCommon::CheckpointConversion& request,
+                            const AudioCommon::ConversionProgress& progress, std::stop_token stop) {
+        ZadidiRIR::SpeakerCheckpointConverter::convert(request, progress, stop,
+                                                       ZadidiRIR::testing::speakerTestSizes());
+    };
+    for (const bool complete : {true, false}) {
+        SCOPED_TRACE(complete ? "every file" : "without the PLDA");
+        TemporaryFolder source;
+        TemporaryFolder cache;
+        const fs::path repository = source.path() / "pyannote" / "speaker-diarization-community-1";
+        ZadidiRIR::testing::writeSpeakerRepository(repository);
+        if (!complete) fs::remove(repository / "plda" / "plda.npz");
+        const auto items = SpeechModelImport::importFolder(
+            source.path(), SpeechModelImport::entries({speakers}), cache.path(), {}, convert);
+        ASSERT_EQ(items.size(), 1u);
+        if (!complete) {
+            EXPECT_EQ(items[0].state, SpeechModelItem::State::absent);
+            continue;
+        }
+        EXPECT_EQ(items[0].state, SpeechModelItem::State::installed) << items[0].result;
+        EXPECT_TRUE(OrvoCapture::SpeechModels::missing({speakers}, cache.path()).empty());
+        const auto manifest = AudioCommon::readConversionManifest(
+            OrvoCapture::SpeechModels::folder(speakers, cache.path()));
+        ASSERT_TRUE(manifest);
+        EXPECT_EQ(manifest->sourceRepository, "pyannote/speaker-diarization-community-1");
+        EXPECT_EQ(manifest->sourceFiles.size(), 4u);
     }
 }
 

@@ -170,6 +170,62 @@ TEST_F(SpeechModelPublisher, PinsRefuseADisagreeingListingOrBodyBeforeAnythingIs
     }
 }
 
+TEST_F(SpeechModelPublisher, AClosedRepositorySaysWhichAndOffersItsPage) {
+    const std::string closed = "Qwen/Qwen3-ASR-0.6B needs you to accept its conditions on the hub";
+    struct Case {
+        const char* name;
+        std::function<void(FakeHub::Behaviour&)> refuse;
+        bool conditions;
+    };
+    const std::vector<Case> cases = {
+        {"a listing answered 403",
+         [](FakeHub::Behaviour& b) {
+             b.listingFailuresLeft = 100;
+             b.listingStatus = 403;
+         },
+         true},
+        {"a listing answered 401",
+         [](FakeHub::Behaviour& b) {
+             b.listingFailuresLeft = 100;
+             b.listingStatus = 401;
+         },
+         true},
+        {"a file answered 403", [](FakeHub::Behaviour& b) { b.statusForPath["config.json"] = 403; },
+         true},
+        {"a listing answered 500",
+         [](FakeHub::Behaviour& b) {
+             b.listingFailuresLeft = 100;
+             b.listingStatus = 500;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b = FakeHub::Behaviour{};
+            c.refuse(b);
+        });
+        const Model wanted = model(unpinned());
+        const SpeechModelSources done = run(plan(wanted));
+        const SpeechModelItem& item = done.items[0];
+        EXPECT_EQ(item.state, SpeechModelItem::State::failed);
+        if (c.conditions) {
+            EXPECT_EQ(item.result, closed);
+            EXPECT_EQ(item.conditionsPage, hub.endpoint() + "/Qwen/Qwen3-ASR-0.6B");
+            // The set-up's failure names the repository, its page and the token.
+            const std::string message = OrvoUI::Model::failureMessage(done).value_or("");
+            EXPECT_NE(message.find(closed), std::string::npos) << message;
+            EXPECT_NE(message.find(item.conditionsPage), std::string::npos) << message;
+            EXPECT_NE(message.find("hub access token"), std::string::npos) << message;
+            EXPECT_EQ(message.find("Check the connection"), std::string::npos) << message;
+        } else {
+            EXPECT_EQ(item.conditionsPage, "");
+            EXPECT_EQ(item.result.find("conditions"), std::string::npos) << item.result;
+        }
+        EXPECT_FALSE(fs::exists(target(wanted)));
+    }
+}
+
 TEST_F(SpeechModelPublisher, AFailedOrCancelledConversionKeepsTheDownloadForTheRetry) {
     const Model wanted = model(unpinned());
     // A conversion that fails names its cause and keeps what was fetched.

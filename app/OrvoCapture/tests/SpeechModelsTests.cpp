@@ -17,6 +17,7 @@
 #include "Qwen3TestSupport.h"
 #include "RunnerStandIn.h"
 #include "SileroReference.h"
+#include "SpeakerPublisherRepository.h"
 #include "SpeechEnhancement/AmbrelEchoCanceller.h"
 #include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "SyntheticRNNoise.h"
@@ -235,20 +236,22 @@ void writeRecognizer(const fs::path& folder) {
     fs::remove_all(source);
 }
 
+// The speaker models as this computer makes them: the publisher's
+// repository converted (at small network sizes, which only the networks'
+// own loaders would notice).
 void writeCommunity1(const fs::path& folder) {
-    writeFile(folder / "config.json", R"({
-      "model_type": "pyannote-community-1-coreml", "sample_rate": 16000,
-      "segmentation": {"model": "segmentation.mlmodelc", "input_name": "audio", "output_name": "logits"},
-      "embedding": {"model": "embedding.mlmodelc", "waveform_input_name": "waveform",
-                    "weights_input_name": "weights", "output_name": "embedding"},
-      "plda": {"dimension": 128, "weights": "plda.safetensors"}})");
-    MLXCommon::TensorMap plda{
-        {"xvector.mean1", at::zeros({256})}, {"xvector.mean2", at::zeros({128})},
-        {"xvector.lda", at::eye(256, 128)},  {"plda.mean", at::zeros({128})},
-        {"plda.transform", at::eye(128)},    {"plda.phi", at::ones({128})}};
-    MLXCommon::writeSafeTensors(folder / "plda.safetensors", plda);
-    writeFile(folder / "segmentation.mlmodelc/model.safetensors", "network weights");
-    writeFile(folder / "embedding.mlmodelc/model.safetensors", "network weights");
+    const fs::path source = folder.parent_path() / "publisher-speakers";
+    ZadidiRIR::testing::writeSpeakerRepository(source);
+    AudioCommon::CheckpointConversion request;
+    request.kind = SpeechModels::finalDiarizer().source->kind;
+    request.source = source;
+    request.target = folder;
+    request.bits = SpeechModels::finalDiarizer().source->bits;
+    for (const auto& file : SpeechModels::finalDiarizer().source->files)
+        request.files.push_back({file.path, file.size, file.sha256});
+    ZadidiRIR::SpeakerCheckpointConverter::convert(request, {}, {},
+                                                   ZadidiRIR::testing::speakerTestSizes());
+    fs::remove_all(source);
 }
 
 TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
@@ -424,8 +427,10 @@ TEST(SpeechModels, TheCatalogueIsTheLoadersOwn) {
     std::vector<std::string> detector = SpeechModels::vad().files;
     std::erase(detector, std::string(AudioCommon::ConversionManifest::fileName));
     EXPECT_EQ(detector, ZadidiRIR::SileroVADModel::folderFiles(ZadidiRIR::SileroVADEngine::mlx));
-    EXPECT_EQ(SpeechModels::finalDiarizer().files,
-              ZadidiRIR::Community1BundleManifest::bundleFiles());
+    std::vector<std::string> speakers = SpeechModels::finalDiarizer().files;
+    std::erase(speakers, std::string(AudioCommon::ConversionManifest::fileName));
+    EXPECT_EQ(speakers, ZadidiRIR::Community1BundleManifest::bundleFiles());
+    EXPECT_EQ(SpeechModels::finalDiarizer().source->kind, AudioCommon::CheckpointKind::speakers);
     EXPECT_EQ(SpeechModels::echoCanceller().files,
               SpeechEnhancement::AmbrelEchoCanceller::folderFiles());
     EXPECT_EQ(SpeechModels::denoiser().id,

@@ -88,10 +88,16 @@ std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
     // The next step follows the cause: a full disk is not mended by
     // checking the connection.
     const bool disk = failed->result.starts_with("Not enough free space");
+    // A closed repository opens to the user's own account, not to a
+    // better connection.
+    const bool closed = !failed->conditionsPage.empty();
     return "Couldn\u2019t download " + failed->name + ": " + failed->result +
-           (disk ? ". Free some space on the disk, then try again."
-                 : ". Check the connection and the hub address below, then try again, or use a "
-                   "folder that holds the models.");
+           (disk     ? ". Free some space on the disk, then try again."
+            : closed ? ". Accept them on " + failed->conditionsPage +
+                           ", keep your hub access token in Settings \u203a Models & Memory, "
+                           "then try again."
+                     : ". Check the connection and the hub address below, then try again, or use "
+                       "a folder that holds the models.");
 }
 
 std::optional<double> fraction(const SpeechModelItem& item) {

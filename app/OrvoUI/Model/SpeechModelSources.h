@@ -26,6 +26,9 @@ struct SpeechModelItem {
     std::optional<double> converted{};
     // What it does, in a few words: "writes down what is said".
     std::string about{};
+    // The publisher's page on the hub ("https://<hub>/<repository>") when
+    // the hub refused its files until the user accepts its conditions.
+    std::string conditionsPage{};
 
     bool operator==(const SpeechModelItem&) const = default;
 };
@@ -82,7 +85,8 @@ std::string title(const SpeechModelItem& item);
 std::string detail(const SpeechModelItem& item);
 // Why a download from the repositories did not install every model, and
 // what to do next: the first failed item's outcome; none when no item
-// failed, so the caller says what it knows.
+// failed, so the caller says what it knows. A repository closed until its
+// conditions are accepted names its page and the hub token.
 std::optional<std::string> failureMessage(const SpeechModelSources& sources);
 // 0...1 for a bar, none when the item shows no bar.
 std::optional<double> fraction(const SpeechModelItem& item);

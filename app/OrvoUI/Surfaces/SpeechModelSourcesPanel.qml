@@ -105,6 +105,52 @@ Column {
                 color: line.modelData.tone === "problem" ? Tok.danger
                      : line.modelData.tone === "ok" ? Tok.localText : Tok.t2
             }
+            // A publisher's repository the hub keeps closed until its
+            // conditions are accepted: its page, and the token that then
+            // opens it.
+            Text {
+                width: parent.width
+                visible: line.modelData.conditionsPage !== ""
+                text: root.centred
+                      ? qsTr("Accept them on its page, then keep your hub access token in Settings › Models & Memory.")
+                      : qsTr("Accept them on its page, then keep your hub access token below.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Type.font(Type.Footnote, Environment.uiScale)
+                color: Tok.t2
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Row {
+                visible: line.modelData.conditionsPage !== ""
+                spacing: Metrics.space.s
+
+                OrvoButton {
+                    objectName: AccessibilityID.speechModelSourceItem(line.modelData.id) + ".conditions"
+                    text: qsTr("Open its page")
+                    kind: "secondary"
+                    styleHeight: Metrics.dim.compactControl
+                    paddingX: Metrics.space.block
+                    fontSize: Type.size(Type.Control)
+                    fontWeight: Font.Normal
+                    radius: Metrics.radius.button
+                    Accessible.name: qsTr("Open the page of %1").arg(line.modelData.name)
+                    onActivated: Qt.openUrlExternally(line.modelData.conditionsPage)
+                }
+                OrvoButton {
+                    objectName: AccessibilityID.speechModelSourceItem(line.modelData.id) + ".token"
+                    visible: root.centred
+                    text: qsTr("Hub token…")
+                    kind: "secondary"
+                    styleHeight: Metrics.dim.compactControl
+                    paddingX: Metrics.space.block
+                    fontSize: Type.size(Type.Control)
+                    fontWeight: Font.Normal
+                    radius: Metrics.radius.button
+                    Accessible.name: qsTr("Enter a hub token in Settings")
+                    onActivated: AppBridge.gate.openModelSettings()
+                }
+            }
         }
     }
 }

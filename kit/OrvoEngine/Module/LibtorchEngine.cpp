@@ -17,6 +17,7 @@
 #include "Qwen3ASR/CheckpointConverter.h"
 #include "ZadidiRIR/SileroCheckpointConverter.h"
 #include "ZadidiRIR/SileroVADModel.h"
+#include "ZadidiRIR/SpeakerCheckpointConverter.h"
 #include "ZadidiRIR/VADConfig.h"
 
 #include <utility>
@@ -141,6 +142,8 @@ void LibtorchEngine::convertCheckpoint(const AudioCommon::CheckpointConversion& 
         SpeechEngine::convertCheckpoint(request, progress, std::move(stop));
     else if (request.kind == AudioCommon::CheckpointKind::voiceActivity)
         ZadidiRIR::SileroCheckpointConverter::convert(request, progress, std::move(stop));
+    else if (request.kind == AudioCommon::CheckpointKind::speakers)
+        ZadidiRIR::SpeakerCheckpointConverter::convert(request, progress, std::move(stop));
     else
         Qwen3ASR::CheckpointConverter::convert(request, progress, std::move(stop));
 }

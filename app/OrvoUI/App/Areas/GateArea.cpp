@@ -166,7 +166,8 @@ SpeechSourcesFace GateArea::speechSources() const {
         face.items.append({QString::fromStdString(item.id),
                            QString::fromStdString(Model::title(item)),
                            QString::fromStdString(Model::detail(item)), QString::fromLatin1(tone),
-                           fraction.has_value(), fraction.value_or(0)});
+                           fraction.has_value(), fraction.value_or(0),
+                           QString::fromStdString(item.conditionsPage)});
     }
     return face;
 }

@@ -22,6 +22,7 @@ struct SpeechSourceItemFace {
     Q_PROPERTY(QString tone MEMBER tone CONSTANT)
     Q_PROPERTY(bool hasBar MEMBER hasBar CONSTANT)
     Q_PROPERTY(double fraction MEMBER fraction CONSTANT)
+    Q_PROPERTY(QString conditionsPage MEMBER conditionsPage CONSTANT)
 
   public:
     QString id;
@@ -30,6 +31,8 @@ struct SpeechSourceItemFace {
     QString tone;
     bool hasBar = false;
     double fraction = 0;
+    // The publisher's page whose conditions the user must accept; "" for none.
+    QString conditionsPage{};
 
     bool operator==(const SpeechSourceItemFace&) const = default;
 };
