@@ -270,6 +270,39 @@ TEST(PyTorchCheckpoint, RefusesHostileAndDamagedCheckpoints) {
     }
 }
 
+// A training framework's save: the weights beside its task settings, an
+// object of its own class holding an enum.
+TEST(PyTorchCheckpoint, TakesAFrameworksSettingsOnlyAsClassesTheCallerNames) {
+    TemporaryFolder folder;
+    const auto path = folder / "pytorch_model.bin";
+    PickleBytes pickle;
+    pickle.proto(2).op('}').mark().text("weight");
+    pickle.tensor("FloatStorage", "0", 3, 0, {3}, {1});
+    pickle.text("settings").global("task", "Settings").op(')').op(0x81);
+    pickle.op('}').mark().text("problem").global("task", "Problem").mark().integer(1).op('t');
+    pickle.op('R').op('u').op('b');
+    pickle.op('u').op('.');
+    testing::writeZip(path, testing::checkpointMembers(pickle.bytes(), {{"0", floats(3)}}));
+
+    const auto refused = [&](std::vector<PickledClass> inert) -> std::optional<std::string> {
+        try {
+            PyTorchCheckpoint checkpoint(path, std::move(inert));
+        } catch (const CheckpointError& error) {
+            EXPECT_EQ(error.kind(), Kind::forbidden);
+            return std::string(error.what());
+        }
+        return std::nullopt;
+    };
+    EXPECT_NE(refused({}).value_or("").find("task.Settings"), std::string::npos);
+    EXPECT_NE(refused({{"task", "Settings"}}).value_or("").find("task.Problem"), std::string::npos);
+    // A class of that name in another module is another class.
+    EXPECT_TRUE(refused({{"other", "Settings"}, {"task", "Problem"}}));
+    EXPECT_FALSE(refused({{"task", "Settings"}, {"task", "Problem"}}));
+    const PyTorchCheckpoint checkpoint(path, {{"task", "Settings"}, {"task", "Problem"}});
+    ASSERT_EQ(checkpoint.records().size(), 1u);
+    EXPECT_EQ(checkpoint.records()[0].name, "weight");
+}
+
 TEST(PyTorchCheckpoint, RefusesFilesThatAreNoZip) {
     TemporaryFolder folder;
     const struct {
