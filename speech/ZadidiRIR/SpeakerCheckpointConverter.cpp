@@ -12,6 +12,8 @@
 
 #include "Error/Error.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -166,17 +168,27 @@ void addFolded(NamedTensors& out, const Names& names, const std::string& conv,
     out.emplace_back(target + ".bias", folded.bias);
 }
 
-std::string configText() {
-    return R"({
-  "model_type": "pyannote-community-1-coreml",
-  "sample_rate": 16000,
-  "segmentation": {"model": "segmentation.mlmodelc", "input_name": "waveform",
-                   "output_name": "log_probabilities"},
-  "embedding": {"model": "embedding.mlmodelc", "waveform_input_name": "waveform",
-                "weights_input_name": "weights", "output_name": "embedding"},
-  "plda": {"dimension": 128, "weights": "plda.safetensors"}
-}
-)";
+// The bundle's manifest. "source_revision" names the embedding network's
+// weights, which voiceprints are tied to: the publisher's commit when the
+// request knows it, else the embedding checkpoint's own hash, so that other
+// weights never pass for these.
+std::string configText(const std::string& sourceRevision) {
+    nlohmann::ordered_json json = {
+        {"model_type", "pyannote-community-1-coreml"},
+        {"sample_rate", 16000},
+        {"source_revision", sourceRevision},
+        {"segmentation",
+         {{"model", "segmentation.mlmodelc"},
+          {"input_name", "waveform"},
+          {"output_name", "log_probabilities"}}},
+        {"embedding",
+         {{"model", "embedding.mlmodelc"},
+          {"waveform_input_name", "waveform"},
+          {"weights_input_name", "weights"},
+          {"output_name", "embedding"}}},
+        {"plda", {{"dimension", Community1Config::pldaDimension}, {"weights", "plda.safetensors"}}},
+    };
+    return json.dump(2) + "\n";
 }
 
 void writeTensors(const fs::path& path, const NamedTensors& tensors, const std::stop_token& stop) {
@@ -384,7 +396,11 @@ void convert(const AudioCommon::CheckpointConversion& request,
         folder.sync(name);
         advanced(total / outputs.size());
     }
-    folder.write(files[0], configText());
+    std::string sourceRevision = request.revision.value_or("");
+    if (sourceRevision.empty())
+        for (const auto& file : manifest.sourceFiles)
+            if (file.path == embeddingCheckpoint) sourceRevision = file.sha256;
+    folder.write(files[0], configText(sourceRevision));
     stopped();
     folder.commit(std::move(manifest));
     if (report) report(1.0);

@@ -12,6 +12,7 @@
 #include "ZadidiRIR/tests/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
@@ -92,6 +93,14 @@ TEST_F(SpeakerCheckpointConverterTest, WritesAFolderTheNetworksAndThePldaLoad) {
     EXPECT_EQ(manifest->sourceFiles.size(), 4u);
     for (const std::string& file : Community1BundleManifest::bundleFiles())
         EXPECT_TRUE(fs::is_regular_file(target() / file)) << file;
+    // Voiceprints are tied to the embedding weights: without a revision,
+    // their checkpoint's hash names them.
+    const auto config =
+        nlohmann::json::parse(MLXCommon::testing::fileBytes(target() / "config.json"));
+    std::string embeddingHash;
+    for (const auto& file : manifest->sourceFiles)
+        if (file.path == Converter::embeddingCheckpoint) embeddingHash = file.sha256;
+    EXPECT_EQ(config.at("source_revision"), embeddingHash);
     ASSERT_FALSE(fractions.empty());
     EXPECT_EQ(fractions.back(), 1.0);
 
@@ -105,6 +114,16 @@ TEST_F(SpeakerCheckpointConverterTest, WritesAFolderTheNetworksAndThePldaLoad) {
     EXPECT_NO_THROW(Community1PLDA::load(bundle.resolvedFile(target(), "plda.weights")));
     // The publisher's files stay.
     EXPECT_TRUE(fs::is_regular_file(source() / Converter::segmentationCheckpoint));
+}
+
+TEST_F(SpeakerCheckpointConverterTest, NamesTheEmbeddingWeightsByThePublishersRevision) {
+    auto revised = request();
+    revised.revision = "0123456789abcdef0123456789abcdef01234567";
+    Converter::convert(revised, {}, {}, speakerTestSizes());
+    const auto config =
+        nlohmann::json::parse(MLXCommon::testing::fileBytes(target() / "config.json"));
+    EXPECT_EQ(config.at("source_revision"), *revised.revision);
+    EXPECT_EQ(AudioCommon::readConversionManifest(target())->revision, revised.revision);
 }
 
 TEST_F(SpeakerCheckpointConverterTest, LaysOutTheSegmentationNetwork) {
