@@ -150,12 +150,19 @@ SpeechModelWarmup::SpeechModelWarmup(OrvoRuntime::MainExecutor& executor, Loader
 
 SpeechModelWarmup::~SpeechModelWarmup() {
     cancelJob();
-    if (pressure_) pressure_->request_stop();
+    if (pressurePoll_) pressurePoll_->request_stop();
 }
 
 void SpeechModelWarmup::setState(SpeechModelState state) {
     if (state == state_) return;
+    const bool had = hasModels(state_);
     state_ = std::move(state);
+    if (pressurePaths_ && !had && hasModels(state_)) {
+        // While nothing was loaded nobody looked; pressure already under
+        // way is not one that begins now.
+        pressureCritical_ = memoryPressureCritical(*pressurePaths_);
+    }
+    followPressure();
     emit changed(Topic::state);
 }
 
@@ -339,11 +346,24 @@ void SpeechModelWarmup::memoryPressure() {
 void SpeechModelWarmup::pressureSeen(bool critical) {
     if (critical && !pressureCritical_) memoryPressure();
     pressureCritical_ = critical;
+    followPressure();
+}
+
+void SpeechModelWarmup::followPressure() {
+    const bool wanted = pressurePaths_ && hasModels(state_) && (!trigger_ || pressureCritical_);
+    if (wanted == pressurePoll_.has_value()) return;
+    if (!wanted) {
+        pressurePoll_->request_stop();
+        pressurePoll_.reset();
+        return;
+    }
+    pressurePoll_.emplace();
+    OrvoRuntime::spawn(watchPressure(executor_, this, *pressurePaths_, pressurePoll_->get_token()),
+                       "memory pressure watch");
 }
 
 void SpeechModelWarmup::watchMemoryPressure(MemoryPressurePaths paths, PressureTrigger trigger) {
-    if (pressure_) return;
-    pressure_.emplace();
+    if (pressurePaths_) return;
     std::function<void()> fired = [&executor = executor_,
                                    self = QPointer<SpeechModelWarmup>(this)] {
         executor.post([self] {
@@ -352,15 +372,16 @@ void SpeechModelWarmup::watchMemoryPressure(MemoryPressurePaths paths, PressureT
     };
     trigger_ = trigger ? trigger(std::move(fired))
                        : MemoryPressureTrigger::open(paths.pressure, std::move(fired));
-    OrvoRuntime::spawn(watchPressure(executor_, this, std::move(paths), pressure_->get_token()),
-                       "memory pressure watch");
+    if (hasModels(state_)) pressureCritical_ = memoryPressureCritical(paths);
+    pressurePaths_ = std::move(paths);
+    followPressure();
 }
 
 QCoro::Task<void> SpeechModelWarmup::watchPressure(OrvoRuntime::MainExecutor& executor,
                                                    QPointer<SpeechModelWarmup> self,
                                                    MemoryPressurePaths paths,
                                                    std::stop_token stop) {
-    while (self) {
+    while (self && !stop.stop_requested()) {
         try {
             co_await executor.sleep(pressurePollSeconds, stop);
         } catch (const platform::CancellationError&) {

@@ -105,13 +105,18 @@ class SpeechModelWarmup final : public QObject {
     using PressureTrigger =
         std::function<std::unique_ptr<MemoryPressureTrigger>(std::function<void()> fired)>;
 
-    // Looks at memory pressure every two seconds, and at once when the
-    // kernel's alarm (by default on the pressure file) fires; critical
-    // pressure frees idle models once each time it begins. Pressure that
-    // begins while they load frees nothing: a load runs to its end whatever
-    // is asked of it, loading stalls memory by itself, and a recording that
-    // waits for the load would only make it again.
+    // Critical pressure frees idle models once each time it begins. Pressure
+    // that begins while they load frees nothing: a load runs to its end
+    // whatever is asked of it, loading stalls memory by itself, and a
+    // recording that waits for the load would only make it again.
+    // The kernel's alarm (by default on the pressure file) tells when
+    // pressure begins; the figures are looked at every two seconds only
+    // while models are loading or loaded and either there is no alarm or
+    // pressure is critical (to see it end). With nothing loaded the watch
+    // costs no processor time.
     void watchMemoryPressure(MemoryPressurePaths paths = {}, PressureTrigger trigger = {});
+    // Whether the figures are being looked at every two seconds.
+    bool pollingPressure() const { return pressurePoll_.has_value(); }
 
   signals:
     void changed(OrvoCapture::SpeechModelWarmup::Topic topic);
@@ -140,6 +145,8 @@ class SpeechModelWarmup final : public QObject {
                 const std::optional<std::string>& engineFailure, double seconds);
     void memoryPressure();
     void pressureSeen(bool critical);
+    // Starts or stops the two-second look to match what is loaded.
+    void followPressure();
     void cancelJob();
     void setState(OrvoUI::Model::SpeechModelState state);
     void setInUse(bool inUse);
@@ -154,7 +161,9 @@ class SpeechModelWarmup final : public QObject {
     std::int64_t generation_ = 0;
     std::optional<std::string> languageHint_;
     bool stale_ = true;
-    std::optional<std::stop_source> pressure_;
+    // Set once the watch is asked for.
+    std::optional<MemoryPressurePaths> pressurePaths_;
+    std::optional<std::stop_source> pressurePoll_;
     bool pressureCritical_ = false;
     std::unique_ptr<MemoryPressureTrigger> trigger_;
     std::shared_ptr<Chain> chain_;

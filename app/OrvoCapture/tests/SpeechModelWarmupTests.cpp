@@ -144,6 +144,41 @@ class FakeLoader {
     bool released_ = false;
 };
 
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+// Pressure figures the test writes, and the kernel's alarm as a pipe the
+// test writes to.
+struct PressureRig {
+    platform::testing::TemporaryFolder folder{"orvo-pressure"};
+    MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
+    int ends[2] = {-1, -1};
+    bool taken = false;  // the alarm owns the reading end
+
+    PressureRig() {
+        set(false);
+        if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
+    }
+    ~PressureRig() {
+        ::close(ends[1]);
+        if (!taken) ::close(ends[0]);
+    }
+    void set(bool critical) {
+        writeText(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
+                                           : "full avg10=0.00 avg60=0 avg300=0 total=9\n");
+    }
+    SpeechModelWarmup::PressureTrigger alarm() {
+        taken = true;
+        return [this](std::function<void()> fired) {
+            return std::make_unique<MemoryPressureTrigger>(ends[0], POLLIN, std::move(fired));
+        };
+    }
+    void ring() {
+        if (::write(ends[1], "x", 1) != 1) throw std::runtime_error("alarm not written");
+    }
+};
+
 class SpeechModelWarmupTest : public ::testing::Test {
   protected:
     ~SpeechModelWarmupTest() override { settle(); }
@@ -160,6 +195,17 @@ class SpeechModelWarmupTest : public ::testing::Test {
     void settle() {
         fake.release();
         executor.drain();
+    }
+    // The watch's alarm rings, and the main thread takes it.
+    void alarm(PressureRig& rig) {
+        rig.ring();
+        ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
+        executor.runQueued();
+    }
+    // Neither a look at the pressure figures nor any other timer is due.
+    bool resting() {
+        executor.runQueued();
+        return !warmup.pollingPressure() && executor.timerCount() == 0;
     }
     void openLoad(std::size_t index, bool fail = false) {
         until([&] { return fake.loads() > index; });
@@ -430,10 +476,6 @@ TEST_F(SpeechModelWarmupTest, FrontEndChanges) {
     EXPECT_EQ(fake.load(2).engine, SpeakerEngine::unified);
 }
 
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
-
 TEST(MemoryPressure, ReadsStallOrAvailableShare) {
     platform::testing::TemporaryFolder folder("orvo-pressure");
     const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
@@ -497,18 +539,14 @@ TEST(MemoryPressure, TheAlarmCallsOncePerEvent) {
 }
 
 TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
-    platform::testing::TemporaryFolder folder("orvo-pressure");
-    const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
-    auto pressure = [&](bool critical) {
-        writeText(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
-                                           : "full avg10=0.00 avg60=0 avg300=0 total=9\n");
-    };
+    PressureRig rig;
+    auto pressure = [&](bool critical) { rig.set(critical); };
     platform::testing::LogCapture logs;
     const std::string freeing = "critical memory pressure: freeing idle speech models";
-    pressure(false);
-    warmup.watchMemoryPressure(paths);
-    warmup.watchMemoryPressure(paths);
-    EXPECT_EQ(executor.timerCount(), 1u);
+    warmup.watchMemoryPressure(rig.paths);
+    warmup.watchMemoryPressure(rig.paths);
+    // Nothing loaded: nothing to look at.
+    EXPECT_EQ(executor.timerCount(), 0u);
 
     // notLoaded: nothing freed, nothing logged.
     pressure(true);
@@ -546,32 +584,24 @@ TEST_F(SpeechModelWarmupTest, CriticalPressureFreesIdleModelsOncePerEntry) {
 }
 
 TEST_F(SpeechModelWarmupTest, TheKernelAlarmFreesIdleModelsAtOnce) {
-    platform::testing::TemporaryFolder folder("orvo-pressure");
-    const MemoryPressurePaths paths{folder.write("pressure", "full avg10=0.00 avg60=0 total=1\n"),
-                                    folder.path() / "meminfo"};
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    warmup.watchMemoryPressure(paths, [&](std::function<void()> fired) {
-        return std::make_unique<MemoryPressureTrigger>(ends[0], POLLIN, std::move(fired));
-    });
+    PressureRig rig;
+    warmup.watchMemoryPressure(rig.paths, rig.alarm());
     warmup.warm("de");
     finishLoad(0);
-    ASSERT_EQ(::write(ends[1], "x", 1), 1);
+    rig.ring();
     until([&] { return warmup.state() == SpeechModelState::notLoaded(); });
     settle();
     EXPECT_EQ(fake.unloads(), 1);
 
-    // The figures say the pressure has gone; the next alarm is a new entry,
-    // which a recording keeps from freeing anything.
+    // The figures say the pressure has gone, as the next load finds; the
+    // next alarm is a new entry, which a recording keeps from freeing
+    // anything.
     executor.advance(SpeechModelWarmup::pressurePollSeconds);
     warmup.warm("de");
     finishLoad(1);
     warmup.beginUse();
-    ASSERT_EQ(::write(ends[1], "y", 1), 1);
-    ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
-    executor.runQueued();
+    alarm(rig);
     EXPECT_EQ(warmup.state(), SpeechModelState::ready());
-    ::close(ends[1]);
 }
 
 // Loading stalls memory by itself, and a load runs to its end whatever is
@@ -579,24 +609,13 @@ TEST_F(SpeechModelWarmupTest, TheKernelAlarmFreesIdleModelsAtOnce) {
 // alone (a start may be waiting for it), and the entry is spent once they
 // are ready. The next entry frees them.
 TEST_F(SpeechModelWarmupTest, PressureThatBeginsWhileTheModelsLoadLeavesTheLoad) {
-    platform::testing::TemporaryFolder folder("orvo-pressure");
-    const MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
-    auto pressure = [&](bool critical) {
-        writeText(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
-                                           : "full avg10=0.00 avg60=0 avg300=0 total=9\n");
-    };
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    pressure(false);
-    warmup.watchMemoryPressure(paths, [&](std::function<void()> fired) {
-        return std::make_unique<MemoryPressureTrigger>(ends[0], POLLIN, std::move(fired));
-    });
+    PressureRig rig;
+    auto pressure = [&](bool critical) { rig.set(critical); };
+    warmup.watchMemoryPressure(rig.paths, rig.alarm());
     warmup.ensureLoaded("de");
     until([&] { return fake.loads() == 1; });
     pressure(true);
-    ASSERT_EQ(::write(ends[1], "x", 1), 1);
-    ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
-    executor.runQueued();
+    alarm(rig);
     executor.advance(SpeechModelWarmup::pressurePollSeconds);
     EXPECT_EQ(warmup.state(), SpeechModelState::preparing());
     EXPECT_FALSE(fake.load(0).stopped);
@@ -609,11 +628,107 @@ TEST_F(SpeechModelWarmupTest, PressureThatBeginsWhileTheModelsLoadLeavesTheLoad)
     pressure(false);
     executor.advance(SpeechModelWarmup::pressurePollSeconds);
     pressure(true);
-    executor.advance(SpeechModelWarmup::pressurePollSeconds);
-    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    rig.ring();
+    until([&] { return warmup.state() == SpeechModelState::notLoaded(); });
     settle();
     EXPECT_EQ(fake.unloads(), 1);
-    ::close(ends[1]);
+}
+
+// Without the kernel's alarm the figures are looked at only while models
+// load or are loaded; with it, only while pressure lasts with models
+// loaded, to see it end. Otherwise no timer runs at all.
+TEST_F(SpeechModelWarmupTest, ThePressureWatchRestsWhileNothingIsLoaded) {
+    PressureRig rig;
+    warmup.watchMemoryPressure(rig.paths);
+    EXPECT_TRUE(resting());
+    executor.advance(10 * SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_TRUE(resting());
+
+    // A failed load, and models that are not installed, leave nothing to
+    // watch.
+    warmup.warm("de");
+    EXPECT_TRUE(warmup.pollingPressure());
+    EXPECT_EQ(executor.timerCount(), 1u);
+    finishLoad(0, true);
+    EXPECT_TRUE(resting());
+    fake.missingIds = {"a/asr"};
+    warmup.ensureLoaded("de");
+    EXPECT_TRUE(resting());
+
+    fake.missingIds.clear();
+    warmup.installedModelsChanged("de");
+    EXPECT_TRUE(warmup.pollingPressure());
+    finishLoad(1);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_TRUE(warmup.pollingPressure());
+    EXPECT_EQ(executor.timerCount(), 1u);
+    warmup.unload();
+    EXPECT_TRUE(resting());
+    settle();
+
+    // Nor do models freed under pressure.
+    warmup.warm("de");
+    until([&] { return warmup.state() == SpeechModelState::ready(); });
+    EXPECT_TRUE(warmup.pollingPressure());
+    rig.set(true);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    EXPECT_TRUE(resting());
+    settle();
+    EXPECT_EQ(fake.unloads(), 2);
+}
+
+TEST_F(SpeechModelWarmupTest, WithTheKernelAlarmThePressureWatchRestsUntilAnAlarm) {
+    PressureRig rig;
+    auto pressure = [&](bool critical) { rig.set(critical); };
+    warmup.watchMemoryPressure(rig.paths, rig.alarm());
+    warmup.warm("de");
+    finishLoad(0);
+    executor.runQueued();
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    EXPECT_FALSE(warmup.pollingPressure());
+    EXPECT_EQ(executor.timerCount(), 0u);
+
+    // An alarm during a recording frees nothing; the figures are looked at
+    // until they say the pressure has ended, then the watch rests again.
+    warmup.beginUse();
+    pressure(true);
+    alarm(rig);
+    EXPECT_TRUE(warmup.pollingPressure());
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_TRUE(warmup.pollingPressure());
+    pressure(false);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    executor.runQueued();
+    EXPECT_FALSE(warmup.pollingPressure());
+    EXPECT_EQ(executor.timerCount(), 0u);
+    warmup.endUse("de");
+    finishLoad(1);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+
+    // A load that starts under pressure already begun is not a new entry:
+    // the figures are looked at from its start, and only the next entry
+    // frees the models.
+    warmup.unload();
+    settle();
+    pressure(true);
+    warmup.warm("de");
+    EXPECT_TRUE(warmup.pollingPressure());
+    finishLoad(2);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    pressure(false);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    executor.runQueued();
+    EXPECT_FALSE(warmup.pollingPressure());
+    pressure(true);
+    alarm(rig);
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    executor.runQueued();
+    EXPECT_FALSE(warmup.pollingPressure());
+    EXPECT_EQ(executor.timerCount(), 0u);
+    settle();
+    EXPECT_EQ(fake.unloads(), 2);
 }
 
 class CacheLoadFailed : public std::runtime_error {
