@@ -395,10 +395,30 @@ SizeFigures measureLibrary(const orvo_bench::LibraryShape& shape, fs::path libra
             });
         });
         const std::size_t slowest = mix.size() / 20;
-        fmt::print("slowest {} queries (project ms, anchor ms):\n", slowest);
-        for (std::size_t k = 0; k < slowest; ++k)
-            fmt::print("  {:8.2f} {:8.2f}  {}\n", projectMs[order[k]], timed.anchor[order[k]],
-                       mix[order[k]]);
+        // The lines each expression matches: the project's last word is a
+        // prefix, which in a library of similar words can match many times
+        // the lines the anchor's exact word does.
+        auto matches = [&](const std::string& expression) {
+            return store.read([&](Connection& c) {
+                return c.scalarInt(
+                    "SELECT count(*) FROM transcript_fts WHERE transcript_fts MATCH ?",
+                    {expression});
+            });
+        };
+        fmt::print("slowest {} queries (project ms, anchor ms{}):\n", slowest,
+                   anchorWorkload
+                       ? ", transcript lines matched by the project's and the anchor's terms"
+                       : "");
+        for (std::size_t k = 0; k < slowest; ++k) {
+            const std::string& q = mix[order[k]];
+            const std::string counts =
+                anchorWorkload
+                    ? fmt::format("{:>8} {:>8}  ", matches(*OrvoStore::OrvoStore::ftsQuery(q)),
+                                  matches(orvo_bench::anchorExpression(q)))
+                    : "";
+            fmt::print("  {:8.2f} {:8.2f}  {}{}\n", projectMs[order[k]], timed.anchor[order[k]],
+                       counts, q);
+        }
         for (std::size_t k = 0; k < slowest; ++k) {
             store.search(mix[order[k]], none, limit);
             close();
