@@ -89,20 +89,27 @@ MemoryPressureTrigger::MemoryPressureTrigger(int descriptor, short event,
                                              std::function<void()> fired)
     : descriptor_(descriptor), wake_(::eventfd(0, EFD_CLOEXEC)) {
     // Without a way to end the wait there is no watch.
-    if (wake_ < 0) return;
+    if (wake_ < 0) {
+        ended_ = true;
+        return;
+    }
     if (event == POLLIN) ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
     thread_ = std::jthread([this, event, fired = std::move(fired)] {
         std::array<pollfd, 2> watched{pollfd{descriptor_, event, 0}, pollfd{wake_, POLLIN, 0}};
         for (;;) {
+            const auto end = [&] {
+                ended_ = true;
+                fired();
+            };
             if (::poll(watched.data(), watched.size(), -1) < 0) {
                 if (errno == EINTR) continue;
-                return;
+                return end();
             }
             if (watched[1].revents != 0) return;
             const short events = watched[0].revents;
             if ((events & event) == 0) {
                 // Only errors: the file is gone or takes no trigger.
-                if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
+                if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) return end();
                 continue;
             }
             if (event == POLLIN) {

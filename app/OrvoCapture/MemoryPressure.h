@@ -3,6 +3,7 @@
 // go: the kernel's pressure stall figure when it keeps one, else the share
 // of memory still available.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,12 +37,18 @@ class MemoryPressureTrigger {
     // Ends the watch; `fired` does not run after this returns.
     ~MemoryPressureTrigger();
 
+    // Whether the watch ended by itself (the file is gone or takes no
+    // trigger); `fired` runs once more when it does, so that its caller
+    // learns it.
+    bool ended() const { return ended_; }
+
     MemoryPressureTrigger(const MemoryPressureTrigger&) = delete;
     MemoryPressureTrigger& operator=(const MemoryPressureTrigger&) = delete;
 
   private:
     int descriptor_;
     int wake_;  // written to end the watch
+    std::atomic<bool> ended_{false};
     std::jthread thread_;
 };
 

@@ -349,8 +349,39 @@ void SpeechModelWarmup::pressureSeen(bool critical) {
     followPressure();
 }
 
+void SpeechModelWarmup::pressureAlarm() {
+    // Rung before the alarm was taken down.
+    if (!trigger_) return;
+    const bool critical = memoryPressureCritical(*pressurePaths_);
+    if (!critical) alarmLooksLeft_ = alarmLooks;
+    pressureSeen(critical);
+}
+
+void SpeechModelWarmup::pressureLook() {
+    if (alarmLooksLeft_ > 0) --alarmLooksLeft_;
+    pressureSeen(memoryPressureCritical(*pressurePaths_));
+}
+
 void SpeechModelWarmup::followPressure() {
-    const bool wanted = pressurePaths_ && hasModels(state_) && (!trigger_ || pressureCritical_);
+    const bool loaded = pressurePaths_ && hasModels(state_);
+    // Set once each time models come; where the kernel takes none, the
+    // figures are looked at instead.
+    if (loaded && !alarmTried_) {
+        alarmTried_ = true;
+        std::function<void()> fired = [&executor = executor_,
+                                       self = QPointer<SpeechModelWarmup>(this)] {
+            executor.post([self] {
+                if (self) self->pressureAlarm();
+            });
+        };
+        trigger_ = setTrigger_(std::move(fired));
+    } else if (!loaded) {
+        alarmTried_ = false;
+        trigger_.reset();
+        alarmLooksLeft_ = 0;
+    }
+    const bool alarmSet = trigger_ && !trigger_->ended();
+    const bool wanted = loaded && (!alarmSet || pressureCritical_ || alarmLooksLeft_ > 0);
     if (wanted == pressurePoll_.has_value()) return;
     if (!wanted) {
         pressurePoll_->request_stop();
@@ -358,20 +389,16 @@ void SpeechModelWarmup::followPressure() {
         return;
     }
     pressurePoll_.emplace();
-    OrvoRuntime::spawn(watchPressure(executor_, this, *pressurePaths_, pressurePoll_->get_token()),
+    OrvoRuntime::spawn(watchPressure(executor_, this, pressurePoll_->get_token()),
                        "memory pressure watch");
 }
 
 void SpeechModelWarmup::watchMemoryPressure(MemoryPressurePaths paths, PressureTrigger trigger) {
     if (pressurePaths_) return;
-    std::function<void()> fired = [&executor = executor_,
-                                   self = QPointer<SpeechModelWarmup>(this)] {
-        executor.post([self] {
-            if (self) self->pressureSeen(true);
-        });
-    };
-    trigger_ = trigger ? trigger(std::move(fired))
-                       : MemoryPressureTrigger::open(paths.pressure, std::move(fired));
+    setTrigger_ =
+        trigger ? std::move(trigger) : [pressure = paths.pressure](std::function<void()> fired) {
+            return MemoryPressureTrigger::open(pressure, std::move(fired));
+        };
     if (hasModels(state_)) pressureCritical_ = memoryPressureCritical(paths);
     pressurePaths_ = std::move(paths);
     followPressure();
@@ -379,7 +406,6 @@ void SpeechModelWarmup::watchMemoryPressure(MemoryPressurePaths paths, PressureT
 
 QCoro::Task<void> SpeechModelWarmup::watchPressure(OrvoRuntime::MainExecutor& executor,
                                                    QPointer<SpeechModelWarmup> self,
-                                                   MemoryPressurePaths paths,
                                                    std::stop_token stop) {
     while (self && !stop.stop_requested()) {
         try {
@@ -389,7 +415,7 @@ QCoro::Task<void> SpeechModelWarmup::watchPressure(OrvoRuntime::MainExecutor& ex
         }
         if (!self) co_return;
         // The files are tiny; reading them here costs less than a hop.
-        self->pressureSeen(memoryPressureCritical(paths));
+        self->pressureLook();
     }
 }
 

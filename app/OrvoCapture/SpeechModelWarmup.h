@@ -72,6 +72,9 @@ class SpeechModelWarmup final : public QObject {
 
     // Seconds between two looks at memory pressure.
     static constexpr double pressurePollSeconds = 2;
+    // Looks after an alarm the figures did not bear out: the alarm's window
+    // of ten seconds.
+    static constexpr int alarmLooks = 5;
 
     SpeechModelWarmup(OrvoRuntime::MainExecutor& executor, Loader loader,
                       QObject* parent = nullptr);
@@ -109,14 +112,19 @@ class SpeechModelWarmup final : public QObject {
     // that begins while they load frees nothing: a load runs to its end
     // whatever is asked of it, loading stalls memory by itself, and a
     // recording that waits for the load would only make it again.
-    // The kernel's alarm (by default on the pressure file) tells when
-    // pressure begins; the figures are looked at every two seconds only
-    // while models are loading or loaded and either there is no alarm or
-    // pressure is critical (to see it end). With nothing loaded the watch
-    // costs no processor time.
+    // The watch works only while models load or are loaded; with nothing
+    // loaded it costs no processor time and no wake-up. The kernel's alarm
+    // (by default on the pressure file) is set for that time and tells when
+    // pressure may begin; the figures, which decide, are then looked at
+    // once, and every two seconds for the alarm's window when they do not
+    // bear it out (some kernels ring every window whatever the stall) or
+    // while pressure lasts (to see it end). Without an alarm they are looked
+    // at every two seconds.
     void watchMemoryPressure(MemoryPressurePaths paths = {}, PressureTrigger trigger = {});
     // Whether the figures are being looked at every two seconds.
     bool pollingPressure() const { return pressurePoll_.has_value(); }
+    // Whether the kernel's alarm is set.
+    bool pressureAlarmSet() const { return trigger_ && !trigger_->ended(); }
 
   signals:
     void changed(OrvoCapture::SpeechModelWarmup::Topic topic);
@@ -136,8 +144,7 @@ class SpeechModelWarmup final : public QObject {
                                          OrvoUI::Model::CaptureFrontEnd frontEnd,
                                          std::stop_token stop);
     static QCoro::Task<void> watchPressure(OrvoRuntime::MainExecutor& executor,
-                                           QPointer<SpeechModelWarmup> self,
-                                           MemoryPressurePaths paths, std::stop_token stop);
+                                           QPointer<SpeechModelWarmup> self, std::stop_token stop);
 
     // `engineFailure`: the speech engine itself could not be loaded, in
     // words for the user.
@@ -145,6 +152,8 @@ class SpeechModelWarmup final : public QObject {
                 const std::optional<std::string>& engineFailure, double seconds);
     void memoryPressure();
     void pressureSeen(bool critical);
+    void pressureAlarm();
+    void pressureLook();
     // Starts or stops the two-second look to match what is loaded.
     void followPressure();
     void cancelJob();
@@ -163,8 +172,11 @@ class SpeechModelWarmup final : public QObject {
     bool stale_ = true;
     // Set once the watch is asked for.
     std::optional<MemoryPressurePaths> pressurePaths_;
+    PressureTrigger setTrigger_;
     std::optional<std::stop_source> pressurePoll_;
     bool pressureCritical_ = false;
+    int alarmLooksLeft_ = 0;
+    bool alarmTried_ = false;
     std::unique_ptr<MemoryPressureTrigger> trigger_;
     std::shared_ptr<Chain> chain_;
 };

@@ -154,28 +154,33 @@ struct PressureRig {
     platform::testing::TemporaryFolder folder{"orvo-pressure"};
     MemoryPressurePaths paths{folder.path() / "pressure", folder.path() / "meminfo"};
     int ends[2] = {-1, -1};
-    bool taken = false;  // the alarm owns the reading end
 
     PressureRig() {
         set(false);
         if (::pipe(ends) != 0) throw std::runtime_error("no pipe");
     }
     ~PressureRig() {
-        ::close(ends[1]);
-        if (!taken) ::close(ends[0]);
+        ::close(ends[0]);
+        if (ends[1] >= 0) ::close(ends[1]);
     }
     void set(bool critical) {
         writeText(paths.pressure, critical ? "full avg10=40.00 avg60=0 avg300=0 total=9\n"
                                            : "full avg10=0.00 avg60=0 avg300=0 total=9\n");
     }
+    // Each alarm set takes a descriptor of its own, which it closes.
     SpeechModelWarmup::PressureTrigger alarm() {
-        taken = true;
         return [this](std::function<void()> fired) {
-            return std::make_unique<MemoryPressureTrigger>(ends[0], POLLIN, std::move(fired));
+            return std::make_unique<MemoryPressureTrigger>(::dup(ends[0]), POLLIN,
+                                                           std::move(fired));
         };
     }
     void ring() {
         if (::write(ends[1], "x", 1) != 1) throw std::runtime_error("alarm not written");
+    }
+    // The alarm's file goes away.
+    void hangUp() {
+        ::close(ends[1]);
+        ends[1] = -1;
     }
 };
 
@@ -588,6 +593,7 @@ TEST_F(SpeechModelWarmupTest, TheKernelAlarmFreesIdleModelsAtOnce) {
     warmup.watchMemoryPressure(rig.paths, rig.alarm());
     warmup.warm("de");
     finishLoad(0);
+    rig.set(true);
     rig.ring();
     until([&] { return warmup.state() == SpeechModelState::notLoaded(); });
     settle();
@@ -596,12 +602,44 @@ TEST_F(SpeechModelWarmupTest, TheKernelAlarmFreesIdleModelsAtOnce) {
     // The figures say the pressure has gone, as the next load finds; the
     // next alarm is a new entry, which a recording keeps from freeing
     // anything.
-    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    rig.set(false);
     warmup.warm("de");
     finishLoad(1);
     warmup.beginUse();
+    rig.set(true);
     alarm(rig);
     EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+}
+
+// Some kernels ring the alarm every window whatever the stall: an alarm the
+// figures do not bear out frees nothing, and they are looked at through the
+// alarm's window, where pressure they show frees the models. With nothing
+// loaded no alarm is set at all.
+TEST_F(SpeechModelWarmupTest, AnAlarmTheFiguresDoNotBearOutFreesNothing) {
+    PressureRig rig;
+    warmup.watchMemoryPressure(rig.paths, rig.alarm());
+    EXPECT_FALSE(warmup.pressureAlarmSet());
+    warmup.warm("de");
+    EXPECT_TRUE(warmup.pressureAlarmSet());
+    finishLoad(0);
+    EXPECT_TRUE(resting());
+
+    alarm(rig);
+    EXPECT_TRUE(warmup.pollingPressure());
+    executor.advance(SpeechModelWarmup::alarmLooks * SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    EXPECT_TRUE(resting());
+
+    alarm(rig);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::ready());
+    rig.set(true);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    EXPECT_TRUE(resting());
+    EXPECT_FALSE(warmup.pressureAlarmSet());
+    settle();
+    EXPECT_EQ(fake.unloads(), 1);
 }
 
 // Loading stalls memory by itself, and a load runs to its end whatever is
@@ -676,6 +714,27 @@ TEST_F(SpeechModelWarmupTest, ThePressureWatchRestsWhileNothingIsLoaded) {
     EXPECT_TRUE(resting());
     settle();
     EXPECT_EQ(fake.unloads(), 2);
+}
+
+// An alarm whose watch ends by itself leaves the figures to be looked at
+// every two seconds.
+TEST_F(SpeechModelWarmupTest, AnAlarmThatEndsLeavesTheWatchToTheLooks) {
+    PressureRig rig;
+    warmup.watchMemoryPressure(rig.paths, rig.alarm());
+    warmup.warm("de");
+    finishLoad(0);
+    EXPECT_TRUE(resting());
+    rig.hangUp();
+    ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
+    executor.runQueued();
+    EXPECT_FALSE(warmup.pressureAlarmSet());
+    executor.advance(2 * SpeechModelWarmup::alarmLooks * SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_TRUE(warmup.pollingPressure());
+    rig.set(true);
+    executor.advance(SpeechModelWarmup::pressurePollSeconds);
+    EXPECT_EQ(warmup.state(), SpeechModelState::notLoaded());
+    settle();
+    EXPECT_EQ(fake.unloads(), 1);
 }
 
 TEST_F(SpeechModelWarmupTest, WithTheKernelAlarmThePressureWatchRestsUntilAnAlarm) {
