@@ -143,6 +143,9 @@ std::string itemName(const SpeechModels::Model& model) {
     // Its one width is the publisher's own, so none is named.
     if (source.kind == AudioCommon::CheckpointKind::voiceActivity)
         return "Voice detection \u00b7 " + source.label;
+    // A network kept at its own precision has no width to name.
+    if (source.kind == AudioCommon::CheckpointKind::denoiser)
+        return "Noise filter \u00b7 " + source.label;
     return role + " \u00b7 " + source.label + " \u00b7 " +
            (source.bits == 0 ? std::string("16-bit") : std::to_string(source.bits) + "-bit");
 }
@@ -160,6 +163,8 @@ std::string convertedWhat(const SpeechModels::Model& model) {
             return "the voice detector";
         case AudioCommon::CheckpointKind::speakers:
             return "the speaker detection models";
+        case AudioCommon::CheckpointKind::denoiser:
+            return "the noise filter";
     }
     return {};
 }

@@ -309,9 +309,10 @@ bool isPublisherWeights(const std::string& name) {
            (name.starts_with("model-") && endsWith(name, ".safetensors"));
 }
 
-// The publisher's files in a candidate folder: those the source names, else
-// the companions and the weights, each a regular file whose real place is
-// inside `chosen`.
+// The publisher's files in a candidate folder: the voice detector's one
+// file, the files the source names when it names them (a release's own
+// layout), else the companions and the weights; each a regular file whose
+// real place is inside `chosen`.
 std::optional<std::vector<AudioCommon::CheckpointConversion::SourceFile>> publisherFiles(
     const fs::path& candidate, const fs::path& chosen,
     const SpeechModels::PublisherSource& source) {

@@ -55,7 +55,6 @@ std::string purposeOf(const Model& model) {
     if (shown == "Speech recognition") return "writes down what is said";
     if (shown == "Voice detection") return "finds where someone speaks";
     if (shown == "Speaker detection") return "tells the voices apart";
-    if (shown == "Echo cancellation") return "keeps the call out of your microphone";
     if (shown == "Noise filter") return "quietens the noise around you";
     return "used while transcribing";
 }
@@ -231,8 +230,7 @@ std::vector<Model> catalogue() {
     std::vector<Model> models;
     for (const Model& model : SpeechModels::all())
         if (SpeechModels::runnable(model)) models.push_back(model);
-    for (const Model& model :
-         {SpeechModels::echoCanceller(), SpeechModels::denoiser(), SpeechModels::rnnoise()})
+    for (const Model& model : {SpeechModels::denoiser(), SpeechModels::rnnoise()})
         models.push_back(model);
     return models;
 }
@@ -241,6 +239,7 @@ SpeechModelItem itemFor(const Model& model) {
     SpeechModelItem item;
     item.id = model.id;
     item.name = model.source ? SpeechModelConversion::itemName(model) : model.displayName();
+    if (model == SpeechModels::rnnoise()) item.name = "Noise filter \u00b7 RNNoise";
     item.about = purposeOf(model);
     return item;
 }

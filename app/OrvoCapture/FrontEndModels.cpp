@@ -21,7 +21,8 @@ using OrvoUI::Model::SpeakerEngine;
 
 struct Step {
     const char* name;
-    SpeechModels::Model model;
+    // None for a feature that reads no model files.
+    std::optional<SpeechModels::Model> model;
     std::set<Track> tracks;
     std::function<void(PipelineRunnerConfig&)> change;
     std::function<void(FrontEndComponents& from, FrontEndComponents& into)> take;
@@ -31,7 +32,7 @@ std::vector<Step> steps(const OrvoUI::Model::CaptureFrontEnd& choice) {
     std::vector<Step> list;
     if (choice.echoCancellation) {
         list.push_back({"Echo cancellation",
-                        SpeechModels::echoCanceller(),
+                        std::nullopt,
                         {Track::me, Track::others},
                         [](PipelineRunnerConfig& c) {
                             c.frontEnd.echoCancellation = FrontEnd::EchoCancellerKind::ambrel;
@@ -74,7 +75,7 @@ std::vector<Step> steps(const OrvoUI::Model::CaptureFrontEnd& choice) {
 FrontEndLoad FrontEndModels::load(const OrvoUI::Model::CaptureFrontEnd& frontEnd) const {
     FrontEndLoad result;
     for (const Step& step : steps(frontEnd)) {
-        if (!SpeechModels::missing({step.model}, cache).empty()) {
+        if (step.model && !SpeechModels::missing({*step.model}, cache).empty()) {
             result.notes.push_back(std::string(step.name) +
                                    " skipped: its speech files are not installed");
             continue;

@@ -21,6 +21,8 @@ constexpr const char* asrId = "kestrova/Qwen3-ASR-0.6B-MLX-8bit";
 constexpr const char* vadId = "kestrova/Silero-VAD-v6.2.1-MLX";
 constexpr const char* sortformerId = "kestrova/Sortformer-Diarization-CoreML";
 constexpr const char* community1Id = "kestrova/Pyannote-Community-1-CoreML";
+// Downloaded by earlier versions; echo removal now reads no files, and the
+// folder is only removed.
 constexpr const char* echoCancellerId = "kestrova/Ambrel-v1.4-AEC-200K-CoreML";
 constexpr const char* denoiserId = "kestrova/DeepFilterNet3-MLX";
 constexpr const char* rnnoiseId = "xiph/RNNoise-v0.2";
@@ -67,7 +69,7 @@ bool isFile(const fs::path& path) {
 
 const std::vector<Model>& removable() {
     static const std::vector<Model> models = [] {
-        std::vector<Model> list{echoCanceller(), denoiser(), rnnoise()};
+        std::vector<Model> list{Model{echoCancellerId, {}}, denoiser(), rnnoise()};
         list.insert(list.end(), all().begin(), all().end());
         list.insert(list.end(), {largeAsr(), forcedAligner()});
         return list;
@@ -84,7 +86,6 @@ std::string Model::displayName() const {
     if (id == largeAsr().id) return "Speech recognition";
     if (id == forcedAligner().id) return "Word timing";
     if (id == translator().id) return "Translation";
-    if (id == echoCanceller().id) return "Echo cancellation";
     if (id == denoiser().id || id == rnnoise().id) return "Noise filter";
     return "Speech component";
 }
@@ -183,17 +184,17 @@ const Model& finalDiarizer() {
     return model;
 }
 
-const Model& echoCanceller() {
-    static const Model model{
-        echoCancellerId,
-        {"config.json", "AmbrelAECFrontend.npz", "AmbrelAECResidualMask.mlmodelc/coremldata.bin",
-         "AmbrelAECResidualMask.mlmodelc/model.mil",
-         "AmbrelAECResidualMask.mlmodelc/weights/weight.bin"}};
-    return model;
-}
-
 const Model& denoiser() {
-    static const Model model{denoiserId, {"model.safetensors", "auxiliary.npz"}};
+    // The publisher's release: its settings and its best checkpoint, by
+    // path only; their sizes and hashes come from the listing.
+    static const Model model = [] {
+        PublisherSource source =
+            publisher("DeepFilterNet/DeepFilterNet3", AudioCommon::CheckpointKind::denoiser, 0,
+                      "DeepFilterNet3");
+        source.files = {{"config.ini", std::nullopt, std::nullopt},
+                        {"checkpoints/model_120.ckpt.best", std::nullopt, std::nullopt}};
+        return Model{denoiserId, {"model.safetensors", "auxiliary.npz"}, std::move(source)};
+    }();
     return model;
 }
 
@@ -234,7 +235,6 @@ std::vector<Model> capture(OrvoUI::Model::SpeakerEngine engine, DiarizerMode mod
 std::vector<Model> frontEnd(const OrvoUI::Model::CaptureFrontEnd& choice) {
     using OrvoUI::Model::NoiseFilter;
     std::vector<Model> models;
-    if (choice.echoCancellation) models.push_back(echoCanceller());
     if (choice.noiseFilter == NoiseFilter::deepFilterNet) models.push_back(denoiser());
     if (choice.noiseFilter == NoiseFilter::rnnoise) models.push_back(rnnoise());
     if (choice.dropBackground && choice.speakerEngine == OrvoUI::Model::SpeakerEngine::hybrid) {

@@ -82,7 +82,6 @@ const Model& asr();
 const Model& vad();
 const Model& diarizer();
 const Model& finalDiarizer();
-const Model& echoCanceller();
 const Model& denoiser();
 const Model& rnnoise();
 // asr, vad, diarizer, finalDiarizer.
@@ -105,7 +104,8 @@ std::filesystem::path cacheDirectory(const std::map<std::string, std::string>& e
 std::filesystem::path folder(const Model& model, const std::filesystem::path& cache);
 
 std::vector<Model> capture(OrvoUI::Model::SpeakerEngine engine, DiarizerMode diarizer);
-// Echo canceller, noise filter, background-voice diarizer, as chosen.
+// Noise filter and background-voice diarizer, as chosen. Echo removal is
+// the adaptive filter alone, which needs no model files.
 std::vector<Model> frontEnd(const OrvoUI::Model::CaptureFrontEnd& frontEnd);
 
 // Whether this build has a backend that runs the model at all.

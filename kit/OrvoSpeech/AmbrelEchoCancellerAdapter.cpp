@@ -100,14 +100,4 @@ std::pair<std::int32_t, float> AmbrelEchoCancellerAdapter::delayEstimate() const
     return {canceller_->currentDelaySamples(), canceller_->delayConfidence()};
 }
 
-std::shared_ptr<SpeechEnhancement::AmbrelEchoCanceller> AmbrelEchoCancellerAdapter::load(
-    const MLXCommon::CoreMLLoader& runner, bool offline) {
-    return SpeechEnhancement::AmbrelEchoCanceller::fromPretrained(
-        runner, std::string(SpeechEnhancement::AmbrelEchoCanceller::defaultModelId), std::nullopt,
-        offline,
-        MLXCommon::CoreMLComputeUnitsResolver::resolved(
-            MLXCommon::MLComputeUnits::cpuAndNeuralEngine),
-        true);
-}
-
 }  // namespace OrvoSpeech

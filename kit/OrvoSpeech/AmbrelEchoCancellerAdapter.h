@@ -55,11 +55,6 @@ class AmbrelEchoCancellerAdapter final : public OrvoPipeline::EchoCanceller {
     // (samples, confidence) of the canceller's delay estimate.
     std::pair<std::int32_t, float> delayEstimate() const;
 
-    // The default repository with prealignment on (offline: only files
-    // already in the speech model cache). Throws the loading error.
-    static std::shared_ptr<SpeechEnhancement::AmbrelEchoCanceller> load(
-        const MLXCommon::CoreMLLoader& runner, bool offline);
-
   private:
     void runFrames();
     std::vector<float> emitHeld();

@@ -63,7 +63,7 @@ OrvoPipeline::FrontEndComponents load(const MLXCommon::CoreMLLoader& loader,
         tracks.count(Track::me) != 0 && tracks.count(Track::others) != 0) {
         auto box =
             std::make_shared<Handoff<std::shared_ptr<SpeechEnhancement::AmbrelEchoCanceller>>>(
-                AmbrelEchoCancellerAdapter::load(loader, offline));
+                SpeechEnhancement::AmbrelEchoCanceller::adaptiveOnly());
         components.makeEchoCanceller = [box]() -> std::shared_ptr<OrvoPipeline::EchoCanceller> {
             auto canceller = box->take();
             if (!canceller) throw FrontEndLoaderError::notLoaded("Ambrel");

@@ -18,10 +18,8 @@
 
 namespace OrvoSpeech::FrontEndLoader {
 
-// The repositories of the echo canceller and the RNNoise weights, as the
-// speech model catalogue names them.
-inline constexpr std::string_view ambrelModelId =
-    SpeechEnhancement::AmbrelEchoCanceller::defaultModelId;
+// The repository of the RNNoise weights, as the speech model catalogue
+// names it.
 inline constexpr std::string_view rnnoiseCacheId = "xiph/RNNoise-v0.2";
 
 // Where the RNNoise weights lie in the speech model cache. Throws the cache
@@ -31,7 +29,9 @@ std::filesystem::path rnnoiseWeightsURL();
 // Reads the denoiser, the echo cancellation and the microphone speaker mode
 // of `config`. Denoiser, echo canceller, microphone diarizer, in that order;
 // the first failure ends the load with its error and releases what was
-// loaded. The echo canceller loads only when both tracks are there.
+// loaded. The echo canceller loads only when both tracks are there, and is
+// the adaptive filter alone: its learned parts have no public weights, so
+// it reads no files.
 OrvoPipeline::FrontEndComponents load(const MLXCommon::CoreMLLoader& loader,
                                       const OrvoPipeline::PipelineRunnerConfig& config,
                                       const std::set<OrvoDomain::Track>& tracks, bool offline,

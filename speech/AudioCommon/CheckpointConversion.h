@@ -14,10 +14,17 @@
 namespace AudioCommon {
 
 // The recognizer and the forced aligner share one converter; the
-// translator's and the voice activity detector's checkpoints have their own,
-// and so do the speaker networks (the segmentation and embedding networks
-// with their PLDA).
-enum class CheckpointKind { recognizer, forcedAligner, translator, voiceActivity, speakers };
+// translator's, the voice activity detector's and the noise suppressor's
+// checkpoints have their own, and so do the speaker networks (the
+// segmentation and embedding networks with their PLDA).
+enum class CheckpointKind {
+    recognizer,
+    forcedAligner,
+    translator,
+    voiceActivity,
+    speakers,
+    denoiser
+};
 
 // The version of the layout each kind's converter writes, raised whenever it
 // changes, so that a folder an older converter wrote counts as not
@@ -32,6 +39,7 @@ constexpr int converterVersion(CheckpointKind kind) {
         case CheckpointKind::voiceActivity:
             return 1;
         case CheckpointKind::speakers:
+        case CheckpointKind::denoiser:
             return 1;
     }
     return 1;

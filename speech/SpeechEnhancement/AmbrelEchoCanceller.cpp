@@ -27,6 +27,12 @@ void requireEqualLengths(std::span<const float> microphone, std::span<const floa
                                std::to_string(reference.size()), " samples");
 }
 
+double energy(std::span<const float> samples) {
+    double total = 0;
+    for (const float v : samples) total += static_cast<double>(v) * v;
+    return total;
+}
+
 bool allFinite(std::span<const float> samples) {
     return std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); });
 }
@@ -179,12 +185,23 @@ std::shared_ptr<AmbrelEchoCanceller> AmbrelEchoCanceller::fromPretrained(
                                                  std::move(codec));
 }
 
+std::shared_ptr<AmbrelEchoCanceller> AmbrelEchoCanceller::adaptiveOnly(bool enablePrealignment) {
+    // Zero controller weights leave its recurrent states at zero and both
+    // heads at 2 * sigmoid(0) = 1: the filter's own step sizes, unscaled.
+    const std::vector<float> neutral(ambrel_aec_daf_weight_count(), 0.0f);
+    return std::make_shared<AmbrelEchoCanceller>(
+        std::make_unique<AmbrelAECAdaptiveFilter>(neutral, enablePrealignment), nullptr, nullptr);
+}
+
 AmbrelEchoCanceller::AmbrelEchoCanceller(std::unique_ptr<AmbrelAECAdaptiveFilter> adaptiveFilter,
                                          std::unique_ptr<AmbrelAECResidualMasking> residualMask,
                                          std::unique_ptr<AmbrelAECCodec> codec)
     : adaptiveFilter_(std::move(adaptiveFilter)),
       residualMask_(std::move(residualMask)),
-      codec_(std::move(codec)) {}
+      codec_(std::move(codec)) {
+    platform::precondition(adaptiveFilter_ && (residualMask_ == nullptr) == (codec_ == nullptr),
+                           "AmbrelEchoCanceller: a filter, and a mask only with a codec");
+}
 
 void AmbrelEchoCanceller::validateFrame(std::span<const float> frame, const char* name) {
     if (frame.size() != frameSize)
@@ -197,7 +214,21 @@ std::vector<float> AmbrelEchoCanceller::processFrame(std::span<const float> micr
                                                      std::span<const float> reference) {
     validateFrame(microphone, "Microphone");
     validateFrame(reference, "Playback reference");
-    const AmbrelAECAdaptiveFilter::Output linear = adaptiveFilter_->process(microphone, reference);
+    AmbrelAECAdaptiveFilter::Output linear = adaptiveFilter_->process(microphone, reference);
+    if (!residualMask_) {
+        // A canceller only takes sound away. Without its learned controller
+        // the filter adapts fastest when the reference is faintest (a call's
+        // near-silence under the user's own voice) and can grow far past
+        // the echo path; the first loud playback then comes out of a quiet
+        // microphone. A residual louder than the microphone is that: the
+        // frame goes out as captured and the filter starts over.
+        if (energy(linear.residual) > 2.0 * energy(microphone) + 1e-9) {
+            linear.residual.assign(microphone.begin(), microphone.end());
+            adaptiveFilter_->reset();
+        }
+        std::swap(heldResidual_, linear.residual);
+        return std::move(linear.residual);
+    }
     const std::vector<float> residualSpectrum = codec_->analyzeMicrophone(linear.residual);
     const std::vector<float> echoSpectrum = codec_->analyzeReference(linear.echoEstimate);
     const std::vector<float> cleaned = residualMask_->process(residualSpectrum, echoSpectrum);
@@ -254,8 +285,9 @@ std::vector<float> AmbrelEchoCanceller::process(std::span<const float> microphon
 
 void AmbrelEchoCanceller::reset() {
     adaptiveFilter_->reset();
-    residualMask_->resetState();
-    codec_->reset();
+    std::fill(heldResidual_.begin(), heldResidual_.end(), 0.0f);
+    if (residualMask_) residualMask_->resetState();
+    if (codec_) codec_->reset();
 }
 
 std::int32_t AmbrelEchoCanceller::currentDelaySamples() const {

@@ -103,6 +103,14 @@ class AmbrelEchoCanceller {
         MLXCommon::MLComputeUnits computeUnits = MLXCommon::MLComputeUnits::cpuAndNeuralEngine,
         bool enablePrealignment = true, const AudioCommon::ModelLoadProgress& progressHandler = {});
 
+    // The adaptive filter alone, with nothing to download: its step-size
+    // controller is neutral (every gain 1, what an untrained controller
+    // gives), and the filter's residual goes out as it is, one frame late
+    // like the full canceller's, with no residual mask or codec.
+    static std::shared_ptr<AmbrelEchoCanceller> adaptiveOnly(bool enablePrealignment = true);
+
+    // A canceller without mask and codec (both null) passes the filter's
+    // residual through.
     AmbrelEchoCanceller(std::unique_ptr<AmbrelAECAdaptiveFilter> adaptiveFilter,
                         std::unique_ptr<AmbrelAECResidualMasking> residualMask,
                         std::unique_ptr<AmbrelAECCodec> codec);
@@ -123,7 +131,8 @@ class AmbrelEchoCanceller {
 
     std::int32_t currentDelaySamples() const;
     float delayConfidence() const;
-    const AmbrelAECResidualMasking& residualMask() const { return *residualMask_; }
+    // Null for the adaptive filter alone.
+    const AmbrelAECResidualMasking* residualMask() const { return residualMask_.get(); }
 
   private:
     static void validateFrame(std::span<const float> frame, const char* name);
@@ -131,6 +140,8 @@ class AmbrelEchoCanceller {
     std::unique_ptr<AmbrelAECAdaptiveFilter> adaptiveFilter_;
     std::unique_ptr<AmbrelAECResidualMasking> residualMask_;
     std::unique_ptr<AmbrelAECCodec> codec_;
+    // The filter's last residual frame, for the adaptive filter alone.
+    std::vector<float> heldResidual_ = std::vector<float>(frameSize, 0.0f);
 };
 
 }  // namespace SpeechEnhancement

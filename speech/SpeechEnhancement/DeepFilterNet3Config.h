@@ -20,6 +20,9 @@ struct DeepFilterNet3Config {
     std::int64_t dfGruLayers = 2;
     std::int64_t encLinGroups = 32;
     std::int64_t linGroups = 16;
+    // The deep-filter decoder's recurrent input takes its own count, not
+    // linGroups: the publisher's layer keeps its default there.
+    std::int64_t dfGruInGroups = 8;
     std::int64_t sampleRate = 48000;
     std::int64_t convLookahead = 2;
     float lsnrMax = 35.0f;

@@ -77,7 +77,7 @@ std::vector<DeepFilterNet3WeightSpec> deepFilterNet3Weights(const DeepFilterNet3
         {taps, 5, 1, c / 2});  // five frames, like the 4-frame padding
     add("df_dec.df_convp.pw.weight", {taps, 1, 1, taps});
     add("df_dec.df_convp.pw.bias", {taps});
-    grouped("df_dec.df_gru.linear_in.weight", embedding, dfH, groups);
+    grouped("df_dec.df_gru.linear_in.weight", embedding, dfH, config.dfGruInGroups);
     recurrent("df_dec.df_gru", config.dfGruLayers, dfH, dfH);
     grouped("df_dec.df_skip.weight", embedding, dfH, groups);
     grouped("df_dec.df_out.weight", dfH, d * taps, groups);

@@ -451,5 +451,50 @@ TEST(SpeechModelImport, TheSpeakerPublisherFilesAreTakenByTheNamesTheSourceGives
     }
 }
 
+// The noise suppressor's release unpacked as its publisher ships it
+// ("DeepFilterNet3/config.ini" and its best checkpoint) is handed to the
+// converter as the release's own files, where they lie.
+TEST(SpeechModelImport, TheNoiseFiltersReleaseFolderIsConverted) {
+    const auto& denoiser = OrvoCapture::SpeechModels::denoiser();
+    TemporaryFolder source;
+    TemporaryFolder cache;
+    const fs::path release = source.path() / "DeepFilterNet3";
+    writeFile(release / "config.ini", "[train]\nmodel = deepfilternet3\n");
+    writeFile(release / "checkpoints/model_120.ckpt.best", "checkpoint");
+    std::vector<AudioCommon::CheckpointConversion> requests;
+    const auto convert = [&](const AudioCommon::CheckpointConversion& request,
+                             const AudioCommon::ConversionProgress&, std::stop_token) {
+        requests.push_back(request);
+        for (const std::string& file : denoiser.files) writeFile(request.target / file, "x");
+        AudioCommon::ConversionManifest manifest;
+        manifest.sourceRepository = request.sourceRepository;
+        manifest.converterVersion =
+            AudioCommon::converterVersion(AudioCommon::CheckpointKind::denoiser);
+        for (const std::string& file : denoiser.files) manifest.files.push_back({file, 1});
+        AudioCommon::writeConversionManifest(request.target, manifest);
+    };
+    const auto items = SpeechModelImport::importFolder(
+        source.path(), SpeechModelImport::entries({denoiser}), cache.path(), {}, convert);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].state, SpeechModelItem::State::installed) << items[0].result;
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, AudioCommon::CheckpointKind::denoiser);
+    EXPECT_EQ(requests[0].source, release);
+    EXPECT_EQ(requests[0].sourceRepository, "DeepFilterNet/DeepFilterNet3");
+    std::vector<std::string> paths;
+    for (const auto& file : requests[0].files) paths.push_back(file.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"config.ini", "checkpoints/model_120.ckpt.best"}));
+    EXPECT_EQ(requests[0].target, OrvoCapture::SpeechModels::folder(denoiser, cache.path()));
+    EXPECT_TRUE(OrvoCapture::SpeechModels::missing({denoiser}, cache.path()).empty());
+
+    // Without its checkpoint the release is not there, and nothing converts.
+    fs::remove(release / "checkpoints/model_120.ckpt.best");
+    TemporaryFolder empty;
+    const auto none = SpeechModelImport::importFolder(
+        source.path(), SpeechModelImport::entries({denoiser}), empty.path(), {}, convert);
+    EXPECT_EQ(none[0].result, "not in this folder");
+    EXPECT_EQ(requests.size(), 1u);
+}
+
 }  // namespace
 }  // namespace Orvo

@@ -79,6 +79,16 @@ TEST(SpeechModelRepositories, OnlyTheCatalogueAccountMovesToTheMirror) {
               OrvoCapture::SpeechModels::rnnoise().id);
 }
 
+TEST(SpeechModelRepositories, TheNoiseFiltersComeFromTheirPublishersAndSayWhichTheyAre) {
+    const Repositories mirror{"https://m.example.org", "team"};
+    EXPECT_EQ(mirror.repository(OrvoCapture::SpeechModels::denoiser()),
+              "DeepFilterNet/DeepFilterNet3");
+    EXPECT_EQ(SpeechModelSource::itemFor(OrvoCapture::SpeechModels::denoiser()).name,
+              "Noise filter \u00b7 DeepFilterNet3");
+    EXPECT_EQ(SpeechModelSource::itemFor(OrvoCapture::SpeechModels::rnnoise()).name,
+              "Noise filter \u00b7 RNNoise");
+}
+
 TEST(SpeechModelRepositories, WhatIsWantedRunsHereAndFollowsTheFrontEnd) {
     OrvoUI::Model::CaptureFrontEnd frontEnd;
     frontEnd.noiseFilter = OrvoUI::Model::NoiseFilter::deepFilterNet;
@@ -90,14 +100,16 @@ TEST(SpeechModelRepositories, WhatIsWantedRunsHereAndFollowsTheFrontEnd) {
     };
     EXPECT_TRUE(has(OrvoCapture::SpeechModels::asr()));
     EXPECT_TRUE(has(OrvoCapture::SpeechModels::denoiser()));
-    EXPECT_TRUE(has(OrvoCapture::SpeechModels::echoCanceller()));
+    // Echo removal is on and asks for nothing.
+    EXPECT_FALSE(std::any_of(wanted.begin(), wanted.end(), [](const Model& model) {
+        return model.displayName() == "Echo cancellation" ||
+               model.id.find("AEC") != std::string::npos;
+    }));
     EXPECT_FALSE(has(OrvoCapture::SpeechModels::rnnoise()));
     frontEnd.noiseFilter = OrvoUI::Model::NoiseFilter::off;
     frontEnd.echoCancellation = false;
     const auto fewer = SpeechModelSource::wanted(frontEnd);
     EXPECT_EQ(std::count(fewer.begin(), fewer.end(), OrvoCapture::SpeechModels::denoiser()), 0);
-    EXPECT_EQ(std::count(fewer.begin(), fewer.end(), OrvoCapture::SpeechModels::echoCanceller()),
-              0);
 }
 
 // One repository on a loopback hub, with ranges small enough that the

@@ -1,6 +1,8 @@
 #include "OrvoCapture/CaptureFrontEndConfig.h"
 #include "OrvoCapture/FrontEndModels.h"
 
+#include "AudioCommon/ConversionManifest.h"
+
 #include "Log/Log.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
@@ -24,12 +26,19 @@ using OrvoUI::Model::NoiseFilter;
 using OrvoUI::Model::RoomVoices;
 using OrvoUI::Model::SpeakerEngine;
 
+// A model converted here gets the manifest a conversion would leave.
 void install(const SpeechModels::Model& model, const fs::path& cache) {
+    AudioCommon::ConversionManifest manifest;
     for (const auto& file : model.files) {
         const fs::path path = SpeechModels::folder(model, cache) / file;
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "x";
+        manifest.files.push_back({file, 1});
     }
+    if (!model.source) return;
+    manifest.sourceRepository = model.source->repository;
+    manifest.converterVersion = AudioCommon::converterVersion(model.source->kind);
+    AudioCommon::writeConversionManifest(SpeechModels::folder(model, cache), manifest);
 }
 
 class SecretPathError : public std::runtime_error {
@@ -83,7 +92,7 @@ TEST(FrontEndModels, EverythingOffLoadsNothing) {
 
 TEST(FrontEndModels, EachStepLoadsOneFeatureAndKeepsOnlyItsFactory) {
     platform::testing::TemporaryFolder cache("orvo-frontend");
-    install(SpeechModels::echoCanceller(), cache.path());
+    // Echo removal reads no files: nothing of it is installed.
     install(SpeechModels::rnnoise(), cache.path());
     install(SpeechModels::finalDiarizer(), cache.path());
     FakeLoads loads;
@@ -119,7 +128,7 @@ TEST(FrontEndModels, EachStepLoadsOneFeatureAndKeepsOnlyItsFactory) {
 
 TEST(FrontEndModels, SkippedFeaturesLeaveNotesAndOnlyTheErrorsClassInTheLog) {
     platform::testing::TemporaryFolder cache("orvo-frontend");
-    install(SpeechModels::echoCanceller(), cache.path());
+    // Echo removal reads no files: nothing of it is installed.
     install(SpeechModels::denoiser(), cache.path());
     // RNNoise chosen: the DeepFilterNet files do not count for it.
     FakeLoads loads;

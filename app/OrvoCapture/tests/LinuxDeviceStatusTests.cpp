@@ -123,9 +123,9 @@ TEST_F(LinuxDeviceStatusTest, TheFrontEndDecidesWhichModelsAreRequired) {
     measure(status);
     const std::vector<std::string> unified = status.speechModels()->missing;
     EXPECT_EQ(std::count(unified.begin(), unified.end(), SpeechModels::diarizer().id), 0);
-    // The standard front end cancels echoes: an optional model.
-    EXPECT_EQ(status.speechModels()->optionalMissing,
-              std::vector{SpeechModels::echoCanceller().id});
+    // The standard front end cancels echoes with the adaptive filter alone,
+    // which reads no files: nothing of it is reported missing.
+    EXPECT_TRUE(status.speechModels()->optionalMissing.empty());
 
     status.setFrontEnd(CaptureFrontEnd::standard());
     EXPECT_EQ(executor.heldCount(), 0u);
@@ -147,13 +147,13 @@ TEST_F(LinuxDeviceStatusTest, ModelBytesCountRequiredAndOptionalFolders) {
             std::string(bytes, 'x'));
     };
     put(SpeechModels::asr(), "a/b.bin", 100);
-    put(SpeechModels::echoCanceller(), "c.bin", 10);
+    put(SpeechModels::rnnoise(), "c.bin", 10);
     put(SpeechModels::denoiser(), "not asked for.bin", 1000);
-    const auto status = LinuxDeviceStatus::measureModels(
-        {SpeechModels::asr()}, {SpeechModels::echoCanceller()}, cache, true);
+    const auto status = LinuxDeviceStatus::measureModels({SpeechModels::asr()},
+                                                         {SpeechModels::rnnoise()}, cache, true);
     EXPECT_EQ(status.bytesOnDisk, 110);
     EXPECT_EQ(status.missing, (std::vector<std::string>{SpeechModels::asr().id, "mlx.metallib"}));
-    EXPECT_EQ(status.optionalMissing, std::vector{SpeechModels::echoCanceller().id});
+    EXPECT_EQ(status.optionalMissing, std::vector{SpeechModels::rnnoise().id});
 }
 
 TEST_F(LinuxDeviceStatusTest, LibraryDiskUseByCategory) {

@@ -81,9 +81,9 @@ class GatedLoads {
         };
     }
 
-    // Over a cache with the echo canceller and RNNoise installed.
+    // Over a cache with RNNoise installed.
     FrontEndModels frontEnd(const std::filesystem::path& cache) {
-        for (const auto& model : {SpeechModels::echoCanceller(), SpeechModels::rnnoise()}) {
+        for (const auto& model : {SpeechModels::rnnoise()}) {
             for (const auto& file : model.files) {
                 const auto path = SpeechModels::folder(model, cache) / file;
                 std::filesystem::create_directories(path.parent_path());

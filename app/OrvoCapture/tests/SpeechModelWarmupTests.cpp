@@ -920,15 +920,19 @@ TEST_F(SystemLoaderTest, MissingModelsAndTheFrontEndComeFromTheOptionsCache) {
               SpeechModels::unavailable(
                   SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::hybrid)));
 
-    // The front end is prepared from the same folder: its echo canceller is
-    // not there, so the prepared load carries a skip note.
-    loader().loadFrontEnd(CaptureFrontEnd::standard(), {});
+    // The front end is prepared from the same folder: its noise filter is
+    // not there, so the prepared load carries a skip note (echo removal
+    // reads no files and needs none).
+    CaptureFrontEnd frontEnd = CaptureFrontEnd::standard();
+    frontEnd.noiseFilter = OrvoUI::Model::NoiseFilter::rnnoise;
+    loader().loadFrontEnd(frontEnd, {});
     const FrontEndModels untouched{
         models, [](const auto&, const auto&) -> OrvoPipeline::FrontEndComponents {
             ADD_FAILURE() << "loaded again";
             return {};
         }};
-    EXPECT_EQ(cache->takeFrontEnd(CaptureFrontEnd::standard(), untouched).notes.size(), 1u);
+    EXPECT_EQ(cache->takeFrontEnd(frontEnd, untouched).notes,
+              std::vector<std::string>{"Noise filter skipped: its speech files are not installed"});
 }
 
 }  // namespace

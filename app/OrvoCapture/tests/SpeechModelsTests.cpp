@@ -1,8 +1,8 @@
 #include "OrvoCapture/SpeechModels.h"
 
-#include "AmbrelCancellerFolder.h"
 #include "AudioCommon/ConversionManifest.h"
 #include "AudioCommon/ModelCache.h"
+#include "DeepFilterNet3ReleaseFixture.h"
 #include "NpzTestSupport.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoPipeline/RNNoiseModel.h"
@@ -18,7 +18,7 @@
 #include "RunnerStandIn.h"
 #include "SileroReference.h"
 #include "SpeakerPublisherRepository.h"
-#include "SpeechEnhancement/AmbrelEchoCanceller.h"
+#include "SpeechEnhancement/DeepFilterNet3CheckpointConverter.h"
 #include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "SyntheticRNNoise.h"
 #include "ZadidiRIR/Community1BundleManifest.h"
@@ -101,10 +101,11 @@ TEST(SpeechModels, WhatARecordingNeeds) {
     };
     const Case cases[] = {
         {{false, false, NoiseFilter::off, SpeakerEngine::unified}, {}},
-        {{true, false, NoiseFilter::off, SpeakerEngine::unified}, {SpeechModels::echoCanceller()}},
+        // Echo removal is the adaptive filter alone, which reads no files.
+        {{true, false, NoiseFilter::off, SpeakerEngine::unified}, {}},
         {{false, true, NoiseFilter::rnnoise, SpeakerEngine::unified}, {SpeechModels::rnnoise()}},
         {{true, true, NoiseFilter::deepFilterNet, SpeakerEngine::hybrid},
-         {SpeechModels::echoCanceller(), SpeechModels::denoiser(), finalDiarizer()}},
+         {SpeechModels::denoiser(), finalDiarizer()}},
     };
     for (const auto& c : cases) EXPECT_EQ(SpeechModels::frontEnd(c.frontEnd), c.expected);
 }
@@ -145,11 +146,10 @@ TEST(SpeechModels, DisplayNames) {
               (std::vector<std::string>{"Speaker detection"}));
     EXPECT_EQ(displayNames({SpeechModels::denoiser().id, SpeechModels::rnnoise().id}),
               (std::vector<std::string>{"Noise filter"}));
-    EXPECT_EQ(
-        displayNames({"mlx.metallib", SpeechModels::asr().id, "someone/else",
-                      SpeechModels::vad().id, "other/thing", SpeechModels::echoCanceller().id}),
-        (std::vector<std::string>{"Speech engine files", "Speech recognition", "Speech component",
-                                  "Voice detection", "Echo cancellation"}));
+    EXPECT_EQ(displayNames({"mlx.metallib", SpeechModels::asr().id, "someone/else",
+                            SpeechModels::vad().id, "other/thing"}),
+              (std::vector<std::string>{"Speech engine files", "Speech recognition",
+                                        "Speech component", "Voice detection"}));
     EXPECT_TRUE(displayNames({}).empty());
     EXPECT_EQ((SpeechModels::Model{"a/b", {}, std::nullopt}.displayName()), "Speech component");
 }
@@ -236,6 +236,21 @@ void writeRecognizer(const fs::path& folder) {
     fs::remove_all(source);
 }
 
+// The noise suppressor as this computer makes it from its publisher's
+// release.
+void writeDenoiser(const fs::path& folder) {
+    const SpeechEnhancement::testing::ReleaseFolder release;
+    AudioCommon::CheckpointConversion request;
+    request.kind = AudioCommon::CheckpointKind::denoiser;
+    request.source = release.folder.path();
+    for (const auto& file : SpeechModels::denoiser().source->files)
+        request.files.push_back({file.path, {}, {}});
+    request.sourceRepository = SpeechModels::denoiser().source->repository;
+    request.bits = 0;
+    request.target = folder;
+    SpeechEnhancement::DeepFilterNet3CheckpointConverter::convert(request);
+}
+
 // The speaker models as this computer makes them: the publisher's
 // repository converted (at small network sizes, which only the networks'
 // own loaders would notice).
@@ -292,40 +307,10 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
              const auto manifest = ZadidiRIR::Community1BundleManifest::load(folder);
              ZadidiRIR::Community1PLDA::load(manifest.resolvedFile(folder, "plda.weights"));
          }},
-        {&SpeechModels::denoiser(),
+        {&SpeechModels::denoiser(), writeDenoiser,
          [](const fs::path& folder) {
-             using SpeechEnhancement::testing::npyOf;
-             writeFile(folder / "auxiliary.npz",
-                       SpeechEnhancement::testing::archive({{"erb_fb.npy", npyOf({1})},
-                                                            {"erb_inv_fb.npy", npyOf({1})},
-                                                            {"window.npy", npyOf({1})},
-                                                            {"mean_norm_state.npy", npyOf({1})},
-                                                            {"unit_norm_state.npy", npyOf({1})}}));
-             MLXCommon::writeSafeTensors(folder / "model.safetensors",
-                                         {{"enc.erb_conv0.1.weight", at::zeros({1})}});
-         },
-         [](const fs::path& folder) {
-             SpeechEnhancement::DeepFilterNet3WeightLoader::loadAuxiliaryData(folder /
-                                                                              "auxiliary.npz");
-             (void)MLXCommon::readSafeTensors(folder / "model.safetensors");
-         }},
-        {&SpeechModels::echoCanceller(),
-         [](const fs::path& folder) {
-             // Only the listed files: the arrays, the settings and the
-             // compiled mask's files, which the pass-through mask never reads.
-             SpeechEnhancement::testing::CancellerFolder canceller;
-             for (const std::string& file : SpeechModels::echoCanceller().files) {
-                 const fs::path from = canceller.folder / file;
-                 writeFile(folder / file, fs::exists(from) ? canceller.folder.read(file) : "x");
-             }
-         },
-         [](const fs::path& folder) {
-             auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
-             OrvoSpeech::registerSpeechNetworks(*registry);
-             const MLXCommon::CoreMLLoader runner(registry);
-             ASSERT_TRUE(SpeechEnhancement::AmbrelEchoCanceller::fromPretrained(
-                 runner, SpeechModels::echoCanceller().id, folder, true,
-                 MLXCommon::MLComputeUnits::cpuOnly));
+             (void)SpeechEnhancement::DeepFilterNet3WeightLoader::loadMLX(
+                 folder, SpeechEnhancement::DeepFilterNet3Config::defaultConfig());
          }},
         {&SpeechModels::rnnoise(),
          [](const fs::path& folder) {
@@ -357,7 +342,6 @@ TEST(SpeechModels, ListedFilesAreWhatTheLoadersRead) {
 
 // The front end's models are the loader's own repositories.
 TEST(SpeechModels, FrontEndIDsAreTheLoadersAndTheRunnerHasEveryBundlesNetwork) {
-    EXPECT_EQ(SpeechModels::echoCanceller().id, OrvoSpeech::FrontEndLoader::ambrelModelId);
     EXPECT_EQ(SpeechModels::rnnoise().id, OrvoSpeech::FrontEndLoader::rnnoiseCacheId);
 
     auto registry = std::make_shared<MLXCommon::MLNetworkRegistry>();
@@ -369,8 +353,7 @@ TEST(SpeechModels, FrontEndIDsAreTheLoadersAndTheRunnerHasEveryBundlesNetwork) {
         {"segmentation", ZadidiRIR::Community1CoreMLModels::segmentationNetwork},
         {"embedding", ZadidiRIR::Community1CoreMLModels::embeddingNetwork}};
     const std::set<std::string> compiledOnly{"Sortformer_streaming"};
-    std::vector<SpeechModels::Model> catalogue{SpeechModels::echoCanceller(),
-                                               SpeechModels::denoiser(), SpeechModels::rnnoise()};
+    std::vector<SpeechModels::Model> catalogue{SpeechModels::denoiser(), SpeechModels::rnnoise()};
     catalogue.insert(catalogue.end(), SpeechModels::all().begin(), SpeechModels::all().end());
     std::size_t bundles = 0;
     for (const auto& model : catalogue) {
@@ -389,7 +372,7 @@ TEST(SpeechModels, FrontEndIDsAreTheLoadersAndTheRunnerHasEveryBundlesNetwork) {
                 << model.id << " " << stem;
         }
     }
-    EXPECT_EQ(bundles, 3u);  // segmentation, embedding, the echo mask
+    EXPECT_EQ(bundles, 2u);  // segmentation, embedding
 }
 
 // A model the downloader keeps in the older one-level folder is where the
@@ -431,8 +414,6 @@ TEST(SpeechModels, TheCatalogueIsTheLoadersOwn) {
     std::erase(speakers, std::string(AudioCommon::ConversionManifest::fileName));
     EXPECT_EQ(speakers, ZadidiRIR::Community1BundleManifest::bundleFiles());
     EXPECT_EQ(SpeechModels::finalDiarizer().source->kind, AudioCommon::CheckpointKind::speakers);
-    EXPECT_EQ(SpeechModels::echoCanceller().files,
-              SpeechEnhancement::AmbrelEchoCanceller::folderFiles());
     EXPECT_EQ(SpeechModels::denoiser().id,
               SpeechEnhancement::DeepFilterNet3WeightLoader::mlxModelId);
     EXPECT_EQ(SpeechModels::denoiser().files,

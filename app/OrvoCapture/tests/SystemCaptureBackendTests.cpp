@@ -8,10 +8,12 @@
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoCapture/SystemCaptureBackend.h"
 #include "OrvoPipeline/PipelineRunner.h"
+#include "OrvoSpeech/AmbrelEchoCancellerAdapter.h"
 #include "OrvoSpeech/Qwen3Transcriber.h"
 #include "OrvoSpeech/SileroVADAdapter.h"
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
+#include "SpeechEnhancement/AmbrelEchoCanceller.h"
 #include "StandInModels.h"
 #include "testing/Command.h"
 #include "testing/Deadline.h"
@@ -375,13 +377,11 @@ TEST_F(FillerTest, KeepsSilentTracksBehindTheHostClockTickByTick) {
     EXPECT_EQ(components.transcriber->identifier(), "stand-in/recognizer");
     ASSERT_TRUE(components.makeInputGain);
     EXPECT_NE(components.makeInputGain(Track::me), nullptr);
-    // No echo-canceller files: the front end skipped it; the unified
-    // engine's failure, with no hybrid models to fall back on, is a note.
-    EXPECT_EQ(
-        components.frontEndNotes,
-        (std::vector<std::string>{"Echo cancellation skipped: its speech files are not installed",
-                                  "Unified speaker engine skipped: its models could not load "
-                                  "(OrvoCapture::standin::UnifiedUnavailable)"}));
+    // Echo removal reads no files, so nothing of it is a note; the unified
+    // engine's failure, with no hybrid models to fall back on, is one.
+    EXPECT_EQ(components.frontEndNotes,
+              (std::vector<std::string>{"Unified speaker engine skipped: its models could not load "
+                                        "(OrvoCapture::standin::UnifiedUnavailable)"}));
 
     // One voice activity stage per track.
     EXPECT_NE(components.makeVAD(Track::me), nullptr);
@@ -407,7 +407,7 @@ TEST_F(FillerTest, KeepsSilentTracksBehindTheHostClockTickByTick) {
 }
 
 TEST_F(FillerTest, TheEchoCancellerIsGatedByTheSystemAudioReference) {
-    rig_.install(SpeechModels::echoCanceller());
+    // Nothing to install: echo removal reads no model files.
     auto backend = this->backend();
     backend->apply(settingsWith(false, true));
     const CaptureComponents components = backend->prepare(reports_.callback(), {});
@@ -718,8 +718,23 @@ class LiveCapture : public ::testing::Test {
     std::unique_ptr<SystemCaptureBackend> backend() {
         context_ = platform::pulse::PulseContext::connect("orvo-backend-test", server_->server());
         rig_.installCapture(SpeakerEngine::unified);
-        return std::make_unique<SystemCaptureBackend>(rig_.options(),
-                                                      rig_.services(clock_, context_));
+        // Echo removal as the app runs it: the adaptive filter alone, which
+        // needs no model files. The call plays while the microphone is
+        // silent, so none of it may reach the microphone's lines.
+        auto services = rig_.services(clock_, context_);
+        services.frontEndModels = [](const fs::path& cache, bool) {
+            return FrontEndModels{
+                cache, [](const OrvoPipeline::PipelineRunnerConfig&, const std::set<Track>&) {
+                    OrvoPipeline::FrontEndComponents components;
+                    components.makeEchoCanceller = [] {
+                        return std::make_shared<OrvoSpeech::AmbrelEchoCancellerAdapter>(
+                            OrvoSpeech::makeEchoFrameCanceller(
+                                SpeechEnhancement::AmbrelEchoCanceller::adaptiveOnly()));
+                    };
+                    return components;
+                }};
+        };
+        return std::make_unique<SystemCaptureBackend>(rig_.options(), std::move(services));
     }
 
     void sleepUntil(double hostTime) { clock_->sleep(hostTime); }

@@ -15,6 +15,7 @@
 #include "OrvoSpeech/UnifiedDiarizationLoader.h"
 #include "OrvoTranslation/M2M100Translator.h"
 #include "Qwen3ASR/CheckpointConverter.h"
+#include "SpeechEnhancement/DeepFilterNet3CheckpointConverter.h"
 #include "ZadidiRIR/SileroCheckpointConverter.h"
 #include "ZadidiRIR/SileroVADModel.h"
 #include "ZadidiRIR/SpeakerCheckpointConverter.h"
@@ -144,6 +145,9 @@ void LibtorchEngine::convertCheckpoint(const AudioCommon::CheckpointConversion& 
         ZadidiRIR::SileroCheckpointConverter::convert(request, progress, std::move(stop));
     else if (request.kind == AudioCommon::CheckpointKind::speakers)
         ZadidiRIR::SpeakerCheckpointConverter::convert(request, progress, std::move(stop));
+    else if (request.kind == AudioCommon::CheckpointKind::denoiser)
+        SpeechEnhancement::DeepFilterNet3CheckpointConverter::convert(request, progress,
+                                                                      std::move(stop));
     else
         Qwen3ASR::CheckpointConverter::convert(request, progress, std::move(stop));
 }

@@ -1,4 +1,3 @@
-#include "AmbrelCancellerFolder.h"
 #include "Community1TestBundle.h"
 #include "MLXCommon/SafeTensors.h"
 #include "OrvoPipeline/RNNoiseModel.h"
@@ -211,13 +210,8 @@ TEST(FrontEndLoader, LoadsWhatTheSettingsAskFor) {
     config.frontEnd.echoCancellation = OrvoPipeline::FrontEnd::EchoCancellerKind::ambrel;
     auto micOnly = FrontEndLoader::load(bundle.loader, config, {Track::me}, true, denoiser);
     EXPECT_FALSE(micOnly.makeEchoCanceller);
-    EXPECT_THROW(
-        FrontEndLoader::load(bundle.loader, config, {Track::me, Track::others}, true, denoiser),
-        std::exception);  // offline, and its files are not there
-    const SpeechEnhancement::testing::CancellerFolder canceller;
-    fs::copy(canceller.folder.path(), bundle.cache.of(std::string(FrontEndLoader::ambrelModelId)),
-             fs::copy_options::recursive);
-    SpeechEnhancement::registerAmbrelPassThroughMask(*bundle.registry);
+    // Offline, with no canceller files anywhere and no mask network
+    // registered: the adaptive filter alone needs neither.
     auto echo =
         FrontEndLoader::load(bundle.loader, config, {Track::me, Track::others}, true, denoiser);
     ASSERT_TRUE(echo.makeEchoCanceller);

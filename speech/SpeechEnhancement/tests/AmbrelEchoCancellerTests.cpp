@@ -33,8 +33,21 @@ std::shared_ptr<AmbrelEchoCanceller> load(const std::filesystem::path& folder,
 }
 
 std::int64_t maskFrames(const AmbrelEchoCanceller& canceller) {
-    const auto& mask = dynamic_cast<const AmbrelAECResidualMask&>(canceller.residualMask());
+    const auto& mask = dynamic_cast<const AmbrelAECResidualMask&>(*canceller.residualMask());
     return dynamic_cast<const AmbrelPassThroughMaskState&>(mask.state()).frames;
+}
+
+// The native filter's residual over the whole scene, with the zero
+// controller weights the test folders hold; empty when it refuses.
+std::vector<float> linearResidual(const EchoScene& scene) {
+    const std::vector<float> weights(ambrel_aec_daf_weight_count(), 0.0f);
+    ambrel_aec_daf* linear = ambrel_aec_daf_create(weights.data(), weights.size());
+    const std::size_t n = scene.microphone.size();
+    std::vector<float> residual(n), echo(n);
+    const bool done = ambrel_aec_daf_process(
+        linear, scene.microphone.data(), scene.reference.data(), n, residual.data(), echo.data());
+    ambrel_aec_daf_destroy(linear);
+    return done ? residual : std::vector<float>{};
 }
 
 struct AmbrelEchoCancellerTest : ::testing::Test {
@@ -210,13 +223,8 @@ TEST(AmbrelEchoCancellerQuality, MatchesTheLinearStageAndKeepsTiming) {
         canceller->process(scene.microphone, scene.reference, 16000);
     ASSERT_EQ(cancelled.size(), scene.microphone.size());
 
-    const std::vector<float> weights(ambrel_aec_daf_weight_count(), 0.0f);
-    ambrel_aec_daf* linear = ambrel_aec_daf_create(weights.data(), weights.size());
-    const std::size_t n = scene.microphone.size();
-    std::vector<float> residual(n), echo(n);
-    ASSERT_TRUE(ambrel_aec_daf_process(linear, scene.microphone.data(), scene.reference.data(), n,
-                                       residual.data(), echo.data()));
-    ambrel_aec_daf_destroy(linear);
+    const std::vector<float> residual = linearResidual(scene);
+    ASSERT_EQ(residual.size(), scene.microphone.size());
     const double linearErle = energyRatioDb(scene.echo, residual, 4 * 16000, 5 * 16000);
     const double wholeErle = energyRatioDb(scene.echo, cancelled, 4 * 16000, 5 * 16000);
     std::printf("ERLE over the fifth second: linear %.2f dB, whole canceller %.2f dB\n", linearErle,
@@ -236,6 +244,69 @@ TEST(AmbrelEchoCancellerQuality, MatchesTheLinearStageAndKeepsTiming) {
         else
             ASSERT_LT(std::abs(out[i]), 0.01f) << i;
     }
+}
+
+// With no published weights for the mask or the controller, the filter runs
+// alone: nothing is read from disk, and what comes out is its residual.
+TEST(AmbrelEchoCancellerAdaptiveOnly, RemovesEchoWithTheFilterAlone) {
+    const auto canceller = AmbrelEchoCanceller::adaptiveOnly();
+    EXPECT_EQ(canceller->residualMask(), nullptr);
+    const EchoScene scene = echoScene(6, 1000);
+    const std::vector<float> cancelled =
+        canceller->process(scene.microphone, scene.reference, 16000);
+    ASSERT_EQ(cancelled.size(), scene.microphone.size());
+
+    const std::vector<float> residual = linearResidual(scene);
+    ASSERT_EQ(residual.size(), scene.microphone.size());
+    EXPECT_EQ(cancelled, residual);
+    EXPECT_GE(energyRatioDb(scene.echo, cancelled, 4 * 16000, 5 * 16000), 15.0);
+
+    // Frame by frame, output frame t is the residual of input frame t - 1.
+    canceller->reset();
+    const std::span<const float> m(scene.microphone), x(scene.reference);
+    EXPECT_EQ(canceller->processFrame(m.subspan(0, 256), x.subspan(0, 256)),
+              std::vector<float>(256, 0.0f));
+    const std::vector<float> second =
+        canceller->processFrame(m.subspan(256, 256), x.subspan(256, 256));
+    EXPECT_EQ(second, std::vector<float>(residual.begin(), residual.begin() + 256));
+
+    // Near-end sound with a silent reference passes unchanged and in time.
+    std::vector<float> impulses(20000, 0.0f);
+    for (std::size_t at = 700; at < impulses.size(); at += 2300) impulses[at] = 1.0f;
+    const std::vector<float> out =
+        canceller->process(impulses, std::vector<float>(impulses.size(), 0.0f), 16000);
+    ASSERT_EQ(out.size(), impulses.size());
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], impulses[i], 0.01f) << i;
+}
+
+// The user talks over a call's near-silence, then the call plays into a
+// quiet microphone: the filter alone must not turn the playback into sound
+// the microphone never heard, and still cancels the echo that follows.
+TEST(AmbrelEchoCancellerAdaptiveOnly, NeverAddsSoundAfterTalkOverASilentCall) {
+    const auto canceller = AmbrelEchoCanceller::adaptiveOnly();
+    const std::size_t second = 16000;
+    const std::vector<float> near = seededNoise(2 * second, 3, 0.3f);
+    const std::vector<float> far = seededNoise(4 * second, 4, 0.5f);
+    std::vector<float> reference(6 * second, 0.0f), microphone(6 * second, 0.0f);
+    for (std::size_t i = 0; i < 2 * second; ++i) {
+        microphone[i] = near[i];
+        reference[i] = 1e-4f * far[i];  // the call's dither
+    }
+    std::copy(far.begin(), far.end(), reference.begin() + 2 * second);
+    const std::vector<float> echo = AmbrelAECFrontend::testing::echoOf(reference, 400);
+    for (std::size_t i = 2 * second; i < microphone.size(); ++i) microphone[i] = echo[i];
+
+    const std::vector<float> out = canceller->process(microphone, reference, 16000);
+    ASSERT_EQ(out.size(), microphone.size());
+    for (std::size_t frame = 0; frame < out.size() / 256; ++frame) {
+        double in = 0, cleaned = 0;
+        for (std::size_t i = frame * 256; i < (frame + 1) * 256; ++i) {
+            in += double(microphone[i]) * microphone[i];
+            cleaned += double(out[i]) * out[i];
+        }
+        ASSERT_LE(cleaned, 2.0 * in + 1e-6) << "frame " << frame;
+    }
+    EXPECT_GE(energyRatioDb(echo, out, 5 * second, 6 * second), 15.0);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ TEST(DeepFilterNet3Config, DefaultsAreThe48kHzNetwork) {
     EXPECT_EQ(config.dfGruLayers, 2);
     EXPECT_EQ(config.encLinGroups, 32);
     EXPECT_EQ(config.linGroups, 16);
+    EXPECT_EQ(config.dfGruInGroups, 8);
     EXPECT_EQ(config.sampleRate, 48000);
     EXPECT_EQ(config.convLookahead, 2);
     EXPECT_EQ(config.lsnrMax, 35.0f);

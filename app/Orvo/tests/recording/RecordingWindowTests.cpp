@@ -187,7 +187,6 @@ struct User {
     bool modelsInstalled() const {
         auto models = Models::capture(OrvoUI::Model::SpeakerEngine::unified,
                                       OrvoCapture::DiarizerMode::hybrid);
-        models.push_back(Models::echoCanceller());
         return Models::missing(models, modelCache()).empty();
     }
 };

@@ -5,7 +5,6 @@
 #include "MLXCommon/Layers.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/SafeTensors.h"
-#include "NpzTestSupport.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
@@ -13,7 +12,6 @@
 #include "Qwen3ASR/Qwen3TextModel.h"
 #include "Qwen3TestSupport.h"
 #include "SileroReference.h"
-#include "SpeechEnhancement/AmbrelEchoCanceller.h"
 #include "ZadidiRIR/SegmentationModel.h"
 #include "ZadidiRIR/WeSpeakerNetwork.h"
 
@@ -23,7 +21,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -188,29 +185,6 @@ void writeSpeakerNetworks(const fs::path& folder) {
                                 networkWeights(embedding, 22));
 }
 
-// Zero controller weights and a sqrt-Hann window; the compiled residual
-// mask's files are there as the repository has them, and the pass-through
-// mask of this build never reads them.
-void writeEchoCanceller(const fs::path& folder) {
-    using namespace SpeechEnhancement::testing;
-    std::vector<Member> members;
-    for (const auto& [key, count] : SpeechEnhancement::AmbrelAECArtifacts::controllerArrays())
-        members.emplace_back(std::string(key) + ".npy", npyOf(std::vector<float>(count, 0.0f)));
-    std::vector<float> window(512);
-    for (std::size_t n = 0; n < window.size(); ++n)
-        window[n] =
-            static_cast<float>(std::sqrt(0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / 512)));
-    members.emplace_back("analysis_window.npy", npyOf(window));
-    for (const std::string& file : SpeechEnhancement::AmbrelEchoCanceller::folderFiles()) {
-        if (file == SpeechEnhancement::AmbrelAECArtifacts::archiveName)
-            writeText(folder / file, archive(members));
-        else if (file == "config.json")
-            writeText(folder / file, "{}");
-        else
-            writeText(folder / file, "compiled");
-    }
-}
-
 }  // namespace
 
 void writeSyntheticSpeechModels(const fs::path& root) {
@@ -227,7 +201,6 @@ void writeSyntheticSpeechModels(const fs::path& root) {
         {"model.safetensors", static_cast<std::int64_t>(fs::file_size(vad / "model.safetensors"))});
     AudioCommon::writeConversionManifest(vad, manifest);
     writeSpeakerNetworks(root / Models::finalDiarizer().id);
-    writeEchoCanceller(root / Models::echoCanceller().id);
 }
 
 }  // namespace Orvo::testing

@@ -619,7 +619,9 @@ SettingsRowGroup microphoneGroup() {
     return {"Microphone",
             {row("Echo cancellation (remove speaker sound from the mic)",
                  "Uses the system audio as the reference, so it needs System audio on. While "
-                 "System audio is off it pauses, and it comes back when System audio does.",
+                 "System audio is off it pauses, and it comes back when System audio does. "
+                 "Echo removal uses Orvo's own adaptive filter; the learned filter that could "
+                 "add to it has no public weights, so there is nothing to download.",
                  toggle("echoCancellation")),
              row("Drop background voices",
                  "When the meeting ends, lines of voices near your mic much quieter than yours "
