@@ -1,6 +1,5 @@
 #include "OrvoSpeech/AmbrelEchoCancellerAdapter.h"
 
-#include "MLXCommon/ComputeUnits.h"
 #include "SpeechEnhancement/AmbrelEchoCanceller.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 // delay is taken out, so output sample k is the cleaned input sample k. The
 // microphone track of one run.
 
-#include "MLXCommon/CoreMLLoader.h"
 #include "OrvoPipeline/EchoCanceller.h"
 #include "OrvoPipeline/LatencyCompensator.h"
 
