@@ -66,6 +66,18 @@ struct Activations {
 // start of every row, although it read far below the read bandwidth.
 constexpr std::int64_t prefetchDistance = 4;
 
+// Calls fetch(address) for each cache line of row r's scales and offsets.
+template <typename Fetch>
+inline void forEachScaleLineOfRow(const PackedMatrix& m, std::int64_t r, Fetch&& fetch) {
+    const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
+    const auto* scales = static_cast<const std::uint8_t*>(m.scales) + r * m.groups * scaleBytes;
+    const auto* biases = static_cast<const std::uint8_t*>(m.biases) + r * m.groups * scaleBytes;
+    for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
+        fetch(scales + at);
+        fetch(biases + at);
+    }
+}
+
 // Calls fetch(address) for each cache line of row r's words, scales and
 // offsets, when r is before endRow.
 template <typename Fetch>
@@ -74,13 +86,7 @@ inline void forEachLineOfRow(const PackedMatrix& m, std::int64_t r, std::int64_t
     if (r >= endRow) return;
     const auto* words = m.words + r * m.rowBytes;
     for (std::int64_t at = 0; at < m.rowBytes; at += 64) fetch(words + at);
-    const std::int64_t scaleBytes = m.scaleType == ScaleType::float32 ? 4 : 2;
-    const auto* scales = static_cast<const std::uint8_t*>(m.scales) + r * m.groups * scaleBytes;
-    const auto* biases = static_cast<const std::uint8_t*>(m.biases) + r * m.groups * scaleBytes;
-    for (std::int64_t at = 0; at < m.groups * scaleBytes; at += 64) {
-        fetch(scales + at);
-        fetch(biases + at);
-    }
+    forEachScaleLineOfRow(m, r, fetch);
 }
 
 // Asks for the cache line at `at` into the second level of the cache. On
@@ -99,6 +105,11 @@ inline __attribute__((always_inline)) void prefetchLine(const void* at) {
 // Row r's words, scales and offsets, when r is before endRow.
 inline void prefetchRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
     forEachLineOfRow(m, r, endRow, [](const void* at) { prefetchLine(at); });
+}
+
+// Row r's scales and offsets alone, when r is before endRow.
+inline void prefetchScalesOfRow(const PackedMatrix& m, std::int64_t r, std::int64_t endRow) {
+    if (r < endRow) forEachScaleLineOfRow(m, r, [](const void* at) { prefetchLine(at); });
 }
 
 // Fills out[q * outStride + r - firstRow] for every activation row q and

@@ -213,8 +213,13 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     // memory busier than one (a third faster from memory, where the loop
     // alone is a fifth faster), and adjacent rows read in turn ran at half
     // the speed (interleaved streams the prefetcher did not follow). The
-    // four streams ask for no rows ahead: doing so made them a fifth
-    // slower from memory.
+    // four streams ask for no words ahead: doing so made them a fifth
+    // slower from memory. They do ask for the scales and offsets of the row
+    // two ahead: those are read at the start of each row, a few bytes from
+    // two other places, and on four and eight threads a third of the loop
+    // waited on them there; asked for, a decoder's 4-bit step took a tenth
+    // less on four and eight threads, though some 6 % more on one.
+    constexpr std::int64_t scalesAhead = 2;
     const std::int64_t stride = walked > 1 ? (endRow - firstRow) / walked : 1;
     const std::int64_t last = walked > 1 ? firstRow + stride : endRow;
     for (std::int64_t r = firstRow; r < last; ++r) {
@@ -223,6 +228,9 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
         __m512 total[walked][rows];
 #pragma GCC unroll 4
         for (int w = 0; w < walked; ++w) {
+            if constexpr (walked > 1) {
+                prefetchScalesOfRow(m, r + w * stride + scalesAhead, firstRow + (w + 1) * stride);
+            }
             row[w] = m.words + (r + w * stride) * m.rowBytes;
             base[w] = (r + w * stride) * m.groups;
             for (int q = 0; q < rows; ++q) total[w][q] = _mm512_setzero_ps();
