@@ -6,7 +6,8 @@
 // the pass (goal: 1.2 GB and 1.5 GB). The same two figures for the model
 // loaded through Qwen3ASRModel from a checkpoint written once at those shapes
 // into a temporary folder, transcribing 30 s for at most 128 tokens, and for
-// the 1.7B 8-bit model (goal: 2.8 GB resident). The checkpoints take 1 GB and
+// the 1.7B 8-bit model (goal: 2.8 GB resident), with the pass's own seconds
+// and the cores it kept busy. The checkpoints take 1 GB and
 // 2.5 GB of disk, one at a time, removed at exit.
 
 #include "../PlainFigures.h"
@@ -24,6 +25,7 @@
 #include <ATen/ATen.h>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <chrono>
 #include <cmath>
@@ -63,6 +65,16 @@ struct Networks {
 };
 
 constexpr double gigabyte = 1e9;
+
+// User and system time of every thread of the process so far.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Forgets the peak so far (the kernel's "clear_refs" reset of VmHWM), so that
 // the next reading is the pass's own.
@@ -138,18 +150,28 @@ void LoadedRecognizer30s(benchmark::State& state) {
         checkpoint = std::make_unique<Checkpoint>(size);
     }
     const std::vector<float> audio = thirtySeconds();
-    double resident = 0, peak = 0;
+    double resident = 0, peak = 0, pass = 0, passProcessor = 0;
     for (auto _ : state) {
         std::unique_ptr<Qwen3ASRModel> model = Qwen3ASRModel::loadFromFolder(
             checkpoint->folder(), size, ASRModelSizes::audioConfig(size),
             ASRModelSizes::textConfig(size, 8), {});
         resident = MLXCommon::Memory::snapshot().activeMemory / gigabyte;
         resetPeakResident();
+        const double processorBefore = processorSeconds();
+        const auto start = Clock::now();
         benchmark::DoNotOptimize(model->transcribe(audio, 16000, std::nullopt, 128, std::nullopt));
+        pass = since(start);
+        passProcessor = processorSeconds() - processorBefore;
         peak = MLXCommon::Memory::snapshot().peakMemory / gigabyte;
     }
     state.counters["resident GB"] = resident;
     state.counters["peak GB"] = peak;
+    // The iteration's time holds the load, on one thread, and its processor
+    // time is the calling thread's alone: the pass's own wall time and the
+    // whole process's processor time during it say how many cores it kept
+    // busy.
+    state.counters["pass s"] = pass;
+    state.counters["pass cores"] = passProcessor / pass;
 }
 
 void Recognizer30s(benchmark::State& state) {

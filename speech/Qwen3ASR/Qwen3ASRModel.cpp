@@ -270,7 +270,13 @@ Qwen3Transcription Qwen3ASRModel::generate(const AudioEmbedding& audio,
     const PromptTokenIds prompt =
         buildPromptTokenIds(effective.language, effective.context, tokenizer);
     check();
+    // What the encoder freed goes back before the prefill, and what the
+    // prefill freed before the steps: each stage's scratch came on top of the
+    // stages' before it, held by the allocator, and a 30 s pass on 8 threads
+    // peaked 0.1 GB higher so.
+    MLXCommon::Memory::clearCache();
     Prefill first = prefillPrompt(decoder, prompt, audio);
+    MLXCommon::Memory::clearCache();
     CachedDecodingSteps steps(decoder, std::move(first.cache));
     const std::vector<std::int32_t> generated =
         effective.isPlain() ? generateGreedy(steps, first.logits, effective.maxTokens, check)
