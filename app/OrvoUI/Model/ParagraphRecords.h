@@ -48,6 +48,15 @@ struct ParagraphActions {
     std::function<void(const std::vector<std::string>& lineIDs)> onNewSpeaker{};
 };
 
+// One match of a find in a paragraph: its line's index and which of that
+// line's matches it is, counted from 0.
+struct FindMatch {
+    std::size_t line = 0;
+    std::size_t occurrence = 0;
+
+    bool operator==(const FindMatch&) const = default;
+};
+
 struct ParagraphRender {
     enum class Scheme { light, dark };
 
@@ -69,6 +78,11 @@ struct ParagraphRender {
     Scheme scheme = Scheme::light;
     // The caret does not blink.
     bool reduceMotion = false;
+    // What a find looks for, marked wherever a line shows it as spoken
+    // (not in a translation shown in its place); empty for no find. The
+    // current match, when in this paragraph, stands out from the others.
+    std::string find{};
+    std::optional<FindMatch> currentFind{};
 
     bool operator==(const ParagraphRender&) const = default;
 };

@@ -78,6 +78,8 @@ ParagraphRender TranscriptParagraphView::render(const GlossaryTips& glossaryTips
     if (!inputs_.partial && !replaces) render.languageTag = inputs_.languageTag;
     render.scheme = scheme;
     render.reduceMotion = reduceMotion;
+    render.find = inputs_.find;
+    render.currentFind = inputs_.currentFind;
     return render;
 }
 
@@ -136,7 +138,8 @@ bool TranscriptParagraphView::operator==(const TranscriptParagraphView& other) c
            a.languageTag == b.languageTag && a.partial == b.partial &&
            a.showsActions == b.showsActions && a.dimmed == b.dimmed && a.editing == b.editing &&
            a.translationDisplayMode == b.translationDisplayMode && a.translation == b.translation &&
-           a.selectionTranslation == b.selectionTranslation && tappable_ == other.tappable_ &&
+           a.selectionTranslation == b.selectionTranslation && a.find == b.find &&
+           a.currentFind == b.currentFind && tappable_ == other.tappable_ &&
            menuFacts_ == other.menuFacts_;
 }
 

@@ -40,6 +40,8 @@ class TranscriptParagraphView {
         // Kept only with content: one without is no translation.
         std::optional<ParagraphTranslationState> translation{};
         std::optional<TranslationSelection> selectionTranslation{};
+        std::string find{};
+        std::optional<FindMatch> currentFind{};
         ParagraphActions actions{};
     };
 

@@ -54,6 +54,27 @@ void appendLangSuffix(StyledLineText& line, const QString& code, const LineTextC
     append(line, QStringLiteral("  ") + code, format);
 }
 
+QString shownLineText(const std::vector<Model::LineSegment>& segments, bool showFiller) {
+    QString text;
+    for (const auto& segment : segments) {
+        if (segment.kind == Model::LineSegment::Kind::filler && !showFiller) continue;
+        text += QString::fromStdString(segment.text);
+    }
+    return text;
+}
+
+std::vector<TextMatch> findMatches(const QString& text, const QString& wanted) {
+    const QString needle = wanted.trimmed();
+    std::vector<TextMatch> matches;
+    if (needle.isEmpty()) return matches;
+    // Case folding keeps UTF-16 lengths, so a match is as long as the needle.
+    const int length = static_cast<int>(needle.size());
+    for (qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(needle, at + length, Qt::CaseInsensitive))
+        matches.push_back({static_cast<int>(at), length});
+    return matches;
+}
+
 std::string glossaryTooltip(const std::vector<Model::LineSegment>& segments,
                             const std::map<std::string, std::string, std::less<>>& tips) {
     std::string out;

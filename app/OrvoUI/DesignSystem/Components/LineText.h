@@ -3,8 +3,9 @@
 // base colour, glossary terms underlined with a dotted line in the
 // tertiary text colour of the scheme (never its increased-contrast variant),
 // filler words faded or left out, and the language tag after the text in a
-// small raised monospaced face. Also the glossary tooltip of a line. The
-// line view and the paragraph text item build their text with these.
+// small raised monospaced face. Also the glossary tooltip of a line and
+// where a find stands in the text a line shows. The line view and the
+// paragraph text item build their text with these.
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/TranscriptLine.h"
@@ -43,6 +44,21 @@ StyledLineText makeLineText(const std::vector<Model::LineSegment>& segments, boo
                             const LineTextColors& colors);
 // Appends two blanks and `code` as the language tag.
 void appendLangSuffix(StyledLineText& line, const QString& code, const LineTextColors& colors);
+
+// A stretch of a text, in UTF-16 units.
+struct TextMatch {
+    int start = 0;
+    int length = 0;
+
+    bool operator==(const TextMatch&) const = default;
+};
+
+// The text a line shows: its segments joined, filler words left out unless
+// shown, as makeLineText joins them.
+QString shownLineText(const std::vector<Model::LineSegment>& segments, bool showFiller);
+// Each place `wanted`, trimmed, stands in `text` without regard to case,
+// each after the one before; none for a blank `wanted`.
+std::vector<TextMatch> findMatches(const QString& text, const QString& wanted);
 
 // One "term: tip" line per glossary run that has a tip (exact match), in
 // order, joined by line feeds; empty when none has.

@@ -27,6 +27,9 @@ constexpr double caretInterval = 0.5;
 constexpr double hitSlop = 3;
 constexpr double tintSlop = 3;
 constexpr double selectionSlop = 2;
+// A match's mark stands a little inside its line's height.
+constexpr double findSlop = 1;
+constexpr double findInset = 3;
 
 // Space separators and the tab; line breaks stay part of a line.
 bool isTrailingBlank(QChar c) {
@@ -87,12 +90,15 @@ bool ParagraphTextItem::textDiffers(const Model::ParagraphRender& a,
 void ParagraphTextItem::apply(const Model::ParagraphRender& render) {
     if (render_ && *render_ == render) return;
     const bool rebuild = !render_ || textDiffers(*render_, render);
+    const bool relocate =
+        rebuild || render_->find != render.find || render_->currentFind != render.currentFind;
     render_ = render;
     if (rebuild) {
         rebuildText();
         selectedRange_ = CharRange{};
         laidOutWidth_ = -1;
     }
+    if (relocate) locateFind();
     // While QML makes the item its width may not be given yet: measured now,
     // the text would be laid out for a width it never has.
     if (!isComponentComplete()) return;
@@ -177,6 +183,27 @@ void ParagraphTextItem::rebuildText() {
     layout_->setTextOption(option);
     layout_->setFormats(formats_);
     lineRects_.clear();
+}
+
+void ParagraphTextItem::locateFind() {
+    findRanges_.clear();
+    currentFindRange_.reset();
+    if (!render_ || render_->find.empty() || render_->translatedParagraph) return;
+    const QString wanted = QString::fromStdString(render_->find);
+    for (std::size_t i = 0; i < lineRanges_.size() && i < render_->lines.size(); ++i) {
+        const CharRange line = lineRanges_[i];
+        // A translation shown in the line's place is not what was found.
+        if (line.location < 0 ||
+            (i < render_->translatedLines.size() && render_->translatedLines[i]))
+            continue;
+        const auto matches = findMatches(text_.mid(line.location, line.length), wanted);
+        for (std::size_t k = 0; k < matches.size(); ++k) {
+            if (render_->currentFind && render_->currentFind->line == i &&
+                render_->currentFind->occurrence == k)
+                currentFindRange_ = findRanges_.size();
+            findRanges_.push_back({line.location + matches[k].start, matches[k].length});
+        }
+    }
 }
 
 void ParagraphTextItem::layOut(double width) {
@@ -386,6 +413,22 @@ void ParagraphTextItem::updateCaret() {
     }
 }
 
+std::vector<QRectF> ParagraphTextItem::rangeRects(CharRange range, double slop) const {
+    std::vector<QRectF> rects;
+    const double fragment = lineHeight();
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        const int from = std::max(range.location, line.textStart());
+        const int to = std::min(range.end(), line.textStart() + line.textLength());
+        if (to <= from) continue;
+        const double left = line.cursorToX(from);
+        const double right = line.cursorToX(to);
+        rects.emplace_back(left + gutter() - slop, i * fragment + textInset,
+                           right - left + 2 * slop, fragment);
+    }
+    return rects;
+}
+
 std::optional<int> ParagraphTextItem::visualLineOf(int character) const {
     for (int i = 0; i < layout_->lineCount(); ++i) {
         const QTextLine line = layout_->lineAt(i);
@@ -431,19 +474,28 @@ void ParagraphTextItem::paint(QPainter* painter) {
             fillRounded(painter, rect.adjusted(-tintSlop, 0, tintSlop, 0), 5, tint);
     }
 
+    // Every match in the soft marker colour, the current one in the warning
+    // colour itself, ringed, so it stands out on a highlighted line too.
+    const QColor otherMatch = Tok::warnSoft().color(colorScheme);
+    QColor currentMatch = Tok::warn().color(colorScheme);
+    const QColor currentRing = currentMatch;
+    currentMatch.setAlphaF(colorScheme == ColorScheme::dark ? 0.45 : 0.4);
+    for (std::size_t k = 0; k < findRanges_.size(); ++k) {
+        const bool current = currentFindRange_ == k;
+        for (const QRectF& rect : rangeRects(findRanges_[k], findSlop)) {
+            const QRectF inner = rect.adjusted(0, findInset, 0, -findInset);
+            fillRounded(painter, inner, 3, current ? currentMatch : otherMatch);
+            if (!current) continue;
+            QPainterPath ring;
+            ring.addRoundedRect(inner.adjusted(0.75, 0.75, -0.75, -0.75), 2.5, 2.5);
+            painter->strokePath(ring, QPen(currentRing, 1.5));
+        }
+    }
+
     if (selectedRange_.location >= 0 && selectedRange_.length >= 1) {
         const QColor selection = Tok::accentSoft().color(colorScheme);
-        for (int i = 0; i < layout_->lineCount(); ++i) {
-            const QTextLine line = layout_->lineAt(i);
-            const int from = std::max(selectedRange_.location, line.textStart());
-            const int to = std::min(selectedRange_.end(), line.textStart() + line.textLength());
-            if (to <= from) continue;
-            const double left = line.cursorToX(from);
-            const double right = line.cursorToX(to);
-            const QRectF rect(left + gutter() - selectionSlop, i * fragment + textInset,
-                              right - left + 2 * selectionSlop, fragment);
+        for (const QRectF& rect : rangeRects(selectedRange_, selectionSlop))
             fillRounded(painter, rect, 3, selection);
-        }
     }
 
     const double barX = metrics.showsTime ? 2 : std::max(metrics.gutter - 8, 0.0);

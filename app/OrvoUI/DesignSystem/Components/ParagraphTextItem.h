@@ -86,6 +86,11 @@ class ParagraphTextItem : public QQuickPaintedItem {
     const std::vector<CharRange>& lineRanges() const { return lineRanges_; }
     std::optional<CharRange> partialRange() const { return partialRange_; }
 
+    // Where the render's find stands in the text, in order, and which of
+    // those is its current match.
+    const std::vector<CharRange>& findRanges() const { return findRanges_; }
+    std::optional<std::size_t> currentFindRange() const { return currentFindRange_; }
+
     // Lays the text out for an item `width` wide; nothing when it already is.
     void layOut(double width);
     const std::vector<std::vector<QRectF>>& lineRects() const { return lineRects_; }
@@ -195,6 +200,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     static bool textDiffers(const Model::ParagraphRender& a, const Model::ParagraphRender& b);
     ColorScheme scheme() const;
     void rebuildText();
+    void locateFind();
+    // The rectangles `range` covers at the laid-out width, widened by `slop`.
+    std::vector<QRectF> rangeRects(CharRange range, double slop) const;
     void updateCaret();
     void showHover(int index);
     void setToolTip(const QString& text);
@@ -218,6 +226,8 @@ class ParagraphTextItem : public QQuickPaintedItem {
     std::unique_ptr<QTextLayout> layout_;
     std::vector<CharRange> lineRanges_;
     std::optional<CharRange> partialRange_;
+    std::vector<CharRange> findRanges_;
+    std::optional<std::size_t> currentFindRange_;
     std::vector<std::vector<QRectF>> lineRects_;
     double laidOutWidth_ = -1;
     int layoutCount_ = 0;

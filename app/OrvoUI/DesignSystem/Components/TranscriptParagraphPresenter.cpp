@@ -25,6 +25,17 @@ TranscriptParagraphPresenter::TranscriptParagraphPresenter(QObject* parent)
                     std::function<void()> fire) { scheduler_(seconds, std::move(fire)); },
              [this] { emit changed(); }) {}
 
+TranscriptParagraphPresenter::~TranscriptParagraphPresenter() {
+    detachText();
+}
+
+void TranscriptParagraphPresenter::detachText() {
+    if (!text_) return;
+    text_->setOnHover({});
+    text_->setOnHoverCleared({});
+    text_->setOnSelectionChanged({});
+}
+
 void TranscriptParagraphPresenter::setParagraph(const TranscriptParagraphValue& paragraph) {
     // An equal paragraph still brings its newer callbacks.
     const bool same = paragraph_ == paragraph;
@@ -37,11 +48,7 @@ void TranscriptParagraphPresenter::setParagraph(const TranscriptParagraphValue& 
 
 void TranscriptParagraphPresenter::setTextItem(ParagraphTextItem* item) {
     if (text_ == item) return;
-    if (text_) {
-        text_->setOnHover({});
-        text_->setOnHoverCleared({});
-        text_->setOnSelectionChanged({});
-    }
+    detachText();
     text_ = item;
     if (text_) {
         text_->setOnHover(

@@ -61,6 +61,9 @@ class TranscriptParagraphPresenter : public QObject, public QQmlParserStatus {
 
   public:
     explicit TranscriptParagraphPresenter(QObject* parent = nullptr);
+    // The text item may outlive its presenter (a sibling in the view), and
+    // its callbacks reach the presenter: they are taken back.
+    ~TranscriptParagraphPresenter() override;
 
     TranscriptParagraphValue paragraph() const { return paragraph_; }
     void setParagraph(const TranscriptParagraphValue& paragraph);
@@ -131,6 +134,8 @@ class TranscriptParagraphPresenter : public QObject, public QQmlParserStatus {
     const Model::ParagraphActions::Translation* bundle() const;
     std::optional<std::size_t> toolbarLine() const;
     void apply();
+    // The text item reports to this presenter no more.
+    void detachText();
     // Applies now; announces now, or once the component is complete.
     void update(bool render);
 

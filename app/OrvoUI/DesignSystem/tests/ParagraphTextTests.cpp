@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -262,6 +263,82 @@ TEST_F(ParagraphText, StateChangesKeepTheTextAndTheSelection) {
     EXPECT_EQ(item.selectedText(), std::nullopt);
 }
 
+// A find marks where the lines show what it looks for, without regard to
+// case or the blanks around it: not in filler words left out, nor in a line
+// shown as its translation. Its current match is counted within its line.
+TEST_F(ParagraphText, AFindMarksItsMatchesInTheTextShownAndKnowsTheCurrentOne) {
+    using Model::FindMatch;
+    struct Case {
+        const char* name;
+        std::function<void(ParagraphRender&)> make;
+        std::vector<CharRange> ranges;
+        std::optional<std::size_t> current;
+    };
+    // "The BRD is due. brd, then Brd again." with the filler left out.
+    const std::vector<Case> cases = {
+        {"each in order",
+         [](ParagraphRender& r) {
+             r.currentFind = FindMatch{1, 1};
+         },
+         {{4, 3}, {16, 3}, {26, 3}},
+         2},
+        {"filler shown",
+         [](ParagraphRender& r) {
+             r.showFiller = true;
+             r.currentFind = FindMatch{1, 2};
+         },
+         {{4, 3}, {16, 3}, {26, 3}, {33, 3}},
+         3},
+        {"current elsewhere",
+         [](ParagraphRender& r) {
+             r.currentFind = FindMatch{0, 1};
+         },
+         {{4, 3}, {16, 3}, {26, 3}},
+         std::nullopt},
+        {"line shown as its translation",
+         [](ParagraphRender& r) {
+             r.translatedLines = {std::nullopt, "BRD translated"};
+             r.currentFind = FindMatch{1, 0};
+         },
+         {{4, 3}},
+         std::nullopt},
+        {"paragraph shown as its translation",
+         [](ParagraphRender& r) { r.translatedParagraph = "The BRD, translated"; },
+         {},
+         std::nullopt},
+        {"blank find", [](ParagraphRender& r) { r.find = " \t"; }, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphRender render =
+            paragraphRenderOf({"The BRD is due.", "brd, then Brd {um BRD }again."});
+        render.find = " bRd ";
+        c.make(render);
+        ParagraphTextItem item;
+        item.apply(render);
+        EXPECT_EQ(item.findRanges(), c.ranges);
+        EXPECT_EQ(item.currentFindRange(), c.current);
+    }
+
+    // The current match moves without the text being built or laid out again.
+    ParagraphTextItem item;
+    ParagraphRender render = paragraphRenderOf({"The BRD is due.", "brd again"});
+    render.find = "brd";
+    render.currentFind = FindMatch{0, 0};
+    item.apply(render);
+    item.layOut(500);
+    const int laidOut = item.layoutCount();
+    render.currentFind = FindMatch{1, 0};
+    item.apply(render);
+    item.layOut(500);
+    EXPECT_EQ(item.layoutCount(), laidOut);
+    EXPECT_EQ(item.currentFindRange(), 1u);
+    render.find.clear();
+    item.apply(render);
+    EXPECT_TRUE(item.findRanges().empty());
+    EXPECT_EQ(item.currentFindRange(), std::nullopt);
+}
+
 TEST_F(ParagraphText, HitTests) {
     ParagraphTextItem item;
     item.setWidth(500);
@@ -403,6 +480,15 @@ TEST_F(ParagraphText, ScrollingClearsHoverUntilItSettles) {
     item->setOnHover([&](const std::optional<Model::ParagraphHover>& hover) {
         hovers.push_back(hover ? std::optional<std::string>(hover->lineID) : std::nullopt);
     });
+    // The scene outlives this body: the harness ends it, and the item, taken
+    // out of its window then, clears the hover it holds and reports that.
+    // Through these callbacks it would write into this body's frame, gone by
+    // then, over whatever the teardown keeps there (a return address).
+    const auto detach = qScopeGuard([item] {
+        item->setOnHover({});
+        item->setOnHoverCleared({});
+        item->setTimerFactory(qtItemTimers());
+    });
     ParagraphRender render = paragraphRenderOf({"Hello world", "again"});
     item->apply(render);
     item->layOut(500);
@@ -514,6 +600,45 @@ TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
     }
 }
 
+// Every match in the marker colour, the current one stronger and ringed;
+// the rest of the line stays plain.
+TEST_F(ParagraphTextRender, TheCurrentMatchStandsOutFromTheOthers) {
+    const QString folder = qEnvironmentVariable("ORVO_WRITE_RENDERS");
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        ParagraphTextItem item;
+        ParagraphRender render = paragraphRenderOf({"BRD", "BRD", "plain"});
+        render.scheme = scheme == ColorScheme::dark ? ParagraphRender::Scheme::dark
+                                                    : ParagraphRender::Scheme::light;
+        render.find = "brd";
+        render.currentFind = Model::FindMatch{1, 0};
+        item.apply(render);
+        const QImage image = paintedImage(item, 400, scheme);
+        if (!folder.isEmpty())
+            image.save(
+                QDir(folder).filePath(QStringLiteral("paragraph-find-%1.png")
+                                          .arg(scheme == ColorScheme::dark ? "dark" : "light")));
+        const QColor window = Tok::win().color(scheme);
+        const auto& rects = item.lineRects();
+        // Inside the mark, below the capitals and above its ring.
+        auto markOf = [&](int line) {
+            const QRectF rect = rects[static_cast<std::size_t>(line)].front();
+            return image.pixelColor(static_cast<int>(rect.center().x()),
+                                    static_cast<int>(rect.bottom() - 6));
+        };
+        const QColor other = markOf(0);
+        const QColor current = markOf(1);
+        expectPaintNear(other, composedOver(Tok::warnSoft().color(scheme), window), "other");
+        QColor strong = Tok::warn().color(scheme);
+        strong.setAlphaF(scheme == ColorScheme::dark ? 0.45 : 0.4);
+        expectPaintNear(current, composedOver(strong, window), "current");
+        EXPECT_GT(std::abs(current.blue() - other.blue()) + std::abs(current.red() - other.red()) +
+                      std::abs(current.green() - other.green()),
+                  40);
+        expectPaintNear(markOf(2), window, "no match");
+    }
+}
+
 // Without times the bar stands just left of the text.
 TEST_F(ParagraphTextRender, BarWithoutTimes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
@@ -602,6 +727,17 @@ class ParagraphPointer : public ParagraphText {
         a->setOnHoverCleared([this] { ++clearedA; });
         a->setOnSelectionChanged(
             [this](const std::optional<std::string>& text) { selections.push_back(text); });
+    }
+    // The base's harness ends the scene after these members are gone, and
+    // the items report the hover they lose then: they stop reporting first.
+    void TearDown() override {
+        for (ParagraphTextItem* item : {a, b}) {
+            if (!item) continue;
+            item->setOnHover({});
+            item->setOnHoverCleared({});
+            item->setOnSelectionChanged({});
+            item->setTimerFactory(qtItemTimers());
+        }
     }
 
     QPointF inWindow(ParagraphTextItem* item, QPointF at) { return item->mapToScene(at); }

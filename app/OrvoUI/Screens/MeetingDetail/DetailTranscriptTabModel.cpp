@@ -11,6 +11,7 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
+#include "OrvoUI/DesignSystem/Components/LineText.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
@@ -141,9 +142,20 @@ void DetailTranscriptTabModel::setBookmarksOnly(bool on) {
 void DetailTranscriptTabModel::setFindText(const QString& text) {
     if (text == findText_) return;
     findText_ = text;
+    // A new find starts at its first match.
+    currentMatch_ = 0;
     emit viewStateChanged();
     refresh();
     emit foundChanged();
+}
+
+void DetailTranscriptTabModel::stepFind(bool backwards) {
+    if (matches_.empty()) return;
+    const int count = static_cast<int>(matches_.size());
+    currentMatch_ = (currentMatch_ + (backwards ? count - 1 : 1)) % count;
+    refresh();
+    emit revealRequested(
+        QString::fromStdString(matches_[static_cast<std::size_t>(currentMatch_)].lineID), true);
 }
 
 void DetailTranscriptTabModel::setPlayerSheet(bool on) {
@@ -223,6 +235,13 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
         paragraph.language(Model::TranscriptParagraphRules{}.languageShare), dominant_);
     inputs.dimmed = Rules::dimmed(selectedFilterID(), turnSpeakerID);
     inputs.editing = editing_;
+    inputs.find = findText_.trimmed().toStdString();
+    if (currentMatch_ >= 0 && currentMatch_ < static_cast<int>(matches_.size())) {
+        const FoundMatch& current = matches_[static_cast<std::size_t>(currentMatch_)];
+        for (std::size_t i = 0; i < paragraph.lines.size(); ++i)
+            if (paragraph.lines[i].id == current.lineID)
+                inputs.currentFind = Model::FindMatch{i, current.occurrence};
+    }
     if (model) {
         inputs.translationDisplayMode = model->translation().translationDisplayMode.get();
         if (auto state = model->translation().translationState(paragraph);
@@ -301,6 +320,17 @@ void DetailTranscriptTabModel::refresh() {
     const bool grouped = model ? model->settings().groupTranscriptParagraphs.get() : true;
     const std::vector<TranscriptLine> shown =
         foundLines(bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines, findText_);
+    matches_.clear();
+    if (!findText_.trimmed().isEmpty()) {
+        for (const TranscriptLine& line : shown) {
+            const auto found = DesignSystem::findMatches(
+                DesignSystem::shownLineText(line.segments(), showFiller_), findText_);
+            for (std::size_t k = 0; k < found.size(); ++k) matches_.push_back({line.id, k});
+        }
+    }
+    // Lines may have come or gone since: the current match stays in range.
+    currentMatch_ =
+        matches_.empty() ? -1 : std::clamp(currentMatch_, 0, static_cast<int>(matches_.size()) - 1);
     const auto& paragraphs = columnCache_.paragraphs(shown, grouped);
     dominant_ = grouped ? columnCache_.dominantLanguage() : std::nullopt;
     turns_ = Model::TranscriptTurn::group(paragraphs);

@@ -94,6 +94,10 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool bookmarksOnly READ bookmarksOnly WRITE setBookmarksOnly NOTIFY viewStateChanged)
     // The column shows only the lines holding it; empty shows all.
     Q_PROPERTY(QString findText READ findText WRITE setFindText NOTIFY viewStateChanged)
+    // How many matches of the find the lines shown hold, and the index of
+    // the current one among them; -1 for none.
+    Q_PROPERTY(int matchCount READ matchCount NOTIFY turnsChanged)
+    Q_PROPERTY(int currentMatch READ currentMatch NOTIFY turnsChanged)
     // Kept until the sheet's Done, even while a wide window hides it.
     Q_PROPERTY(bool playerSheet READ playerSheet WRITE setPlayerSheet NOTIFY viewStateChanged)
     Q_PROPERTY(QStringList filterIDs READ filterIDs NOTIFY filtersChanged)
@@ -145,6 +149,8 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     void setPlayerSheet(bool on);
     QString findText() const { return findText_; }
     void setFindText(const QString& text);
+    int matchCount() const { return static_cast<int>(matches_.size()); }
+    int currentMatch() const { return currentMatch_; }
 
     QStringList filterIDs() const;
     QStringList segmentIDs() const;
@@ -183,6 +189,9 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     // The list came on screen: playback is prepared, then the playing line
     // is revealed at once.
     Q_INVOKABLE void appear();
+    // The next match of the find becomes the current one, or the one
+    // before; past the last comes the first. Its line is revealed.
+    Q_INVOKABLE void stepFind(bool backwards);
     Q_INVOKABLE void translateAll();
     Q_INVOKABLE void setDisplayMode(const QString& mode);
     Q_INVOKABLE void setDestination(const QString& code);
@@ -218,6 +227,14 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     bool bookmarksOnly_ = false;
     bool playerSheet_ = false;
     QString findText_;
+    // Each match of the find in the lines shown, in order: its line and
+    // which of the line's matches it is.
+    struct FoundMatch {
+        std::string lineID;
+        std::size_t occurrence = 0;
+    };
+    std::vector<FoundMatch> matches_;
+    int currentMatch_ = -1;
     std::vector<std::string> filterIDs_{"all"};
     std::vector<std::string> filterLabels_{"All"};
     Model::TranscriptParagraphCache columnCache_;

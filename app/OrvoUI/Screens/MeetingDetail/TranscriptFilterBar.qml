@@ -136,6 +136,12 @@ Item {
                     root.tab.findText = "";
                     find.input.focus = false;
                 }
+                input.Accessible.description: root.tab.matchCount > 0
+                                              ? qsTr("Match %1 of %2").arg(root.tab.currentMatch + 1).arg(root.tab.matchCount)
+                                              : ""
+                // Return goes to the next match, Shift+Return to the one before.
+                input.Keys.onReturnPressed: event => root.tab.stepFind(event.modifiers & Qt.ShiftModifier)
+                input.Keys.onEnterPressed: event => root.tab.stepFind(event.modifiers & Qt.ShiftModifier)
             }
         }
     }

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -524,6 +525,80 @@ TEST(DetailTranscriptTabQml, FindLeavesOnlyTheMatchingLinesOnScreen) {
         // One turn's header and its one line stand in the first 120.
         EXPECT_EQ(transcriptInkBelow(rig, none ? 0 : 120), 0);
     }
+}
+
+// The text item drawing a paragraph, or null when it is not made.
+DesignSystem::ParagraphTextItem* paragraphText(TranscriptTabRig& rig, const QString& lineID) {
+    QQuickItem* paragraph = rig.harness.findItem("transcript.paragraph." + lineID);
+    if (!paragraph) return nullptr;
+    return qobject_cast<DesignSystem::ParagraphTextItem*>(
+        paragraph->property("textItem").value<QQuickItem*>());
+}
+
+// The matches of a find are marked in the lines shown, the first current;
+// Return in the find field makes the next one current (within a line, then
+// the next line's), Shift+Return the one before, past the first the last,
+// which the list brings into view. A screen reader hears which match it is.
+TEST(DetailTranscriptTabQml, FindMarksEveryMatchAndReturnStepsTheCurrentOne) {
+    TranscriptTabRig rig;
+    ASSERT_NE(rig.host, nullptr);
+    QQuickItem* find = rig.harness.findItem("detail.transcriptFind");
+    ASSERT_NE(find, nullptr);
+    rig.testing->layout().findInTranscript();
+    rig.settle();
+    // Every line holds "the" three times.
+    rig.harness.type("THE");
+    rig.settle();
+    ASSERT_EQ(rig.tab()->matchCount(), 240);
+    EXPECT_EQ(rig.tab()->currentMatch(), 0);
+    const auto current = [&](const char* lineID) {
+        DesignSystem::ParagraphTextItem* text = paragraphText(rig, QString::fromLatin1(lineID));
+        return text ? text->currentFindRange() : std::optional<std::size_t>(99);
+    };
+    DesignSystem::ParagraphTextItem* first = paragraphText(rig, "t0a");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->findRanges().size(), 3u);
+    EXPECT_EQ(current("t0a"), 0u);
+    EXPECT_EQ(current("t0b"), std::nullopt);
+    ASSERT_NE(paragraphText(rig, "t0b"), nullptr);
+    EXPECT_EQ(paragraphText(rig, "t0b")->findRanges().size(), 3u);
+    // The field's text input.
+    const auto description = [&] {
+        return QQmlProperty(find, QStringLiteral("Accessible.description"), qmlContext(find))
+            .read()
+            .toString();
+    };
+    EXPECT_EQ(description(), "Match 1 of 240");
+
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(current("t0a"), 2u);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(current("t0a"), std::nullopt);
+    EXPECT_EQ(current("t0b"), 0u);
+    EXPECT_EQ(description(), "Match 4 of 240");
+    EXPECT_TRUE(find->hasActiveFocus()) << "the keys stay in the field";
+
+    for (int i = 0; i < 4; ++i) rig.harness.key(Qt::Key_Return, Qt::ShiftModifier);
+    rig.settle();
+    EXPECT_EQ(rig.tab()->currentMatch(), 239);
+    EXPECT_EQ(current("t39b"), 2u);
+    EXPECT_NEAR(rig.centreOf("t39b"), rig.listMiddle(), 40);
+
+    // A new find starts at its first match.
+    rig.tab()->setFindText("release");
+    rig.settle();
+    EXPECT_EQ(rig.tab()->matchCount(), 80);
+    EXPECT_EQ(rig.tab()->currentMatch(), 0);
+    EXPECT_EQ(current("t0a"), 0u);
+    rig.tab()->setFindText("");
+    rig.settle();
+    EXPECT_EQ(rig.tab()->matchCount(), 0);
+    EXPECT_EQ(rig.tab()->currentMatch(), -1);
+    ASSERT_NE(paragraphText(rig, "t0a"), nullptr);
+    EXPECT_TRUE(paragraphText(rig, "t0a")->findRanges().empty());
 }
 
 TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers) {
