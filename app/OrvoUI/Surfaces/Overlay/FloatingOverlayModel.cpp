@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 namespace OrvoUI::Surfaces {
@@ -77,6 +78,7 @@ OverlayContent overlayContent(const AppModel& model) {
     const auto partial = live.partial();
     content.hasFinalLines = !lines.empty();
     const bool idle = content.state == LiveState::idle;
+    const bool audioOnly = live.isAudioOnly();
 
     if (partial) {
         content.latestName = live.displayName(partial->speakerID);
@@ -84,8 +86,13 @@ OverlayContent overlayContent(const AppModel& model) {
     } else if (!lines.empty()) {
         content.latestName = live.displayName(lines.back().speakerID);
         content.latestText = lines.back().plainText(false);
+    } else if (idle) {
+        content.compactPlaceholder = "Not recording";
     } else {
-        content.compactPlaceholder = idle ? "Not recording" : "Listening\u2026";
+        // Without speech models no line can come: the overlay says what the
+        // live screen says instead of promising them.
+        content.compactPlaceholder =
+            audioOnly ? std::string(Model::transcriptPendingTitle) : "Listening\u2026";
     }
 
     const std::size_t first = lines.size() > 2 ? lines.size() - 2 : 0;
@@ -96,8 +103,10 @@ OverlayContent overlayContent(const AppModel& model) {
         content.lines.push_back(
             lineRow(model, "partial", partial->speakerID, partial->text + "\u2026", true));
     if (content.lines.empty())
-        content.standardPlaceholder =
-            idle ? "Not recording." : "Listening\u2026 lines appear here as people speak.";
+        content.standardPlaceholder = idle ? "Not recording."
+                                      : audioOnly
+                                          ? std::string(Model::transcriptPendingNote)
+                                          : "Listening\u2026 lines appear here as people speak.";
 
     fillCard(model, content);
     return content;
@@ -116,7 +125,7 @@ App::Presenter::TopicTable FloatingOverlayModel::topics() {
     using L = Model::LiveSession::Topic;
     return {
         on({AppModel::Topic::catchUpTurn}, &FloatingOverlayModel::refresh),
-        on({L::state, L::elapsed, L::title, L::lines, L::partial, L::speakerNames},
+        on({L::state, L::elapsed, L::title, L::lines, L::partial, L::speakerNames, L::audioOnly},
            &FloatingOverlayModel::refresh),
         onAny<Model::MeetingStore>(&FloatingOverlayModel::refresh),
     };

@@ -122,21 +122,30 @@ TEST(FloatingOverlayModel, FinalLinesDropFillersAndGlossaryBrackets) {
     EXPECT_EQ(rig.presenter.content().latestText, "so we ship e-KYC first");
 }
 
+// A recording without speech models promises no lines: it says what the
+// live screen says, also when it turns audio-only after it started.
 TEST(FloatingOverlayModel, PlaceholdersFollowTheState) {
     const struct {
         LiveState state;
+        bool audioOnly;
         const char* compact;
         const char* standard;
     } cases[] = {
-        {LiveState::idle, "Not recording", "Not recording."},
-        {LiveState::recording, "Listening\u2026",
+        {LiveState::idle, false, "Not recording", "Not recording."},
+        {LiveState::recording, false, "Listening\u2026",
          "Listening\u2026 lines appear here as people speak."},
-        {LiveState::paused, "Listening\u2026",
+        {LiveState::paused, false, "Listening\u2026",
          "Listening\u2026 lines appear here as people speak."},
+        {LiveState::recording, true, "Transcript pending",
+         "Transcript pending \u2014 install speech models to transcribe"},
+        {LiveState::paused, true, "Transcript pending",
+         "Transcript pending \u2014 install speech models to transcribe"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.standard);
         OverlayRig rig;
         rig.enter(c.state);
+        rig.testing.live->setAudioOnly(c.audioOnly);
         rig.settle();
         EXPECT_EQ(rig.presenter.compactPlaceholder().toStdString(), c.compact);
         EXPECT_EQ(rig.presenter.standardPlaceholder().toStdString(), c.standard);
