@@ -241,9 +241,10 @@ QCoro::Task<void> hubTokenTask(SpeechSourceSetup setup, std::optional<std::strin
         co_await setup.executor->runInBackground(std::move(work));
     } catch (const std::exception& error) {
         if (const auto model = setup.modelRef->get())
-            model->toasts().showToast(std::string(keep ? "Couldn\u2019t keep the token: "
-                                                       : "Couldn\u2019t forget the token: ") +
-                                      sentenceOf(error));
+            model->toasts().showFailureToast(std::string(keep
+                                                             ? "Couldn\u2019t keep the token: "
+                                                             : "Couldn\u2019t forget the token: ") +
+                                             sentenceOf(error));
         co_return;
     }
     HubToken::setKept(*setup.settings, keep);

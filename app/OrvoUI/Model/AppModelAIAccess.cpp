@@ -197,7 +197,7 @@ bool AppModelAIAccess::confirmAIConsent(const std::string& requestID) {
                            model_.isFinishing.get();
         if (stale) {
             cancelAIConsent();
-            model_.toasts().showToast(std::string(staleText));
+            model_.toasts().showGuidanceToast(std::string(staleText));
             return false;
         }
     }
@@ -280,7 +280,7 @@ bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reaso
             return false;
         case AskScope::Kind::live:
             if (!isLiveActive()) {
-                model_.toasts().showToast(std::string(noLiveText));
+                model_.toasts().showGuidanceToast(std::string(noLiveText));
                 return false;
             }
             if (model_.live().aiEnabled()) return true;

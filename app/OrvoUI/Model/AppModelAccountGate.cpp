@@ -22,7 +22,7 @@ void AppModelModelSetup::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
     if (speechDownloadNeedsAccount && !model_.account().isSignedIn()) {
-        model_.toasts().showToast("Sign in to download");
+        model_.toasts().showGuidanceToast("Sign in to download");
         return;
     }
     modelSetup.set(ModelSetup::starting());

@@ -97,7 +97,7 @@ std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
     }
     const std::size_t count = added.size() + replaced.size();
     if (count == 0) {
-        model_.toasts().showToast("Nothing to import");
+        model_.toasts().showGuidanceToast("Nothing to import");
         return 0;
     }
     std::string message = "Imported " + std::to_string(count) + (count == 1 ? " term" : " terms");

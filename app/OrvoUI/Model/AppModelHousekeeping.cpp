@@ -75,7 +75,8 @@ void AppModelHousekeeping::cleanUpAudioNow() {
         model_.toasts().showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
                                   (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
     } else {
-        model_.toasts().showToast("No audio older than " + std::to_string(keepDays) + " days");
+        model_.toasts().showGuidanceToast("No audio older than " + std::to_string(keepDays) +
+                                          " days");
     }
 }
 
@@ -89,16 +90,17 @@ void AppModelHousekeeping::cleanUpModelsNow() {
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    model_.toasts().showToast(freed != 0
-                                  ? "Freed " + CountFormat::bytes(freed) + " of unused models"
-                                  : std::string("Nothing to clean up"));
+    if (freed != 0)
+        model_.toasts().showToast("Freed " + CountFormat::bytes(freed) + " of unused models");
+    else
+        model_.toasts().showGuidanceToast("Nothing to clean up");
     model_.device().refresh();
 }
 
 void AppModelRecording::deleteFiles(DownloadedFiles kind) {
     assertMainThread();
     if (model_.live().state() != LiveState::idle) {
-        model_.toasts().showToast("Stop the recording first");
+        model_.toasts().showGuidanceToast("Stop the recording first");
         return;
     }
     if (!deleteDownloadedFiles) return;
@@ -110,8 +112,10 @@ void AppModelRecording::deleteFiles(DownloadedFiles kind) {
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    model_.toasts().showToast(freed != 0 ? "Freed " + CountFormat::bytes(freed)
-                                         : std::string("Nothing to delete"));
+    if (freed != 0)
+        model_.toasts().showToast("Freed " + CountFormat::bytes(freed));
+    else
+        model_.toasts().showGuidanceToast("Nothing to delete");
     model_.device().refresh();
 }
 

@@ -172,7 +172,7 @@ void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     model_.navigation().sheet.set(std::nullopt);
     std::optional<AudioDeletion> deletion = model_.store().deleteAudio(meetingID);
     if (!deletion) {
-        model_.toasts().showToast("No audio to delete");
+        model_.toasts().showGuidanceToast("No audio to delete");
         return;
     }
     // The files are gone already; the toast's timer only closes it.

@@ -88,7 +88,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     const std::string noteText(platform::text::trimmedWhiteSpace(text ? *text : suggestion));
     const std::optional<std::string> meetingID = knowledgeMeetingID(turn);
     if (noteText.empty() || !meetingID) {
-        model_.toasts().showToast(std::string(noMeetingToast));
+        model_.toasts().showGuidanceToast(std::string(noMeetingToast));
         return;
     }
     KnowledgeNote note;

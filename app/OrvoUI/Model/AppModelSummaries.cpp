@@ -49,7 +49,7 @@ void AppModelSummaries::installHooks(const AppModelHooks& hooks) {
 bool AppModelSummaries::startSummaryJob(const std::string& meetingID,
                                         const std::string& instruction, const std::string& reason) {
     if (!SummaryDocument::instructionIsValid(instruction)) {
-        model_.toasts().showToast(std::string(instructionToast));
+        model_.toasts().showGuidanceToast(std::string(instructionToast));
         return false;
     }
     if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), reason)) return false;
@@ -127,7 +127,7 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
     assertMainThread();
     if (!SummaryDocument::instructionIsValid(instruction) ||
         platform::text::trimmedWhiteSpace(instruction).empty()) {
-        model_.toasts().showToast(std::string(rewriteInstructionToast));
+        model_.toasts().showGuidanceToast(std::string(rewriteInstructionToast));
         co_return;
     }
     if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(rewriteReason)))

@@ -118,7 +118,7 @@ bool AppModelSummaryTranslation::saveSummaryMarkdown(const std::string& markdown
                                                      const std::string& meetingID) {
     assertMainThread();
     if (!SummaryDocument::isSafe(markdown)) {
-        model_.toasts().showToast(std::string(unsafeSummaryToast));
+        model_.toasts().showGuidanceToast(std::string(unsafeSummaryToast));
         return false;
     }
     try {
@@ -237,12 +237,12 @@ std::optional<TranslationCoordinator::Engine> AppModelSummaryTranslation::summar
     AppModelTranslation& translation = model_.translation();
     translation.warmUpTranslation();
     if (translation.translationEngine.get().kind == TranslationEngineState::Kind::needsDownload) {
-        model_.toasts().showToast(std::string(summaryNeedsModelToast));
+        model_.toasts().showGuidanceToast(std::string(summaryNeedsModelToast));
         translation.downloadTranslationModel();
         return std::nullopt;
     }
     if (!translation.translateTexts()) {
-        model_.toasts().showToast(std::string(summaryPreparingToast));
+        model_.toasts().showGuidanceToast(std::string(summaryPreparingToast));
         return std::nullopt;
     }
     return translation.translateTexts();

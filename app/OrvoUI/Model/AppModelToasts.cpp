@@ -22,6 +22,11 @@ void AppModelToasts::showFailureToast(std::string message) {
     present(std::move(message), ToastKind::failure, {}, {});
 }
 
+void AppModelToasts::showGuidanceToast(std::string message) {
+    assertMainThread();
+    present(std::move(message), ToastKind::guidance, {}, {});
+}
+
 void AppModelToasts::showToast(std::string message, Action undo, Action commit) {
     assertMainThread();
     present(std::move(message), ToastKind::confirmation, std::move(undo), std::move(commit));

@@ -47,6 +47,8 @@ class AppModelToasts final : public AppModelArea {
     void showToast(std::string message, Action undo = {}, Action commit = {});
     // The same without undo or commit, for something that went wrong.
     void showFailureToast(std::string message);
+    // The same, for what to do next or why nothing was done.
+    void showGuidanceToast(std::string message);
     // undo: drops the commit and runs the undo action; otherwise runs the
     // commit. Either way the toast closes.
     void dismissToast(bool undo);

@@ -76,10 +76,10 @@ bool AppModelTranslation::translatorAvailable() {
             model_.toasts().showFailureToast(state.label());
             return false;
         case EngineKind::downloading:
-            model_.toasts().showToast("The translation model is still downloading.");
+            model_.toasts().showGuidanceToast("The translation model is still downloading.");
             return false;
         case EngineKind::needsDownload:
-            model_.toasts().showToast(
+            model_.toasts().showGuidanceToast(
                 "Downloading the translation model (1.7 GB). Translating starts when it is ready.");
             downloadTranslationModel();
             return false;

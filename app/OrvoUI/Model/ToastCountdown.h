@@ -12,7 +12,8 @@ struct ToastCountdown {
     bool operator==(const ToastCountdown&) const = default;
 };
 
-// A failure is never shown under a check mark.
-enum class ToastKind { confirmation, failure };
+// A failure is never shown under a check mark, nor is guidance (what to do
+// next, or why nothing was done): only a confirmation tells of something done.
+enum class ToastKind { confirmation, guidance, failure };
 
 }  // namespace OrvoUI::Model

@@ -36,6 +36,11 @@ bool ToastArea::failure() const {
         [](const AppModel& m) { return m.toasts().toastKind() == Model::ToastKind::failure; });
 }
 
+bool ToastArea::guidance() const {
+    return read<bool>(
+        [](const AppModel& m) { return m.toasts().toastKind() == Model::ToastKind::guidance; });
+}
+
 bool ToastArea::opens() const {
     return read<bool>([](const AppModel& m) { return m.toasts().toastOpens(); });
 }

@@ -18,6 +18,8 @@ class ToastArea : public BridgeArea {
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     // Something went wrong: the toast shows the error look.
     Q_PROPERTY(bool failure READ failure NOTIFY textChanged)
+    // What to do next, or why nothing was done: neither error nor check.
+    Q_PROPERTY(bool guidance READ guidance NOTIFY textChanged)
     // A click on the toast opens what it tells of (a recovered meeting).
     Q_PROPERTY(bool opens READ opens NOTIFY textChanged)
     // Exactly while the toast has an undo action.
@@ -31,6 +33,7 @@ class ToastArea : public BridgeArea {
     bool shown() const;
     QString text() const;
     bool failure() const;
+    bool guidance() const;
     bool opens() const;
     bool hasUndo() const;
     ToastCountdown countdown() const;

@@ -39,7 +39,7 @@ void toggleTranslationLanguage(Model::AppModel& model, const QString& code) {
     if (!language) return;
     const bool on = model.translation().enabledTranslationLanguages.get().count(*language) > 0;
     if (!model.translation().setTranslationLanguage(*language, !on))
-        model.toasts().showToast(std::string(Model::lastTranslationLanguageText));
+        model.toasts().showGuidanceToast(std::string(Model::lastTranslationLanguageText));
 }
 
 }  // namespace OrvoUI::App

@@ -158,6 +158,7 @@ Rectangle {
                     anchors.bottomMargin: Metrics.space.xl
                     message: AppBridge.toast.text
                     failure: AppBridge.toast.failure
+                    guidance: AppBridge.toast.guidance
                     undoable: AppBridge.toast.hasUndo || AppBridge.toast.opens
                     actionLabel: AppBridge.toast.opens ? qsTr("Open") : qsTr("Undo")
                     hasCountdown: AppBridge.toast.hasUndo

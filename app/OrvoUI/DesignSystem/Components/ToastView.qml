@@ -3,7 +3,8 @@ import QtQuick.Templates as T
 import Orvo.DesignSystem
 
 // The toast: a check (an error mark with `failure`, so nothing that went
-// wrong reads as done), the message and, with `undoable`, the "Undo" button
+// wrong reads as done; an information mark with `guidance`, for what to do
+// next or why nothing was done), the message and, with `undoable`, the "Undo" button
 // (reporting `undo()`; `actionLabel` names it otherwise, as "Open" for a
 // toast that opens what it tells of) followed by the ring of the undo
 // window when `hasCountdown` holds as well. As wide as its content; the caller places
@@ -13,6 +14,7 @@ import Orvo.DesignSystem
 //     ToastView {
 //         message: bridge.toast.text
 //         failure: bridge.toast.failure
+//         guidance: bridge.toast.guidance
 //         undoable: bridge.toast.hasUndo
 //         hasCountdown: bridge.toast.hasUndo
 //         countdownStart: bridge.toast.countdown.start
@@ -24,6 +26,7 @@ PopShadow {
 
     property string message
     property bool failure: false
+    property bool guidance: false
     property bool undoable: false
     property string actionLabel: qsTr("Undo")
     property bool hasCountdown: false
@@ -37,7 +40,8 @@ PopShadow {
     radius: Metrics.radius.popover
     implicitWidth: row.implicitWidth + Metrics.space.m * 2
     implicitHeight: row.implicitHeight + Metrics.space.s * 2
-    // A failure interrupts a screen reader; a confirmation waits its turn.
+    // A failure interrupts a screen reader; a confirmation or guidance waits
+    // its turn (a help balloon is not announced as it appears).
     Accessible.role: root.failure ? Accessible.AlertMessage : Accessible.Notification
     Accessible.name: message
 
@@ -56,9 +60,9 @@ PopShadow {
         IconView {
             objectName: AccessibilityID.toastIcon
             anchors.verticalCenter: parent.verticalCenter
-            icon: root.failure ? "error" : "check_circle"
+            icon: root.failure ? "error" : root.guidance ? "info" : "check_circle"
             size: 16
-            color: root.failure ? Tok.danger : Tok.localText
+            color: root.failure ? Tok.danger : root.guidance ? Tok.info : Tok.localText
         }
         Text {
             objectName: AccessibilityID.toastMessage

@@ -126,31 +126,40 @@ TEST(ToastViewQml, ShowsTheUndoButtonAndTheRingOnlyWhereTheyBelong) {
     }
 }
 
-// A screen reader hears a failure as an alert, a confirmation as a notice.
-TEST(ToastViewQml, AFailureShowsTheErrorMarkNeverTheCheck) {
+// A screen reader hears a failure as an alert, a confirmation or guidance
+// as a notice; only a confirmation carries the check.
+TEST(ToastViewQml, AFailureShowsTheErrorMarkAndGuidanceNeverTheCheck) {
     struct Case {
         bool failure;
+        bool guidance;
         const char* icon;
+        const OrvoColor& tint;
         QAccessible::Role role;
     };
-    for (const Case& c : {Case{false, "check_circle", QAccessible::Notification},
-                          Case{true, "error", QAccessible::AlertMessage}}) {
+    for (const Case& c :
+         {Case{false, false, "check_circle", Tok::localText(), QAccessible::Notification},
+          Case{true, false, "error", Tok::danger(), QAccessible::AlertMessage},
+          Case{false, true, "info", Tok::info(), QAccessible::Notification}}) {
+        SCOPED_TRACE(c.icon);
         Testing::QmlHarness harness;
         QObject* root = harness.loadInline(toastScene);
         ASSERT_NE(root, nullptr);
-        root->property("toast").value<QObject*>()->setProperty("failure", c.failure);
+        QObject* view = root->property("toast").value<QObject*>();
+        view->setProperty("failure", c.failure);
+        view->setProperty("guidance", c.guidance);
         harness.settle();
         QObject* icon = harness.find(QStringLiteral("toast.icon"));
         ASSERT_NE(icon, nullptr);
-        EXPECT_EQ(icon->property("icon").toString(), QString::fromUtf8(c.icon)) << c.failure;
-        EXPECT_TRUE(feedbackShown(harness, "toast.message")) << c.failure;
+        EXPECT_EQ(icon->property("icon").toString(), QString::fromUtf8(c.icon));
+        EXPECT_EQ(icon->property("color").value<QColor>(),
+                  toQColor(c.tint.rgba(ColorScheme::light, false, false)));
+        EXPECT_TRUE(feedbackShown(harness, "toast.message"));
         QObject* toast = harness.find(QStringLiteral("toast"));
         ASSERT_NE(toast, nullptr);
         EXPECT_EQ(QQmlProperty(toast, QStringLiteral("Accessible.role"), qmlContext(toast))
                       .read()
                       .toInt(),
-                  int(c.role))
-            << c.failure;
+                  int(c.role));
     }
 }
 

@@ -27,6 +27,8 @@ TEST(AppModelRecording, TheSpeechDownloadNeedsAnAccountAndStartsOnceAtATime) {
     rig->hooks.onCancelSpeechDownload = [&] { ++cancels; };
     rig->modelSetup().downloadSpeechFiles();
     EXPECT_EQ(rig->toasts().toast(), "Sign in to download");
+    // What to do next, not something done: no check mark.
+    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::guidance);
     EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::idle());
 
     rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
@@ -67,6 +69,8 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
         bool recording;
         std::function<std::int64_t(AppModelRecording::DownloadedFiles)> deletion;
         std::string toast;
+        // Only what was done reads as done.
+        ToastKind kind;
         std::size_t refreshes;
         std::vector<std::string> events;
     };
@@ -75,18 +79,21 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
          true,
          [](AppModelRecording::DownloadedFiles) { return std::int64_t{5}; },
          "Stop the recording first",
+         ToastKind::guidance,
          0,
          {}},
         {"freed",
          false,
          [](AppModelRecording::DownloadedFiles) { return std::int64_t{1'500'000}; },
          "Freed 1.5 MB",
+         ToastKind::confirmation,
          1,
          {}},
         {"nothing there",
          false,
          [](AppModelRecording::DownloadedFiles) { return std::int64_t{0}; },
          "Nothing to delete",
+         ToastKind::guidance,
          1,
          {}},
         {"failing",
@@ -95,6 +102,7 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
              throw std::runtime_error("/home/x");
          },
          "Couldn\u2019t delete the files",
+         ToastKind::failure,
          0,
          {"error_shown(code=unknown surface=settings)"}},
     };
@@ -112,6 +120,7 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
         };
         rig->recording().deleteFiles(AppModelRecording::DownloadedFiles::translation);
         EXPECT_EQ(rig->toasts().toast(), c.toast);
+        EXPECT_EQ(rig->toasts().toastKind(), c.kind);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes);
         EXPECT_EQ(asked.size(), c.recording ? 0u : 1u);
         EXPECT_EQ(rig.analytics->texts(), c.events);

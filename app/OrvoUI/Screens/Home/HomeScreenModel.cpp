@@ -306,7 +306,7 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
             Home::toggledSources(model->settings().captureSources(), which, shownOn)) {
         model->settings().setCaptureSources(*sources);
     } else {
-        model->toasts().showToast(std::string(Home::lastSourceToast));
+        model->toasts().showGuidanceToast(std::string(Home::lastSourceToast));
     }
 }
 

@@ -380,7 +380,7 @@ void LiveTranscriptColumnModel::runBannerAction() {
     switch (Rules::bannerAction(*kind)) {
         case Rules::BannerAction::soundSettings:
             if (!launcher_ || !App::SoundSettings::open(*launcher_))
-                model->toasts().showToast(App::SoundSettings::unavailableMessage);
+                model->toasts().showGuidanceToast(App::SoundSettings::unavailableMessage);
             break;
         case Rules::BannerAction::storageSettings:
             model->navigation().openSettings(Model::SettingsTab::storage);

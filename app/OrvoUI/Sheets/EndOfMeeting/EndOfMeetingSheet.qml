@@ -276,6 +276,7 @@ SheetCard {
                 x: Math.round((parent.width - width) / 2)
                 message: AppBridge.toast.text
                 failure: AppBridge.toast.failure
+                guidance: AppBridge.toast.guidance
                 undoable: AppBridge.toast.hasUndo
                 hasCountdown: AppBridge.toast.hasUndo
                 countdownStart: AppBridge.toast.countdown.start

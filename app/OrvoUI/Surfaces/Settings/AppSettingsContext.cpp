@@ -173,7 +173,7 @@ void AppSettingsContext::openPrivacyPane(const std::string& anchor) {
     if (anchor != "Privacy_Microphone" && anchor != "Privacy_ScreenCapture") return;
     if (App::SoundSettings::open(*launcher_)) return;
     if (const auto model = model_.lock())
-        model->toasts().showToast(App::SoundSettings::unavailableMessage);
+        model->toasts().showGuidanceToast(App::SoundSettings::unavailableMessage);
 }
 
 void AppSettingsContext::resetAnalyticsID() {

@@ -407,7 +407,7 @@ bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
     const auto language = platform::fromRawValue<Model::SpokenLanguage>(raw.toStdString());
     if (!language) return false;
     if (model->settings().setLanguage(*language, allowed)) return true;
-    model->toasts().showToast(lastLanguageNote);
+    model->toasts().showGuidanceToast(lastLanguageNote);
     return false;
 }
 
