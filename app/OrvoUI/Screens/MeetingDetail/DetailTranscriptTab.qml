@@ -347,6 +347,10 @@ Item {
                                                           : Metrics.transcript.paragraphGap
                     readonly property real headerHeight: turnStart ? headerRow.height + Metrics.transcript.headerGap : 0
 
+                    // A row the model took away while the view still holds a
+                    // reference to it is kept by the view, at its last place,
+                    // with no index: it is not drawn.
+                    visible: entry.index >= 0
                     x: 12
                     width: Math.max(Math.min(780, list.width - 36), 0)
                     height: gap + headerHeight + paragraphView.height

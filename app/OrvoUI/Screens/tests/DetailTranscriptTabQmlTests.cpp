@@ -527,6 +527,26 @@ TEST(DetailTranscriptTabQml, FindLeavesOnlyTheMatchingLinesOnScreen) {
     }
 }
 
+// Typed key by key, each find keeps fewer rows than the one before; when
+// one line is left, nothing of the earlier finds' rows stays drawn.
+TEST(DetailTranscriptTabQml, AFindTypedKeyByKeyLeavesOnlyTheMatchingLinesOnScreen) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        testing->playback().playbackMeetingID.set(std::string("m1"));
+        testing->playback().playingLineID.set(std::string("t20a"));
+    });
+    ASSERT_NE(rig.host, nullptr);
+    rig.testing->layout().findInTranscript();
+    rig.settle();
+    for (const char* key : {"t", "2", "0", "a"}) {
+        rig.harness.type(QString::fromLatin1(key));
+        rig.settle();
+    }
+    ASSERT_EQ(rig.tab()->findText(), "t20a");
+    ASSERT_EQ(rig.tab()->rows()->rowCount(), 1);
+    EXPECT_EQ(rig.list()->property("count").toInt(), 1);
+    EXPECT_EQ(transcriptInkBelow(rig, 120), 0);
+}
+
 // The text item drawing a paragraph, or null when it is not made.
 DesignSystem::ParagraphTextItem* paragraphText(TranscriptTabRig& rig, const QString& lineID) {
     QQuickItem* paragraph = rig.harness.findItem("transcript.paragraph." + lineID);
