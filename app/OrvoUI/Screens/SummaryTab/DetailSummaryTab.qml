@@ -283,6 +283,10 @@ Item {
             id: sourceRail
 
             readonly property bool shown: tabState.railInline || tabState.railFloating
+            // Set once the tab has drawn: it opens with the rail in place,
+            // not sliding in as its meeting and width arrive, which kept an
+            // opened meeting redrawing for a fifth of a second.
+            property bool placed: false
 
             anchors.top: parent.top
             anchors.bottom: parent.bottom
@@ -291,8 +295,15 @@ Item {
             tabState: tabState
             floating: tabState.railFloating
             Behavior on x {
-                enabled: !root.still
+                enabled: !root.still && sourceRail.placed
                 NumberAnimation { duration: Metrics.motion.standardDuration; easing.type: Easing.OutQuad }
+            }
+            Connections {
+                target: sourceRail.Window.window
+                enabled: !sourceRail.placed
+                function onFrameSwapped() {
+                    sourceRail.placed = true;
+                }
             }
         }
 

@@ -23,6 +23,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,9 @@ QString summaryTabAccessibleName(QQuickItem* item) {
 struct SummaryTabScene {
     int width = 1100;
     int height = 720;
+    // The meeting is handed over once the tab is made, as the screen's
+    // route does, before the first frame.
+    bool meetingAfterMaking = false;
     DesignSystem::EnvironmentOverrides look{[] {
         DesignSystem::EnvironmentOverrides still;
         still.reduceMotion = true;
@@ -92,26 +96,41 @@ struct SummaryTabQmlRig {
             testing.executor, [] { return std::make_shared<SummaryTabQuietRenderer>(); });
         harness.engine().rootContext()->setContextProperty(QStringLiteral("tabRenderers"),
                                                            renderers.get());
+        // In a window not shown yet when the meeting comes after the tab.
         const QString qml = QStringLiteral(R"(
             import QtQuick
             import Orvo.DesignSystem
             import Orvo.Screens
-            Rectangle {
+            %4 {
                 width: %1; height: %2
                 color: Tok.win
                 property alias tab: tab
-                DetailSummaryTab {
-                    id: tab
+                property alias backdrop: backdrop
+                Item {
+                    id: backdrop
                     anchors.fill: parent
-                    meetingID: "m1"
-                    diagramRenderers: tabRenderers
+                    DetailSummaryTab {
+                        id: tab
+                        anchors.fill: parent
+                        meetingID: "%3"
+                        diagramRenderers: tabRenderers
+                    }
                 }
             })")
                                 .arg(scene.width)
-                                .arg(scene.height);
-        root = qobject_cast<QQuickItem*>(harness.loadInline(qml.toUtf8()));
-        if (!root) return;
-        tab = root->property("tab").value<QQuickItem*>();
+                                .arg(scene.height)
+                                .arg(scene.meetingAfterMaking ? "" : "m1")
+                                .arg(scene.meetingAfterMaking ? "Window" : "Rectangle");
+        QObject* made = harness.loadInline(qml.toUtf8());
+        if (!made) return;
+        tab = made->property("tab").value<QQuickItem*>();
+        root = scene.meetingAfterMaking ? made->property("backdrop").value<QQuickItem*>()
+                                        : qobject_cast<QQuickItem*>(made);
+        if (!root || !tab) return;
+        if (scene.meetingAfterMaking) {
+            tab->setProperty("meetingID", QStringLiteral("m1"));
+            qobject_cast<QWindow*>(made)->show();
+        }
         if (tab) state = tab->property("tabState").value<DetailSummaryTabState*>();
         settle();
     }
@@ -215,6 +234,30 @@ TEST(DetailSummaryTabQml, TheOverviewMadeWithTheTabStandsAtRest) {
     ASSERT_TRUE(model);
     EXPECT_EQ(model->entranceStep(), 8);
     EXPECT_TRUE(model->statsShown());
+}
+
+// With motion, a meeting opens with its sources rail in place; only a
+// change after the tab has drawn slides it.
+TEST(DetailSummaryTabQml, TheSourcesRailOpensInPlaceAndSlidesOnlyAfterwards) {
+    SummaryTabScene moving;
+    moving.look = {};
+    moving.meetingAfterMaking = true;
+    SummaryTabQmlRig rig(
+        [](AppModelTesting& t) {
+            t.store->setStoredSummaryMarkdown("m1", "## Notes\n\n- Ship it.");
+            t->summaries().summarySourcesVisible.set(true);
+        },
+        moving);
+    QQuickItem* rail = rig.item(QStringLiteral("summary.sourcesRail"));
+    QQuickItem* form = rig.item(QStringLiteral("summary.workspace"));
+    ASSERT_TRUE(rail && form);
+    ASSERT_TRUE(rig.state->railInline());
+    EXPECT_NEAR(rail->x() + rail->width(), form->width(), 0.5);
+
+    rig.testing->summaries().summarySourcesVisible.set(false);
+    rig.settle();
+    // Still on screen right after: it slides out instead of leaving at once.
+    EXPECT_LT(rail->x(), form->width());
 }
 
 TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
