@@ -116,7 +116,8 @@ SpeechModelWarmup::Loader SpeechModelWarmup::Loader::system(
         });
         std::exception_ptr cacheError;
         try {
-            cache->prepare(engine, options.diarizer, offline, both.get_token());
+            cache->prepare(SpeechModels::runnableEngine(engine), options.diarizer, offline,
+                           both.get_token());
         } catch (...) {
             cacheError = std::current_exception();
             both.request_stop();

@@ -222,8 +222,15 @@ fs::path folder(const Model& model, const fs::path& cache) {
     return cache / model.id;
 }
 
+OrvoUI::Model::SpeakerEngine runnableEngine(OrvoUI::Model::SpeakerEngine engine) {
+    if (engine == OrvoUI::Model::SpeakerEngine::hybrid && !runnable(diarizer()))
+        return OrvoUI::Model::SpeakerEngine::unified;
+    return engine;
+}
+
 std::vector<Model> capture(OrvoUI::Model::SpeakerEngine engine, DiarizerMode mode) {
-    if (engine == OrvoUI::Model::SpeakerEngine::unified) return {asr(), vad(), finalDiarizer()};
+    if (runnableEngine(engine) == OrvoUI::Model::SpeakerEngine::unified)
+        return {asr(), vad(), finalDiarizer()};
     if (mode == DiarizerMode::hybrid) return all();
     std::vector<Model> models;
     for (const Model& model : all()) {

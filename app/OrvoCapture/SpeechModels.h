@@ -103,6 +103,12 @@ std::filesystem::path sourceFolder(const PublisherSource& source,
 std::filesystem::path cacheDirectory(const std::map<std::string, std::string>& environment);
 std::filesystem::path folder(const Model& model, const std::filesystem::path& cache);
 
+// The speaker engine a recording runs for the one chosen: the compatibility
+// engine's live speakers come from the streaming network, which this build
+// cannot run (`runnable`), so a recording with that choice runs the standard
+// engine instead of asking for a model no download can bring.
+OrvoUI::Model::SpeakerEngine runnableEngine(OrvoUI::Model::SpeakerEngine engine);
+// The models a recording with that engine needs (of the engine it runs).
 std::vector<Model> capture(OrvoUI::Model::SpeakerEngine engine, DiarizerMode diarizer);
 // Noise filter and background-voice diarizer, as chosen. Echo removal is
 // the adaptive filter alone, which needs no model files.

@@ -643,6 +643,7 @@ void SystemCaptureBackend::recordAudio(std::shared_ptr<MeetingAudioRecording> re
 
 void SystemCaptureBackend::apply(const CaptureSettings& requested) {
     CaptureSettings settings = requested;
+    settings.frontEnd.speakerEngine = SpeechModels::runnableEngine(settings.frontEnd.speakerEngine);
     if (!settings.sources.microphone && !settings.sources.systemAudio) {
         settings.sources = OrvoUI::Model::CaptureSources::both();
     }

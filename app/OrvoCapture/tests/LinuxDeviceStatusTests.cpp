@@ -134,9 +134,9 @@ TEST_F(LinuxDeviceStatusTest, TheFrontEndDecidesWhichModelsAreRequired) {
     status.setFrontEnd(hybrid);
     EXPECT_EQ(executor.heldCount(), 1u);
     measure(status);
-    const std::vector<std::string> both = status.speechModels()->missing;
-    EXPECT_EQ(std::count(both.begin(), both.end(), SpeechModels::diarizer().id), 1);
-    EXPECT_GT(both.size(), unified.size());
+    // The compatibility engine's streaming network cannot run here, so its
+    // recordings need what the standard engine's do, and never that network.
+    EXPECT_EQ(status.speechModels()->missing, unified);
 }
 
 TEST_F(LinuxDeviceStatusTest, ModelBytesCountRequiredAndOptionalFolders) {

@@ -90,10 +90,18 @@ TEST(SpeechModels, WhatARecordingNeeds) {
     EXPECT_EQ(ids(SpeechModels::all()), ids({asr(), vad(), diarizer(), finalDiarizer()}));
     EXPECT_EQ(SpeechModels::capture(SpeakerEngine::unified, DiarizerMode::sortformer),
               (std::vector{asr(), vad(), finalDiarizer()}));
-    EXPECT_EQ(SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::hybrid),
-              SpeechModels::all());
-    EXPECT_EQ(SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::sortformer),
-              (std::vector{asr(), vad(), diarizer()}));
+    // The compatibility engine's streaming network does not run here: a
+    // recording with that choice runs the standard engine and needs its
+    // models, never one that no download can bring.
+    ASSERT_FALSE(SpeechModels::runnable(diarizer()));
+    EXPECT_EQ(SpeechModels::runnableEngine(SpeakerEngine::hybrid), SpeakerEngine::unified);
+    EXPECT_EQ(SpeechModels::runnableEngine(SpeakerEngine::unified), SpeakerEngine::unified);
+    for (const DiarizerMode mode : {DiarizerMode::hybrid, DiarizerMode::sortformer}) {
+        EXPECT_EQ(SpeechModels::capture(SpeakerEngine::hybrid, mode),
+                  (std::vector{asr(), vad(), finalDiarizer()}));
+        EXPECT_TRUE(
+            SpeechModels::unavailable(SpeechModels::capture(SpeakerEngine::hybrid, mode)).empty());
+    }
 
     struct Case {
         CaptureFrontEnd frontEnd;

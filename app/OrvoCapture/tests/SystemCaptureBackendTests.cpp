@@ -173,9 +173,6 @@ TEST(SystemCaptureBackend, PreflightTable) {
     const C noServer = C::soundServerUnavailable("the connection to the sound server was lost");
 
     const auto unified = SpeechModels::capture(SpeakerEngine::unified, DiarizerMode::hybrid);
-    const auto hybrid = SpeechModels::capture(SpeakerEngine::hybrid, DiarizerMode::hybrid);
-    const auto sortformer = SpeechModels::unavailable(hybrid);
-    ASSERT_EQ(sortformer.size(), 1u);
 
     struct Case {
         const char* name;
@@ -196,10 +193,13 @@ TEST(SystemCaptureBackend, PreflightTable) {
          C::modelMissing({unified[0].id, unified[1].id, unified[2].id})},
         {"files missing, downloads allowed", SpeakerEngine::unified, false, true, both,
          MicrophonePermission::granted, std::nullopt},
-        {"hybrid: a model this build cannot run, downloads or not", SpeakerEngine::hybrid, true,
-         true, both, MicrophonePermission::granted, C::modelMissing(sortformer)},
-        {"hybrid without downloads", SpeakerEngine::hybrid, true, false, both,
-         MicrophonePermission::granted, C::modelMissing(sortformer)},
+        // The compatibility engine's streaming network cannot run here: its
+        // recordings run the standard engine, whose models are all it asks.
+        {"compatibility engine runs the standard one", SpeakerEngine::hybrid, true, false, both,
+         MicrophonePermission::granted, std::nullopt},
+        {"compatibility engine, standard files missing", SpeakerEngine::hybrid, false, false, both,
+         MicrophonePermission::granted,
+         C::modelMissing({unified[0].id, unified[1].id, unified[2].id})},
         {"microphone denied", SpeakerEngine::unified, true, false, both,
          MicrophonePermission::denied, C::microphoneDenied()},
         {"models before the microphone", SpeakerEngine::unified, false, false, both,
@@ -221,10 +221,7 @@ TEST(SystemCaptureBackend, PreflightTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        if (c.installed) {
-            rig.installCapture(SpeakerEngine::unified);
-            rig.installCapture(SpeakerEngine::hybrid);
-        }
+        if (c.installed) rig.installCapture(SpeakerEngine::unified);
         rig.microphone->permission = c.permission;
         SystemCaptureBackend backend(
             rig.options(c.allowDownload),

@@ -831,8 +831,9 @@ SettingsRowGroup speakersGroup(const SettingsFacts& facts) {
     return {"Speakers",
             {row("Speaker detection",
                  hybrid ? std::string("The earlier engine: everything your mic hears is “Me”, "
-                                      "only the system audio is split into speakers. Use it "
-                                      "only if the standard mode gives you trouble.")
+                                      "only the system audio is split into speakers. Its live "
+                                      "speaker network does not run on Linux, so recordings "
+                                      "here use the standard mode.")
                         : std::string("Tells every voice apart on the mic and the system audio "
                                       "alike, and finds you by your voice. Labels settle a few "
                                       "seconds after the words."),
