@@ -126,7 +126,7 @@ Column {
                 spacing: Metrics.space.s
 
                 OrvoButton {
-                    objectName: AccessibilityID.speechModelSourceItem(line.modelData.id) + ".conditions"
+                    objectName: AccessibilityID.speechModelSourceConditions(line.modelData.id)
                     text: qsTr("Open its page")
                     kind: "secondary"
                     styleHeight: Metrics.dim.compactControl
@@ -138,7 +138,7 @@ Column {
                     onActivated: Qt.openUrlExternally(line.modelData.conditionsPage)
                 }
                 OrvoButton {
-                    objectName: AccessibilityID.speechModelSourceItem(line.modelData.id) + ".token"
+                    objectName: AccessibilityID.speechModelSourceToken(line.modelData.id)
                     visible: root.centred
                     text: qsTr("Hub token…")
                     kind: "secondary"
