@@ -51,13 +51,16 @@ class Credits(unittest.TestCase):
     def test_every_model_of_the_speech_catalogue(self):
         catalogue = read(os.path.join(ROOT, "app", "OrvoCapture", "SpeechModels.cpp"))
         ids = dict(re.findall(r'constexpr const char\* (\w+Id) = "([^"]+)";', catalogue))
+        # The catalogue's entries, each the function that makes its model.
+        entries = re.findall(r'\nconst Model& \w+\(\) \{\n(.*?)\n\}', catalogue, re.S)
+        offered = {name for body in entries for name in re.findall(r'\b(\w+Id)\b', body)[:1]}
         # An entry converted from its publisher's files is downloaded from
         # that publisher; its own id only names its folder in the cache.
-        converted = {name for name, body in
-                     re.findall(r'Model model\{\s*(\w+Id),(.*?)return model;', catalogue, re.S)
-                     if "publisher(" in body}
-        repositories = [repository for name, repository in ids.items() if name not in converted]
-        repositories += re.findall(r'publisher\("([^"]+)"', catalogue)
+        converted = {re.findall(r'\b(\w+Id)\b', body)[0] for body in entries
+                     if re.search(r'publisher\(|PublisherSource\{', body)}
+        repositories = [repository for name, repository in ids.items()
+                        if name in offered and name not in converted]
+        repositories += re.findall(r'(?:publisher\(|PublisherSource\{)"([^"]+)"', catalogue)
         self.assertGreaterEqual(len(repositories), 5)
         self.assertTrue(converted, "the recognizer comes from its publisher")
         listed = {model["repository"] for model in CREDITS["models"]}

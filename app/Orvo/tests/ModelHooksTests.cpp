@@ -118,16 +118,24 @@ struct SpeechRig {
                         AudioCommon::testing::readFile(entry.path()));
         }
         // The voice detector comes from a pinned package release, not from
-        // a hub: installed already, so that nothing leaves the machine.
-        const auto& vad = OrvoCapture::SpeechModels::vad();
-        const std::filesystem::path detector = OrvoCapture::SpeechModels::folder(vad, cache.path());
-        std::filesystem::create_directories(detector);
-        AudioCommon::testing::writeFile(detector / "model.safetensors", "weights");
-        AudioCommon::ConversionManifest manifest;
-        manifest.sourceRepository = vad.source->repository;
-        manifest.converterVersion = AudioCommon::converterVersion(vad.source->kind);
-        manifest.files = {{"model.safetensors", 7}};
-        AudioCommon::writeConversionManifest(detector, manifest);
+        // a hub, and the speaker models are converted from their publisher's
+        // own files: both installed already, so that nothing leaves the
+        // machine and the install is the recognizer's.
+        for (const auto* converted :
+             {&OrvoCapture::SpeechModels::vad(), &OrvoCapture::SpeechModels::finalDiarizer()}) {
+            const std::filesystem::path folder =
+                OrvoCapture::SpeechModels::folder(*converted, cache.path());
+            AudioCommon::ConversionManifest manifest;
+            manifest.sourceRepository = converted->source->repository;
+            manifest.converterVersion = AudioCommon::converterVersion(converted->source->kind);
+            for (const auto& file : converted->files) {
+                if (file == AudioCommon::ConversionManifest::fileName) continue;
+                std::filesystem::create_directories((folder / file).parent_path());
+                AudioCommon::testing::writeFile(folder / file, "weights");
+                manifest.files.push_back({file, 7});
+            }
+            AudioCommon::writeConversionManifest(folder, manifest);
+        }
         for (const auto& model : wanted)
             for (const auto& file : model.files)
                 if (served.insert(file).second)
