@@ -30,6 +30,8 @@ using OrvoUI::Model::SpeakerEngine;
 void install(const SpeechModels::Model& model, const fs::path& cache) {
     AudioCommon::ConversionManifest manifest;
     for (const auto& file : model.files) {
+        // The manifest is written last, over what it lists.
+        if (file == AudioCommon::ConversionManifest::fileName) continue;
         const fs::path path = SpeechModels::folder(model, cache) / file;
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "x";
