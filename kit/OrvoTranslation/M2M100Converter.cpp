@@ -120,27 +120,16 @@ void convert(const AudioCommon::CheckpointConversion& request,
         if (!listed(name)) throw ConversionError::missingFile(name);
     }
 
-    std::uint64_t total = 0;
-    for (const auto& file : request.files) {
-        std::error_code error;
-        const auto size = fs::file_size(request.source / file.path, error);
-        if (!error) total += size;
-    }
     // Hashing reads every byte once, the conversion the weights once more.
-    total = std::max<std::uint64_t>(1, 2 * total);
+    const std::uint64_t total = std::max<std::uint64_t>(1, 2 * MLXCommon::sourceBytes(request));
     std::uint64_t done = 0;
     const auto advanced = [&](std::uint64_t bytes) {
         done = std::min(total, done + bytes);
         if (report) report(static_cast<double>(done) / static_cast<double>(total));
     };
 
-    AudioCommon::ConversionManifest manifest;
-    manifest.sourceRepository = request.sourceRepository;
-    manifest.revision = request.revision;
-    manifest.sourceFiles =
-        MLXCommon::checkSourceFiles(request.source, request.files, advanced, stop);
-    manifest.converterVersion = version;
-    manifest.bits = 0;
+    AudioCommon::ConversionManifest manifest =
+        MLXCommon::checkedManifest(request, version, 0, advanced, stop);
 
     const M2M100Config config = M2M100Config::load(request.source);
     const auto source = openWeights(request.source / *weights);

@@ -266,23 +266,12 @@ void convert(const AudioCommon::CheckpointConversion& request,
         if (!listed) throw ConversionError::missingFile(name);
     }
 
-    std::uint64_t sourceBytes = 0;
-    for (const auto& file : request.files) {
-        std::error_code error;
-        const auto size = fs::file_size(request.source / file.path, error);
-        if (!error) sourceBytes += size;
-    }
     // Hashing reads every byte once, the conversion the tensors once more.
-    Progress progress(report, 2 * sourceBytes);
+    Progress progress(report, 2 * MLXCommon::sourceBytes(request));
     auto advanced = [&progress](std::uint64_t bytes) { progress.advance(bytes); };
 
-    AudioCommon::ConversionManifest manifest;
-    manifest.sourceRepository = request.sourceRepository;
-    manifest.revision = request.revision;
-    manifest.sourceFiles =
-        MLXCommon::checkSourceFiles(request.source, request.files, advanced, stop);
-    manifest.converterVersion = version;
-    manifest.bits = request.bits;
+    AudioCommon::ConversionManifest manifest =
+        MLXCommon::checkedManifest(request, version, request.bits, advanced, stop);
 
     const MLXCommon::SafeTensorsSource source(weights);
     const Layout layout = plan(source, request.kind, request.bits);

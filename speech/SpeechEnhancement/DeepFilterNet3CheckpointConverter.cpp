@@ -486,23 +486,17 @@ void convert(const AudioCommon::CheckpointConversion& request,
         throw ConversionError::missingFile(std::string(checkpointFolder) + "/model_120" +
                                            std::string(checkpointSuffix));
 
-    std::uint64_t total = 0;
-    for (const auto& file : request.files) total += sizeOf(request.source / file.path);
     // Hashing reads every byte once, the conversion the checkpoint once more.
-    total = std::max<std::uint64_t>(1, total + sizeOf(request.source / *checkpointPath));
+    const std::uint64_t total = std::max<std::uint64_t>(
+        1, MLXCommon::sourceBytes(request) + sizeOf(request.source / *checkpointPath));
     std::uint64_t done = 0;
     const auto advance = [&](std::uint64_t bytes) {
         done = std::min(total, done + bytes);
         if (progress) progress(static_cast<double>(done) / static_cast<double>(total));
     };
 
-    AudioCommon::ConversionManifest manifest;
-    manifest.sourceRepository = request.sourceRepository;
-    manifest.revision = request.revision;
-    manifest.sourceFiles =
-        MLXCommon::checkSourceFiles(request.source, request.files, advance, stop);
-    manifest.converterVersion = version;
-    manifest.bits = 0;
+    AudioCommon::ConversionManifest manifest =
+        MLXCommon::checkedManifest(request, version, 0, advance, stop);
 
     const DeepFilterNet3Config config = readConfig(readText(request.source / configFile));
     const MLXCommon::PyTorchCheckpoint checkpoint(request.source / *checkpointPath);

@@ -185,27 +185,16 @@ void convert(const AudioCommon::CheckpointConversion& request,
         throw ConversionError::unsupportedTensor("model", "comes in more than one weights file");
     const fs::path weightsPath = request.source / weights.front();
 
-    std::uint64_t total = 0;
-    for (const auto& file : request.files) {
-        std::error_code error;
-        const auto size = fs::file_size(request.source / file.path, error);
-        if (!error) total += size;
-    }
     // Hashing reads every byte once, the conversion the tensors once more.
-    total = std::max<std::uint64_t>(2 * total, 1);
+    const std::uint64_t total = std::max<std::uint64_t>(2 * MLXCommon::sourceBytes(request), 1);
     std::uint64_t done = 0;
     auto advanced = [&](std::uint64_t bytes) {
         done = std::min(total, done + bytes);
         if (report) report(static_cast<double>(done) / static_cast<double>(total));
     };
 
-    AudioCommon::ConversionManifest manifest;
-    manifest.sourceRepository = request.sourceRepository;
-    manifest.revision = request.revision;
-    manifest.sourceFiles =
-        MLXCommon::checkSourceFiles(request.source, request.files, advanced, stop);
-    manifest.converterVersion = version;
-    manifest.bits = 0;
+    AudioCommon::ConversionManifest manifest =
+        MLXCommon::checkedManifest(request, version, 0, advanced, stop);
 
     std::unique_ptr<MLXCommon::TensorSource> source;
     if (weightsPath.extension() == ".onnx")
