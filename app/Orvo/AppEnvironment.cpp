@@ -12,6 +12,7 @@
 #include "Orvo/StandaloneServices.h"
 #include "Orvo/StartupTasks.h"
 #include "Orvo/TestHooks.h"
+#include "Orvo/Wiring/Run.h"
 
 #include "AudioCommon/PulseAudioComposition.h"
 #include "Crypto/Crypto.h"
@@ -80,11 +81,7 @@ namespace {
 using OrvoBackend::Adapters::BackendServices;
 using OrvoStore::UI::PersistentMeetingStore;
 using namespace OrvoUI::Model;
-
-const platform::Logger& appLog() {
-    static const platform::Logger& logger = platform::appLogger("app");
-    return logger;
-}
+using namespace Wiring;
 
 std::uint64_t physicalMemory() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -98,49 +95,6 @@ std::uint64_t physicalMemory() {
 std::shared_ptr<AudioCommon::AudioComposition> soundServerComposition() {
     return std::make_shared<AudioCommon::PulseAudioComposition>();
 }
-
-double wallClock() {
-    return OrvoStore::OrvoStore::systemNow();
-}
-
-std::shared_ptr<BackendServices> appBackend(OrvoRuntime::MainExecutor& executor,
-                                            std::shared_ptr<Settings> settings,
-                                            std::shared_ptr<OrvoBackend::Auth::TokenStore> tokens) {
-    auto sources = OrvoBackend::Configuration::BackendSettings::appSources();
-    sources.settings = settings;
-    const OrvoBackend::Configuration::BackendSettings backendSettings(std::move(sources));
-    return std::make_shared<BackendServices>(executor, backendSettings.configuration(),
-                                             std::move(settings), std::move(tokens));
-}
-
-// A run given a service of its own has one; otherwise the installed values
-// and the process environment say.
-bool serviceNamed(const AppEnvironment::Dependencies& dependencies) {
-    using OrvoBackend::Configuration::BackendSettings;
-    if (dependencies.serviceConfigured) return dependencies.serviceConfigured();
-    if (dependencies.makeBackend) return true;
-    return BackendSettings(BackendSettings::appSources()).isConfigured();
-}
-
-}  // namespace
-
-// Held weakly: a session's models go with it. A loader still there when the
-// environment goes is held by work that never ended (a task suspended when
-// the event loop stopped), and its loads would otherwise run on while the
-// process tears down the libraries they load with.
-struct AppEnvironment::SpeechLoaders {
-    std::vector<std::weak_ptr<OrvoCapture::SharedASR>> recognizers;
-    std::vector<std::weak_ptr<OrvoCapture::SpeechModelCache>> caches;
-
-    void finish() {
-        for (const auto& recognizer : recognizers)
-            if (const auto held = recognizer.lock()) held->finishLoads();
-        for (const auto& cache : caches)
-            if (const auto held = cache.lock()) held->finishLoads();
-    }
-};
-
-namespace {
 
 // The capture session over this machine: the models from the speech engine,
 // the recognizer shared between recordings, the sound server's
@@ -191,23 +145,6 @@ std::shared_ptr<OrvoStore::OrvoStore> openStore(const std::optional<std::filesys
                 : std::make_shared<OrvoStore::OrvoStore>();
 }
 
-// Checks a little after launch, then every six hours, for as long as the
-// process runs.
-QCoro::Task<void> periodicUpdateChecks(OrvoRuntime::MainExecutor& executor,
-                                       std::shared_ptr<AppUpdater> updater, double firstDelay,
-                                       std::stop_token stop) {
-    double delay = firstDelay;
-    while (true) {
-        try {
-            co_await executor.sleep(delay, stop);
-        } catch (const platform::CancellationError&) {
-        }
-        if (stop.stop_requested()) co_return;
-        updater->checkInBackground();
-        delay = 6 * 60 * 60;
-    }
-}
-
 SpeechSourceSetup speechSources(OrvoRuntime::MainExecutor& executor,
                                 std::shared_ptr<ModelRef> modelRef,
                                 std::shared_ptr<Settings> settings,
@@ -247,70 +184,6 @@ EnsureBundle bundleInstaller(OrvoRuntime::MainExecutor& executor,
     };
 }
 
-// The analytics keep their consent and ids among the app's settings, which
-// are safe to use from any thread.
-class AnalyticsSettings final : public OrvoAnalytics::SettingsStore {
-  public:
-    explicit AnalyticsSettings(std::shared_ptr<Settings> settings)
-        : settings_(std::move(settings)) {}
-
-    std::optional<OrvoAnalytics::SettingValue> value(std::string_view key) const override {
-        if (auto b = settings_->boolean(key)) return *b;
-        if (auto i = settings_->integer(key)) return *i;
-        if (auto d = settings_->number(key)) return *d;
-        if (auto s = settings_->string(key)) return *s;
-        return std::nullopt;
-    }
-    void setValue(std::string_view key, OrvoAnalytics::SettingValue value) override {
-        std::visit(
-            [&](const auto& v) {
-                using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, bool>)
-                    settings_->setBoolean(key, v);
-                else if constexpr (std::is_same_v<V, std::int64_t>)
-                    settings_->setInteger(key, v);
-                else if constexpr (std::is_same_v<V, double>)
-                    settings_->setNumber(key, v);
-                else
-                    settings_->setString(key, v);
-            },
-            value);
-    }
-    void removeValue(std::string_view key) override { settings_->remove(key); }
-
-  private:
-    std::shared_ptr<Settings> settings_;
-};
-
-using OrvoBackend::Configuration::RegionStore;
-
-// The stored region directory as the settings show it; nothing before one
-// was fetched.
-void publishRegions(AppModel& model, const RegionStore& regions, const std::string& edgeURL) {
-    const auto directory = regions.directory();
-    if (!directory) return;
-    std::vector<AppModelService::ServerRegion> shown;
-    std::optional<std::string> inUse;
-    for (const auto& region : directory->regions) {
-        shown.push_back(
-            {region.id, region.name,
-             region.status == OrvoBackend::Configuration::ServiceRegion::Status::active});
-        if (!inUse && region.apiURL == edgeURL) inUse = region.name;
-    }
-    model.service().serverRegions.set(std::move(shown));
-    model.service().serverPreference.set(regions.preference().fixedID.value_or("auto"));
-    model.service().serverRegionInUse.set(std::move(inUse));
-}
-
-// One fetch of the directory per launch; what it brings reaches the model.
-QCoro::Task<void> regionRefresh(OrvoRuntime::MainExecutor& executor, RegionStore regions,
-                                std::shared_ptr<OrvoBackend::API::HTTPTransport> transport,
-                                std::string edgeURL, std::shared_ptr<ModelRef> modelRef) {
-    co_await OrvoBackend::Configuration::RegionRefresher::refresh(edgeURL, regions, *transport,
-                                                                  executor);
-    if (const auto model = modelRef->get()) publishRegions(*model, regions, edgeURL);
-}
-
 // What the model keeps alive without reading it: the agent runner and the
 // backend the hooks reach.
 struct KeptAlive {
@@ -318,20 +191,7 @@ struct KeptAlive {
     std::shared_ptr<BackendServices> backend;
 };
 
-// Lets what waits on the main thread through between the model's steps.
-void runBetween(const AppEnvironment::Dependencies& dependencies) {
-    if (dependencies.between) dependencies.between();
-}
-
 }  // namespace
-
-struct AppEnvironment::Library {
-    std::shared_ptr<PersistentMeetingStore> store;
-    // The opened library itself, for work that needs no observing store.
-    std::shared_ptr<OrvoStore::OrvoStore> database;
-    bool temporary = false;
-    bool bothFailed = false;
-};
 
 AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor,
                                std::shared_ptr<OrvoEngine::SpeechEngine> engine)
@@ -352,8 +212,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     return makeModel(environment, std::move(settings), Dependencies());
 }
 
-AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options,
-                                                    const Dependencies& dependencies) {
+Library AppEnvironment::openLibrary(const LaunchOptions& options,
+                                    const Dependencies& dependencies) {
     Library library;
     if (options.forceSample) {
         appLog().info("sample data (ORVO_SAMPLE)");
@@ -394,85 +254,19 @@ AppEnvironment::Library AppEnvironment::openLibrary(const LaunchOptions& options
     return library;
 }
 
-OrvoUpdates::UpdateEngineFactory AppEnvironment::updateEngines(
-    OrvoRuntime::MainExecutor& executor, const OrvoUpdates::AppBundle& bundle,
-    std::function<void(const std::filesystem::path& executable)> relaunch) {
-    const auto info = OrvoUpdates::AppBundleInfo::current(bundle);
-    OrvoUpdates::FeedUpdateEngine::Options options;
-    options.executor = &executor;
-    // A key that does not read leaves none, and the engine refuses to start.
-    if (const auto found = bundle.info.find(OrvoUpdates::AppBundleInfo::publicKeyInfoKey);
-        found != bundle.info.end()) {
-        if (const auto* text = std::get_if<std::string>(&found->second)) {
-            const auto begin = text->find_first_not_of(" \t\r\n");
-            const auto end = text->find_last_not_of(" \t\r\n");
-            if (begin != std::string::npos)
-                options.publicKey = platform::crypto::fromBase64(
-                                        std::string_view(*text).substr(begin, end - begin + 1))
-                                        .value_or(std::vector<std::uint8_t>{});
-        }
-    }
-    options.currentBuild = info.build;
-    options.channel = std::string(platform::rawValue(info.channel));
-    options.system = OrvoUpdates::UpdateStatusMapping::runningSystem();
-    options.stateFolder =
-        platform::updates::InstallSwap::defaultStateFolder().value_or(std::filesystem::path());
-    options.relaunch = std::move(relaunch);
-    return OrvoUpdates::feedUpdateEngineFactory(std::move(options));
-}
-
 std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const std::map<std::string, std::string>& environment, std::shared_ptr<Settings> settings,
     Dependencies dependencies) {
     executor_.assertMainThread("AppEnvironment::makeModel");
-    // What the first frame need not wait for.
-    const auto later = dependencies.afterFirstFrame
-                           ? dependencies.afterFirstFrame
-                           : std::function<void(std::function<void()>)>(
-                                 [](std::function<void()> work) { work(); });
-    // 1. The run's mode.
-    const LaunchOptions options(environment);
-    // The end-to-end account is read once and gone from the process before
-    // anything it starts.
-    std::optional<EndToEndCredentials> credentials;
-    {
-        auto variables = environment;
-        credentials = takeEndToEndCredentials(variables);
-        if (!options.realE2E || !testHooksBuilt()) credentials.reset();
-    }
-    const bool liveCapture = !options.uiTesting && OrvoCapture::Capture::isEnabled(environment);
-    const bool configured = serviceNamed(dependencies);
-    // Placeholder deployment values name no service: the app then records,
-    // keeps and plays meetings on this computer alone.
-    const bool standalone = !options.uiTesting && !configured;
-
-    // 2. The service, never in UI tests nor without one named.
-    std::shared_ptr<BackendServices> backend;
-    if (!options.uiTesting && configured) {
-        if (options.realE2E) {
-            // End-to-end runs never touch the keyring.
-            backend = appBackend(executor_, settings,
-                                 std::make_shared<OrvoBackend::Auth::InMemoryTokenStore>());
-        } else {
-            backend = dependencies.makeBackend ? dependencies.makeBackend(executor_, settings)
-                                               : appBackend(executor_, settings, nullptr);
-        }
-        OrvoRuntime::spawn(launchTask(backend, std::move(credentials)), "launch");
-    }
-
-    // 3. Usage analytics, one client per process.
-    if (backend && dependencies.analytics && !analytics_) {
-        analytics_ = std::make_shared<OrvoAnalytics::AnalyticsClient>(
-            OrvoAnalytics::AnalyticsClient::Configuration(backend->configuration().edgeURL),
-            OrvoAnalytics::AnalyticsPreferences(std::make_shared<AnalyticsSettings>(settings)),
-            std::make_shared<OrvoAnalytics::AnalyticsQueue>(
-                OrvoAnalytics::AnalyticsQueue::defaultFileURL(), 1000, 524288),
-            OrvoAnalytics::AnalyticsContext::current(), analyticsToken(executor_, backend->auth()));
-    }
-
+    Wiring::Run run = Wiring::runOf(environment, settings, dependencies);
+    const auto& later = run.later;
+    const auto& options = run.options;
+    const bool liveCapture = run.liveCapture;
+    const bool standalone = run.standalone;
+    const auto backend = wireService(run);
+    makeAnalytics(run, backend);
     // 4. The box the hooks reach the model through.
     auto modelRef = std::make_shared<ModelRef>();
-
     // 5, 6. The meeting store and its hooks. Opening it and reading its
     // first pages take the longest of the model's steps.
     runBetween(dependencies);
@@ -502,7 +296,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                                                  .wallClock = wallClock,
                                                  .calendar = Calendar::current()});
     }
-
     // 7. The live session.
     std::shared_ptr<LiveSession> live;
     std::map<std::string, std::string> captureEnvironment;
@@ -543,7 +336,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         }
         live = sample;
     }
-
     // 8. Question answering.
     std::shared_ptr<AskService> ask;
     if (backend && persistent) {
@@ -556,55 +348,9 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     } else {
         ask = std::make_shared<SampleAskService>(executor_, 0.7);
     }
-
-    // 9. Account and updater.
-    std::shared_ptr<AccountService> account;
-    std::shared_ptr<AppUpdater> updater;
-    const auto bundle = OrvoUpdates::AppBundle::main();
-    if (backend) {
-        account = backend->accountService();
-        OrvoUpdates::FeedAppUpdater::Dependencies feedDependencies;
-        if (dependencies.relaunch)
-            feedDependencies.makeEngine = updateEngines(executor_, bundle, dependencies.relaunch);
-        auto feed = std::make_shared<OrvoUpdates::FeedAppUpdater>(
-            executor_, backend->configuration().edgeURL, bundle, settings,
-            std::move(feedDependencies));
-        feed->setDownloadAuthorization(
-            tokenOrNone([auth = backend->auth()] { return auth->accessToken(); }));
-        updater = std::move(feed);
-    } else if (standalone) {
-        account = std::make_shared<StandaloneAccount>(std::string(AppModelService::noServiceText));
-        updater = std::make_shared<StandaloneUpdater>(OrvoUpdates::AppBundleInfo::current(bundle));
-    } else {
-        // Demo data only ever stands in where there is no service.
-        assert(!backend);
-        account = std::make_shared<SampleAccountService>(
-            executor_,
-            SampleAccountService::Setup{
-                .state = options.signedIn
-                             ? AccountState::signedIn(std::string(SampleAccountService::demoName),
-                                                      std::string(SampleAccountService::demoEmail))
-                             : AccountState::signedOut(),
-                .lastError = std::nullopt,
-                .signInLatency = 0.3,
-                .now = {}});
-        const auto info = OrvoUpdates::AppBundleInfo::current(bundle);
-        updater = std::make_shared<SampleAppUpdater>(
-            executor_,
-            SampleAppUpdater::Setup{
-                .currentVersion = info.version,
-                .currentBuild = info.build,
-                .channel = info.channel,
-                .status = AppUpdateStatus::notChecked(),
-                .lastChecked = std::nullopt,
-                .result = options.updateVersion
-                              ? AppUpdateStatus::available(*options.updateVersion, info.build + 1)
-                              : AppUpdateStatus::upToDate(),
-                .installBlockedReason = std::nullopt,
-                .latency = 0.4,
-                .now = {}});
-    }
-
+    const auto accounts = wireAccount(run, backend);
+    const auto& account = accounts.account;
+    const auto& updater = accounts.updater;
     // 10. The device.
     std::shared_ptr<DeviceStatus> device;
     if (options.uiTesting || options.forceSample) {
@@ -626,7 +372,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                       {root, dependencies.modelBundles.environment.value_or(processEnvironment()),
                        dependencies.systemFiles});
     }
-
     // 11. The first screen.
     Screen screen{Screen::Kind::onboarding};
     if (options.startScreen)
@@ -648,7 +393,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     if (persistent) model->toasts().announceRecoveredRecordings(persistent->recoveredMeetingIDs());
-
     // 13, 15. The agent.
     auto kept = std::make_shared<KeptAlive>();
     kept->backend = backend;
@@ -668,47 +412,13 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     // Simulated speech models are waited for even over sample data.
     if (options.uiTesting && options.simulatedSpeech)
         model->recording().enforcesModelReadiness.set(true);
-
-    // 14. The service's regions, except in end-to-end runs, which keep the
-    // built-in one.
-    if (backend && !options.realE2E) {
-        RegionStore regions = dependencies.regionDomainSuffix
-                                  ? RegionStore(settings, *dependencies.regionDomainSuffix)
-                                  : RegionStore(settings);
-        const std::string edgeURL = backend->configuration().edgeURL;
-        publishRegions(*model, regions, edgeURL);
-        model->hooks.onServerPreferenceChange = [regions](const std::string& regionID) mutable {
-            regions.setPreference(
-                OrvoBackend::Configuration::RegionPreference::fromStored(regionID));
-        };
-        later([this, regions, session = backend->session(), edgeURL, modelRef] {
-            OrvoRuntime::spawn(regionRefresh(executor_, regions, session, edgeURL, modelRef),
-                               "region refresh");
-        });
-    }
-
+    wireRegions(run, backend, model, modelRef);
     // 16. The sample device fakes its downloads and deletions.
     if (const auto sample = std::dynamic_pointer_cast<SampleDeviceStatus>(device))
         sampleDeviceHooks(executor_, *model, sample, modelRef);
-
-    // 17. Gates.
-    if (backend) {
-        model->service().requiresAccount.set(!options.forceSample);
-        model->modelSetup().modelsRequired.set(!options.forceSample && !options.realE2E);
-    } else if (standalone) {
-        // No account to ask for; the speech models are still set up first.
-        model->service().requiresAccount.set(false);
-        model->modelSetup().modelsRequired.set(!options.forceSample);
-    } else {
-        model->service().requiresAccount.set(options.requireAccount);
-        model->modelSetup().modelsRequired.set(false);
-    }
-    model->service().noService = standalone;
-    if (options.summaryView) model->summaries().summaryViewMode.set(*options.summaryView);
-
+    wireGates(run, backend, model);
     // 18, 20. The model is there for the hooks.
     modelRef->model = model;
-
     // 19. Pictures and summary edits go through the service; a UI test
     // answers from a script.
     if (backend) {
@@ -717,17 +427,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     } else if (options.uiTesting) {
         model->hooks.summaryAssistant = cannedSummaryAssistant(executor_, modelRef);
     }
-
     model_ = model;
-
-    // 21. One update check per process, none without a service to ask.
-    if (!updateChecksStarted_ && !standalone) {
-        updateChecksStarted_ = true;
-        OrvoRuntime::spawn(periodicUpdateChecks(executor_, updater, options.uiTesting ? 0.3 : 5,
-                                                updateChecks_.get_token()),
-                           "update checks");
-    }
-
+    startUpdateChecks(run, accounts.updater);
     // 22. Presets: sample data shows an answered question and a search.
     model->ask().askHasAnswer.set(!persistent);
     if (persistent) {
@@ -739,7 +440,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->playback().playingLineID.set(std::string(AppModelPlayback::samplePlayingLineID));
         model->playback().playPosition.set(AppModelPlayback::samplePlayPosition);
     }
-
     // 23. New meetings' AI.
     if (standalone)
         model->newMeetingsAIOn.set(false);
@@ -747,7 +447,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         model->newMeetingsAIOn.set(settings->boolean("OrvoNewMeetingsAI").value_or(false));
     else
         model->newMeetingsAIOn.set(live->aiEnabled());
-
     // 23a. The user's settings, then the audio retention and the launch's
     // clean-up. Model downloads live in the app's own data folder whatever
     // library is open; UI tests leave it alone.
@@ -797,7 +496,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         retention.later = later;
         applyAudioRetention(*model, executor_, settings, std::move(retention));
     }
-
     // 24. What the user changes is kept, outside UI tests.
     if (!options.uiTesting) {
         model->hooks.onNewMeetingsAIChange = [settings](bool on) {
@@ -811,7 +509,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
 
     // 25. End-to-end runs may start with the agent on, over one folder.
     if (options.realE2E) applyEndToEndHooks(*model, environment);
-
     // 26. The translation model comes from the service; known before the
     // first configuration, so that a missing model is offered at once. The
     // model's folder is looked at after the first frame; a UI test's
@@ -835,7 +532,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         else
             later(std::move(configure));
     }
-
     // 27. A speech setup finished once stays finished, with the service or
     // without it.
     if (!options.uiTesting && (backend || (standalone && !options.forceSample))) {
@@ -915,7 +611,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 *model, speechSources(executor_, modelRef, settings, speechEnvironment, engine_));
         }
     }
-
     // 28. This machine's device status measures for the front end in use,
     // from the first frame on: a measurement reads the model folders and
     // walks the library's files.
@@ -937,7 +632,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 status->refresh();
             };
     }
-
     // 29. The speech models warm up shortly after launch.
     if (liveCapture && !options.forceSample && dependencies.preloadModels &&
         model->settings().keepSpeechModelsLoaded()) {
@@ -948,7 +642,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                                    "speech model preload");
             });
     }
-
     // Meetings recorded without their speech models get their transcripts.
     if (persistent)
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
@@ -969,14 +662,12 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             model->toasts().showFailureToast(message);
                     });
             });
-
     // 30, 31. The first measurement waits for the first frame.
     later([modelRef] {
         if (const auto target = modelRef->get()) target->device().refresh();
     });
     if (library.temporary) model->toasts().showFailureToast(std::string(temporaryLibraryToast));
     if (library.bothFailed) model->toasts().showFailureToast(std::string(sampleFallbackToast));
-
     // 32. Runs that start empty may fill the library with the demo meetings.
     if (persistent && (options.uiTesting || options.realE2E)) {
         model->hooks.loadSampleMeetings = [weak =
@@ -989,7 +680,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             store->reload();
         };
     }
-
     // 33. The panels keep the widths the user gave them.
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModelLayout::panelWidthsKey))
@@ -998,18 +688,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             settings->setNumberMap(AppModelLayout::panelWidthsKey, widths);
         };
     }
-
-    // 34. Usage analytics reach the model and start.
-    if (analytics_) {
-        model->analytics().shareDiagnostics.set(analytics_->isEnabled());
-        model->setAnalytics(analytics_);
-        model->hooks.onShareDiagnosticsChange = [client = analytics_](bool on) {
-            client->setEnabled(on);
-        };
-        model->hooks.onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
-        analytics_->start();
-    }
-
+    attachAnalytics(model);
     // 35. The data mode.
     std::vector<std::string> items;
     items.emplace_back(!persistent         ? "Sample data"
@@ -1021,7 +700,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
     model->housekeeping().dataModeDescription.set(mode);
     appLog().info("data mode: {}", platform::pub(mode));
-
     built_ = Built{options, backend, persistent, liveCapture, library.temporary};
     return model;
 }

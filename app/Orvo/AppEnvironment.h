@@ -43,6 +43,14 @@ namespace Orvo {
 
 class InstallGate;
 
+namespace Wiring {
+struct Run;
+struct Library;
+struct Stored;
+struct Accounts;
+struct Live;
+}  // namespace Wiring
+
 class AppEnvironment {
   public:
     // What a run may replace; the defaults are the app's own.
@@ -175,8 +183,60 @@ class AppEnvironment {
     struct SpeechLoaders;
 
   private:
-    struct Library;
-    Library openLibrary(const LaunchOptions& options, const Dependencies& dependencies);
+    Wiring::Library openLibrary(const LaunchOptions& options, const Dependencies& dependencies);
+
+    // The wiring (Wiring/), one step a service, in the order makeModel runs
+    // them; each returns what it built.
+    using Backend = std::shared_ptr<OrvoBackend::Adapters::BackendServices>;
+    using Model = std::shared_ptr<OrvoUI::Model::AppModel>;
+    using Session = std::shared_ptr<OrvoUI::Model::LiveSession>;
+    using Device = std::shared_ptr<OrvoUI::Model::DeviceStatus>;
+    using Hooks = std::shared_ptr<ModelRef>;
+    Backend wireService(Wiring::Run& run);
+    void makeAnalytics(const Wiring::Run& run, const Backend& backend);
+    Wiring::Stored wireStore(const Wiring::Run& run, const Backend& backend, const Hooks& modelRef);
+    Wiring::Live wireLiveSession(const Wiring::Run& run, const Backend& backend,
+                                 const Wiring::Stored& stored, const Hooks& modelRef);
+    std::shared_ptr<OrvoUI::Model::AskService> wireAsk(const Backend& backend,
+                                                       const Wiring::Stored& stored,
+                                                       const Session& live, const Hooks& modelRef);
+    Wiring::Accounts wireAccount(const Wiring::Run& run, const Backend& backend);
+    Device wireDevice(const Wiring::Run& run, const Wiring::Stored& stored);
+    Model wireModel(const Wiring::Run& run, const Wiring::Stored& stored, const Session& live,
+                    const std::shared_ptr<OrvoUI::Model::AskService>& ask,
+                    const Wiring::Accounts& accounts, const Device& device);
+    void wireAgent(const Wiring::Run& run, const Backend& backend, const Wiring::Stored& stored,
+                   const Model& model, const Hooks& modelRef);
+    void wireRegions(const Wiring::Run& run, const Backend& backend, const Model& model,
+                     const Hooks& modelRef);
+    void wireSampleDevice(const Device& device, const Model& model, const Hooks& modelRef);
+    void wireGates(const Wiring::Run& run, const Backend& backend, const Model& model);
+    void wireAssistants(const Wiring::Run& run, const Backend& backend,
+                        const Wiring::Stored& stored, const Model& model, const Hooks& modelRef);
+    void startUpdateChecks(const Wiring::Run& run,
+                           const std::shared_ptr<OrvoUI::Model::AppUpdater>& updater);
+    void wireSamplePresets(const Wiring::Stored& stored, const Model& model);
+    void wireNewMeetingsAI(const Wiring::Run& run, const Session& live, const Model& model);
+    void wirePreferences(const Wiring::Run& run, const Model& model);
+    void wireNoiseFilters(const Wiring::Run& run, const Session& live,
+                          std::map<std::string, std::string> captureEnvironment,
+                          const Hooks& modelRef);
+    void wireRetention(const Wiring::Run& run, const Wiring::Stored& stored, const Model& model);
+    void wireUserChanges(const Wiring::Run& run, const Wiring::Stored& stored, const Model& model);
+    void wireTranslation(const Wiring::Run& run, const Backend& backend, const Hooks& modelRef);
+    void wireSpeechModels(const Wiring::Run& run, const Backend& backend, const Model& model,
+                          const Hooks& modelRef);
+    void wireDeviceFrontEnd(const Wiring::Run& run, const Device& device, const Model& model,
+                            const Hooks& modelRef);
+    void wirePreload(const Wiring::Run& run, const Session& live, const Model& model);
+    void wireQueuedTranscripts(const Wiring::Run& run, const Session& live,
+                               const Wiring::Stored& stored, const Hooks& modelRef);
+    void wireFirstMeasurement(const Wiring::Run& run, const Hooks& modelRef);
+    void announceLibraryFallback(const Wiring::Stored& stored, const Model& model);
+    void wireDemoMeetings(const Wiring::Run& run, const Wiring::Stored& stored, const Model& model);
+    void wirePanelWidths(const Wiring::Run& run, const Model& model);
+    void attachAnalytics(const Model& model);
+    void describeDataMode(const Wiring::Run& run, const Wiring::Stored& stored, const Model& model);
 
     OrvoRuntime::MainExecutor& executor_;
     std::weak_ptr<OrvoUI::Model::AppModel> model_;
