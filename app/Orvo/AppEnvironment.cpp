@@ -140,11 +140,6 @@ std::shared_ptr<DeviceStatus> systemDeviceStatus(
         executor, std::make_shared<OrvoCapture::SoundServerMicrophone>(), std::move(status));
 }
 
-std::shared_ptr<OrvoStore::OrvoStore> openStore(const std::optional<std::filesystem::path>& root) {
-    return root ? std::make_shared<OrvoStore::OrvoStore>(*root)
-                : std::make_shared<OrvoStore::OrvoStore>();
-}
-
 SpeechSourceSetup speechSources(OrvoRuntime::MainExecutor& executor,
                                 std::shared_ptr<ModelRef> modelRef,
                                 std::shared_ptr<Settings> settings,
@@ -184,13 +179,6 @@ EnsureBundle bundleInstaller(OrvoRuntime::MainExecutor& executor,
     };
 }
 
-// What the model keeps alive without reading it: the agent runner and the
-// backend the hooks reach.
-struct KeptAlive {
-    std::shared_ptr<OrvoBackend::Agent::AgentRunner> runner;
-    std::shared_ptr<BackendServices> backend;
-};
-
 }  // namespace
 
 AppEnvironment::AppEnvironment(OrvoRuntime::MainExecutor& executor,
@@ -212,48 +200,6 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     return makeModel(environment, std::move(settings), Dependencies());
 }
 
-Library AppEnvironment::openLibrary(const LaunchOptions& options,
-                                    const Dependencies& dependencies) {
-    Library library;
-    if (options.forceSample) {
-        appLog().info("sample data (ORVO_SAMPLE)");
-        return library;
-    }
-    const auto open = dependencies.openLibrary ? dependencies.openLibrary : openStore;
-    std::optional<std::filesystem::path> root = options.storeRoot;
-    if (!root) root = dependencies.storeRoot;
-    if (!root && options.uiTesting) root = LaunchOptions::temporaryStoreRoot();
-    const auto wrap = [&](std::shared_ptr<OrvoStore::OrvoStore> store) {
-        // Opened; its first pages are read next.
-        runBetween(dependencies);
-        library.database = store;
-        // The meetings past the first pages are read once the window is up.
-        return std::make_shared<PersistentMeetingStore>(
-            std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson,
-            Calendar::current(),
-            OrvoStore::UI::MeetingPaging{.later = dependencies.afterFirstFrame,
-                                         .whole = ResidentMemory::releaseFreedPages});
-    };
-    try {
-        library.store = wrap(open(root));
-        return library;
-    } catch (const std::exception& error) {
-        appLog().error("local store unavailable, using an empty temporary one: {}",
-                       platform::pub(failureText(error)));
-    }
-    try {
-        library.store = wrap(open(LaunchOptions::temporaryStoreRoot()));
-        library.temporary = true;
-    } catch (const std::exception& error) {
-        // Said, so that a run on sample data is never mistaken for the
-        // user's library.
-        appLog().error("temporary store unavailable too, using sample data: {}",
-                       platform::pub(failureText(error)));
-        library.bothFailed = true;
-    }
-    return library;
-}
-
 std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const std::map<std::string, std::string>& environment, std::shared_ptr<Settings> settings,
     Dependencies dependencies) {
@@ -267,35 +213,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     makeAnalytics(run, backend);
     // 4. The box the hooks reach the model through.
     auto modelRef = std::make_shared<ModelRef>();
-    // 5, 6. The meeting store and its hooks. Opening it and reading its
-    // first pages take the longest of the model's steps.
-    runBetween(dependencies);
-    Library library = openLibrary(options, dependencies);
-    runBetween(dependencies);
-    const std::shared_ptr<PersistentMeetingStore> persistent = library.store;
-    std::shared_ptr<MeetingStore> store;
-    if (persistent) {
-        if (backend) {
-            backend->setCloudRecorder(cloudRecorder(persistent));
-            // Made after the recorder is set, so its requests are logged.
-            persistent->setSummarizer(backend->meetingSummarizer());
-        }
-        // A library searched whole for the first time checks its files after
-        // the first frame.
-        if (const int finished =
-                persistent->recoverInterruptedRecordings(dependencies.afterFirstFrame);
-            finished > 0)
-            appLog().info("finished {} interrupted recording(s) from what was saved",
-                          platform::pub(finished));
-        persistent->setAttachedContext(storeAttachedContext(modelRef));
-        store = persistent;
-    } else {
-        store = std::make_shared<SampleMeetingStore>(
-            executor_, SampleMeetingStore::Setup{.personFallback = capturePerson,
-                                                 .latency = 0.6,
-                                                 .wallClock = wallClock,
-                                                 .calendar = Calendar::current()});
-    }
+    const auto stored = wireStore(run, backend, modelRef);
+    const auto& library = stored.library;
+    const auto& persistent = stored.persistent;
+    const auto& store = stored.store;
     // 7. The live session.
     std::shared_ptr<LiveSession> live;
     std::map<std::string, std::string> captureEnvironment;
@@ -336,18 +257,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         }
         live = sample;
     }
-    // 8. Question answering.
-    std::shared_ptr<AskService> ask;
-    if (backend && persistent) {
-        auto providers = askServiceProviders(store, persistent, live, modelRef);
-        auto service =
-            backend->uiAskService(std::move(providers.transcript), std::move(providers.library),
-                                  std::move(providers.notes));
-        service->service()->setSuggestsAnswers(suggestsAnswers(modelRef));
-        ask = std::move(service);
-    } else {
-        ask = std::make_shared<SampleAskService>(executor_, 0.7);
-    }
+    const auto ask = wireAsk(backend, stored, live, modelRef);
     const auto accounts = wireAccount(run, backend);
     const auto& account = accounts.account;
     const auto& updater = accounts.updater;
@@ -393,25 +303,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     if (persistent) model->toasts().announceRecoveredRecordings(persistent->recoveredMeetingIDs());
-    // 13, 15. The agent.
-    auto kept = std::make_shared<KeptAlive>();
-    kept->backend = backend;
-    if (backend && persistent) {
-        kept->runner = std::make_shared<OrvoBackend::Agent::AgentRunner>(
-            backend->client(), std::make_shared<StoreAgentEnvironment>(persistent), executor_);
-        kept->runner->pictureReader = pictureReader(backend);
-        kept->runner->attach(model->agent());
-        restoreAgentSession(model->agent(), *settings);
-        model->agent().onChange = [modelRef, settings] {
-            if (const auto model = modelRef->get()) storeAgentSession(model->agent(), *settings);
-        };
-    }
-    model->agentRunner = kept;
-    if ((options.uiTesting || options.forceSample) && !kept->runner && !standalone)
-        SampleAgent::attach(model->agent(), executor_, "loan", "l7");
-    // Simulated speech models are waited for even over sample data.
-    if (options.uiTesting && options.simulatedSpeech)
-        model->recording().enforcesModelReadiness.set(true);
+    wireAgent(run, backend, stored, model, modelRef);
     wireRegions(run, backend, model, modelRef);
     // 16. The sample device fakes its downloads and deletions.
     if (const auto sample = std::dynamic_pointer_cast<SampleDeviceStatus>(device))
@@ -419,27 +311,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     wireGates(run, backend, model);
     // 18, 20. The model is there for the hooks.
     modelRef->model = model;
-    // 19. Pictures and summary edits go through the service; a UI test
-    // answers from a script.
-    if (backend) {
-        model->hooks.pictureReader = pictureReader(backend);
-        model->hooks.summaryAssistant = serviceSummaryAssistant(backend, store, modelRef);
-    } else if (options.uiTesting) {
-        model->hooks.summaryAssistant = cannedSummaryAssistant(executor_, modelRef);
-    }
+    wireAssistants(run, backend, stored, model, modelRef);
     model_ = model;
     startUpdateChecks(run, accounts.updater);
-    // 22. Presets: sample data shows an answered question and a search.
-    model->ask().askHasAnswer.set(!persistent);
-    if (persistent) {
-        model->navigation().searchQuery.set(std::string());
-        model->playback().playingLineID.set(std::nullopt);
-        model->playback().playPosition.set(0);
-    } else {
-        model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
-        model->playback().playingLineID.set(std::string(AppModelPlayback::samplePlayingLineID));
-        model->playback().playPosition.set(AppModelPlayback::samplePlayPosition);
-    }
+    wireSamplePresets(stored, model);
     // 23. New meetings' AI.
     if (standalone)
         model->newMeetingsAIOn.set(false);
@@ -481,21 +356,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 model->settings().setCaptureFrontEnd(frontEnd);
         });
     }
-    {
-        AudioRetentionSetup retention;
-        // The pass holds the library, not the observing store: a pass still
-        // running keeps no listener alive past the model it served.
-        if (persistent) retention.store = library.database;
-        if (!options.uiTesting) {
-            if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(
-                    dependencies.modelBundles.environment.value_or(processEnvironment())))
-                retention.dataFolder = bundles->parent_path();
-        }
-        retention.buildMark = currentBuildMark();
-        retention.uiTesting = options.uiTesting;
-        retention.later = later;
-        applyAudioRetention(*model, executor_, settings, std::move(retention));
-    }
+    wireRetention(run, stored, model);
     // 24. What the user changes is kept, outside UI tests.
     if (!options.uiTesting) {
         model->hooks.onNewMeetingsAIChange = [settings](bool on) {
@@ -666,20 +527,8 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     later([modelRef] {
         if (const auto target = modelRef->get()) target->device().refresh();
     });
-    if (library.temporary) model->toasts().showFailureToast(std::string(temporaryLibraryToast));
-    if (library.bothFailed) model->toasts().showFailureToast(std::string(sampleFallbackToast));
-    // 32. Runs that start empty may fill the library with the demo meetings.
-    if (persistent && (options.uiTesting || options.realE2E)) {
-        model->hooks.loadSampleMeetings = [weak =
-                                               std::weak_ptr<PersistentMeetingStore>(persistent)] {
-            const auto store = weak.lock();
-            if (!store) return;
-            OrvoStore::SampleDataImporter::importSampleData(
-                store->store(), OrvoStore::SampleDataImporter::demoData(), std::nullopt,
-                Calendar::current());
-            store->reload();
-        };
-    }
+    announceLibraryFallback(stored, model);
+    wireDemoMeetings(run, stored, model);
     // 33. The panels keep the widths the user gave them.
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModelLayout::panelWidthsKey))
@@ -689,17 +538,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
         };
     }
     attachAnalytics(model);
-    // 35. The data mode.
-    std::vector<std::string> items;
-    items.emplace_back(!persistent         ? "Sample data"
-                       : library.temporary ? "Temporary store"
-                                           : "Local store");
-    items.emplace_back(liveCapture ? "real capture" : "sample live session");
-    if (options.uiTesting) items.emplace_back("UI test");
-    std::string mode;
-    for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
-    model->housekeeping().dataModeDescription.set(mode);
-    appLog().info("data mode: {}", platform::pub(mode));
+    describeDataMode(run, stored, model);
     built_ = Built{options, backend, persistent, liveCapture, library.temporary};
     return model;
 }
