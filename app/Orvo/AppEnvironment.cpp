@@ -83,63 +83,6 @@ using OrvoStore::UI::PersistentMeetingStore;
 using namespace OrvoUI::Model;
 using namespace Wiring;
 
-std::uint64_t physicalMemory() {
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0
-               ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size)
-               : 0;
-}
-
-// A meeting plays on the default sink of the session's sound server.
-std::shared_ptr<AudioCommon::AudioComposition> soundServerComposition() {
-    return std::make_shared<AudioCommon::PulseAudioComposition>();
-}
-
-// The capture session over this machine: the models from the speech engine,
-// the recognizer shared between recordings, the sound server's
-// microphone and the host clock the devices stamp their audio with.
-std::shared_ptr<LiveSession> systemCapture(
-    std::shared_ptr<OrvoEngine::SpeechEngine> engine, OrvoRuntime::MainExecutor& executor,
-    const OrvoCapture::SystemCaptureOptions& options, std::shared_ptr<LiveMeetingRecorder> recorder,
-    std::optional<OrvoCapture::SpeechModelWarmup::Loader> warmupLoader,
-    AppEnvironment::SpeechLoaders& loaders) {
-    OrvoCapture::SystemCaptureBackend::Services services;
-    services.cache = std::make_shared<OrvoCapture::SpeechModelCache>(
-        OrvoCapture::SpeechModelCache::Loads::system(engine));
-    services.recognizer = OrvoCapture::SharedASR::make(
-        [engine](const std::optional<std::string>& language, bool offline) {
-            return engine->loadRecognizer(language, offline);
-        });
-    loaders.caches.push_back(services.cache);
-    loaders.recognizers.push_back(services.recognizer);
-    services.engine = engine;
-    services.frontEndModels = [engine](const std::filesystem::path& cache, bool offline) {
-        return OrvoCapture::FrontEndModels::system(cache, offline, engine);
-    };
-    services.microphone = std::make_shared<OrvoCapture::SoundServerMicrophone>();
-    services.hostClock = std::make_shared<OrvoCapture::HostClock>();
-    std::error_code error;
-    if (auto exe = std::filesystem::read_symlink("/proc/self/exe", error); !error)
-        services.executable = std::move(exe);
-    return OrvoCapture::Capture::makeCaptureSession(executor, options, std::move(services),
-                                                    std::move(recorder), {},
-                                                    std::move(warmupLoader), std::move(engine));
-}
-
-std::shared_ptr<DeviceStatus> systemDeviceStatus(
-    OrvoRuntime::MainExecutor& executor, const AppEnvironment::Dependencies::DeviceSetup& setup) {
-    OrvoCapture::LinuxDeviceStatus::Setup status;
-    status.libraryRoot = setup.libraryRoot;
-    status.environment = setup.environment;
-    status.models = std::nullopt;
-    status.checkMetallib = true;
-    status.aiProviderLabel = "Orvo";
-    status.systemFiles = setup.systemFiles;
-    return std::make_shared<OrvoCapture::LinuxDeviceStatus>(
-        executor, std::make_shared<OrvoCapture::SoundServerMicrophone>(), std::move(status));
-}
-
 SpeechSourceSetup speechSources(OrvoRuntime::MainExecutor& executor,
                                 std::shared_ptr<ModelRef> modelRef,
                                 std::shared_ptr<Settings> settings,
@@ -209,6 +152,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const auto& options = run.options;
     const bool liveCapture = run.liveCapture;
     const bool standalone = run.standalone;
+    const int cores = run.cores;
     const auto backend = wireService(run);
     makeAnalytics(run, backend);
     // 4. The box the hooks reach the model through.
@@ -217,97 +161,16 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     const auto& library = stored.library;
     const auto& persistent = stored.persistent;
     const auto& store = stored.store;
-    // 7. The live session.
-    std::shared_ptr<LiveSession> live;
-    std::map<std::string, std::string> captureEnvironment;
-    if (liveCapture && (backend || standalone)) {
-        // Every default but the download, over this process's environment.
-        auto captureOptions = OrvoCapture::SystemCaptureOptions::standard();
-        captureOptions.allowModelDownload = options.realE2E;
-        // The optional filters' weights are looked for after the first frame.
-        captureOptions.findNoiseFilters = false;
-        captureEnvironment = captureOptions.environment;
-        Dependencies::MakeCapture makeCapture = dependencies.makeCapture;
-        if (!makeCapture) {
-            makeCapture = [engine = engine_, loaders = speechLoaders_](
-                              auto& executor, const auto& options, auto recorder,
-                              auto warmupLoader) {
-                return systemCapture(engine, executor, options, std::move(recorder),
-                                     std::move(warmupLoader), *loaders);
-            };
-        }
-        live = makeCapture(executor_, captureOptions, persistent, dependencies.warmupLoader);
-        auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(live.get());
-        if (capture && backend)
-            capture->setMakeSummarizer(captureSummarizers(backend, store, live, modelRef));
-    } else {
-        auto sample = std::make_shared<SampleLiveSession>(
-            executor_, SampleLiveSession::Setup{.state = LiveState::idle,
-                                                .elapsedSeconds = 0,
-                                                .partialWords = 3,
-                                                .animated = true});
-        if (options.uiTesting && options.streamLines)
-            sample->streamLines(options.streamLines->intervalMS / 1000.0,
-                                options.streamLines->count);
-        if (options.uiTesting && options.simulatedSpeech) {
-            std::optional<double> after;
-            if (options.simulatedSpeech->readyAfter)
-                after = options.simulatedSpeech->readyAfter->count() / 1000.0;
-            sample->simulateSpeechModels(options.simulatedSpeech->state, after);
-        }
-        live = sample;
-    }
+    auto liveParts = wireLiveSession(run, backend, stored, modelRef);
+    const auto& live = liveParts.session;
+    auto& captureEnvironment = liveParts.captureEnvironment;
     const auto ask = wireAsk(backend, stored, live, modelRef);
     const auto accounts = wireAccount(run, backend);
-    const auto& account = accounts.account;
-    const auto& updater = accounts.updater;
-    // 10. The device.
-    std::shared_ptr<DeviceStatus> device;
-    if (options.uiTesting || options.forceSample) {
-        auto sample = std::make_shared<SampleDeviceStatus>(true, MicrophonePermission::granted);
-        // Sample meetings on this very machine: About describes it. UI tests
-        // keep the fixed description their references show.
-        if (!options.uiTesting) {
-            const std::string machine =
-                OrvoCapture::LinuxDeviceStatus::machineDescription(dependencies.systemFiles);
-            if (!machine.empty()) sample->setMacDescription(machine);
-        }
-        device = std::move(sample);
-    } else {
-        const auto make =
-            dependencies.makeDeviceStatus ? dependencies.makeDeviceStatus : systemDeviceStatus;
-        std::optional<std::filesystem::path> root;
-        if (persistent) root = persistent->store().root();
-        device = make(executor_,
-                      {root, dependencies.modelBundles.environment.value_or(processEnvironment()),
-                       dependencies.systemFiles});
-    }
-    // 11. The first screen.
-    Screen screen{Screen::Kind::onboarding};
-    if (options.startScreen)
-        screen = *options.startScreen;
-    else if (options.uiTesting || options.forceSample || options.realE2E ||
-             settings->boolean("OrvoOnboardingCompleted").value_or(false))
-        screen = Screen{Screen::Kind::home};
-
-    // 12. The model. The processor topology does not change while the app
-    // runs.
-    static const int cores = physicalCores();
-    auto model = AppModel::make(
-        std::move(screen), store, live, ask, account, updater, device,
-        AppModelEnvironment{.executor = executor_,
-                            .wallClock = wallClock,
-                            .calendar = Calendar::current(),
-                            .physicalMemory = physicalMemory(),
-                            .physicalCores = cores,
-                            .makeComposition = soundServerComposition,
-                            .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
-    if (persistent) model->toasts().announceRecoveredRecordings(persistent->recoveredMeetingIDs());
+    const auto device = wireDevice(run, stored);
+    const auto model = wireModel(run, stored, live, ask, accounts, device);
     wireAgent(run, backend, stored, model, modelRef);
     wireRegions(run, backend, model, modelRef);
-    // 16. The sample device fakes its downloads and deletions.
-    if (const auto sample = std::dynamic_pointer_cast<SampleDeviceStatus>(device))
-        sampleDeviceHooks(executor_, *model, sample, modelRef);
+    wireSampleDevice(device, model, modelRef);
     wireGates(run, backend, model);
     // 18, 20. The model is there for the hooks.
     modelRef->model = model;
@@ -315,13 +178,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     model_ = model;
     startUpdateChecks(run, accounts.updater);
     wireSamplePresets(stored, model);
-    // 23. New meetings' AI.
-    if (standalone)
-        model->newMeetingsAIOn.set(false);
-    else if (liveCapture)
-        model->newMeetingsAIOn.set(settings->boolean("OrvoNewMeetingsAI").value_or(false));
-    else
-        model->newMeetingsAIOn.set(live->aiEnabled());
+    wireNewMeetingsAI(run, live, model);
     // 23a. The user's settings, then the audio retention and the launch's
     // clean-up. Model downloads live in the app's own data folder whatever
     // library is open; UI tests leave it alone.
@@ -335,27 +192,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
             engine->setModelThreads(threads);
         };
     }
-    // 23b. The optional noise filter is offered once its weights are found,
-    // after the first frame; a saved choice of it, off until then, is
-    // restored with it.
-    if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live)) {
-        later([session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture), modelRef,
-               settings, environment = std::move(captureEnvironment),
-               restore = !options.uiTesting] {
-            const auto running = session.lock();
-            if (!running) return;
-            auto filters = OrvoCapture::Capture::offeredNoiseFilters(
-                OrvoCapture::SpeechModels::cacheDirectory(environment));
-            if (!filters) return;
-            running->setAvailableNoiseFilters(std::move(*filters));
-            const auto model = modelRef->get();
-            if (!model || !restore) return;
-            CaptureFrontEnd frontEnd = model->settings().captureFrontEnd();
-            frontEnd.noiseFilter = CaptureFrontEnd::saved(*settings).noiseFilter;
-            if (frontEnd != model->settings().captureFrontEnd())
-                model->settings().setCaptureFrontEnd(frontEnd);
-        });
-    }
+    wireNoiseFilters(run, live, std::move(captureEnvironment), modelRef);
     wireRetention(run, stored, model);
     // 24. What the user changes is kept, outside UI tests.
     if (!options.uiTesting) {
@@ -472,61 +309,10 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
                 *model, speechSources(executor_, modelRef, settings, speechEnvironment, engine_));
         }
     }
-    // 28. This machine's device status measures for the front end in use,
-    // from the first frame on: a measurement reads the model folders and
-    // walks the library's files.
-    if (const auto machine = std::dynamic_pointer_cast<OrvoCapture::LinuxDeviceStatus>(device)) {
-        later([weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(machine), modelRef] {
-            const auto status = weak.lock();
-            const auto model = modelRef->get();
-            if (!status || !model) return;
-            status->setFrontEnd(model->settings().captureFrontEnd());
-        });
-        model->hooks.onCaptureFrontEndChange =
-            [before = std::move(model->hooks.onCaptureFrontEndChange),
-             weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(machine)](
-                const CaptureFrontEnd& frontEnd) {
-                if (before) before(frontEnd);
-                const auto status = weak.lock();
-                if (!status || status->frontEnd() == frontEnd) return;
-                status->setFrontEnd(frontEnd);
-                status->refresh();
-            };
-    }
-    // 29. The speech models warm up shortly after launch.
-    if (liveCapture && !options.forceSample && dependencies.preloadModels &&
-        model->settings().keepSpeechModelsLoaded()) {
-        if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
-                   delay = dependencies.preloadDelay] {
-                OrvoRuntime::spawn(preloadTask(executor_, session, delay, rootTasks_.get_token()),
-                                   "speech model preload");
-            });
-    }
-    // Meetings recorded without their speech models get their transcripts.
-    if (persistent)
-        if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
-            later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
-                   library = std::weak_ptr<PersistentMeetingStore>(persistent), modelRef] {
-                const auto running = session.lock();
-                const auto queue = library.lock();
-                if (!running || !queue) return;
-                OrvoCapture::Capture::transcribeQueued(
-                    executor_, *running, queue,
-                    [modelRef, queue](const OrvoCapture::PendingTranscripts::Progress& progress) {
-                        queue->setTranscriptProgress(progress);
-                        if (const auto model = modelRef->get())
-                            model->recording().transcriptProgress.set(progress);
-                    },
-                    [modelRef](const std::string& message) {
-                        if (const auto model = modelRef->get())
-                            model->toasts().showFailureToast(message);
-                    });
-            });
-    // 30, 31. The first measurement waits for the first frame.
-    later([modelRef] {
-        if (const auto target = modelRef->get()) target->device().refresh();
-    });
+    wireDeviceFrontEnd(run, device, model, modelRef);
+    wirePreload(run, live, model);
+    wireQueuedTranscripts(run, live, stored, modelRef);
+    wireFirstMeasurement(run, modelRef);
     announceLibraryFallback(stored, model);
     wireDemoMeetings(run, stored, model);
     // 33. The panels keep the widths the user gave them.
