@@ -111,17 +111,6 @@ class MeetingsList : public OrvoUI::App::Presenter, public QQmlParserStatus {
     Q_PROPERTY(QString emptyDetail READ emptyDetail NOTIFY contentChanged)
     Q_PROPERTY(int cardColumns READ cardColumns NOTIFY gridChanged)
     Q_PROPERTY(double cardWidth READ cardWidth NOTIFY gridChanged)
-    // The toolbar's chips and Ask button: the workspace filter (its name,
-    // "Unfiled" for a workspace that is gone, and icon's raw name), the smart
-    // workspace (its label and icon), and whether Ask is offered (any
-    // workspace scope, a gone one included).
-    Q_PROPERTY(bool folderChipShown READ folderChipShown NOTIFY filtersChanged)
-    Q_PROPERTY(QString folderChipName READ folderChipName NOTIFY filtersChanged)
-    Q_PROPERTY(QString folderChipIcon READ folderChipIcon NOTIFY filtersChanged)
-    Q_PROPERTY(bool smartChipShown READ smartChipShown NOTIFY filtersChanged)
-    Q_PROPERTY(QString smartChipLabel READ smartChipLabel NOTIFY filtersChanged)
-    Q_PROPERTY(QString smartChipIcon READ smartChipIcon NOTIFY filtersChanged)
-    Q_PROPERTY(bool askShown READ askShown NOTIFY filtersChanged)
 
   public:
     explicit MeetingsList(QObject* parent = nullptr);
@@ -147,22 +136,6 @@ class MeetingsList : public OrvoUI::App::Presenter, public QQmlParserStatus {
     QString emptyDetail() const { return QString::fromStdString(empty_.detail); }
     int cardColumns() const { return grid_.columns; }
     double cardWidth() const { return grid_.cardWidth; }
-    bool folderChipShown() const;
-    QString folderChipName() const;
-    QString folderChipIcon() const;
-    bool smartChipShown() const;
-    QString smartChipLabel() const;
-    QString smartChipIcon() const;
-    bool askShown() const;
-
-    // The workspace chip: all meetings again, without the smart workspace.
-    Q_INVOKABLE void clearFolderFilter();
-    // The smart workspace chip: the workspace scope stays.
-    Q_INVOKABLE void clearSmartFolder();
-    // Ask across the workspace shown.
-    Q_INVOKABLE void askAcrossFolder();
-    Q_INVOKABLE void openSearch();
-
     // Adds the key to the collapsed set, or takes it out.
     Q_INVOKABLE void toggle(const QString& groupKey);
     // The row of the header that `row` scrolls under, -1 for none.
@@ -195,7 +168,6 @@ class MeetingsList : public OrvoUI::App::Presenter, public QQmlParserStatus {
     void sizeClassChanged();
     void contentChanged();
     void gridChanged();
-    void filtersChanged();
     void applied();
     void groupCountsChanged();
 

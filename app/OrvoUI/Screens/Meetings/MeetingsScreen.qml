@@ -57,6 +57,10 @@ Rectangle {
     MeetingEntries {
         id: entries
     }
+    MeetingsScreenModel {
+        id: toolbarModel
+        bridge: AppBridge
+    }
     // Ends the toggle's animations once they had their time.
     Timer {
         id: settle
@@ -106,22 +110,22 @@ Rectangle {
             }
             FilterChip {
                 objectName: AccessibilityID.meetingsFolderFilter
-                visible: root.list.folderChipShown
-                iconName: root.list.folderChipIcon
-                label: root.list.folderChipName
-                spokenName: "Folder " + root.list.folderChipName + ". Show all meetings"
+                visible: toolbarModel.folderChipShown
+                iconName: toolbarModel.folderChipIcon
+                label: toolbarModel.folderChipName
+                spokenName: "Folder " + toolbarModel.folderChipName + ". Show all meetings"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 60
                 Layout.maximumWidth: implicitWidth
-                onActivated: root.list.clearFolderFilter()
+                onActivated: toolbarModel.clearFolderFilter()
             }
             FilterChip {
                 id: smartChip
-                visible: root.list.smartChipShown
-                iconName: root.list.smartChipIcon
-                label: root.list.smartChipLabel
-                spokenName: "Filtered by " + root.list.smartChipLabel + ". Show all meetings"
-                onActivated: root.list.clearSmartFolder()
+                visible: toolbarModel.smartChipShown
+                iconName: toolbarModel.smartChipIcon
+                label: toolbarModel.smartChipLabel
+                spokenName: "Filtered by " + toolbarModel.smartChipLabel + ". Show all meetings"
+                onActivated: toolbarModel.clearSmartFolder()
             }
             Item {
                 Layout.fillWidth: true
@@ -155,7 +159,7 @@ Rectangle {
             ToolbarTextButton {
                 id: ask
                 objectName: AccessibilityID.meetingsAskFolder
-                visible: root.list.askShown
+                visible: toolbarModel.askShown
                 iconName: "auto_awesome"
                 iconColor: Tok.accentText
                 title: "Ask"
@@ -163,10 +167,10 @@ Rectangle {
                 iconOnly: root.iconOnly
                 ToolTip.visible: hovered
                 ToolTip.text: "Ask across this workspace (meetings with AI on)"
-                onActivated: root.list.askAcrossFolder()
+                onActivated: toolbarModel.askAcrossFolder()
             }
             ToolbarSearchButton {
-                onActivated: root.list.openSearch()
+                onActivated: toolbarModel.openSearch()
             }
         }
         ColumnHeader {

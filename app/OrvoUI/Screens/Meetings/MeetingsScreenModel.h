@@ -1,0 +1,59 @@
+#pragma once
+// The meetings screen's toolbar, for QML. `MeetingsScreenModel`, made in QML
+// over `AppBridge`: the workspace chip (its name, "Unfiled" for a workspace
+// that is gone, and its icon's raw name), the smart workspace chip (its label
+// and icon), whether Ask is offered (any workspace scope, a gone one
+// included), and what the chips, Ask and search do. The rows are the
+// bridge's `MeetingsList`. Announces `filtersChanged` when the scopes or the
+// workspaces move. Main thread only; the model is held weakly.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Presenter.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace OrvoUI::Screens {
+
+class MeetingsScreenModel : public OrvoUI::App::Presenter {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool folderChipShown READ folderChipShown NOTIFY filtersChanged)
+    Q_PROPERTY(QString folderChipName READ folderChipName NOTIFY filtersChanged)
+    Q_PROPERTY(QString folderChipIcon READ folderChipIcon NOTIFY filtersChanged)
+    Q_PROPERTY(bool smartChipShown READ smartChipShown NOTIFY filtersChanged)
+    Q_PROPERTY(QString smartChipLabel READ smartChipLabel NOTIFY filtersChanged)
+    Q_PROPERTY(QString smartChipIcon READ smartChipIcon NOTIFY filtersChanged)
+    Q_PROPERTY(bool askShown READ askShown NOTIFY filtersChanged)
+
+  public:
+    explicit MeetingsScreenModel(QObject* parent = nullptr);
+
+    bool folderChipShown() const;
+    QString folderChipName() const;
+    QString folderChipIcon() const;
+    bool smartChipShown() const;
+    QString smartChipLabel() const;
+    QString smartChipIcon() const;
+    bool askShown() const;
+
+    // The workspace chip: all meetings again, without the smart workspace.
+    Q_INVOKABLE void clearFolderFilter();
+    // The smart workspace chip: the workspace scope stays.
+    Q_INVOKABLE void clearSmartFolder();
+    // Ask across the workspace shown.
+    Q_INVOKABLE void askAcrossFolder();
+    Q_INVOKABLE void openSearch();
+
+  signals:
+    void filtersChanged();
+
+  private:
+    TopicTable topics() override;
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
+};
+
+}  // namespace OrvoUI::Screens
