@@ -128,6 +128,20 @@ void chainDecoder(Qwen3ASR::QuantizedTextModel& decoder) {
     table.parameter("biases").index_copy_(0, ids, packed.biases.to(table.biases().scalar_type()));
 }
 
+// The model's folder as its conversion leaves it: the manifest, written
+// last, lists every file of the folder at its size.
+void markConverted(const fs::path& folder, const Models::Model& model) {
+    AudioCommon::ConversionManifest manifest;
+    manifest.sourceRepository = model.source->repository;
+    manifest.converterVersion = AudioCommon::converterVersion(model.source->kind);
+    manifest.bits = model.source->bits;
+    for (const std::string& file : model.files) {
+        if (file == AudioCommon::ConversionManifest::fileName) continue;
+        manifest.files.push_back({file, static_cast<std::int64_t>(fs::file_size(folder / file))});
+    }
+    AudioCommon::writeConversionManifest(folder, manifest);
+}
+
 void writeRecognizer(const fs::path& folder) {
     const Qwen3ASR::TextDecoderConfig& text = Qwen3ASR::TextDecoderConfig::small8bit;
     {
@@ -144,16 +158,7 @@ void writeRecognizer(const fs::path& folder) {
     writeText(folder / "merges.txt", "#version: 0.2\n");
     writeText(folder / "tokenizer_config.json", "{}");
     writeText(folder / "vocab.json", vocabulary(Qwen3ASR::Qwen3ASRTokens::padTokenId));
-    // Laid out as a conversion leaves it, so its record names every file.
-    AudioCommon::ConversionManifest manifest;
-    manifest.sourceRepository = Models::asr().source->repository;
-    manifest.converterVersion = AudioCommon::converterVersion(Models::asr().source->kind);
-    manifest.bits = Models::asr().source->bits;
-    for (const std::string& file : Models::asr().files)
-        if (file != AudioCommon::ConversionManifest::fileName)
-            manifest.files.push_back(
-                {file, static_cast<std::int64_t>(fs::file_size(folder / file))});
-    AudioCommon::writeConversionManifest(folder, manifest);
+    markConverted(folder, Models::asr());
 }
 
 // Normal values scaled by fan-in, so activations stay of order one.
@@ -193,14 +198,10 @@ void writeSyntheticSpeechModels(const fs::path& root) {
     // stretch of the recording reaches the recognizer.
     const fs::path vad = root / Models::vad().id;
     ZadidiRIR::testing::writeSileroWeights(vad, ZadidiRIR::testing::sileroWeights(3, 8.0f));
-    // Installed as its conversion leaves it.
-    AudioCommon::ConversionManifest manifest;
-    manifest.sourceRepository = Models::vad().source->repository;
-    manifest.converterVersion = AudioCommon::converterVersion(Models::vad().source->kind);
-    manifest.files.push_back(
-        {"model.safetensors", static_cast<std::int64_t>(fs::file_size(vad / "model.safetensors"))});
-    AudioCommon::writeConversionManifest(vad, manifest);
-    writeSpeakerNetworks(root / Models::finalDiarizer().id);
+    markConverted(vad, Models::vad());
+    const fs::path speakers = root / Models::finalDiarizer().id;
+    writeSpeakerNetworks(speakers);
+    markConverted(speakers, Models::finalDiarizer());
 }
 
 }  // namespace Orvo::testing
