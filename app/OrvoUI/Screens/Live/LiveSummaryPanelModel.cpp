@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 
 #include "Error/Error.h"
 
@@ -91,7 +92,7 @@ App::Presenter::TopicTable LiveSummaryPanelModel::topics() {
     using S = Model::MeetingStore::Topic;
     return {
         on({L::aiEnabled, L::summaryState, L::summary, L::summaryError, L::updatingSummary,
-            L::summaryRetryAt, L::summaryPause, L::recordedMeeting},
+            L::summaryRetryAt, L::summaryPause, L::recordedMeeting, L::audioOnly},
            &LiveSummaryPanelModel::refresh),
         // Only the waiting card's clock reads it.
         on({L::elapsed}, &LiveSummaryPanelModel::changed),
@@ -497,6 +498,16 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
                 "Retry",
                 "Or check your account in Settings \u203a AI"};
     }
+    // A recording without speech models makes no transcript yet, so no
+    // summary is coming either: the panel says what the live screen says.
+    if (model && model->live().isAudioOnly())
+        return {Icon::hourglassTop,
+                "accentSoft",
+                "accentText",
+                std::string(Model::transcriptPendingTitle),
+                std::string(Model::transcriptPendingBody),
+                std::nullopt,
+                std::nullopt};
     return {Icon::hourglassTop,
             "accentSoft",
             "accentText",

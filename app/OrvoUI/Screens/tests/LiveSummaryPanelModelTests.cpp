@@ -8,11 +8,13 @@
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -375,6 +377,18 @@ TEST(LiveSummaryPanelModelTest, MessageCardsOfTheFailureStates) {
     waiting.state(State::waiting);
     EXPECT_EQ(waiting.panel->messageContent().sub, "04:12 of transcript so far");
     EXPECT_FALSE(waiting.panel->messageContent().cta);
+
+    // Without speech models no transcript, and so no summary, is coming: the
+    // card says what the live screen says, and changes when that does.
+    QSignalSpy changed(waiting.panel.get(), &LiveSummaryPanelModel::changed);
+    waiting.testing.live->setAudioOnly(true);
+    waiting.testing.executor.runQueued();
+    EXPECT_GT(changed.count(), 0);
+    card = waiting.panel->messageContent();
+    EXPECT_EQ(card.title, "Transcript pending");
+    EXPECT_EQ(card.body, std::string(Model::transcriptPendingBody));
+    EXPECT_FALSE(card.sub);
+    EXPECT_FALSE(card.cta);
 }
 
 TEST(LiveSummaryPanelModelTest, FailureNotesEscapeTheSessionsErrorText) {
