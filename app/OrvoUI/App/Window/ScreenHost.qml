@@ -8,7 +8,9 @@ import Orvo.App
 // the model's screen, on the window's background, carrying "screen.<name>",
 // faded in over the last for what is left of the tenth of a second a switch
 // may take once the new screen is made, or at once when little is left
-// (RootRules.screenFade), under reduce motion and for still frames.
+// (RootRules.screenFade), under reduce motion, for still frames and where
+// the window draws in software, whose every frame of a fade costs as much as
+// the switch itself.
 // Another meeting, tab or person of the same kind keeps the view and hands
 // it the new screen; another kind replaces it with a fresh one.
 Item {
@@ -18,6 +20,7 @@ Item {
     property var routes: null
     readonly property screen screen: AppBridge.navigation.screen
     readonly property bool fades: !Environment.reduceMotion && !Environment.staticMotion
+                                  && GraphicsInfo.api !== GraphicsInfo.Software
     // When the switch under way began, and the fade its screen leaves room
     // for: set as the screen's view is made, which is before its transition
     // starts.

@@ -26,6 +26,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -487,6 +488,24 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     scene.testing->navigation().screen.set(Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds + 1);
+}
+
+// Drawn in software (as here), each frame of a cross-fade costs as much as
+// the switch itself and the fade cannot run smoothly: the next screen
+// stands at once, motion on or not.
+TEST(RootView, ASoftwareDrawnWindowSwitchesScreensWithoutAFade) {
+    RootScene scene(1440, 880, true, {}, Testing::QmlHarness::fixedEnvironment());
+    ASSERT_EQ(scene.harness.window()->rendererInterface()->graphicsApi(),
+              QSGRendererInterface::Software);
+    for (const Screen::Kind kind : {Screen::Kind::meetings, Screen::Kind::actions}) {
+        scene.testing->navigation().screen.set(Screen{kind});
+        scene.testing.executor.drain();
+        QCoreApplication::processEvents();
+        QQuickItem* shown = scene.item(QStringLiteral("screen.") +
+                                       (kind == Screen::Kind::meetings ? "meetings" : "actions"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_DOUBLE_EQ(shown->opacity(), 1.0);
+    }
 }
 
 TEST(RootView, UnregisteredScreensAreEmptyAreasWithTheirIdentifier) {
