@@ -18,6 +18,9 @@ Column {
     property bool centred: true
     // The widest the lines get.
     property real lineWidth: 380
+    // Whether the hub token's row lies below the panel, as in Settings ›
+    // Models & Memory; elsewhere a closed repository's line leads there.
+    property bool tokenBelow: false
     readonly property speechSourcesFace sources: AppBridge.gate.speechSources
     readonly property bool running: sources.running
 
@@ -111,9 +114,9 @@ Column {
             Text {
                 width: parent.width
                 visible: line.modelData.conditionsPage !== ""
-                text: root.centred
-                      ? qsTr("Accept them on its page, then keep your hub access token in Settings › Models & Memory.")
-                      : qsTr("Accept them on its page, then keep your hub access token below.")
+                text: root.tokenBelow
+                      ? qsTr("Accept them on its page, then keep your hub access token below.")
+                      : qsTr("Accept them on its page, then keep your hub access token in Settings › Models & Memory.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Type.font(Type.Footnote, Environment.uiScale)
@@ -139,7 +142,7 @@ Column {
                 }
                 OrvoButton {
                     objectName: AccessibilityID.speechModelSourceToken(line.modelData.id)
-                    visible: root.centred
+                    visible: !root.tokenBelow
                     text: qsTr("Hub token…")
                     kind: "secondary"
                     styleHeight: Metrics.dim.compactControl

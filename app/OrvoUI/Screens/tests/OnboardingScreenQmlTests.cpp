@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
 #include "OrvoUI/Screens/tests/EnteredScreenPage.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -469,6 +470,34 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
             EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
         }
     }
+}
+
+// In set-up the hub token's row is not on the page: a repository the hub
+// keeps closed offers its page and a way to Settings, where the token goes.
+TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
+    OnboardingRig rig(3, false, [](AppModelTesting& t) {
+        t.device->setSpeechModels(onboardingSpeech({"asr"}));
+        Model::SpeechModelSources sources;
+        Model::SpeechModelItem item;
+        item.id = "kestrova/Alpha";
+        item.name = "Speech recognition";
+        item.state = Model::SpeechModelItem::State::failed;
+        item.result = "kestrova/Alpha needs you to accept its conditions on the hub";
+        item.conditionsPage = "https://hub.example/kestrova/Alpha";
+        sources.items = {item};
+        t->modelSetup().speechModelSources.set(sources);
+    });
+    EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.conditions")));
+    EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.token")));
+    QString advice;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        const QString text = at->property("text").toString();
+        if (at->isVisible() && text.startsWith("Accept them on its page")) advice = text;
+        for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(rig.screen);
+    EXPECT_TRUE(advice.endsWith(QString::fromUtf8("Settings \u203a Models & Memory.")))
+        << advice.toStdString();
 }
 
 TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {

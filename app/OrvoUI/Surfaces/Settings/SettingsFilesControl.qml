@@ -112,6 +112,7 @@ Column {
         visible: root.speech && root.rowID === AccessibilityID.settingsSpeechModels
         buttonID: AccessibilityID.settingsSpeechModelsFromFolder
         centred: false
+        tokenBelow: true
         lineWidth: root.lineWidth
     }
     SpeechModelRepositoryFields {

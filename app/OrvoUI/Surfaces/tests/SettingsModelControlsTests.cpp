@@ -595,6 +595,21 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
         SettingsTesting::keepPicture(rig.harness.grab(), std::string("settings-speech-sources-") +
                                                              (dark ? "dark" : "light"));
 
+        // A repository the hub keeps closed: its page, and the token row
+        // below, which needs no button of its own here.
+        sources.items[1].conditionsPage = "https://hub.example/kestrova/Beta";
+        rig.testing->modelSetup().speechModelSources.set(sources);
+        rig.settle();
+        QQuickItem* page = rig.named("speechModels.source.kestrova/Beta.conditions");
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->isVisible());
+        QQuickItem* token = rig.named("speechModels.source.kestrova/Beta.token");
+        EXPECT_TRUE(token == nullptr || !token->isVisible());
+        EXPECT_NE(rig.find([](QQuickItem* item) {
+            return item->isVisible() && item->property("text").toString().endsWith("token below.");
+        }),
+                  nullptr);
+
         sources = {};
         sources.folder = "/media/usb/speech-models";
         rig.testing->modelSetup().speechModelSources.set(sources);
