@@ -1,6 +1,7 @@
 // The export of a long meeting: 5,000 transcript lines of four speakers,
 // some bookmarked, highlighted and translated, as the PDF and as Markdown.
 
+#include "OrvoUI/DesignSystem/ExportLook.h"
 #include "OrvoUI/Model/ContractKit/ExportStore.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
 #include "Pdf/Pdf.h"
@@ -53,13 +54,14 @@ std::unique_ptr<ContractKit::ExportStore> longMeeting() {
 
 void BM_MeetingPdf(benchmark::State& state) {
     const auto store = longMeeting();
+    const MeetingExportLook look = OrvoUI::DesignSystem::exportLook();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const auto pdf = MeetingExport::pdf("long", *store, {});
+        const auto pdf = MeetingExport::pdf("long", *store, {}, look);
         bytes = pdf ? pdf->size() : 0;
         benchmark::DoNotOptimize(bytes);
     }
-    const auto pdf = MeetingExport::pdf("long", *store, {});
+    const auto pdf = MeetingExport::pdf("long", *store, {}, look);
     const auto document = pdf ? platform::pdf::Document::openData(std::string_view(
                                     reinterpret_cast<const char*>(pdf->data()), pdf->size()))
                               : nullptr;

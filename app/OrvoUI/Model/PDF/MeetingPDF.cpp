@@ -11,7 +11,8 @@ namespace MeetingExport {
 
 std::optional<std::vector<std::uint8_t>> pdf(const std::string& meetingID,
                                              const MeetingStore& store,
-                                             const ExportOptions& options) {
+                                             const ExportOptions& options,
+                                             const MeetingExportLook& look) {
     const std::optional<Meeting> meeting = store.meeting(meetingID);
     if (!meeting) return std::nullopt;
     std::vector<std::string> actionLines;
@@ -29,15 +30,17 @@ std::optional<std::vector<std::uint8_t>> pdf(const std::string& meetingID,
         transcript = TranscriptExport::make(meetingID, store, options.transcriptOptions(),
                                             options.translationTarget);
     }
-    return TranscriptPDF::data(TranscriptPDF::blocks(meeting->title, metaLine(*meeting), summary,
-                                                     actionLines, transcript,
-                                                     options.transcriptOptions()));
+    return TranscriptPDF::data(
+        TranscriptPDF::blocks(meeting->title, metaLine(*meeting), summary, actionLines, transcript,
+                              options.transcriptOptions()),
+        look);
 }
 
 std::optional<std::vector<std::uint8_t>> data(ExportFormat format, const std::string& meetingID,
                                               const MeetingStore& store,
-                                              const ExportOptions& options) {
-    if (format == ExportFormat::pdf) return pdf(meetingID, store, options);
+                                              const ExportOptions& options,
+                                              const MeetingExportLook& look) {
+    if (format == ExportFormat::pdf) return pdf(meetingID, store, options, look);
     const std::optional<std::string> text = render(format, meetingID, store, options);
     if (!text) return std::nullopt;
     return std::vector<std::uint8_t>(text->begin(), text->end());
@@ -47,11 +50,12 @@ std::optional<std::vector<std::uint8_t>> data(ExportFormat format, const std::st
 
 namespace MeetingPDF {
 
-std::optional<std::vector<std::uint8_t>> data(std::string_view markdown) {
+std::optional<std::vector<std::uint8_t>> data(std::string_view markdown,
+                                              const MeetingExportLook& look) {
     std::unique_ptr<PdfDrawing::Canvas> canvas = PdfDrawing::Canvas::begin();
     if (!canvas) return std::nullopt;
     const PdfDrawing::TextFlow text(
-        PdfDrawing::richText(SummaryRichText::render(markdown).attributed, Qt::black),
+        PdfDrawing::richText(SummaryRichText::render(markdown).attributed, Qt::black, look),
         PdfDrawing::contentWidth, canvas->device());
     std::size_t line = 0;
     while (line < text.lineCount()) {

@@ -1,7 +1,5 @@
 #include "OrvoUI/Model/PDF/PdfDrawing.h"
 
-#include "OrvoUI/DesignSystem/Fonts.h"
-
 #include <QGuiApplication>
 #include <QList>
 #include <QPageSize>
@@ -29,10 +27,10 @@ int cssWeight(FontDescriptor::Weight weight) {
     return 400;
 }
 
-QFont fontOf(const TextAttributes& attributes) {
+QFont fontOf(const TextAttributes& attributes, const MeetingExportLook& look) {
     const FontDescriptor descriptor = attributes.font.value_or(FontDescriptor{});
     QFont f =
-        font(descriptor.size, cssWeight(descriptor.weight),
+        font(look, descriptor.size, cssWeight(descriptor.weight),
              descriptor.family == FontDescriptor::Family::jetBrainsMono ? Face::mono : Face::sans,
              descriptor.italic);
     if (attributes.strikethrough.value_or(0) != 0) f.setStrikeOut(true);
@@ -41,8 +39,8 @@ QFont fontOf(const TextAttributes& attributes) {
 
 }  // namespace
 
-QFont font(double size, int weight, Face face, bool italic) {
-    QFont f(face == Face::mono ? DesignSystem::Fonts::mono() : DesignSystem::Fonts::sans());
+QFont font(const MeetingExportLook& look, double size, int weight, Face face, bool italic) {
+    QFont f(QString::fromStdString(face == Face::mono ? look.mono : look.sans));
     f.setPointSizeF(size);
     f.setWeight(static_cast<QFont::Weight>(weight));
     f.setItalic(italic);
@@ -70,7 +68,8 @@ StyledText joinedText(std::vector<TextRun> runs, double lineSpacing) {
     return {std::move(paragraph)};
 }
 
-StyledText richText(const AttributedText& text, const QColor& foreground) {
+StyledText richText(const AttributedText& text, const QColor& foreground,
+                    const MeetingExportLook& look) {
     if (text.empty()) return {};
     StyledText paragraphs;
     const std::u16string& units = text.string();
@@ -91,10 +90,10 @@ StyledText richText(const AttributedText& text, const QColor& foreground) {
         for (const AttributedText::Run& run : text.runs(start, end)) {
             paragraph.runs.push_back(
                 {qstring(std::u16string_view(units).substr(run.start, run.end - run.start)),
-                 fontOf(*run.attributes), foreground});
+                 fontOf(*run.attributes, look), foreground});
         }
         if (paragraph.runs.empty())
-            paragraph.runs.push_back({QString(), fontOf(first), foreground});
+            paragraph.runs.push_back({QString(), fontOf(first, look), foreground});
         paragraphs.push_back(std::move(paragraph));
         if (newline == std::u16string::npos) break;
         start = newline + 1;
@@ -117,7 +116,9 @@ TextFlow::TextFlow(const StyledText& text, double width, const QPaintDevice* dev
             string += run.text;
             if (range.length > 0) formats.push_back(range);
         }
-        const QFont base = paragraph.runs.empty() ? font(12, 400) : paragraph.runs.front().font;
+        // Every paragraph made here has a run; one without would take the
+        // application's font.
+        const QFont base = paragraph.runs.empty() ? QFont() : paragraph.runs.front().font;
         auto layout = std::make_unique<QTextLayout>(string, base, device);
         layout->setFormats(formats);
         QTextOption option;
@@ -170,7 +171,6 @@ Canvas::~Canvas() {
 
 std::unique_ptr<Canvas> Canvas::begin() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
-    DesignSystem::Fonts::install();
     std::unique_ptr<Canvas> canvas(new Canvas);
     if (!canvas->buffer_.open(QIODevice::WriteOnly)) return nullptr;
     QPdfWriter& writer = canvas->writer_;

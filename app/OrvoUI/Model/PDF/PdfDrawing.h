@@ -4,9 +4,11 @@
 // creator), styled text in the bundled faces, and that text laid out by
 // QTextLayout into lines that a caller places a page at a time.
 //
-// Main thread only, inside a running QGuiApplication (fonts need one).
+// Main thread only, inside a running QGuiApplication (fonts need one), with
+// the look's families installed.
 
 #include "OrvoUI/Model/AttributedText.h"
+#include "OrvoUI/Model/MeetingExportLook.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -35,8 +37,9 @@ inline constexpr double usableHeight = pageHeight - 2 * marginY;  // 738
 
 enum class Face { sans, mono };
 
-// The bundled face at `size` points; `weight` is a CSS weight.
-QFont font(double size, int weight, Face face = Face::sans, bool italic = false);
+// The look's family of `face` at `size` points; `weight` is a CSS weight.
+QFont font(const MeetingExportLook& look, double size, int weight, Face face = Face::sans,
+           bool italic = false);
 
 // A stretch of text in one look.
 struct TextRun {
@@ -66,9 +69,10 @@ StyledText plainText(std::string_view utf8, const QFont& font, const QColor& col
 // A run of each look after another in one paragraph (a name and its tag).
 StyledText joinedText(std::vector<TextRun> runs, double lineSpacing);
 // The summary editor's styled text with its fonts, marks and paragraph
-// values, every run in `foreground`. Links stay text: the document carries
-// no actions and loads nothing.
-StyledText richText(const AttributedText& text, const QColor& foreground);
+// values in the look's families, every run in `foreground`. Links stay
+// text: the document carries no actions and loads nothing.
+StyledText richText(const AttributedText& text, const QColor& foreground,
+                    const MeetingExportLook& look);
 
 // Styled text broken into lines for one column width. Line tops count from
 // the top of the first line; `lineSpacing` is added between lines, the

@@ -1,6 +1,5 @@
 #include "OrvoUI/Model/PDF/TranscriptPDF.h"
 
-#include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/PDF/PdfDrawing.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -49,12 +48,11 @@ QColor hairline() {
 QColor translationFill() {
     return QColor::fromRgbF(0.95f, 0.95f, 0.99f);
 }
-QColor speaker(std::int64_t slot) {
-    if (slot < 1) return QColor::fromRgbF(0.16f, 0.16f, 0.18f);
-    const DesignSystem::RGBA& light =
-        DesignSystem::Tok::speaker(static_cast<int>(std::min<std::int64_t>(slot, 1 << 30))).light();
-    return QColor::fromRgbF(static_cast<float>(light.r), static_cast<float>(light.g),
-                            static_cast<float>(light.b));
+QColor speaker(const MeetingExportLook& look, std::int64_t slot) {
+    const MeetingExportLook::Colour* colour = look.speaker(slot);
+    if (!colour) return QColor::fromRgbF(0.16f, 0.16f, 0.18f);
+    return QColor::fromRgbF(static_cast<float>(colour->r), static_cast<float>(colour->g),
+                            static_cast<float>(colour->b));
 }
 }  // namespace Style
 
@@ -90,20 +88,22 @@ std::vector<Block> blocks(const std::string& title, const std::string& subtitle,
     return out;
 }
 
-std::optional<std::vector<std::uint8_t>> data(const std::vector<Block>& blocks) {
-    std::unique_ptr<Layout> layout = Layout::begin();
+std::optional<std::vector<std::uint8_t>> data(const std::vector<Block>& blocks,
+                                              const MeetingExportLook& look) {
+    std::unique_ptr<Layout> layout = Layout::begin(look);
     if (!layout) return std::nullopt;
     for (const Block& block : blocks) layout->place(block);
     return layout->finish();
 }
 
-Layout::Layout(std::unique_ptr<draw::Canvas> canvas) : canvas_(std::move(canvas)) {}
+Layout::Layout(std::unique_ptr<draw::Canvas> canvas, const MeetingExportLook& look)
+    : canvas_(std::move(canvas)), look_(look) {}
 Layout::~Layout() = default;
 
-std::unique_ptr<Layout> Layout::begin() {
+std::unique_ptr<Layout> Layout::begin(const MeetingExportLook& look) {
     std::unique_ptr<draw::Canvas> canvas = draw::Canvas::begin();
     if (!canvas) return nullptr;
-    return std::unique_ptr<Layout>(new Layout(std::move(canvas)));
+    return std::unique_ptr<Layout>(new Layout(std::move(canvas), look));
 }
 
 void Layout::newPage() {
@@ -172,9 +172,9 @@ void Layout::place(const Block& block) {
             } else if constexpr (std::is_same_v<B, Heading>) {
                 placeHeading(b);
             } else if constexpr (std::is_same_v<B, Body>) {
-                draw(
-                    TextFlow(draw::richText(b.text, b.foreground), contentWidth, canvas_->device()),
-                    0, contentWidth, {});
+                draw(TextFlow(draw::richText(b.text, b.foreground, look_), contentWidth,
+                              canvas_->device()),
+                     0, contentWidth, {});
                 y += 6;
             } else if constexpr (std::is_same_v<B, TurnHeader>) {
                 placeTurnHeader(b);
@@ -188,11 +188,11 @@ void Layout::place(const Block& block) {
 void Layout::placeTitle(const Title& block) {
     const QPaintDevice* device = canvas_->device();
     breakBefore(70);
-    draw(TextFlow(draw::plainText(block.title, draw::font(22, 700), Style::text(), 2), contentWidth,
-                  device),
+    draw(TextFlow(draw::plainText(block.title, draw::font(look_, 22, 700), Style::text(), 2),
+                  contentWidth, device),
          0, contentWidth, {});
     y += 2;
-    draw(TextFlow(draw::plainText(block.subtitle, draw::font(11, 400), Style::muted(), 3),
+    draw(TextFlow(draw::plainText(block.subtitle, draw::font(look_, 11, 400), Style::muted(), 3),
                   contentWidth, device),
          0, contentWidth, {});
     y += 10;
@@ -201,8 +201,8 @@ void Layout::placeTitle(const Title& block) {
 void Layout::placeHeading(const Heading& block) {
     breakBefore(60);
     y += 8;
-    draw(TextFlow(draw::plainText(platform::text::uppercased(block.text), draw::font(9.5, 600),
-                                  Style::muted(), 3),
+    draw(TextFlow(draw::plainText(platform::text::uppercased(block.text),
+                                  draw::font(look_, 9.5, 600), Style::muted(), 3),
                   contentWidth, canvas_->device()),
          0, contentWidth, {});
     y += 3;
@@ -222,7 +222,7 @@ void Layout::placeTurnHeader(const TurnHeader& block) {
         newPage();
         top = 10;
     }
-    const QColor colour = Style::speaker(block.slot);
+    const QColor colour = Style::speaker(look_, block.slot);
     QPainter& painter = canvas_->painter();
     const QRectF circle(avatarLeft, draw::marginY + top, avatarSize, avatarSize);
     painter.save();
@@ -238,7 +238,7 @@ void Layout::placeTurnHeader(const TurnHeader& block) {
     const QString initials = QString::fromStdString(
         platform::text::uppercased(platform::text::graphemePrefix(block.initials, 2)));
     if (!initials.isEmpty()) {
-        const QFont font = draw::font(6.5, 700);
+        const QFont font = draw::font(look_, 6.5, 700);
         const QRectF bounds = QFontMetricsF(font, canvas_->device()).tightBoundingRect(initials);
         painter.setFont(font);
         painter.setPen(colour);
@@ -249,10 +249,10 @@ void Layout::placeTurnHeader(const TurnHeader& block) {
     painter.restore();
 
     std::vector<draw::TextRun> runs = {
-        {QString::fromStdString(block.name), draw::font(11.5, 600), Style::text()}};
+        {QString::fromStdString(block.name), draw::font(look_, 11.5, 600), Style::text()}};
     if (block.tag)
         runs.push_back({QStringLiteral("   ") + QString::fromStdString(*block.tag),
-                        draw::font(8.5, 400), Style::muted()});
+                        draw::font(look_, 8.5, 400), Style::muted()});
     y = top + 1;
     draw(TextFlow(draw::joinedText(std::move(runs), 3), contentWidth - 64, canvas_->device()), 64,
          contentWidth - 64, {});
@@ -264,15 +264,15 @@ void Layout::placeParagraph(const Paragraph& block) {
     constexpr double textX = 58;
     constexpr double textWidth = contentWidth - textX;
     const std::string text = block.bookmarked ? block.text + "  \u2605" : block.text;
-    const TextFlow body(draw::plainText(text, draw::font(10.5, 400), Style::text(), 3.2), textWidth,
-                        device);
+    const TextFlow body(draw::plainText(text, draw::font(look_, 10.5, 400), Style::text(), 3.2),
+                        textWidth, device);
     breakBefore(std::min(std::ceil(body.height()), 120.0) + 6);
     // The time and its text begin on one line, so the page a short paragraph
     // would leave for its text is left by both.
     if (usableHeight - y < minimumRoom) newPage();
     if (block.time) {
         const double top = y;
-        draw(TextFlow(draw::plainText(*block.time, draw::font(8.5, 400),
+        draw(TextFlow(draw::plainText(*block.time, draw::font(look_, 8.5, 400),
                                       block.bookmarked ? Style::accent() : Style::muted(), 3),
                       54, device),
              0, 54, {});
@@ -282,10 +282,10 @@ void Layout::placeParagraph(const Paragraph& block) {
          {block.highlighted ? std::optional(Style::highlight()) : std::nullopt, std::nullopt});
     if (block.translation) {
         y += 3;
-        draw(
-            TextFlow(draw::plainText(*block.translation, draw::font(9.5, 400), Style::muted(), 2.6),
-                     431, device),
-            68, 431, {Style::translationFill(), Style::accent()});
+        draw(TextFlow(draw::plainText(*block.translation, draw::font(look_, 9.5, 400),
+                                      Style::muted(), 2.6),
+                      431, device),
+             68, 431, {Style::translationFill(), Style::accent()});
     }
     y += 7;
 }

@@ -10,6 +10,7 @@
 // bottom; a layout's `y` is the distance below the top margin.
 
 #include "OrvoUI/Model/AttributedText.h"
+#include "OrvoUI/Model/MeetingExportLook.h"
 #include "OrvoUI/Model/TranscriptExport.h"
 
 #include <QColor>
@@ -75,8 +76,8 @@ QColor accent();           // times of bookmarked paragraphs, the translation ba
 QColor highlight();        // behind highlighted paragraph text
 QColor hairline();         // the rule under a heading
 QColor translationFill();  // behind a translation
-// The light appearance of the slot's speaker colour; the user (slot 0) is grey.
-QColor speaker(std::int64_t slot);
+// The look's colour of the slot's speaker; the user (slot 0) is grey.
+QColor speaker(const MeetingExportLook& look, std::int64_t slot);
 }  // namespace Style
 
 // Only `timestamps` and `speakerNames` of the options are read.
@@ -86,8 +87,9 @@ std::vector<Block> blocks(const std::string& title, const std::string& subtitle,
                           const std::optional<TranscriptExport>& transcript,
                           const TranscriptExport::Options& options);
 
-// The PDF's bytes; none when no PDF can be drawn.
-std::optional<std::vector<std::uint8_t>> data(const std::vector<Block>& blocks);
+// The PDF's bytes in the look; none when no PDF can be drawn.
+std::optional<std::vector<std::uint8_t>> data(const std::vector<Block>& blocks,
+                                              const MeetingExportLook& look);
 
 // The layout state while one document is drawn.
 class Layout {
@@ -97,8 +99,9 @@ class Layout {
     // No piece of text starts closer than this to the bottom margin.
     static constexpr double minimumRoom = 24;
 
-    // A document with its first page begun; none when no PDF can be drawn.
-    static std::unique_ptr<Layout> begin();
+    // A document in the look with its first page begun; none when no PDF
+    // can be drawn.
+    static std::unique_ptr<Layout> begin(const MeetingExportLook& look);
     ~Layout();
 
     // Where the next block starts, below the top margin.
@@ -120,7 +123,7 @@ class Layout {
     std::optional<std::vector<std::uint8_t>> finish();
 
   private:
-    explicit Layout(std::unique_ptr<PdfDrawing::Canvas> canvas);
+    Layout(std::unique_ptr<PdfDrawing::Canvas> canvas, const MeetingExportLook& look);
     // If `y` > 0 and a block of `height` would pass the bottom, a new page.
     void breakBefore(double height);
     void placeTitle(const Title& block);
@@ -129,6 +132,7 @@ class Layout {
     void placeParagraph(const Paragraph& block);
 
     std::unique_ptr<PdfDrawing::Canvas> canvas_;
+    MeetingExportLook look_;
 };
 
 }  // namespace OrvoUI::Model::TranscriptPDF

@@ -1,6 +1,7 @@
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/DesignSystem/ExportLook.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -116,7 +117,11 @@ QUrl proposedFolder() {
 ExportSheetModel::ExportSheetModel(QObject* parent)
     : App::Presenter(parent),
       clipboard_(DesignSystem::systemClipboard()),
-      fileBytes_(&Model::MeetingExport::data) {}
+      fileBytes_([](Model::ExportFormat format, const std::string& meetingID,
+                    const Model::MeetingStore& store, const Model::ExportOptions& options) {
+          return Model::MeetingExport::data(format, meetingID, store, options,
+                                            DesignSystem::exportLook());
+      }) {}
 
 ExportSheetModel::ExportSheetModel(const std::shared_ptr<AppModel>& model,
                                    std::optional<std::string> meetingID, QObject* parent)

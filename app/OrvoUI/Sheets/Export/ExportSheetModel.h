@@ -129,7 +129,8 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
     // None (the default) asks QML through saveDialogRequested.
     void setSaveDialog(std::shared_ptr<SaveDialog> dialog);
-    // What a save writes: MeetingExport::data unless a test hands in another.
+    // What a save writes: MeetingExport::data in the app's look unless a test
+    // hands in another.
     using FileBytes = std::function<std::optional<std::vector<std::uint8_t>>(
         Model::ExportFormat, const std::string& meetingID, const Model::MeetingStore&,
         const Model::ExportOptions&)>;

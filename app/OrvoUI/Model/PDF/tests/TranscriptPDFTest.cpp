@@ -2,6 +2,7 @@
 // document read back with poppler (page size, information, fonts, where
 // words land, page breaks, the translation bar's pixels).
 
+#include "OrvoUI/DesignSystem/ExportLook.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/ContractKit/ExportStore.h"
 #include "OrvoUI/Model/PDF/MeetingPDF.h"
@@ -22,6 +23,12 @@ namespace {
 
 constexpr double bottomMargin = 842 - 52;
 
+// The app's look, as the export sheet draws in.
+const MeetingExportLook& appLook() {
+    static const MeetingExportLook look = OrvoUI::DesignSystem::exportLook();
+    return look;
+}
+
 std::unique_ptr<Document> readPdf(const std::optional<std::vector<std::uint8_t>>& bytes) {
     if (!bytes) return nullptr;
     return Document::openData(
@@ -29,7 +36,7 @@ std::unique_ptr<Document> readPdf(const std::optional<std::vector<std::uint8_t>>
 }
 
 std::unique_ptr<Document> drawnBlocks(const std::vector<Block>& blocks) {
-    auto document = readPdf(TranscriptPDF::data(blocks));
+    auto document = readPdf(TranscriptPDF::data(blocks, appLook()));
     EXPECT_TRUE(document);
     return document;
 }
@@ -53,7 +60,7 @@ std::optional<std::pair<int, Word>> firstWord(const Document& document, const st
 
 // A document drawn by placing `blocks` with the layout first moved to `y`.
 std::unique_ptr<Document> drawnFrom(double y, const std::vector<Block>& blocks) {
-    auto layout = Layout::begin();
+    auto layout = Layout::begin(appLook());
     if (!layout) return nullptr;
     layout->y = y;
     for (const Block& block : blocks) layout->place(block);
@@ -106,14 +113,24 @@ TEST(TranscriptPDFBlocks, FromTheMeetingsParts) {
 }
 
 TEST(TranscriptPDFBlocks, SpeakerColours) {
-    EXPECT_EQ(Style::speaker(0), QColor::fromRgbF(0.16f, 0.16f, 0.18f));
-    for (int slot : {1, 2, 8, 9}) {
+    const QColor grey = QColor::fromRgbF(0.16f, 0.16f, 0.18f);
+    EXPECT_EQ(Style::speaker(appLook(), 0), grey);
+    for (int slot : {1, 2, 8, 9, 17}) {
         const auto& light = OrvoUI::DesignSystem::Tok::speaker(slot).light();
-        EXPECT_EQ(Style::speaker(slot),
+        EXPECT_EQ(Style::speaker(appLook(), slot),
                   QColor::fromRgbF(static_cast<float>(light.r), static_cast<float>(light.g),
                                    static_cast<float>(light.b)))
             << slot;
     }
+    // Slots cycle through whatever palette the look holds.
+    MeetingExportLook three = appLook();
+    three.speakers = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    EXPECT_EQ(Style::speaker(three, 1), QColor::fromRgbF(1, 0, 0));
+    EXPECT_EQ(Style::speaker(three, 3), QColor::fromRgbF(0, 0, 1));
+    EXPECT_EQ(Style::speaker(three, 4), QColor::fromRgbF(1, 0, 0));
+    EXPECT_EQ(Style::speaker(three, -2), grey);
+    three.speakers.clear();
+    EXPECT_EQ(Style::speaker(three, 2), grey);
 }
 
 TEST(TranscriptPDFDocument, PageInformationAndFonts) {
@@ -143,6 +160,20 @@ TEST(TranscriptPDFDocument, PageInformationAndFonts) {
     ASSERT_TRUE(title);
     EXPECT_NEAR(title->second.box.x, 48, 2);
     EXPECT_NEAR(title->second.box.y, 52, 4);
+
+    // The faces are the look's: with the monospaced family for text, no
+    // Inter is embedded.
+    MeetingExportLook mono = appLook();
+    mono.sans = mono.mono;
+    const auto monoDocument = readPdf(TranscriptPDF::data(
+        blocks("Launch review", "Today", "Notes", {}, twoSpeakers(), {}), mono));
+    ASSERT_TRUE(monoDocument);
+    bool jetBrains = false;
+    for (const auto& font : monoDocument->fonts()) {
+        EXPECT_EQ(font.name.find("Inter"), std::string::npos) << font.name;
+        jetBrains = jetBrains || font.name.find("JetBrains") != std::string::npos;
+    }
+    EXPECT_TRUE(jetBrains);
 }
 
 TEST(TranscriptPDFDocument, WhatTheOptionsAndMarksShow) {
@@ -286,14 +317,14 @@ TEST(TranscriptPDFDocument, TranslationBarOnEveryPageItCrosses) {
 }
 
 TEST(MeetingPDFDocument, MarkdownPagesAndTheMeeting) {
-    const auto empty = readPdf(MeetingPDF::data(""));
+    const auto empty = readPdf(MeetingPDF::data("", appLook()));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->pageCount(), 1);
     EXPECT_TRUE(wordsOf(*empty).empty());
 
     std::string markdown = "# Notes\n\n";
     for (int i = 0; i < 60; ++i) markdown += "- " + wordsText(30, "item") + "\n";
-    const auto notes = readPdf(MeetingPDF::data(markdown));
+    const auto notes = readPdf(MeetingPDF::data(markdown, appLook()));
     ASSERT_TRUE(notes);
     EXPECT_GT(notes->pageCount(), 1);
     const auto heading = firstWord(*notes, "Notes");
@@ -303,23 +334,24 @@ TEST(MeetingPDFDocument, MarkdownPagesAndTheMeeting) {
 
     ContractKit::ExportStore store;
     ContractKit::addExportFixture(store);
-    const auto meeting = readPdf(MeetingExport::pdf("m1", store, {}));
+    const auto meeting = readPdf(MeetingExport::pdf("m1", store, {}, appLook()));
     ASSERT_TRUE(meeting);
     for (const char* word : {"Launch", "SUMMARY", "ACTION", "TRANSCRIPT", "VIETNAMESE", "Ana",
                              "01:02:05", "Friday)", "Chúng"})
         EXPECT_TRUE(firstWord(*meeting, word)) << word;
-    EXPECT_FALSE(MeetingExport::pdf("missing", store, {}));
+    EXPECT_FALSE(MeetingExport::pdf("missing", store, {}, appLook()));
 
     ExportOptions nothing;
     nothing.summary = nothing.transcript = nothing.actionItems = false;
-    const auto bare = readPdf(MeetingExport::data(ExportFormat::pdf, "m1", store, nothing));
+    const auto bare =
+        readPdf(MeetingExport::data(ExportFormat::pdf, "m1", store, nothing, appLook()));
     ASSERT_TRUE(bare);
     EXPECT_FALSE(firstWord(*bare, "SUMMARY"));
     EXPECT_FALSE(firstWord(*bare, "Ana"));
 
-    const auto text = MeetingExport::data(ExportFormat::text, "m1", store, {});
+    const auto text = MeetingExport::data(ExportFormat::text, "m1", store, {}, appLook());
     const auto rendered = MeetingExport::render(ExportFormat::text, "m1", store, {});
     ASSERT_TRUE(text && rendered);
     EXPECT_EQ(std::string(text->begin(), text->end()), *rendered);
-    EXPECT_FALSE(MeetingExport::data(ExportFormat::json, "missing", store, {}));
+    EXPECT_FALSE(MeetingExport::data(ExportFormat::json, "missing", store, {}, appLook()));
 }
