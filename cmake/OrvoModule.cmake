@@ -98,10 +98,32 @@ function(orvo_unity_build target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
+# _orvo_module_files(<sources> <headers> [folders...]): the .cpp and .h files
+# beside the current CMakeLists and in each of the folders below it (not
+# their subfolders, which hold modules or tests of their own).
+function(_orvo_module_files sources_out headers_out)
+  set(source_dirs "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(folder IN LISTS ARGN)
+    if(NOT IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+      message(FATAL_ERROR "no folder ${folder} in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    list(APPEND source_dirs "${CMAKE_CURRENT_SOURCE_DIR}/${folder}")
+  endforeach()
+  list(TRANSFORM source_dirs APPEND "/*.cpp" OUTPUT_VARIABLE source_globs)
+  list(TRANSFORM source_dirs APPEND "/*.h" OUTPUT_VARIABLE header_globs)
+  file(GLOB sources CONFIGURE_DEPENDS ${source_globs})
+  file(GLOB headers CONFIGURE_DEPENDS ${header_globs})
+  set(${sources_out} ${sources} PARENT_SCOPE)
+  set(${headers_out} ${headers} PARENT_SCOPE)
+endfunction()
+
 # orvo_module(<Name> [DEPS targets...] [PRIVATE_DEPS targets...]
-#             [TEST_DEPS targets...] [SOURCES extra...])
-# Builds the module library from the .cpp files beside the CMakeLists (an
-# interface library when there are none) and its gtest suite from tests/*.cpp.
+#             [TEST_DEPS targets...] [SOURCES extra...] [FOLDERS dirs...])
+# Builds the module library from the .cpp files beside the CMakeLists and in
+# each of the FOLDERS (subfolders of the module that hold files of it by
+# what they are, not modules of their own; an interface library when
+# there are none) and its gtest suite from tests/*.cpp. The folders' files
+# join the same unity batches as the others.
 # The library and its suite compile as unity batches (see orvo_unity_build);
 # scripts/unity-names refuses the file-local helpers of one name that could
 # quietly become overloads of each other in a batch.
@@ -109,10 +131,9 @@ endfunction()
 # test file that uses it, not on the suite, so that the other files compile
 # from the same command line in every build folder and hit the compiler cache.
 function(orvo_module name)
-  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;SOURCES;FOLDERS" ${ARGN})
   _orvo_package_root(root)
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  _orvo_module_files(sources headers ${M_FOLDERS})
   list(APPEND sources ${M_SOURCES})
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
