@@ -89,6 +89,12 @@ inline constexpr std::size_t maxTableBytes = 1'048'576;
 inline constexpr double catdocSeconds = readerSeconds;
 inline constexpr std::size_t maxCatdocBytes = 1'048'576;
 
+// What a document's text holds where its picture `number` (from 1) stood.
+std::string pictureMarker(std::size_t number);
+// The parts with broken UTF-8 in the document's own bytes made U+FFFD, so
+// the text that leaves a reader is always well-formed.
+std::optional<DocumentParts> wellFormed(std::optional<DocumentParts> parts);
+
 // A Word (docx) or OpenDocument (odt) text from the bytes of its zip file.
 std::optional<DocumentParts> readOfficeText(std::string_view zip, bool openDocument);
 // Rich text; `attachment` gives the bytes of a file an RTFD bundle names.

@@ -1,0 +1,243 @@
+// The root view on the app's own routes: every size class's sample size
+// in both schemes with its sidebar, cards and toast inside the content, the
+// search field taking keys right after its command, and views named by file
+// shown again after a collection. Renders are written for looking at when
+// ORVO_ROOT_RENDERS names a folder.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Testing/QmlHarness.h"
+#include "OrvoUI/Testing/WindowActionsLog.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::App {
+namespace {
+
+using Model::SheetKind;
+using Model::SizeClass;
+using Model::ContractKit::AppModelTesting;
+
+// The harness's fixed look, without motion.
+DesignSystem::EnvironmentOverrides stillEnvironment() {
+    DesignSystem::EnvironmentOverrides overrides = Testing::QmlHarness::fixedEnvironment();
+    overrides.staticMotion = true;
+    return overrides;
+}
+
+QByteArray appRoutesScene(int width, int height) {
+    QByteArray qml = R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        RootView {
+            width: WIDTH; height: HEIGHT
+            routes: MainRoutes {}
+        })";
+    qml.replace("WIDTH", QByteArray::number(width));
+    qml.replace("HEIGHT", QByteArray::number(height));
+    return qml;
+}
+
+// The app's own routes at every class's sample size, light and dark: the
+// sidebar as the class shows it, the other docked form or the floating one,
+// the palette and a workspace sheet, and a toast; each card and the toast
+// lie inside the window, over the content right of the docked sidebar.
+TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
+    for (const SizeClass sizeClass : Model::allSizeClasses) {
+        for (const bool dark : {false, true}) {
+            const auto size = Model::sampleSize(sizeClass);
+            const std::string prefix =
+                std::string(Model::label(sizeClass)) + (dark ? "-dark" : "-light");
+            SCOPED_TRACE(prefix);
+            AppModelTesting::Options options;
+            options.sampleStore = true;
+            AppModelTesting testing(options);
+            Testing::QmlHarness harness;
+            auto environment = stillEnvironment();
+            if (dark) environment.colorScheme = DesignSystem::ColorScheme::dark;
+            harness.setEnvironment(environment);
+            AppBridge bridge{testing.model};
+            AppBridge::install(harness.engine(), bridge);
+            QObject* root = harness.loadInline(
+                appRoutesScene(static_cast<int>(size.width), static_cast<int>(size.height)));
+            ASSERT_NE(root, nullptr);
+            const auto settle = [&] {
+                testing.executor.drain();
+                harness.settle();
+            };
+            const auto render = [&](const std::string& name) {
+                const char* folder = std::getenv("ORVO_ROOT_RENDERS");
+                if (!folder) return;
+                QDir().mkpath(QString::fromLocal8Bit(folder));
+                harness.grab().save(QString::fromLocal8Bit(folder) + "/" +
+                                    QString::fromStdString(prefix + "-" + name) + ".png");
+            };
+            const auto contentLeft = [&] {
+                QQuickItem* sidebar = harness.findItem("sidebar");
+                if (!sidebar || !sidebar->isVisible() || testing->layout().sidebarOverlay.get())
+                    return 0.0;
+                return sidebar->width();
+            };
+            const auto inside = [&](const char* name, double left) {
+                QObject* found = harness.find(name);
+                ASSERT_NE(found, nullptr) << name;
+                QRectF rect;
+                if (auto* item = qobject_cast<QQuickItem*>(found)) {
+                    rect = item->mapRectToScene({0, 0, item->width(), item->height()});
+                } else {
+                    // A popup, by the card it draws.
+                    auto* card = found->property("background").value<QQuickItem*>();
+                    ASSERT_NE(card, nullptr) << name;
+                    rect = card->mapRectToScene({0, 0, card->width(), card->height()});
+                }
+                EXPECT_GE(rect.left(), left) << name;
+                EXPECT_LE(rect.right(), size.width) << name;
+                EXPECT_GE(rect.top(), 0) << name;
+                EXPECT_LE(rect.bottom(), size.height) << name;
+            };
+            settle();
+            testing->toasts().showToast("Moved to “Work”", [] {});
+            settle();
+            inside("toast", contentLeft());
+            render("frame-toast");
+
+            if (sizeClass <= SizeClass::s) {
+                testing->layout().sidebarOverlay.set(true);
+            } else {
+                testing->layout().sidebarOverride.set(sizeClass == SizeClass::m
+                                                          ? Model::SidebarMode::full
+                                                          : Model::SidebarMode::rail);
+            }
+            settle();
+            render(sizeClass <= SizeClass::s ? "floating" : "docked-other");
+            testing->layout().sidebarOverlay.set(false);
+            testing->layout().sidebarOverride.set(std::nullopt);
+            testing->toasts().dismissToast(false);
+            settle();
+
+            // A popup reads its window's layout once it is drawn there.
+            testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            settle();
+            render("palette");
+            harness.grab();
+            settle();
+            inside("palette", 0);
+            testing->navigation().sheet.set(SheetKind::newFolder(std::nullopt));
+            settle();
+            render("folder-new");
+            harness.grab();
+            settle();
+            inside("folderSheet", 0);
+            testing->navigation().sheet.set(std::nullopt);
+            settle();
+        }
+    }
+}
+
+// The app's routes in a window of 1300 by 800, where the sidebar is full.
+struct RoutedRootScene {
+    RoutedRootScene() {
+        harness.setEnvironment(stillEnvironment());
+        AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(appRoutesScene(1300, 800));
+        EXPECT_NE(root, nullptr);
+        settle();
+    }
+    void settle() {
+        testing.executor.drain();
+        harness.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testing.executor.drain();
+        harness.settle();
+        harness.grab();
+    }
+
+    AppModelTesting testing;
+    Testing::QmlHarness harness;
+    AppBridge bridge{testing.model};
+    QObject* root = nullptr;
+};
+
+// Ctrl+Shift+F from anywhere in the window: the query field, whose ring is
+// always drawn, takes what is typed next without a click, and what is typed
+// replaces the last query.
+TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
+    RoutedRootScene scene;
+    ASSERT_NE(scene.root, nullptr);
+    OrvoCommands commands(scene.testing.model);
+    for (const char* from : {"sidebar.home", "toolbar.search"}) {
+        SCOPED_TRACE(from);
+        scene.testing->navigation().go({Model::Screen::Kind::home});
+        scene.testing->navigation().searchQuery.set("BRD");
+        scene.settle();
+        QQuickItem* start = scene.harness.findItem(QString::fromLatin1(from));
+        ASSERT_NE(start, nullptr);
+        start->forceActiveFocus();
+        scene.settle();
+        ASSERT_TRUE(commands.trigger(CommandID::search));
+        scene.settle();
+        QQuickItem* focused = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), "search.field");
+        scene.harness.type("budget");
+        scene.settle();
+        EXPECT_EQ(scene.testing->navigation().searchQuery.get(), "budget");
+    }
+}
+
+// The app's views are named by file and compiled when first shown: a
+// screen, a sheet and the settings shown again after the engine collected
+// its garbage in between come from the same compiled views.
+TEST(RootViewRoutes, ViewsNamedByFileShowAgainAfterACollection) {
+    RoutedRootScene scene;
+    ASSERT_NE(scene.root, nullptr);
+    const auto collect = [&scene] {
+        scene.harness.engine().collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scene.settle();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        scene.testing->navigation().go({Model::Screen::Kind::home});
+        scene.settle();
+        EXPECT_NE(scene.harness.findItem("toolbar.search"), nullptr);
+        scene.testing->navigation().go({Model::Screen::Kind::search});
+        scene.settle();
+        EXPECT_NE(scene.harness.findItem("search.field"), nullptr);
+        scene.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        scene.settle();
+        EXPECT_NE(scene.harness.find("palette"), nullptr);
+        scene.testing->navigation().sheet.set(std::nullopt);
+        scene.testing->navigation().go({Model::Screen::Kind::settings});
+        scene.settle();
+        EXPECT_NE(scene.harness.findItem("settings.back"), nullptr);
+        collect();
+    }
+}
+
+}  // namespace
+}  // namespace OrvoUI::App
