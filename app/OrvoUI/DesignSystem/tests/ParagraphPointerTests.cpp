@@ -7,8 +7,8 @@
 #include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 #include "OrvoUI/DesignSystem/Tok.h"
-#include "ParagraphTextFixture.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "ParagraphTextFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -21,7 +21,7 @@ using Model::ParagraphRender;
 using Model::TranscriptLine;
 
 inline TranscriptLine lineOf(const std::string& id, const std::string& text,
-                      const std::string& time = "00:03:07") {
+                             const std::string& time = "00:03:07") {
     TranscriptLine line;
     line.id = id;
     line.time = time;

@@ -24,7 +24,8 @@ inline const std::string staleText = "The recording changed. Review AI access ag
 inline const std::string meetingWriteText =
     "Couldn\u2019t save AI access. The meeting may have been deleted. Try again or cancel.";
 inline const std::string recordingWriteText = "Couldn\u2019t save AI access. Try again or cancel.";
-inline const std::string askReason = "Your question stays in the composer. Send it after enabling AI.";
+inline const std::string askReason =
+    "Your question stays in the composer. Send it after enabling AI.";
 
 enum class Session { idle, recording, paused, finishing };
 

@@ -2,8 +2,8 @@
 // writes with their failures and texts, the revision snapshots, the topics
 // announced, and a build without a service.
 
-#include "OrvoUI/Model/AgentSession.h"
 #include "AIAccessRig.h"
+#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"

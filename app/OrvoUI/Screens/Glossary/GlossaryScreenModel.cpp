@@ -1,9 +1,9 @@
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 
 #include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/GlossaryScreenText.h"
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Screens/Glossary/GlossaryScreenText.h"
 
 namespace OrvoUI::Screens {
 

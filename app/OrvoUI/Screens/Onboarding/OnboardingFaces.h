@@ -5,7 +5,7 @@
 // read. A default-made value is the record's default.
 
 #include "OrvoUI/Model/OnboardingController.h"
-#include "OrvoUI/Model/OnboardingPages.h"
+#include "OrvoUI/Screens/Onboarding/OnboardingPages.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -9,7 +9,7 @@
 #include "OrvoUI/Model/AppModelService.h"
 #include "OrvoUI/Model/AppModelTranslation.h"
 #include "OrvoUI/Model/OnboardingController.h"
-#include "OrvoUI/Model/OnboardingPages.h"
+#include "OrvoUI/Screens/Onboarding/OnboardingPages.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 
 #include "OrvoRuntime/MainExecutor.h"

@@ -3,7 +3,7 @@
 // `filters`): read-only value types, so the names QML reads are checked by
 // qmllint.
 
-#include "OrvoUI/Model/SearchFilterMenus.h"
+#include "OrvoUI/Screens/Search/SearchFilterMenus.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

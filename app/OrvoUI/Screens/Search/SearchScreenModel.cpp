@@ -8,7 +8,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/RawValues.h"
-#include "OrvoUI/Model/SearchScreenText.h"
+#include "OrvoUI/Screens/Search/SearchScreenText.h"
 
 #include <QColor>
 

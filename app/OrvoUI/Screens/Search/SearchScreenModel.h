@@ -16,10 +16,10 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/SearchFilterMenus.h"
 #include "OrvoUI/Model/SearchResult.h"
-#include "OrvoUI/Model/SearchSettle.h"
 #include "OrvoUI/Screens/Search/SearchFilterFaces.h"
+#include "OrvoUI/Screens/Search/SearchFilterMenus.h"
+#include "OrvoUI/Screens/Search/SearchSettle.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

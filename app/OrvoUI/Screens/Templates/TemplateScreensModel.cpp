@@ -7,7 +7,7 @@
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/TemplateScreens.h"
+#include "OrvoUI/Screens/Templates/TemplateScreens.h"
 
 #include <QStringList>
 

@@ -27,7 +27,7 @@ inline SettingsControl plain() {
 }
 
 inline SettingsRow row(std::string label, std::optional<std::string> sub, SettingsControl control,
-                std::optional<std::string> id = {}, std::optional<Icon> icon = {}) {
+                       std::optional<std::string> id = {}, std::optional<Icon> icon = {}) {
     SettingsRow r;
     r.label = std::move(label);
     r.sub = std::move(sub);
@@ -62,7 +62,8 @@ inline SettingsControl segment(std::string key, std::vector<std::string> options
     return Segment{std::move(key), std::move(options), selected};
 }
 
-inline SettingsControl status(std::string text, int tone, std::optional<std::string> buttonTitle = {}) {
+inline SettingsControl status(std::string text, int tone,
+                              std::optional<std::string> buttonTitle = {}) {
     return Status{std::move(text), tone, std::move(buttonTitle)};
 }
 
@@ -85,7 +86,7 @@ inline bool fullModel(const SettingsFacts& facts) {
 
 // A row of the design's fixed picture, which no setting stands behind.
 inline SettingsRow mock(std::string label, std::optional<std::string> sub, SettingsControl control,
-                 std::optional<Icon> icon = {}) {
+                        std::optional<Icon> icon = {}) {
     return row(std::move(label), std::move(sub), std::move(control), {}, icon);
 }
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/TemplateScreens.h"
+#include "OrvoUI/Screens/Templates/TemplateScreens.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // permission, the speech files card per setup and device report, the
 // translation prompt and model row per engine state, the account card.
 
-#include "OrvoUI/Model/OnboardingPages.h"
+#include "OrvoUI/Screens/Onboarding/OnboardingPages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/SearchFilterMenus.h"
+#include "OrvoUI/Screens/Search/SearchFilterMenus.h"
 
 #include "OrvoUI/Model/MeetingStore.h"
 

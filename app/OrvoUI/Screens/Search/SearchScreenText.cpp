@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/SearchScreenText.h"
+#include "OrvoUI/Screens/Search/SearchScreenText.h"
 
 #include "OrvoUI/Model/WebSummarySanitizer.h"
 #include "Text/Text.h"

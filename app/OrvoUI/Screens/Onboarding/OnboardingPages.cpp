@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/OnboardingPages.h"
+#include "OrvoUI/Screens/Onboarding/OnboardingPages.h"
 
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/OnboardingController.h"

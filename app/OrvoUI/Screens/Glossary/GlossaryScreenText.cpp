@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/GlossaryScreenText.h"
+#include "OrvoUI/Screens/Glossary/GlossaryScreenText.h"
 
 namespace OrvoUI::Model {
 

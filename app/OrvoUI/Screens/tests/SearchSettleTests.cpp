@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/SearchSettle.h"
+#include "OrvoUI/Screens/Search/SearchSettle.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

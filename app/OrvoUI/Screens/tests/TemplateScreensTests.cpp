@@ -3,7 +3,7 @@
 // grid's columns; and the sample editor's section edits, whose numbering
 // counts sections after the append, so removals can repeat a title.
 
-#include "OrvoUI/Model/TemplateScreens.h"
+#include "OrvoUI/Screens/Templates/TemplateScreens.h"
 
 #include <gtest/gtest.h>
 
