@@ -1,12 +1,14 @@
 #pragma once
 // How QML reaches the application: the `AppBridge` singleton, with one
-// object per area of the application model that many views share
-// (navigation, layout, toast, recording, ask, library, AI access, context,
-// settings, account, gate, translation, speakers, the sidebar's status
-// card). QML binds to the areas' properties, calls their invokables
-// and shows their list models; a view with state of its own makes its
+// object per area of the application model (navigation, layout, toast,
+// recording, ask, library, AI access, context, settings, account, gate,
+// translation, speakers, the sidebar's status card). QML reads from it
+// only what is application-wide; a view with state of its own makes its
 // presenter and hands it the bridge, from which the presenter reaches the
-// model. Neither ever reaches a service.
+// model and the areas that keep lists for every view of a kind. Neither
+// ever reaches a service. The recording, ask, library, AI access, context
+// and settings areas and the meetings screens' list are for presenters
+// only; translation and speakers are still read by QML in tests.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
@@ -52,24 +54,15 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::NavigationArea* navigation READ navigation CONSTANT)
     Q_PROPERTY(OrvoUI::App::LayoutArea* layout READ layout CONSTANT)
     Q_PROPERTY(OrvoUI::App::ToastArea* toast READ toast CONSTANT)
-    Q_PROPERTY(OrvoUI::App::RecordingArea* recording READ recording CONSTANT)
-    Q_PROPERTY(OrvoUI::App::AskArea* ask READ ask CONSTANT)
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library CONSTANT)
-    Q_PROPERTY(OrvoUI::App::AIAccessArea* aiAccess READ aiAccess CONSTANT)
-    Q_PROPERTY(OrvoUI::App::ContextArea* context READ context CONSTANT)
-    Q_PROPERTY(OrvoUI::App::SettingsArea* settings READ settings CONSTANT)
     Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
     Q_PROPERTY(OrvoUI::App::GateArea* gate READ gate CONSTANT)
     Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
     Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
-    // The meetings screens' one list, kept between their visits.
-    Q_PROPERTY(OrvoUI::App::MeetingsList* meetingsList READ meetingsList CONSTANT)
     // From the launch until the main window's first frame is on the screen:
     // a view leaves what that frame does not show until it turns false.
     // False unless the composition root sets it.
     Q_PROPERTY(bool launching READ launching NOTIFY launchingChanged)
-    Q_MOC_INCLUDE("OrvoUI/App/Lists/MeetingsListModel.h")
 
   public:
     // A null model gives a bridge whose reads give defaults.
@@ -95,7 +88,8 @@ class AppBridge : public QObject {
     TranslationArea* translation() { return &translation_; }
     SpeakersArea* speakers() { return &speakers_; }
     StatusCardModel* statusCard() { return &statusCard_; }
-    // Made when first asked for, over this bridge.
+    // The meetings screens' one list, kept between their visits: made when
+    // first asked for, over this bridge.
     MeetingsList* meetingsList();
 
     bool launching() const { return launching_; }

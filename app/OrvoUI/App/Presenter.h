@@ -60,6 +60,13 @@ class Presenter : public QObject {
     std::shared_ptr<Model::AppModel> held() const { return held_.lock(); }
     // A connection of the presenter's own, dropped with the model followed.
     void hold(QMetaObject::Connection connection) { held_.add(std::move(connection)); }
+    // A list or value the bridge keeps for every view of its kind, handed on
+    // by the presenter: the area's `signal` announces the presenter's
+    // `own`, with the model followed. Called from following().
+    template <class Area, class Own>
+    void relay(Area* area, void (Area::*signal)(), void (Own::*own)()) {
+        if (area) hold(QObject::connect(area, signal, static_cast<Own*>(this), own));
+    }
     // Drops the model and every connection held to it without a hook: for a
     // presenter going away.
     void letGo() { held_.reset(nullptr); }

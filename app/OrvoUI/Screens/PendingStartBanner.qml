@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // Explains a start that waits for the speech models, beside the start
 // button: a spinner, "Starting when ready" over the wait's reason, and
@@ -10,9 +11,13 @@ import Orvo.DesignSystem
 Item {
     id: root
 
-    readonly property bool pending: AppBridge.recording.isStartPending
+    readonly property bool pending: presenter.pending
 
     objectName: AccessibilityID.readinessPendingStart
+    StartRecordingPresenter {
+        id: presenter
+        bridge: AppBridge
+    }
     visible: pending
     implicitWidth: pending ? row.implicitWidth + Metrics.inset.banner.leading
                              + Metrics.inset.banner.trailing : 0
@@ -60,7 +65,7 @@ Item {
             Text {
                 objectName: AccessibilityID.readinessPendingStartReason
                 Layout.fillWidth: true
-                text: AppBridge.recording.pendingStartReason
+                text: presenter.pendingReason
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Type.font(Type.Secondary, Environment.uiScale)
@@ -82,7 +87,7 @@ Item {
             fontWeight: Font.Normal
             radius: Metrics.radius.button
             text: qsTr("Cancel")
-            onActivated: AppBridge.recording.cancelPendingStart()
+            onActivated: presenter.cancelPendingStart()
         }
     }
 }

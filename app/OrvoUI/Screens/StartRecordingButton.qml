@@ -23,8 +23,9 @@ Item {
     signal action()
 
     readonly property startButtonFace look: StartRecordingRules.startButton(
-        AppBridge.recording.startAvailability, AppBridge.recording.startAvailabilityReason,
-        AppBridge.recording.isStartPending, title)
+        presenter.availability, presenter.availabilityReason, presenter.pending, title)
+    // A start waits for the speech models.
+    readonly property bool pending: presenter.pending
     readonly property alias button: record.button
     // Over the whole button, disabled or not.
     readonly property bool hovered: hover.hovered
@@ -36,9 +37,13 @@ Item {
         if (root.hasAction)
             root.action();
         else
-            AppBridge.recording.startRecording(AppEnums.RecordingTrigger.Manual);
+            presenter.startRecording();
     }
 
+    StartRecordingPresenter {
+        id: presenter
+        bridge: AppBridge
+    }
     RecordButton {
         id: record
         title: root.look.title

@@ -12,7 +12,7 @@ import Orvo.DesignSystem
 // (a workspace that is gone checks "Unfiled").
 //
 //     MeetingMenuItems { meetingID: m.id; starred: m.starred; folderID: m.folderID
-//                        aiOn: AppBridge.aiAccess.enabled(AIAccessArea.Meeting, m.id) }
+//                        aiOn: entries.aiOn(m.id); entries: entries }
 OrvoMenu {
     id: root
 
@@ -21,6 +21,8 @@ OrvoMenu {
     required property bool aiOn
     // The meeting's workspace while it exists, "" for Unfiled.
     required property string folderID
+    // The row's, through which the commands reach the library.
+    required property MeetingEntries entries
 
     objectName: AccessibilityID.meetingMenu
     // The workspace submenu's entry in this menu.
@@ -39,21 +41,21 @@ OrvoMenu {
         objectName: AccessibilityID.meetingMenuRename
         text: qsTr("Rename…")
         glyph: "edit"
-        onTriggered: AppBridge.library.requestRenameMeeting(root.meetingID)
+        onTriggered: root.entries.requestRename(root.meetingID)
     }
     MenuEntry {
         objectName: AccessibilityID.meetingMenuStar
         text: root.starred ? qsTr("Remove Star") : qsTr("Star")
         glyph: "star"
-        onTriggered: AppBridge.library.toggleStar(root.meetingID)
+        onTriggered: root.entries.toggleStar(root.meetingID)
     }
     MenuDivider {}
     FolderMenuItems {
         title: qsTr("Move to Workspace")
         current: root.folderID
         offersNewFolder: true
-        onChoose: folderID => AppBridge.library.moveMeeting(root.meetingID, folderID)
-        onNewFolder: AppBridge.library.requestNewFolder(root.meetingID)
+        onChoose: folderID => root.entries.moveMeeting(root.meetingID, folderID)
+        onNewFolder: root.entries.requestNewFolder(root.meetingID)
     }
     MenuDivider {}
     MenuEntry {
@@ -66,13 +68,13 @@ OrvoMenu {
         objectName: AccessibilityID.meetingMenuAI
         text: root.aiOn ? qsTr("Turn AI Off") : qsTr("Allow AI…")
         glyph: root.aiOn ? "lock" : "cloud"
-        onTriggered: AppBridge.aiAccess.requestChangeFor(AIAccessArea.Meeting, root.meetingID)
+        onTriggered: root.entries.requestAIChange(root.meetingID)
     }
     MenuEntry {
         objectName: AccessibilityID.meetingMenuExport
         text: qsTr("Export…")
         glyph: "ios_share"
-        onTriggered: AppBridge.library.exportMeeting(root.meetingID)
+        onTriggered: root.entries.exportMeeting(root.meetingID)
     }
     MenuDivider {}
     MenuEntry {
@@ -80,7 +82,7 @@ OrvoMenu {
         objectName: AccessibilityID.meetingMenuDelete
         text: qsTr("Delete")
         glyph: "delete"
-        onTriggered: AppBridge.library.swipeDeleteMeeting(root.meetingID)
+        onTriggered: root.entries.swipeDelete(root.meetingID)
         contentItem: Row {
             spacing: Metrics.space.snug
 

@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Drafts/EndOfMeetingNamingDraft.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/Model/LiveSession.h"
 
 #include <QVariantList>
@@ -87,6 +89,12 @@ EndOfMeetingRowListModel::EndOfMeetingRowListModel(QObject* parent)
           parent) {}
 
 EndOfMeetingNamingDraft::EndOfMeetingNamingDraft(QObject* parent) : QObject(parent) {}
+
+void EndOfMeetingNamingDraft::setBridge(AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
 
 void EndOfMeetingNamingDraft::setLibrary(LibraryArea* library) {
     if (library == library_) return;

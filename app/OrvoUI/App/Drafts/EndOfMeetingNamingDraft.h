@@ -3,7 +3,7 @@
 // speakers step draws them (a keyed list, so a row being typed into keeps
 // its delegate), the merge summary, and the edits and commits of
 // `Model::EndOfMeetingNaming`. QML makes one per sheet over
-// `AppBridge.library`; what was typed lives as long as the draft. The rows
+// `AppBridge` (its library); what was typed lives as long as the draft. The rows
 // follow the live session and the library's people; without an area, or
 // once the model is gone, there are no rows and nothing is sent. Main
 // thread only.
@@ -22,6 +22,8 @@
 
 namespace OrvoUI::App {
 
+class AppBridge;
+
 // Roles: speakerID, label, caption, lineCountText, sample, name, isMe,
 // isUnnamed, editable, fieldText, fixedName, typed, initials, slot,
 // unassigned, accentBorder, status, statusTone ("t3", "localText",
@@ -39,9 +41,9 @@ class EndOfMeetingRowListModel : public RecordListModel<Model::EndOfMeetingNamin
 
 class EndOfMeetingNamingDraft : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(
-        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY libraryChanged)
     Q_PROPERTY(OrvoUI::App::EndOfMeetingRowListModel* rows READ rows CONSTANT)
     // "" while nothing is planned.
     Q_PROPERTY(QString mergeSummary READ mergeSummary NOTIFY mergeSummaryChanged)
@@ -50,7 +52,9 @@ class EndOfMeetingNamingDraft : public QObject {
     explicit EndOfMeetingNamingDraft(QObject* parent = nullptr);
 
     LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(AppBridge* bridge);
     EndOfMeetingRowListModel* rows() { return &rows_; }
     QString mergeSummary() const { return mergeSummary_; }
 
@@ -71,6 +75,9 @@ class EndOfMeetingNamingDraft : public QObject {
     void mergeSummaryChanged();
 
   private:
+    void setLibrary(LibraryArea* library);
+
+    QPointer<AppBridge> bridge_;
     void refresh();
 
     QPointer<LibraryArea> library_;

@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Drafts/FolderDrafts.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
@@ -34,6 +36,12 @@ std::string folderDeletionMessage(std::int64_t meetingCount) {
 }
 
 FolderNameDraft::FolderNameDraft(QObject* parent) : QObject(parent) {}
+
+void FolderNameDraft::setBridge(AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
 
 void FolderNameDraft::setLibrary(LibraryArea* library) {
     if (library == library_) return;
@@ -174,11 +182,22 @@ void FolderNameDraft::setProblem(const QString& problem) {
     emit problemChanged();
 }
 
+void FolderLookup::setBridge(AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
+
 void FolderLookup::setLibrary(LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
     follow(following_, library, this, &FolderLookup::changed);
+    QObject::disconnect(foldersFollowing_);
+    if (library)
+        foldersFollowing_ = QObject::connect(library, &LibraryArea::foldersChanged, this,
+                                             &FolderLookup::foldersChanged);
     emit changed();
+    emit foldersChanged();
 }
 
 void FolderLookup::setFolderID(const QString& folderID) {
@@ -217,6 +236,22 @@ qint64 FolderLookup::meetingCount() const {
 
 QString FolderLookup::deletionMessage() const {
     return QString::fromStdString(folderDeletionMessage(meetingCount()));
+}
+
+void FolderLookup::deleteFolder() {
+    if (library_) library_->deleteFolder(folderID());
+}
+
+QList<FolderNameFace> FolderLookup::folders() const {
+    return library_ ? library_->folders() : QList<FolderNameFace>{};
+}
+
+QString FolderLookup::unfiledName() const {
+    return library_ ? library_->unfiledName() : QString();
+}
+
+bool FolderLookup::dropMeeting(const QString& dragged) {
+    return library_ && library_->dropMeeting(dragged, folderID());
 }
 
 }  // namespace OrvoUI::App

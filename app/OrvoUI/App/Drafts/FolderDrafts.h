@@ -3,7 +3,7 @@
 // the name sheet's draft (its texts by form, the prefilled name, whether it
 // can be saved and the model's answer to saving) and one workspace looked up
 // by id (the chip's name, the delete alert's name, count and message). QML
-// makes them over `AppBridge.library`; they follow the library while they
+// makes them over `AppBridge` (its library); they follow the library while they
 // live, read their defaults without an area or once the model is gone, and
 // then save nothing. Main thread only.
 
@@ -22,6 +22,8 @@
 
 namespace OrvoUI::App {
 
+class AppBridge;
+
 // "The workspace is empty. ...", "Its meeting is kept ...", "Its 3 meetings
 // are kept ...".
 std::string folderDeletionMessage(std::int64_t meetingCount);
@@ -33,9 +35,10 @@ std::string folderDeletionMessage(std::int64_t meetingCount);
 // made unique among the workspaces.
 class FolderNameDraft : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY formChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY formChanged)
     Q_PROPERTY(OrvoUI::App::AppEnums::Sheet kind READ kind WRITE setKind NOTIFY formChanged)
     Q_PROPERTY(QString targetID READ targetID WRITE setTargetID NOTIFY formChanged)
     Q_PROPERTY(QString title READ title NOTIFY formChanged)
@@ -53,7 +56,9 @@ class FolderNameDraft : public QObject, public QQmlParserStatus {
     explicit FolderNameDraft(QObject* parent = nullptr);
 
     LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(AppBridge* bridge);
     AppEnums::Sheet kind() const { return kind_; }
     void setKind(AppEnums::Sheet kind);
     QString targetID() const { return targetID_; }
@@ -83,6 +88,9 @@ class FolderNameDraft : public QObject, public QQmlParserStatus {
     void savedChanged();
 
   private:
+    void setLibrary(LibraryArea* library);
+
+    QPointer<AppBridge> bridge_;
     enum class Mode { create, rename, createForRecording };
     Mode mode() const;
     std::optional<std::string> target() const;
@@ -99,8 +107,9 @@ class FolderNameDraft : public QObject, public QQmlParserStatus {
 
 class FolderLookup : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY changed)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY changed)
     // "" looks up nothing.
     Q_PROPERTY(QString folderID READ folderID WRITE setFolderID NOTIFY changed)
     Q_PROPERTY(bool exists READ exists NOTIFY changed)
@@ -113,12 +122,17 @@ class FolderLookup : public QObject {
     // Its meetings among the library's, 0 when there is none.
     Q_PROPERTY(qint64 meetingCount READ meetingCount NOTIFY changed)
     Q_PROPERTY(QString deletionMessage READ deletionMessage NOTIFY changed)
+    // Every workspace as the workspace menus list them, and the name of none.
+    Q_PROPERTY(QList<OrvoUI::App::FolderNameFace> folders READ folders NOTIFY foldersChanged)
+    Q_PROPERTY(QString unfiledName READ unfiledName NOTIFY changed)
 
   public:
     explicit FolderLookup(QObject* parent = nullptr) : QObject(parent) {}
 
     LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(AppBridge* bridge);
     QString folderID() const { return QString::fromStdString(folderID_); }
     void setFolderID(const QString& folderID);
 
@@ -129,14 +143,29 @@ class FolderLookup : public QObject {
     qint64 meetingCount() const;
     QString deletionMessage() const;
 
+    QList<FolderNameFace> folders() const;
+    QString unfiledName() const;
+
+    // Deletes the workspace looked up, if it is still there; the model ends
+    // the sheet.
+    Q_INVOKABLE void deleteFolder();
+    // Files the meeting a drag carries (its drag text) in the workspace
+    // looked up, "" for Unfiled; whether the model took it.
+    Q_INVOKABLE bool dropMeeting(const QString& dragged);
+
   signals:
     void changed();
+    void foldersChanged();
 
   private:
+    void setLibrary(LibraryArea* library);
+
+    QPointer<AppBridge> bridge_;
     std::optional<Model::MeetingFolder> found() const;
 
     QPointer<LibraryArea> library_;
     QMetaObject::Connection following_;
+    QMetaObject::Connection foldersFollowing_;
     std::string folderID_;
 };
 

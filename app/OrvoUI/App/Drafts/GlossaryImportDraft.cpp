@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -95,6 +97,12 @@ GlossaryImportLines::GlossaryImportLines(QObject* parent)
 GlossaryImportDraft::GlossaryImportDraft(QObject* parent) : QObject(parent), items_(this) {}
 
 GlossaryImportDraft::~GlossaryImportDraft() = default;
+
+void GlossaryImportDraft::setBridge(AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
 
 void GlossaryImportDraft::setLibrary(LibraryArea* library) {
     if (library == library_) return;

@@ -1,5 +1,5 @@
 #pragma once
-// The glossary import sheet's draft over `AppBridge.library`: the sheet
+// The glossary import sheet's draft made over `AppBridge` (its library): the sheet
 // model's state and texts as properties, the text re-planned at most once
 // per executor turn (after 150 ms of quiet for texts over 64 KiB, so a long
 // paste is not planned per key), files read on a worker so a pipe or a slow
@@ -30,6 +30,8 @@ class MainExecutor;
 }
 
 namespace OrvoUI::App {
+
+class AppBridge;
 
 // The planned import's counts by kind, and the skipped lines'.
 class GlossaryImportCounts {
@@ -112,8 +114,9 @@ class GlossaryImportLines : public RecordListModel<GlossaryImportLine> {
 
 class GlossaryImportDraft : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY changed)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY changed)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // The last file read, or "Choose a file…".
     Q_PROPERTY(QString fileLabel READ fileLabel NOTIFY changed)
@@ -141,7 +144,9 @@ class GlossaryImportDraft : public QObject {
     ~GlossaryImportDraft() override;
 
     LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(AppBridge* bridge);
     QString text() const { return text_; }
     void setText(const QString& text);
     QString fileLabel() const;
@@ -188,6 +193,9 @@ class GlossaryImportDraft : public QObject {
     void choicesChanged();
 
   private:
+    void setLibrary(LibraryArea* library);
+
+    QPointer<AppBridge> bridge_;
     static QCoro::Task<void> readWhenQuiet(OrvoRuntime::MainExecutor& executor,
                                            QPointer<GlossaryImportDraft> draft,
                                            std::uint64_t generation);

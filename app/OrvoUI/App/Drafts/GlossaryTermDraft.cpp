@@ -1,10 +1,18 @@
 #include "OrvoUI/App/Drafts/GlossaryTermDraft.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/Model/AppModelNavigation.h"
 
 #include "Text/Text.h"
 
 namespace OrvoUI::App {
+
+void GlossaryTermDraft::setBridge(AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
 
 void GlossaryTermDraft::setLibrary(LibraryArea* library) {
     if (library == library_) return;

@@ -16,11 +16,14 @@
 
 namespace OrvoUI::App {
 
+class AppBridge;
+
 class GlossaryTermDraft : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY formChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY formChanged)
     // The term edited, "" for a new one; `editing` tells the two apart.
     Q_PROPERTY(QString editingTerm READ editingTerm WRITE setEditingTerm NOTIFY formChanged)
     Q_PROPERTY(bool editing READ editing WRITE setEditing NOTIFY formChanged)
@@ -41,7 +44,9 @@ class GlossaryTermDraft : public QObject, public QQmlParserStatus {
     explicit GlossaryTermDraft(QObject* parent = nullptr) : QObject(parent) {}
 
     LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(AppBridge* bridge);
     QString editingTerm() const { return editingTerm_; }
     void setEditingTerm(const QString& term);
     bool editing() const { return editing_; }
@@ -74,6 +79,9 @@ class GlossaryTermDraft : public QObject, public QQmlParserStatus {
     void savedChanged();
 
   private:
+    void setLibrary(LibraryArea* library);
+
+    QPointer<AppBridge> bridge_;
     void setField(QString& field, const QString& text);
     void fill();
 

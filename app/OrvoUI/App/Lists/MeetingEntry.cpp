@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
@@ -114,6 +116,12 @@ QStringList MeetingEntry::tags() const {
     return tags;
 }
 
+void MeetingEntries::setBridge(AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
+
 void MeetingEntries::setLibrary(LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
@@ -124,8 +132,13 @@ void MeetingEntries::setLibrary(LibraryArea* library) {
             emit revisionChanged();
         });
     }
+    QObject::disconnect(folderFollowing_);
+    if (library)
+        folderFollowing_ = connect(library, &LibraryArea::libraryFolderChanged, this,
+                                   &MeetingEntries::libraryFolderChanged);
     ++revision_;
     emit revisionChanged();
+    emit libraryFolderChanged();
 }
 
 std::shared_ptr<Model::AppModel> MeetingEntries::model() const {
@@ -164,6 +177,45 @@ void MeetingEntries::startDrag(QQuickItem* source, const QString& meetingID,
         }
         drag->exec(Qt::MoveAction);
     });
+}
+
+bool MeetingEntries::aiOn(const QString& meetingID) const {
+    return bridge_ && bridge_->aiAccess()->enabled(
+                          static_cast<int>(AIAccessArea::TargetKind::Meeting), meetingID);
+}
+
+void MeetingEntries::swipeDelete(const QString& meetingID) {
+    if (library_) library_->swipeDeleteMeeting(meetingID);
+}
+
+bool MeetingEntries::allFolders() const {
+    return !library_ || library_->libraryFolder().all();
+}
+
+void MeetingEntries::toggleStar(const QString& meetingID) {
+    if (library_) library_->toggleStar(meetingID);
+}
+
+void MeetingEntries::requestRename(const QString& meetingID) {
+    if (library_) library_->requestRenameMeeting(meetingID);
+}
+
+void MeetingEntries::moveMeeting(const QString& meetingID, const QString& folderID) {
+    if (library_) library_->moveMeeting(meetingID, folderID);
+}
+
+void MeetingEntries::requestNewFolder(const QString& meetingID) {
+    if (library_) library_->requestNewFolder(meetingID);
+}
+
+void MeetingEntries::exportMeeting(const QString& meetingID) {
+    if (library_) library_->exportMeeting(meetingID);
+}
+
+void MeetingEntries::requestAIChange(const QString& meetingID) {
+    if (bridge_)
+        bridge_->aiAccess()->requestChangeFor(static_cast<int>(AIAccessArea::TargetKind::Meeting),
+                                              meetingID);
 }
 
 }  // namespace OrvoUI::App

@@ -4,7 +4,7 @@
 // never look anything up themselves; the status element's icon and colour
 // by tone; the row's trailing columns by width class; and the private drag
 // data of a dragged meeting. `MeetingEntries`, made by QML over
-// `AppBridge.library`, hands out entries (its `revision` moves with the
+// `AppBridge` (its library), hands out entries (its `revision` moves with the
 // library) and starts a meeting's drag. Main thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
@@ -34,6 +34,8 @@ class AppModel;
 }
 
 namespace OrvoUI::App {
+
+class AppBridge;
 
 // The status element's look for a tone: an icon's raw name and a `Tok`
 // token's name.
@@ -121,19 +123,24 @@ class MeetingEntry {
 
 class MeetingEntries : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(
-        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY revisionChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY revisionChanged)
     // Moves whenever what an entry shows may have: read it in a binding
     // that asks for an entry.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // The library shows every workspace, none chosen.
+    Q_PROPERTY(bool allFolders READ allFolders NOTIFY libraryFolderChanged)
 
   public:
     explicit MeetingEntries(QObject* parent = nullptr) : QObject(parent) {}
 
     LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(AppBridge* bridge);
     int revision() const { return revision_; }
+    bool allFolders() const;
 
     // The meeting's entry; an empty one when there is no such meeting.
     Q_INVOKABLE OrvoUI::App::MeetingEntry entry(const QString& meetingID) const;
@@ -143,15 +150,33 @@ class MeetingEntries : public QObject {
     // returns at once, the drag runs from the event loop.
     Q_INVOKABLE void startDrag(QQuickItem* source, const QString& meetingID,
                                const QImage& preview) const;
+    // Whether AI is on for the meeting.
+    Q_INVOKABLE bool aiOn(const QString& meetingID) const;
+    // A row swiped away, or Delete in its menu: the meeting deleted behind
+    // the undo toast.
+    Q_INVOKABLE void swipeDelete(const QString& meetingID);
+    // A meeting's menu and star: each the library's operation of that name.
+    Q_INVOKABLE void toggleStar(const QString& meetingID);
+    Q_INVOKABLE void requestRename(const QString& meetingID);
+    Q_INVOKABLE void moveMeeting(const QString& meetingID, const QString& folderID);
+    Q_INVOKABLE void requestNewFolder(const QString& meetingID);
+    Q_INVOKABLE void exportMeeting(const QString& meetingID);
+    // Turns AI off at once, or opens the consent for the meeting.
+    Q_INVOKABLE void requestAIChange(const QString& meetingID);
 
   signals:
     void revisionChanged();
+    void libraryFolderChanged();
 
   private:
+    void setLibrary(LibraryArea* library);
+
+    QPointer<AppBridge> bridge_;
     std::shared_ptr<Model::AppModel> model() const;
 
     QPointer<LibraryArea> library_;
     QMetaObject::Connection following_;
+    QMetaObject::Connection folderFollowing_;
     int revision_ = 0;
 };
 

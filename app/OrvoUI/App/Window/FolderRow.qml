@@ -10,7 +10,7 @@ import Orvo.DesignSystem
 // whether it is chosen, gives it its identifier and acts on `activated`
 // (a click, Space or Return). It takes no drops and has no menu.
 //
-//     FolderRow { folder: AppBridge.library.smartFolders[0] }
+//     FolderRow { folder: presenter.smartFolders[0] }
 T.AbstractButton {
     id: root
 

@@ -38,7 +38,7 @@ Rectangle {
     readonly property int content: RootRules.content(AppBridge.gate.kind,
                                                      AppBridge.navigation.screen.kind)
     readonly property bool inFrame: root.content === RootRules.Frame
-    readonly property bool consentOpen: AppBridge.aiAccess.requestOpen
+    readonly property bool consentOpen: access.requestOpen
     readonly property bool sheetShown: AppBridge.navigation.sheetOpen
                                        && RootRules.showsSheet(root.content)
     readonly property bool toastShown: RootRules.showsToast(root.content, AppBridge.toast.shown,
@@ -221,7 +221,7 @@ Rectangle {
         }
         Repeater {
             // A new request is a new model, so a new card with fresh state.
-            model: root.consentOpen ? [AppBridge.aiAccess.request] : []
+            model: root.consentOpen ? [access.request] : []
             delegate: Item {
                 id: slot
 
@@ -403,5 +403,10 @@ Rectangle {
                 }
                 }
         }
+    }
+
+    AIAccessPresenter {
+        id: access
+        bridge: AppBridge
     }
 }

@@ -17,10 +17,12 @@ T.AbstractButton {
     // The screen shown, whose section's row is selected. The view hands
     // it in after the row's own bindings first run.
     required property var screen
+    // The sidebar's presenter: the count, and opening all meetings.
+    required property SidebarPresenter sidebar
     readonly property bool selected: navRow.screen !== undefined && navRow.screen.hasSection
                                      && navRow.screen.section === navRow.row.section
     readonly property int badge: navRow.row.id === "actions" && navRow.full
-                                 ? AppBridge.library.openActionItemCount : 0
+                                 && navRow.sidebar !== null ? navRow.sidebar.openActionItemCount : 0
 
     objectName: AccessibilityID.sidebar(navRow.row.id)
     Layout.fillWidth: true
@@ -44,7 +46,7 @@ T.AbstractButton {
 
     function activate() {
         if (navRow.row.id === "meetings")
-            AppBridge.library.openFolder("");
+            navRow.sidebar.openFolder("");
         else
             AppBridge.navigation.goToSection(navRow.row.section);
     }

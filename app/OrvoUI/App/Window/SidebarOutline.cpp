@@ -1,5 +1,7 @@
 #include "OrvoUI/App/Window/SidebarOutline.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
@@ -42,6 +44,13 @@ SidebarMeetingListModel::SidebarMeetingListModel(QObject* parent)
                       parent) {}
 
 SidebarOutline::SidebarOutline(QObject* parent) : QObject(parent), folders_(this) {}
+
+void SidebarOutline::setBridge(AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+    setNavigation(bridge ? bridge->navigation() : nullptr);
+}
 
 void SidebarOutline::setLibrary(LibraryArea* library) {
     if (library == library_) return;

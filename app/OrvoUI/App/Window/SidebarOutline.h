@@ -1,6 +1,6 @@
 #pragma once
 // The sidebar's library outline as its QML sections read it. `SidebarOutline`,
-// made by QML over `AppBridge.library` and `AppBridge.navigation`, gives the
+// made by QML over `AppBridge` (its library and navigation), gives the
 // two sections their state (open sections and workspaces, counts, which
 // entry is the screen on show, the workspaces in their order) and the
 // operations of their rows: opening an entry, its disclosure, the spring-
@@ -11,7 +11,7 @@
 // files and orders what landed. Main thread only; once the model is gone
 // reads give their defaults and operations do nothing.
 //
-//     SidebarOutline { id: outline; library: AppBridge.library; navigation: AppBridge.navigation }
+//     SidebarOutline { id: outline; bridge: AppBridge }
 //     SidebarMeetingList { outline: outline; folderID: "f1" }
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
@@ -33,6 +33,8 @@
 #include <vector>
 
 namespace OrvoUI::App {
+
+class AppBridge;
 
 // A workspace as its outline entry shows it.
 struct SidebarFolderEntry {
@@ -65,11 +67,9 @@ class SidebarMeetingListModel : public RecordListModel<Model::Meeting> {
 
 class SidebarOutline : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(
-        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY revisionChanged)
-    Q_PROPERTY(OrvoUI::App::NavigationArea* navigation READ navigation WRITE setNavigation NOTIFY
-                   revisionChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY revisionChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
     Q_PROPERTY(bool meetingsExpanded READ meetingsExpanded NOTIFY revisionChanged)
     Q_PROPERTY(bool foldersExpanded READ foldersExpanded NOTIFY revisionChanged)
@@ -84,9 +84,10 @@ class SidebarOutline : public QObject {
     explicit SidebarOutline(QObject* parent = nullptr);
 
     LibraryArea* library() const { return library_; }
-    void setLibrary(LibraryArea* library);
+    AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(AppBridge* bridge);
     NavigationArea* navigation() const { return navigation_; }
-    void setNavigation(NavigationArea* navigation);
     int revision() const { return revision_; }
 
     bool meetingsExpanded() const;
@@ -127,6 +128,10 @@ class SidebarOutline : public QObject {
     void revisionChanged();
 
   private:
+    void setLibrary(LibraryArea* library);
+    void setNavigation(NavigationArea* navigation);
+
+    QPointer<AppBridge> bridge_;
     void follow();
     void changed();
     template <class Edit>

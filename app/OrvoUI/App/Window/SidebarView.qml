@@ -52,6 +52,10 @@ Rectangle {
     // The status card is on screen with the full column: the usage stays
     // fresh meanwhile.
     readonly property bool cardShown: root.full && root.visible
+    SidebarPresenter {
+        id: presenter
+        bridge: AppBridge
+    }
     onCardShownChanged: AppBridge.statusCard.shown = root.cardShown
     Component.onCompleted: AppBridge.statusCard.shown = root.cardShown
 
@@ -146,6 +150,7 @@ Rectangle {
                                 row: primaryEntry.modelData
                                 full: root.full
                                 screen: root.screen
+                                sidebar: presenter
                             }
                         }
                         Loader {
@@ -214,6 +219,7 @@ Rectangle {
                         row: modelData
                         full: root.full
                         screen: root.screen
+                        sidebar: presenter
                     }
                 }
 
@@ -240,7 +246,7 @@ Rectangle {
                 }
 
                 Repeater {
-                    model: root.full ? AppBridge.library.smartFolders : []
+                    model: root.full ? presenter.smartFolders : []
 
                     delegate: FolderRow {
                         required property smartFolderFace modelData
@@ -248,8 +254,8 @@ Rectangle {
                         objectName: AccessibilityID.sidebarFolder(modelData.id)
                         Layout.fillWidth: true
                         selected: root.screen.kind === AppEnums.Screen.Meetings
-                                  && AppBridge.library.meetingsFolderID === modelData.id
-                        onActivated: AppBridge.library.openFolder(modelData.id)
+                                  && presenter.meetingsFolderID === modelData.id
+                        onActivated: presenter.openFolder(modelData.id)
                     }
                 }
             }

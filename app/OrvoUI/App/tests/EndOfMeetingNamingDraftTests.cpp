@@ -35,7 +35,7 @@ struct DraftRig {
                                                         Model::LineLanguage::en, "words"});
         }
         testing.live->pause();
-        draft.setLibrary(bridge.library());
+        draft.setBridge(&bridge);
     }
 
     QVariant role(int row, const char* name) {

@@ -86,7 +86,7 @@ TEST(LibraryFolders, ListTheWorkspacesInOrderAndSayWhichChangesTouchThem) {
 TEST(FolderDrafts, ReadTheLibraryUntilItIsGoneAndThenSaveNothing) {
     FolderDraftRig rig;
     FolderNameDraft draft;
-    draft.setLibrary(rig.bridge.library());
+    draft.setBridge(&rig.bridge);
     draft.setKind(AppEnums::Sheet::NewFolder);
     draft.setTargetID("m1");
     draft.componentComplete();
@@ -94,7 +94,7 @@ TEST(FolderDrafts, ReadTheLibraryUntilItIsGoneAndThenSaveNothing) {
     EXPECT_EQ(draft.detail(), "\u201CKick-off\u201D moves into the new workspace.");
 
     FolderLookup lookup;
-    lookup.setLibrary(rig.bridge.library());
+    lookup.setBridge(&rig.bridge);
     lookup.setFolderID("f1");
     QSignalSpy lookupChanged(&lookup, &FolderLookup::changed);
     QSignalSpy detailChanged(&draft, &FolderNameDraft::detailChanged);

@@ -53,8 +53,7 @@ struct OutlineRig {
             testing.store->addMeeting(outlineMeeting(id, "f1"));
         testing.store->addMeeting(outlineMeeting("s1", "f2"));
         testing.store->addMeeting(outlineMeeting("u1", std::nullopt));
-        outline.setLibrary(bridge.library());
-        outline.setNavigation(bridge.navigation());
+        outline.setBridge(&bridge);
         design.setOutline(&outline);
         design.setFolderID("f1");
     }

@@ -72,7 +72,7 @@ Item {
     SwipeToDelete {
         id: swipeRow
         anchors.fill: parent
-        deleteAction: AppBridge.library.swipeDeleteActionItem
+        deleteAction: row.screenModel.swipeDelete
         deleteArgument: row.itemID
 
         Rectangle {

@@ -107,8 +107,8 @@ Item {
                 }
                 AIStatusButton {
                     visible: screenModel.showsAIStatus
-                    targetKind: AppBridge.aiAccess.currentKind
-                    targetID: AppBridge.aiAccess.currentID
+                    targetKind: screenModel.aiTargetKind
+                    targetID: screenModel.aiTargetID
                     identifier: AccessibilityID.meetingAIAccess
                     Layout.alignment: Qt.AlignVCenter
                 }
@@ -316,7 +316,7 @@ Item {
 
                         Repeater {
                             id: turns
-                            model: AppBridge.ask.turns
+                            model: screenModel.turns
                             onCountChanged: if (root.following) settled.restart()
 
                             AskTurnView {

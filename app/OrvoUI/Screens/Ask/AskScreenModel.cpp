@@ -85,7 +85,27 @@ void AskScreenModel::leaving(const std::shared_ptr<AppModel>& next) {
 }
 
 void AskScreenModel::following(const std::shared_ptr<AppModel>&) {
+    if (App::AppBridge* bridge = Presenter::bridge())
+        relay(bridge->aiAccess(), &App::AIAccessArea::enabledChanged,
+              &AskScreenModel::aiTargetChanged);
+    emit aiTargetChanged();
     refresh();
+}
+
+App::AskTurnListModel* AskScreenModel::turns() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->ask()->turns() : nullptr;
+}
+
+int AskScreenModel::aiTargetKind() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->aiAccess()->currentKind()
+                  : static_cast<int>(App::AIAccessArea::TargetKind::NextRecording);
+}
+
+QString AskScreenModel::aiTargetID() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->aiAccess()->currentID() : QString();
 }
 
 void AskScreenModel::refresh() {

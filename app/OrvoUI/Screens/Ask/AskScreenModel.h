@@ -148,6 +148,11 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString demoQuestion READ demoQuestion CONSTANT)
     Q_PROPERTY(QList<OrvoUI::Screens::AskDemoPointFace> demoPoints READ demoPoints CONSTANT)
     Q_PROPERTY(QString demoContextMeetings READ demoContextMeetings CONSTANT)
+    // The conversation, the bridge's one list of it.
+    Q_PROPERTY(OrvoUI::App::AskTurnListModel* turns READ turns NOTIFY bridgeChanged)
+    // What the AI status button stands for: the target of what is on screen.
+    Q_PROPERTY(int aiTargetKind READ aiTargetKind NOTIFY aiTargetChanged)
+    Q_PROPERTY(QString aiTargetID READ aiTargetID NOTIFY aiTargetChanged)
 
   public:
     explicit AskScreenModel(QObject* parent = nullptr);
@@ -193,6 +198,9 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     static QString demoQuestion();
     static QList<AskDemoPointFace> demoPoints();
     static QString demoContextMeetings();
+    App::AskTurnListModel* turns() const;
+    int aiTargetKind() const;
+    QString aiTargetID() const;
 
     // True once the model took the question: the composer empties then.
     Q_INVOKABLE bool send(const QString& question);
@@ -214,6 +222,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     void changed();
     // The scope button was pressed.
     void scopePickerRequested();
+    void aiTargetChanged();
 
   private:
     TopicTable topics() override;

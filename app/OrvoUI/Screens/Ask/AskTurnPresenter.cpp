@@ -195,4 +195,13 @@ void AskTurnPresenter::reviewAccess() {
     model->aiAccess().requestAIChange(target, "");
 }
 
+void AskTurnPresenter::confirmSuggestion(qint64 turnID, const QVariant& text) {
+    if (App::AppBridge* bridge = Presenter::bridge())
+        bridge->ask()->confirmSuggestion(turnID, text);
+}
+
+void AskTurnPresenter::dismissSuggestion(qint64 turnID) {
+    if (App::AppBridge* bridge = Presenter::bridge()) bridge->ask()->dismissSuggestion(turnID);
+}
+
 }  // namespace OrvoUI::Screens

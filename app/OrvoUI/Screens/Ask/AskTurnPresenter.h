@@ -20,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -84,6 +85,10 @@ class AskTurnPresenter : public OrvoUI::App::Presenter {
     Q_INVOKABLE void signIn();
     // Asks for AI on the turn's scope; nothing while it is allowed.
     Q_INVOKABLE void reviewAccess();
+    // An answer's suggested note kept (as offered for an undefined `text`,
+    // else as edited) or dismissed.
+    Q_INVOKABLE void confirmSuggestion(qint64 turnID, const QVariant& text);
+    Q_INVOKABLE void dismissSuggestion(qint64 turnID);
 
   signals:
     void turnIDChanged();

@@ -99,6 +99,8 @@ Column {
             turnID: root.turnID
             suggestion: presenter.suggestion
             suggestionState: presenter.suggestionState
+            onConfirmRequested: text => presenter.confirmSuggestion(root.turnID, text)
+            onDismissRequested: presenter.dismissSuggestion(root.turnID)
         }
         Row {
             visible: root.turnState === "answered"

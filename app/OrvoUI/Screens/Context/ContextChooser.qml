@@ -1,4 +1,5 @@
 import QtQuick
+import Orvo.Screens
 
 // The context panel's file and folder choosers (ContextDialogs.qml, loaded
 // on the first choice). `script`, when set, stands in for the dialogs:
@@ -8,6 +9,8 @@ Item {
     id: chooser
 
     property var script: null
+    // The panel's presenter, for the dialogs' filter and messages.
+    property ContextPanelPresenter presenter: null
     // A list of file URLs.
     signal filesChosen(var files)
     signal folderChosen(url folder)
@@ -29,7 +32,8 @@ Item {
         }
         if (dialogs.status === Loader.Null) {
             dialogs.setSource("ContextDialogs.qml", {
-                chooser: chooser
+                chooser: chooser,
+                presenter: chooser.presenter
             });
         }
         chooser.dialogWanted(folder);

@@ -13,6 +13,7 @@ Item {
     id: dialogs
 
     required property ContextChooser chooser
+    required property ContextPanelPresenter presenter
 
     Connections {
         target: dialogs.chooser
@@ -27,15 +28,15 @@ Item {
 
     FileDialog {
         id: fileDialog
-        title: AppBridge.context.filesMessage
+        title: dialogs.presenter.filesMessage
         fileMode: FileDialog.OpenFiles
         acceptLabel: qsTr("Add")
-        nameFilters: [AppBridge.context.fileNameFilter]
+        nameFilters: [dialogs.presenter.fileNameFilter]
         onAccepted: dialogs.chooser.filesChosen(fileDialog.selectedFiles)
     }
     FolderDialog {
         id: folderDialog
-        title: AppBridge.context.folderMessage
+        title: dialogs.presenter.folderMessage
         acceptLabel: qsTr("Add folder")
         onAccepted: dialogs.chooser.folderChosen(folderDialog.selectedFolder)
     }

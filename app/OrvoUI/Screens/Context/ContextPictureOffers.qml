@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The pictures without text that the AI may describe: one row per offer
 // with its skip button, "Leave them" for every offer listed, and "Describe
@@ -9,12 +10,14 @@ import Orvo.DesignSystem
 ContextSectionFrame {
     id: offers
 
+    required property ContextPanelPresenter presenter
+
     objectName: AccessibilityID.contextPictures
-    Accessible.name: AppBridge.context.picturesTitle
+    Accessible.name: offers.presenter.picturesTitle
 
     Text {
         width: offers.innerWidth
-        text: AppBridge.context.picturesTitle
+        text: offers.presenter.picturesTitle
         textFormat: Text.PlainText
         elide: Text.ElideRight
         Styled.textStyle: Type.BodyEmphasis
@@ -22,14 +25,14 @@ ContextSectionFrame {
     }
     Text {
         width: offers.innerWidth
-        text: AppBridge.context.picturesExplanation
+        text: offers.presenter.picturesExplanation
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         Styled.textStyle: Type.Footnote
         color: Tok.t3
     }
     Repeater {
-        model: AppBridge.context.pictureOffers
+        model: offers.presenter.pictureOffers
 
         Item {
             id: offerRow
@@ -80,7 +83,7 @@ ContextSectionFrame {
                 frame: 20
                 color: Tok.t2
                 help: qsTr("Don’t describe")
-                onActivated: AppBridge.context.skipPictureOffer(offerRow.id)
+                onActivated: offers.presenter.skipPictureOffer(offerRow.id)
             }
         }
     }
@@ -90,7 +93,7 @@ ContextSectionFrame {
 
         Row {
             anchors.verticalCenter: parent.verticalCenter
-            visible: AppBridge.context.describing
+            visible: offers.presenter.describing
             spacing: Metrics.space.snug
 
             Spinner {
@@ -114,15 +117,15 @@ ContextSectionFrame {
                 objectName: AccessibilityID.contextPictureLeave
                 text: qsTr("Leave them")
                 // The offers the section lists now, in their order.
-                onActivated: AppBridge.context.leavePictures(AppBridge.context.pictureOfferIDs)
+                onActivated: offers.presenter.leavePictures(offers.presenter.pictureOfferIDs)
             }
             ContextButton {
                 id: describeButton
                 objectName: AccessibilityID.contextPictureDescribe
                 text: qsTr("Describe with AI")
                 primary: true
-                enabled: AppBridge.context.canDescribePictures && !AppBridge.context.describing
-                onActivated: AppBridge.context.describePictures()
+                enabled: offers.presenter.canDescribePictures && !offers.presenter.describing
+                onActivated: offers.presenter.describePictures()
             }
         }
     }

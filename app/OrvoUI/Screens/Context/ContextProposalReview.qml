@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // The folder proposal under review: the scan's files, each a tick the whole
 // row toggles, a note of what was left out, the estimate of the ticked text
@@ -11,12 +12,14 @@ import Orvo.DesignSystem
 ContextSectionFrame {
     id: review
 
+    required property ContextPanelPresenter presenter
+
     objectName: AccessibilityID.contextProposal
-    Accessible.name: AppBridge.context.proposalTitle
+    Accessible.name: review.presenter.proposalTitle
 
     Text {
         width: review.innerWidth
-        text: AppBridge.context.proposalTitle
+        text: review.presenter.proposalTitle
         textFormat: Text.PlainText
         elide: Text.ElideRight
         Styled.textStyle: Type.BodyEmphasis
@@ -48,7 +51,7 @@ ContextSectionFrame {
             width: files.width
 
             Repeater {
-                model: AppBridge.context.proposalFiles
+                model: review.presenter.proposalFiles
 
                 T.AbstractButton {
                     id: fileRow
@@ -62,7 +65,7 @@ ContextSectionFrame {
                     width: fileColumn.width
                     implicitHeight: fileLine.implicitHeight + Metrics.space.xs * 2
                     focusPolicy: Qt.StrongFocus
-                    onClicked: AppBridge.context.setProposalChosen(fileRow.path, !fileRow.chosen)
+                    onClicked: review.presenter.setProposalChosen(fileRow.path, !fileRow.chosen)
                     onActiveFocusChanged: {
                         if (activeFocus) {
                             files.contentY = Math.max(0, Math.min(fileRow.y,
@@ -121,7 +124,7 @@ ContextSectionFrame {
     Text {
         width: review.innerWidth
         visible: text.length > 0
-        text: AppBridge.context.proposalNote
+        text: review.presenter.proposalNote
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         Styled.textStyle: Type.Footnote
@@ -137,7 +140,7 @@ ContextSectionFrame {
             anchors.right: buttons.left
             anchors.rightMargin: Metrics.space.s
             anchors.verticalCenter: parent.verticalCenter
-            text: AppBridge.context.proposalEstimate
+            text: review.presenter.proposalEstimate
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Type.mono(10.5, Font.Medium)
@@ -152,15 +155,15 @@ ContextSectionFrame {
             ContextButton {
                 objectName: AccessibilityID.contextProposalCancel
                 text: qsTr("Cancel")
-                onActivated: AppBridge.context.cancelProposal()
+                onActivated: review.presenter.cancelProposal()
             }
             ContextButton {
                 id: addButton
                 objectName: AccessibilityID.contextProposalAdd
-                text: AppBridge.context.proposalAddLabel
+                text: review.presenter.proposalAddLabel
                 primary: true
-                enabled: AppBridge.context.proposalChosenCount > 0
-                onActivated: AppBridge.context.confirmProposal()
+                enabled: review.presenter.proposalChosenCount > 0
+                onActivated: review.presenter.confirmProposal()
             }
         }
     }

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
+import Orvo.Screens
 
 // What the AI gets to read for the recording under way or the next one:
 // notes, files and a folder's useful files, each switched in or out or
@@ -22,17 +23,17 @@ Column {
     // Where files and a folder are chosen; tests hand a scripted one.
     property ContextChooser chooser: platformChooser
 
-    readonly property bool aiOn: AppBridge.context.aiOn
-    readonly property bool scanning: AppBridge.context.discoveringFolder.length > 0
-    readonly property bool showsList: AppBridge.context.itemCount > 0 || scanning
-        || AppBridge.context.reading > 0 || writing
+    readonly property bool aiOn: presenter.aiOn
+    readonly property bool scanning: presenter.discoveringFolder.length > 0
+    readonly property bool showsList: presenter.itemCount > 0 || scanning
+        || presenter.reading > 0 || writing
 
     // `fromKeys`: the save button had the keys' focus.
     function saveNote(fromKeys: bool) {
-        if (!AppBridge.context.noteSavable(panel.noteText)) {
+        if (!presenter.noteSavable(panel.noteText)) {
             return;
         }
-        if (AppBridge.context.addNote(panel.noteTitle, panel.noteText)) {
+        if (presenter.addNote(panel.noteTitle, panel.noteText)) {
             // Keys go back to the toggle rather than to the closed editor.
             panel.noteTitle = "";
             panel.noteText = "";
@@ -48,16 +49,21 @@ Column {
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Context")
 
+    ContextPanelPresenter {
+        id: presenter
+        bridge: AppBridge
+    }
     ContextChooser {
         id: platformChooser
+        presenter: presenter
     }
     Connections {
         target: panel.chooser
         function onFilesChosen(files: var) {
-            AppBridge.context.addFiles(files);
+            presenter.addFiles(files);
         }
         function onFolderChosen(folder: url) {
-            AppBridge.context.addFolder(folder);
+            presenter.addFolder(folder);
         }
     }
 
@@ -69,14 +75,14 @@ Column {
 
         CountBadge {
             anchors.verticalCenter: parent.verticalCenter
-            visible: AppBridge.context.itemCount > 0
-            text: String(AppBridge.context.itemCount)
+            visible: presenter.itemCount > 0
+            text: String(presenter.itemCount)
             size: 15
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: panel.width - (AppBridge.context.itemCount > 0 ? 21 : 0)
-            text: AppBridge.context.headline
+            width: panel.width - (presenter.itemCount > 0 ? 21 : 0)
+            text: presenter.headline
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -122,7 +128,7 @@ Column {
                         objectName: AccessibilityID.contextTurnOnAI
                         text: qsTr("Turn on AI")
                         paddingX: Metrics.space.group
-                        onActivated: AppBridge.context.turnOnAI()
+                        onActivated: presenter.turnOnAI()
                     }
                 }
             }
@@ -270,10 +276,10 @@ Column {
                 Text {
                     objectName: AccessibilityID.contextNoteCounter
                     anchors.verticalCenter: parent.verticalCenter
-                    text: AppBridge.context.noteCounter(panel.noteText)
+                    text: presenter.noteCounter(panel.noteText)
                     textFormat: Text.PlainText
                     font: Type.mono(10.5, Font.Medium)
-                    color: AppBridge.context.noteCharacters(panel.noteText) > AppBridge.context.noteLimit()
+                    color: presenter.noteCharacters(panel.noteText) > presenter.noteLimit()
                         ? Tok.danger : Tok.t3
                 }
                 ContextButton {
@@ -282,7 +288,7 @@ Column {
                     anchors.right: parent.right
                     text: qsTr("Add note")
                     primary: true
-                    enabled: AppBridge.context.noteSavable(panel.noteText)
+                    enabled: presenter.noteSavable(panel.noteText)
                     onActivated: panel.saveNote(saveButton.activeFocus)
                 }
             }
@@ -306,7 +312,7 @@ Column {
             id: discoveringText
             anchors.verticalCenter: parent.verticalCenter
             width: panel.width - 19
-            text: AppBridge.context.discoveringText
+            text: presenter.discoveringText
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
@@ -317,7 +323,7 @@ Column {
     Row {
         objectName: AccessibilityID.contextReading
         width: panel.width
-        visible: panel.aiOn && AppBridge.context.reading > 0
+        visible: panel.aiOn && presenter.reading > 0
         spacing: Metrics.space.snug
         Accessible.role: Accessible.StaticText
         Accessible.name: readingText.text
@@ -329,7 +335,7 @@ Column {
         Text {
             id: readingText
             anchors.verticalCenter: parent.verticalCenter
-            text: AppBridge.context.readingText
+            text: presenter.readingText
             textFormat: Text.PlainText
             Styled.textStyle: Type.Secondary
             color: Tok.t2
@@ -340,20 +346,24 @@ Column {
     // By file, as this file's components are bound to its context.
     Loader {
         width: panel.width
-        active: panel.aiOn && AppBridge.context.proposalShown
+        active: panel.aiOn && presenter.proposalShown
         visible: active
-        source: "ContextProposalReview.qml"
+        Component.onCompleted: setSource("ContextProposalReview.qml", {
+            presenter: presenter
+        })
     }
     Loader {
         width: panel.width
-        active: panel.aiOn && AppBridge.context.pictureOfferCount > 0
+        active: panel.aiOn && presenter.pictureOfferCount > 0
         visible: active
-        source: "ContextPictureOffers.qml"
+        Component.onCompleted: setSource("ContextPictureOffers.qml", {
+            presenter: presenter
+        })
     }
 
     // Notice
     MadeWhile {
-        when: panel.aiOn && AppBridge.context.problem.length > 0
+        when: panel.aiOn && presenter.problem.length > 0
         delegate: Item {
             objectName: AccessibilityID.contextProblem
             width: panel.width
@@ -381,7 +391,7 @@ Column {
                 anchors.right: dismiss.left
                 anchors.rightMargin: Metrics.space.s
                 y: Metrics.space.s
-                text: AppBridge.context.problem
+                text: presenter.problem
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 Styled.textStyle: Type.Secondary
@@ -398,7 +408,7 @@ Column {
                 frame: 20
                 color: Tok.t2
                 help: qsTr("Dismiss")
-                onActivated: AppBridge.context.dismissProblem()
+                onActivated: presenter.dismissProblem()
             }
         }
     }
@@ -447,7 +457,7 @@ Column {
             width: list.width
 
             Repeater {
-                model: AppBridge.context.items
+                model: presenter.items
 
                 Item {
                     id: row
@@ -477,9 +487,9 @@ Column {
                         implicitHeight: 15 * Environment.uiScale
                         focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
-                        onClicked: AppBridge.context.setIncluded(row.id, !row.included)
+                        onClicked: presenter.setIncluded(row.id, !row.included)
                         onActiveFocusChanged: if (activeFocus) row.reveal()
-                        Keys.onReturnPressed: AppBridge.context.setIncluded(row.id, !row.included)
+                        Keys.onReturnPressed: presenter.setIncluded(row.id, !row.included)
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: row.included ? qsTr("Used") : qsTr("Left out")
                         Accessible.checkable: true
@@ -536,7 +546,7 @@ Column {
                         frame: 22
                         color: Tok.t2
                         help: qsTr("Remove")
-                        onActivated: AppBridge.context.remove(row.id)
+                        onActivated: presenter.remove(row.id)
                         onActiveFocusChanged: if (activeFocus) row.reveal()
                     }
                     Hairline {
@@ -553,7 +563,7 @@ Column {
         objectName: AccessibilityID.contextCost
         width: panel.width
         visible: panel.aiOn && text.length > 0
-        text: AppBridge.context.cost
+        text: presenter.cost
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         Styled.textStyle: Type.Footnote

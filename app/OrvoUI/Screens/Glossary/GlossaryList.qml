@@ -30,7 +30,7 @@ ListView {
     activeFocusOnTab: true
     keyNavigationEnabled: true
     boundsBehavior: Flickable.StopAtBounds
-    model: AppBridge.library.glossary
+    model: list.screenModel.glossary
     currentIndex: 0
     delegate: list.table ? tableRow : twoLineRow
     Accessible.role: Accessible.List

@@ -43,7 +43,7 @@ Item {
 
     GlossaryScreenModel {
         id: screenModel
-        library: AppBridge.library
+        bridge: AppBridge
     }
 
     ColumnLayout {
@@ -120,6 +120,7 @@ Item {
         GlossaryTermMenu {
             id: menu
             onEditRequested: screenModel.openTerm(menu.term)
+            onDeleteRequested: screenModel.deleteTerm(menu.term)
             onClosed: menu.destroy()
         }
     }

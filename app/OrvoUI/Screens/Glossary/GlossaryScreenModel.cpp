@@ -1,5 +1,7 @@
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/SampleDataGlossary.h"
 #include "OrvoUI/Model/SheetKind.h"
@@ -12,6 +14,12 @@ namespace {
 using Model::MeetingStore;
 
 }  // namespace
+
+void GlossaryScreenModel::setBridge(App::AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
 
 void GlossaryScreenModel::setLibrary(App::LibraryArea* library) {
     if (library == library_) return;
@@ -88,6 +96,10 @@ void GlossaryScreenModel::openTerm(const QString& term) {
     if (!held) return;
     held->navigation().openSheet(Model::SheetKind::glossaryTerm(
         term.isEmpty() ? std::nullopt : std::optional<std::string>(term.toStdString())));
+}
+
+void GlossaryScreenModel::deleteTerm(const QString& term) {
+    if (library_) library_->deleteGlossaryTerm(term);
 }
 
 }  // namespace OrvoUI::Screens

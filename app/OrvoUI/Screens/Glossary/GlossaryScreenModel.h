@@ -1,5 +1,5 @@
 #pragma once
-// The glossary screen's reads over `AppBridge.library` beside its list of
+// The glossary screen's reads over `AppBridge` (its library) beside its list of
 // terms (`library.glossary`): the toolbar's count text, whether the demo
 // library feeds the suggestions panel and banner, its suggestions and packs,
 // and a suggestion's "Add". It follows the store's glossary while the model
@@ -14,6 +14,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+namespace OrvoUI::App {
+class AppBridge;
+}
 
 namespace OrvoUI::Screens {
 
@@ -66,9 +70,9 @@ class GlossaryPackFace {
 
 class GlossaryScreenModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(
-        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY libraryChanged)
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     // Whether the store is the demo library's: only then do the suggestions
@@ -78,17 +82,24 @@ class GlossaryScreenModel : public QObject {
     Q_PROPERTY(
         QList<OrvoUI::Screens::GlossarySuggestionFace> suggestions READ suggestions NOTIFY changed)
     Q_PROPERTY(QList<OrvoUI::Screens::GlossaryPackFace> packs READ packs NOTIFY changed)
+    // The library's terms, the bridge's one list of them.
+    Q_PROPERTY(OrvoUI::App::GlossaryTermListModel* glossary READ glossary NOTIFY libraryChanged)
 
   public:
     explicit GlossaryScreenModel(QObject* parent = nullptr) : QObject(parent) {}
 
     App::LibraryArea* library() const { return library_; }
-    void setLibrary(App::LibraryArea* library);
+    App::AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(App::AppBridge* bridge);
     int count() const { return count_; }
     QString countText() const;
     bool sampleStore() const { return sampleStore_; }
     QList<GlossarySuggestionFace> suggestions() const;
     QList<GlossaryPackFace> packs() const;
+    App::GlossaryTermListModel* glossary() const {
+        return library_ ? library_->glossary() : nullptr;
+    }
 
     // Saves the suggestion of that term as a new term; a refusal (the term
     // is there already) is dropped, so a second press shows nothing.
@@ -99,6 +110,8 @@ class GlossaryScreenModel : public QObject {
                                           const QColor& heardColor);
     // Opens the term sheet for that term, "" for a new one.
     Q_INVOKABLE void openTerm(const QString& term);
+    // Deletes the term behind the undo toast.
+    Q_INVOKABLE void deleteTerm(const QString& term);
 
     void refresh();
 
@@ -107,6 +120,9 @@ class GlossaryScreenModel : public QObject {
     void changed();
 
   private:
+    void setLibrary(App::LibraryArea* library);
+
+    QPointer<App::AppBridge> bridge_;
     QPointer<App::LibraryArea> library_;
     QMetaObject::Connection following_;
     int count_ = 0;

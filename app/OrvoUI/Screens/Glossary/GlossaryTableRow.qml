@@ -37,7 +37,7 @@ Item {
     SwipeToDelete {
         id: swipe
         anchors.fill: parent
-        deleteAction: AppBridge.library.deleteGlossaryTerm
+        deleteAction: row.screenModel.deleteTerm
         deleteArgument: row.term
 
         Rectangle {

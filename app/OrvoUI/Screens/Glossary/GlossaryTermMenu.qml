@@ -11,6 +11,8 @@ OrvoMenu {
     id: root
 
     required property string term
+    // "Delete" was chosen for `term`.
+    signal deleteRequested()
     // Opens the term sheet for `term`.
     signal editRequested()
 
@@ -23,7 +25,7 @@ OrvoMenu {
     MenuEntry {
         id: deleteEntry
         text: qsTr("Delete")
-        onTriggered: AppBridge.library.deleteGlossaryTerm(root.term)
+        onTriggered: root.deleteRequested()
         contentItem: Text {
             // Under the other entries' text: past their check's and icon's
             // columns, each 14 wide and a gap.

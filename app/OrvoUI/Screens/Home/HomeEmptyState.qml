@@ -129,7 +129,7 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: ComponentRules.tooltipDelay
             ToolTip.text: qsTr("Adds the six demo meetings to this computer\u2019s library. You can delete them later.")
-            onActivated: AppBridge.settings.importSampleMeetings()
+            onActivated: root.home.importSampleMeetings()
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelHousekeeping.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
@@ -323,6 +324,10 @@ void HomeScreenModel::chooseFolder(const QString& folderID) {
 
 void HomeScreenModel::setDone(const QString& itemID, bool done) {
     if (const auto model = held()) model->library().setActionDone(itemID.toStdString(), done);
+}
+
+void HomeScreenModel::importSampleMeetings() {
+    if (const auto model = held()) model->housekeeping().importSampleMeetings();
 }
 
 }  // namespace OrvoUI::Screens

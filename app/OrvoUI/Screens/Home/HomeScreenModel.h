@@ -174,6 +174,8 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     static QString startKeys();
 
     // Width classes 0 for XS up to 4 for XL.
+    // The empty library's offer: the demo meetings added to it.
+    Q_INVOKABLE void importSampleMeetings();
     Q_INVOKABLE static int columns(int sizeClass);
     Q_INVOKABLE static bool showsUpcomingAt(int sizeClass, int upcomingCount);
     Q_INVOKABLE static bool sideBySide(int sizeClass);

@@ -94,7 +94,7 @@ ContinuousRect {
 
         // Made only while a start waits; hidden it takes no room.
         MadeWhile {
-            when: AppBridge.recording.isStartPending
+            when: start.pending
             delegate: PendingStartBanner {
                 Layout.fillWidth: true
                 Layout.maximumWidth: root.contextWidth

@@ -33,7 +33,7 @@ T.AbstractButton {
     SwipeToDelete {
         id: swipe
         anchors.fill: parent
-        deleteAction: AppBridge.library.swipeDeleteMeeting
+        deleteAction: entries.swipeDelete
         deleteArgument: root.meeting.id
 
         ContinuousRect {
@@ -125,5 +125,10 @@ T.AbstractButton {
         anchors.fill: parent
         radius: Metrics.radius.popover
         visible: root.activeFocus
+    }
+
+    MeetingEntries {
+        id: entries
+        bridge: AppBridge
     }
 }

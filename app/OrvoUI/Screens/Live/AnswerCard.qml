@@ -243,9 +243,14 @@ PopShadow {
                     width: parent.width
 
                     Repeater {
-                        model: AppBridge.ask.liveTurn
+                        model: root.presenter.liveTurn
                         delegate: SuggestionCard {
+                            id: suggestionCard
                             width: suggestions.width
+                            onConfirmRequested: text => root.presenter.confirmSuggestion(
+                                                    suggestionCard.turnID, text)
+                            onDismissRequested: root.presenter.dismissSuggestion(
+                                                    suggestionCard.turnID)
                         }
                     }
                 }

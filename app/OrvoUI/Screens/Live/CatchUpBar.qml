@@ -110,7 +110,7 @@ Rectangle {
             spacing: Metrics.space.snug
 
             Repeater {
-                model: root.showsPrompts ? AppBridge.ask.catchUpPrompts : []
+                model: root.showsPrompts ? presenter.prompts : []
 
                 Chip {
                     required property catchUpChip modelData

@@ -276,4 +276,23 @@ void CatchUpPresenter::reviewAccess() {
     model->aiAccess().requestAIChange(std::nullopt, "");
 }
 
+App::AskTurnListModel* CatchUpPresenter::liveTurn() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->ask()->liveTurn() : nullptr;
+}
+
+QList<App::CatchUpChip> CatchUpPresenter::prompts() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->ask()->catchUpPrompts() : QList<App::CatchUpChip>{};
+}
+
+void CatchUpPresenter::confirmSuggestion(qint64 turnID, const QVariant& text) {
+    if (App::AppBridge* bridge = Presenter::bridge())
+        bridge->ask()->confirmSuggestion(turnID, text);
+}
+
+void CatchUpPresenter::dismissSuggestion(qint64 turnID) {
+    if (App::AppBridge* bridge = Presenter::bridge()) bridge->ask()->dismissSuggestion(turnID);
+}
+
 }  // namespace OrvoUI::Screens

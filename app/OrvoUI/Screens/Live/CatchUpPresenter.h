@@ -24,6 +24,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,10 @@ class CatchUpPresenter : public OrvoUI::App::Presenter {
     Q_PROPERTY(qint64 streamed READ streamed NOTIFY streamChanged)
     Q_PROPERTY(QString visibleText READ visibleText NOTIFY streamChanged)
     Q_PROPERTY(bool complete READ complete NOTIFY streamChanged)
+    // The live question as the bridge's one-row list (none without one), and
+    // the catch-up prompts' chips.
+    Q_PROPERTY(OrvoUI::App::AskTurnListModel* liveTurn READ liveTurn NOTIFY bridgeChanged)
+    Q_PROPERTY(QList<OrvoUI::App::CatchUpChip> prompts READ prompts NOTIFY bridgeChanged)
 
   public:
     explicit CatchUpPresenter(QObject* parent = nullptr);
@@ -97,6 +102,8 @@ class CatchUpPresenter : public OrvoUI::App::Presenter {
     qint64 streamed() const;
     QString visibleText() const;
     bool complete() const;
+    App::AskTurnListModel* liveTurn() const;
+    QList<App::CatchUpChip> prompts() const;
 
     // Whether the window is large enough for the prompt chips.
     Q_INVOKABLE static bool showsPrompts(double width, double height);
@@ -111,6 +118,10 @@ class CatchUpPresenter : public OrvoUI::App::Presenter {
     // Asks for AI to be turned on; does nothing while it is allowed, so it
     // never turns AI off.
     Q_INVOKABLE void reviewAccess();
+    // An answer's suggested note kept (as offered for an undefined `text`,
+    // else as edited) or dismissed.
+    Q_INVOKABLE void confirmSuggestion(qint64 turnID, const QVariant& text);
+    Q_INVOKABLE void dismissSuggestion(qint64 turnID);
 
   signals:
     void activeChanged();

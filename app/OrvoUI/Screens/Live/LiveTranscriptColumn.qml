@@ -26,16 +26,18 @@ Item {
     property LiveScreenModel live: null
     readonly property LiveTranscriptColumnModel column: columnModel
     readonly property alias list: list
-    readonly property speakerScope scope: AppBridge.speakers.liveScope()
+    readonly property speakerScope scope: speakerEditing.liveScope()
     // Lists of value types, held untyped: the linter takes the list an
-    // invokable returns for one of its items. Their readers type them.
+    // invokable returns for one of its items. Their readers type them. Each
+    // uses `revision`, as a compiled binding drops a read whose value it
+    // does not use.
     readonly property var hints: {
-        void AppBridge.speakers.revision;
-        return AppBridge.speakers.hints(root.scope);
+        const revision = speakerEditing.revision;
+        return revision >= 0 ? speakerEditing.hints(root.scope) : [];
     }
     readonly property var choices: {
-        void AppBridge.speakers.revision;
-        return AppBridge.speakers.choices(root.scope);
+        const revision = speakerEditing.revision;
+        return revision >= 0 ? speakerEditing.choices(root.scope) : [];
     }
     readonly property bool motion: !Environment.reduceMotion && !Environment.staticMotion
     readonly property edgeInsets insets: columnModel.insets
@@ -120,6 +122,7 @@ Item {
                     width: parent.width
                     hint: root.hints[0]
                     scope: root.scope
+                    speakers: speakerEditing
                 }
             }
         }
@@ -287,6 +290,7 @@ Item {
                                 y: (headerRow.height - height) / 2
                                 column: columnModel
                                 scope: root.scope
+                                speakers: speakerEditing
                                 choices: root.choices
                                 popoverLayer: transcriptLayer
                                 turnID: entry.turnID
@@ -325,7 +329,7 @@ Item {
 
                     SpeakerHeader {
                         x: columnModel.gutter
-                        person: AppBridge.speakers.person(tail.block.speakerID)
+                        person: speakerEditing.person(tail.block.speakerID)
                         name: tail.block.name
                         speaking: true
                         renameable: false
@@ -351,6 +355,7 @@ Item {
                 id: transcriptLayer
                 anchors.fill: list
                 scope: root.scope
+                speakers: speakerEditing
             }
 
             Column {
@@ -477,5 +482,10 @@ Item {
                 }
             }
         }
+    }
+
+    SpeakersPresenter {
+        id: speakerEditing
+        bridge: AppBridge
     }
 }

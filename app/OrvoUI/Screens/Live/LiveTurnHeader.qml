@@ -12,6 +12,8 @@ SpeakerPopoverAnchor {
 
     required property LiveTranscriptColumnModel column
     required property speakerScope scope
+    // The transcript's speaker editing, from the view that shows it.
+    required property SpeakersPresenter speakers
     required property turnHeaderFace header
     property list<speakerChoiceFace> choices: []
 
@@ -26,12 +28,13 @@ SpeakerPopoverAnchor {
         id: editing
         speakerID: root.speakerID
         scope: root.scope
+        speakers: root.speakers
         turnID: root.turnID
         firstLineID: root.header.firstLineID
         choices: root.choices
 
         SpeakerHeader {
-            person: AppBridge.speakers.person(root.speakerID)
+            person: root.speakers.person(root.speakerID)
             name: root.header.name
             unnamed: root.header.unnamed
             renameable: root.header.renameable

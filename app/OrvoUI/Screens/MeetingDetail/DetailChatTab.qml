@@ -35,14 +35,14 @@ Item {
         bridge: AppBridge
         meetingID: root.meetingID
     }
-    // The bridge's chat list follows the meeting on screen; the turns it
+    // The chat list follows the meeting on screen; the turns it
     // holds at the first showing do not scroll.
     Component.onCompleted: {
-        AppBridge.ask.chatMeetingID = root.meetingID;
+        chat.showChat(root.meetingID);
         root.shownCount = turns.count;
         root.following = true;
     }
-    onMeetingIDChanged: if (root.following) AppBridge.ask.chatMeetingID = root.meetingID
+    onMeetingIDChanged: if (root.following) chat.showChat(root.meetingID)
 
     ColumnLayout {
         anchors.fill: parent
@@ -210,7 +210,7 @@ Item {
                 }
                 Repeater {
                     id: turns
-                    model: AppBridge.ask.chatTurns
+                    model: chat.turns
                     onCountChanged: if (root.following) settled.restart()
 
                     AskTurnView {

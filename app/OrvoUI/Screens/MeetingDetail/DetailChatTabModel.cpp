@@ -132,4 +132,13 @@ void DetailChatTabModel::copySample() {
     if (model) model->toasts().showToast("Copied");
 }
 
+App::AskTurnListModel* DetailChatTabModel::turns() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->ask()->chatTurns() : nullptr;
+}
+
+void DetailChatTabModel::showChat(const QString& meetingID) {
+    if (App::AppBridge* bridge = Presenter::bridge()) bridge->ask()->setChatMeetingID(meetingID);
+}
+
 }  // namespace OrvoUI::Screens

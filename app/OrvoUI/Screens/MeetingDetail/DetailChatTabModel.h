@@ -60,6 +60,8 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString tokens READ tokens NOTIFY changed)
     // The demo exchange's.
     Q_PROPERTY(QList<OrvoUI::App::Citation> sampleCites READ sampleCites CONSTANT)
+    // The chat the bridge keeps for the meeting showChat() last named.
+    Q_PROPERTY(OrvoUI::App::AskTurnListModel* turns READ turns NOTIFY bridgeChanged)
 
   public:
     // The demo exchange's copy: its first paragraph and the first sentence
@@ -79,6 +81,10 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
     bool aiAllowed() const;
     QString tokens() const;
     static QList<App::Citation> sampleCites();
+    App::AskTurnListModel* turns() const;
+
+    // The bridge's chat list follows `meetingID`'s chat from now on.
+    Q_INVOKABLE void showChat(const QString& meetingID);
 
     // True once the model took the question: the composer empties then.
     Q_INVOKABLE bool send(const QString& question);

@@ -26,16 +26,18 @@ Item {
     property bool inspectorVisible: false
     readonly property DetailTranscriptTabModel tabModel: tabModel
     readonly property bool wide: root.WindowLayout.context.atLeastM
-    readonly property speakerScope scope: AppBridge.speakers.meetingScope(root.meetingID)
+    readonly property speakerScope scope: speakerEditing.meetingScope(root.meetingID)
     // Lists of value types, held untyped: the linter takes the list an
-    // invokable returns for one of its items. Their readers type them.
+    // invokable returns for one of its items. Their readers type them. Each
+    // uses `revision`, as a compiled binding drops a read whose value it
+    // does not use.
     readonly property var hints: {
-        void AppBridge.speakers.revision;
-        return AppBridge.speakers.hints(root.scope);
+        const revision = speakerEditing.revision;
+        return revision >= 0 ? speakerEditing.hints(root.scope) : [];
     }
     readonly property var choices: {
-        void AppBridge.speakers.revision;
-        return AppBridge.speakers.choices(root.scope);
+        const revision = speakerEditing.revision;
+        return revision >= 0 ? speakerEditing.choices(root.scope) : [];
     }
     // The transcript metrics the paragraphs are drawn at (their view's own).
     readonly property transcriptMetrics metrics: TranscriptRules.standard
@@ -106,6 +108,7 @@ Item {
                     width: hintSlot.width - hintSlot.leftPadding - hintSlot.rightPadding
                     hint: root.hints[0]
                     scope: root.scope
+                    speakers: speakerEditing
                 }
             }
         }
@@ -370,6 +373,7 @@ Item {
                                 y: (headerRow.height - height) / 2
                                 tab: tabModel
                                 scope: root.scope
+                                speakers: speakerEditing
                                 choices: root.choices
                                 popoverLayer: popoverLayer
                                 turnID: entry.turnID
@@ -394,6 +398,7 @@ Item {
                 id: popoverLayer
                 anchors.fill: list
                 scope: root.scope
+                speakers: speakerEditing
             }
 
             // A meeting recorded without its speech models says where its
@@ -460,5 +465,10 @@ Item {
             NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
         onDone: tabModel.playerSheet = false
+    }
+
+    SpeakersPresenter {
+        id: speakerEditing
+        bridge: AppBridge
     }
 }

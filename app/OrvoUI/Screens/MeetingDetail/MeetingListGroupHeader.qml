@@ -35,7 +35,7 @@ Item {
 
     FolderLookup {
         id: lookup
-        library: AppBridge.library
+        bridge: AppBridge
         folderID: root.folderID
     }
 
@@ -46,7 +46,7 @@ Item {
         onTargeted: on => root.targeted = on
         onPerform: texts => {
             for (const text of texts)
-                AppBridge.library.dropMeeting(text, root.folderID);
+                lookup.dropMeeting(text);
         }
     }
 

@@ -15,12 +15,14 @@ SpeakerPopoverAnchor {
 
     required property DetailTranscriptTabModel tab
     required property speakerScope scope
+    // The transcript's speaker editing, from the view that shows it.
+    required property SpeakersPresenter speakers
     required property turnHeaderFace header
     property list<speakerChoiceFace> choices: []
 
     readonly property string firstLineID: header.firstLineID
     readonly property bool renameable: header.renameable
-    readonly property speakerPersonFace person: AppBridge.speakers.person(speakerID)
+    readonly property speakerPersonFace person: root.speakers.person(speakerID)
 
     speakerID: header.speakerID
     lineCount: () => root.tab.lineCount(root.speakerID)
@@ -35,6 +37,7 @@ SpeakerPopoverAnchor {
         id: editing
         speakerID: root.speakerID
         scope: root.scope
+        speakers: root.speakers
         turnID: root.turnID
         firstLineID: root.firstLineID
         choices: root.choices

@@ -44,6 +44,7 @@ MeetingInteractions {
                     id: star
                     anchors.centerIn: parent
                     meeting: root.meeting
+                    entries: root.entries
                 }
             }
             Text {

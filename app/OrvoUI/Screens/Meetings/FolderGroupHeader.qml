@@ -115,7 +115,13 @@ T.AbstractButton {
         onTargeted: on => drop.hovered = on
         onPerform: texts => {
             for (const text of texts)
-                AppBridge.library.dropMeeting(text, root.folderID);
+                lookup.dropMeeting(text);
         }
+    }
+
+    FolderLookup {
+        id: lookup
+        bridge: AppBridge
+        folderID: root.folderID
     }
 }

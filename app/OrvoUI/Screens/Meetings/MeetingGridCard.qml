@@ -88,6 +88,7 @@ MeetingInteractions {
                     id: star
                     Layout.alignment: Qt.AlignTop
                     meeting: root.meeting
+                    entries: root.entries
                     // Drawn up and to the right of its place; the layout
                     // keeps the place.
                     transform: Translate {

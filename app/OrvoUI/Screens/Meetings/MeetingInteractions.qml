@@ -16,6 +16,8 @@ Item {
     id: root
 
     required property meetingEntry meeting
+    // The row's reads and operations of the library, for it and its parts.
+    readonly property alias entries: entries
     // The corner radius of the focus ring.
     property real radius: 0
     default property alias content: swipe.content
@@ -43,7 +45,8 @@ Item {
             meetingID: root.meeting.id,
             starred: root.meeting.starred,
             folderID: root.meeting.folderID,
-            aiOn: AppBridge.aiAccess.enabled(AIAccessArea.Meeting, root.meeting.id)
+            aiOn: entries.aiOn(root.meeting.id),
+            entries: entries
         }) as Menu;
         if (menu !== null)
             menu.popup(root, place.x, place.y);
@@ -75,7 +78,7 @@ Item {
     SwipeToDelete {
         id: swipe
         anchors.fill: parent
-        deleteAction: AppBridge.library.swipeDeleteMeeting
+        deleteAction: entries.swipeDelete
         deleteArgument: root.meeting.id
     }
     TapHandler {
@@ -103,6 +106,7 @@ Item {
     }
     MeetingEntries {
         id: entries
+        bridge: AppBridge
     }
     onActiveFocusChanged: {
         if (root.activeFocus && root.focusRing === null)

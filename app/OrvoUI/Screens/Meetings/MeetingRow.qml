@@ -21,7 +21,7 @@ MeetingInteractions {
     readonly property alias chips: chips
     readonly property alias speakers: speakers
     // Only while the library shows every workspace.
-    readonly property bool namesFolder: showsFolder && AppBridge.library.libraryFolder.all
+    readonly property bool namesFolder: showsFolder && root.entries.allFolders
                                         && meeting.folderName !== ""
 
     function column(index: int): real {
@@ -56,6 +56,7 @@ MeetingInteractions {
                     id: star
                     anchors.verticalCenter: parent.verticalCenter
                     meeting: root.meeting
+                    entries: root.entries
                 }
             }
             ColumnLayout {

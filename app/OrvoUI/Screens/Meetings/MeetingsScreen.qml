@@ -30,7 +30,7 @@ Rectangle {
     // new layout or after the note.
     readonly property bool hasMeetings: root.list.shownCount > 0
     readonly property var columns: entries.columns(sizeClass)
-    readonly property MeetingsList list: AppBridge.meetingsList
+    readonly property MeetingsList list: toolbarModel.list
     readonly property alias toolbar: toolbar
     readonly property alias switcher: switcher
     readonly property alias content: content

@@ -98,4 +98,9 @@ void MeetingsScreenModel::openSearch() {
         model->navigation().go(Model::Screen{Model::Screen::Kind::search});
 }
 
+App::MeetingsList* MeetingsScreenModel::list() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->meetingsList() : nullptr;
+}
+
 }  // namespace OrvoUI::Screens

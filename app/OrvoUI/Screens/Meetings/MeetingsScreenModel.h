@@ -3,9 +3,9 @@
 // over `AppBridge`: the workspace chip (its name, "Unfiled" for a workspace
 // that is gone, and its icon's raw name), the smart workspace chip (its label
 // and icon), whether Ask is offered (any workspace scope, a gone one
-// included), and what the chips, Ask and search do. The rows are the
-// bridge's `MeetingsList`. Announces `filtersChanged` when the scopes or the
-// workspaces move. Main thread only; the model is held weakly.
+// included), and what the chips, Ask and search do. The rows are `list`,
+// the bridge's `MeetingsList`, kept between the screen's visits. Announces `filtersChanged` when
+// the scopes or the workspaces move. Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
@@ -20,6 +20,7 @@ namespace OrvoUI::Screens {
 
 class MeetingsScreenModel : public OrvoUI::App::Presenter {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/Lists/MeetingsListModel.h")
     QML_ELEMENT
     Q_PROPERTY(bool folderChipShown READ folderChipShown NOTIFY filtersChanged)
     Q_PROPERTY(QString folderChipName READ folderChipName NOTIFY filtersChanged)
@@ -28,6 +29,7 @@ class MeetingsScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString smartChipLabel READ smartChipLabel NOTIFY filtersChanged)
     Q_PROPERTY(QString smartChipIcon READ smartChipIcon NOTIFY filtersChanged)
     Q_PROPERTY(bool askShown READ askShown NOTIFY filtersChanged)
+    Q_PROPERTY(OrvoUI::App::MeetingsList* list READ list NOTIFY bridgeChanged)
 
   public:
     explicit MeetingsScreenModel(QObject* parent = nullptr);
@@ -39,6 +41,7 @@ class MeetingsScreenModel : public OrvoUI::App::Presenter {
     QString smartChipLabel() const;
     QString smartChipIcon() const;
     bool askShown() const;
+    App::MeetingsList* list() const;
 
     // The workspace chip: all meetings again, without the smart workspace.
     Q_INVOKABLE void clearFolderFilter();

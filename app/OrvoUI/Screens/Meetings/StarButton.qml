@@ -12,15 +12,17 @@ T.AbstractButton {
     id: root
 
     required property meetingEntry meeting
+    // The row's, which stars it.
+    required property MeetingEntries entries
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     implicitWidth: Metrics.dim.hitTarget
     implicitHeight: Metrics.dim.hitTarget
     padding: 0
-    onClicked: AppBridge.library.toggleStar(root.meeting.id)
-    Keys.onReturnPressed: AppBridge.library.toggleStar(root.meeting.id)
-    Keys.onEnterPressed: AppBridge.library.toggleStar(root.meeting.id)
+    onClicked: root.entries.toggleStar(root.meeting.id)
+    Keys.onReturnPressed: root.entries.toggleStar(root.meeting.id)
+    Keys.onEnterPressed: root.entries.toggleStar(root.meeting.id)
     Accessible.role: Accessible.Button
     Accessible.name: root.meeting.starred ? qsTr("Starred") : qsTr("Not starred")
     ToolTip.visible: hovered

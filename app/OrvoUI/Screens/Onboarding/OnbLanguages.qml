@@ -198,8 +198,8 @@ Item {
             }
             TranslationLanguagePicker {
                 width: column.width
-                languages: AppBridge.translation.languages
-                toggle: code => AppBridge.translation.toggleLanguage(code)
+                languages: root.presenter.languages
+                toggle: code => root.presenter.toggleLanguage(code)
                 identifier: code => AccessibilityID.onboardingTranslationLanguage(code)
             }
             Rectangle {

@@ -75,7 +75,21 @@ void OnboardingPresenter::following(const std::shared_ptr<AppModel>& model) {
         controller_ = std::make_unique<OnboardingController>(model, model->environment().executor);
         controller_->onChange = [this] { emit changed(); };
     }
+    if (App::AppBridge* bridge = Presenter::bridge())
+        relay(bridge->translation(), &App::TranslationArea::languagesChanged,
+              &OnboardingPresenter::languagesChanged);
     emit changed();
+    emit languagesChanged();
+}
+
+QList<DesignSystem::TranslationLanguageChipFace> OnboardingPresenter::languages() const {
+    App::AppBridge* bridge = Presenter::bridge();
+    return bridge ? bridge->translation()->languages()
+                  : QList<DesignSystem::TranslationLanguageChipFace>{};
+}
+
+void OnboardingPresenter::toggleLanguage(const QString& code) {
+    if (App::AppBridge* bridge = Presenter::bridge()) bridge->translation()->toggleLanguage(code);
 }
 
 int OnboardingPresenter::step() const {

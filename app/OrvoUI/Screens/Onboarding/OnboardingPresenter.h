@@ -68,6 +68,9 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
     // One per listed step.
     Q_PROPERTY(OrvoUI::Screens::OnboardingDots* dots READ dots CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::OnboardingFooterFace footer READ footer NOTIFY changed)
+    // The languages page's chips, the translation targets offered.
+    Q_PROPERTY(QList<OrvoUI::DesignSystem::TranslationLanguageChipFace> languages READ languages
+                   NOTIFY languagesChanged)
     Q_PROPERTY(bool speechDecisionRequired READ speechDecisionRequired NOTIFY changed)
     Q_PROPERTY(bool transitionBusy READ transitionBusy NOTIFY changed)
     Q_PROPERTY(bool arrowTravel READ arrowTravel NOTIFY changed)
@@ -134,8 +137,13 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
     Q_INVOKABLE bool arrowStartsPulse(bool enabledWhenShown, bool reduceMotion,
                                       bool staticMotion) const;
 
+    QList<DesignSystem::TranslationLanguageChipFace> languages() const;
+    // Offers the language, or stops offering it.
+    Q_INVOKABLE void toggleLanguage(const QString& code);
+
   signals:
     void changed();
+    void languagesChanged();
 
   private:
     TopicTable topics() override;

@@ -1,5 +1,7 @@
 #include "OrvoUI/Screens/People/PeopleDirectory.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/Model/AppModelLibrary.h"
 #include "OrvoUI/Model/PeopleDirectory.h"
 #include "OrvoUI/Model/SampleDataScreens.h"
@@ -72,6 +74,12 @@ PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent) : QObject(parent) {
     connect(&rows_, &App::KeyedListModel::countChanged, this, &PeopleDirectoryModel::countChanged);
 }
 
+void PeopleDirectoryModel::setBridge(App::AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
+}
+
 void PeopleDirectoryModel::setLibrary(App::LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
@@ -83,6 +91,12 @@ void PeopleDirectoryModel::setLibrary(App::LibraryArea* library) {
 void PeopleDirectoryModel::refresh() {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
     rows_.show(held ? peopleRows(held->store()) : std::vector<PeopleRow>{});
+}
+
+void PersonDetail::setBridge(App::AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
 }
 
 void PersonDetail::setLibrary(App::LibraryArea* library) {

@@ -1,5 +1,5 @@
 #pragma once
-// The people screen's reads over `AppBridge.library`: the directory as a
+// The people screen's reads over `AppBridge` (its library): the directory as a
 // list model, a keyed diff on the person's id like the app's other lists (a
 // person coming or going is one insertion or removal where they are, an
 // entry that changes is one `dataChanged` naming the roles that moved, and
@@ -21,6 +21,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace OrvoUI::App {
+class AppBridge;
+}
 
 namespace OrvoUI::Screens {
 
@@ -102,9 +106,9 @@ class PersonMeetingFace {
 // of the store's people or directory.
 class PeopleDirectoryModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(
-        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY libraryChanged)
     Q_PROPERTY(OrvoUI::Screens::PeopleDirectoryRows* rows READ rows CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
@@ -112,7 +116,9 @@ class PeopleDirectoryModel : public QObject {
     explicit PeopleDirectoryModel(QObject* parent = nullptr);
 
     App::LibraryArea* library() const { return library_; }
-    void setLibrary(App::LibraryArea* library);
+    App::AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(App::AppBridge* bridge);
     PeopleDirectoryRows* rows() { return &rows_; }
     int count() const { return rows_.count(); }
 
@@ -124,6 +130,9 @@ class PeopleDirectoryModel : public QObject {
     void countChanged();
 
   private:
+    void setLibrary(App::LibraryArea* library);
+
+    QPointer<App::AppBridge> bridge_;
     QPointer<App::LibraryArea> library_;
     QMetaObject::Connection following_;
     PeopleDirectoryRows rows_;
@@ -132,8 +141,9 @@ class PeopleDirectoryModel : public QObject {
 // One person as the detail shows them; `personID` "" shows nobody.
 class PersonDetail : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY changed)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY changed)
     Q_PROPERTY(QString personID READ personID WRITE setPersonID NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
     Q_PROPERTY(QString initials READ initials NOTIFY changed)
@@ -154,7 +164,9 @@ class PersonDetail : public QObject {
     explicit PersonDetail(QObject* parent = nullptr) : QObject(parent) {}
 
     App::LibraryArea* library() const { return library_; }
-    void setLibrary(App::LibraryArea* library);
+    App::AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(App::AppBridge* bridge);
     QString personID() const { return QString::fromStdString(personID_); }
     void setPersonID(const QString& personID);
 
@@ -177,6 +189,9 @@ class PersonDetail : public QObject {
     void changed();
 
   private:
+    void setLibrary(App::LibraryArea* library);
+
+    QPointer<App::AppBridge> bridge_;
     QString text(std::string PeopleRow::*field) const {
         return QString::fromStdString(row_.*field);
     }

@@ -42,7 +42,7 @@ Item {
 
     PeopleDirectoryModel {
         id: directory
-        library: AppBridge.library
+        bridge: AppBridge
     }
 
     ColumnLayout {

@@ -34,7 +34,7 @@ Flickable {
 
     PersonDetail {
         id: detail
-        library: AppBridge.library
+        bridge: AppBridge
         personID: root.personID
     }
 

@@ -18,8 +18,7 @@ Column {
     id: root
 
     property SidebarOutline outline: SidebarOutline {
-        library: AppBridge.library
-        navigation: AppBridge.navigation
+        bridge: AppBridge
     }
     readonly property bool expanded: root.outline.foldersExpanded
     readonly property alias header: header

@@ -41,7 +41,8 @@ Item {
             meetingID: root.meetingID,
             starred: entry.starred,
             folderID: entry.folderID,
-            aiOn: AppBridge.aiAccess.enabled(AIAccessArea.Meeting, root.meetingID)
+            aiOn: entries.aiOn(root.meetingID),
+            entries: entries
         }) as Menu;
         if (menu !== null)
             menu.popup(root, place.x, place.y);
@@ -52,7 +53,7 @@ Item {
 
     MeetingEntries {
         id: entries
-        library: AppBridge.library
+        bridge: AppBridge
     }
     HoverHandler {
         id: hover
@@ -61,7 +62,7 @@ Item {
     SwipeToDelete {
         id: swipe
         anchors.fill: parent
-        deleteAction: AppBridge.library.swipeDeleteMeeting
+        deleteAction: entries.swipeDelete
         deleteArgument: root.meetingID
 
         T.AbstractButton {

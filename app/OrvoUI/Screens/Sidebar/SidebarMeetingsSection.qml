@@ -13,8 +13,7 @@ Column {
     id: root
 
     property SidebarOutline outline: SidebarOutline {
-        library: AppBridge.library
-        navigation: AppBridge.navigation
+        bridge: AppBridge
     }
     readonly property alias row: row
     readonly property bool expanded: root.outline.meetingsExpanded

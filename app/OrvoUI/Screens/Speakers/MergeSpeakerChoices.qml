@@ -12,11 +12,14 @@ import Orvo.DesignSystem
 // own, so moving from row to row lights the new row whatever the order of
 // the two events.
 //
-//     MergeSpeakerChoices { choices: offered; onChose: (choice) => merge(choice.id) }
+//     MergeSpeakerChoices { choices: offered; speakers: root.speakers
+//                           onChose: (choice) => merge(choice.id) }
 Item {
     id: root
 
     property list<speakerChoiceFace> choices: []
+    // The popover's speaker editing.
+    required property SpeakersPresenter speakers
     property string hoveredID: ""
     signal chose(speakerChoiceFace choice)
 
@@ -55,9 +58,9 @@ Item {
 
                     required property speakerChoiceFace modelData
                     readonly property string choiceID: modelData.id
-                    readonly property string countText: AppBridge.speakers.lineCountText(
+                    readonly property string countText: root.speakers.lineCountText(
                         modelData.lineCount)
-                    readonly property speakerPersonFace person: AppBridge.speakers.person(choiceID)
+                    readonly property speakerPersonFace person: root.speakers.person(choiceID)
 
                     objectName: AccessibilityID.renameSpeakerMergeChoice(choiceID)
                     width: parent.width

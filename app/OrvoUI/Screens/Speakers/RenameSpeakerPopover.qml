@@ -21,33 +21,34 @@ FocusScope {
 
     property string speakerID
     property speakerScope scope
+    readonly property SpeakersPresenter speakers: speakerEditing
     property var lineCount: 0
     property string name: ""
     property bool mergeChoicesPresented: false
 
     // Typed by the user: the prefill no longer follows the inputs.
     property bool edited: false
-    readonly property int revision: AppBridge.speakers.revision
-    readonly property bool mergeable: AppBridge.speakers.allowance(speakerID).merge
+    readonly property int revision: root.speakers.revision
+    readonly property bool mergeable: root.speakers.allowance(speakerID).merge
     // Untyped: the linter takes the list an invokable returns for one of
     // its items. The merge list types it.
     readonly property var choices: {
         void root.revision;
-        return AppBridge.speakers.offeredChoices(root.scope, root.speakerID);
+        return root.speakers.offeredChoices(root.scope, root.speakerID);
     }
     // The offered speaker who already bears the typed name, not `present`
     // for none; a blank name is no one's, so a speaker that cannot merge
     // asks with one.
     readonly property speakerChoiceFace match: {
         void root.revision;
-        return AppBridge.speakers.speakerNamed(root.mergeable ? root.name : "", root.scope,
+        return root.speakers.speakerNamed(root.mergeable ? root.name : "", root.scope,
                                                root.speakerID);
     }
     // The saved people offered (or, in sample mode, the speaker's own
     // suggestion).
     readonly property savedPeopleFace saved: {
         void root.revision;
-        return AppBridge.speakers.savedPeople(root.speakerID);
+        return root.speakers.savedPeople(root.speakerID);
     }
     readonly property string headerText: qsTr("RENAME SPEAKER · %1 lines").arg(Number(root.lineCount))
     readonly property alias field: field
@@ -55,19 +56,19 @@ FocusScope {
 
     function prefill() {
         if (!root.edited) {
-            root.name = AppBridge.speakers.displayName(root.speakerID, root.scope);
+            root.name = root.speakers.displayName(root.speakerID, root.scope);
             field.selectAll();
         }
     }
     function commit(text: string) {
-        AppBridge.speakers.nameOrMerge(root.speakerID, text, root.scope);
+        root.speakers.nameOrMerge(root.speakerID, text, root.scope);
     }
     function close() {
         AppBridge.navigation.renamePopoverGroup = "";
     }
     function choose(choice: speakerChoiceFace) {
         root.mergeChoicesPresented = false;
-        AppBridge.speakers.merge(root.speakerID, choice.id, root.scope);
+        root.speakers.merge(root.speakerID, choice.id, root.scope);
     }
 
     implicitWidth: 300
@@ -417,6 +418,7 @@ FocusScope {
                         MergeSpeakerChoices {
                             id: choicesList
                             choices: root.choices
+                            speakers: root.speakers
                             onChose: (choice) => root.choose(choice)
                         }
                         PopoverArrow {
@@ -451,5 +453,10 @@ FocusScope {
                 onActivated: root.commit(root.name)
             }
         }
+    }
+
+    SpeakersPresenter {
+        id: speakerEditing
+        bridge: AppBridge
     }
 }

@@ -12,8 +12,10 @@ Item {
 
     required property string speakerID
     required property speakerScope scope
+    // The transcript's speaker editing, from the view that shows it.
+    required property SpeakersPresenter speakers
     default property alias content: holder.data
-    readonly property bool draggable: AppBridge.speakers.allowance(speakerID).drag
+    readonly property bool draggable: root.speakers.allowance(speakerID).drag
 
     function beginDrag() {
         preview.active = true;
@@ -21,7 +23,7 @@ Item {
         if (capsule === null)
             return;
         capsule.grabToImage(result => {
-            AppBridge.speakers.startDrag(root, root.speakerID, result.image);
+            root.speakers.startDrag(root, root.speakerID, result.image);
             preview.active = false;
         });
     }
@@ -48,7 +50,7 @@ Item {
         active: false
         sourceComponent: ContinuousRect {
             id: capsule
-            readonly property speakerPersonFace person: AppBridge.speakers.person(root.speakerID)
+            readonly property speakerPersonFace person: root.speakers.person(root.speakerID)
             width: previewRow.implicitWidth + previewRow.x * 2
             height: previewRow.implicitHeight + previewRow.y * 2
             radius: height / 2
@@ -66,7 +68,7 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: AppBridge.speakers.displayName(root.speakerID, root.scope)
+                    text: root.speakers.displayName(root.speakerID, root.scope)
                     textFormat: Text.PlainText
                     font: ComponentRules.font(false, Type.size(Type.Control), Font.Bold)
                     color: Tok.t1

@@ -12,17 +12,19 @@ Item {
 
     required property string speakerID
     required property speakerScope scope
+    // The transcript's speaker editing, from the view that shows it.
+    required property SpeakersPresenter speakers
     property real radius: Metrics.radius.button
     property real inset: 0
     // A drag this target would take hovers over it.
     property bool targeted: false
     default property alias content: holder.data
-    readonly property bool takesDrops: AppBridge.speakers.allowance(speakerID).drop
+    readonly property bool takesDrops: root.speakers.allowance(speakerID).drop
 
     // The offered drop types' bytes.
     function dropData(event): var {
         const data = {};
-        for (const type of AppBridge.speakers.dropTypes) {
+        for (const type of root.speakers.dropTypes) {
             if (event.formats.indexOf(type) >= 0)
                 data[type] = event.getDataAsString(type);
         }
@@ -59,7 +61,7 @@ Item {
         anchors.fill: parent
         enabled: root.takesDrops
         onEntered: (drag) => {
-            if (!AppBridge.speakers.takesDrop(root.dropData(drag))) {
+            if (!root.speakers.takesDrop(root.dropData(drag))) {
                 drag.accepted = false;
                 return;
             }
@@ -68,7 +70,7 @@ Item {
         onExited: root.targeted = false
         onDropped: (drop) => {
             root.targeted = false;
-            drop.accepted = AppBridge.speakers.drop(root.dropData(drop), root.speakerID,
+            drop.accepted = root.speakers.drop(root.dropData(drop), root.speakerID,
                                                     root.scope);
         }
     }

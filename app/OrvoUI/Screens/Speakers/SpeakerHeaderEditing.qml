@@ -12,8 +12,8 @@ import Orvo.DesignSystem
 // the speaker key; "pending" gets none of them.
 //
 //     SpeakerHeaderEditing {
-//         speakerID: "s2"; scope: AppBridge.speakers.meetingScope(id)
-//         turnID: "t.l4"; firstLineID: "l4"; choices: AppBridge.speakers.choices(scope)
+//         speakerID: "s2"; scope: speakers.meetingScope(id); speakers: speakers
+//         turnID: "t.l4"; firstLineID: "l4"; choices: speakers.choices(scope)
 //         SpeakerHeader { ... }
 //     }
 Item {
@@ -21,16 +21,19 @@ Item {
 
     required property string speakerID
     required property speakerScope scope
+    // The transcript's speaker editing, from the view that shows it.
+    required property SpeakersPresenter speakers
     required property string turnID
     required property string firstLineID
     // In menu order.
     property list<speakerChoiceFace> choices: []
     default property alias header: slot.data
-    readonly property speakerAllowance allowance: AppBridge.speakers.allowance(speakerID)
+    readonly property speakerAllowance allowance: root.speakers.allowance(speakerID)
     readonly property alias targeted: dropTarget.targeted
+    // `revision` is used, so that a compiled binding keeps the read.
     readonly property string speakerName: {
-        void AppBridge.speakers.revision;
-        return AppBridge.speakers.displayName(speakerID, scope);
+        const revision = root.speakers.revision;
+        return revision >= 0 ? root.speakers.displayName(speakerID, scope) : "";
     }
 
     // The menu as it is now; nothing for a key without one.
@@ -61,12 +64,14 @@ Item {
         id: dropTarget
         speakerID: root.speakerID
         scope: root.scope
+        speakers: root.speakers
         radius: Metrics.radius.button
         inset: -3
 
         SpeakerDragSource {
             speakerID: root.speakerID
             scope: root.scope
+            speakers: root.speakers
 
             Item {
                 id: slot
@@ -117,7 +122,7 @@ Item {
             property string choiceID
             Accessible.role: Accessible.MenuItem
             Accessible.name: text
-            onTriggered: AppBridge.speakers.merge(root.speakerID, choice.choiceID, root.scope)
+            onTriggered: root.speakers.merge(root.speakerID, choice.choiceID, root.scope)
         }
     }
     Component {
@@ -125,7 +130,7 @@ Item {
         ThemedMenu {
             id: menu
             objectName: AccessibilityID.speakerMenu
-            readonly property list<speakerChoiceFace> mergeTargets: AppBridge.speakers.mergeChoices(
+            readonly property list<speakerChoiceFace> mergeTargets: root.speakers.mergeChoices(
                 root.choices, root.speakerID)
             onClosed: menu.destroy()
             Component.onCompleted: {

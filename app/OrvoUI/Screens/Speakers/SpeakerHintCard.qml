@@ -11,11 +11,14 @@ ContinuousRect {
 
     required property speakerHint hint
     required property speakerScope scope
+    // The transcript's speaker editing, from the view that shows it.
+    required property SpeakersPresenter speakers
+    // `revision` is used, so that a compiled binding keeps the read.
     readonly property string title: {
-        void AppBridge.speakers.revision;
-        return AppBridge.speakers.hintTitle(hint, scope);
+        const revision = root.speakers.revision;
+        return revision >= 0 ? root.speakers.hintTitle(hint, scope) : "";
     }
-    readonly property string detail: AppBridge.speakers.hintDetail(hint)
+    readonly property string detail: root.speakers.hintDetail(hint)
 
     objectName: AccessibilityID.speakerHint(hint.id)
     radius: Metrics.radius.popover
@@ -71,13 +74,13 @@ ContinuousRect {
             objectName: AccessibilityID.speakerHintDecline(root.hint.id)
             text: qsTr("Not the same")
             fontSize: Type.size(Type.Secondary)
-            onActivated: AppBridge.speakers.declineHint(root.hint, root.scope)
+            onActivated: root.speakers.declineHint(root.hint, root.scope)
         }
         CompactPrimaryButton {
             objectName: AccessibilityID.speakerHintMerge(root.hint.id)
             text: qsTr("Merge")
             fontSize: Type.size(Type.Secondary)
-            onActivated: AppBridge.speakers.acceptHint(root.hint, root.scope)
+            onActivated: root.speakers.acceptHint(root.hint, root.scope)
         }
     }
 }

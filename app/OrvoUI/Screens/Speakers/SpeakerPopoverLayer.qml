@@ -11,6 +11,8 @@ Item {
     id: root
 
     required property speakerScope scope
+    // The transcript's speaker editing, from the view that shows it.
+    required property SpeakersPresenter speakers
     property Component popover: null
     readonly property SpeakerPopoverRegistry registry: SpeakerPopoverRegistry {
         layer: root
@@ -20,7 +22,7 @@ Item {
     // Where the box stands; kept while it fades out.
     property point origin: Qt.point(8, 8)
 
-    readonly property point placement: AppBridge.speakers.popoverOrigin(
+    readonly property point placement: root.speakers.popoverOrigin(
         Qt.size(root.width, root.height), root.registry.rect)
 
     Binding on origin {

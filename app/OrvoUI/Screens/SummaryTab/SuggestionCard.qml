@@ -10,10 +10,13 @@ import Orvo.Screens
 // dismiss it. The state lives in the turn the model holds; the card shows
 // it and asks the model to change it. Without a suggestion it draws
 // nothing. "Save" leaves editing only once the model kept the note, so a
-// refused save keeps the draft.
+// refused save keeps the draft. The screen hands the requests to its
+// presenter.
 //
 //     SuggestionCard { turnID: turn.turnID; suggestion: turn.suggestion
-//                      suggestionState: turn.suggestionState }
+//                      suggestionState: turn.suggestionState
+//                      onConfirmRequested: text => presenter.confirmSuggestion(turnID, text)
+//                      onDismissRequested: presenter.dismissSuggestion(turnID) }
 Item {
     id: card
 
@@ -32,9 +35,13 @@ Item {
     readonly property bool dismissed: suggestionState === "dismissed"
     readonly property real duration: Environment.reduceMotion || Environment.staticMotion ? 0 : 250
     readonly property alias field: field
+    // The note kept: as offered for an undefined `text`, else as edited.
+    // The model answers at once.
+    signal confirmRequested(var text)
+    signal dismissRequested()
 
     function confirm() {
-        AppBridge.ask.confirmSuggestion(card.turnID, undefined);
+        card.confirmRequested(undefined);
     }
     function startEditing() {
         card.draft = card.suggestion;
@@ -45,7 +52,7 @@ Item {
         if (!SummaryComposerRules.savable(card.draft))
             return;
         card.saving = true;
-        AppBridge.ask.confirmSuggestion(card.turnID, card.draft);
+        card.confirmRequested(card.draft);
         // The model answers at once; a refusal leaves the turn open and
         // the draft where it was, under the model's toast.
         card.saving = false;
@@ -54,7 +61,7 @@ Item {
     }
     function dismiss() {
         if (card.open)
-            AppBridge.ask.dismissSuggestion(card.turnID);
+            card.dismissRequested();
     }
 
     // Nothing drawn carries no identifier either.

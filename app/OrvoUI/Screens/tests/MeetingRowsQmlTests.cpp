@@ -60,7 +60,8 @@ QByteArray pageQml(const char* view, const char* extra = "") {
         property var targetedLog: []
         property var performed: []
         property bool showsFolder: true
-        MeetingEntries { id: entries; library: AppBridge.library }
+        MeetingEntries { id: entries; bridge: AppBridge }
+        FolderLookup { id: target; bridge: AppBridge; folderID: "f2" }
         Column {
             x: 0; y: 0; width: 760; spacing: 12
             Repeater {
@@ -85,7 +86,7 @@ QByteArray pageQml(const char* view, const char* extra = "") {
             onPerform: texts => {
                 page.performed = page.performed.concat([texts]);
                 for (const text of texts)
-                    AppBridge.library.dropMeeting(text, "f2");
+                    target.dropMeeting(text);
             }
         }
     })";

@@ -80,7 +80,7 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
     QAbstractItemModel& model = *directory.rows();
     QAbstractItemModelTester tester(&model,
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
-    directory.setLibrary(rig.bridge.library());
+    directory.setBridge(&rig.bridge);
     EXPECT_EQ(directory.count(), 3);
     EXPECT_EQ(rig.column(model, "name"), "Me|Zofia Marsk|Khoi Tran");
     EXPECT_EQ(rig.column(model, "subtitle"),
@@ -141,12 +141,12 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
 TEST(PeopleDirectoryModel, EmptyWithoutDirectoryAreaOrModel) {
     PeopleRig rig;
     PeopleDirectoryModel model;
-    model.setLibrary(rig.bridge.library());
+    model.setBridge(&rig.bridge);
     EXPECT_EQ(model.count(), 0);
 
     rig.testing.store->setDirectory({{"me", VoiceProfile::none, 0}});
     EXPECT_EQ(model.count(), 1);
-    model.setLibrary(nullptr);
+    model.setBridge(nullptr);
     EXPECT_EQ(model.count(), 0);
 }
 
@@ -177,7 +177,7 @@ TEST(PersonDetail, HeaderVoiceAndTheNewestFourMeetings) {
         rig.testing.store->addMeeting(personMeeting("m" + std::to_string(i), {"zofia"}, 100.0 * i));
 
     PersonDetail detail;
-    detail.setLibrary(rig.bridge.library());
+    detail.setBridge(&rig.bridge);
     detail.setPersonID("zofia");
     EXPECT_EQ(detail.name(), "Zofia Marsk");
     EXPECT_EQ(detail.subtitle(), "Product owner · 6 meetings");
@@ -209,7 +209,7 @@ TEST(PersonDetail, DemoLibraryAddsItsTextsAndClips) {
     options.sampleStore = true;
     PeopleRig rig(options);
     PersonDetail detail;
-    detail.setLibrary(rig.bridge.library());
+    detail.setBridge(&rig.bridge);
     detail.setPersonID("zofia");
     EXPECT_TRUE(detail.sampleStore());
     EXPECT_EQ(detail.voice(), "Enrolled");

@@ -42,13 +42,14 @@ constexpr const char* popoverScene = R"(
         color: Tok.win
         property bool live: false
         property alias popover: popover
+        SpeakersPresenter { id: speakerEditing; bridge: AppBridge }
         RenameSpeakerPopover {
             id: popover
             x: 40; y: 20
             speakerID: "s2"
             lineCount: 2
-            scope: scene.live ? AppBridge.speakers.liveScope()
-                              : AppBridge.speakers.meetingScope("m1")
+            scope: scene.live ? speakerEditing.liveScope()
+                              : speakerEditing.meetingScope("m1")
         }
     })";
 
@@ -403,10 +404,12 @@ TEST(MergeSpeakerChoices, ARefusedChoiceChangesNothingAndKeepsThePopover) {
 
 constexpr const char* emptyListScene = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.Screens
     Item {
         width: 300; height: 100
-        MergeSpeakerChoices { objectName: "list"; choices: [] }
+        SpeakersPresenter { id: speakerEditing; bridge: AppBridge }
+        MergeSpeakerChoices { objectName: "list"; choices: []; speakers: speakerEditing }
     })";
 
 TEST(MergeSpeakerChoices, WithoutChoicesTheCardKeepsItsHeaderAndItsLeastHeight) {

@@ -40,9 +40,10 @@ constexpr const char* transcript = R"(
     Item {
         id: screen
         width: 640; height: 520
-        property speakerScope scope: AppBridge.speakers.meetingScope("m1")
+        SpeakersPresenter { id: speakerEditing; bridge: AppBridge }
+        property speakerScope scope: speakerEditing.meetingScope("m1")
         property bool lateTurn: false
-        property list<speakerChoiceFace> choices: { void AppBridge.speakers.revision; return AppBridge.speakers.choices(scope) }
+        property list<speakerChoiceFace> choices: { void speakerEditing.revision; return speakerEditing.choices(scope) }
 
         component Turn: SpeakerPopoverAnchor {
             id: turn
@@ -56,12 +57,13 @@ constexpr const char* transcript = R"(
             SpeakerHeaderEditing {
                 speakerID: turn.key
                 scope: screen.scope
+                speakers: speakerEditing
                 turnID: turn.turnID
                 firstLineID: turn.line
                 choices: turn.offered
                 SpeakerHeader {
-                    person: AppBridge.speakers.person(turn.key)
-                    name: AppBridge.speakers.displayName(turn.key, screen.scope)
+                    person: { void speakerEditing.revision; return speakerEditing.person(turn.key) }
+                    name: { void speakerEditing.revision; return speakerEditing.displayName(turn.key, screen.scope) }
                     avatarSize: 22
                     pending: turn.key === "pending"
                 }
@@ -88,6 +90,7 @@ constexpr const char* transcript = R"(
             id: transcriptLayer
             anchors.fill: parent
             scope: screen.scope
+            speakers: speakerEditing
             popover: Component {
                 Rectangle {
                     objectName: "renameStandIn"
@@ -401,8 +404,9 @@ constexpr const char* hintCard = R"(
     import Orvo.Screens
     Item {
         width: 560; height: 120
-        property speakerScope scope: AppBridge.speakers.meetingScope("m1")
-        property list<speakerHint> hints: { void AppBridge.speakers.revision; return AppBridge.speakers.hints(scope) }
+        SpeakersPresenter { id: speakerEditing; bridge: AppBridge }
+        property speakerScope scope: speakerEditing.meetingScope("m1")
+        property list<speakerHint> hints: { void speakerEditing.revision; return speakerEditing.hints(scope) }
         Repeater {
             model: parent.hints
             delegate: SpeakerHintCard {
@@ -410,6 +414,7 @@ constexpr const char* hintCard = R"(
                 x: 10; y: 10; width: 540
                 hint: modelData
                 scope: parent.scope
+                speakers: speakerEditing
             }
         }
     })";

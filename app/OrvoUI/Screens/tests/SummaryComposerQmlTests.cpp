@@ -53,9 +53,16 @@ const QByteArray composerPage = R"(
         }
         Column {
             x: 20; y: 440; width: 460; spacing: 10
+            AskScreenModel { id: askScreen; bridge: AppBridge }
+            AskTurnPresenter { id: suggestions; bridge: AppBridge }
             Repeater {
-                model: AppBridge.ask.turns
-                delegate: SuggestionCard { width: 460 }
+                model: askScreen.turns
+                delegate: SuggestionCard {
+                    id: card
+                    width: 460
+                    onConfirmRequested: text => suggestions.confirmSuggestion(card.turnID, text)
+                    onDismissRequested: suggestions.dismissSuggestion(card.turnID)
+                }
             }
         }
         WebRewriteComposer {

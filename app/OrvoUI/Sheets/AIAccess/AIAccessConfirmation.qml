@@ -27,7 +27,7 @@ FocusScope {
     readonly property real sideInset: 20
 
     function cancel() {
-        AppBridge.aiAccess.cancel();
+        access.cancel();
     }
 
     focus: true
@@ -224,8 +224,8 @@ FocusScope {
                         Layout.leftMargin: root.sideInset
                         Layout.rightMargin: root.sideInset
                         Layout.bottomMargin: Metrics.space.group
-                        visible: AppBridge.aiAccess.problem.length > 0
-                        text: AppBridge.aiAccess.problem
+                        visible: access.problem.length > 0
+                        text: access.problem
                         textFormat: Text.PlainText
                         color: Tok.danger
                         wrapMode: Text.Wrap
@@ -274,7 +274,7 @@ FocusScope {
                     Layout.fillWidth: true
                     visible: root.isPicker
 
-                    readonly property var meetings: AppBridge.aiAccess.pickerMeetings
+                    readonly property var meetings: access.pickerMeetings
 
                     spacing: 0
 
@@ -365,5 +365,10 @@ FocusScope {
                 }
             }
         }
+    }
+
+    AIAccessPresenter {
+        id: access
+        bridge: AppBridge
     }
 }

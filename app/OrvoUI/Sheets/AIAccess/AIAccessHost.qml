@@ -12,11 +12,11 @@ import Orvo.Sheets
 Item {
     id: host
 
-    readonly property bool shown: AppBridge.aiAccess.requestOpen
+    readonly property bool shown: access.requestOpen
 
     Repeater {
         // A new request is a new model, so a new sheet with fresh state.
-        model: AppBridge.aiAccess.requestOpen ? [AppBridge.aiAccess.request] : []
+        model: access.requestOpen ? [access.request] : []
         delegate: AIAccessConfirmation {
             id: sheet
 
@@ -59,5 +59,10 @@ Item {
                 }
             }
         }
+    }
+
+    AIAccessPresenter {
+        id: access
+        bridge: AppBridge
     }
 }

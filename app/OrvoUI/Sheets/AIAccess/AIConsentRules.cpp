@@ -1,5 +1,7 @@
 #include "OrvoUI/Sheets/AIAccess/AIConsentRules.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 namespace OrvoUI::Sheets {
 
 namespace Geometry = AIConsentGeometry;
@@ -128,6 +130,12 @@ AIConsentSlideModel::AIConsentSlideModel(QObject* parent)
 
 AIConsentSlideModel::~AIConsentSlideModel() = default;
 
+void AIConsentSlideModel::setBridge(App::AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setAccess(bridge ? bridge->aiAccess() : nullptr);
+}
+
 void AIConsentSlideModel::setAccess(App::AIAccessArea* access) {
     if (access_ == access) return;
     if (access_) disconnect(access_, nullptr, this, nullptr);
@@ -137,11 +145,14 @@ void AIConsentSlideModel::setAccess(App::AIAccessArea* access) {
     if (access_) {
         connect(access_, &App::AIAccessArea::progressChanged, this,
                 [this] { act([](AIConsentSlideState& s) { s.progressChanged(); }); });
+        connect(access_, &App::AIAccessArea::progressChanged, this,
+                &AIConsentSlideModel::progressChanged);
     }
     // Made now: a control made at full slide starts merged.
     state();
     emit accessChanged();
     emit stateChanged();
+    emit progressChanged();
 }
 
 void AIConsentSlideModel::setRequestID(const QString& requestID) {

@@ -20,6 +20,10 @@
 
 #include <memory>
 
+namespace OrvoUI::App {
+class AppBridge;
+}
+
 namespace OrvoUI::Sheets {
 
 class AIConsentRules : public QObject {
@@ -62,13 +66,14 @@ class AIConsentRules : public QObject {
                                                                  const QString& requestTitle);
 };
 
-// One slide control's state for the request it was made for. Set `access`
+// One slide control's state for the request it was made for. Set `bridge`
 // and `requestID` once; the state is made at the first use after both are
 // set and lives as long as the control.
 class AIConsentSlideModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AIAccessArea* access READ access WRITE setAccess NOTIFY accessChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY accessChanged)
     Q_PROPERTY(QString requestID READ requestID WRITE setRequestID NOTIFY accessChanged)
     Q_PROPERTY(bool animates READ animates WRITE setAnimates NOTIFY stateChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
@@ -76,13 +81,17 @@ class AIConsentSlideModel : public QObject {
     Q_PROPERTY(qint64 shake READ shake NOTIFY stateChanged)
     Q_PROPERTY(qreal merge READ merge NOTIFY stateChanged)
     Q_PROPERTY(bool complete READ complete NOTIFY stateChanged)
+    // The model's slide progress, 0 to 1.
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
   public:
     explicit AIConsentSlideModel(QObject* parent = nullptr);
     ~AIConsentSlideModel() override;
 
     App::AIAccessArea* access() const { return access_; }
-    void setAccess(App::AIAccessArea* access);
+    App::AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(App::AppBridge* bridge);
     QString requestID() const { return requestID_; }
     void setRequestID(const QString& requestID);
     bool animates() const { return animates_; }
@@ -92,6 +101,7 @@ class AIConsentSlideModel : public QObject {
     qint64 shake() const;
     qreal merge() const;
     bool complete() const;
+    double progress() const { return access_ ? access_->progress() : 0.0; }
 
     // Where feedback goes; none: nowhere, as on this platform. Tests record.
     void setHaptics(AIConsentHaptics* haptics);
@@ -105,8 +115,12 @@ class AIConsentSlideModel : public QObject {
   signals:
     void accessChanged();
     void stateChanged();
+    void progressChanged();
 
   private:
+    void setAccess(App::AIAccessArea* access);
+
+    QPointer<App::AppBridge> bridge_;
     class AreaProgress;
     // Forwards to the haptics set, or to none.
     class HapticsRelay;

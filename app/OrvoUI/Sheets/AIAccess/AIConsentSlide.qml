@@ -8,7 +8,7 @@ import Orvo.Sheets
 // The slide-to-allow control of the consent sheet: a metal knob dragged,
 // or stepped with the arrow keys, along a track to its right end, where it
 // merges into a full-width "Allow" button that confirms the request it was
-// made for. The progress is the model's (AppBridge.aiAccess.progress); the
+// made for. The progress is the model's (the slide model's `progress`); the
 // control's own state and its reactions are AIConsentSlideModel's, its
 // numbers AIConsent's. With reduce motion or static frames nothing moves,
 // trembles, shakes or springs; texts and haptics stay the same.
@@ -16,7 +16,7 @@ Item {
     id: root
 
     required property string requestID
-    readonly property real progress: AppBridge.aiAccess.progress
+    readonly property real progress: slide.progress
     readonly property bool animates: Environment.motionAllowed
     readonly property bool dark: Environment.colorScheme === "dark"
     readonly property alias slide: slide
@@ -52,7 +52,7 @@ Item {
     AIConsentSlideModel {
         id: slide
         objectName: AccessibilityID.aiAccessSlideModel
-        access: AppBridge.aiAccess
+        bridge: AppBridge
         requestID: root.requestID
         animates: root.animates
         onShakeChanged: {

@@ -18,8 +18,10 @@ T.AbstractButton {
 
     readonly property bool isScope: targetKind === AIAccessArea.Scope
     readonly property bool on: {
-        void AppBridge.aiAccess.revision;
-        return !root.isScope && AppBridge.aiAccess.enabled(root.targetKind, root.targetID);
+        // The flag is read again whenever it may have changed; the count is
+        // used, so a compiled binding keeps the read.
+        return access.revision >= 0 && !root.isScope
+               && access.enabled(root.targetKind, root.targetID);
     }
     readonly property color tint: root.isScope ? Tok.t2 : root.on ? Tok.accentText : Tok.localText
     readonly property string label: root.isScope ? qsTr("AI access") : root.on ? qsTr("AI on") : qsTr("AI off")
@@ -35,8 +37,8 @@ T.AbstractButton {
     bottomPadding: 0
     leftPadding: 9
     rightPadding: 9
-    onClicked: AppBridge.aiAccess.requestChangeFor(root.targetKind, root.targetID)
-    Keys.onReturnPressed: AppBridge.aiAccess.requestChangeFor(root.targetKind, root.targetID)
+    onClicked: access.requestChangeFor(root.targetKind, root.targetID)
+    Keys.onReturnPressed: access.requestChangeFor(root.targetKind, root.targetID)
     Accessible.role: Accessible.Button
     Accessible.name: root.isScope ? qsTr("Manage AI access") : qsTr("AI access")
     Accessible.description: root.accessibleValue
@@ -68,5 +70,10 @@ T.AbstractButton {
         borderColor: Tok.border
         borderWidth: Metrics.dim.hairline
         focused: root.visualFocus
+    }
+
+    AIAccessPresenter {
+        id: access
+        bridge: AppBridge
     }
 }

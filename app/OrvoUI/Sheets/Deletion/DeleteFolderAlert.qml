@@ -21,7 +21,7 @@ DeletionAlert {
     // The model deletes the workspace, if it is still there, and ends the
     // sheet.
     function confirm() {
-        AppBridge.library.deleteFolder(root.folderID);
+        lookup.deleteFolder();
         root.close();
     }
 
@@ -38,7 +38,7 @@ DeletionAlert {
 
     FolderLookup {
         id: lookup
-        library: AppBridge.library
+        bridge: AppBridge
         folderID: root.folderID
     }
 }

@@ -80,7 +80,7 @@ SheetCard {
     }
     EndOfMeetingNamingDraft {
         id: draft
-        library: AppBridge.library
+        bridge: AppBridge
     }
 
     component PlainButton: T.AbstractButton {

@@ -53,7 +53,7 @@ T.AbstractButton {
 
     FolderLookup {
         id: lookup
-        library: AppBridge.library
+        bridge: AppBridge
         folderID: root.current
     }
 

@@ -16,13 +16,13 @@ import Orvo.Sheets
 // changes its own state.
 //
 //     FolderMenuItems { title: "Move to"; current: meeting.folderID
-//                       onChoose: id => AppBridge.library.moveMeeting(meeting.id, id) }
+//                       onChoose: id => presenter.moveMeeting(meeting.id, id) }
 OrvoMenu {
     id: root
 
     property string current: ""
     property bool offersNewFolder: false
-    readonly property var folders: AppBridge.library.folders
+    readonly property var folders: workspaces.folders
     // "Unfiled" and its divider come before the workspaces.
     readonly property int firstFolderIndex: 2
 
@@ -35,7 +35,7 @@ OrvoMenu {
     cardWidth: 200
 
     Entry {
-        text: AppBridge.library.unfiledName
+        text: workspaces.unfiledName
         glyph: "inbox"
         marked: root.current === ""
         onTriggered: {
@@ -73,5 +73,11 @@ OrvoMenu {
         visible: root.offersNewFolder
         height: visible ? implicitHeight : 0
         onTriggered: root.newFolder()
+    }
+
+    // The workspaces listed; it looks none up.
+    FolderLookup {
+        id: workspaces
+        bridge: AppBridge
     }
 }

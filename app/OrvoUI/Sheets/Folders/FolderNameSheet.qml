@@ -45,7 +45,7 @@ Popup {
 
     FolderNameDraft {
         id: draft
-        library: AppBridge.library
+        bridge: AppBridge
         kind: root.kind
         targetID: root.targetID
     }

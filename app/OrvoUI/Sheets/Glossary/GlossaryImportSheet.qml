@@ -50,7 +50,7 @@ FocusScope {
 
     GlossaryImportDraft {
         id: draft
-        library: AppBridge.library
+        bridge: AppBridge
     }
 
     FileDialog {

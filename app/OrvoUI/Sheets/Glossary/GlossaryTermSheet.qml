@@ -41,7 +41,7 @@ FocusScope {
 
     GlossaryTermDraft {
         id: draft
-        library: AppBridge.library
+        bridge: AppBridge
         editing: root.editing
         editingTerm: root.editingTerm
     }

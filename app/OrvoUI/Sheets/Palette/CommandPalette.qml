@@ -35,7 +35,7 @@ Popup {
 
     PaletteState {
         id: paletteState
-        library: AppBridge.library
+        bridge: AppBridge
         onShownChanged: {
             if (!shown)
                 root.close();

@@ -1,5 +1,7 @@
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
+#include "OrvoUI/App/AppBridge.h"
+
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/LiveSession.h"
 
@@ -31,6 +33,12 @@ PaletteState::PaletteState(QObject* parent) : QObject(parent) {}
 
 std::shared_ptr<AppModel> PaletteState::model() const {
     return library_ ? library_->heldModel().lock() : nullptr;
+}
+
+void PaletteState::setBridge(App::AppBridge* bridge) {
+    if (bridge == bridge_) return;
+    bridge_ = bridge;
+    setLibrary(bridge ? bridge->library() : nullptr);
 }
 
 void PaletteState::setLibrary(App::LibraryArea* library) {

@@ -1,5 +1,5 @@
 #pragma once
-// The command palette's view state over the library area: the query, the
+// The command palette's view state over the bridge's library: the query, the
 // highlighted row, the meeting being moved (workspace mode) and the shown
 // entries, rebuilt whenever the model, the live session or the library
 // changes. QML makes one per presentation, so each starts empty, on the
@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+namespace OrvoUI::App {
+class AppBridge;
+}
+
 namespace OrvoUI::Sheets {
 
 // Roles: commandID, iconName (the icon's raw name), label, sub, keys.
@@ -35,9 +39,9 @@ class PaletteCommandListModel : public App::RecordListModel<PaletteCommand> {
 
 class PaletteState : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(
-        OrvoUI::App::LibraryArea* library READ library WRITE setLibrary NOTIFY libraryChanged)
+    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY libraryChanged)
     // Every change puts the highlight back on the first row.
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // The highlighted row; one outside the list highlights nothing.
@@ -53,7 +57,9 @@ class PaletteState : public QObject {
     explicit PaletteState(QObject* parent = nullptr);
 
     App::LibraryArea* library() const { return library_; }
-    void setLibrary(App::LibraryArea* library);
+    App::AppBridge* bridge() const { return bridge_; }
+    // Follows what `bridge` lends, or nothing for none.
+    void setBridge(App::AppBridge* bridge);
     QString query() const { return query_; }
     void setQuery(const QString& query);
     int index() const { return index_; }
@@ -87,6 +93,9 @@ class PaletteState : public QObject {
     void shownChanged();
 
   private:
+    void setLibrary(App::LibraryArea* library);
+
+    QPointer<App::AppBridge> bridge_;
     std::shared_ptr<Model::AppModel> model() const;
     void follow();
     void rebuild();

@@ -48,7 +48,7 @@ struct StepRig {
                 color: Tok.pop
                 focus: true
                 Keys.onReturnPressed: scene.returns += 1
-                EndOfMeetingNamingDraft { id: draft; objectName: "draft"; library: AppBridge.library }
+                EndOfMeetingNamingDraft { id: draft; objectName: "draft"; bridge: AppBridge }
                 EndOfMeetingSpeakersStep {
                     objectName: "step"
                     width: parent.width

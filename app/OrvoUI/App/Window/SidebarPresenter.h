@@ -1,0 +1,49 @@
+#pragma once
+// The sidebar's reads of the library for QML: the smart workspaces' rows,
+// which of them the meetings screen shows, the open action items' count on
+// the Action Items row, and opening a smart workspace or all meetings. Made
+// in QML over `AppBridge`; its rows take what they show from it. Main
+// thread only; once the model is gone reads give their defaults and
+// opening does nothing.
+
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Presenter.h"
+
+#include <QtQml/qqmlregistration.h>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace OrvoUI::App {
+
+class SidebarPresenter : public OrvoUI::App::Presenter {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QList<OrvoUI::App::SmartFolderFace> smartFolders READ smartFolders NOTIFY
+                   smartFoldersChanged)
+    // The smart workspace the meetings screen shows, "" for none.
+    Q_PROPERTY(QString meetingsFolderID READ meetingsFolderID NOTIFY meetingsFolderChanged)
+    Q_PROPERTY(int openActionItemCount READ openActionItemCount NOTIFY openActionItemCountChanged)
+
+  public:
+    explicit SidebarPresenter(QObject* parent = nullptr) : Presenter(parent) {}
+
+    QList<SmartFolderFace> smartFolders() const;
+    QString meetingsFolderID() const;
+    int openActionItemCount() const;
+
+    // One of smartFolders by id; "" shows all meetings.
+    Q_INVOKABLE void openFolder(const QString& smartFolderID);
+
+  signals:
+    void smartFoldersChanged();
+    void meetingsFolderChanged();
+    void openActionItemCountChanged();
+
+  private:
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
+};
+
+}  // namespace OrvoUI::App
