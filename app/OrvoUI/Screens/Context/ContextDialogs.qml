@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Dialogs
-import Orvo.App
 import Orvo.Screens
 
 // The context chooser's dialogs: several files at once, limited to what the

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
