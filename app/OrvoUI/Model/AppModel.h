@@ -134,10 +134,10 @@ class AppModel final : public QObject,
 
     // Whether new recordings start with AI on; a change is told to
     // onNewMeetingsAIChange.
-    Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
+    Observed<AppModel, bool> newMeetingsAIOn{*this, AppModelOwnTopic::newMeetingsAIOn, false};
 
     // A stopped recording is being finished and saved.
-    Observed<AppModel, bool> isFinishing{*this, Topic::isFinishing, false};
+    Observed<AppModel, bool> isFinishing{*this, AppModelOwnTopic::isFinishing, false};
 
     // AI access (AppModelAIAccess.h): whether meeting text may reach the
     // service, the consent request and its sheet, the checks AI actions
@@ -161,7 +161,7 @@ class AppModel final : public QObject,
     // into and the sidebar's lists in their manual order.
     AppModelWorkspaces& workspaces() const { return *workspaces_; }
 
-    Observed<AppModel, SearchFilters> searchFilters{*this, Topic::searchFilters};
+    Observed<AppModel, SearchFilters> searchFilters{*this, AppModelOwnTopic::searchFilters};
 
     // Questions (AppModelAsk.h): the Ask screen's conversation and scope,
     // each meeting's chat, the live question, and suggested answers kept as
@@ -229,11 +229,11 @@ class AppModel final : public QObject,
     // How much memory the on-device models may hold together: a change
     // re-plans translation (translation().applyResidency), then is told to
     // onResidencyChange.
-    Observed<AppModel, ModelResidency> modelResidency{*this, Topic::modelResidency};
+    Observed<AppModel, ModelResidency> modelResidency{*this, AppModelOwnTopic::modelResidency};
     // The speech models' threads: 0 for "Automatic" (automaticModelThreads
     // of the environment's physical cores), else the chosen count. Each
     // change is told to onModelThreadsChange.
-    Observed<AppModel, int> modelThreads{*this, Topic::modelThreads, 0};
+    Observed<AppModel, int> modelThreads{*this, AppModelOwnTopic::modelThreads, 0};
 
     // The summary's translation (AppModelSummaryTranslation.h): a meeting's
     // summary as one Markdown document, saved and translated into a draft.

@@ -417,7 +417,7 @@ void AppModelAIAccess::watchAIEnabled() {
                          if (topic == MeetingStore::Topic::meetings) aiFlagChanges_.note(store);
                      });
     model_.startWatchLoop(
-        {.model = {Topic::newMeetingsAIOn},
+        {.model = {AppModelOwnTopic::newMeetingsAIOn},
          .store = {MeetingStore::Topic::meetings, MeetingStore::Topic::meetingData},
          .live = {LiveSession::Topic::aiEnabled}},
         [](AppModel&) {},

@@ -10,8 +10,8 @@
 // `model.aiAccess()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/AppModelAIAccessTopic.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -34,6 +34,8 @@ class AppModelTesting;
 
 class AppModelAIAccess final : public AppModelArea {
   public:
+    using Topic = AppModelAIAccessTopic;
+
     explicit AppModelAIAccess(AppModel& model);
 
     // The consent request on screen and its sheet.

@@ -9,8 +9,8 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Answer.h"
+#include "OrvoUI/Model/AppModelAnalyticsTopic.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/LiveSummaryUpdate.h"
@@ -36,6 +36,8 @@ class AppModelTesting;
 
 class AppModelAnalytics final : public AppModelArea {
   public:
+    using Topic = AppModelAnalyticsTopic;
+
     using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
 
     explicit AppModelAnalytics(AppModel& model);

@@ -11,7 +11,7 @@
 // model is; tasks hold the model weakly.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelAskTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/Citation.h"
@@ -43,6 +43,8 @@ class AppModelTesting;
 
 class AppModelAsk final : public AppModelArea {
   public:
+    using Topic = AppModelAskTopic;
+
     using AskMode = OrvoUI::Model::AskMode;
 
     explicit AppModelAsk(AppModel& model);

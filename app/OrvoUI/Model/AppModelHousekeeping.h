@@ -8,7 +8,7 @@
 // `model.housekeeping()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelHousekeepingTopic.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/Observed.h"
 
@@ -22,6 +22,8 @@ struct AppModelHooks;
 
 class AppModelHousekeeping final : public AppModelArea {
   public:
+    using Topic = AppModelHousekeepingTopic;
+
     explicit AppModelHousekeeping(AppModel& model);
 
     // Each change is told to onAudioRetentionChange; a shorter retention

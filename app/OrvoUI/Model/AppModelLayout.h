@@ -6,7 +6,7 @@
 // bounds. Reached as `model.layout()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelLayoutTopic.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Observed.h"
@@ -32,6 +32,8 @@ class AppModelTesting;
 
 class AppModelLayout final : public AppModelArea {
   public:
+    using Topic = AppModelLayoutTopic;
+
     using ScrollRequest = OrvoUI::Model::ScrollRequest;
 
     explicit AppModelLayout(AppModel& model);

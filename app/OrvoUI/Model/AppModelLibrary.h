@@ -12,7 +12,7 @@
 
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelLibraryTopic.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/GlossaryImport.h"
 #include "OrvoUI/Model/Meeting.h"
@@ -34,6 +34,8 @@ class AppModel;
 
 class AppModelLibrary final : public AppModelArea {
   public:
+    using Topic = AppModelLibraryTopic;
+
     explicit AppModelLibrary(AppModel& model);
 
     // Meetings hidden by a swipe deletion whose commit or undo has not run.

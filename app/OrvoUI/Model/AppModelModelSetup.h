@@ -8,7 +8,7 @@
 // `model.modelSetup()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelModelSetupTopic.h"
 #include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
@@ -22,6 +22,8 @@ class AppModel;
 
 class AppModelModelSetup final : public AppModelArea {
   public:
+    using Topic = AppModelModelSetupTopic;
+
     explicit AppModelModelSetup(AppModel& model);
 
     Observed<AppModelModelSetup, ModelSetup> modelSetup{*this, Topic::modelSetup};

@@ -8,7 +8,7 @@
 
 #include "OrvoUI/Model/ActionView.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/Observed.h"
@@ -31,6 +31,8 @@ struct AppModelHooks;
 
 class AppModelNavigation final : public AppModelArea {
   public:
+    using Topic = AppModelNavigationTopic;
+
     AppModelNavigation(AppModel& model, Screen start);
 
     Observed<AppModelNavigation, Screen> screen;

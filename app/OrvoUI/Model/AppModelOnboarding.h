@@ -5,7 +5,7 @@
 // only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelOnboardingTopic.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include <cstdint>
@@ -17,6 +17,8 @@ class AppModel;
 
 class AppModelOnboarding final : public AppModelArea {
   public:
+    using Topic = AppModelOnboardingTopic;
+
     explicit AppModelOnboarding(AppModel& model);
 
     Observed<AppModelOnboarding, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};

@@ -8,7 +8,7 @@
 // the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelPlaybackTopic.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SearchResult.h"
@@ -29,6 +29,8 @@ class AppModel;
 
 class AppModelPlayback final : public AppModelArea {
   public:
+    using Topic = AppModelPlaybackTopic;
+
     explicit AppModelPlayback(AppModel& model);
 
     // What sample mode starts from; the composition root sets them there.

@@ -10,7 +10,7 @@
 // Reached as `model.recording()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelRecordingTopic.h"
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/GlobalStartKey.h"
 #include "OrvoUI/Model/Observed.h"
@@ -42,6 +42,8 @@ class AppModelTesting;
 
 class AppModelRecording final : public AppModelArea {
   public:
+    using Topic = AppModelRecordingTopic;
+
     explicit AppModelRecording(AppModel& model);
 
     // Meetings recorded without their speech models, waiting for their

@@ -5,7 +5,7 @@
 // main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelServiceTopic.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include "OrvoAnalytics/AnalyticsEvent.h"
@@ -23,6 +23,8 @@ class AppModel;
 
 class AppModelService final : public AppModelArea {
   public:
+    using Topic = AppModelServiceTopic;
+
     using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
 
     explicit AppModelService(AppModel& model);

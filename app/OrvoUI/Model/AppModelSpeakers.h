@@ -9,7 +9,7 @@
 // the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelSpeakersTopic.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -26,6 +26,8 @@ class AppModel;
 
 class AppModelSpeakers final : public AppModelArea {
   public:
+    using Topic = AppModelSpeakersTopic;
+
     using Action = std::function<void()>;
 
     explicit AppModelSpeakers(AppModel& model);

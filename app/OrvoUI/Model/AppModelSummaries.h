@@ -11,7 +11,7 @@
 #include "OrvoUI/Model/AIJobStatus.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelSummariesTopic.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
 #include "OrvoUI/Model/WebSummary.h"
@@ -32,6 +32,8 @@ struct AppModelHooks;
 
 class AppModelSummaries final : public AppModelArea {
   public:
+    using Topic = AppModelSummariesTopic;
+
     explicit AppModelSummaries(AppModel& model);
 
     static constexpr std::string_view showWebCitationsKey = "OrvoShowWebCitations";

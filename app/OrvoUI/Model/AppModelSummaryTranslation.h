@@ -9,7 +9,7 @@
 // `model.summaryTranslation()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelSummaryTranslationTopic.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
@@ -33,6 +33,8 @@ class AppModel;
 
 class AppModelSummaryTranslation final : public AppModelArea {
   public:
+    using Topic = AppModelSummaryTranslationTopic;
+
     explicit AppModelSummaryTranslation(AppModel& model);
 
     // By document key: the Markdown last saved in this run.

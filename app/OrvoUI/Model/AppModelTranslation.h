@@ -17,7 +17,7 @@
 // `model.translation()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelTranslationTopic.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/Observed.h"
@@ -57,6 +57,8 @@ class AppModelTesting;
 
 class AppModelTranslation final : public AppModelArea {
   public:
+    using Topic = AppModelTranslationTopic;
+
     explicit AppModelTranslation(AppModel& model);
 
     Observed<AppModelTranslation, TranslationEngineState> translationEngine{

@@ -9,7 +9,7 @@
 // model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelWorkspacesTopic.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/MeetingFolder.h"
@@ -32,6 +32,8 @@ struct AppModelHooks;
 
 class AppModelWorkspaces final : public AppModelArea {
   public:
+    using Topic = AppModelWorkspacesTopic;
+
     explicit AppModelWorkspaces(AppModel& model);
 
     // Every assignment or edit in place that changes any of its fields is

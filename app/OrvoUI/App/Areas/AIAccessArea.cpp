@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAskTopic.h"
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 
 namespace OrvoUI::App {
 
@@ -30,17 +32,17 @@ QString AIAccessRequestValue::targetID() const {
 AIAccessArea::AIAccessArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("aiAccess", std::move(model), parent) {
     static constexpr Entry<AIAccessArea> table[] = {
-        {Topic::aiAccessRequest, &AIAccessArea::requestChanged},
-        {Topic::aiConsentProgress, &AIAccessArea::progressChanged},
-        {Topic::aiConsentProblem, &AIAccessArea::problemChanged},
-        {Topic::aiEnabled, &AIAccessArea::enabledChanged},
-        {Topic::aiAccessRequest, &AIAccessArea::pickerMeetingsChanged},
-        {Topic::aiEnabled, &AIAccessArea::pickerMeetingsChanged},
+        {Model::AppModelAIAccessTopic::aiAccessRequest, &AIAccessArea::requestChanged},
+        {Model::AppModelAIAccessTopic::aiConsentProgress, &AIAccessArea::progressChanged},
+        {Model::AppModelAIAccessTopic::aiConsentProblem, &AIAccessArea::problemChanged},
+        {Model::AppModelAIAccessTopic::aiEnabled, &AIAccessArea::enabledChanged},
+        {Model::AppModelAIAccessTopic::aiAccessRequest, &AIAccessArea::pickerMeetingsChanged},
+        {Model::AppModelAIAccessTopic::aiEnabled, &AIAccessArea::pickerMeetingsChanged},
         // What is on screen decides the target.
-        {Topic::screen, &AIAccessArea::enabledChanged, Route::follows},
-        {Topic::askFolderID, &AIAccessArea::enabledChanged, Route::follows},
-        {Topic::askAllMeetings, &AIAccessArea::enabledChanged, Route::follows},
-        {Topic::askMeetingID, &AIAccessArea::enabledChanged, Route::follows},
+        {Model::AppModelNavigationTopic::screen, &AIAccessArea::enabledChanged, Route::follows},
+        {Model::AppModelAskTopic::askFolderID, &AIAccessArea::enabledChanged, Route::follows},
+        {Model::AppModelAskTopic::askAllMeetings, &AIAccessArea::enabledChanged, Route::follows},
+        {Model::AppModelAskTopic::askMeetingID, &AIAccessArea::enabledChanged, Route::follows},
     };
     setTable(table);
 }
@@ -80,7 +82,7 @@ bool AIAccessArea::currentEnabled() const {
 }
 
 void AIAccessArea::modelChanged(Topic topic) {
-    if (topic == Topic::aiEnabled) ++revision_;
+    if (topic == Model::AppModelAIAccessTopic::aiEnabled) ++revision_;
 }
 
 AIAccessRequestValue AIAccessArea::request() const {

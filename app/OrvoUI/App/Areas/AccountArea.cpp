@@ -18,10 +18,10 @@ using Topic = AppModel::Topic;
 AccountArea::AccountArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("account", std::move(model), parent) {
     static constexpr Entry<AccountArea> table[] = {
-        {Topic::requiresAccount, &AccountArea::requiresAccountChanged},
-        {Topic::signInTrigger, &AccountArea::signInTriggerChanged},
-        {Topic::serverPreference, &AccountArea::serverPreferenceChanged},
-        {Topic::serverRegionInUse, &AccountArea::serverRegionInUseChanged},
+        {Model::AppModelServiceTopic::requiresAccount, &AccountArea::requiresAccountChanged},
+        {Model::AppModelServiceTopic::signInTrigger, &AccountArea::signInTriggerChanged},
+        {Model::AppModelServiceTopic::serverPreference, &AccountArea::serverPreferenceChanged},
+        {Model::AppModelServiceTopic::serverRegionInUse, &AccountArea::serverRegionInUseChanged},
     };
     setTable(table);
     // The account's own state is the account service's, not a model field.

@@ -21,17 +21,17 @@ using Topic = AppModel::Topic;
 AskArea::AskArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("ask", std::move(model), parent), turns_(this), chatTurns_(this), liveTurn_(this) {
     static constexpr Entry<AskArea> table[] = {
-        {Topic::askTurns, &AskArea::turnsChanged},
-        {Topic::askHasAnswer, &AskArea::hasAnswerChanged},
-        {Topic::askAllMeetings, &AskArea::allMeetingsChanged},
-        {Topic::askFolderID, &AskArea::folderIDChanged},
-        {Topic::askMeetingID, &AskArea::meetingIDChanged},
-        {Topic::chatTurns, &AskArea::chatTurnsChanged},
-        {Topic::catchUpTurn, &AskArea::liveTurnChanged},
-        {Topic::catchUp, &AskArea::catchUpChanged},
-        {Topic::agentEnabled, &AskArea::agentEnabledChanged},
-        {Topic::askMode, &AskArea::modeChanged},
-        {Topic::suggestAnswers, &AskArea::suggestAnswersChanged},
+        {Model::AppModelAskTopic::askTurns, &AskArea::turnsChanged},
+        {Model::AppModelAskTopic::askHasAnswer, &AskArea::hasAnswerChanged},
+        {Model::AppModelAskTopic::askAllMeetings, &AskArea::allMeetingsChanged},
+        {Model::AppModelAskTopic::askFolderID, &AskArea::folderIDChanged},
+        {Model::AppModelAskTopic::askMeetingID, &AskArea::meetingIDChanged},
+        {Model::AppModelAskTopic::chatTurns, &AskArea::chatTurnsChanged},
+        {Model::AppModelAskTopic::catchUpTurn, &AskArea::liveTurnChanged},
+        {Model::AppModelAskTopic::catchUp, &AskArea::catchUpChanged},
+        {Model::AppModelAskTopic::agentEnabled, &AskArea::agentEnabledChanged},
+        {Model::AppModelAskTopic::askMode, &AskArea::modeChanged},
+        {Model::AppModelAskTopic::suggestAnswers, &AskArea::suggestAnswersChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -197,9 +197,9 @@ void AskArea::deleteNote(const QString& noteID) {
 
 void AskArea::modelChanged(Topic topic) {
     // The lists tell their views row by row.
-    if (topic == Topic::askTurns) refreshTurns();
-    if (topic == Topic::chatTurns) refreshChat();
-    if (topic == Topic::catchUpTurn) refreshLive();
+    if (topic == Model::AppModelAskTopic::askTurns) refreshTurns();
+    if (topic == Model::AppModelAskTopic::chatTurns) refreshChat();
+    if (topic == Model::AppModelAskTopic::catchUpTurn) refreshLive();
 }
 
 void AskArea::refreshTurns() {

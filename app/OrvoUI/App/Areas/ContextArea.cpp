@@ -35,19 +35,19 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
       proposalFiles_(this),
       pictureOffers_(this) {
     static constexpr Entry<ContextArea> table[] = {
-        {Topic::pendingContext, &ContextArea::pendingContextChanged},
-        {Topic::contextItems, &ContextArea::itemsChanged},
-        {Topic::contextItems, &ContextArea::headlineChanged},
-        {Topic::contextDiscovery, &ContextArea::discoveryChanged},
-        {Topic::contextProposal, &ContextArea::proposalChanged},
-        {Topic::contextProblem, &ContextArea::problemChanged},
-        {Topic::contextReading, &ContextArea::readingChanged},
-        {Topic::contextPictureOffers, &ContextArea::pictureOffersChanged},
-        {Topic::contextDescribing, &ContextArea::describingChanged},
+        {Model::AppModelContextTopic::pendingContext, &ContextArea::pendingContextChanged},
+        {Model::AppModelContextTopic::contextItems, &ContextArea::itemsChanged},
+        {Model::AppModelContextTopic::contextItems, &ContextArea::headlineChanged},
+        {Model::AppModelContextTopic::contextDiscovery, &ContextArea::discoveryChanged},
+        {Model::AppModelContextTopic::contextProposal, &ContextArea::proposalChanged},
+        {Model::AppModelContextTopic::contextProblem, &ContextArea::problemChanged},
+        {Model::AppModelContextTopic::contextReading, &ContextArea::readingChanged},
+        {Model::AppModelContextTopic::contextPictureOffers, &ContextArea::pictureOffersChanged},
+        {Model::AppModelContextTopic::contextDescribing, &ContextArea::describingChanged},
         // The target moves to the recorded meeting and back with the items.
-        {Topic::contextItems, &ContextArea::canDescribeChanged},
-        {Topic::aiEnabled, &ContextArea::aiOnChanged, Route::follows},
-        {Topic::aiEnabled, &ContextArea::canDescribeChanged, Route::follows},
+        {Model::AppModelContextTopic::contextItems, &ContextArea::canDescribeChanged},
+        {Model::AppModelAIAccessTopic::aiEnabled, &ContextArea::aiOnChanged, Route::follows},
+        {Model::AppModelAIAccessTopic::aiEnabled, &ContextArea::canDescribeChanged, Route::follows},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -67,9 +67,9 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 void ContextArea::modelChanged(Topic topic) {
-    if (topic == Topic::contextItems) refreshItems();
-    if (topic == Topic::contextProposal) refreshProposal();
-    if (topic == Topic::contextPictureOffers) refreshOffers();
+    if (topic == Model::AppModelContextTopic::contextItems) refreshItems();
+    if (topic == Model::AppModelContextTopic::contextProposal) refreshProposal();
+    if (topic == Model::AppModelContextTopic::contextPictureOffers) refreshOffers();
 }
 
 void ContextArea::refreshItems() {

@@ -5,6 +5,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelServiceTopic.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
 
@@ -32,11 +33,12 @@ AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate
 GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("gate", std::move(model), parent) {
     static constexpr Entry<GateArea> table[] = {
-        {Topic::modelSetup, &GateArea::modelSetupChanged},
-        {Topic::modelsRequired, &GateArea::modelsRequiredChanged},
-        {Topic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
-        {Topic::missingModelsBannerDismissed, &GateArea::missingModelsBannerChanged},
-        {Topic::speechModelSources, &GateArea::speechSourcesChanged},
+        {Model::AppModelModelSetupTopic::modelSetup, &GateArea::modelSetupChanged},
+        {Model::AppModelModelSetupTopic::modelsRequired, &GateArea::modelsRequiredChanged},
+        {Model::AppModelModelSetupTopic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
+        {Model::AppModelModelSetupTopic::missingModelsBannerDismissed,
+         &GateArea::missingModelsBannerChanged},
+        {Model::AppModelModelSetupTopic::speechModelSources, &GateArea::speechSourcesChanged},
     };
     setTable(table);
     // The gate and the banner are also worked out from three services,
@@ -72,14 +74,17 @@ void GateArea::follow() {
 
 void GateArea::modelChanged(Topic topic) {
     // The table has announced the banner's Dismiss.
-    if (topic == Topic::missingModelsBannerDismissed) {
+    if (topic == Model::AppModelModelSetupTopic::missingModelsBannerDismissed) {
         banner_ = missingModelsBanner();
         return;
     }
     // `kind` and the banner are worked out from these and from the
     // services: each notifies only when what it names changes.
-    if (topic == Topic::requiresAccount || topic == Topic::modelsRequired ||
-        topic == Topic::isFinishing || topic == Topic::sheet || topic == Topic::screen) {
+    if (topic == Model::AppModelServiceTopic::requiresAccount ||
+        topic == Model::AppModelModelSetupTopic::modelsRequired ||
+        topic == Model::AppModelOwnTopic::isFinishing ||
+        topic == Model::AppModelNavigationTopic::sheet ||
+        topic == Model::AppModelNavigationTopic::screen) {
         follow();
     }
 }

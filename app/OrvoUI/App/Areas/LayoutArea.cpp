@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/LayoutArea.h"
 
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/Panel.h"
 
 namespace OrvoUI::App {
@@ -16,26 +17,28 @@ using Route = BridgeArea::Route;
 LayoutArea::LayoutArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("layout", std::move(model), parent) {
     static constexpr Entry<LayoutArea> table[] = {
-        {Topic::sizeClass, &LayoutArea::sizeClassChanged},
-        {Topic::sizeClass, &LayoutArea::sidebarModeChanged},
-        {Topic::sidebarOverride, &LayoutArea::sidebarOverrideChanged},
-        {Topic::sidebarOverride, &LayoutArea::sidebarModeChanged},
-        {Topic::sidebarOverlay, &LayoutArea::sidebarOverlayChanged},
-        {Topic::sidebarOverlay, &LayoutArea::sidebarModeChanged},
-        {Topic::summaryTranscriptVisible, &LayoutArea::summaryTranscriptVisibleChanged},
-        {Topic::summaryTranscriptVisible, &LayoutArea::inspectorOpenChanged},
-        {Topic::openInspectors, &LayoutArea::openInspectorsChanged},
-        {Topic::openInspectors, &LayoutArea::inspectorOpenChanged},
-        {Topic::panelWidths, &LayoutArea::panelWidthsChanged},
-        {Topic::uiScale, &LayoutArea::uiScaleChanged},
-        {Topic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
-        {Topic::scrollRequest, &LayoutArea::scrollRequestChanged},
-        {Topic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
-        {Topic::findRequest, &LayoutArea::findRequestChanged},
+        {Model::AppModelLayoutTopic::sizeClass, &LayoutArea::sizeClassChanged},
+        {Model::AppModelLayoutTopic::sizeClass, &LayoutArea::sidebarModeChanged},
+        {Model::AppModelLayoutTopic::sidebarOverride, &LayoutArea::sidebarOverrideChanged},
+        {Model::AppModelLayoutTopic::sidebarOverride, &LayoutArea::sidebarModeChanged},
+        {Model::AppModelLayoutTopic::sidebarOverlay, &LayoutArea::sidebarOverlayChanged},
+        {Model::AppModelLayoutTopic::sidebarOverlay, &LayoutArea::sidebarModeChanged},
+        {Model::AppModelLayoutTopic::summaryTranscriptVisible,
+         &LayoutArea::summaryTranscriptVisibleChanged},
+        {Model::AppModelLayoutTopic::summaryTranscriptVisible, &LayoutArea::inspectorOpenChanged},
+        {Model::AppModelLayoutTopic::openInspectors, &LayoutArea::openInspectorsChanged},
+        {Model::AppModelLayoutTopic::openInspectors, &LayoutArea::inspectorOpenChanged},
+        {Model::AppModelLayoutTopic::panelWidths, &LayoutArea::panelWidthsChanged},
+        {Model::AppModelLayoutTopic::uiScale, &LayoutArea::uiScaleChanged},
+        {Model::AppModelLayoutTopic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
+        {Model::AppModelLayoutTopic::scrollRequest, &LayoutArea::scrollRequestChanged},
+        {Model::AppModelLayoutTopic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
+        {Model::AppModelLayoutTopic::findRequest, &LayoutArea::findRequestChanged},
         // Which inspector and whether a transcript can scroll depend on the
         // screen on show.
-        {Topic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
-        {Topic::screen, &LayoutArea::canScrollTranscriptChanged, Route::follows},
+        {Model::AppModelNavigationTopic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
+        {Model::AppModelNavigationTopic::screen, &LayoutArea::canScrollTranscriptChanged,
+         Route::follows},
     };
     setTable(table);
 }

@@ -48,11 +48,13 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
       glossary_(this),
       searchHits_(this) {
     static constexpr Entry<LibraryArea> table[] = {
-        {Topic::pendingMeetingDeletions, &LibraryArea::pendingMeetingDeletionsChanged},
-        {Topic::pendingActionDeletions, &LibraryArea::pendingActionDeletionsChanged},
-        {Topic::meetingsFolder, &LibraryArea::meetingsFolderChanged},
-        {Topic::libraryFolder, &LibraryArea::libraryFolderChanged},
-        {Topic::sidebarOutline, &LibraryArea::sidebarOutlineChanged},
+        {Model::AppModelLibraryTopic::pendingMeetingDeletions,
+         &LibraryArea::pendingMeetingDeletionsChanged},
+        {Model::AppModelLibraryTopic::pendingActionDeletions,
+         &LibraryArea::pendingActionDeletionsChanged},
+        {Model::AppModelLibraryTopic::meetingsFolder, &LibraryArea::meetingsFolderChanged},
+        {Model::AppModelLibraryTopic::libraryFolder, &LibraryArea::libraryFolderChanged},
+        {Model::AppModelWorkspacesTopic::sidebarOutline, &LibraryArea::sidebarOutlineChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -294,34 +296,26 @@ void LibraryArea::showSearchResults(const std::string& query,
 }
 
 void LibraryArea::modelChanged(Topic topic) {
-    switch (topic) {
-        case Topic::pendingMeetingDeletions: {
-            // A swipe deletion and its undo name the meetings they hide and
-            // show again.
-            std::vector<std::string> named;
-            act([&](AppModel& m) {
-                const std::set<std::string>& pending = m.library().pendingMeetingDeletions.get();
-                std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
-                                              pendingSeen_.end(), std::back_inserter(named));
-            });
-            if (!patchMeetings(named)) refreshMeetings();
-            refreshDerived();
-            emit contentChanged();
-            break;
-        }
-        case Topic::pendingActionDeletions:
-            refreshActionItems();
-            refreshDerived();
-            break;
-        case Topic::libraryFolder:
-        case Topic::meetingsFolder:
-            refreshMeetings();
-            break;
-        case Topic::screen:
-            refreshTranscript();
-            break;
-        default:
-            break;
+    using Library = Model::AppModelLibraryTopic;
+    if (topic == Library::pendingMeetingDeletions) {
+        // A swipe deletion and its undo name the meetings they hide and
+        // show again.
+        std::vector<std::string> named;
+        act([&](AppModel& m) {
+            const std::set<std::string>& pending = m.library().pendingMeetingDeletions.get();
+            std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
+                                          pendingSeen_.end(), std::back_inserter(named));
+        });
+        if (!patchMeetings(named)) refreshMeetings();
+        refreshDerived();
+        emit contentChanged();
+    } else if (topic == Library::pendingActionDeletions) {
+        refreshActionItems();
+        refreshDerived();
+    } else if (topic.oneOf({Library::libraryFolder, Library::meetingsFolder})) {
+        refreshMeetings();
+    } else if (topic == Model::AppModelNavigationTopic::screen) {
+        refreshTranscript();
     }
 }
 

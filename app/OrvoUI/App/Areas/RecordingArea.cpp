@@ -18,17 +18,24 @@ using Topic = AppModel::Topic;
 RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("recording", std::move(model), parent) {
     static constexpr Entry<RecordingArea> table[] = {
-        {Topic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
-        {Topic::recordingFolderChoice, &RecordingArea::recordingFolderChoiceChanged},
-        {Topic::isFinishing, &RecordingArea::isFinishingChanged},
-        {Topic::finishingSince, &RecordingArea::finishingSinceChanged},
-        {Topic::pendingStart, &RecordingArea::pendingStartChanged},
-        {Topic::startBlockedReason, &RecordingArea::startBlockedReasonChanged},
-        {Topic::enforcesModelReadiness, &RecordingArea::enforcesModelReadinessChanged},
-        {Topic::enforcesModelReadiness, &RecordingArea::startAvailabilityChanged},
-        {Topic::endOfMeetingTemplate, &RecordingArea::endOfMeetingTemplateChanged},
-        {Topic::endOfMeetingTemplate, &RecordingArea::chosenEndTemplateChanged},
-        {Topic::transcriptProgress, &RecordingArea::transcriptProgressChanged},
+        {Model::AppModelOwnTopic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
+        {Model::AppModelLibraryTopic::recordingFolderChoice,
+         &RecordingArea::recordingFolderChoiceChanged},
+        {Model::AppModelOwnTopic::isFinishing, &RecordingArea::isFinishingChanged},
+        {Model::AppModelRecordingTopic::finishingSince, &RecordingArea::finishingSinceChanged},
+        {Model::AppModelRecordingTopic::pendingStart, &RecordingArea::pendingStartChanged},
+        {Model::AppModelRecordingTopic::startBlockedReason,
+         &RecordingArea::startBlockedReasonChanged},
+        {Model::AppModelRecordingTopic::enforcesModelReadiness,
+         &RecordingArea::enforcesModelReadinessChanged},
+        {Model::AppModelRecordingTopic::enforcesModelReadiness,
+         &RecordingArea::startAvailabilityChanged},
+        {Model::AppModelRecordingTopic::endOfMeetingTemplate,
+         &RecordingArea::endOfMeetingTemplateChanged},
+        {Model::AppModelRecordingTopic::endOfMeetingTemplate,
+         &RecordingArea::chosenEndTemplateChanged},
+        {Model::AppModelRecordingTopic::transcriptProgress,
+         &RecordingArea::transcriptProgressChanged},
     };
     setTable(table);
     act([this](AppModel& m) {

@@ -19,15 +19,18 @@ using Topic = AppModel::Topic;
 SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("settings", std::move(model), parent) {
     static constexpr Entry<SettingsArea> table[] = {
-        {Topic::captureSources, &SettingsArea::captureSourcesChanged},
-        {Topic::allowedLanguages, &SettingsArea::allowedLanguagesChanged},
-        {Topic::keepSpeechModelsLoaded, &SettingsArea::keepSpeechModelsLoadedChanged},
-        {Topic::captureFrontEnd, &SettingsArea::captureFrontEndChanged},
-        {Topic::groupTranscriptParagraphs, &SettingsArea::groupTranscriptParagraphsChanged},
-        {Topic::audioRetention, &SettingsArea::audioRetentionChanged},
-        {Topic::dataModeDescription, &SettingsArea::dataModeDescriptionChanged},
-        {Topic::globalStartKey, &SettingsArea::globalStartKeyChanged},
-        {Topic::modelThreads, &SettingsArea::modelThreadsChanged},
+        {Model::AppModelSettingsTopic::captureSources, &SettingsArea::captureSourcesChanged},
+        {Model::AppModelSettingsTopic::allowedLanguages, &SettingsArea::allowedLanguagesChanged},
+        {Model::AppModelSettingsTopic::keepSpeechModelsLoaded,
+         &SettingsArea::keepSpeechModelsLoadedChanged},
+        {Model::AppModelSettingsTopic::captureFrontEnd, &SettingsArea::captureFrontEndChanged},
+        {Model::AppModelSettingsTopic::groupTranscriptParagraphs,
+         &SettingsArea::groupTranscriptParagraphsChanged},
+        {Model::AppModelHousekeepingTopic::audioRetention, &SettingsArea::audioRetentionChanged},
+        {Model::AppModelHousekeepingTopic::dataModeDescription,
+         &SettingsArea::dataModeDescriptionChanged},
+        {Model::AppModelRecordingTopic::globalStartKey, &SettingsArea::globalStartKeyChanged},
+        {Model::AppModelOwnTopic::modelThreads, &SettingsArea::modelThreadsChanged},
     };
     setTable(table);
     act([this](AppModel& m) {

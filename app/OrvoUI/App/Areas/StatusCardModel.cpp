@@ -79,8 +79,10 @@ QList<NavSectionRow> sectionRows(const std::array<Model::NavSection, N>& section
 StatusCardModel::StatusCardModel(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("statusCard", std::move(model), parent) {
     static constexpr Entry<StatusCardModel> table[] = {
-        {Topic::pendingStart, &StatusCardModel::readinessChanged, Route::follows},
-        {Topic::enforcesModelReadiness, &StatusCardModel::readinessChanged, Route::follows},
+        {Model::AppModelRecordingTopic::pendingStart, &StatusCardModel::readinessChanged,
+         Route::follows},
+        {Model::AppModelRecordingTopic::enforcesModelReadiness, &StatusCardModel::readinessChanged,
+         Route::follows},
     };
     setTable(table);
     act([this](AppModel& m) {

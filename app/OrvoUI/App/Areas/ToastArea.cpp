@@ -14,9 +14,9 @@ using Topic = AppModel::Topic;
 ToastArea::ToastArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("toast", std::move(model), parent) {
     static constexpr Entry<ToastArea> table[] = {
-        {Topic::toast, &ToastArea::textChanged},
-        {Topic::toastCountdown, &ToastArea::countdownChanged},
-        {Topic::undoSeconds, &ToastArea::undoSecondsChanged},
+        {Model::AppModelToastsTopic::toast, &ToastArea::textChanged},
+        {Model::AppModelToastsTopic::toastCountdown, &ToastArea::countdownChanged},
+        {Model::AppModelToastsTopic::undoSeconds, &ToastArea::undoSecondsChanged},
     };
     setTable(table);
 }
