@@ -50,7 +50,18 @@ std::string meetingKey(const std::string& meetingID) {
 
 }  // namespace
 
-AppModelAIAccess::AppModelAIAccess(AppModel& model) : AppModelArea(model) {}
+AppModelAIAccess::AppModelAIAccess(AppModel& model, AppModelToasts& toasts,
+                                   AppModelNavigation& navigation, AppModelRecording& recording,
+                                   AppModelContext& context, AppModelAsk& ask,
+                                   AppModelAnalytics& analytics, AppModelService& service)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      recording_(recording),
+      context_(context),
+      ask_(ask),
+      analytics_(analytics),
+      service_(service) {}
 
 bool AppModelAIAccess::isLiveActive() const {
     return model_.live().state() != LiveState::idle;
@@ -67,10 +78,10 @@ void AppModelAIAccess::passRecordingBoundary() {
 
 AIAccessTarget AppModelAIAccess::currentAITarget() const {
     assertMainThread();
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     if (shown.kind == Screen::Kind::detail) return {Target::Meeting{shown.meetingID}};
     if (shown.kind == Screen::Kind::ask) {
-        if (auto scope = model_.ask().askScope()) {
+        if (auto scope = ask_.askScope()) {
             switch (scope->kind) {
                 case AskScope::Kind::meeting:
                     return {Target::Meeting{scope->id}};
@@ -135,12 +146,12 @@ void AppModelAIAccess::requestAIChange(const std::optional<AIAccessTarget>& give
 }
 
 void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
-    if (model_.service().refusesWithoutService()) return;
+    if (service_.refusesWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const auto stored = model_.store().meeting(meeting->id);
         if (!stored) {
-            model_.toasts().showFailureToast(std::string(goneText));
+            toasts_.showFailureToast(std::string(goneText));
             return;
         }
         title = stored->title;
@@ -197,7 +208,7 @@ bool AppModelAIAccess::confirmAIConsent(const std::string& requestID) {
                            model_.isFinishing.get();
         if (stale) {
             cancelAIConsent();
-            model_.toasts().showGuidanceToast(std::string(staleText));
+            toasts_.showGuidanceToast(std::string(staleText));
             return false;
         }
     }
@@ -210,7 +221,7 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
         const std::string meetingID = meeting->id;
         if (!model_.store().setAIEnabled(on, meetingID)) {
             aiConsentProblem.set(std::string(meetingWriteText));
-            if (!on) model_.toasts().showFailureToast(std::string(offFailedText));
+            if (!on) toasts_.showFailureToast(std::string(offFailedText));
             return false;
         }
         bumpAIRevision(meetingKey(meetingID));
@@ -225,7 +236,7 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
         model_.newMeetingsAIOn.set(on);
         // Every choice is a usage event, also one that changed nothing.
         using Event = AppModelAnalytics::AnalyticsEvent;
-        model_.analytics().trackSettingChange(Event::SettingChange{
+        analytics_.trackSettingChange(Event::SettingChange{
             Event::SettingChange::Toggle{Event::ToggleSetting::aiFeatures, on}});
         return endAIChange(on, target);
     }
@@ -234,19 +245,19 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
 
 bool AppModelAIAccess::applyRecordingAI(bool on, const AIAccessTarget& target) {
     // Noted before the flag changes, which removes the context when off.
-    const bool hadContext = !model_.context().contextItems().empty();
+    const bool hadContext = !context_.contextItems().empty();
     if (isLiveActive()) {
         const auto meetingID = model_.live().recordedMeetingID();
         if (meetingID && model_.store().meeting(*meetingID) &&
             !model_.store().setAIEnabled(on, *meetingID)) {
             aiConsentProblem.set(std::string(recordingWriteText));
-            if (!on) model_.toasts().showFailureToast(std::string(offFailedText));
+            if (!on) toasts_.showFailureToast(std::string(offFailedText));
             return false;
         }
     }
     setMeetingAI(on);
     if (!on && hadContext) {
-        model_.toasts().showToast(std::string(offContextText));
+        toasts_.showToast(std::string(offContextText));
         return true;
     }
     return endAIChange(on, target);
@@ -255,24 +266,24 @@ bool AppModelAIAccess::applyRecordingAI(bool on, const AIAccessTarget& target) {
 bool AppModelAIAccess::endAIChange(bool on, const AIAccessTarget& target) {
     cancelAIConsent();
     if (!on) {
-        model_.toasts().showToast(std::string(offText));
+        toasts_.showToast(std::string(offText));
         return true;
     }
     std::string what = "this meeting";
     if (std::holds_alternative<Target::NextRecording>(target.kind)) what = "the next meeting";
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) what = "new meetings";
-    model_.toasts().showToast("AI enabled for " + what);
+    toasts_.showToast("AI enabled for " + what);
     return true;
 }
 
 bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reason) {
     assertMainThread();
     // Also for a meeting that had AI on before: nothing can send it now.
-    if (model_.service().refusesWithoutService()) return false;
+    if (service_.refusesWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
             if (!model_.store().meeting(scope.id)) {
-                model_.toasts().showFailureToast(std::string(goneText));
+                toasts_.showFailureToast(std::string(goneText));
                 return false;
             }
             if (model_.store().isAIAllowed(scope.id)) return true;
@@ -280,7 +291,7 @@ bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reaso
             return false;
         case AskScope::Kind::live:
             if (!isLiveActive()) {
-                model_.toasts().showGuidanceToast(std::string(noLiveText));
+                toasts_.showGuidanceToast(std::string(noLiveText));
                 return false;
             }
             if (model_.live().aiEnabled()) return true;
@@ -329,16 +340,16 @@ std::map<std::string, std::int64_t> AppModelAIAccess::aiPermissionSnapshot(
 
 void AppModelAIAccess::setMeetingAI(bool on) {
     assertMainThread();
-    if (on && model_.service().refusesWithoutService()) return;
+    if (on && service_.refusesWithoutService()) return;
     if (on != model_.live().aiEnabled()) {
         bumpAIRevision("live");
         if (const auto meetingID = model_.live().recordedMeetingID())
             bumpAIRevision(meetingKey(*meetingID));
     }
     model_.live().setAIEnabled(on);
-    if (!on) model_.context().discardContext();
+    if (!on) context_.discardContext();
     // The sample session has no summarizer to say so itself.
-    if (model_.recording().isSampleData())
+    if (recording_.isSampleData())
         model_.live().setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
     setPrivacyConfirm(false);
 }

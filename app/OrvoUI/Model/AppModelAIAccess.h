@@ -27,6 +27,13 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAnalytics;
+class AppModelAsk;
+class AppModelContext;
+class AppModelNavigation;
+class AppModelRecording;
+class AppModelService;
+class AppModelToasts;
 
 namespace ContractKit {
 class AppModelTesting;
@@ -36,7 +43,9 @@ class AppModelAIAccess final : public AppModelArea {
   public:
     using Topic = AppModelAIAccessTopic;
 
-    explicit AppModelAIAccess(AppModel& model);
+    AppModelAIAccess(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                     AppModelRecording& recording, AppModelContext& context, AppModelAsk& ask,
+                     AppModelAnalytics& analytics, AppModelService& service);
 
     // The consent request on screen and its sheet.
     Observed<AppModelAIAccess, std::optional<AIAccessRequest>> aiAccessRequest{
@@ -134,6 +143,15 @@ class AppModelAIAccess final : public AppModelArea {
     // aiFlags as last announced.
     AIFlags announcedAIFlags_;
     NamedMeetingChanges aiFlagChanges_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelRecording& recording_;
+    AppModelContext& context_;
+    AppModelAsk& ask_;
+    AppModelAnalytics& analytics_;
+    AppModelService& service_;
 };
 
 }  // namespace OrvoUI::Model

@@ -16,13 +16,21 @@
 
 namespace OrvoUI::Model {
 
-AppModelModelSetup::AppModelModelSetup(AppModel& model) : AppModelArea(model) {}
+AppModelModelSetup::AppModelModelSetup(AppModel& model, AppModelToasts& toasts,
+                                       AppModelNavigation& navigation, AppModelRecording& recording,
+                                       AppModelService& service, AppModelTranslation& translation)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      recording_(recording),
+      service_(service),
+      translation_(translation) {}
 
 void AppModelModelSetup::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
     if (speechDownloadNeedsAccount && !model_.account().isSignedIn()) {
-        model_.toasts().showGuidanceToast("Sign in to download");
+        toasts_.showGuidanceToast("Sign in to download");
         return;
     }
     modelSetup.set(ModelSetup::starting());
@@ -65,31 +73,30 @@ bool AppModelModelSetup::modelWorkRunning() const {
     assertMainThread();
     return modelSetup.get().isRunning() ||
            speechModelSources.get().activity == SpeechModelSources::Activity::downloading ||
-           model_.translation().translationEngine.get().kind ==
-               TranslationEngineState::Kind::downloading;
+           translation_.translationEngine.get().kind == TranslationEngineState::Kind::downloading;
 }
 
 void AppModelModelSetup::stopModelWork() {
     assertMainThread();
     cancelSpeechDownload();
-    model_.translation().cancelTranslationDownload();
+    translation_.cancelTranslationDownload();
 }
 
 std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate() const {
     assertMainThread();
     if (model_.live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
-    if (const auto& shown = model_.navigation().sheet.get();
+    if (const auto& shown = navigation_.sheet.get();
         shown && shown->kind == SheetKind::Kind::endOfMeeting)
         return std::nullopt;
     // The live screen stays until the finished meeting opens.
-    const Screen& shown = model_.navigation().screen.get();
-    if (const auto& finished = model_.recording().finishedMeetingID();
+    const Screen& shown = navigation_.screen.get();
+    if (const auto& finished = recording_.finishedMeetingID();
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))
         return std::nullopt;
     // Missing speech models cover nothing: the banner tells of them.
-    if (!model_.service().requiresAccount.get()) return std::nullopt;
+    if (!service_.requiresAccount.get()) return std::nullopt;
     switch (model_.account().state().kind) {
         case AccountState::Kind::unknown:
             return AccountGate{AccountGate::Kind::checking};

@@ -89,8 +89,12 @@ bool sendsNoSummaryEvent(const AIServiceError& error) {
 
 }  // namespace
 
-AppModelAnalytics::AppModelAnalytics(AppModel& model)
-    : AppModelArea(model), sink_(OrvoAnalytics::NoAnalytics::shared()) {}
+AppModelAnalytics::AppModelAnalytics(AppModel& model, AppModelToasts& toasts,
+                                     AppModelSettings& settings)
+    : AppModelArea(model),
+      sink_(OrvoAnalytics::NoAnalytics::shared()),
+      toasts_(toasts),
+      settings_(settings) {}
 
 void AppModelAnalytics::installHooks(const AppModelHooks& hooks) {
     shareDiagnostics.tellChanges(hooks.onShareDiagnosticsChange);
@@ -102,7 +106,7 @@ void AppModelAnalytics::sendEvent(const AnalyticsEvent& event) const {
 
 void AppModelAnalytics::recordingDidStart(AnalyticsEvent::RecordingTrigger trigger) {
     assertMainThread();
-    const auto sources = analyticsSources(model_.settings().captureSources());
+    const auto sources = analyticsSources(settings_.captureSources());
     analyticsRecording_ = RecordingAnalytics{sources};
     // A banner already up at the start is not a change the watch reports.
     analyticsLastBanner_ = model_.live().banner();
@@ -245,7 +249,7 @@ void AppModelAnalytics::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
 void AppModelAnalytics::resetAnalyticsID() {
     assertMainThread();
     if (model_.hooks.onResetAnalyticsID) model_.hooks.onResetAnalyticsID();
-    model_.toasts().showToast("New analytics ID \u00b7 unsent events deleted");
+    toasts_.showToast("New analytics ID \u00b7 unsent events deleted");
 }
 
 }  // namespace OrvoUI::Model

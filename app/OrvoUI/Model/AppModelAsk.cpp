@@ -72,7 +72,13 @@ bool holdsTurn(const std::vector<AskTurn>& turns, std::int64_t id) {
 
 }  // namespace
 
-AppModelAsk::AppModelAsk(AppModel& model) : AppModelArea(model) {}
+AppModelAsk::AppModelAsk(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                         AppModelWorkspaces& workspaces, AppModelAIAccess& aiAccess)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      workspaces_(workspaces),
+      aiAccess_(aiAccess) {}
 
 void AppModelAsk::installHooks(const AppModelHooks& hooks) {
     // Set after every assignment, equal or not.
@@ -104,7 +110,7 @@ std::optional<std::string> AppModelAsk::askScopeMeetingID() const {
 
 std::optional<AskScope> AppModelAsk::askScope() const {
     assertMainThread();
-    if (const auto& folderID = askFolderID.get(); folderID && model_.workspaces().folder(folderID))
+    if (const auto& folderID = askFolderID.get(); folderID && workspaces_.folder(folderID))
         return AskScope::folder(*folderID);
     if (askAllMeetings.get()) {
         if (model_.store().sharedMeetings()->empty()) return std::nullopt;
@@ -124,7 +130,7 @@ bool AppModelAsk::askQuestion(const std::string& question, const std::optional<A
     if (text.empty()) return false;
     const std::optional<AskScope> scope = given ? given : askScope();
     if (!scope) return false;
-    if (!model_.aiAccess().requireAI(*scope, std::string(askReason))) return false;
+    if (!aiAccess_.requireAI(*scope, std::string(askReason))) return false;
     askHasAnswer.set(true);
     const AskTurn turn = makeTurn(std::move(text), *scope);
     askTurns.modify([&](std::vector<AskTurn>& turns) { turns.push_back(turn); });
@@ -144,8 +150,7 @@ bool AppModelAsk::askAboutMeeting(const std::string& meetingID, const std::strin
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(askReason)))
-        return false;
+    if (!aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(askReason))) return false;
     const AskTurn turn = makeTurn(std::move(text), AskScope::meeting(meetingID));
     chatTurns.modify([&](auto& chats) { chats[meetingID].push_back(turn); });
     run(turn, [meetingID](AppModel& m, std::int64_t id, const TurnChange& change) {
@@ -167,13 +172,12 @@ void AppModelAsk::labelCitations(Answer& answer) const {
 
 bool AppModelAsk::answerStillAllowed(const AskScope& scope,
                                      const std::map<std::string, std::int64_t>& snapshot) const {
-    return model_.aiAccess().aiPermissionSnapshot(scope) == snapshot &&
-           model_.aiAccess().isAIAllowed(scope);
+    return aiAccess_.aiPermissionSnapshot(scope) == snapshot && aiAccess_.isAIAllowed(scope);
 }
 
 void AppModelAsk::run(const AskTurn& turn, TurnApply apply) {
     const double started = model_.environment().executor.now();
-    auto snapshot = model_.aiAccess().aiPermissionSnapshot(turn.scope);
+    auto snapshot = aiAccess_.aiPermissionSnapshot(turn.scope);
     std::stop_source stop;
     answerTasks_[turn.id] = stop;
     OrvoRuntime::spawn(answerTask(model_.environment().executor, model_.weak_from_this(), turn,
@@ -231,7 +235,7 @@ bool AppModelAsk::askLive(const std::string& question) {
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!model_.aiAccess().requireAI(AskScope::live(), std::string(askReason))) return false;
+    if (!aiAccess_.requireAI(AskScope::live(), std::string(askReason))) return false;
     catchUp.set(CatchUpPrompt::miss);
     const AskTurn turn = makeTurn(std::move(text), AskScope::live());
     catchUpTurn.set(turn);
@@ -241,7 +245,7 @@ bool AppModelAsk::askLive(const std::string& question) {
 
 void AppModelAsk::askCatchUp(CatchUpPrompt prompt) {
     assertMainThread();
-    if (!model_.aiAccess().requireAI(AskScope::live(), std::string(catchUpReason))) return;
+    if (!aiAccess_.requireAI(AskScope::live(), std::string(catchUpReason))) return;
     catchUp.set(prompt);
     const AskTurn turn = makeTurn(std::string(questionText(prompt)), AskScope::live());
     catchUpTurn.set(turn);
@@ -249,11 +253,10 @@ void AppModelAsk::askCatchUp(CatchUpPrompt prompt) {
 }
 
 void AppModelAsk::startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt) {
-    OrvoRuntime::spawn(
-        liveAnswerTask(model_.environment().executor, model_.weak_from_this(), turn, prompt,
-                       model_.aiAccess().aiPermissionSnapshot(AskScope::live()),
-                       model_.environment().executor.now()),
-        "live answer");
+    OrvoRuntime::spawn(liveAnswerTask(model_.environment().executor, model_.weak_from_this(), turn,
+                                      prompt, aiAccess_.aiPermissionSnapshot(AskScope::live()),
+                                      model_.environment().executor.now()),
+                       "live answer");
 }
 
 QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executor,

@@ -35,6 +35,10 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAIAccess;
+class AppModelNavigation;
+class AppModelToasts;
+class AppModelWorkspaces;
 struct AppModelHooks;
 
 namespace ContractKit {
@@ -47,7 +51,8 @@ class AppModelAsk final : public AppModelArea {
 
     using AskMode = OrvoUI::Model::AskMode;
 
-    explicit AppModelAsk(AppModel& model);
+    AppModelAsk(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                AppModelWorkspaces& workspaces, AppModelAIAccess& aiAccess);
 
     // The Ask screen's conversation and scope: choosing a workspace clears
     // the whole-library choice, and choosing the whole library clears the
@@ -159,6 +164,12 @@ class AppModelAsk final : public AppModelArea {
     // The running answer of each Ask-screen or chat turn by turn id; a stop
     // cancels it.
     std::map<std::int64_t, std::stop_source> answerTasks_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelWorkspaces& workspaces_;
+    AppModelAIAccess& aiAccess_;
 };
 
 }  // namespace OrvoUI::Model

@@ -70,13 +70,12 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     model_.store().saveGlossaryTerm(saved);
     if (!holds(model_.store().glossary(), saved)) {
         std::string problem = "Couldn\u2019t save " + quoted(t);
-        model_.toasts().showFailureToast(problem);
+        toasts_.showFailureToast(problem);
         return problem;
     }
     if (replacing && !sameLibraryTermKey(*replacing, t))
         model_.store().deleteGlossaryTerm(*replacing);
-    model_.toasts().showToast(replacing ? "Saved " + quoted(t)
-                                        : "Added " + quoted(t) + " to the glossary");
+    toasts_.showToast(replacing ? "Saved " + quoted(t) : "Added " + quoted(t) + " to the glossary");
     return std::nullopt;
 }
 
@@ -97,12 +96,12 @@ std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
     }
     const std::size_t count = added.size() + replaced.size();
     if (count == 0) {
-        model_.toasts().showGuidanceToast("Nothing to import");
+        toasts_.showGuidanceToast("Nothing to import");
         return 0;
     }
     std::string message = "Imported " + std::to_string(count) + (count == 1 ? " term" : " terms");
     if (!replaced.empty()) message += " \u00B7 " + std::to_string(replaced.size()) + " updated";
-    model_.toasts().showToast(
+    toasts_.showToast(
         std::move(message),
         model_.weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
             for (const std::string& term : added) m.store().deleteGlossaryTerm(term);
@@ -118,9 +117,9 @@ void AppModelLibrary::deleteGlossaryTerm(const std::string& term) {
                                     [&](const GlossaryTerm& g) { return g.term == term; });
     if (found == glossary.end()) return;
     model_.store().deleteGlossaryTerm(term);
-    model_.toasts().showToast(
-        "Deleted " + quoted(term),
-        model_.weakAction([copy = *found](AppModel& m) { m.store().saveGlossaryTerm(copy); }));
+    toasts_.showToast("Deleted " + quoted(term), model_.weakAction([copy = *found](AppModel& m) {
+        m.store().saveGlossaryTerm(copy);
+    }));
 }
 
 }  // namespace OrvoUI::Model

@@ -43,7 +43,10 @@ bool ranWithoutThrowing(std::string_view what, const Body& body) {
 
 }  // namespace
 
-AppModelHousekeeping::AppModelHousekeeping(AppModel& model) : AppModelArea(model) {}
+AppModelHousekeeping::AppModelHousekeeping(AppModel& model, AppModelToasts& toasts,
+                                           AppModelNavigation& navigation,
+                                           AppModelAnalytics& analytics)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation), analytics_(analytics) {}
 
 void AppModelHousekeeping::installHooks(const AppModelHooks& hooks) {
     audioRetention.tellChanges(hooks.onAudioRetentionChange);
@@ -66,17 +69,16 @@ void AppModelHousekeeping::cleanUpAudioNow() {
     std::int64_t meetings = 0;
     if (!ranWithoutThrowing("audio clean-up",
                             [&] { meetings = model_.hooks.cleanUpAudio(keepDays); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t clean up audio");
-        model_.analytics().sendEvent(
+        toasts_.showFailureToast("Couldn\u2019t clean up audio");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (meetings != 0) {
-        model_.toasts().showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
-                                  (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
+        toasts_.showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
+                          (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
     } else {
-        model_.toasts().showGuidanceToast("No audio older than " + std::to_string(keepDays) +
-                                          " days");
+        toasts_.showGuidanceToast("No audio older than " + std::to_string(keepDays) + " days");
     }
 }
 
@@ -85,37 +87,37 @@ void AppModelHousekeeping::cleanUpModelsNow() {
     if (!model_.hooks.cleanUpModels) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("model clean-up", [&] { freed = model_.hooks.cleanUpModels(); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t clean up models");
-        model_.analytics().sendEvent(
+        toasts_.showFailureToast("Couldn\u2019t clean up models");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (freed != 0)
-        model_.toasts().showToast("Freed " + CountFormat::bytes(freed) + " of unused models");
+        toasts_.showToast("Freed " + CountFormat::bytes(freed) + " of unused models");
     else
-        model_.toasts().showGuidanceToast("Nothing to clean up");
+        toasts_.showGuidanceToast("Nothing to clean up");
     model_.device().refresh();
 }
 
 void AppModelRecording::deleteFiles(DownloadedFiles kind) {
     assertMainThread();
     if (model_.live().state() != LiveState::idle) {
-        model_.toasts().showGuidanceToast("Stop the recording first");
+        toasts_.showGuidanceToast("Stop the recording first");
         return;
     }
     if (!deleteDownloadedFiles) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("deleting downloaded files",
                             [&] { freed = deleteDownloadedFiles(kind); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t delete the files");
-        model_.analytics().sendEvent(
+        toasts_.showFailureToast("Couldn\u2019t delete the files");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (freed != 0)
-        model_.toasts().showToast("Freed " + CountFormat::bytes(freed));
+        toasts_.showToast("Freed " + CountFormat::bytes(freed));
     else
-        model_.toasts().showGuidanceToast("Nothing to delete");
+        toasts_.showGuidanceToast("Nothing to delete");
     model_.device().refresh();
 }
 
@@ -124,13 +126,13 @@ void AppModelHousekeeping::importSampleMeetings() {
     if (!model_.hooks.loadSampleMeetings) return;
     if (!ranWithoutThrowing("loading the sample meetings",
                             [&] { model_.hooks.loadSampleMeetings(); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t load the sample meetings");
-        model_.analytics().sendEvent(
+        toasts_.showFailureToast("Couldn\u2019t load the sample meetings");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    model_.navigation().homeEmpty.set(false);
-    model_.toasts().showToast("Sample meetings loaded");
+    navigation_.homeEmpty.set(false);
+    toasts_.showToast("Sample meetings loaded");
 }
 
 }  // namespace OrvoUI::Model

@@ -22,7 +22,8 @@ bool floatsSidebar(SizeClass sizeClass) {
 
 }  // namespace
 
-AppModelLayout::AppModelLayout(AppModel& model) : AppModelArea(model) {}
+AppModelLayout::AppModelLayout(AppModel& model, AppModelNavigation& navigation)
+    : AppModelArea(model), navigation_(navigation) {}
 
 void AppModelLayout::installHooks(const AppModelHooks& hooks) {
     uiScale.tellChanges(hooks.onUIScaleChange);
@@ -81,7 +82,7 @@ void AppModelLayout::setPanelWidth(Panel panel, SizeClass inClass, double width,
 }
 
 std::optional<Panel> AppModelLayout::inspectorPanel() const {
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     switch (shown.kind) {
         case Screen::Kind::live:
             return Panel::liveInspector;
@@ -143,7 +144,7 @@ int AppModelLayout::uiScalePercent() const {
 }
 
 bool AppModelLayout::canScrollTranscript() const {
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     return shown.kind == Screen::Kind::live ||
            (shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript);
 }
@@ -156,7 +157,7 @@ void AppModelLayout::scrollTranscript(ScrollRequest::Edge edge) {
 }
 
 bool AppModelLayout::canFindInTranscript() const {
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     return shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript;
 }
 

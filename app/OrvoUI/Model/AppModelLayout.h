@@ -24,6 +24,7 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
 struct AppModelHooks;
 
 namespace ContractKit {
@@ -36,7 +37,7 @@ class AppModelLayout final : public AppModelArea {
 
     using ScrollRequest = OrvoUI::Model::ScrollRequest;
 
-    explicit AppModelLayout(AppModel& model);
+    AppModelLayout(AppModel& model, AppModelNavigation& navigation);
 
     static constexpr std::string_view uiScaleKey = "OrvoUIScale";
     static constexpr std::string_view panelWidthsKey = "OrvoPanelWidths";
@@ -121,6 +122,9 @@ class AppModelLayout final : public AppModelArea {
     // The last tokens handed out.
     std::int64_t transcriptRevealCount_ = 0;
     std::int64_t scrollRequestCount_ = 0;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

@@ -31,12 +31,16 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
+class AppModelToasts;
+class AppModelWorkspaces;
 
 class AppModelLibrary final : public AppModelArea {
   public:
     using Topic = AppModelLibraryTopic;
 
-    explicit AppModelLibrary(AppModel& model);
+    AppModelLibrary(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                    AppModelWorkspaces& workspaces);
 
     // Meetings hidden by a swipe deletion whose commit or undo has not run.
     Observed<AppModelLibrary, std::set<std::string>> pendingMeetingDeletions{
@@ -107,6 +111,10 @@ class AppModelLibrary final : public AppModelArea {
     void deleteGlossaryTerm(const std::string& term);
 
   private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelWorkspaces& workspaces_;
 };
 
 }  // namespace OrvoUI::Model

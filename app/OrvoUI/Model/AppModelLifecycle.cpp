@@ -60,7 +60,17 @@ bool isRecordingTarget(const AIAccessTarget& target) {
 
 }  // namespace
 
-AppModelRecording::AppModelRecording(AppModel& model) : AppModelArea(model) {}
+AppModelRecording::AppModelRecording(AppModel& model, AppModelToasts& toasts,
+                                     AppModelNavigation& navigation, AppModelLibrary& library,
+                                     AppModelWorkspaces& workspaces, AppModelAIAccess& aiAccess,
+                                     AppModelAnalytics& analytics)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      library_(library),
+      workspaces_(workspaces),
+      aiAccess_(aiAccess),
+      analytics_(analytics) {}
 
 void AppModelRecording::installHooks() {
     pendingStart.setHook([this](const std::optional<PendingStart>&) {
@@ -115,8 +125,8 @@ void AppModelRecording::startRecording(RecordingTrigger trigger) {
             }
             break;
     }
-    if (model_.navigation().screen.get().kind == Screen::Kind::onboarding)
-        model_.navigation().go(Screen{Screen::Kind::home});
+    if (navigation_.screen.get().kind == Screen::Kind::onboarding)
+        navigation_.go(Screen{Screen::Kind::home});
 }
 
 void AppModelRecording::cancelPendingStart() {
@@ -127,7 +137,7 @@ void AppModelRecording::cancelPendingStart() {
 void AppModelRecording::refuseStart(const std::string& reason) {
     pendingStart.set(std::nullopt);
     startBlockedReason.set(reason);
-    model_.toasts().showFailureToast(std::string(startRefusedPrefix) + reason);
+    toasts_.showFailureToast(std::string(startRefusedPrefix) + reason);
 }
 
 void AppModelRecording::watchPendingStart() {
@@ -206,18 +216,18 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     if (wasActive) {
         model_.live().start();
     } else {
-        model_.aiAccess().passRecordingBoundary();
-        model_.aiAccess().cancelAIConsent();
+        aiAccess_.passRecordingBoundary();
+        aiAccess_.cancelAIConsent();
         finishedMeetingID_.reset();
-        const auto folderID = model_.workspaces().recordingFolderID();
-        model_.library().recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
-                                                            : FolderScope::unfiled());
+        const auto folderID = workspaces_.recordingFolderID();
+        library_.recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
+                                                    : FolderScope::unfiled());
         model_.live().start();
-        model_.workspaces().applyRecordingFolder();
+        workspaces_.applyRecordingFolder();
     }
-    model_.navigation().sheet.set(std::nullopt);
-    model_.navigation().go(Screen{Screen::Kind::live});
-    if (!wasActive) model_.analytics().recordingDidStart(trigger);
+    navigation_.sheet.set(std::nullopt);
+    navigation_.go(Screen{Screen::Kind::live});
+    if (!wasActive) analytics_.recordingDidStart(trigger);
 }
 
 void AppModelRecording::stopRecording() {
@@ -246,14 +256,14 @@ void AppModelRecording::toggleRecording(RecordingTrigger trigger) {
 
 void AppModelRecording::resumeRecording() {
     assertMainThread();
-    model_.navigation().sheet.set(std::nullopt);
+    navigation_.sheet.set(std::nullopt);
     model_.live().resume();
 }
 
 void AppModelRecording::finishMeeting(bool summarize) {
     assertMainThread();
     if (model_.isFinishing.get()) return;
-    model_.navigation().sheet.set(std::nullopt);
+    navigation_.sheet.set(std::nullopt);
     model_.isFinishing.set(true);
     // Taken now: once the session has stored the meeting and reset, its
     // title and meeting no longer suggest what the user saw.
@@ -345,22 +355,22 @@ void AppModelRecording::followSessionEndingByItself() {
 }
 
 void AppModel::liveDidChange() {
-    recording_->followSessionEndingByItself();
+    recording().followSessionEndingByItself();
     const auto banner = live_->banner();
-    if (banner != analytics_->analyticsLastBanner_) {
-        analytics_->analyticsLastBanner_ = banner;
+    if (banner != analytics().analyticsLastBanner_) {
+        analytics().analyticsLastBanner_ = banner;
         if (const auto kind = banner ? conditionOf(*banner) : std::nullopt)
-            analytics_->sendEvent(Event::CaptureCondition{*kind});
+            analytics().sendEvent(Event::CaptureCondition{*kind});
     }
     if (auto failure = live_->failure(); failure != toldLiveFailure_) {
         toldLiveFailure_ = failure;
-        if (failure) toasts_->showFailureToast(*failure);
+        if (failure) toasts().showFailureToast(*failure);
     }
-    if (live_->state() != LiveState::idle || !analytics_->analyticsRecording_ || isFinishing.get())
+    if (live_->state() != LiveState::idle || !analytics().analyticsRecording_ || isFinishing.get())
         return;
     // A recording that ended by itself: counted as ended in error, and the
     // next one starts with the default AI flag, as after a finish.
-    analytics_->recordingDidEnd(Event::EndReason::error);
+    analytics().recordingDidEnd(Event::EndReason::error);
     live_->setAIEnabled(newMeetingsAIOn.get());
 }
 

@@ -76,7 +76,7 @@ void AppModelTranslation::liveLinesChanged() {
         ids.reserve(lines.size());
         for (const TranscriptLine& line : lines) ids.push_back(line.id);
         model_.translations().adopt(ids, *recorded);
-        model_.context().attachPendingContext(*recorded);
+        context_.attachPendingContext(*recorded);
     }
 
     if (!autoTranslateTranscript.get()) return;

@@ -27,13 +27,16 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelLayout;
+class AppModelSpeakers;
 struct AppModelHooks;
 
 class AppModelNavigation final : public AppModelArea {
   public:
     using Topic = AppModelNavigationTopic;
 
-    AppModelNavigation(AppModel& model, Screen start);
+    AppModelNavigation(AppModel& model, Screen start, AppModelLayout& layout,
+                       AppModelSpeakers& speakers);
 
     Observed<AppModelNavigation, Screen> screen;
     // The sheet on screen, none when no sheet is open.
@@ -126,6 +129,10 @@ class AppModelNavigation final : public AppModelArea {
     Observed<AppModelNavigation, std::vector<Screen>> backStack_{*this, Topic::backStack};
     Observed<AppModelNavigation, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
     std::uint64_t requestsMade_ = 0;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelLayout& layout_;
+    AppModelSpeakers& speakers_;
 };
 
 }  // namespace OrvoUI::Model

@@ -43,8 +43,8 @@ std::optional<std::string> AppModelAsk::knowledgeMeetingID(const AskTurn& turn) 
             if (auto recorded = model_.live().recordedMeetingID();
                 recorded && model_.store().meeting(*recorded))
                 return recorded;
-            if (model_.navigation().screen.get().kind == Screen::Kind::detail)
-                return model_.navigation().screen.get().meetingID;
+            if (navigation_.screen.get().kind == Screen::Kind::detail)
+                return navigation_.screen.get().meetingID;
             return std::nullopt;
         }
         case AskScope::Kind::folder:
@@ -88,7 +88,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     const std::string noteText(platform::text::trimmedWhiteSpace(text ? *text : suggestion));
     const std::optional<std::string> meetingID = knowledgeMeetingID(turn);
     if (noteText.empty() || !meetingID) {
-        model_.toasts().showGuidanceToast(std::string(noMeetingToast));
+        toasts_.showGuidanceToast(std::string(noMeetingToast));
         return;
     }
     KnowledgeNote note;
@@ -104,7 +104,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     const auto saved = model_.store().knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
-        model_.toasts().showFailureToast(std::string(notSavedToast));
+        toasts_.showFailureToast(std::string(notSavedToast));
         return;
     }
     updateTurn(turn, [&note](AskTurn& t) {
@@ -112,7 +112,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
         t.answer->suggestionState = Answer::SuggestionState::confirmed;
         t.answer->suggestion = note.answer;
     });
-    model_.toasts().showToast(std::string(savedToast));
+    toasts_.showToast(std::string(savedToast));
 }
 
 void AppModelAsk::dismissSuggestion(const AskTurn& turn) {
@@ -137,10 +137,9 @@ void AppModelAsk::deleteNote(const std::string& noteID) {
                                     [&](const KnowledgeNote& n) { return n.id == noteID; });
     if (found == notes.end()) return;
     model_.store().deleteKnowledge(noteID);
-    model_.toasts().showToast(std::string(deletedToast),
-                              model_.weakAction([note = *found](AppModel& m) {
-                                  m.store().saveKnowledge(note, "typed");
-                              }));
+    toasts_.showToast(std::string(deletedToast), model_.weakAction([note = *found](AppModel& m) {
+        m.store().saveKnowledge(note, "typed");
+    }));
 }
 
 }  // namespace OrvoUI::Model

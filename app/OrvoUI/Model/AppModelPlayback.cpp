@@ -31,7 +31,8 @@ std::optional<TranscriptLine> lineWithID(const std::vector<TranscriptLine>& line
 
 }  // namespace
 
-AppModelPlayback::AppModelPlayback(AppModel& model) : AppModelArea(model) {}
+AppModelPlayback::AppModelPlayback(AppModel& model, AppModelNavigation& navigation)
+    : AppModelArea(model), navigation_(navigation) {}
 
 void AppModelPlayback::followPlayer() {
     model_.player().setOnTime([model = model_.weak_from_this()](double seconds) {
@@ -154,7 +155,7 @@ void AppModelPlayback::openCitation(const Citation& citation, bool inspectorVisi
     // Marked even when the seek picked another line of the same second.
     playingLineID.set(citation.lineID);
     if (!inspectorVisible)
-        model_.navigation().go(Screen::detail(citation.meetingID, DetailTab::transcript));
+        navigation_.go(Screen::detail(citation.meetingID, DetailTab::transcript));
 }
 
 void AppModelPlayback::openSearchHit(const SearchHit& hit) {
@@ -171,7 +172,7 @@ void AppModelPlayback::openSearchHit(const SearchHit& hit) {
         openCitation(Citation(*hit.lineID, hit.time, meetingID), false);
         return;
     }
-    model_.navigation().go(
+    navigation_.go(
         Screen::detail(meetingID, hit.actionItemID ? DetailTab::actions : DetailTab::summary));
 }
 

@@ -26,12 +26,13 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
 
 class AppModelPlayback final : public AppModelArea {
   public:
     using Topic = AppModelPlaybackTopic;
 
-    explicit AppModelPlayback(AppModel& model);
+    AppModelPlayback(AppModel& model, AppModelNavigation& navigation);
 
     // What sample mode starts from; the composition root sets them there.
     static constexpr double samplePlayPosition = 0.245;
@@ -79,6 +80,9 @@ class AppModelPlayback final : public AppModelArea {
     void followPlayer();
     static QCoro::Task<void> loadPlayback(std::weak_ptr<AppModel> model, std::string meetingID,
                                           std::vector<std::filesystem::path> files);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

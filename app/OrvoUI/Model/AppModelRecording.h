@@ -35,6 +35,12 @@ class MainExecutor;
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAIAccess;
+class AppModelAnalytics;
+class AppModelLibrary;
+class AppModelNavigation;
+class AppModelToasts;
+class AppModelWorkspaces;
 
 namespace ContractKit {
 class AppModelTesting;
@@ -44,7 +50,9 @@ class AppModelRecording final : public AppModelArea {
   public:
     using Topic = AppModelRecordingTopic;
 
-    explicit AppModelRecording(AppModel& model);
+    AppModelRecording(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                      AppModelLibrary& library, AppModelWorkspaces& workspaces,
+                      AppModelAIAccess& aiAccess, AppModelAnalytics& analytics);
 
     // Meetings recorded without their speech models, waiting for their
     // transcript: how far each has got, 0 to 1. The composition root keeps
@@ -151,6 +159,14 @@ class AppModelRecording final : public AppModelArea {
     // A change of the session's speech models is awaited: one watch at a
     // time, however often the poll re-arms it.
     bool pendingStartWatchArmed_ = false;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelLibrary& library_;
+    AppModelWorkspaces& workspaces_;
+    AppModelAIAccess& aiAccess_;
+    AppModelAnalytics& analytics_;
 };
 
 }  // namespace OrvoUI::Model

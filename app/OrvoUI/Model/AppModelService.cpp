@@ -26,12 +26,14 @@ const platform::Logger& serviceLogger() {
 
 }  // namespace
 
-AppModelService::AppModelService(AppModel& model) : AppModelArea(model) {}
+AppModelService::AppModelService(AppModel& model, AppModelToasts& toasts,
+                                 AppModelNavigation& navigation)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation) {}
 
 bool AppModelService::refusesWithoutService() {
     assertMainThread();
     if (!noService) return false;
-    model_.toasts().showFailureToast(std::string(noServiceText));
+    toasts_.showFailureToast(std::string(noServiceText));
     return true;
 }
 
@@ -56,7 +58,7 @@ void AppModelService::signIn(AnalyticsEvent::SignInTrigger trigger) {
     if (model_.account().isSignedIn() || refusesWithoutService()) return;
     signInTrigger.set(trigger);
     const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
-    if (model_.navigation().sheet.get() != sheetKind) model_.navigation().sheet.set(sheetKind);
+    if (navigation_.sheet.get() != sheetKind) navigation_.sheet.set(sheetKind);
 }
 
 QCoro::Task<void> AppModelService::signInNow(std::string username, std::string password,

@@ -20,6 +20,8 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
+class AppModelToasts;
 
 class AppModelService final : public AppModelArea {
   public:
@@ -27,7 +29,7 @@ class AppModelService final : public AppModelArea {
 
     using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
 
-    explicit AppModelService(AppModel& model);
+    AppModelService(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation);
 
     Observed<AppModelService, bool> requiresAccount{*this, Topic::requiresAccount, false};
     // Not observed: set once by the root, before anything reads it, when the
@@ -65,6 +67,9 @@ class AppModelService final : public AppModelArea {
                                 AnalyticsEvent::SignInTrigger trigger);
 
   private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

@@ -93,10 +93,12 @@ std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
 
 }  // namespace
 
-AppModelSpeakers::AppModelSpeakers(AppModel& model) : AppModelArea(model) {}
+AppModelSpeakers::AppModelSpeakers(AppModel& model, AppModelToasts& toasts,
+                                   AppModelNavigation& navigation)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation) {}
 
 bool AppModelSpeakers::isShowingEndOfMeeting() const {
-    const auto& shown = model_.navigation().sheet.get();
+    const auto& shown = navigation_.sheet.get();
     return shown && shown->kind == SheetKind::Kind::endOfMeeting;
 }
 
@@ -245,8 +247,7 @@ bool AppModelSpeakers::mergeSpeaker(const std::string& source, const std::string
                                     const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMerge(source, into, scope);
-    if (change && toast)
-        model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast) toasts_.showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
@@ -261,17 +262,15 @@ bool AppModelSpeakers::mergeSpeakers(const std::vector<SpeakerMerge>& merges,
     }
     if (changes.empty()) return false;
     if (changes.size() == 1) {
-        model_.toasts().showToast(std::move(changes.front().message),
-                                  std::move(changes.front().undo));
+        toasts_.showToast(std::move(changes.front().message), std::move(changes.front().undo));
         return true;
     }
     std::vector<Action> undos;
     for (auto& change : changes) undos.push_back(std::move(change.undo));
-    model_.toasts().showToast("Merged " + std::to_string(changes.size()) + " speakers",
-                              [undos = std::move(undos)] {
-                                  for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo)
-                                      (*undo)();
-                              });
+    toasts_.showToast("Merged " + std::to_string(changes.size()) + " speakers",
+                      [undos = std::move(undos)] {
+                          for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) (*undo)();
+                      });
     return true;
 }
 
@@ -279,8 +278,7 @@ bool AppModelSpeakers::reassignLines(const std::vector<std::string>& lineIDs, co
                                      const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMove(lineIDs, to, scope);
-    if (change && toast)
-        model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast) toasts_.showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
@@ -300,7 +298,7 @@ void AppModelSpeakers::moveLinesToNewSpeaker(const std::vector<std::string>& lin
                                              : model_.store().newSpeakerID(*scope.meetingID);
     auto change = applyMove(lineIDs, newID, scope);
     if (!change) return;
-    model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    toasts_.showToast(std::move(change->message), std::move(change->undo));
     // The id of the turn that begins with the first moved line.
     renamePopoverGroup.set("t." + *firstLine);
 }
@@ -317,7 +315,7 @@ bool AppModelSpeakers::dropOnSpeaker(const std::string& dragged, const std::stri
         change = applyMove(std::get<SpeakerDragPayload::Lines>(payload->value).ids, target, scope);
     }
     if (!change) return false;
-    model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    toasts_.showToast(std::move(change->message), std::move(change->undo));
     return true;
 }
 
@@ -369,7 +367,7 @@ bool AppModelSpeakers::nameOrMergeSpeaker(const std::string& speakerID, const st
     if (SpeakerKeys::canMerge(speakerID)) {
         if (const auto bearer = speaker(name, scope, speakerID)) {
             if (auto change = applyMerge(speakerID, bearer->id, scope)) {
-                model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+                toasts_.showToast(std::move(change->message), std::move(change->undo));
                 renamePopoverGroup.set(std::nullopt);
                 return true;
             }

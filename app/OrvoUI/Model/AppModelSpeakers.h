@@ -23,6 +23,8 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
+class AppModelToasts;
 
 class AppModelSpeakers final : public AppModelArea {
   public:
@@ -30,7 +32,7 @@ class AppModelSpeakers final : public AppModelArea {
 
     using Action = std::function<void()>;
 
-    explicit AppModelSpeakers(AppModel& model);
+    AppModelSpeakers(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation);
 
     // A merge or move that changed something: the toast's text and the undo,
     // which holds the model weakly and does nothing once it is gone.
@@ -94,6 +96,9 @@ class AppModelSpeakers final : public AppModelArea {
                        const SpeakerScope& scope);
 
   private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

@@ -38,7 +38,9 @@ bool isGenerating(const std::map<std::string, AIJobStatus>& jobs, const std::str
 
 }  // namespace
 
-AppModelSummaries::AppModelSummaries(AppModel& model) : AppModelArea(model) {}
+AppModelSummaries::AppModelSummaries(AppModel& model, AppModelToasts& toasts,
+                                     AppModelAIAccess& aiAccess, AppModelAnalytics& analytics)
+    : AppModelArea(model), toasts_(toasts), aiAccess_(aiAccess), analytics_(analytics) {}
 
 void AppModelSummaries::installHooks(const AppModelHooks& hooks) {
     webSummaryLayout.tellChanges(hooks.onWebSummaryLayoutChange);
@@ -49,10 +51,10 @@ void AppModelSummaries::installHooks(const AppModelHooks& hooks) {
 bool AppModelSummaries::startSummaryJob(const std::string& meetingID,
                                         const std::string& instruction, const std::string& reason) {
     if (!SummaryDocument::instructionIsValid(instruction)) {
-        model_.toasts().showGuidanceToast(std::string(instructionToast));
+        toasts_.showGuidanceToast(std::string(instructionToast));
         return false;
     }
-    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), reason)) return false;
+    if (!aiAccess_.requireAI(AskScope::meeting(meetingID), reason)) return false;
     summaryGenerationRequest.set(std::nullopt);
     // One job per meeting, written or page.
     if (isGenerating(summaryJobs.get(), meetingID)) return false;
@@ -72,7 +74,7 @@ void AppModelSummaries::endSummaryJob(const std::string& meetingID, double start
     } else {
         summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
     }
-    model_.analytics().trackSummary(meetingID, started, error);
+    analytics_.trackSummary(meetingID, started, error);
     summaryJobStarted.update([&](auto& all) { all.erase(meetingID); });
 }
 
@@ -127,11 +129,10 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
     assertMainThread();
     if (!SummaryDocument::instructionIsValid(instruction) ||
         platform::text::trimmedWhiteSpace(instruction).empty()) {
-        model_.toasts().showGuidanceToast(std::string(rewriteInstructionToast));
+        toasts_.showGuidanceToast(std::string(rewriteInstructionToast));
         co_return;
     }
-    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(rewriteReason)))
-        co_return;
+    if (!aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(rewriteReason))) co_return;
     if (webPartBusy.get().count(meetingID) || isGenerating(summaryJobs.get(), meetingID)) {
         co_return;
     }
@@ -175,7 +176,7 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
 
 void AppModelSummaries::requestRegenerate(const std::string& meetingID) {
     assertMainThread();
-    if (model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
+    if (aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
         summaryGenerationRequest.set(meetingID);
     }
 }
@@ -184,7 +185,7 @@ void AppModelSummaries::restoreSummaryVersion(const std::string& meetingID, std:
     assertMainThread();
     model_.store().restoreSummary(meetingID, version);
     summaryCompare.update([&](auto& compare) { compare.erase(meetingID); });
-    model_.toasts().showToast("Restored version " + std::to_string(version));
+    toasts_.showToast("Restored version " + std::to_string(version));
 }
 
 SummaryStyle AppModelSummaries::summaryStyle(const std::string& meetingID) const {

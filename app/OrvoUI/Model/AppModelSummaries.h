@@ -28,13 +28,17 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAIAccess;
+class AppModelAnalytics;
+class AppModelToasts;
 struct AppModelHooks;
 
 class AppModelSummaries final : public AppModelArea {
   public:
     using Topic = AppModelSummariesTopic;
 
-    explicit AppModelSummaries(AppModel& model);
+    AppModelSummaries(AppModel& model, AppModelToasts& toasts, AppModelAIAccess& aiAccess,
+                      AppModelAnalytics& analytics);
 
     static constexpr std::string_view showWebCitationsKey = "OrvoShowWebCitations";
     static constexpr std::string_view summaryViewModeKey = "OrvoSummaryViewMode";
@@ -104,6 +108,11 @@ class AppModelSummaries final : public AppModelArea {
                          const std::string& reason);
     void endSummaryJob(const std::string& meetingID, double started,
                        const std::optional<AIServiceError>& error);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelAIAccess& aiAccess_;
+    AppModelAnalytics& analytics_;
 };
 
 }  // namespace OrvoUI::Model

@@ -30,12 +30,15 @@ class MainExecutor;
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelToasts;
+class AppModelTranslation;
 
 class AppModelSummaryTranslation final : public AppModelArea {
   public:
     using Topic = AppModelSummaryTranslationTopic;
 
-    explicit AppModelSummaryTranslation(AppModel& model);
+    AppModelSummaryTranslation(AppModel& model, AppModelToasts& toasts,
+                               AppModelTranslation& translation);
 
     // By document key: the Markdown last saved in this run.
     Observed<AppModelSummaryTranslation, std::map<std::string, std::string>> summaryDocuments{
@@ -93,6 +96,10 @@ class AppModelSummaryTranslation final : public AppModelArea {
     void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
     void finishSummaryRun(const SummaryRun& run);
     void endSummaryRun(const SummaryRun& run, bool failed);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelTranslation& translation_;
 };
 
 }  // namespace OrvoUI::Model

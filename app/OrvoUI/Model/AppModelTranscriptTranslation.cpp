@@ -119,7 +119,7 @@ std::string AppModelTranslation::spanKey(const TranscriptParagraph& paragraph,
 
 void AppModelTranslation::translateAll() {
     assertMainThread();
-    if (const auto shown = model_.navigation().currentMeetingID()) {
+    if (const auto shown = navigation_.currentMeetingID()) {
         translateLines(model_.store().transcript(*shown), shown,
                        TranslationCoordinator::Priority::backlog);
         return;
@@ -254,7 +254,7 @@ void AppModelTranslation::translationDidFail(const std::string& key, bool quietl
     paragraphTranslationRequests_.erase(key);
     eraseEntry(translatingParagraphs, key);
     insertKey(failedParagraphs, key);
-    if (!quietly) model_.toasts().showFailureToast(std::string(failedToast));
+    if (!quietly) toasts_.showFailureToast(std::string(failedToast));
 }
 
 void AppModelTranslation::failTranslatingParagraphs() {
@@ -459,8 +459,7 @@ void AppModelTranslation::translationTargetChanged() {
     clearField(translatedSelections);
     paragraphTranslationRequests_.clear();
     paragraphTranslationResults_.clear();
-    if (const auto shown = model_.navigation().currentMeetingID())
-        restoreStoredTranslations(*shown);
+    if (const auto shown = navigation_.currentMeetingID()) restoreStoredTranslations(*shown);
     // The recording's lines are fed again under the new target.
     liveTranslationFed_.clear();
     liveLinesChanged();
@@ -471,7 +470,7 @@ void AppModelTranslation::clearAllTranslations() {
     assertMainThread();
     model_.store().forgetAllTranslations();
     translationTargetChanged();
-    model_.toasts().showToast("Stored translations deleted");
+    toasts_.showToast("Stored translations deleted");
 }
 
 // Finding the meeting of a line or paragraph.
@@ -479,7 +478,7 @@ void AppModelTranslation::clearAllTranslations() {
 std::optional<std::string> AppModelTranslation::meetingID(const std::string& lineID) const {
     assertMainThread();
     if (holdsLine(model_.live().lines(), lineID)) return model_.live().recordedMeetingID();
-    const auto shown = model_.navigation().currentMeetingID();
+    const auto shown = navigation_.currentMeetingID();
     if (shown && holdsLine(model_.store().transcript(*shown), lineID)) return shown;
     for (const Meeting& meeting : model_.store().meetings()) {
         if (shown && meeting.id == *shown) continue;
@@ -494,7 +493,7 @@ std::optional<AppModelTranslation::StoredParagraph> AppModelTranslation::storedP
     if (key.size() < 2) return std::nullopt;
     const std::string lineID = key.substr(2);
     std::vector<std::string> candidates;
-    if (const auto shown = model_.navigation().currentMeetingID()) {
+    if (const auto shown = navigation_.currentMeetingID()) {
         candidates.push_back(*shown);
         for (const Meeting& meeting : model_.store().meetings()) {
             if (meeting.id != *shown) candidates.push_back(meeting.id);

@@ -49,6 +49,9 @@ class MainExecutor;
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelContext;
+class AppModelNavigation;
+class AppModelToasts;
 struct AppModelHooks;
 
 namespace ContractKit {
@@ -59,7 +62,8 @@ class AppModelTranslation final : public AppModelArea {
   public:
     using Topic = AppModelTranslationTopic;
 
-    explicit AppModelTranslation(AppModel& model);
+    AppModelTranslation(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                        AppModelContext& context);
 
     Observed<AppModelTranslation, TranslationEngineState> translationEngine{
         *this, Topic::translationEngine, TranslationEngineState::loading()};
@@ -265,6 +269,11 @@ class AppModelTranslation final : public AppModelArea {
     std::optional<TranscriptParagraph> lastLiveParagraph_;
     std::optional<std::string> liveTranslationMeetingID_;
     std::optional<LiveState> lastLiveState_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelContext& context_;
 };
 
 }  // namespace OrvoUI::Model

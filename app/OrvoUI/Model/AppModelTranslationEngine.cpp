@@ -14,7 +14,9 @@ namespace OrvoUI::Model {
 
 using EngineKind = TranslationEngineState::Kind;
 
-AppModelTranslation::AppModelTranslation(AppModel& model) : AppModelArea(model) {}
+AppModelTranslation::AppModelTranslation(AppModel& model, AppModelToasts& toasts,
+                                         AppModelNavigation& navigation, AppModelContext& context)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation), context_(context) {}
 
 void AppModelTranslation::installHooks(const AppModelHooks& hooks) {
     translationDestination.setHook([this](TranslationDestination old) {
@@ -73,13 +75,13 @@ bool AppModelTranslation::translatorAvailable() {
             return true;
         case EngineKind::unavailable:
         case EngineKind::failed:
-            model_.toasts().showFailureToast(state.label());
+            toasts_.showFailureToast(state.label());
             return false;
         case EngineKind::downloading:
-            model_.toasts().showGuidanceToast("The translation model is still downloading.");
+            toasts_.showGuidanceToast("The translation model is still downloading.");
             return false;
         case EngineKind::needsDownload:
-            model_.toasts().showGuidanceToast(
+            toasts_.showGuidanceToast(
                 "Downloading the translation model (1.7 GB). Translating starts when it is ready.");
             downloadTranslationModel();
             return false;
@@ -102,7 +104,7 @@ void AppModelTranslation::setTranslationUnavailable(const std::string& reason) {
     const bool waiting = model_.translations().isBusy() || !translatingParagraphs.get().empty();
     model_.translations().failWaiting();
     failTranslatingParagraphs();
-    if (waiting) model_.toasts().showFailureToast(reason);
+    if (waiting) toasts_.showFailureToast(reason);
 }
 
 void AppModelTranslation::setTranslationNeedsDownload() {

@@ -30,7 +30,7 @@ void AppModelTranslation::installPreferenceHooks(const AppModelHooks& hooks) {
 void AppModelTranslation::screenDidChange(const Screen& old) {
     // Construction stores the first screen before the model follows it: a
     // meeting given at launch is restored when a later assignment shows it.
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     if (shown.kind != Screen::Kind::detail || shown == old) return;
     restoreStoredTranslations(shown.meetingID);
 }

@@ -38,7 +38,15 @@ constexpr std::size_t smartFolderLimit = 2;
 
 }  // namespace
 
-AppModelWorkspaces::AppModelWorkspaces(AppModel& model) : AppModelArea(model) {}
+AppModelWorkspaces::AppModelWorkspaces(AppModel& model, AppModelToasts& toasts,
+                                       AppModelNavigation& navigation, AppModelLibrary& library,
+                                       AppModelRecording& recording, AppModelAsk& ask)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      library_(library),
+      recording_(recording),
+      ask_(ask) {}
 
 void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
     sidebarOutline.tellChanges(hooks.onSidebarOutlineChange);
@@ -46,9 +54,9 @@ void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
 
 std::vector<SmartFolder> AppModelWorkspaces::smartFolders() const {
     assertMainThread();
-    if (model_.recording().isSampleData()) return SampleData::smartFolders();
+    if (recording_.isSampleData()) return SampleData::smartFolders();
     const auto library = model_.store().sharedMeetings();
-    const std::set<std::string>& hidden = model_.library().pendingMeetingDeletions.get();
+    const std::set<std::string>& hidden = library_.pendingMeetingDeletions.get();
     // A list the tally has not followed through named changes (it was
     // read again, or is asked for before the change reached the tally)
     // is counted anew.
@@ -86,7 +94,7 @@ std::vector<MeetingFolder> AppModelWorkspaces::folders() const {
 
 FolderCounts AppModelWorkspaces::folderCounts() const {
     assertMainThread();
-    return FolderCounts(model_.library().libraryMeetings(), folders());
+    return FolderCounts(library_.libraryMeetings(), folders());
 }
 
 std::optional<MeetingFolder> AppModelWorkspaces::folder(
@@ -121,30 +129,30 @@ void AppModelWorkspaces::setSearchFolder(const std::optional<FolderScope>& scope
 
 void AppModelWorkspaces::selectLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    model_.library().libraryFolder.set(scope);
+    library_.libraryFolder.set(scope);
     setSearchFolder(scope);
 }
 
 void AppModelWorkspaces::openLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    model_.library().meetingsFolder.set(std::nullopt);
+    library_.meetingsFolder.set(std::nullopt);
     selectLibraryFolder(scope);
-    model_.navigation().go(Screen{Screen::Kind::meetings});
+    navigation_.go(Screen{Screen::Kind::meetings});
 }
 
 void AppModelWorkspaces::requestNewFolder(const std::optional<std::string>& moving) {
     assertMainThread();
-    model_.navigation().sheet.set(SheetKind::newFolder(moving));
+    navigation_.sheet.set(SheetKind::newFolder(moving));
 }
 
 void AppModelWorkspaces::requestRenameFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) model_.navigation().sheet.set(SheetKind::renameFolder(id));
+    if (folder(id)) navigation_.sheet.set(SheetKind::renameFolder(id));
 }
 
 void AppModelWorkspaces::requestDeleteFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) model_.navigation().sheet.set(SheetKind::deleteFolder(id));
+    if (folder(id)) navigation_.sheet.set(SheetKind::deleteFolder(id));
 }
 
 std::optional<std::string> AppModelWorkspaces::createFolder(
@@ -158,21 +166,21 @@ std::optional<std::string> AppModelWorkspaces::createFolder(
     outline.foldersExpanded = true;
     outline.expandedFolderIDs.insert(made->id);
     sidebarOutline.set(std::move(outline));
-    model_.navigation().sheet.set(std::nullopt);
+    navigation_.sheet.set(std::nullopt);
 
     if (moving) {
         moveMeeting(*moving, made->id);
         return std::nullopt;
     }
     if (forRecording) {
-        model_.library().recordingFolderChoice.set(FolderScope::folder(made->id));
+        library_.recordingFolderChoice.set(FolderScope::folder(made->id));
         applyRecordingFolder();
     } else {
-        model_.library().meetingsFolder.set(std::nullopt);
+        library_.meetingsFolder.set(std::nullopt);
         selectLibraryFolder(FolderScope::folder(made->id));
-        model_.navigation().go(Screen{Screen::Kind::meetings});
+        navigation_.go(Screen{Screen::Kind::meetings});
     }
-    model_.toasts().showToast("Workspace " + workspaceQuoted(made->name) + " created");
+    toasts_.showToast("Workspace " + workspaceQuoted(made->name) + " created");
     return std::nullopt;
 }
 
@@ -182,8 +190,7 @@ std::optional<std::string> AppModelWorkspaces::renameFolder(const std::string& i
     if (!folder(id)) return std::string("This workspace no longer exists.");
     if (auto problem = FolderName::problem(name, folders(), id)) return problem;
     model_.store().renameFolder(id, name);
-    if (model_.navigation().sheet.get() == SheetKind::renameFolder(id))
-        model_.navigation().sheet.set(std::nullopt);
+    if (navigation_.sheet.get() == SheetKind::renameFolder(id)) navigation_.sheet.set(std::nullopt);
     return std::nullopt;
 }
 
@@ -191,7 +198,7 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     assertMainThread();
     const auto gone = folder(id);
     if (!gone) {
-        model_.navigation().sheet.set(std::nullopt);
+        navigation_.sheet.set(std::nullopt);
         return;
     }
     const std::int64_t moved = folderCounts().count(FolderScope::folder(id));
@@ -201,13 +208,12 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     SidebarOutlineState outline = sidebarOutline.get();
     outline.expandedFolderIDs.erase(id);
     sidebarOutline.set(std::move(outline));
-    if (model_.navigation().sheet.get() == SheetKind::deleteFolder(id))
-        model_.navigation().sheet.set(std::nullopt);
+    if (navigation_.sheet.get() == SheetKind::deleteFolder(id)) navigation_.sheet.set(std::nullopt);
     const FolderScope scope = FolderScope::folder(id);
-    AppModelLibrary& library = model_.library();
+    AppModelLibrary& library = library_;
     if (library.libraryFolder.get() == scope) library.libraryFolder.set(FolderScope::unfiled());
     if (model_.searchFilters.get().folder == scope) setSearchFolder(library.libraryFolder.get());
-    if (model_.ask().askFolderID.get() == id) model_.ask().askFolderID.set(std::nullopt);
+    if (ask_.askFolderID.get() == id) ask_.askFolderID.set(std::nullopt);
     if (library.recordingFolderChoice.get() == scope) {
         library.recordingFolderChoice.set(
             isRecording(model_.live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
@@ -220,7 +226,7 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
         message += " \u00B7 " + std::to_string(moved) + (moved == 1 ? " meeting" : " meetings") +
                    " moved to Unfiled";
     }
-    model_.toasts().showToast(std::move(message));
+    toasts_.showToast(std::move(message));
 }
 
 void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
@@ -229,14 +235,14 @@ void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
     if (!model_.store().meeting(meetingID)) return;
     if (target && !folder(target)) return;
     if (isRecording(model_.live()) && model_.live().recordedMeetingID() == meetingID) {
-        model_.library().recordingFolderChoice.set(scopeOf(target));
+        library_.recordingFolderChoice.set(scopeOf(target));
         model_.store().setNewMeetingFolderID(target);
     }
     if (folderID(meetingID) == target) return;
     model_.store().moveMeeting(meetingID, target);
     const auto now = folder(target);
-    model_.toasts().showToast(
-        "Moved to " + (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
+    toasts_.showToast("Moved to " +
+                      (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
 }
 
 bool AppModelWorkspaces::dropMeeting(const std::string& dragged,
@@ -301,7 +307,7 @@ void AppModelWorkspaces::moveFolder(const std::string& id, std::int64_t offset) 
 
 std::optional<std::string> AppModelWorkspaces::recordingFolderID() const {
     assertMainThread();
-    const AppModelLibrary& library = model_.library();
+    const AppModelLibrary& library = library_;
     const auto& choice = library.recordingFolderChoice.get();
     const auto& scope = choice ? choice : library.libraryFolder.get();
     if (!scope || scope->isUnfiled() || !folder(scope->folderID)) return std::nullopt;
@@ -310,7 +316,7 @@ std::optional<std::string> AppModelWorkspaces::recordingFolderID() const {
 
 void AppModelWorkspaces::setRecordingFolder(const std::optional<std::string>& id) {
     assertMainThread();
-    model_.library().recordingFolderChoice.set(scopeOf(id));
+    library_.recordingFolderChoice.set(scopeOf(id));
     applyRecordingFolder();
 }
 
@@ -327,9 +333,9 @@ void AppModelWorkspaces::applyRecordingFolder() {
 void AppModelWorkspaces::askAcrossFolder(const std::string& id) {
     assertMainThread();
     if (!folder(id)) return;
-    model_.ask().askFolderID.set(id);
-    if (model_.ask().askTurns.get().empty()) model_.ask().askHasAnswer.set(false);
-    model_.navigation().go(Screen{Screen::Kind::ask});
+    ask_.askFolderID.set(id);
+    if (ask_.askTurns.get().empty()) ask_.askHasAnswer.set(false);
+    navigation_.go(Screen{Screen::Kind::ask});
 }
 
 }  // namespace OrvoUI::Model
