@@ -64,7 +64,7 @@ AppModelAIAccess::AppModelAIAccess(AppModel& model, AppModelToasts& toasts,
       service_(service) {}
 
 bool AppModelAIAccess::isLiveActive() const {
-    return model_.live().state() != LiveState::idle;
+    return live().state() != LiveState::idle;
 }
 
 void AppModelAIAccess::bumpAIRevision(const std::string& key) {
@@ -103,13 +103,13 @@ bool AppModelAIAccess::aiEnabled(const AIAccessTarget& target) const {
         [this](const auto& kind) {
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, Target::Meeting>) {
-                return model_.store().isAIAllowed(kind.id);
+                return store().isAIAllowed(kind.id);
             } else if constexpr (std::is_same_v<Kind, Target::Scope>) {
                 return false;
             } else if constexpr (std::is_same_v<Kind, Target::NewMeetings>) {
                 return model_.newMeetingsAIOn.get();
             } else {
-                return model_.live().aiEnabled();
+                return live().aiEnabled();
             }
         },
         target.kind);
@@ -119,17 +119,17 @@ std::vector<Meeting> AppModelAIAccess::aiAccessMeetings(const AskScope& scope) c
     assertMainThread();
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            if (auto meeting = model_.store().meeting(scope.id)) return {std::move(*meeting)};
+            if (auto meeting = store().meeting(scope.id)) return {std::move(*meeting)};
             return {};
         case AskScope::Kind::folder: {
-            auto meetings = model_.store().meetings();
+            auto meetings = store().meetings();
             std::erase_if(meetings, [&](const Meeting& m) { return m.folderID != scope.id; });
             return meetings;
         }
         case AskScope::Kind::live:
             return {};
         case AskScope::Kind::allMeetings:
-            return model_.store().meetings();
+            return store().meetings();
     }
     return {};
 }
@@ -149,7 +149,7 @@ void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std:
     if (service_.refusesWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
-        const auto stored = model_.store().meeting(meeting->id);
+        const auto stored = store().meeting(meeting->id);
         if (!stored) {
             toasts_.showFailureToast(std::string(goneText));
             return;
@@ -160,7 +160,7 @@ void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std:
     } else if (std::holds_alternative<Target::NextRecording>(target.kind)) {
         title = "Your next meeting";
     } else if (std::holds_alternative<Target::Live>(target.kind)) {
-        title = model_.live().title();
+        title = live().title();
     } else {
         title = "New meetings";
     }
@@ -219,16 +219,16 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
     if (std::holds_alternative<Target::Scope>(target.kind)) return false;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const std::string meetingID = meeting->id;
-        if (!model_.store().setAIEnabled(on, meetingID)) {
+        if (!store().setAIEnabled(on, meetingID)) {
             aiConsentProblem.set(std::string(meetingWriteText));
             if (!on) toasts_.showFailureToast(std::string(offFailedText));
             return false;
         }
         bumpAIRevision(meetingKey(meetingID));
-        if (isLiveActive() && model_.live().recordedMeetingID() == meetingID) setMeetingAI(on);
+        if (isLiveActive() && live().recordedMeetingID() == meetingID) setMeetingAI(on);
         if (!on) {
-            for (const auto& item : model_.store().meetingContext(meetingID))
-                model_.store().deleteMeetingContext(item.id, meetingID);
+            for (const auto& item : store().meetingContext(meetingID))
+                store().deleteMeetingContext(item.id, meetingID);
         }
         return endAIChange(on, target);
     }
@@ -247,9 +247,8 @@ bool AppModelAIAccess::applyRecordingAI(bool on, const AIAccessTarget& target) {
     // Noted before the flag changes, which removes the context when off.
     const bool hadContext = !context_.contextItems().empty();
     if (isLiveActive()) {
-        const auto meetingID = model_.live().recordedMeetingID();
-        if (meetingID && model_.store().meeting(*meetingID) &&
-            !model_.store().setAIEnabled(on, *meetingID)) {
+        const auto meetingID = live().recordedMeetingID();
+        if (meetingID && store().meeting(*meetingID) && !store().setAIEnabled(on, *meetingID)) {
             aiConsentProblem.set(std::string(recordingWriteText));
             if (!on) toasts_.showFailureToast(std::string(offFailedText));
             return false;
@@ -282,11 +281,11 @@ bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reaso
     if (service_.refusesWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            if (!model_.store().meeting(scope.id)) {
+            if (!store().meeting(scope.id)) {
                 toasts_.showFailureToast(std::string(goneText));
                 return false;
             }
-            if (model_.store().isAIAllowed(scope.id)) return true;
+            if (store().isAIAllowed(scope.id)) return true;
             presentAIConsent({Target::Meeting{scope.id}}, reason);
             return false;
         case AskScope::Kind::live:
@@ -294,7 +293,7 @@ bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reaso
                 toasts_.showGuidanceToast(std::string(noLiveText));
                 return false;
             }
-            if (model_.live().aiEnabled()) return true;
+            if (live().aiEnabled()) return true;
             presentAIConsent({Target::Live{}}, reason);
             return false;
         case AskScope::Kind::folder:
@@ -310,15 +309,14 @@ bool AppModelAIAccess::isAIAllowed(const AskScope& scope) const {
     assertMainThread();
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            return model_.store().isAIAllowed(scope.id);
+            return store().isAIAllowed(scope.id);
         case AskScope::Kind::live:
-            return isLiveActive() && model_.live().aiEnabled();
+            return isLiveActive() && live().aiEnabled();
         case AskScope::Kind::folder:
         case AskScope::Kind::allMeetings: {
             const auto meetings = aiAccessMeetings(scope);
-            return std::any_of(meetings.begin(), meetings.end(), [this](const Meeting& m) {
-                return model_.store().isAIAllowed(m.id);
-            });
+            return std::any_of(meetings.begin(), meetings.end(),
+                               [this](const Meeting& m) { return store().isAIAllowed(m.id); });
         }
     }
     return false;
@@ -341,16 +339,16 @@ std::map<std::string, std::int64_t> AppModelAIAccess::aiPermissionSnapshot(
 void AppModelAIAccess::setMeetingAI(bool on) {
     assertMainThread();
     if (on && service_.refusesWithoutService()) return;
-    if (on != model_.live().aiEnabled()) {
+    if (on != live().aiEnabled()) {
         bumpAIRevision("live");
-        if (const auto meetingID = model_.live().recordedMeetingID())
+        if (const auto meetingID = live().recordedMeetingID())
             bumpAIRevision(meetingKey(*meetingID));
     }
-    model_.live().setAIEnabled(on);
+    live().setAIEnabled(on);
     if (!on) context_.discardContext();
     // The sample session has no summarizer to say so itself.
     if (recording_.isSampleData())
-        model_.live().setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
+        live().setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
     setPrivacyConfirm(false);
 }
 
@@ -369,13 +367,12 @@ void AppModelAIAccess::setPrivacyConfirm(bool confirm) {
 }
 
 AppModelAIAccess::AIFlags AppModelAIAccess::aiFlags() const {
-    AIFlags flags{.meetings = {},
-                  .live = model_.live().aiEnabled(),
-                  .newMeetings = model_.newMeetingsAIOn.get()};
-    const auto library = model_.store().sharedMeetings();
+    AIFlags flags{
+        .meetings = {}, .live = live().aiEnabled(), .newMeetings = model_.newMeetingsAIOn.get()};
+    const auto library = store().sharedMeetings();
     flags.meetings.reserve(library->size());
     for (const auto& meeting : *library)
-        flags.meetings.insert_or_assign(meeting.id, model_.store().isAIAllowed(meeting.id));
+        flags.meetings.insert_or_assign(meeting.id, store().isAIAllowed(meeting.id));
     return flags;
 }
 
@@ -389,7 +386,7 @@ bool AppModelAIAccess::followAIFlags() {
     }
     bool changed = false;
     for (const auto& [field, now] :
-         {std::pair{&announcedAIFlags_.live, model_.live().aiEnabled()},
+         {std::pair{&announcedAIFlags_.live, live().aiEnabled()},
           std::pair{&announcedAIFlags_.newMeetings, model_.newMeetingsAIOn.get()}}) {
         changed = changed || *field != now;
         *field = now;
@@ -398,13 +395,13 @@ bool AppModelAIAccess::followAIFlags() {
     auto& meetings = announcedAIFlags_.meetings;
     for (const std::string& id : *named) {
         const auto at = meetings.find(id);
-        if (!model_.store().meeting(id)) {
+        if (!store().meeting(id)) {
             if (at == meetings.end()) continue;
             meetings.erase(at);
             changed = true;
             continue;
         }
-        const bool allowed = model_.store().isAIAllowed(id);
+        const bool allowed = store().isAIAllowed(id);
         if (at == meetings.end()) {
             // A new meeting is a new target, whatever its flag.
             meetings.emplace(id, allowed);
@@ -420,7 +417,7 @@ bool AppModelAIAccess::followAIFlags() {
 void AppModelAIAccess::watchAIEnabled() {
     announcedAIFlags_ = aiFlags();
     aiFlagChanges_.take();
-    MeetingStore& store = model_.store();
+    MeetingStore& store = this->store();
     QObject::connect(&store, &MeetingStore::changed, &model_,
                      [this, &store](MeetingStore::Topic topic) {
                          if (topic == MeetingStore::Topic::meetingData)

@@ -29,38 +29,38 @@ AppModelModelSetup::AppModelModelSetup(AppModel& model, AppModelToasts& toasts,
 void AppModelModelSetup::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
-    if (speechDownloadNeedsAccount && !model_.account().isSignedIn()) {
+    if (speechDownloadNeedsAccount && !account().isSignedIn()) {
         toasts_.showGuidanceToast("Sign in to download");
         return;
     }
     modelSetup.set(ModelSetup::starting());
-    if (model_.hooks.onDownloadSpeechFiles) model_.hooks.onDownloadSpeechFiles();
+    if (hooks().onDownloadSpeechFiles) hooks().onDownloadSpeechFiles();
 }
 
 void AppModelModelSetup::cancelSpeechDownload() {
     assertMainThread();
     if (!modelSetup.get().isRunning()) return;
-    model_.hooks.onCancelSpeechDownload();
+    hooks().onCancelSpeechDownload();
     modelSetup.set(ModelSetup::idle());
 }
 
 void AppModelModelSetup::importSpeechModels(const std::string& folder) {
     assertMainThread();
     if (modelSetup.get().isRunning() || speechModelSources.get().isRunning()) return;
-    if (model_.hooks.onImportSpeechModels) model_.hooks.onImportSpeechModels(folder);
+    if (hooks().onImportSpeechModels) hooks().onImportSpeechModels(folder);
 }
 
 void AppModelModelSetup::markModelsSetupDone(bool restoring) {
     assertMainThread();
     if (modelsSetupDone.get()) return;
     modelsSetupDone.set(true);
-    if (!restoring) model_.hooks.onModelsSetupDone();
+    if (!restoring) hooks().onModelsSetupDone();
 }
 
 bool AppModelModelSetup::showsMissingModelsBanner() const {
     assertMainThread();
     if (!modelsRequired.get() || missingModelsBannerDismissed.get()) return false;
-    const auto speech = model_.device().speechModels();
+    const auto speech = device().speechModels();
     return speech && !speech->missing.empty();
 }
 
@@ -84,7 +84,7 @@ void AppModelModelSetup::stopModelWork() {
 
 std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate() const {
     assertMainThread();
-    if (model_.live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
+    if (live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
     if (const auto& shown = navigation_.sheet.get();
         shown && shown->kind == SheetKind::Kind::endOfMeeting)
@@ -97,7 +97,7 @@ std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate()
         return std::nullopt;
     // Missing speech models cover nothing: the banner tells of them.
     if (!service_.requiresAccount.get()) return std::nullopt;
-    switch (model_.account().state().kind) {
+    switch (account().state().kind) {
         case AccountState::Kind::unknown:
             return AccountGate{AccountGate::Kind::checking};
         case AccountState::Kind::signedOut:

@@ -99,11 +99,10 @@ void AppModelAsk::installHooks(const AppModelHooks& hooks) {
 
 std::optional<std::string> AppModelAsk::askScopeMeetingID() const {
     assertMainThread();
-    if (const auto& chosen = askMeetingID.get(); chosen && model_.store().meeting(*chosen))
-        return chosen;
+    if (const auto& chosen = askMeetingID.get(); chosen && store().meeting(*chosen)) return chosen;
     // The shared list: this runs for every screen's AI status, and a copy
     // of the whole library for its first id cost more than a frame.
-    const auto meetings = model_.store().sharedMeetings();
+    const auto meetings = store().sharedMeetings();
     if (meetings->empty()) return std::nullopt;
     return meetings->front().id;
 }
@@ -113,7 +112,7 @@ std::optional<AskScope> AppModelAsk::askScope() const {
     if (const auto& folderID = askFolderID.get(); folderID && workspaces_.folder(folderID))
         return AskScope::folder(*folderID);
     if (askAllMeetings.get()) {
-        if (model_.store().sharedMeetings()->empty()) return std::nullopt;
+        if (store().sharedMeetings()->empty()) return std::nullopt;
         return AskScope::allMeetings();
     }
     if (auto meetingID = askScopeMeetingID()) return AskScope::meeting(std::move(*meetingID));
@@ -165,8 +164,7 @@ bool AppModelAsk::askAboutMeeting(const std::string& meetingID, const std::strin
 void AppModelAsk::labelCitations(Answer& answer) const {
     for (Citation& cite : answer.cites) {
         if (cite.label) continue;
-        if (const auto meeting = model_.store().meeting(cite.meetingID))
-            cite.label = meeting->short_;
+        if (const auto meeting = store().meeting(cite.meetingID)) cite.label = meeting->short_;
     }
 }
 
@@ -176,11 +174,11 @@ bool AppModelAsk::answerStillAllowed(const AskScope& scope,
 }
 
 void AppModelAsk::run(const AskTurn& turn, TurnApply apply) {
-    const double started = model_.environment().executor.now();
+    const double started = environment().executor.now();
     auto snapshot = aiAccess_.aiPermissionSnapshot(turn.scope);
     std::stop_source stop;
     answerTasks_[turn.id] = stop;
-    OrvoRuntime::spawn(answerTask(model_.environment().executor, model_.weak_from_this(), turn,
+    OrvoRuntime::spawn(answerTask(environment().executor, model_.weak_from_this(), turn,
                                   std::move(apply), std::move(snapshot), started, stop.get_token()),
                        "ask answer");
 }
@@ -253,9 +251,9 @@ void AppModelAsk::askCatchUp(CatchUpPrompt prompt) {
 }
 
 void AppModelAsk::startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt) {
-    OrvoRuntime::spawn(liveAnswerTask(model_.environment().executor, model_.weak_from_this(), turn,
-                                      prompt, aiAccess_.aiPermissionSnapshot(AskScope::live()),
-                                      model_.environment().executor.now()),
+    OrvoRuntime::spawn(liveAnswerTask(environment().executor, model_.weak_from_this(), turn, prompt,
+                                      aiAccess_.aiPermissionSnapshot(AskScope::live()),
+                                      environment().executor.now()),
                        "live answer");
 }
 
@@ -316,7 +314,7 @@ std::vector<PromptLabel> AppModelAsk::catchUpPrompts() const {
     assertMainThread();
     std::vector<PromptLabel> prompts(promptLabels.begin(), promptLabels.end());
     // The person prompt names a participant of the sample library.
-    if (!model_.store().isSampleStore()) {
+    if (!store().isSampleStore()) {
         std::erase_if(prompts,
                       [](const PromptLabel& p) { return p.prompt == CatchUpPrompt::person; });
     }
@@ -396,9 +394,9 @@ std::optional<Citation> AppModelAsk::agentCitation(const std::string& reference)
     const std::string meetingID = reference.substr(0, tilde);
     const std::string lineID = reference.substr(tilde + 1);
     if (meetingID.empty() || lineID.empty()) return std::nullopt;
-    const auto meeting = model_.store().meeting(meetingID);
+    const auto meeting = store().meeting(meetingID);
     if (!meeting) return std::nullopt;
-    const auto lines = model_.store().transcript(meetingID);
+    const auto lines = store().transcript(meetingID);
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const TranscriptLine& l) { return l.id == lineID; });
     if (line == lines.end()) return std::nullopt;

@@ -3,8 +3,9 @@
 
 #include "OrvoUI/Model/AppModelHousekeeping.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -59,16 +60,15 @@ std::int64_t AppModelHousekeeping::cleanUpDays() const {
 
 bool AppModelHousekeeping::canLoadSampleMeetings() const {
     assertMainThread();
-    return model_.hooks.loadSampleMeetings && model_.store().meetings().empty();
+    return hooks().loadSampleMeetings && store().meetings().empty();
 }
 
 void AppModelHousekeeping::cleanUpAudioNow() {
     assertMainThread();
-    if (!model_.hooks.cleanUpAudio) return;
+    if (!hooks().cleanUpAudio) return;
     const auto keepDays = cleanUpDays();
     std::int64_t meetings = 0;
-    if (!ranWithoutThrowing("audio clean-up",
-                            [&] { meetings = model_.hooks.cleanUpAudio(keepDays); })) {
+    if (!ranWithoutThrowing("audio clean-up", [&] { meetings = hooks().cleanUpAudio(keepDays); })) {
         toasts_.showFailureToast("Couldn\u2019t clean up audio");
         analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
@@ -84,9 +84,9 @@ void AppModelHousekeeping::cleanUpAudioNow() {
 
 void AppModelHousekeeping::cleanUpModelsNow() {
     assertMainThread();
-    if (!model_.hooks.cleanUpModels) return;
+    if (!hooks().cleanUpModels) return;
     std::int64_t freed = 0;
-    if (!ranWithoutThrowing("model clean-up", [&] { freed = model_.hooks.cleanUpModels(); })) {
+    if (!ranWithoutThrowing("model clean-up", [&] { freed = hooks().cleanUpModels(); })) {
         toasts_.showFailureToast("Couldn\u2019t clean up models");
         analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
@@ -96,12 +96,12 @@ void AppModelHousekeeping::cleanUpModelsNow() {
         toasts_.showToast("Freed " + CountFormat::bytes(freed) + " of unused models");
     else
         toasts_.showGuidanceToast("Nothing to clean up");
-    model_.device().refresh();
+    device().refresh();
 }
 
 void AppModelRecording::deleteFiles(DownloadedFiles kind) {
     assertMainThread();
-    if (model_.live().state() != LiveState::idle) {
+    if (live().state() != LiveState::idle) {
         toasts_.showGuidanceToast("Stop the recording first");
         return;
     }
@@ -118,14 +118,13 @@ void AppModelRecording::deleteFiles(DownloadedFiles kind) {
         toasts_.showToast("Freed " + CountFormat::bytes(freed));
     else
         toasts_.showGuidanceToast("Nothing to delete");
-    model_.device().refresh();
+    device().refresh();
 }
 
 void AppModelHousekeeping::importSampleMeetings() {
     assertMainThread();
-    if (!model_.hooks.loadSampleMeetings) return;
-    if (!ranWithoutThrowing("loading the sample meetings",
-                            [&] { model_.hooks.loadSampleMeetings(); })) {
+    if (!hooks().loadSampleMeetings) return;
+    if (!ranWithoutThrowing("loading the sample meetings", [&] { hooks().loadSampleMeetings(); })) {
         toasts_.showFailureToast("Couldn\u2019t load the sample meetings");
         analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});

@@ -3,7 +3,6 @@
 
 #include "OrvoUI/Model/AppModelLayout.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 
@@ -77,8 +76,7 @@ void AppModelLayout::setPanelWidth(Panel panel, SizeClass inClass, double width,
     const double kept = std::round(std::clamp(width, bounds.lower, bounds.upper));
     panelWidths.modify(
         [&](std::map<std::string, double>& widths) { widths[key(panel, inClass)] = kept; });
-    if (persist && model_.hooks.onPanelWidthsChange)
-        model_.hooks.onPanelWidthsChange(panelWidths.get());
+    if (persist && hooks().onPanelWidthsChange) hooks().onPanelWidthsChange(panelWidths.get());
 }
 
 std::optional<Panel> AppModelLayout::inspectorPanel() const {

@@ -65,7 +65,7 @@ AppModelLibrary::AppModelLibrary(AppModel& model, AppModelToasts& toasts,
 
 std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
     assertMainThread();
-    std::vector<Meeting> meetings = model_.store().meetings();
+    std::vector<Meeting> meetings = store().meetings();
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     if (!hidden.empty())
         std::erase_if(meetings, [&](const Meeting& m) { return hidden.contains(m.id); });
@@ -74,7 +74,7 @@ std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
 
 std::shared_ptr<const MeetingList> AppModelLibrary::sharedLibraryMeetings() const {
     assertMainThread();
-    auto shared = model_.store().sharedMeetings();
+    auto shared = store().sharedMeetings();
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     if (hidden.empty() || std::none_of(shared->begin(), shared->end(),
                                        [&](const Meeting& m) { return hidden.contains(m.id); }))
@@ -92,7 +92,7 @@ std::vector<Meeting> AppModelLibrary::folderMeetings() const {
     std::vector<Meeting> meetings =
         inFolder(libraryMeetings(), libraryFolder.get(), workspaces_.folders());
     if (const auto& smart = meetingsFolder.get()) {
-        const AppModelEnvironment& environment = model_.environment();
+        const AppModelEnvironment& environment = this->environment();
         const double now = environment.wallClock();
         std::erase_if(meetings, [&](const Meeting& m) {
             return !smart->matches(m, now, environment.calendar);
@@ -103,7 +103,7 @@ std::vector<Meeting> AppModelLibrary::folderMeetings() const {
 
 std::vector<ActionItem> AppModelLibrary::libraryActionItems() const {
     assertMainThread();
-    std::vector<ActionItem> items = model_.store().actionItems();
+    std::vector<ActionItem> items = store().actionItems();
     const std::set<std::string>& hidden = pendingActionDeletions.get();
     if (!hidden.empty())
         std::erase_if(items, [&](const ActionItem& item) { return hidden.contains(item.id); });
@@ -113,16 +113,15 @@ std::vector<ActionItem> AppModelLibrary::libraryActionItems() const {
 std::optional<std::int64_t> AppModelLibrary::openActionItemCount() const {
     assertMainThread();
     const std::vector<ActionItem> items = libraryActionItems();
-    const auto open = std::count_if(items.begin(), items.end(), [&](const ActionItem& item) {
-        return !model_.store().isDone(item);
-    });
+    const auto open = std::count_if(items.begin(), items.end(),
+                                    [&](const ActionItem& item) { return !store().isDone(item); });
     if (open == 0) return std::nullopt;
     return static_cast<std::int64_t>(open);
 }
 
 void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    const std::optional<Meeting> meeting = model_.store().meeting(meetingID);
+    const std::optional<Meeting> meeting = store().meeting(meetingID);
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
     if (showsDetailOf(navigation_.screen.get(), meetingID))
@@ -145,7 +144,7 @@ void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
 
 void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
     assertMainThread();
-    const std::vector<ActionItem> items = model_.store().actionItems();
+    const std::vector<ActionItem> items = store().actionItems();
     const auto item = std::find_if(items.begin(), items.end(),
                                    [&](const ActionItem& i) { return i.id == itemID; });
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
@@ -163,7 +162,7 @@ void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
 void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
     navigation_.sheet.set(std::nullopt);
-    model_.store().deleteMeeting(meetingID);
+    store().deleteMeeting(meetingID);
     forgetMeeting(model_, meetingID);
     navigation_.go(Screen{Screen::Kind::meetings});
     toasts_.showToast("Meeting deleted");
@@ -172,7 +171,7 @@ void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
 void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     assertMainThread();
     navigation_.sheet.set(std::nullopt);
-    std::optional<AudioDeletion> deletion = model_.store().deleteAudio(meetingID);
+    std::optional<AudioDeletion> deletion = store().deleteAudio(meetingID);
     if (!deletion) {
         toasts_.showGuidanceToast("No audio to delete");
         return;
@@ -194,15 +193,14 @@ void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::str
     assertMainThread();
     const std::optional<std::string> accepted = acceptedTitle(title);
     if (!accepted) return;
-    if (const auto meeting = model_.store().meeting(meetingID);
-        meeting && meeting->title == *accepted)
+    if (const auto meeting = store().meeting(meetingID); meeting && meeting->title == *accepted)
         return;
-    model_.store().setTitle(meetingID, *accepted);
+    store().setTitle(meetingID, *accepted);
 }
 
 void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (!model_.store().meeting(meetingID)) return;
+    if (!store().meeting(meetingID)) return;
     const Screen& shown = navigation_.screen.get();
     const DetailTab tab = shown.kind == Screen::Kind::detail ? shown.tab : DetailTab::summary;
     navigation_.go(Screen::detail(meetingID, tab, {.editTitle = true}));
@@ -210,13 +208,13 @@ void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {
 
 void AppModelLibrary::toggleStar(const std::string& meetingID) {
     assertMainThread();
-    if (const auto meeting = model_.store().meeting(meetingID))
-        model_.store().setStarred(meetingID, !meeting->starred);
+    if (const auto meeting = store().meeting(meetingID))
+        store().setStarred(meetingID, !meeting->starred);
 }
 
 void AppModelLibrary::exportMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (!model_.store().meeting(meetingID)) return;
+    if (!store().meeting(meetingID)) return;
     if (!showsDetailOf(navigation_.screen.get(), meetingID))
         navigation_.go(Screen::detail(meetingID, DetailTab::summary));
     navigation_.openExport(meetingID);
@@ -224,12 +222,12 @@ void AppModelLibrary::exportMeeting(const std::string& meetingID) {
 
 void AppModelLibrary::moveActionItem(const std::string& itemID, ActionStatus status) {
     assertMainThread();
-    model_.store().setStatus(itemID, status);
+    store().setStatus(itemID, status);
 }
 
 void AppModelLibrary::setActionDone(const std::string& itemID, bool done) {
     assertMainThread();
-    model_.store().setDone(itemID, done);
+    store().setDone(itemID, done);
 }
 
 void AppModelLibrary::openFolder(const std::optional<SmartFolder>& folder) {

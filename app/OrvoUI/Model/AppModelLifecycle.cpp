@@ -82,18 +82,18 @@ void AppModelRecording::installHooks() {
 
 bool AppModelRecording::isSampleData() const {
     assertMainThread();
-    return model_.store().isSampleStore();
+    return store().isSampleStore();
 }
 
 bool AppModelRecording::isRecordingActive() const {
     assertMainThread();
-    return model_.live().state() != LiveState::idle;
+    return live().state() != LiveState::idle;
 }
 
 StartAvailability AppModelRecording::startAvailability() const {
     assertMainThread();
     if (isRecordingActive()) return StartAvailability::now();
-    return StartAvailability::evaluate(model_.live().speechModels(),
+    return StartAvailability::evaluate(live().speechModels(),
                                        isSampleData() && !enforcesModelReadiness.get());
 }
 
@@ -113,7 +113,7 @@ void AppModelRecording::startRecording(RecordingTrigger trigger) {
             // more of the models.
             if (!pendingStart.get()) {
                 pendingStart.set(PendingStart{trigger, availability.reason});
-                model_.live().loadSpeechModels();
+                live().loadSpeechModels();
                 // Asking may settle it at once (model files found missing):
                 // the recording then starts now, before any model set-up
                 // screen comes over the window.
@@ -144,7 +144,7 @@ void AppModelRecording::watchPendingStart() {
     armPendingStartWatch();
     if (pendingStartPoll_) pendingStartPoll_->request_stop();
     pendingStartPoll_.emplace();
-    OrvoRuntime::spawn(pendingStartPollTask(model_.environment().executor, model_.weak_from_this(),
+    OrvoRuntime::spawn(pendingStartPollTask(environment().executor, model_.weak_from_this(),
                                             pendingStartPoll_->get_token()),
                        "pending start poll");
 }
@@ -189,7 +189,7 @@ void AppModelRecording::pendingStartCheck() {
             beginRecording(pending->trigger);
             return;
         case StartAvailability::Kind::whenReady:
-            if (model_.live().speechModels().kind == SpeechModelState::Kind::notLoaded) {
+            if (live().speechModels().kind == SpeechModelState::Kind::notLoaded) {
                 // Nothing loads the models for this start any more: a
                 // shortage of memory freed them while they loaded, or they
                 // were let go. The recording starts now and loads its own,
@@ -214,7 +214,7 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     // A start refused for the same reason as the last one is told again.
     model_.toldLiveFailure_.reset();
     if (wasActive) {
-        model_.live().start();
+        live().start();
     } else {
         aiAccess_.passRecordingBoundary();
         aiAccess_.cancelAIConsent();
@@ -222,7 +222,7 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
         const auto folderID = workspaces_.recordingFolderID();
         library_.recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
                                                     : FolderScope::unfiled());
-        model_.live().start();
+        live().start();
         workspaces_.applyRecordingFolder();
     }
     navigation_.sheet.set(std::nullopt);
@@ -233,21 +233,21 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
 void AppModelRecording::stopRecording() {
     assertMainThread();
     if (model_.isFinishing.get()) return;
-    model_.live().stop();
+    live().stop();
     finishMeeting(true);
 }
 
 void AppModelRecording::togglePause() {
     assertMainThread();
-    if (model_.live().state() == LiveState::paused)
-        model_.live().resume();
+    if (live().state() == LiveState::paused)
+        live().resume();
     else
-        model_.live().pause();
+        live().pause();
 }
 
 void AppModelRecording::toggleRecording(RecordingTrigger trigger) {
     assertMainThread();
-    if (model_.live().state() != LiveState::recording) {
+    if (live().state() != LiveState::recording) {
         startRecording(trigger);
         return;
     }
@@ -257,7 +257,7 @@ void AppModelRecording::toggleRecording(RecordingTrigger trigger) {
 void AppModelRecording::resumeRecording() {
     assertMainThread();
     navigation_.sheet.set(std::nullopt);
-    model_.live().resume();
+    live().resume();
 }
 
 void AppModelRecording::finishMeeting(bool summarize) {
@@ -312,7 +312,7 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
 
 std::vector<EndOfMeetingSpeaker> AppModelRecording::endOfMeetingSpeakers() const {
     assertMainThread();
-    const LiveSession& live = model_.live();
+    const LiveSession& live = this->live();
     return EndOfMeetingSpeaker::from(
         live.lines(), [&live](const std::string& id) { return live.displayName(id); },
         [&live](const std::string& id) { return live.isUnnamed(id); },
@@ -322,10 +322,10 @@ std::vector<EndOfMeetingSpeaker> AppModelRecording::endOfMeetingSpeakers() const
 std::optional<std::string> AppModelRecording::suggestedEndTemplate() const {
     assertMainThread();
     std::string current(defaultTemplate);
-    if (const auto meetingID = model_.live().recordedMeetingID()) {
-        if (const auto meeting = model_.store().meeting(*meetingID)) current = meeting->template_;
+    if (const auto meetingID = live().recordedMeetingID()) {
+        if (const auto meeting = store().meeting(*meetingID)) current = meeting->template_;
     }
-    return TemplateSuggestion::suggest(model_.live().title(), current, model_.store().templates());
+    return TemplateSuggestion::suggest(live().title(), current, store().templates());
 }
 
 std::optional<std::string> AppModelRecording::chosenEndTemplate() const {
@@ -343,13 +343,13 @@ void AppModel::watchLive() {
 }
 
 void AppModelRecording::followSessionEndingByItself() {
-    if (model_.live().isEndingByItself()) {
+    if (live().isEndingByItself()) {
         if (finishingForSession_ || model_.isFinishing.get()) return;
         finishingForSession_ = true;
         model_.isFinishing.set(true);
         return;
     }
-    if (!finishingForSession_ || model_.live().state() != LiveState::idle) return;
+    if (!finishingForSession_ || live().state() != LiveState::idle) return;
     finishingForSession_ = false;
     model_.isFinishing.set(false);
 }

@@ -2,7 +2,6 @@
 
 #include "OrvoUI/Model/AppModelNavigation.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
@@ -145,7 +144,7 @@ std::optional<std::string> AppModelNavigation::currentMeetingID() const {
 
 std::optional<std::string> AppModelNavigation::shownMeetingID() const {
     if (auto meetingID = currentMeetingID()) return meetingID;
-    return model_.live().recordedMeetingID();
+    return live().recordedMeetingID();
 }
 
 }  // namespace OrvoUI::Model

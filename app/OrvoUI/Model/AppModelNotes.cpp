@@ -40,8 +40,7 @@ std::optional<std::string> AppModelAsk::knowledgeMeetingID(const AskTurn& turn) 
         case AskScope::Kind::meeting:
             return turn.scope.id;
         case AskScope::Kind::live: {
-            if (auto recorded = model_.live().recordedMeetingID();
-                recorded && model_.store().meeting(*recorded))
+            if (auto recorded = live().recordedMeetingID(); recorded && store().meeting(*recorded))
                 return recorded;
             if (navigation_.screen.get().kind == Screen::Kind::detail)
                 return navigation_.screen.get().meetingID;
@@ -53,7 +52,7 @@ std::optional<std::string> AppModelAsk::knowledgeMeetingID(const AskTurn& turn) 
             // would fall back to.
             if (!turn.answer) return std::nullopt;
             for (const Citation& cite : turn.answer->cites) {
-                if (model_.store().meeting(cite.meetingID)) return cite.meetingID;
+                if (store().meeting(cite.meetingID)) return cite.meetingID;
             }
             return std::nullopt;
     }
@@ -97,11 +96,11 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     note.question = platform::text::graphemePrefix(platform::text::trimmedWhiteSpace(turn.question),
                                                    questionCharacters);
     note.answer = platform::text::graphemePrefix(noteText, answerCharacters);
-    note.updatedAt = model_.environment().wallClock();
+    note.updatedAt = environment().wallClock();
     const std::string origin = !text || noteText == suggestion ? "suggestion" : "edited";
-    model_.store().saveKnowledge(note, origin);
+    store().saveKnowledge(note, origin);
     // The store logs a failed write and says nothing; reading it back tells.
-    const auto saved = model_.store().knowledge();
+    const auto saved = store().knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
         toasts_.showFailureToast(std::string(notSavedToast));
@@ -125,18 +124,18 @@ void AppModelAsk::dismissSuggestion(const AskTurn& turn) {
 
 std::vector<KnowledgeNote> AppModelAsk::notes(const std::string& meetingID) const {
     assertMainThread();
-    std::vector<KnowledgeNote> notes = model_.store().knowledge();
+    std::vector<KnowledgeNote> notes = store().knowledge();
     std::erase_if(notes, [&](const KnowledgeNote& n) { return n.meetingID != meetingID; });
     return notes;
 }
 
 void AppModelAsk::deleteNote(const std::string& noteID) {
     assertMainThread();
-    const auto notes = model_.store().knowledge();
+    const auto notes = store().knowledge();
     const auto found = std::find_if(notes.begin(), notes.end(),
                                     [&](const KnowledgeNote& n) { return n.id == noteID; });
     if (found == notes.end()) return;
-    model_.store().deleteKnowledge(noteID);
+    store().deleteKnowledge(noteID);
     toasts_.showToast(std::string(deletedToast), model_.weakAction([note = *found](AppModel& m) {
         m.store().saveKnowledge(note, "typed");
     }));

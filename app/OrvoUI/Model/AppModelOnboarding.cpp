@@ -3,8 +3,9 @@
 
 #include "OrvoUI/Model/AppModelOnboarding.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelService.h"
@@ -32,7 +33,7 @@ AppModelOnboarding::AppModelOnboarding(AppModel& model, AppModelNavigation& navi
 
 std::vector<std::int64_t> AppModelOnboarding::onboardingSteps() const {
     assertMainThread();
-    if (model_.store().isSampleStore()) return {1, 2, 3, 4, 5, 6, 8};
+    if (store().isSampleStore()) return {1, 2, 3, 4, 5, 6, 8};
     // The AI features page signs in to the service; a build without one
     // has nothing to sign in to.
     if (service_.noService) return {1, 2, 3, 8};
@@ -87,7 +88,7 @@ void AppModelOnboarding::previousOnboardingStep() {
 void AppModelOnboarding::finishOnboarding(bool startRecording) {
     assertMainThread();
     analytics_.sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
-    if (model_.hooks.onOnboardingFinished) model_.hooks.onOnboardingFinished();
+    if (hooks().onOnboardingFinished) hooks().onOnboardingFinished();
     if (startRecording) {
         recording_.startRecording(RecordingTrigger::manual);
     } else {

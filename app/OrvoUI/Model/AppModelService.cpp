@@ -50,12 +50,12 @@ void AppModelService::chooseServer(const std::string& regionID) {
         return;
     }
     serverPreference.set(regionID);
-    if (model_.hooks.onServerPreferenceChange) model_.hooks.onServerPreferenceChange(regionID);
+    if (hooks().onServerPreferenceChange) hooks().onServerPreferenceChange(regionID);
 }
 
 void AppModelService::signIn(AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
-    if (model_.account().isSignedIn() || refusesWithoutService()) return;
+    if (account().isSignedIn() || refusesWithoutService()) return;
     signInTrigger.set(trigger);
     const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
     if (navigation_.sheet.get() != sheetKind) navigation_.sheet.set(sheetKind);
@@ -64,7 +64,7 @@ void AppModelService::signIn(AnalyticsEvent::SignInTrigger trigger) {
 QCoro::Task<void> AppModelService::signInNow(std::string username, std::string password,
                                              AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
-    if (model_.account().state().kind == AccountState::Kind::signingIn) co_return;
+    if (account().state().kind == AccountState::Kind::signingIn) co_return;
     if (refusesWithoutService()) co_return;
     const auto account = model_.account_;
     const auto model = model_.weak_from_this();

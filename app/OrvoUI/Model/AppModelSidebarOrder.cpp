@@ -2,7 +2,6 @@
 
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 
 #include <string_view>

@@ -60,7 +60,7 @@ bool AppModelSummaries::startSummaryJob(const std::string& meetingID,
     if (isGenerating(summaryJobs.get(), meetingID)) return false;
     summaryJobs.update(
         [&](auto& jobs) { jobs.insert_or_assign(meetingID, AIJobStatus::generating()); });
-    const double startedAt = model_.environment().wallClock();
+    const double startedAt = environment().wallClock();
     summaryJobStarted.update(
         [&](auto& started) { started.insert_or_assign(meetingID, startedAt); });
     return true;
@@ -82,7 +82,7 @@ QCoro::Task<void> AppModelSummaries::generateSummary(std::string meetingID,
                                                      std::string instruction) {
     assertMainThread();
     if (!startSummaryJob(meetingID, instruction, std::string(summaryReason))) co_return;
-    const double started = model_.environment().executor.now();
+    const double started = environment().executor.now();
     const auto model = model_.weak_from_this();
     const auto store = model_.store_;
     std::optional<AIServiceError> error;
@@ -102,7 +102,7 @@ QCoro::Task<void> AppModelSummaries::generateWebSummary(std::string meetingID,
                                                         std::string instruction) {
     assertMainThread();
     if (!startSummaryJob(meetingID, instruction, std::string(pageReason))) co_return;
-    const double started = model_.environment().executor.now();
+    const double started = environment().executor.now();
     const WebSummaryLayout layout = webLayout(meetingID);
     const auto model = model_.weak_from_this();
     const auto store = model_.store_;
@@ -137,7 +137,7 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
         co_return;
     }
     const WebSummaryLayout layout = webLayout(meetingID);
-    std::optional<WebSummary> before = model_.store().webSummary(meetingID, layout);
+    std::optional<WebSummary> before = store().webSummary(meetingID, layout);
     if (!before) co_return;
     webPartBusy.update([&](auto& busy) { busy.insert(meetingID); });
     const auto model = model_.weak_from_this();
@@ -183,7 +183,7 @@ void AppModelSummaries::requestRegenerate(const std::string& meetingID) {
 
 void AppModelSummaries::restoreSummaryVersion(const std::string& meetingID, std::int64_t version) {
     assertMainThread();
-    model_.store().restoreSummary(meetingID, version);
+    store().restoreSummary(meetingID, version);
     summaryCompare.update([&](auto& compare) { compare.erase(meetingID); });
     toasts_.showToast("Restored version " + std::to_string(version));
 }
@@ -192,15 +192,14 @@ SummaryStyle AppModelSummaries::summaryStyle(const std::string& meetingID) const
     assertMainThread();
     const auto& choices = summaryStyleChoice.get();
     if (const auto found = choices.find(meetingID); found != choices.end()) return found->second;
-    return model_.store().webSummaryLayouts(meetingID).empty() ? SummaryStyle::text
-                                                               : SummaryStyle::web;
+    return store().webSummaryLayouts(meetingID).empty() ? SummaryStyle::text : SummaryStyle::web;
 }
 
 WebSummaryLayout AppModelSummaries::webLayout(const std::string& meetingID) const {
     assertMainThread();
     const auto& choices = webLayoutChoice.get();
     if (const auto found = choices.find(meetingID); found != choices.end()) return found->second;
-    const auto stored = model_.store().webSummaryLayouts(meetingID);
+    const auto stored = store().webSummaryLayouts(meetingID);
     return stored.empty() ? webSummaryLayout.get() : stored.front();
 }
 

@@ -93,7 +93,7 @@ AppModelSummaryTranslation::AppModelSummaryTranslation(AppModel& model, AppModel
 
 std::string AppModelSummaryTranslation::summaryDocumentKey(const std::string& meetingID) const {
     assertMainThread();
-    const std::vector<SummaryVersion> versions = model_.store().summaryVersions(meetingID);
+    const std::vector<SummaryVersion> versions = store().summaryVersions(meetingID);
     const auto current = std::find_if(versions.begin(), versions.end(),
                                       [](const SummaryVersion& v) { return v.isCurrent; });
     return meetingID + "#" + std::to_string(current == versions.end() ? 0 : current->number);
@@ -112,8 +112,8 @@ std::string AppModelSummaryTranslation::summaryMarkdown(const std::string& meeti
     if (const auto found = saved.find(summaryDocumentKey(meetingID)); found != saved.end()) {
         return found->second;
     }
-    if (auto stored = model_.store().summaryMarkdown(meetingID)) return std::move(*stored);
-    return SummaryDocument::markdown(model_.store().summary(meetingID));
+    if (auto stored = store().summaryMarkdown(meetingID)) return std::move(*stored);
+    return SummaryDocument::markdown(store().summary(meetingID));
 }
 
 bool AppModelSummaryTranslation::saveSummaryMarkdown(const std::string& markdown,
@@ -124,7 +124,7 @@ bool AppModelSummaryTranslation::saveSummaryMarkdown(const std::string& markdown
         return false;
     }
     try {
-        model_.store().saveSummaryMarkdown(markdown, meetingID);
+        store().saveSummaryMarkdown(markdown, meetingID);
     } catch (...) {
         toasts_.showFailureToast(std::string(summarySaveFailedToast));
         return false;
@@ -148,7 +148,7 @@ void AppModelSummaryTranslation::removeSummaryTranslation(const std::string& mee
 QCoro::Task<void> AppModelSummaryTranslation::translateSummary(std::string meetingID,
                                                                std::stop_token stop) {
     assertMainThread();
-    return summaryTranslationTask(model_.weak_from_this(), model_.environment().executor,
+    return summaryTranslationTask(model_.weak_from_this(), environment().executor,
                                   std::move(meetingID), std::move(stop));
 }
 
@@ -257,8 +257,7 @@ std::optional<AppModelSummaryTranslation::SummaryRun> AppModelSummaryTranslation
     run.target = translation_.translationTargetCode();
     run.requestID = freshID();
     run.engine = std::move(engine);
-    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target,
-                                model_.hooks.dominantLanguage);
+    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target, hooks().dominantLanguage);
     run.steps = std::move(plan.steps);
     run.lines = std::move(plan.output);
     const auto& drafts = summaryTranslationDrafts.get();

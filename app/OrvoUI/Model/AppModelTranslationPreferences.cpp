@@ -5,7 +5,6 @@
 
 #include "OrvoUI/Model/AppModelTranslation.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 
@@ -71,7 +70,7 @@ bool AppModelTranslation::setTranslationLanguage(TranslationDestination language
 void AppModelTranslation::cancelTranslationDownload() {
     assertMainThread();
     if (translationEngine.get().kind != TranslationEngineState::Kind::downloading) return;
-    if (model_.hooks.onCancelTranslationDownload) model_.hooks.onCancelTranslationDownload();
+    if (hooks().onCancelTranslationDownload) hooks().onCancelTranslationDownload();
     translationEngine.set(TranslationEngineState::needsDownload());
 }
 

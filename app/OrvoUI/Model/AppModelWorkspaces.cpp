@@ -55,7 +55,7 @@ void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
 std::vector<SmartFolder> AppModelWorkspaces::smartFolders() const {
     assertMainThread();
     if (recording_.isSampleData()) return SampleData::smartFolders();
-    const auto library = model_.store().sharedMeetings();
+    const auto library = store().sharedMeetings();
     const std::set<std::string>& hidden = library_.pendingMeetingDeletions.get();
     // A list the tally has not followed through named changes (it was
     // read again, or is asked for before the change reached the tally)
@@ -69,27 +69,25 @@ std::vector<SmartFolder> AppModelWorkspaces::smartFolders() const {
                                       smartTallyHidden_.end(), std::inserter(*named, named->end()));
         for (const std::string& id : *named) {
             const std::optional<Meeting> meeting =
-                hidden.contains(id) ? std::nullopt : model_.store().meeting(id);
+                hidden.contains(id) ? std::nullopt : store().meeting(id);
             smartTally_.update(id, meeting ? &*meeting : nullptr);
         }
     }
     smartTallyOf_ = library;
     smartTallyHidden_ = hidden;
-    const AppModelEnvironment& environment = model_.environment();
+    const AppModelEnvironment& environment = this->environment();
     return smartTally_.folders(environment.wallClock(), environment.calendar, smartFolderLimit);
 }
 
 void AppModelWorkspaces::followSmartFolderCounts() {
-    QObject::connect(&model_.store(), &MeetingStore::changed, &model_,
-                     [this](MeetingStore::Topic topic) {
-                         if (topic == MeetingStore::Topic::meetings)
-                             smartTallyChanges_.note(model_.store());
-                     });
+    QObject::connect(&store(), &MeetingStore::changed, &model_, [this](MeetingStore::Topic topic) {
+        if (topic == MeetingStore::Topic::meetings) smartTallyChanges_.note(store());
+    });
 }
 
 std::vector<MeetingFolder> AppModelWorkspaces::folders() const {
     assertMainThread();
-    return model_.store().folders();
+    return store().folders();
 }
 
 FolderCounts AppModelWorkspaces::folderCounts() const {
@@ -116,7 +114,7 @@ std::string AppModelWorkspaces::folderLabel(const std::optional<FolderScope>& sc
 
 std::optional<std::string> AppModelWorkspaces::folderID(const std::string& meetingID) const {
     assertMainThread();
-    const auto meeting = model_.store().meeting(meetingID);
+    const auto meeting = store().meeting(meetingID);
     if (!meeting || !meeting->folderID || !folder(meeting->folderID)) return std::nullopt;
     return meeting->folderID;
 }
@@ -159,7 +157,7 @@ std::optional<std::string> AppModelWorkspaces::createFolder(
     const std::string& name, const std::optional<std::string>& moving, bool forRecording) {
     assertMainThread();
     if (auto problem = FolderName::problem(name, folders(), std::nullopt)) return problem;
-    const auto made = model_.store().createFolder(name);
+    const auto made = store().createFolder(name);
     if (!made) return std::string("Couldn\u2019t create the workspace.");
 
     SidebarOutlineState outline = sidebarOutline.get();
@@ -189,7 +187,7 @@ std::optional<std::string> AppModelWorkspaces::renameFolder(const std::string& i
     assertMainThread();
     if (!folder(id)) return std::string("This workspace no longer exists.");
     if (auto problem = FolderName::problem(name, folders(), id)) return problem;
-    model_.store().renameFolder(id, name);
+    store().renameFolder(id, name);
     if (navigation_.sheet.get() == SheetKind::renameFolder(id)) navigation_.sheet.set(std::nullopt);
     return std::nullopt;
 }
@@ -203,7 +201,7 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     }
     const std::int64_t moved = folderCounts().count(FolderScope::folder(id));
 
-    model_.store().deleteFolder(id);
+    store().deleteFolder(id);
 
     SidebarOutlineState outline = sidebarOutline.get();
     outline.expandedFolderIDs.erase(id);
@@ -216,9 +214,9 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     if (ask_.askFolderID.get() == id) ask_.askFolderID.set(std::nullopt);
     if (library.recordingFolderChoice.get() == scope) {
         library.recordingFolderChoice.set(
-            isRecording(model_.live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
+            isRecording(live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
     }
-    MeetingStore& store = model_.store();
+    MeetingStore& store = this->store();
     if (store.newMeetingFolderID() == id) store.setNewMeetingFolderID(std::nullopt);
 
     std::string message = "Workspace " + workspaceQuoted(gone->name) + " deleted";
@@ -232,14 +230,14 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
 void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
                                      const std::optional<std::string>& target) {
     assertMainThread();
-    if (!model_.store().meeting(meetingID)) return;
+    if (!store().meeting(meetingID)) return;
     if (target && !folder(target)) return;
-    if (isRecording(model_.live()) && model_.live().recordedMeetingID() == meetingID) {
+    if (isRecording(live()) && live().recordedMeetingID() == meetingID) {
         library_.recordingFolderChoice.set(scopeOf(target));
-        model_.store().setNewMeetingFolderID(target);
+        store().setNewMeetingFolderID(target);
     }
     if (folderID(meetingID) == target) return;
-    model_.store().moveMeeting(meetingID, target);
+    store().moveMeeting(meetingID, target);
     const auto now = folder(target);
     toasts_.showToast("Moved to " +
                       (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
@@ -250,7 +248,7 @@ bool AppModelWorkspaces::dropMeeting(const std::string& dragged,
     assertMainThread();
     if (target && !folder(target)) return false;
     const auto meetingID = MeetingDrag::meetingID(dragged);
-    if (!meetingID || !model_.store().meeting(*meetingID)) return false;
+    if (!meetingID || !store().meeting(*meetingID)) return false;
     moveMeeting(*meetingID, target);
 
     SidebarOutlineState outline = sidebarOutline.get();
@@ -302,7 +300,7 @@ void AppModelWorkspaces::moveFolder(const std::string& id, std::int64_t offset) 
     ids.reserve(list.size());
     for (const MeetingFolder& f : list) ids.push_back(f.id);
     std::swap(ids[places->first], ids[places->second]);
-    model_.store().reorderFolders(ids);
+    store().reorderFolders(ids);
 }
 
 std::optional<std::string> AppModelWorkspaces::recordingFolderID() const {
@@ -323,11 +321,11 @@ void AppModelWorkspaces::setRecordingFolder(const std::optional<std::string>& id
 void AppModelWorkspaces::applyRecordingFolder() {
     assertMainThread();
     const auto target = recordingFolderID();
-    model_.store().setNewMeetingFolderID(target);
-    if (!isRecording(model_.live())) return;
-    const auto recorded = model_.live().recordedMeetingID();
-    if (!recorded || !model_.store().meeting(*recorded)) return;
-    if (folderID(*recorded) != target) model_.store().moveMeeting(*recorded, target);
+    store().setNewMeetingFolderID(target);
+    if (!isRecording(live())) return;
+    const auto recorded = live().recordedMeetingID();
+    if (!recorded || !store().meeting(*recorded)) return;
+    if (folderID(*recorded) != target) store().moveMeeting(*recorded, target);
 }
 
 void AppModelWorkspaces::askAcrossFolder(const std::string& id) {
