@@ -10,6 +10,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using AIAccessTopic = Model::AppModelAIAccessTopic;
+using AskTopic = Model::AppModelAskTopic;
 
 template <class Field>
 QString requestText(const AppModel& model, Field field) {
@@ -32,17 +34,17 @@ QString AIAccessRequestValue::targetID() const {
 AIAccessArea::AIAccessArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("aiAccess", std::move(model), parent) {
     static constexpr Entry<AIAccessArea> table[] = {
-        {Model::AppModelAIAccessTopic::aiAccessRequest, &AIAccessArea::requestChanged},
-        {Model::AppModelAIAccessTopic::aiConsentProgress, &AIAccessArea::progressChanged},
-        {Model::AppModelAIAccessTopic::aiConsentProblem, &AIAccessArea::problemChanged},
-        {Model::AppModelAIAccessTopic::aiEnabled, &AIAccessArea::enabledChanged},
-        {Model::AppModelAIAccessTopic::aiAccessRequest, &AIAccessArea::pickerMeetingsChanged},
-        {Model::AppModelAIAccessTopic::aiEnabled, &AIAccessArea::pickerMeetingsChanged},
+        {AIAccessTopic::aiAccessRequest, &AIAccessArea::requestChanged},
+        {AIAccessTopic::aiConsentProgress, &AIAccessArea::progressChanged},
+        {AIAccessTopic::aiConsentProblem, &AIAccessArea::problemChanged},
+        {AIAccessTopic::aiEnabled, &AIAccessArea::enabledChanged},
+        {AIAccessTopic::aiAccessRequest, &AIAccessArea::pickerMeetingsChanged},
+        {AIAccessTopic::aiEnabled, &AIAccessArea::pickerMeetingsChanged},
         // What is on screen decides the target.
         {Model::AppModelNavigationTopic::screen, &AIAccessArea::enabledChanged, Route::follows},
-        {Model::AppModelAskTopic::askFolderID, &AIAccessArea::enabledChanged, Route::follows},
-        {Model::AppModelAskTopic::askAllMeetings, &AIAccessArea::enabledChanged, Route::follows},
-        {Model::AppModelAskTopic::askMeetingID, &AIAccessArea::enabledChanged, Route::follows},
+        {AskTopic::askFolderID, &AIAccessArea::enabledChanged, Route::follows},
+        {AskTopic::askAllMeetings, &AIAccessArea::enabledChanged, Route::follows},
+        {AskTopic::askMeetingID, &AIAccessArea::enabledChanged, Route::follows},
     };
     setTable(table);
 }
@@ -82,7 +84,7 @@ bool AIAccessArea::currentEnabled() const {
 }
 
 void AIAccessArea::modelChanged(Topic topic) {
-    if (topic == Model::AppModelAIAccessTopic::aiEnabled) ++revision_;
+    if (topic == AIAccessTopic::aiEnabled) ++revision_;
 }
 
 AIAccessRequestValue AIAccessArea::request() const {

@@ -14,6 +14,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using AIAccessTopic = Model::AppModelAIAccessTopic;
+using ContextTopic = Model::AppModelContextTopic;
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
@@ -35,19 +37,19 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
       proposalFiles_(this),
       pictureOffers_(this) {
     static constexpr Entry<ContextArea> table[] = {
-        {Model::AppModelContextTopic::pendingContext, &ContextArea::pendingContextChanged},
-        {Model::AppModelContextTopic::contextItems, &ContextArea::itemsChanged},
-        {Model::AppModelContextTopic::contextItems, &ContextArea::headlineChanged},
-        {Model::AppModelContextTopic::contextDiscovery, &ContextArea::discoveryChanged},
-        {Model::AppModelContextTopic::contextProposal, &ContextArea::proposalChanged},
-        {Model::AppModelContextTopic::contextProblem, &ContextArea::problemChanged},
-        {Model::AppModelContextTopic::contextReading, &ContextArea::readingChanged},
-        {Model::AppModelContextTopic::contextPictureOffers, &ContextArea::pictureOffersChanged},
-        {Model::AppModelContextTopic::contextDescribing, &ContextArea::describingChanged},
+        {ContextTopic::pendingContext, &ContextArea::pendingContextChanged},
+        {ContextTopic::contextItems, &ContextArea::itemsChanged},
+        {ContextTopic::contextItems, &ContextArea::headlineChanged},
+        {ContextTopic::contextDiscovery, &ContextArea::discoveryChanged},
+        {ContextTopic::contextProposal, &ContextArea::proposalChanged},
+        {ContextTopic::contextProblem, &ContextArea::problemChanged},
+        {ContextTopic::contextReading, &ContextArea::readingChanged},
+        {ContextTopic::contextPictureOffers, &ContextArea::pictureOffersChanged},
+        {ContextTopic::contextDescribing, &ContextArea::describingChanged},
         // The target moves to the recorded meeting and back with the items.
-        {Model::AppModelContextTopic::contextItems, &ContextArea::canDescribeChanged},
-        {Model::AppModelAIAccessTopic::aiEnabled, &ContextArea::aiOnChanged, Route::follows},
-        {Model::AppModelAIAccessTopic::aiEnabled, &ContextArea::canDescribeChanged, Route::follows},
+        {ContextTopic::contextItems, &ContextArea::canDescribeChanged},
+        {AIAccessTopic::aiEnabled, &ContextArea::aiOnChanged, Route::follows},
+        {AIAccessTopic::aiEnabled, &ContextArea::canDescribeChanged, Route::follows},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -67,9 +69,9 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 void ContextArea::modelChanged(Topic topic) {
-    if (topic == Model::AppModelContextTopic::contextItems) refreshItems();
-    if (topic == Model::AppModelContextTopic::contextProposal) refreshProposal();
-    if (topic == Model::AppModelContextTopic::contextPictureOffers) refreshOffers();
+    if (topic == ContextTopic::contextItems) refreshItems();
+    if (topic == ContextTopic::contextProposal) refreshProposal();
+    if (topic == ContextTopic::contextPictureOffers) refreshOffers();
 }
 
 void ContextArea::refreshItems() {

@@ -16,6 +16,8 @@ namespace {
 using Model::AppModel;
 using Model::AppModelModelSetup;
 using Topic = AppModel::Topic;
+using ModelSetupTopic = Model::AppModelModelSetupTopic;
+using NavigationTopic = Model::AppModelNavigationTopic;
 
 AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate>& gate) {
     if (!gate) return AppEnums::AccountGate::None;
@@ -33,12 +35,11 @@ AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate
 GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("gate", std::move(model), parent) {
     static constexpr Entry<GateArea> table[] = {
-        {Model::AppModelModelSetupTopic::modelSetup, &GateArea::modelSetupChanged},
-        {Model::AppModelModelSetupTopic::modelsRequired, &GateArea::modelsRequiredChanged},
-        {Model::AppModelModelSetupTopic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
-        {Model::AppModelModelSetupTopic::missingModelsBannerDismissed,
-         &GateArea::missingModelsBannerChanged},
-        {Model::AppModelModelSetupTopic::speechModelSources, &GateArea::speechSourcesChanged},
+        {ModelSetupTopic::modelSetup, &GateArea::modelSetupChanged},
+        {ModelSetupTopic::modelsRequired, &GateArea::modelsRequiredChanged},
+        {ModelSetupTopic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
+        {ModelSetupTopic::missingModelsBannerDismissed, &GateArea::missingModelsBannerChanged},
+        {ModelSetupTopic::speechModelSources, &GateArea::speechSourcesChanged},
     };
     setTable(table);
     // The gate and the banner are also worked out from three services,
@@ -74,17 +75,15 @@ void GateArea::follow() {
 
 void GateArea::modelChanged(Topic topic) {
     // The table has announced the banner's Dismiss.
-    if (topic == Model::AppModelModelSetupTopic::missingModelsBannerDismissed) {
+    if (topic == ModelSetupTopic::missingModelsBannerDismissed) {
         banner_ = missingModelsBanner();
         return;
     }
     // `kind` and the banner are worked out from these and from the
     // services: each notifies only when what it names changes.
     if (topic == Model::AppModelServiceTopic::requiresAccount ||
-        topic == Model::AppModelModelSetupTopic::modelsRequired ||
-        topic == Model::AppModelOwnTopic::isFinishing ||
-        topic == Model::AppModelNavigationTopic::sheet ||
-        topic == Model::AppModelNavigationTopic::screen) {
+        topic == ModelSetupTopic::modelsRequired || topic == Model::AppModelOwnTopic::isFinishing ||
+        topic == NavigationTopic::sheet || topic == NavigationTopic::screen) {
         follow();
     }
 }

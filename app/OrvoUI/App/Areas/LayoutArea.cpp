@@ -10,6 +10,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using LayoutTopic = Model::AppModelLayoutTopic;
+using NavigationTopic = Model::AppModelNavigationTopic;
 using Route = BridgeArea::Route;
 
 }  // namespace
@@ -17,28 +19,26 @@ using Route = BridgeArea::Route;
 LayoutArea::LayoutArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("layout", std::move(model), parent) {
     static constexpr Entry<LayoutArea> table[] = {
-        {Model::AppModelLayoutTopic::sizeClass, &LayoutArea::sizeClassChanged},
-        {Model::AppModelLayoutTopic::sizeClass, &LayoutArea::sidebarModeChanged},
-        {Model::AppModelLayoutTopic::sidebarOverride, &LayoutArea::sidebarOverrideChanged},
-        {Model::AppModelLayoutTopic::sidebarOverride, &LayoutArea::sidebarModeChanged},
-        {Model::AppModelLayoutTopic::sidebarOverlay, &LayoutArea::sidebarOverlayChanged},
-        {Model::AppModelLayoutTopic::sidebarOverlay, &LayoutArea::sidebarModeChanged},
-        {Model::AppModelLayoutTopic::summaryTranscriptVisible,
-         &LayoutArea::summaryTranscriptVisibleChanged},
-        {Model::AppModelLayoutTopic::summaryTranscriptVisible, &LayoutArea::inspectorOpenChanged},
-        {Model::AppModelLayoutTopic::openInspectors, &LayoutArea::openInspectorsChanged},
-        {Model::AppModelLayoutTopic::openInspectors, &LayoutArea::inspectorOpenChanged},
-        {Model::AppModelLayoutTopic::panelWidths, &LayoutArea::panelWidthsChanged},
-        {Model::AppModelLayoutTopic::uiScale, &LayoutArea::uiScaleChanged},
-        {Model::AppModelLayoutTopic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
-        {Model::AppModelLayoutTopic::scrollRequest, &LayoutArea::scrollRequestChanged},
-        {Model::AppModelLayoutTopic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
-        {Model::AppModelLayoutTopic::findRequest, &LayoutArea::findRequestChanged},
+        {LayoutTopic::sizeClass, &LayoutArea::sizeClassChanged},
+        {LayoutTopic::sizeClass, &LayoutArea::sidebarModeChanged},
+        {LayoutTopic::sidebarOverride, &LayoutArea::sidebarOverrideChanged},
+        {LayoutTopic::sidebarOverride, &LayoutArea::sidebarModeChanged},
+        {LayoutTopic::sidebarOverlay, &LayoutArea::sidebarOverlayChanged},
+        {LayoutTopic::sidebarOverlay, &LayoutArea::sidebarModeChanged},
+        {LayoutTopic::summaryTranscriptVisible, &LayoutArea::summaryTranscriptVisibleChanged},
+        {LayoutTopic::summaryTranscriptVisible, &LayoutArea::inspectorOpenChanged},
+        {LayoutTopic::openInspectors, &LayoutArea::openInspectorsChanged},
+        {LayoutTopic::openInspectors, &LayoutArea::inspectorOpenChanged},
+        {LayoutTopic::panelWidths, &LayoutArea::panelWidthsChanged},
+        {LayoutTopic::uiScale, &LayoutArea::uiScaleChanged},
+        {LayoutTopic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
+        {LayoutTopic::scrollRequest, &LayoutArea::scrollRequestChanged},
+        {LayoutTopic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
+        {LayoutTopic::findRequest, &LayoutArea::findRequestChanged},
         // Which inspector and whether a transcript can scroll depend on the
         // screen on show.
-        {Model::AppModelNavigationTopic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
-        {Model::AppModelNavigationTopic::screen, &LayoutArea::canScrollTranscriptChanged,
-         Route::follows},
+        {NavigationTopic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
+        {NavigationTopic::screen, &LayoutArea::canScrollTranscriptChanged, Route::follows},
     };
     setTable(table);
 }

@@ -17,6 +17,7 @@ namespace {
 using Model::AppModel;
 using Model::MeetingStore;
 using Topic = AppModel::Topic;
+using LibraryTopic = Model::AppModelLibraryTopic;
 
 QStringList textsOf(const std::set<std::string>& texts) {
     QStringList list;
@@ -48,12 +49,10 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
       glossary_(this),
       searchHits_(this) {
     static constexpr Entry<LibraryArea> table[] = {
-        {Model::AppModelLibraryTopic::pendingMeetingDeletions,
-         &LibraryArea::pendingMeetingDeletionsChanged},
-        {Model::AppModelLibraryTopic::pendingActionDeletions,
-         &LibraryArea::pendingActionDeletionsChanged},
-        {Model::AppModelLibraryTopic::meetingsFolder, &LibraryArea::meetingsFolderChanged},
-        {Model::AppModelLibraryTopic::libraryFolder, &LibraryArea::libraryFolderChanged},
+        {LibraryTopic::pendingMeetingDeletions, &LibraryArea::pendingMeetingDeletionsChanged},
+        {LibraryTopic::pendingActionDeletions, &LibraryArea::pendingActionDeletionsChanged},
+        {LibraryTopic::meetingsFolder, &LibraryArea::meetingsFolderChanged},
+        {LibraryTopic::libraryFolder, &LibraryArea::libraryFolderChanged},
         {Model::AppModelWorkspacesTopic::sidebarOutline, &LibraryArea::sidebarOutlineChanged},
     };
     setTable(table);
@@ -296,8 +295,7 @@ void LibraryArea::showSearchResults(const std::string& query,
 }
 
 void LibraryArea::modelChanged(Topic topic) {
-    using Library = Model::AppModelLibraryTopic;
-    if (topic == Library::pendingMeetingDeletions) {
+    if (topic == LibraryTopic::pendingMeetingDeletions) {
         // A swipe deletion and its undo name the meetings they hide and
         // show again.
         std::vector<std::string> named;
@@ -309,10 +307,10 @@ void LibraryArea::modelChanged(Topic topic) {
         if (!patchMeetings(named)) refreshMeetings();
         refreshDerived();
         emit contentChanged();
-    } else if (topic == Library::pendingActionDeletions) {
+    } else if (topic == LibraryTopic::pendingActionDeletions) {
         refreshActionItems();
         refreshDerived();
-    } else if (topic.oneOf({Library::libraryFolder, Library::meetingsFolder})) {
+    } else if (topic.oneOf({LibraryTopic::libraryFolder, LibraryTopic::meetingsFolder})) {
         refreshMeetings();
     } else if (topic == Model::AppModelNavigationTopic::screen) {
         refreshTranscript();

@@ -9,33 +9,32 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using NavigationTopic = Model::AppModelNavigationTopic;
 
 }  // namespace
 
 NavigationArea::NavigationArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("navigation", std::move(model), parent) {
     static constexpr Entry<NavigationArea> table[] = {
-        {Model::AppModelNavigationTopic::screen, &NavigationArea::screenChanged},
-        {Model::AppModelNavigationTopic::backStack, &NavigationArea::backStackChanged},
-        {Model::AppModelNavigationTopic::forwardStack, &NavigationArea::forwardStackChanged},
-        {Model::AppModelNavigationTopic::sheet, &NavigationArea::sheetChanged},
-        {Model::AppModelNavigationTopic::overlay, &NavigationArea::overlayChanged},
-        {Model::AppModelNavigationTopic::settingsTab, &NavigationArea::settingsTabChanged},
+        {NavigationTopic::screen, &NavigationArea::screenChanged},
+        {NavigationTopic::backStack, &NavigationArea::backStackChanged},
+        {NavigationTopic::forwardStack, &NavigationArea::forwardStackChanged},
+        {NavigationTopic::sheet, &NavigationArea::sheetChanged},
+        {NavigationTopic::overlay, &NavigationArea::overlayChanged},
+        {NavigationTopic::settingsTab, &NavigationArea::settingsTabChanged},
         {Model::AppModelSpeakersTopic::renamePopoverGroup,
          &NavigationArea::renamePopoverGroupChanged},
-        {Model::AppModelNavigationTopic::liveSegment, &NavigationArea::liveSegmentChanged},
-        {Model::AppModelNavigationTopic::actionView, &NavigationArea::actionViewChanged},
-        {Model::AppModelNavigationTopic::homeEmpty, &NavigationArea::homeEmptyChanged},
-        {Model::AppModelNavigationTopic::templatePreview, &NavigationArea::templatePreviewChanged},
-        {Model::AppModelNavigationTopic::splitDetail, &NavigationArea::splitDetailChanged},
+        {NavigationTopic::liveSegment, &NavigationArea::liveSegmentChanged},
+        {NavigationTopic::actionView, &NavigationArea::actionViewChanged},
+        {NavigationTopic::homeEmpty, &NavigationArea::homeEmptyChanged},
+        {NavigationTopic::templatePreview, &NavigationArea::templatePreviewChanged},
+        {NavigationTopic::splitDetail, &NavigationArea::splitDetailChanged},
         {Model::AppModelOwnTopic::searchFilters, &NavigationArea::searchFiltersChanged},
-        {Model::AppModelNavigationTopic::searchQuery, &NavigationArea::searchQueryChanged},
-        {Model::AppModelNavigationTopic::editingTemplate, &NavigationArea::editingTemplateChanged},
-        {Model::AppModelNavigationTopic::permissionDenied,
-         &NavigationArea::permissionDeniedChanged},
-        {Model::AppModelNavigationTopic::workspaceExpanded,
-         &NavigationArea::workspaceExpandedChanged},
-        {Model::AppModelNavigationTopic::meetingsLayout, &NavigationArea::meetingsLayoutChanged},
+        {NavigationTopic::searchQuery, &NavigationArea::searchQueryChanged},
+        {NavigationTopic::editingTemplate, &NavigationArea::editingTemplateChanged},
+        {NavigationTopic::permissionDenied, &NavigationArea::permissionDeniedChanged},
+        {NavigationTopic::workspaceExpanded, &NavigationArea::workspaceExpandedChanged},
+        {NavigationTopic::meetingsLayout, &NavigationArea::meetingsLayoutChanged},
     };
     setTable(table);
 }

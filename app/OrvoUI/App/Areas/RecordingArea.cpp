@@ -12,30 +12,26 @@ namespace {
 using Model::AppModel;
 using Model::AppModelRecording;
 using Topic = AppModel::Topic;
+using OwnTopic = Model::AppModelOwnTopic;
+using RecordingTopic = Model::AppModelRecordingTopic;
 
 }  // namespace
 
 RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("recording", std::move(model), parent) {
     static constexpr Entry<RecordingArea> table[] = {
-        {Model::AppModelOwnTopic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
+        {OwnTopic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
         {Model::AppModelLibraryTopic::recordingFolderChoice,
          &RecordingArea::recordingFolderChoiceChanged},
-        {Model::AppModelOwnTopic::isFinishing, &RecordingArea::isFinishingChanged},
-        {Model::AppModelRecordingTopic::finishingSince, &RecordingArea::finishingSinceChanged},
-        {Model::AppModelRecordingTopic::pendingStart, &RecordingArea::pendingStartChanged},
-        {Model::AppModelRecordingTopic::startBlockedReason,
-         &RecordingArea::startBlockedReasonChanged},
-        {Model::AppModelRecordingTopic::enforcesModelReadiness,
-         &RecordingArea::enforcesModelReadinessChanged},
-        {Model::AppModelRecordingTopic::enforcesModelReadiness,
-         &RecordingArea::startAvailabilityChanged},
-        {Model::AppModelRecordingTopic::endOfMeetingTemplate,
-         &RecordingArea::endOfMeetingTemplateChanged},
-        {Model::AppModelRecordingTopic::endOfMeetingTemplate,
-         &RecordingArea::chosenEndTemplateChanged},
-        {Model::AppModelRecordingTopic::transcriptProgress,
-         &RecordingArea::transcriptProgressChanged},
+        {OwnTopic::isFinishing, &RecordingArea::isFinishingChanged},
+        {RecordingTopic::finishingSince, &RecordingArea::finishingSinceChanged},
+        {RecordingTopic::pendingStart, &RecordingArea::pendingStartChanged},
+        {RecordingTopic::startBlockedReason, &RecordingArea::startBlockedReasonChanged},
+        {RecordingTopic::enforcesModelReadiness, &RecordingArea::enforcesModelReadinessChanged},
+        {RecordingTopic::enforcesModelReadiness, &RecordingArea::startAvailabilityChanged},
+        {RecordingTopic::endOfMeetingTemplate, &RecordingArea::endOfMeetingTemplateChanged},
+        {RecordingTopic::endOfMeetingTemplate, &RecordingArea::chosenEndTemplateChanged},
+        {RecordingTopic::transcriptProgress, &RecordingArea::transcriptProgressChanged},
     };
     setTable(table);
     act([this](AppModel& m) {

@@ -13,22 +13,21 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using HousekeepingTopic = Model::AppModelHousekeepingTopic;
+using SettingsTopic = Model::AppModelSettingsTopic;
 
 }  // namespace
 
 SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("settings", std::move(model), parent) {
     static constexpr Entry<SettingsArea> table[] = {
-        {Model::AppModelSettingsTopic::captureSources, &SettingsArea::captureSourcesChanged},
-        {Model::AppModelSettingsTopic::allowedLanguages, &SettingsArea::allowedLanguagesChanged},
-        {Model::AppModelSettingsTopic::keepSpeechModelsLoaded,
-         &SettingsArea::keepSpeechModelsLoadedChanged},
-        {Model::AppModelSettingsTopic::captureFrontEnd, &SettingsArea::captureFrontEndChanged},
-        {Model::AppModelSettingsTopic::groupTranscriptParagraphs,
-         &SettingsArea::groupTranscriptParagraphsChanged},
-        {Model::AppModelHousekeepingTopic::audioRetention, &SettingsArea::audioRetentionChanged},
-        {Model::AppModelHousekeepingTopic::dataModeDescription,
-         &SettingsArea::dataModeDescriptionChanged},
+        {SettingsTopic::captureSources, &SettingsArea::captureSourcesChanged},
+        {SettingsTopic::allowedLanguages, &SettingsArea::allowedLanguagesChanged},
+        {SettingsTopic::keepSpeechModelsLoaded, &SettingsArea::keepSpeechModelsLoadedChanged},
+        {SettingsTopic::captureFrontEnd, &SettingsArea::captureFrontEndChanged},
+        {SettingsTopic::groupTranscriptParagraphs, &SettingsArea::groupTranscriptParagraphsChanged},
+        {HousekeepingTopic::audioRetention, &SettingsArea::audioRetentionChanged},
+        {HousekeepingTopic::dataModeDescription, &SettingsArea::dataModeDescriptionChanged},
         {Model::AppModelRecordingTopic::globalStartKey, &SettingsArea::globalStartKeyChanged},
         {Model::AppModelOwnTopic::modelThreads, &SettingsArea::modelThreadsChanged},
     };

@@ -9,6 +9,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using OwnTopic = Model::AppModelOwnTopic;
+using TranslationTopic = Model::AppModelTranslationTopic;
 using Plan = Model::ModelResidency::TranslationPlan;
 
 QStringList keyList(const std::set<std::string>& keys) {
@@ -22,42 +24,29 @@ QStringList keyList(const std::set<std::string>& keys) {
 TranslationArea::TranslationArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("translation", std::move(model), parent) {
     static constexpr Entry<TranslationArea> table[] = {
-        {Model::AppModelTranslationTopic::translationEngine, &TranslationArea::engineChanged},
-        {Model::AppModelOwnTopic::modelResidency, &TranslationArea::memoryBudgetChanged},
+        {TranslationTopic::translationEngine, &TranslationArea::engineChanged},
+        {OwnTopic::modelResidency, &TranslationArea::memoryBudgetChanged},
         // The plan's text names the budget.
-        {Model::AppModelOwnTopic::modelResidency, &TranslationArea::planChanged},
-        {Model::AppModelTranslationTopic::translationPlan, &TranslationArea::planChanged},
-        {Model::AppModelTranslationTopic::translationDestination,
-         &TranslationArea::destinationChanged},
-        {Model::AppModelTranslationTopic::autoTranslateTranscript,
+        {OwnTopic::modelResidency, &TranslationArea::planChanged},
+        {TranslationTopic::translationPlan, &TranslationArea::planChanged},
+        {TranslationTopic::translationDestination, &TranslationArea::destinationChanged},
+        {TranslationTopic::autoTranslateTranscript,
          &TranslationArea::autoTranslateTranscriptChanged},
-        {Model::AppModelTranslationTopic::translatedParagraphs,
-         &TranslationArea::translatedParagraphsChanged},
-        {Model::AppModelTranslationTopic::translatingParagraphs,
-         &TranslationArea::translatingParagraphsChanged},
-        {Model::AppModelTranslationTopic::failedParagraphs,
-         &TranslationArea::failedParagraphsChanged},
-        {Model::AppModelTranslationTopic::translatedSelections,
-         &TranslationArea::translatedSelectionsChanged},
-        {Model::AppModelTranslationTopic::translationDisplayMode,
-         &TranslationArea::displayModeChanged},
-        {Model::AppModelTranslationTopic::refineParagraphTranslations,
+        {TranslationTopic::translatedParagraphs, &TranslationArea::translatedParagraphsChanged},
+        {TranslationTopic::translatingParagraphs, &TranslationArea::translatingParagraphsChanged},
+        {TranslationTopic::failedParagraphs, &TranslationArea::failedParagraphsChanged},
+        {TranslationTopic::translatedSelections, &TranslationArea::translatedSelectionsChanged},
+        {TranslationTopic::translationDisplayMode, &TranslationArea::displayModeChanged},
+        {TranslationTopic::refineParagraphTranslations,
          &TranslationArea::refineParagraphTranslationsChanged},
-        {Model::AppModelTranslationTopic::enabledTranslationLanguages,
-         &TranslationArea::languagesChanged},
+        {TranslationTopic::enabledTranslationLanguages, &TranslationArea::languagesChanged},
         // What a paragraph's translation block is drawn from.
-        {Model::AppModelTranslationTopic::translatedParagraphs,
-         &TranslationArea::paragraphInputChanged},
-        {Model::AppModelTranslationTopic::translatingParagraphs,
-         &TranslationArea::paragraphInputChanged},
-        {Model::AppModelTranslationTopic::failedParagraphs,
-         &TranslationArea::paragraphInputChanged},
-        {Model::AppModelTranslationTopic::translatedSelections,
-         &TranslationArea::paragraphInputChanged},
-        {Model::AppModelTranslationTopic::translationDisplayMode,
-         &TranslationArea::paragraphInputChanged},
-        {Model::AppModelTranslationTopic::translationDestination,
-         &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translatedParagraphs, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translatingParagraphs, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::failedParagraphs, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translatedSelections, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translationDisplayMode, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translationDestination, &TranslationArea::paragraphInputChanged},
     };
     setTable(table);
     followLineTranslations();
