@@ -82,7 +82,9 @@ class AppModel final : public QObject,
     struct Key {};
 
   public:
-    // One topic per observable property, named as the property (AppModelTopic.h).
+    // One topic per observable property, named as the property: each area's
+    // own (AppModel<Area>Topic.h), or the model's (AppModelOwnTopic), carried
+    // as one value (AppModelTopic.h).
     using Topic = AppModelTopic;
 
     // Runs on the main thread; takes no arguments and gives no result.
