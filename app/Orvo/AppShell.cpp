@@ -234,7 +234,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
 
     // The initial mode opens nothing; only a change does.
     connect(model_.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::overlay) overlayChanged();
+        if (topic == OrvoUI::Model::AppModelNavigationTopic::overlay) overlayChanged();
     });
     recordingWasLive_ = model_->live().state() != LiveState::idle;
     connect(&model_->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
@@ -431,7 +431,7 @@ void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
     };
     show();
     connect(model_.get(), &AppModel::changed, this, [show](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::uiScale) show();
+        if (topic == OrvoUI::Model::AppModelLayoutTopic::uiScale) show();
     });
 }
 
@@ -535,7 +535,7 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
         this, &AppShell::firstFrame, this, [] { QGuiApplication::setWindowIcon(windowIcon()); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     connect(model_.get(), &AppModel::changed, window, [shown](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::screen) shown->arm();
+        if (topic == OrvoUI::Model::AppModelNavigationTopic::screen) shown->arm();
     });
     return window;
 }

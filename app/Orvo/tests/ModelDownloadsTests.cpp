@@ -184,7 +184,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     std::vector<ModelSetup> shown;
     QObject::connect(model.get(), &AppModel::changed, model.get(),
                      [&shown, &observed = *model](AppModel::Topic topic) {
-                         if (topic == AppModel::Topic::modelSetup)
+                         if (topic == OrvoUI::Model::AppModelModelSetupTopic::modelSetup)
                              shown.push_back(observed.modelSetup().modelSetup.get());
                      });
     run.signIn();
@@ -324,7 +324,7 @@ TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThen
     std::vector<Kind> shown;
     QObject::connect(model.get(), &AppModel::changed, model.get(),
                      [&shown, &observed = *model](AppModel::Topic topic) {
-                         if (topic == AppModel::Topic::translationEngine)
+                         if (topic == OrvoUI::Model::AppModelTranslationTopic::translationEngine)
                              shown.push_back(observed.translation().translationEngine.get().kind);
                      });
     model->hooks.onDownloadTranslator();

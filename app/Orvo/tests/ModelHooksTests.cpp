@@ -314,12 +314,13 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
                                             AudioCommon::encode(manifest));
         }
         std::vector<std::string> headlines;
-        QObject::connect(rig.app.model.get(), &OrvoUI::Model::AppModel::changed,
-                         rig.app.model.get(), [&](OrvoUI::Model::AppModel::Topic topic) {
-                             if (topic == OrvoUI::Model::AppModel::Topic::speechModelSources)
-                                 headlines.push_back(OrvoUI::Model::headline(
-                                     rig.app->modelSetup().speechModelSources.get()));
-                         });
+        QObject::connect(
+            rig.app.model.get(), &OrvoUI::Model::AppModel::changed, rig.app.model.get(),
+            [&](OrvoUI::Model::AppModel::Topic topic) {
+                if (topic == OrvoUI::Model::AppModelModelSetupTopic::speechModelSources)
+                    headlines.push_back(
+                        OrvoUI::Model::headline(rig.app->modelSetup().speechModelSources.get()));
+            });
         installSpeechImportHook(*rig.app, rig.setup());
         const std::size_t refreshes = rig.app.device->refreshCount;
         rig.app->modelSetup().importSpeechModels(source.path().string());

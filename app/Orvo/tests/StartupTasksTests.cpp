@@ -202,7 +202,7 @@ TEST(StartupTasks, AnInstallsOutcomeBecomesTheSetupStateAndTranslationIsConfigur
         const auto refreshes = rig.app.device->refreshCount;
         std::vector<ModelSetup> seen;
         QObject::connect(&rig.model(), &AppModel::changed, [&](AppModel::Topic topic) {
-            if (topic == AppModel::Topic::modelSetup)
+            if (topic == OrvoUI::Model::AppModelModelSetupTopic::modelSetup)
                 seen.push_back(rig.model().modelSetup().modelSetup.get());
         });
         OrvoRuntime::spawn(installModels(rig.setup(), {}), "install");

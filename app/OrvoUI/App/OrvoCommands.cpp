@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelServiceTopic.h"
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveRecords.h"
@@ -278,25 +279,14 @@ namespace {
 // screen, the layout and the account gate; the others never move the table,
 // so their changes (a library paging in announces many) build nothing.
 bool readByTable(Model::AppModelTopic topic) {
-    using T = Model::AppModelTopic;
-    switch (topic) {
-        case T::screen:
-        case T::sheet:
-        case T::isFinishing:
-        case T::overlay:
-        case T::backStack:
-        case T::forwardStack:
-        case T::uiScale:
-        case T::openInspectors:
-        case T::summaryTranscriptVisible:
-        case T::requiresAccount:
-        case T::modelsRequired:
-        case T::modelsSetupDone:
-        case T::modelSetup:
-            return true;
-        default:
-            return false;
-    }
+    using Nav = Model::AppModelNavigationTopic;
+    using Layout = Model::AppModelLayoutTopic;
+    using Setup = Model::AppModelModelSetupTopic;
+    return topic.oneOf({Nav::screen, Nav::sheet, Model::AppModelOwnTopic::isFinishing, Nav::overlay,
+                        Nav::backStack, Nav::forwardStack, Layout::uiScale, Layout::openInspectors,
+                        Layout::summaryTranscriptVisible,
+                        Model::AppModelServiceTopic::requiresAccount, Setup::modelsRequired,
+                        Setup::modelsSetupDone, Setup::modelSetup});
 }
 
 }  // namespace

@@ -90,12 +90,18 @@ class Presenter : public QObject {
     // `action` on each of `topics`: a member of the presenter or a callable,
     // taking the topic or nothing.
     template <class Topic, class Action>
-    TopicLine on(std::initializer_list<Topic> topics, Action action) {
+    requires(!Model::AppModelAreaTopic<Topic>) TopicLine
+        on(std::initializer_list<Topic> topics, Action action) {
         return line<Topic>(
             [topics = std::vector<Topic>(topics)](Topic topic) {
                 return std::find(topics.begin(), topics.end(), topic) != topics.end();
             },
             std::move(action));
+    }
+    // The model's topics, of one area or of several.
+    template <class Action>
+    TopicLine on(std::initializer_list<Model::AppModelTopic> topics, Action action) {
+        return on<Model::AppModelTopic>(topics, std::move(action));
     }
     // `action` on every topic of `Source` (a service of the model, or the
     // model itself).

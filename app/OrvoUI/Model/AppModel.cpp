@@ -30,6 +30,51 @@
 
 namespace OrvoUI::Model {
 
+struct AppModel::Areas {
+    Areas(AppModel& model, Screen start)
+        : toasts(model),
+          navigation(model, std::move(start), layout, speakers),
+          layout(model, navigation),
+          playback(model, navigation),
+          summaries(model, toasts, aiAccess, analytics),
+          speakers(model, toasts, navigation),
+          onboarding(model, navigation, recording, analytics, service),
+          library(model, toasts, navigation, workspaces),
+          workspaces(model, toasts, navigation, library, recording, ask),
+          recording(model, toasts, navigation, library, workspaces, aiAccess, analytics),
+          aiAccess(model, toasts, navigation, recording, context, ask, analytics, service),
+          context(model),
+          ask(model, toasts, navigation, workspaces, aiAccess),
+          settings(model),
+          analytics(model, toasts, settings),
+          housekeeping(model, toasts, navigation, analytics),
+          service(model, toasts, navigation),
+          modelSetup(model, toasts, navigation, recording, service, translation),
+          translation(model, toasts, navigation, context),
+          summaryTranslation(model, toasts, translation) {}
+
+    AppModelToasts toasts;
+    AppModelNavigation navigation;
+    AppModelLayout layout;
+    AppModelPlayback playback;
+    AppModelSummaries summaries;
+    AppModelSpeakers speakers;
+    AppModelOnboarding onboarding;
+    AppModelLibrary library;
+    AppModelWorkspaces workspaces;
+    AppModelRecording recording;
+    AppModelAIAccess aiAccess;
+    AppModelContext context;
+    AppModelAsk ask;
+    AppModelSettings settings;
+    AppModelAnalytics analytics;
+    AppModelHousekeeping housekeeping;
+    AppModelService service;
+    AppModelModelSetup modelSetup;
+    AppModelTranslation translation;
+    AppModelSummaryTranslation summaryTranslation;
+};
+
 std::shared_ptr<AppModel> AppModel::make(Screen screen, std::shared_ptr<MeetingStore> store,
                                          std::shared_ptr<LiveSession> live,
                                          std::shared_ptr<AskService> ask,
@@ -59,26 +104,7 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
       environment_(std::move(environment)),
       player_(std::make_unique<MeetingPlayer>(environment_.executor, environment_.makeComposition)),
       agent_(std::make_unique<AgentSession>(environment_.executor)),
-      toasts_(std::make_unique<AppModelToasts>(*this)),
-      navigation_(std::make_unique<AppModelNavigation>(*this, std::move(start))),
-      layout_(std::make_unique<AppModelLayout>(*this)),
-      playback_(std::make_unique<AppModelPlayback>(*this)),
-      summaries_(std::make_unique<AppModelSummaries>(*this)),
-      speakers_(std::make_unique<AppModelSpeakers>(*this)),
-      onboarding_(std::make_unique<AppModelOnboarding>(*this)),
-      library_(std::make_unique<AppModelLibrary>(*this)),
-      workspaces_(std::make_unique<AppModelWorkspaces>(*this)),
-      recording_(std::make_unique<AppModelRecording>(*this)),
-      aiAccess_(std::make_unique<AppModelAIAccess>(*this)),
-      context_(std::make_unique<AppModelContext>(*this)),
-      ask_(std::make_unique<AppModelAsk>(*this)),
-      settings_(std::make_unique<AppModelSettings>(*this)),
-      analytics_(std::make_unique<AppModelAnalytics>(*this)),
-      housekeeping_(std::make_unique<AppModelHousekeeping>(*this)),
-      service_(std::make_unique<AppModelService>(*this)),
-      modelSetup_(std::make_unique<AppModelModelSetup>(*this)),
-      translation_(std::make_unique<AppModelTranslation>(*this)),
-      summaryTranslation_(std::make_unique<AppModelSummaryTranslation>(*this)) {
+      areas_(std::make_unique<Areas>(*this, std::move(start))) {
     assertMainThread();
     if (!store_ || !live_ || !askService_ || !account_ || !updater_ || !device_) {
         platform::programmingError("AppModel::make needs all six services");
@@ -96,12 +122,92 @@ AppModel::AppModel(Key, Screen start, std::shared_ptr<MeetingStore> store,
     });
     modelResidency.set(ModelResidency{ModelMemoryBudget::automatic, environment_.physicalMemory});
     // The session is the model's own, so it never outlives `this`.
-    agent_->onUnavailable = [this] { service_->refusesWithoutService(); };
+    agent_->onUnavailable = [this] { service().refusesWithoutService(); };
     installHooks();
-    workspaces_->followSmartFolderCounts();
+    workspaces().followSmartFolderCounts();
 }
 
 AppModel::~AppModel() = default;
+
+AppModelToasts& AppModel::toasts() const {
+    return areas_->toasts;
+}
+
+AppModelNavigation& AppModel::navigation() const {
+    return areas_->navigation;
+}
+
+AppModelLayout& AppModel::layout() const {
+    return areas_->layout;
+}
+
+AppModelPlayback& AppModel::playback() const {
+    return areas_->playback;
+}
+
+AppModelSummaries& AppModel::summaries() const {
+    return areas_->summaries;
+}
+
+AppModelSpeakers& AppModel::speakers() const {
+    return areas_->speakers;
+}
+
+AppModelOnboarding& AppModel::onboarding() const {
+    return areas_->onboarding;
+}
+
+AppModelLibrary& AppModel::library() const {
+    return areas_->library;
+}
+
+AppModelWorkspaces& AppModel::workspaces() const {
+    return areas_->workspaces;
+}
+
+AppModelRecording& AppModel::recording() const {
+    return areas_->recording;
+}
+
+AppModelAIAccess& AppModel::aiAccess() const {
+    return areas_->aiAccess;
+}
+
+AppModelContext& AppModel::context() const {
+    return areas_->context;
+}
+
+AppModelAsk& AppModel::ask() const {
+    return areas_->ask;
+}
+
+AppModelSettings& AppModel::settings() const {
+    return areas_->settings;
+}
+
+AppModelAnalytics& AppModel::analytics() const {
+    return areas_->analytics;
+}
+
+AppModelHousekeeping& AppModel::housekeeping() const {
+    return areas_->housekeeping;
+}
+
+AppModelService& AppModel::service() const {
+    return areas_->service;
+}
+
+AppModelModelSetup& AppModel::modelSetup() const {
+    return areas_->modelSetup;
+}
+
+AppModelTranslation& AppModel::translation() const {
+    return areas_->translation;
+}
+
+AppModelSummaryTranslation& AppModel::summaryTranslation() const {
+    return areas_->summaryTranslation;
+}
 
 AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
     return [model = weak_from_this(), body = std::move(body)] {
@@ -111,7 +217,7 @@ AppModel::Action AppModel::weakAction(std::function<void(AppModel&)> body) {
 
 void AppModel::setAnalytics(std::shared_ptr<OrvoAnalytics::AnalyticsSink> sink) {
     assertMainThread();
-    analytics_->sink_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
+    analytics().sink_ = sink ? std::move(sink) : OrvoAnalytics::NoAnalytics::shared();
 }
 
 void AppModel::installHooks() {
@@ -123,41 +229,41 @@ void AppModel::installHooks() {
         if (hooks.onNewMeetingsAIChange) hooks.onNewMeetingsAIChange(on);
         if (live_->state() != LiveState::idle) return;
         live_->setAIEnabled(on);
-        if (!on) context_->discardContext();
+        if (!on) context().discardContext();
     });
-    workspaces_->installHooks(hooks);
-    navigation_->installHooks(hooks);
-    layout_->installHooks(hooks);
-    settings_->installHooks(hooks);
-    analytics_->installHooks(hooks);
-    housekeeping_->installHooks(hooks);
+    workspaces().installHooks(hooks);
+    navigation().installHooks(hooks);
+    layout().installHooks(hooks);
+    settings().installHooks(hooks);
+    analytics().installHooks(hooks);
+    housekeeping().installHooks(hooks);
     modelThreads.tellChanges(hooks.onModelThreadsChange);
-    summaries_->installHooks(hooks);
-    translation_->installHooks(hooks);
+    summaries().installHooks(hooks);
+    translation().installHooks(hooks);
     modelResidency.setHook(
-        [this](const ModelResidency& old) { translation_->residencyDidChange(old); });
-    navigation_->setScreenHook([this](const Screen& old) { translation_->screenDidChange(old); });
-    recording_->installHooks();
+        [this](const ModelResidency& old) { translation().residencyDidChange(old); });
+    navigation().setScreenHook([this](const Screen& old) { translation().screenDidChange(old); });
+    recording().installHooks();
     // The finish is the model's to announce; the recording area keeps when
     // it began.
     isFinishing.setHook([this](const bool& old) {
         if (old == isFinishing.get()) return;
-        recording_->finishingSince.set(
+        recording().finishingSince.set(
             isFinishing.get() ? std::optional<double>(environment_.wallClock()) : std::nullopt);
     });
-    ask_->installHooks(hooks);
+    ask().installHooks(hooks);
 }
 
 void AppModel::startLoops() {
     syncGlossaryToCapture();
     watchAccountForSettings(account_->state());
-    context_->watchContextItems();
-    aiAccess_->watchAIEnabled();
-    translation_->watchLiveLines();
-    playback_->followPlayer();
+    context().watchContextItems();
+    aiAccess().watchAIEnabled();
+    translation().watchLiveLines();
+    playback().followPlayer();
     // Whatever the analytics sink: a recording that ends by itself must
     // still hand the next one the default AI flag.
-    analytics_->analyticsLastBanner_ = live_->banner();
+    analytics().analyticsLastBanner_ = live_->banner();
     watchLive();
 }
 

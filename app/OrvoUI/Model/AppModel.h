@@ -82,7 +82,9 @@ class AppModel final : public QObject,
     struct Key {};
 
   public:
-    // One topic per observable property, named as the property (AppModelTopic.h).
+    // One topic per observable property, named as the property: each area's
+    // own (AppModel<Area>Topic.h), or the model's (AppModelOwnTopic), carried
+    // as one value (AppModelTopic.h).
     using Topic = AppModelTopic;
 
     // Runs on the main thread; takes no arguments and gives no result.
@@ -134,47 +136,47 @@ class AppModel final : public QObject,
 
     // Whether new recordings start with AI on; a change is told to
     // onNewMeetingsAIChange.
-    Observed<AppModel, bool> newMeetingsAIOn{*this, Topic::newMeetingsAIOn, false};
+    Observed<AppModel, bool> newMeetingsAIOn{*this, AppModelOwnTopic::newMeetingsAIOn, false};
 
     // A stopped recording is being finished and saved.
-    Observed<AppModel, bool> isFinishing{*this, Topic::isFinishing, false};
+    Observed<AppModel, bool> isFinishing{*this, AppModelOwnTopic::isFinishing, false};
 
     // AI access (AppModelAIAccess.h): whether meeting text may reach the
     // service, the consent request and its sheet, the checks AI actions
     // make and the counters by which one that waited sees a change.
-    AppModelAIAccess& aiAccess() const { return *aiAccess_; }
+    AppModelAIAccess& aiAccess() const;
 
     // Attached context (AppModelContext.h): the items gathered for a
     // meeting and its AI requests, folder proposals and picture offers.
-    AppModelContext& context() const { return *context_; }
+    AppModelContext& context() const;
 
     // Navigation (AppModelNavigation.h): the screen, its history, the one
     // sheet and the overlay.
-    AppModelNavigation& navigation() const { return *navigation_; }
+    AppModelNavigation& navigation() const;
 
     // Window layout (AppModelLayout.h): the sidebar, the inspectors, the
     // panels' widths, the interface scale and the transcript requests.
-    AppModelLayout& layout() const { return *layout_; }
+    AppModelLayout& layout() const;
 
     // Workspaces (AppModelWorkspaces.h): listing, naming, deleting and
     // reordering them, filing meetings in them, the one new recordings go
     // into and the sidebar's lists in their manual order.
-    AppModelWorkspaces& workspaces() const { return *workspaces_; }
+    AppModelWorkspaces& workspaces() const;
 
-    Observed<AppModel, SearchFilters> searchFilters{*this, Topic::searchFilters};
+    Observed<AppModel, SearchFilters> searchFilters{*this, AppModelOwnTopic::searchFilters};
 
     // Questions (AppModelAsk.h): the Ask screen's conversation and scope,
     // each meeting's chat, the live question, and suggested answers kept as
     // meeting notes.
-    AppModelAsk& ask() const { return *ask_; }
+    AppModelAsk& ask() const;
 
     // The library (AppModelLibrary.h): the meetings and action items its
     // screens list, what it shows and where new recordings go, its swipe
     // deletions with undo, and the glossary edits.
-    AppModelLibrary& library() const { return *library_; }
+    AppModelLibrary& library() const;
 
     // Toasts (AppModelToasts.h).
-    AppModelToasts& toasts() const { return *toasts_; }
+    AppModelToasts& toasts() const;
 
     // An action that runs `body` with the model while it exists, and does
     // nothing after its release: what the model hands to toasts and callers.
@@ -198,63 +200,63 @@ class AppModel final : public QObject,
 
     // Settings mirrors (AppModelSettings.h): the capture settings handed to
     // the live session, and the transcript's paragraph grouping.
-    AppModelSettings& settings() const { return *settings_; }
+    AppModelSettings& settings() const;
 
     // Usage analytics (AppModelAnalytics.h): the sink, the consent, and the
     // hooks the owning operations call to report what happened.
-    AppModelAnalytics& analytics() const { return *analytics_; }
+    AppModelAnalytics& analytics() const;
 
     // Retention and housekeeping (AppModelHousekeeping.h): how long audio is
     // kept, the data mode, and the clean-up and sample actions.
-    AppModelHousekeeping& housekeeping() const { return *housekeeping_; }
+    AppModelHousekeeping& housekeeping() const;
 
     // The service (AppModelService.h): whether there is one, whether an
     // account is required, the service regions and signing in.
-    AppModelService& service() const { return *service_; }
+    AppModelService& service() const;
 
     // The first-run speech model setup and the account gate
     // (AppModelModelSetup.h): the installer's progress, the models'
     // sources, and what covers the main window before it can be used.
-    AppModelModelSetup& modelSetup() const { return *modelSetup_; }
+    AppModelModelSetup& modelSetup() const;
 
     // Speakers (AppModelSpeakers.h): naming, merging and moving the
     // speakers of a stored meeting or of the live recording.
-    AppModelSpeakers& speakers() const { return *speakers_; }
+    AppModelSpeakers& speakers() const;
 
     // On-device translation (AppModelTranslation.h): the engine, its gate
     // and plan, the transcript's line, paragraph and selection translations,
     // the translation preferences and the live feed.
-    AppModelTranslation& translation() const { return *translation_; }
+    AppModelTranslation& translation() const;
 
     // How much memory the on-device models may hold together: a change
     // re-plans translation (translation().applyResidency), then is told to
     // onResidencyChange.
-    Observed<AppModel, ModelResidency> modelResidency{*this, Topic::modelResidency};
+    Observed<AppModel, ModelResidency> modelResidency{*this, AppModelOwnTopic::modelResidency};
     // The speech models' threads: 0 for "Automatic" (automaticModelThreads
     // of the environment's physical cores), else the chosen count. Each
     // change is told to onModelThreadsChange.
-    Observed<AppModel, int> modelThreads{*this, Topic::modelThreads, 0};
+    Observed<AppModel, int> modelThreads{*this, AppModelOwnTopic::modelThreads, 0};
 
     // The summary's translation (AppModelSummaryTranslation.h): a meeting's
     // summary as one Markdown document, saved and translated into a draft.
-    AppModelSummaryTranslation& summaryTranslation() const { return *summaryTranslation_; }
+    AppModelSummaryTranslation& summaryTranslation() const;
 
     // Summaries and summary pages (AppModelSummaries.h): each meeting's
     // summary job, page rewrites, version restores and how a summary shows.
-    AppModelSummaries& summaries() const { return *summaries_; }
+    AppModelSummaries& summaries() const;
 
     // Playback (AppModelPlayback.h): the meeting the one player holds, the
     // position and the line played, and what opens a meeting at a line.
-    AppModelPlayback& playback() const { return *playback_; }
+    AppModelPlayback& playback() const;
 
     // The recording lifecycle (AppModelRecording.h): starts that begin now,
     // wait for the speech models or are refused; stop, pause and the finish;
     // with the meetings waiting for their transcript, the global start key,
     // the downloaded files and the end-of-meeting names.
-    AppModelRecording& recording() const { return *recording_; }
+    AppModelRecording& recording() const;
 
     // Onboarding (AppModelOnboarding.h): the page number and its step events.
-    AppModelOnboarding& onboarding() const { return *onboarding_; }
+    AppModelOnboarding& onboarding() const;
 
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
@@ -301,26 +303,10 @@ class AppModel final : public QObject,
     std::unique_ptr<TranslationCoordinator> translations_;
     std::unique_ptr<MeetingPlayer> player_;
     std::unique_ptr<AgentSession> agent_;
-    std::unique_ptr<AppModelToasts> toasts_;
-    std::unique_ptr<AppModelNavigation> navigation_;
-    std::unique_ptr<AppModelLayout> layout_;
-    std::unique_ptr<AppModelPlayback> playback_;
-    std::unique_ptr<AppModelSummaries> summaries_;
-    std::unique_ptr<AppModelSpeakers> speakers_;
-    std::unique_ptr<AppModelOnboarding> onboarding_;
-    std::unique_ptr<AppModelLibrary> library_;
-    std::unique_ptr<AppModelWorkspaces> workspaces_;
-    std::unique_ptr<AppModelRecording> recording_;
-    std::unique_ptr<AppModelAIAccess> aiAccess_;
-    std::unique_ptr<AppModelContext> context_;
-    std::unique_ptr<AppModelAsk> ask_;
-    std::unique_ptr<AppModelSettings> settings_;
-    std::unique_ptr<AppModelAnalytics> analytics_;
-    std::unique_ptr<AppModelHousekeeping> housekeeping_;
-    std::unique_ptr<AppModelService> service_;
-    std::unique_ptr<AppModelModelSetup> modelSetup_;
-    std::unique_ptr<AppModelTranslation> translation_;
-    std::unique_ptr<AppModelSummaryTranslation> summaryTranslation_;
+    // Every area, made in one piece so that each is given the others it
+    // works with.
+    struct Areas;
+    std::unique_ptr<Areas> areas_;
 };
 
 }  // namespace OrvoUI::Model

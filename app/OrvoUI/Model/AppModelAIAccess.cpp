@@ -50,10 +50,21 @@ std::string meetingKey(const std::string& meetingID) {
 
 }  // namespace
 
-AppModelAIAccess::AppModelAIAccess(AppModel& model) : AppModelArea(model) {}
+AppModelAIAccess::AppModelAIAccess(AppModel& model, AppModelToasts& toasts,
+                                   AppModelNavigation& navigation, AppModelRecording& recording,
+                                   AppModelContext& context, AppModelAsk& ask,
+                                   AppModelAnalytics& analytics, AppModelService& service)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      recording_(recording),
+      context_(context),
+      ask_(ask),
+      analytics_(analytics),
+      service_(service) {}
 
 bool AppModelAIAccess::isLiveActive() const {
-    return model_.live().state() != LiveState::idle;
+    return live().state() != LiveState::idle;
 }
 
 void AppModelAIAccess::bumpAIRevision(const std::string& key) {
@@ -67,10 +78,10 @@ void AppModelAIAccess::passRecordingBoundary() {
 
 AIAccessTarget AppModelAIAccess::currentAITarget() const {
     assertMainThread();
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     if (shown.kind == Screen::Kind::detail) return {Target::Meeting{shown.meetingID}};
     if (shown.kind == Screen::Kind::ask) {
-        if (auto scope = model_.ask().askScope()) {
+        if (auto scope = ask_.askScope()) {
             switch (scope->kind) {
                 case AskScope::Kind::meeting:
                     return {Target::Meeting{scope->id}};
@@ -92,13 +103,13 @@ bool AppModelAIAccess::aiEnabled(const AIAccessTarget& target) const {
         [this](const auto& kind) {
             using Kind = std::decay_t<decltype(kind)>;
             if constexpr (std::is_same_v<Kind, Target::Meeting>) {
-                return model_.store().isAIAllowed(kind.id);
+                return store().isAIAllowed(kind.id);
             } else if constexpr (std::is_same_v<Kind, Target::Scope>) {
                 return false;
             } else if constexpr (std::is_same_v<Kind, Target::NewMeetings>) {
                 return model_.newMeetingsAIOn.get();
             } else {
-                return model_.live().aiEnabled();
+                return live().aiEnabled();
             }
         },
         target.kind);
@@ -108,17 +119,17 @@ std::vector<Meeting> AppModelAIAccess::aiAccessMeetings(const AskScope& scope) c
     assertMainThread();
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            if (auto meeting = model_.store().meeting(scope.id)) return {std::move(*meeting)};
+            if (auto meeting = store().meeting(scope.id)) return {std::move(*meeting)};
             return {};
         case AskScope::Kind::folder: {
-            auto meetings = model_.store().meetings();
+            auto meetings = store().meetings();
             std::erase_if(meetings, [&](const Meeting& m) { return m.folderID != scope.id; });
             return meetings;
         }
         case AskScope::Kind::live:
             return {};
         case AskScope::Kind::allMeetings:
-            return model_.store().meetings();
+            return store().meetings();
     }
     return {};
 }
@@ -135,12 +146,12 @@ void AppModelAIAccess::requestAIChange(const std::optional<AIAccessTarget>& give
 }
 
 void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
-    if (model_.service().refusesWithoutService()) return;
+    if (service_.refusesWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
-        const auto stored = model_.store().meeting(meeting->id);
+        const auto stored = store().meeting(meeting->id);
         if (!stored) {
-            model_.toasts().showFailureToast(std::string(goneText));
+            toasts_.showFailureToast(std::string(goneText));
             return;
         }
         title = stored->title;
@@ -149,7 +160,7 @@ void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std:
     } else if (std::holds_alternative<Target::NextRecording>(target.kind)) {
         title = "Your next meeting";
     } else if (std::holds_alternative<Target::Live>(target.kind)) {
-        title = model_.live().title();
+        title = live().title();
     } else {
         title = "New meetings";
     }
@@ -197,7 +208,7 @@ bool AppModelAIAccess::confirmAIConsent(const std::string& requestID) {
                            model_.isFinishing.get();
         if (stale) {
             cancelAIConsent();
-            model_.toasts().showGuidanceToast(std::string(staleText));
+            toasts_.showGuidanceToast(std::string(staleText));
             return false;
         }
     }
@@ -208,16 +219,16 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
     if (std::holds_alternative<Target::Scope>(target.kind)) return false;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const std::string meetingID = meeting->id;
-        if (!model_.store().setAIEnabled(on, meetingID)) {
+        if (!store().setAIEnabled(on, meetingID)) {
             aiConsentProblem.set(std::string(meetingWriteText));
-            if (!on) model_.toasts().showFailureToast(std::string(offFailedText));
+            if (!on) toasts_.showFailureToast(std::string(offFailedText));
             return false;
         }
         bumpAIRevision(meetingKey(meetingID));
-        if (isLiveActive() && model_.live().recordedMeetingID() == meetingID) setMeetingAI(on);
+        if (isLiveActive() && live().recordedMeetingID() == meetingID) setMeetingAI(on);
         if (!on) {
-            for (const auto& item : model_.store().meetingContext(meetingID))
-                model_.store().deleteMeetingContext(item.id, meetingID);
+            for (const auto& item : store().meetingContext(meetingID))
+                store().deleteMeetingContext(item.id, meetingID);
         }
         return endAIChange(on, target);
     }
@@ -225,7 +236,7 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
         model_.newMeetingsAIOn.set(on);
         // Every choice is a usage event, also one that changed nothing.
         using Event = AppModelAnalytics::AnalyticsEvent;
-        model_.analytics().trackSettingChange(Event::SettingChange{
+        analytics_.trackSettingChange(Event::SettingChange{
             Event::SettingChange::Toggle{Event::ToggleSetting::aiFeatures, on}});
         return endAIChange(on, target);
     }
@@ -234,19 +245,18 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
 
 bool AppModelAIAccess::applyRecordingAI(bool on, const AIAccessTarget& target) {
     // Noted before the flag changes, which removes the context when off.
-    const bool hadContext = !model_.context().contextItems().empty();
+    const bool hadContext = !context_.contextItems().empty();
     if (isLiveActive()) {
-        const auto meetingID = model_.live().recordedMeetingID();
-        if (meetingID && model_.store().meeting(*meetingID) &&
-            !model_.store().setAIEnabled(on, *meetingID)) {
+        const auto meetingID = live().recordedMeetingID();
+        if (meetingID && store().meeting(*meetingID) && !store().setAIEnabled(on, *meetingID)) {
             aiConsentProblem.set(std::string(recordingWriteText));
-            if (!on) model_.toasts().showFailureToast(std::string(offFailedText));
+            if (!on) toasts_.showFailureToast(std::string(offFailedText));
             return false;
         }
     }
     setMeetingAI(on);
     if (!on && hadContext) {
-        model_.toasts().showToast(std::string(offContextText));
+        toasts_.showToast(std::string(offContextText));
         return true;
     }
     return endAIChange(on, target);
@@ -255,35 +265,35 @@ bool AppModelAIAccess::applyRecordingAI(bool on, const AIAccessTarget& target) {
 bool AppModelAIAccess::endAIChange(bool on, const AIAccessTarget& target) {
     cancelAIConsent();
     if (!on) {
-        model_.toasts().showToast(std::string(offText));
+        toasts_.showToast(std::string(offText));
         return true;
     }
     std::string what = "this meeting";
     if (std::holds_alternative<Target::NextRecording>(target.kind)) what = "the next meeting";
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) what = "new meetings";
-    model_.toasts().showToast("AI enabled for " + what);
+    toasts_.showToast("AI enabled for " + what);
     return true;
 }
 
 bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reason) {
     assertMainThread();
     // Also for a meeting that had AI on before: nothing can send it now.
-    if (model_.service().refusesWithoutService()) return false;
+    if (service_.refusesWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            if (!model_.store().meeting(scope.id)) {
-                model_.toasts().showFailureToast(std::string(goneText));
+            if (!store().meeting(scope.id)) {
+                toasts_.showFailureToast(std::string(goneText));
                 return false;
             }
-            if (model_.store().isAIAllowed(scope.id)) return true;
+            if (store().isAIAllowed(scope.id)) return true;
             presentAIConsent({Target::Meeting{scope.id}}, reason);
             return false;
         case AskScope::Kind::live:
             if (!isLiveActive()) {
-                model_.toasts().showGuidanceToast(std::string(noLiveText));
+                toasts_.showGuidanceToast(std::string(noLiveText));
                 return false;
             }
-            if (model_.live().aiEnabled()) return true;
+            if (live().aiEnabled()) return true;
             presentAIConsent({Target::Live{}}, reason);
             return false;
         case AskScope::Kind::folder:
@@ -299,15 +309,14 @@ bool AppModelAIAccess::isAIAllowed(const AskScope& scope) const {
     assertMainThread();
     switch (scope.kind) {
         case AskScope::Kind::meeting:
-            return model_.store().isAIAllowed(scope.id);
+            return store().isAIAllowed(scope.id);
         case AskScope::Kind::live:
-            return isLiveActive() && model_.live().aiEnabled();
+            return isLiveActive() && live().aiEnabled();
         case AskScope::Kind::folder:
         case AskScope::Kind::allMeetings: {
             const auto meetings = aiAccessMeetings(scope);
-            return std::any_of(meetings.begin(), meetings.end(), [this](const Meeting& m) {
-                return model_.store().isAIAllowed(m.id);
-            });
+            return std::any_of(meetings.begin(), meetings.end(),
+                               [this](const Meeting& m) { return store().isAIAllowed(m.id); });
         }
     }
     return false;
@@ -329,17 +338,17 @@ std::map<std::string, std::int64_t> AppModelAIAccess::aiPermissionSnapshot(
 
 void AppModelAIAccess::setMeetingAI(bool on) {
     assertMainThread();
-    if (on && model_.service().refusesWithoutService()) return;
-    if (on != model_.live().aiEnabled()) {
+    if (on && service_.refusesWithoutService()) return;
+    if (on != live().aiEnabled()) {
         bumpAIRevision("live");
-        if (const auto meetingID = model_.live().recordedMeetingID())
+        if (const auto meetingID = live().recordedMeetingID())
             bumpAIRevision(meetingKey(*meetingID));
     }
-    model_.live().setAIEnabled(on);
-    if (!on) model_.context().discardContext();
+    live().setAIEnabled(on);
+    if (!on) context_.discardContext();
     // The sample session has no summarizer to say so itself.
-    if (model_.recording().isSampleData())
-        model_.live().setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
+    if (recording_.isSampleData())
+        live().setSummaryState(on ? LiveSummaryState::ok : LiveSummaryState::off);
     setPrivacyConfirm(false);
 }
 
@@ -358,13 +367,12 @@ void AppModelAIAccess::setPrivacyConfirm(bool confirm) {
 }
 
 AppModelAIAccess::AIFlags AppModelAIAccess::aiFlags() const {
-    AIFlags flags{.meetings = {},
-                  .live = model_.live().aiEnabled(),
-                  .newMeetings = model_.newMeetingsAIOn.get()};
-    const auto library = model_.store().sharedMeetings();
+    AIFlags flags{
+        .meetings = {}, .live = live().aiEnabled(), .newMeetings = model_.newMeetingsAIOn.get()};
+    const auto library = store().sharedMeetings();
     flags.meetings.reserve(library->size());
     for (const auto& meeting : *library)
-        flags.meetings.insert_or_assign(meeting.id, model_.store().isAIAllowed(meeting.id));
+        flags.meetings.insert_or_assign(meeting.id, store().isAIAllowed(meeting.id));
     return flags;
 }
 
@@ -378,7 +386,7 @@ bool AppModelAIAccess::followAIFlags() {
     }
     bool changed = false;
     for (const auto& [field, now] :
-         {std::pair{&announcedAIFlags_.live, model_.live().aiEnabled()},
+         {std::pair{&announcedAIFlags_.live, live().aiEnabled()},
           std::pair{&announcedAIFlags_.newMeetings, model_.newMeetingsAIOn.get()}}) {
         changed = changed || *field != now;
         *field = now;
@@ -387,13 +395,13 @@ bool AppModelAIAccess::followAIFlags() {
     auto& meetings = announcedAIFlags_.meetings;
     for (const std::string& id : *named) {
         const auto at = meetings.find(id);
-        if (!model_.store().meeting(id)) {
+        if (!store().meeting(id)) {
             if (at == meetings.end()) continue;
             meetings.erase(at);
             changed = true;
             continue;
         }
-        const bool allowed = model_.store().isAIAllowed(id);
+        const bool allowed = store().isAIAllowed(id);
         if (at == meetings.end()) {
             // A new meeting is a new target, whatever its flag.
             meetings.emplace(id, allowed);
@@ -409,7 +417,7 @@ bool AppModelAIAccess::followAIFlags() {
 void AppModelAIAccess::watchAIEnabled() {
     announcedAIFlags_ = aiFlags();
     aiFlagChanges_.take();
-    MeetingStore& store = model_.store();
+    MeetingStore& store = this->store();
     QObject::connect(&store, &MeetingStore::changed, &model_,
                      [this, &store](MeetingStore::Topic topic) {
                          if (topic == MeetingStore::Topic::meetingData)
@@ -417,7 +425,7 @@ void AppModelAIAccess::watchAIEnabled() {
                          if (topic == MeetingStore::Topic::meetings) aiFlagChanges_.note(store);
                      });
     model_.startWatchLoop(
-        {.model = {Topic::newMeetingsAIOn},
+        {.model = {AppModelOwnTopic::newMeetingsAIOn},
          .store = {MeetingStore::Topic::meetings, MeetingStore::Topic::meetingData},
          .live = {LiveSession::Topic::aiEnabled}},
         [](AppModel&) {},

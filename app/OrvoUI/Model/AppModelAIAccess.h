@@ -10,8 +10,8 @@
 // `model.aiAccess()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/AppModelAIAccessTopic.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingStore.h"
@@ -27,6 +27,13 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAnalytics;
+class AppModelAsk;
+class AppModelContext;
+class AppModelNavigation;
+class AppModelRecording;
+class AppModelService;
+class AppModelToasts;
 
 namespace ContractKit {
 class AppModelTesting;
@@ -34,7 +41,11 @@ class AppModelTesting;
 
 class AppModelAIAccess final : public AppModelArea {
   public:
-    explicit AppModelAIAccess(AppModel& model);
+    using Topic = AppModelAIAccessTopic;
+
+    AppModelAIAccess(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                     AppModelRecording& recording, AppModelContext& context, AppModelAsk& ask,
+                     AppModelAnalytics& analytics, AppModelService& service);
 
     // The consent request on screen and its sheet.
     Observed<AppModelAIAccess, std::optional<AIAccessRequest>> aiAccessRequest{
@@ -132,6 +143,15 @@ class AppModelAIAccess final : public AppModelArea {
     // aiFlags as last announced.
     AIFlags announcedAIFlags_;
     NamedMeetingChanges aiFlagChanges_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelRecording& recording_;
+    AppModelContext& context_;
+    AppModelAsk& ask_;
+    AppModelAnalytics& analytics_;
+    AppModelService& service_;
 };
 
 }  // namespace OrvoUI::Model

@@ -16,43 +16,51 @@
 
 namespace OrvoUI::Model {
 
-AppModelModelSetup::AppModelModelSetup(AppModel& model) : AppModelArea(model) {}
+AppModelModelSetup::AppModelModelSetup(AppModel& model, AppModelToasts& toasts,
+                                       AppModelNavigation& navigation, AppModelRecording& recording,
+                                       AppModelService& service, AppModelTranslation& translation)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      recording_(recording),
+      service_(service),
+      translation_(translation) {}
 
 void AppModelModelSetup::downloadSpeechFiles() {
     assertMainThread();
     if (modelSetup.get().isRunning()) return;
-    if (speechDownloadNeedsAccount && !model_.account().isSignedIn()) {
-        model_.toasts().showGuidanceToast("Sign in to download");
+    if (speechDownloadNeedsAccount && !account().isSignedIn()) {
+        toasts_.showGuidanceToast("Sign in to download");
         return;
     }
     modelSetup.set(ModelSetup::starting());
-    if (model_.hooks.onDownloadSpeechFiles) model_.hooks.onDownloadSpeechFiles();
+    if (hooks().onDownloadSpeechFiles) hooks().onDownloadSpeechFiles();
 }
 
 void AppModelModelSetup::cancelSpeechDownload() {
     assertMainThread();
     if (!modelSetup.get().isRunning()) return;
-    model_.hooks.onCancelSpeechDownload();
+    hooks().onCancelSpeechDownload();
     modelSetup.set(ModelSetup::idle());
 }
 
 void AppModelModelSetup::importSpeechModels(const std::string& folder) {
     assertMainThread();
     if (modelSetup.get().isRunning() || speechModelSources.get().isRunning()) return;
-    if (model_.hooks.onImportSpeechModels) model_.hooks.onImportSpeechModels(folder);
+    if (hooks().onImportSpeechModels) hooks().onImportSpeechModels(folder);
 }
 
 void AppModelModelSetup::markModelsSetupDone(bool restoring) {
     assertMainThread();
     if (modelsSetupDone.get()) return;
     modelsSetupDone.set(true);
-    if (!restoring) model_.hooks.onModelsSetupDone();
+    if (!restoring) hooks().onModelsSetupDone();
 }
 
 bool AppModelModelSetup::showsMissingModelsBanner() const {
     assertMainThread();
     if (!modelsRequired.get() || missingModelsBannerDismissed.get()) return false;
-    const auto speech = model_.device().speechModels();
+    const auto speech = device().speechModels();
     return speech && !speech->missing.empty();
 }
 
@@ -65,32 +73,31 @@ bool AppModelModelSetup::modelWorkRunning() const {
     assertMainThread();
     return modelSetup.get().isRunning() ||
            speechModelSources.get().activity == SpeechModelSources::Activity::downloading ||
-           model_.translation().translationEngine.get().kind ==
-               TranslationEngineState::Kind::downloading;
+           translation_.translationEngine.get().kind == TranslationEngineState::Kind::downloading;
 }
 
 void AppModelModelSetup::stopModelWork() {
     assertMainThread();
     cancelSpeechDownload();
-    model_.translation().cancelTranslationDownload();
+    translation_.cancelTranslationDownload();
 }
 
 std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate() const {
     assertMainThread();
-    if (model_.live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
+    if (live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
-    if (const auto& shown = model_.navigation().sheet.get();
+    if (const auto& shown = navigation_.sheet.get();
         shown && shown->kind == SheetKind::Kind::endOfMeeting)
         return std::nullopt;
     // The live screen stays until the finished meeting opens.
-    const Screen& shown = model_.navigation().screen.get();
-    if (const auto& finished = model_.recording().finishedMeetingID();
+    const Screen& shown = navigation_.screen.get();
+    if (const auto& finished = recording_.finishedMeetingID();
         finished && (shown.kind == Screen::Kind::live ||
                      (shown.kind == Screen::Kind::detail && shown.meetingID == *finished)))
         return std::nullopt;
     // Missing speech models cover nothing: the banner tells of them.
-    if (!model_.service().requiresAccount.get()) return std::nullopt;
-    switch (model_.account().state().kind) {
+    if (!service_.requiresAccount.get()) return std::nullopt;
+    switch (account().state().kind) {
         case AccountState::Kind::unknown:
             return AccountGate{AccountGate::Kind::checking};
         case AccountState::Kind::signedOut:

@@ -5,7 +5,8 @@
 #include "OrvoUI/Model/AppModelAnalytics.h"
 
 #include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelSettings.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/LiveSession.h"
@@ -89,8 +90,12 @@ bool sendsNoSummaryEvent(const AIServiceError& error) {
 
 }  // namespace
 
-AppModelAnalytics::AppModelAnalytics(AppModel& model)
-    : AppModelArea(model), sink_(OrvoAnalytics::NoAnalytics::shared()) {}
+AppModelAnalytics::AppModelAnalytics(AppModel& model, AppModelToasts& toasts,
+                                     AppModelSettings& settings)
+    : AppModelArea(model),
+      sink_(OrvoAnalytics::NoAnalytics::shared()),
+      toasts_(toasts),
+      settings_(settings) {}
 
 void AppModelAnalytics::installHooks(const AppModelHooks& hooks) {
     shareDiagnostics.tellChanges(hooks.onShareDiagnosticsChange);
@@ -102,11 +107,11 @@ void AppModelAnalytics::sendEvent(const AnalyticsEvent& event) const {
 
 void AppModelAnalytics::recordingDidStart(AnalyticsEvent::RecordingTrigger trigger) {
     assertMainThread();
-    const auto sources = analyticsSources(model_.settings().captureSources());
+    const auto sources = analyticsSources(settings_.captureSources());
     analyticsRecording_ = RecordingAnalytics{sources};
     // A banner already up at the start is not a change the watch reports.
-    analyticsLastBanner_ = model_.live().banner();
-    sendEvent(Event::RecordingStarted{sources, model_.live().aiEnabled(), trigger});
+    analyticsLastBanner_ = live().banner();
+    sendEvent(Event::RecordingStarted{sources, live().aiEnabled(), trigger});
 }
 
 void AppModelAnalytics::recordingDidEnd(AnalyticsEvent::EndReason reason) {
@@ -115,11 +120,11 @@ void AppModelAnalytics::recordingDidEnd(AnalyticsEvent::EndReason reason) {
     const auto sources = analyticsRecording_->sources;
     analyticsRecording_.reset();
     std::set<std::string> speakers;
-    for (const auto& line : model_.live().lines()) speakers.insert(line.speakerID);
-    sendEvent(Event::RecordingStopped{
-        Event::durationBucket(static_cast<double>(model_.live().elapsedSeconds())), sources,
-        model_.live().aiEnabled(), reason,
-        Event::speakersBucket(static_cast<std::int64_t>(speakers.size()))});
+    for (const auto& line : live().lines()) speakers.insert(line.speakerID);
+    sendEvent(
+        Event::RecordingStopped{Event::durationBucket(static_cast<double>(live().elapsedSeconds())),
+                                sources, live().aiEnabled(), reason,
+                                Event::speakersBucket(static_cast<std::int64_t>(speakers.size()))});
 }
 
 void AppModelAnalytics::recordingInterruptedByQuit() {
@@ -132,7 +137,7 @@ void AppModelAnalytics::trackAsk(const AskScope& scope, double started, const An
     sendEvent(Event::AskUsed{
         kind,
         answer.notInTranscript ? Event::AskOutcome::notInTranscript : Event::AskOutcome::answered,
-        Event::latencyBucket(model_.environment().executor.now() - started)});
+        Event::latencyBucket(environment().executor.now() - started)});
 }
 
 void AppModelAnalytics::trackAsk(const AskScope& scope, double started,
@@ -146,7 +151,7 @@ void AppModelAnalytics::trackAsk(const AskScope& scope, double started,
         return;
     }
     sendEvent(Event::AskUsed{kind, lookUp(askOutcomes, *failure, Event::AskOutcome::error),
-                             Event::latencyBucket(model_.environment().executor.now() - started)});
+                             Event::latencyBucket(environment().executor.now() - started)});
     sendEvent(Event::ErrorShown{errorCode(*failure), scope.kind == AskScope::Kind::live
                                                          ? Event::ErrorSurface::live
                                                          : Event::ErrorSurface::ask});
@@ -156,10 +161,10 @@ void AppModelAnalytics::trackSummary(const std::string& meetingID, double starte
                                      const std::optional<AIServiceError>& error) {
     assertMainThread();
     if (error && sendsNoSummaryEvent(*error)) return;
-    const auto meeting = model_.store().meeting(meetingID);
+    const auto meeting = store().meeting(meetingID);
     const auto kind = Event::templateKind(
         meeting ? std::optional<std::string_view>(meeting->template_) : std::nullopt);
-    const auto latency = Event::latencyBucket(model_.environment().executor.now() - started);
+    const auto latency = Event::latencyBucket(environment().executor.now() - started);
     if (!error) {
         sendEvent(Event::SummaryGenerated{kind, latency, Event::SummaryOutcome::ok,
                                           Event::SummaryMode::final});
@@ -193,7 +198,7 @@ void AppModelAnalytics::trackLiveSummary(LiveSummaryState state,
             outcome = Event::SummaryOutcome::budgetExceeded;
             break;
     }
-    const auto meeting = model_.store().meeting(meetingID);
+    const auto meeting = store().meeting(meetingID);
     sendEvent(Event::SummaryGenerated{
         Event::templateKind(meeting ? std::optional<std::string_view>(meeting->template_)
                                     : std::nullopt),
@@ -226,14 +231,14 @@ void AppModelAnalytics::trackSettingChange(const AnalyticsEvent::SettingChange& 
 
 void AppModelAnalytics::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
-    if (model_.account().isSignedIn()) {
+    if (account().isSignedIn()) {
         sendEvent(Event::SignInCompleted{trigger});
         return;
     }
     Event::SignInFailureReason reason = Event::SignInFailureReason::cancelled;
-    if (const auto failure = model_.account().lastSignInFailure()) {
+    if (const auto failure = account().lastSignInFailure()) {
         reason = lookUp(signInReasons, *failure, Event::SignInFailureReason::unknown);
-    } else if (model_.account().lastError()) {
+    } else if (account().lastError()) {
         reason = Event::SignInFailureReason::unknown;
     }
     sendEvent(Event::SignInFailed{reason, trigger});
@@ -244,8 +249,8 @@ void AppModelAnalytics::trackSignIn(AnalyticsEvent::SignInTrigger trigger) {
 
 void AppModelAnalytics::resetAnalyticsID() {
     assertMainThread();
-    if (model_.hooks.onResetAnalyticsID) model_.hooks.onResetAnalyticsID();
-    model_.toasts().showToast("New analytics ID \u00b7 unsent events deleted");
+    if (hooks().onResetAnalyticsID) hooks().onResetAnalyticsID();
+    toasts_.showToast("New analytics ID \u00b7 unsent events deleted");
 }
 
 }  // namespace OrvoUI::Model

@@ -9,8 +9,8 @@
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Answer.h"
+#include "OrvoUI/Model/AppModelAnalyticsTopic.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/LiveSummaryUpdate.h"
@@ -28,6 +28,8 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelSettings;
+class AppModelToasts;
 struct AppModelHooks;
 
 namespace ContractKit {
@@ -36,9 +38,11 @@ class AppModelTesting;
 
 class AppModelAnalytics final : public AppModelArea {
   public:
+    using Topic = AppModelAnalyticsTopic;
+
     using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
 
-    explicit AppModelAnalytics(AppModel& model);
+    AppModelAnalytics(AppModel& model, AppModelToasts& toasts, AppModelSettings& settings);
 
     // Where usage events go: no analytics until the root sets a sink.
     const std::shared_ptr<OrvoAnalytics::AnalyticsSink>& sink() const { return sink_; }
@@ -90,6 +94,10 @@ class AppModelAnalytics final : public AppModelArea {
     std::optional<LiveSummaryState> analyticsLiveSummaryState_;
     // Onboarding steps reported as viewed in this run.
     std::set<std::int64_t> analyticsViewedSteps_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelSettings& settings_;
 };
 
 }  // namespace OrvoUI::Model

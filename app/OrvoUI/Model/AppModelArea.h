@@ -10,7 +10,15 @@
 
 namespace OrvoUI::Model {
 
+class AccountService;
 class AppModel;
+class DeviceStatus;
+class LiveSession;
+class MeetingPlayer;
+class MeetingStore;
+class TranslationCoordinator;
+struct AppModelEnvironment;
+struct AppModelHooks;
 
 class AppModelArea : public MainThreadBound {
   public:
@@ -27,6 +35,17 @@ class AppModelArea : public MainThreadBound {
 
     // Emits the model's `changed(topic)`; what every field of an area calls.
     void announce(Topic topic);
+
+    // The model's services, environment and hooks, so that an area that
+    // needs nothing else of the model does without its header.
+    MeetingStore& store() const;
+    LiveSession& live() const;
+    AccountService& account() const;
+    DeviceStatus& device() const;
+    TranslationCoordinator& translations() const;
+    MeetingPlayer& player() const;
+    const AppModelEnvironment& environment() const;
+    const AppModelHooks& hooks() const;
 
   private:
     template <class, class, Announce>

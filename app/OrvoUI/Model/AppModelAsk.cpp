@@ -72,7 +72,13 @@ bool holdsTurn(const std::vector<AskTurn>& turns, std::int64_t id) {
 
 }  // namespace
 
-AppModelAsk::AppModelAsk(AppModel& model) : AppModelArea(model) {}
+AppModelAsk::AppModelAsk(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                         AppModelWorkspaces& workspaces, AppModelAIAccess& aiAccess)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      workspaces_(workspaces),
+      aiAccess_(aiAccess) {}
 
 void AppModelAsk::installHooks(const AppModelHooks& hooks) {
     // Set after every assignment, equal or not.
@@ -93,21 +99,20 @@ void AppModelAsk::installHooks(const AppModelHooks& hooks) {
 
 std::optional<std::string> AppModelAsk::askScopeMeetingID() const {
     assertMainThread();
-    if (const auto& chosen = askMeetingID.get(); chosen && model_.store().meeting(*chosen))
-        return chosen;
+    if (const auto& chosen = askMeetingID.get(); chosen && store().meeting(*chosen)) return chosen;
     // The shared list: this runs for every screen's AI status, and a copy
     // of the whole library for its first id cost more than a frame.
-    const auto meetings = model_.store().sharedMeetings();
+    const auto meetings = store().sharedMeetings();
     if (meetings->empty()) return std::nullopt;
     return meetings->front().id;
 }
 
 std::optional<AskScope> AppModelAsk::askScope() const {
     assertMainThread();
-    if (const auto& folderID = askFolderID.get(); folderID && model_.workspaces().folder(folderID))
+    if (const auto& folderID = askFolderID.get(); folderID && workspaces_.folder(folderID))
         return AskScope::folder(*folderID);
     if (askAllMeetings.get()) {
-        if (model_.store().sharedMeetings()->empty()) return std::nullopt;
+        if (store().sharedMeetings()->empty()) return std::nullopt;
         return AskScope::allMeetings();
     }
     if (auto meetingID = askScopeMeetingID()) return AskScope::meeting(std::move(*meetingID));
@@ -124,7 +129,7 @@ bool AppModelAsk::askQuestion(const std::string& question, const std::optional<A
     if (text.empty()) return false;
     const std::optional<AskScope> scope = given ? given : askScope();
     if (!scope) return false;
-    if (!model_.aiAccess().requireAI(*scope, std::string(askReason))) return false;
+    if (!aiAccess_.requireAI(*scope, std::string(askReason))) return false;
     askHasAnswer.set(true);
     const AskTurn turn = makeTurn(std::move(text), *scope);
     askTurns.modify([&](std::vector<AskTurn>& turns) { turns.push_back(turn); });
@@ -144,8 +149,7 @@ bool AppModelAsk::askAboutMeeting(const std::string& meetingID, const std::strin
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(askReason)))
-        return false;
+    if (!aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(askReason))) return false;
     const AskTurn turn = makeTurn(std::move(text), AskScope::meeting(meetingID));
     chatTurns.modify([&](auto& chats) { chats[meetingID].push_back(turn); });
     run(turn, [meetingID](AppModel& m, std::int64_t id, const TurnChange& change) {
@@ -160,23 +164,21 @@ bool AppModelAsk::askAboutMeeting(const std::string& meetingID, const std::strin
 void AppModelAsk::labelCitations(Answer& answer) const {
     for (Citation& cite : answer.cites) {
         if (cite.label) continue;
-        if (const auto meeting = model_.store().meeting(cite.meetingID))
-            cite.label = meeting->short_;
+        if (const auto meeting = store().meeting(cite.meetingID)) cite.label = meeting->short_;
     }
 }
 
 bool AppModelAsk::answerStillAllowed(const AskScope& scope,
                                      const std::map<std::string, std::int64_t>& snapshot) const {
-    return model_.aiAccess().aiPermissionSnapshot(scope) == snapshot &&
-           model_.aiAccess().isAIAllowed(scope);
+    return aiAccess_.aiPermissionSnapshot(scope) == snapshot && aiAccess_.isAIAllowed(scope);
 }
 
 void AppModelAsk::run(const AskTurn& turn, TurnApply apply) {
-    const double started = model_.environment().executor.now();
-    auto snapshot = model_.aiAccess().aiPermissionSnapshot(turn.scope);
+    const double started = environment().executor.now();
+    auto snapshot = aiAccess_.aiPermissionSnapshot(turn.scope);
     std::stop_source stop;
     answerTasks_[turn.id] = stop;
-    OrvoRuntime::spawn(answerTask(model_.environment().executor, model_.weak_from_this(), turn,
+    OrvoRuntime::spawn(answerTask(environment().executor, model_.weak_from_this(), turn,
                                   std::move(apply), std::move(snapshot), started, stop.get_token()),
                        "ask answer");
 }
@@ -231,7 +233,7 @@ bool AppModelAsk::askLive(const std::string& question) {
     assertMainThread();
     std::string text(platform::text::trimmedWhiteSpace(question));
     if (text.empty()) return false;
-    if (!model_.aiAccess().requireAI(AskScope::live(), std::string(askReason))) return false;
+    if (!aiAccess_.requireAI(AskScope::live(), std::string(askReason))) return false;
     catchUp.set(CatchUpPrompt::miss);
     const AskTurn turn = makeTurn(std::move(text), AskScope::live());
     catchUpTurn.set(turn);
@@ -241,7 +243,7 @@ bool AppModelAsk::askLive(const std::string& question) {
 
 void AppModelAsk::askCatchUp(CatchUpPrompt prompt) {
     assertMainThread();
-    if (!model_.aiAccess().requireAI(AskScope::live(), std::string(catchUpReason))) return;
+    if (!aiAccess_.requireAI(AskScope::live(), std::string(catchUpReason))) return;
     catchUp.set(prompt);
     const AskTurn turn = makeTurn(std::string(questionText(prompt)), AskScope::live());
     catchUpTurn.set(turn);
@@ -249,11 +251,10 @@ void AppModelAsk::askCatchUp(CatchUpPrompt prompt) {
 }
 
 void AppModelAsk::startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt) {
-    OrvoRuntime::spawn(
-        liveAnswerTask(model_.environment().executor, model_.weak_from_this(), turn, prompt,
-                       model_.aiAccess().aiPermissionSnapshot(AskScope::live()),
-                       model_.environment().executor.now()),
-        "live answer");
+    OrvoRuntime::spawn(liveAnswerTask(environment().executor, model_.weak_from_this(), turn, prompt,
+                                      aiAccess_.aiPermissionSnapshot(AskScope::live()),
+                                      environment().executor.now()),
+                       "live answer");
 }
 
 QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executor,
@@ -313,7 +314,7 @@ std::vector<PromptLabel> AppModelAsk::catchUpPrompts() const {
     assertMainThread();
     std::vector<PromptLabel> prompts(promptLabels.begin(), promptLabels.end());
     // The person prompt names a participant of the sample library.
-    if (!model_.store().isSampleStore()) {
+    if (!store().isSampleStore()) {
         std::erase_if(prompts,
                       [](const PromptLabel& p) { return p.prompt == CatchUpPrompt::person; });
     }
@@ -393,9 +394,9 @@ std::optional<Citation> AppModelAsk::agentCitation(const std::string& reference)
     const std::string meetingID = reference.substr(0, tilde);
     const std::string lineID = reference.substr(tilde + 1);
     if (meetingID.empty() || lineID.empty()) return std::nullopt;
-    const auto meeting = model_.store().meeting(meetingID);
+    const auto meeting = store().meeting(meetingID);
     if (!meeting) return std::nullopt;
-    const auto lines = model_.store().transcript(meetingID);
+    const auto lines = store().transcript(meetingID);
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const TranscriptLine& l) { return l.id == lineID; });
     if (line == lines.end()) return std::nullopt;

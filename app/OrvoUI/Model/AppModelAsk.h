@@ -11,7 +11,7 @@
 // model is; tasks hold the model weakly.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelAskTopic.h"
 #include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/Citation.h"
@@ -35,6 +35,10 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAIAccess;
+class AppModelNavigation;
+class AppModelToasts;
+class AppModelWorkspaces;
 struct AppModelHooks;
 
 namespace ContractKit {
@@ -43,9 +47,12 @@ class AppModelTesting;
 
 class AppModelAsk final : public AppModelArea {
   public:
+    using Topic = AppModelAskTopic;
+
     using AskMode = OrvoUI::Model::AskMode;
 
-    explicit AppModelAsk(AppModel& model);
+    AppModelAsk(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                AppModelWorkspaces& workspaces, AppModelAIAccess& aiAccess);
 
     // The Ask screen's conversation and scope: choosing a workspace clears
     // the whole-library choice, and choosing the whole library clears the
@@ -157,6 +164,12 @@ class AppModelAsk final : public AppModelArea {
     // The running answer of each Ask-screen or chat turn by turn id; a stop
     // cancels it.
     std::map<std::int64_t, std::stop_source> answerTasks_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelWorkspaces& workspaces_;
+    AppModelAIAccess& aiAccess_;
 };
 
 }  // namespace OrvoUI::Model

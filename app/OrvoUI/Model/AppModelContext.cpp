@@ -66,21 +66,21 @@ std::optional<AttachedContext::Problem> AppModelContext::refuseContextAdd() {
 
 std::optional<std::string> AppModelContext::contextMeetingID() const {
     assertMainThread();
-    if (model_.live().state() == LiveState::idle) return std::nullopt;
-    auto meetingID = model_.live().recordedMeetingID();
-    if (!meetingID || !model_.store().meeting(*meetingID)) return std::nullopt;
+    if (live().state() == LiveState::idle) return std::nullopt;
+    auto meetingID = live().recordedMeetingID();
+    if (!meetingID || !store().meeting(*meetingID)) return std::nullopt;
     return meetingID;
 }
 
 std::vector<AttachedContext::Item> AppModelContext::contextItems() const {
     assertMainThread();
-    if (const auto meetingID = contextMeetingID()) return model_.store().meetingContext(*meetingID);
+    if (const auto meetingID = contextMeetingID()) return store().meetingContext(*meetingID);
     return pendingContext.get();
 }
 
 bool AppModelContext::contextAIOn() const {
     assertMainThread();
-    return model_.live().aiEnabled();
+    return live().aiEnabled();
 }
 
 std::optional<AttachedContext::Problem> AppModelContext::addContext(AttachedContext::Item item) {
@@ -106,7 +106,7 @@ std::optional<AttachedContext::Problem> AppModelContext::addContext(AttachedCont
     item.text = platform::text::graphemePrefix(item.text, static_cast<std::size_t>(limit));
     contextProblem.set(std::nullopt);
     if (const auto meetingID = contextMeetingID()) {
-        if (!model_.store().saveMeetingContext(item, *meetingID)) {
+        if (!store().saveMeetingContext(item, *meetingID)) {
             contextProblem.set(AttachedContext::message(Problem::tooMany));
             return Problem::tooMany;
         }
@@ -129,7 +129,7 @@ std::optional<AttachedContext::Problem> AppModelContext::addContextNote(const st
         .origin = std::nullopt,
         .text = text,
         .included = true,
-        .addedAt = model_.environment().wallClock(),
+        .addedAt = environment().wallClock(),
     });
 }
 
@@ -145,7 +145,7 @@ std::optional<AttachedContext::Problem> AppModelContext::addReading(
             .origin = origin,
             .text = isBlank(reading.text) ? std::string(undescribedPicture) : reading.text,
             .included = true,
-            .addedAt = model_.environment().wallClock(),
+            .addedAt = environment().wallClock(),
         })) {
         return problem;
     }
@@ -224,7 +224,7 @@ QCoro::Task<void> AppModelContext::readContextBatch(std::weak_ptr<AppModel> mode
 void AppModelContext::setContextIncluded(const std::string& itemID, bool included) {
     assertMainThread();
     if (const auto meetingID = contextMeetingID()) {
-        model_.store().setMeetingContextIncluded(itemID, *meetingID, included);
+        store().setMeetingContextIncluded(itemID, *meetingID, included);
         return;
     }
     auto pending = pendingContext.get();
@@ -239,7 +239,7 @@ void AppModelContext::removeContext(const std::string& itemID) {
     std::erase_if(offers, [&](const PictureOffer& offer) { return offer.itemID == itemID; });
     contextPictureOffers.set(std::move(offers));
     if (const auto meetingID = contextMeetingID()) {
-        model_.store().deleteMeetingContext(itemID, *meetingID);
+        store().deleteMeetingContext(itemID, *meetingID);
         return;
     }
     auto pending = pendingContext.get();
@@ -251,8 +251,8 @@ void AppModelContext::discardContext() {
     assertMainThread();
     ++contextGeneration_;
     if (const auto meetingID = contextMeetingID()) {
-        for (const auto& item : model_.store().meetingContext(*meetingID))
-            model_.store().deleteMeetingContext(item.id, *meetingID);
+        for (const auto& item : store().meetingContext(*meetingID))
+            store().deleteMeetingContext(item.id, *meetingID);
     }
     pendingContext.set(std::vector<AttachedContext::Item>{});
     contextProposal.set(std::nullopt);
@@ -269,8 +269,7 @@ void AppModelContext::attachPendingContext(const std::string& meetingID) {
     // Pending items were checked against the limits when added; a save the
     // store refuses is the store's to report. None stays pending either way,
     // or it would reach the next recording.
-    for (const auto& item : pendingContext.get())
-        model_.store().saveMeetingContext(item, meetingID);
+    for (const auto& item : pendingContext.get()) store().saveMeetingContext(item, meetingID);
     pendingContext.set(std::vector<AttachedContext::Item>{});
 }
 
@@ -279,15 +278,14 @@ std::string AppModelContext::attachedContextDigest(
     assertMainThread();
     std::vector<AttachedContext::Item> items;
     if (meetingID) {
-        if (model_.store().meeting(*meetingID) && !model_.store().isAIAllowed(*meetingID))
-            return {};
-        items = model_.store().meetingContext(*meetingID);
+        if (store().meeting(*meetingID) && !store().isAIAllowed(*meetingID)) return {};
+        items = store().meetingContext(*meetingID);
     } else {
-        if (!model_.live().aiEnabled()) return {};
+        if (!live().aiEnabled()) return {};
         items = pendingContext.get();
     }
     return AttachedContext::digest(items, AttachedContext::maxSentCharacters,
-                                   model_.environment().redactor);
+                                   environment().redactor);
 }
 
 AppModelContext::ContextDigest AppModelContext::contextDigestHook() {

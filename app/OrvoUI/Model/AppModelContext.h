@@ -10,7 +10,7 @@
 // the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelContextTopic.h"
 #include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/ContextProposal.h"
 #include "OrvoUI/Model/FileToText.h"
@@ -38,6 +38,8 @@ class AppModelTesting;
 
 class AppModelContext final : public AppModelArea {
   public:
+    using Topic = AppModelContextTopic;
+
     using ContextProposal = OrvoUI::Model::ContextProposal;
     using PictureOffer = OrvoUI::Model::PictureOffer;
 

@@ -142,9 +142,9 @@ void AppModelContext::confirmContextProposal() {
 
 bool AppModelContext::canDescribePictures() const {
     assertMainThread();
-    if (!model_.hooks.pictureReader) return false;
-    if (const auto meetingID = contextMeetingID()) return model_.store().isAIAllowed(*meetingID);
-    return model_.live().aiEnabled();
+    if (!hooks().pictureReader) return false;
+    if (const auto meetingID = contextMeetingID()) return store().isAIAllowed(*meetingID);
+    return live().aiEnabled();
 }
 
 void AppModelContext::skipPictureOffer(const std::string& offerID) {
@@ -165,7 +165,7 @@ void AppModelContext::describePictures(const std::optional<std::vector<std::stri
     contextDescribing.set(true);
     contextProblem.set(std::nullopt);
     OrvoRuntime::spawn(describeOffers(model_.weak_from_this(), std::move(chosen),
-                                      contextGeneration_, model_.hooks.pictureReader),
+                                      contextGeneration_, hooks().pictureReader),
                        "picture descriptions");
 }
 
@@ -226,7 +226,7 @@ void AppModelContext::appendDescription(const std::string& description, const Pi
     item->text = platform::text::graphemePrefix(
         text, static_cast<std::size_t>(AttachedContext::maxFileBytes));
     if (const auto meetingID = contextMeetingID()) {
-        model_.store().saveMeetingContext(*item, *meetingID);
+        store().saveMeetingContext(*item, *meetingID);
         return;
     }
     auto pending = pendingContext.get();

@@ -45,7 +45,7 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     if (t.empty()) return "Type the term";
     if (platform::text::graphemeCount(t) > GlossaryImport::maximumTermCharacters)
         return "That is too long for a term";
-    const std::vector<GlossaryTerm> glossary = model_.store().glossary();
+    const std::vector<GlossaryTerm> glossary = store().glossary();
     if (!replacing || !sameIgnoringCase(*replacing, t)) {
         const bool taken =
             std::any_of(glossary.begin(), glossary.end(),
@@ -67,16 +67,14 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     // The new form goes in first, so that a refused save leaves the old term
     // where it was; only then does the old form go, unless the library keeps
     // both under one key, where deleting the old would delete the new.
-    model_.store().saveGlossaryTerm(saved);
-    if (!holds(model_.store().glossary(), saved)) {
+    store().saveGlossaryTerm(saved);
+    if (!holds(store().glossary(), saved)) {
         std::string problem = "Couldn\u2019t save " + quoted(t);
-        model_.toasts().showFailureToast(problem);
+        toasts_.showFailureToast(problem);
         return problem;
     }
-    if (replacing && !sameLibraryTermKey(*replacing, t))
-        model_.store().deleteGlossaryTerm(*replacing);
-    model_.toasts().showToast(replacing ? "Saved " + quoted(t)
-                                        : "Added " + quoted(t) + " to the glossary");
+    if (replacing && !sameLibraryTermKey(*replacing, t)) store().deleteGlossaryTerm(*replacing);
+    toasts_.showToast(replacing ? "Saved " + quoted(t) : "Added " + quoted(t) + " to the glossary");
     return std::nullopt;
 }
 
@@ -93,16 +91,16 @@ std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
         } else {
             added.push_back(result->term);
         }
-        model_.store().saveGlossaryTerm(*result);
+        store().saveGlossaryTerm(*result);
     }
     const std::size_t count = added.size() + replaced.size();
     if (count == 0) {
-        model_.toasts().showGuidanceToast("Nothing to import");
+        toasts_.showGuidanceToast("Nothing to import");
         return 0;
     }
     std::string message = "Imported " + std::to_string(count) + (count == 1 ? " term" : " terms");
     if (!replaced.empty()) message += " \u00B7 " + std::to_string(replaced.size()) + " updated";
-    model_.toasts().showToast(
+    toasts_.showToast(
         std::move(message),
         model_.weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
             for (const std::string& term : added) m.store().deleteGlossaryTerm(term);
@@ -113,14 +111,14 @@ std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
 
 void AppModelLibrary::deleteGlossaryTerm(const std::string& term) {
     assertMainThread();
-    const std::vector<GlossaryTerm> glossary = model_.store().glossary();
+    const std::vector<GlossaryTerm> glossary = store().glossary();
     const auto found = std::find_if(glossary.begin(), glossary.end(),
                                     [&](const GlossaryTerm& g) { return g.term == term; });
     if (found == glossary.end()) return;
-    model_.store().deleteGlossaryTerm(term);
-    model_.toasts().showToast(
-        "Deleted " + quoted(term),
-        model_.weakAction([copy = *found](AppModel& m) { m.store().saveGlossaryTerm(copy); }));
+    store().deleteGlossaryTerm(term);
+    toasts_.showToast("Deleted " + quoted(term), model_.weakAction([copy = *found](AppModel& m) {
+        m.store().saveGlossaryTerm(copy);
+    }));
 }
 
 }  // namespace OrvoUI::Model

@@ -3,8 +3,9 @@
 
 #include "OrvoUI/Model/AppModelHousekeeping.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelToasts.h"
@@ -43,7 +44,10 @@ bool ranWithoutThrowing(std::string_view what, const Body& body) {
 
 }  // namespace
 
-AppModelHousekeeping::AppModelHousekeeping(AppModel& model) : AppModelArea(model) {}
+AppModelHousekeeping::AppModelHousekeeping(AppModel& model, AppModelToasts& toasts,
+                                           AppModelNavigation& navigation,
+                                           AppModelAnalytics& analytics)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation), analytics_(analytics) {}
 
 void AppModelHousekeeping::installHooks(const AppModelHooks& hooks) {
     audioRetention.tellChanges(hooks.onAudioRetentionChange);
@@ -56,81 +60,78 @@ std::int64_t AppModelHousekeeping::cleanUpDays() const {
 
 bool AppModelHousekeeping::canLoadSampleMeetings() const {
     assertMainThread();
-    return model_.hooks.loadSampleMeetings && model_.store().meetings().empty();
+    return hooks().loadSampleMeetings && store().meetings().empty();
 }
 
 void AppModelHousekeeping::cleanUpAudioNow() {
     assertMainThread();
-    if (!model_.hooks.cleanUpAudio) return;
+    if (!hooks().cleanUpAudio) return;
     const auto keepDays = cleanUpDays();
     std::int64_t meetings = 0;
-    if (!ranWithoutThrowing("audio clean-up",
-                            [&] { meetings = model_.hooks.cleanUpAudio(keepDays); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t clean up audio");
-        model_.analytics().sendEvent(
+    if (!ranWithoutThrowing("audio clean-up", [&] { meetings = hooks().cleanUpAudio(keepDays); })) {
+        toasts_.showFailureToast("Couldn\u2019t clean up audio");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (meetings != 0) {
-        model_.toasts().showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
-                                  (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
+        toasts_.showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
+                          (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
     } else {
-        model_.toasts().showGuidanceToast("No audio older than " + std::to_string(keepDays) +
-                                          " days");
+        toasts_.showGuidanceToast("No audio older than " + std::to_string(keepDays) + " days");
     }
 }
 
 void AppModelHousekeeping::cleanUpModelsNow() {
     assertMainThread();
-    if (!model_.hooks.cleanUpModels) return;
+    if (!hooks().cleanUpModels) return;
     std::int64_t freed = 0;
-    if (!ranWithoutThrowing("model clean-up", [&] { freed = model_.hooks.cleanUpModels(); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t clean up models");
-        model_.analytics().sendEvent(
+    if (!ranWithoutThrowing("model clean-up", [&] { freed = hooks().cleanUpModels(); })) {
+        toasts_.showFailureToast("Couldn\u2019t clean up models");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (freed != 0)
-        model_.toasts().showToast("Freed " + CountFormat::bytes(freed) + " of unused models");
+        toasts_.showToast("Freed " + CountFormat::bytes(freed) + " of unused models");
     else
-        model_.toasts().showGuidanceToast("Nothing to clean up");
-    model_.device().refresh();
+        toasts_.showGuidanceToast("Nothing to clean up");
+    device().refresh();
 }
 
 void AppModelRecording::deleteFiles(DownloadedFiles kind) {
     assertMainThread();
-    if (model_.live().state() != LiveState::idle) {
-        model_.toasts().showGuidanceToast("Stop the recording first");
+    if (live().state() != LiveState::idle) {
+        toasts_.showGuidanceToast("Stop the recording first");
         return;
     }
     if (!deleteDownloadedFiles) return;
     std::int64_t freed = 0;
     if (!ranWithoutThrowing("deleting downloaded files",
                             [&] { freed = deleteDownloadedFiles(kind); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t delete the files");
-        model_.analytics().sendEvent(
+        toasts_.showFailureToast("Couldn\u2019t delete the files");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
     if (freed != 0)
-        model_.toasts().showToast("Freed " + CountFormat::bytes(freed));
+        toasts_.showToast("Freed " + CountFormat::bytes(freed));
     else
-        model_.toasts().showGuidanceToast("Nothing to delete");
-    model_.device().refresh();
+        toasts_.showGuidanceToast("Nothing to delete");
+    device().refresh();
 }
 
 void AppModelHousekeeping::importSampleMeetings() {
     assertMainThread();
-    if (!model_.hooks.loadSampleMeetings) return;
-    if (!ranWithoutThrowing("loading the sample meetings",
-                            [&] { model_.hooks.loadSampleMeetings(); })) {
-        model_.toasts().showFailureToast("Couldn\u2019t load the sample meetings");
-        model_.analytics().sendEvent(
+    if (!hooks().loadSampleMeetings) return;
+    if (!ranWithoutThrowing("loading the sample meetings", [&] { hooks().loadSampleMeetings(); })) {
+        toasts_.showFailureToast("Couldn\u2019t load the sample meetings");
+        analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    model_.navigation().homeEmpty.set(false);
-    model_.toasts().showToast("Sample meetings loaded");
+    navigation_.homeEmpty.set(false);
+    toasts_.showToast("Sample meetings loaded");
 }
 
 }  // namespace OrvoUI::Model

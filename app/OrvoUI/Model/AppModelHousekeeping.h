@@ -8,7 +8,7 @@
 // `model.housekeeping()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelHousekeepingTopic.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/Observed.h"
 
@@ -18,11 +18,17 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAnalytics;
+class AppModelNavigation;
+class AppModelToasts;
 struct AppModelHooks;
 
 class AppModelHousekeeping final : public AppModelArea {
   public:
-    explicit AppModelHousekeeping(AppModel& model);
+    using Topic = AppModelHousekeepingTopic;
+
+    AppModelHousekeeping(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                         AppModelAnalytics& analytics);
 
     // Each change is told to onAudioRetentionChange; a shorter retention
     // removes nothing until the next clean-up.
@@ -44,6 +50,11 @@ class AppModelHousekeeping final : public AppModelArea {
 
     // Tells the retention's changes to the root's slot.
     void installHooks(const AppModelHooks& hooks);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelAnalytics& analytics_;
 };
 
 }  // namespace OrvoUI::Model

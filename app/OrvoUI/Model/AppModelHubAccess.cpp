@@ -2,7 +2,8 @@
 
 #include "OrvoUI/Model/AppModelModelSetup.h"
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 
 #include "Text/Text.h"
 
@@ -10,18 +11,18 @@ namespace OrvoUI::Model {
 
 void AppModelModelSetup::setHubToken(const std::string& token) {
     assertMainThread();
-    if (!model_.hooks.onHubTokenChange) return;
+    if (!hooks().onHubTokenChange) return;
     const std::string trimmed(platform::text::trimmedWhiteSpace(token));
     if (trimmed.empty()) {
-        model_.hooks.onHubTokenChange(std::nullopt);
+        hooks().onHubTokenChange(std::nullopt);
         return;
     }
-    model_.hooks.onHubTokenChange(trimmed);
+    hooks().onHubTokenChange(trimmed);
 }
 
 void AppModelModelSetup::forgetHubToken() {
     assertMainThread();
-    if (model_.hooks.onHubTokenChange) model_.hooks.onHubTokenChange(std::nullopt);
+    if (hooks().onHubTokenChange) hooks().onHubTokenChange(std::nullopt);
 }
 
 bool AppModelModelSetup::usesMirror() const {
@@ -30,8 +31,8 @@ bool AppModelModelSetup::usesMirror() const {
 
 void AppModelModelSetup::setMirrorTrusted(bool trusted) {
     assertMainThread();
-    if (!model_.hooks.onMirrorTrustChange || (trusted && !usesMirror())) return;
-    model_.hooks.onMirrorTrustChange(trusted);
+    if (!hooks().onMirrorTrustChange || (trusted && !usesMirror())) return;
+    hooks().onMirrorTrustChange(trusted);
     SpeechModelHubAccess access = speechModelHubAccess.get();
     access.mirrorTrusted = trusted;
     speechModelHubAccess.set(access);

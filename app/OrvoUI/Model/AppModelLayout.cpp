@@ -3,7 +3,6 @@
 
 #include "OrvoUI/Model/AppModelLayout.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 
@@ -22,7 +21,8 @@ bool floatsSidebar(SizeClass sizeClass) {
 
 }  // namespace
 
-AppModelLayout::AppModelLayout(AppModel& model) : AppModelArea(model) {}
+AppModelLayout::AppModelLayout(AppModel& model, AppModelNavigation& navigation)
+    : AppModelArea(model), navigation_(navigation) {}
 
 void AppModelLayout::installHooks(const AppModelHooks& hooks) {
     uiScale.tellChanges(hooks.onUIScaleChange);
@@ -76,12 +76,11 @@ void AppModelLayout::setPanelWidth(Panel panel, SizeClass inClass, double width,
     const double kept = std::round(std::clamp(width, bounds.lower, bounds.upper));
     panelWidths.modify(
         [&](std::map<std::string, double>& widths) { widths[key(panel, inClass)] = kept; });
-    if (persist && model_.hooks.onPanelWidthsChange)
-        model_.hooks.onPanelWidthsChange(panelWidths.get());
+    if (persist && hooks().onPanelWidthsChange) hooks().onPanelWidthsChange(panelWidths.get());
 }
 
 std::optional<Panel> AppModelLayout::inspectorPanel() const {
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     switch (shown.kind) {
         case Screen::Kind::live:
             return Panel::liveInspector;
@@ -143,7 +142,7 @@ int AppModelLayout::uiScalePercent() const {
 }
 
 bool AppModelLayout::canScrollTranscript() const {
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     return shown.kind == Screen::Kind::live ||
            (shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript);
 }
@@ -156,7 +155,7 @@ void AppModelLayout::scrollTranscript(ScrollRequest::Edge edge) {
 }
 
 bool AppModelLayout::canFindInTranscript() const {
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     return shown.kind == Screen::Kind::detail && shown.tab == DetailTab::transcript;
 }
 

@@ -6,7 +6,7 @@
 // bounds. Reached as `model.layout()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelLayoutTopic.h"
 #include "OrvoUI/Model/ClosedRange.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Observed.h"
@@ -24,6 +24,7 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
 struct AppModelHooks;
 
 namespace ContractKit {
@@ -32,9 +33,11 @@ class AppModelTesting;
 
 class AppModelLayout final : public AppModelArea {
   public:
+    using Topic = AppModelLayoutTopic;
+
     using ScrollRequest = OrvoUI::Model::ScrollRequest;
 
-    explicit AppModelLayout(AppModel& model);
+    AppModelLayout(AppModel& model, AppModelNavigation& navigation);
 
     static constexpr std::string_view uiScaleKey = "OrvoUIScale";
     static constexpr std::string_view panelWidthsKey = "OrvoPanelWidths";
@@ -119,6 +122,9 @@ class AppModelLayout final : public AppModelArea {
     // The last tokens handed out.
     std::int64_t transcriptRevealCount_ = 0;
     std::int64_t scrollRequestCount_ = 0;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

@@ -59,11 +59,13 @@ bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
 
 }  // namespace
 
-AppModelLibrary::AppModelLibrary(AppModel& model) : AppModelArea(model) {}
+AppModelLibrary::AppModelLibrary(AppModel& model, AppModelToasts& toasts,
+                                 AppModelNavigation& navigation, AppModelWorkspaces& workspaces)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation), workspaces_(workspaces) {}
 
 std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
     assertMainThread();
-    std::vector<Meeting> meetings = model_.store().meetings();
+    std::vector<Meeting> meetings = store().meetings();
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     if (!hidden.empty())
         std::erase_if(meetings, [&](const Meeting& m) { return hidden.contains(m.id); });
@@ -72,7 +74,7 @@ std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
 
 std::shared_ptr<const MeetingList> AppModelLibrary::sharedLibraryMeetings() const {
     assertMainThread();
-    auto shared = model_.store().sharedMeetings();
+    auto shared = store().sharedMeetings();
     const std::set<std::string>& hidden = pendingMeetingDeletions.get();
     if (hidden.empty() || std::none_of(shared->begin(), shared->end(),
                                        [&](const Meeting& m) { return hidden.contains(m.id); }))
@@ -88,9 +90,9 @@ std::shared_ptr<const MeetingList> AppModelLibrary::sharedLibraryMeetings() cons
 std::vector<Meeting> AppModelLibrary::folderMeetings() const {
     assertMainThread();
     std::vector<Meeting> meetings =
-        inFolder(libraryMeetings(), libraryFolder.get(), model_.workspaces().folders());
+        inFolder(libraryMeetings(), libraryFolder.get(), workspaces_.folders());
     if (const auto& smart = meetingsFolder.get()) {
-        const AppModelEnvironment& environment = model_.environment();
+        const AppModelEnvironment& environment = this->environment();
         const double now = environment.wallClock();
         std::erase_if(meetings, [&](const Meeting& m) {
             return !smart->matches(m, now, environment.calendar);
@@ -101,7 +103,7 @@ std::vector<Meeting> AppModelLibrary::folderMeetings() const {
 
 std::vector<ActionItem> AppModelLibrary::libraryActionItems() const {
     assertMainThread();
-    std::vector<ActionItem> items = model_.store().actionItems();
+    std::vector<ActionItem> items = store().actionItems();
     const std::set<std::string>& hidden = pendingActionDeletions.get();
     if (!hidden.empty())
         std::erase_if(items, [&](const ActionItem& item) { return hidden.contains(item.id); });
@@ -111,75 +113,74 @@ std::vector<ActionItem> AppModelLibrary::libraryActionItems() const {
 std::optional<std::int64_t> AppModelLibrary::openActionItemCount() const {
     assertMainThread();
     const std::vector<ActionItem> items = libraryActionItems();
-    const auto open = std::count_if(items.begin(), items.end(), [&](const ActionItem& item) {
-        return !model_.store().isDone(item);
-    });
+    const auto open = std::count_if(items.begin(), items.end(),
+                                    [&](const ActionItem& item) { return !store().isDone(item); });
     if (open == 0) return std::nullopt;
     return static_cast<std::int64_t>(open);
 }
 
 void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    const std::optional<Meeting> meeting = model_.store().meeting(meetingID);
+    const std::optional<Meeting> meeting = store().meeting(meetingID);
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
-    if (showsDetailOf(model_.navigation().screen.get(), meetingID))
-        model_.navigation().go(Screen{Screen::Kind::meetings});
-    model_.toasts().showToast(
-        "Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
-        model_.weakAction(
-            [meetingID](AppModel& m) { release(m.library().pendingMeetingDeletions, meetingID); }),
-        model_.weakAction([meetingID](AppModel& m) {
-            m.store().deleteMeeting(meetingID);
-            // The store logs its own failure and says nothing more;
-            // releasing the id lists the meeting again.
-            if (m.store().meeting(meetingID))
-                libraryLogger().error(
-                    "a swiped meeting is still in the library after its deletion");
-            forgetMeeting(m, meetingID);
-            release(m.library().pendingMeetingDeletions, meetingID);
-        }));
+    if (showsDetailOf(navigation_.screen.get(), meetingID))
+        navigation_.go(Screen{Screen::Kind::meetings});
+    toasts_.showToast("Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
+                      model_.weakAction([meetingID](AppModel& m) {
+                          release(m.library().pendingMeetingDeletions, meetingID);
+                      }),
+                      model_.weakAction([meetingID](AppModel& m) {
+                          m.store().deleteMeeting(meetingID);
+                          // The store logs its own failure and says nothing more;
+                          // releasing the id lists the meeting again.
+                          if (m.store().meeting(meetingID))
+                              libraryLogger().error(
+                                  "a swiped meeting is still in the library after its deletion");
+                          forgetMeeting(m, meetingID);
+                          release(m.library().pendingMeetingDeletions, meetingID);
+                      }));
 }
 
 void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
     assertMainThread();
-    const std::vector<ActionItem> items = model_.store().actionItems();
+    const std::vector<ActionItem> items = store().actionItems();
     const auto item = std::find_if(items.begin(), items.end(),
                                    [&](const ActionItem& i) { return i.id == itemID; });
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
     pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
-    model_.toasts().showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
-                              model_.weakAction([itemID](AppModel& m) {
-                                  release(m.library().pendingActionDeletions, itemID);
-                              }),
-                              model_.weakAction([itemID](AppModel& m) {
-                                  m.store().rejectSuggestion(itemID);
-                                  release(m.library().pendingActionDeletions, itemID);
-                              }));
+    toasts_.showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
+                      model_.weakAction([itemID](AppModel& m) {
+                          release(m.library().pendingActionDeletions, itemID);
+                      }),
+                      model_.weakAction([itemID](AppModel& m) {
+                          m.store().rejectSuggestion(itemID);
+                          release(m.library().pendingActionDeletions, itemID);
+                      }));
 }
 
 void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    model_.navigation().sheet.set(std::nullopt);
-    model_.store().deleteMeeting(meetingID);
+    navigation_.sheet.set(std::nullopt);
+    store().deleteMeeting(meetingID);
     forgetMeeting(model_, meetingID);
-    model_.navigation().go(Screen{Screen::Kind::meetings});
-    model_.toasts().showToast("Meeting deleted");
+    navigation_.go(Screen{Screen::Kind::meetings});
+    toasts_.showToast("Meeting deleted");
 }
 
 void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     assertMainThread();
-    model_.navigation().sheet.set(std::nullopt);
-    std::optional<AudioDeletion> deletion = model_.store().deleteAudio(meetingID);
+    navigation_.sheet.set(std::nullopt);
+    std::optional<AudioDeletion> deletion = store().deleteAudio(meetingID);
     if (!deletion) {
-        model_.toasts().showGuidanceToast("No audio to delete");
+        toasts_.showGuidanceToast("No audio to delete");
         return;
     }
     // The files are gone already; the toast's timer only closes it.
-    model_.toasts().showToast("Audio deleted \u00B7 transcript kept",
-                              model_.weakAction([deletion = std::move(*deletion)](AppModel& m) {
-                                  m.store().undoDeleteAudio(deletion);
-                              }));
+    toasts_.showToast("Audio deleted \u00B7 transcript kept",
+                      model_.weakAction([deletion = std::move(*deletion)](AppModel& m) {
+                          m.store().undoDeleteAudio(deletion);
+                      }));
 }
 
 std::optional<std::string> AppModelLibrary::acceptedTitle(std::string_view typed) {
@@ -192,49 +193,48 @@ void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::str
     assertMainThread();
     const std::optional<std::string> accepted = acceptedTitle(title);
     if (!accepted) return;
-    if (const auto meeting = model_.store().meeting(meetingID);
-        meeting && meeting->title == *accepted)
+    if (const auto meeting = store().meeting(meetingID); meeting && meeting->title == *accepted)
         return;
-    model_.store().setTitle(meetingID, *accepted);
+    store().setTitle(meetingID, *accepted);
 }
 
 void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (!model_.store().meeting(meetingID)) return;
-    const Screen& shown = model_.navigation().screen.get();
+    if (!store().meeting(meetingID)) return;
+    const Screen& shown = navigation_.screen.get();
     const DetailTab tab = shown.kind == Screen::Kind::detail ? shown.tab : DetailTab::summary;
-    model_.navigation().go(Screen::detail(meetingID, tab, {.editTitle = true}));
+    navigation_.go(Screen::detail(meetingID, tab, {.editTitle = true}));
 }
 
 void AppModelLibrary::toggleStar(const std::string& meetingID) {
     assertMainThread();
-    if (const auto meeting = model_.store().meeting(meetingID))
-        model_.store().setStarred(meetingID, !meeting->starred);
+    if (const auto meeting = store().meeting(meetingID))
+        store().setStarred(meetingID, !meeting->starred);
 }
 
 void AppModelLibrary::exportMeeting(const std::string& meetingID) {
     assertMainThread();
-    if (!model_.store().meeting(meetingID)) return;
-    if (!showsDetailOf(model_.navigation().screen.get(), meetingID))
-        model_.navigation().go(Screen::detail(meetingID, DetailTab::summary));
-    model_.navigation().openExport(meetingID);
+    if (!store().meeting(meetingID)) return;
+    if (!showsDetailOf(navigation_.screen.get(), meetingID))
+        navigation_.go(Screen::detail(meetingID, DetailTab::summary));
+    navigation_.openExport(meetingID);
 }
 
 void AppModelLibrary::moveActionItem(const std::string& itemID, ActionStatus status) {
     assertMainThread();
-    model_.store().setStatus(itemID, status);
+    store().setStatus(itemID, status);
 }
 
 void AppModelLibrary::setActionDone(const std::string& itemID, bool done) {
     assertMainThread();
-    model_.store().setDone(itemID, done);
+    store().setDone(itemID, done);
 }
 
 void AppModelLibrary::openFolder(const std::optional<SmartFolder>& folder) {
     assertMainThread();
     meetingsFolder.set(folder);
-    model_.workspaces().selectLibraryFolder(std::nullopt);
-    model_.navigation().go(Screen{Screen::Kind::meetings});
+    workspaces_.selectLibraryFolder(std::nullopt);
+    navigation_.go(Screen{Screen::Kind::meetings});
 }
 
 }  // namespace OrvoUI::Model

@@ -12,7 +12,7 @@
 
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelLibraryTopic.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/GlossaryImport.h"
 #include "OrvoUI/Model/Meeting.h"
@@ -31,10 +31,16 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
+class AppModelToasts;
+class AppModelWorkspaces;
 
 class AppModelLibrary final : public AppModelArea {
   public:
-    explicit AppModelLibrary(AppModel& model);
+    using Topic = AppModelLibraryTopic;
+
+    AppModelLibrary(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                    AppModelWorkspaces& workspaces);
 
     // Meetings hidden by a swipe deletion whose commit or undo has not run.
     Observed<AppModelLibrary, std::set<std::string>> pendingMeetingDeletions{
@@ -105,6 +111,10 @@ class AppModelLibrary final : public AppModelArea {
     void deleteGlossaryTerm(const std::string& term);
 
   private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelWorkspaces& workspaces_;
 };
 
 }  // namespace OrvoUI::Model

@@ -60,7 +60,17 @@ bool isRecordingTarget(const AIAccessTarget& target) {
 
 }  // namespace
 
-AppModelRecording::AppModelRecording(AppModel& model) : AppModelArea(model) {}
+AppModelRecording::AppModelRecording(AppModel& model, AppModelToasts& toasts,
+                                     AppModelNavigation& navigation, AppModelLibrary& library,
+                                     AppModelWorkspaces& workspaces, AppModelAIAccess& aiAccess,
+                                     AppModelAnalytics& analytics)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      library_(library),
+      workspaces_(workspaces),
+      aiAccess_(aiAccess),
+      analytics_(analytics) {}
 
 void AppModelRecording::installHooks() {
     pendingStart.setHook([this](const std::optional<PendingStart>&) {
@@ -72,18 +82,18 @@ void AppModelRecording::installHooks() {
 
 bool AppModelRecording::isSampleData() const {
     assertMainThread();
-    return model_.store().isSampleStore();
+    return store().isSampleStore();
 }
 
 bool AppModelRecording::isRecordingActive() const {
     assertMainThread();
-    return model_.live().state() != LiveState::idle;
+    return live().state() != LiveState::idle;
 }
 
 StartAvailability AppModelRecording::startAvailability() const {
     assertMainThread();
     if (isRecordingActive()) return StartAvailability::now();
-    return StartAvailability::evaluate(model_.live().speechModels(),
+    return StartAvailability::evaluate(live().speechModels(),
                                        isSampleData() && !enforcesModelReadiness.get());
 }
 
@@ -103,7 +113,7 @@ void AppModelRecording::startRecording(RecordingTrigger trigger) {
             // more of the models.
             if (!pendingStart.get()) {
                 pendingStart.set(PendingStart{trigger, availability.reason});
-                model_.live().loadSpeechModels();
+                live().loadSpeechModels();
                 // Asking may settle it at once (model files found missing):
                 // the recording then starts now, before any model set-up
                 // screen comes over the window.
@@ -115,8 +125,8 @@ void AppModelRecording::startRecording(RecordingTrigger trigger) {
             }
             break;
     }
-    if (model_.navigation().screen.get().kind == Screen::Kind::onboarding)
-        model_.navigation().go(Screen{Screen::Kind::home});
+    if (navigation_.screen.get().kind == Screen::Kind::onboarding)
+        navigation_.go(Screen{Screen::Kind::home});
 }
 
 void AppModelRecording::cancelPendingStart() {
@@ -127,14 +137,14 @@ void AppModelRecording::cancelPendingStart() {
 void AppModelRecording::refuseStart(const std::string& reason) {
     pendingStart.set(std::nullopt);
     startBlockedReason.set(reason);
-    model_.toasts().showFailureToast(std::string(startRefusedPrefix) + reason);
+    toasts_.showFailureToast(std::string(startRefusedPrefix) + reason);
 }
 
 void AppModelRecording::watchPendingStart() {
     armPendingStartWatch();
     if (pendingStartPoll_) pendingStartPoll_->request_stop();
     pendingStartPoll_.emplace();
-    OrvoRuntime::spawn(pendingStartPollTask(model_.environment().executor, model_.weak_from_this(),
+    OrvoRuntime::spawn(pendingStartPollTask(environment().executor, model_.weak_from_this(),
                                             pendingStartPoll_->get_token()),
                        "pending start poll");
 }
@@ -179,7 +189,7 @@ void AppModelRecording::pendingStartCheck() {
             beginRecording(pending->trigger);
             return;
         case StartAvailability::Kind::whenReady:
-            if (model_.live().speechModels().kind == SpeechModelState::Kind::notLoaded) {
+            if (live().speechModels().kind == SpeechModelState::Kind::notLoaded) {
                 // Nothing loads the models for this start any more: a
                 // shortage of memory freed them while they loaded, or they
                 // were let go. The recording starts now and loads its own,
@@ -204,40 +214,40 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     // A start refused for the same reason as the last one is told again.
     model_.toldLiveFailure_.reset();
     if (wasActive) {
-        model_.live().start();
+        live().start();
     } else {
-        model_.aiAccess().passRecordingBoundary();
-        model_.aiAccess().cancelAIConsent();
+        aiAccess_.passRecordingBoundary();
+        aiAccess_.cancelAIConsent();
         finishedMeetingID_.reset();
-        const auto folderID = model_.workspaces().recordingFolderID();
-        model_.library().recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
-                                                            : FolderScope::unfiled());
-        model_.live().start();
-        model_.workspaces().applyRecordingFolder();
+        const auto folderID = workspaces_.recordingFolderID();
+        library_.recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
+                                                    : FolderScope::unfiled());
+        live().start();
+        workspaces_.applyRecordingFolder();
     }
-    model_.navigation().sheet.set(std::nullopt);
-    model_.navigation().go(Screen{Screen::Kind::live});
-    if (!wasActive) model_.analytics().recordingDidStart(trigger);
+    navigation_.sheet.set(std::nullopt);
+    navigation_.go(Screen{Screen::Kind::live});
+    if (!wasActive) analytics_.recordingDidStart(trigger);
 }
 
 void AppModelRecording::stopRecording() {
     assertMainThread();
     if (model_.isFinishing.get()) return;
-    model_.live().stop();
+    live().stop();
     finishMeeting(true);
 }
 
 void AppModelRecording::togglePause() {
     assertMainThread();
-    if (model_.live().state() == LiveState::paused)
-        model_.live().resume();
+    if (live().state() == LiveState::paused)
+        live().resume();
     else
-        model_.live().pause();
+        live().pause();
 }
 
 void AppModelRecording::toggleRecording(RecordingTrigger trigger) {
     assertMainThread();
-    if (model_.live().state() != LiveState::recording) {
+    if (live().state() != LiveState::recording) {
         startRecording(trigger);
         return;
     }
@@ -246,14 +256,14 @@ void AppModelRecording::toggleRecording(RecordingTrigger trigger) {
 
 void AppModelRecording::resumeRecording() {
     assertMainThread();
-    model_.navigation().sheet.set(std::nullopt);
-    model_.live().resume();
+    navigation_.sheet.set(std::nullopt);
+    live().resume();
 }
 
 void AppModelRecording::finishMeeting(bool summarize) {
     assertMainThread();
     if (model_.isFinishing.get()) return;
-    model_.navigation().sheet.set(std::nullopt);
+    navigation_.sheet.set(std::nullopt);
     model_.isFinishing.set(true);
     // Taken now: once the session has stored the meeting and reset, its
     // title and meeting no longer suggest what the user saw.
@@ -302,7 +312,7 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
 
 std::vector<EndOfMeetingSpeaker> AppModelRecording::endOfMeetingSpeakers() const {
     assertMainThread();
-    const LiveSession& live = model_.live();
+    const LiveSession& live = this->live();
     return EndOfMeetingSpeaker::from(
         live.lines(), [&live](const std::string& id) { return live.displayName(id); },
         [&live](const std::string& id) { return live.isUnnamed(id); },
@@ -312,10 +322,10 @@ std::vector<EndOfMeetingSpeaker> AppModelRecording::endOfMeetingSpeakers() const
 std::optional<std::string> AppModelRecording::suggestedEndTemplate() const {
     assertMainThread();
     std::string current(defaultTemplate);
-    if (const auto meetingID = model_.live().recordedMeetingID()) {
-        if (const auto meeting = model_.store().meeting(*meetingID)) current = meeting->template_;
+    if (const auto meetingID = live().recordedMeetingID()) {
+        if (const auto meeting = store().meeting(*meetingID)) current = meeting->template_;
     }
-    return TemplateSuggestion::suggest(model_.live().title(), current, model_.store().templates());
+    return TemplateSuggestion::suggest(live().title(), current, store().templates());
 }
 
 std::optional<std::string> AppModelRecording::chosenEndTemplate() const {
@@ -333,34 +343,34 @@ void AppModel::watchLive() {
 }
 
 void AppModelRecording::followSessionEndingByItself() {
-    if (model_.live().isEndingByItself()) {
+    if (live().isEndingByItself()) {
         if (finishingForSession_ || model_.isFinishing.get()) return;
         finishingForSession_ = true;
         model_.isFinishing.set(true);
         return;
     }
-    if (!finishingForSession_ || model_.live().state() != LiveState::idle) return;
+    if (!finishingForSession_ || live().state() != LiveState::idle) return;
     finishingForSession_ = false;
     model_.isFinishing.set(false);
 }
 
 void AppModel::liveDidChange() {
-    recording_->followSessionEndingByItself();
+    recording().followSessionEndingByItself();
     const auto banner = live_->banner();
-    if (banner != analytics_->analyticsLastBanner_) {
-        analytics_->analyticsLastBanner_ = banner;
+    if (banner != analytics().analyticsLastBanner_) {
+        analytics().analyticsLastBanner_ = banner;
         if (const auto kind = banner ? conditionOf(*banner) : std::nullopt)
-            analytics_->sendEvent(Event::CaptureCondition{*kind});
+            analytics().sendEvent(Event::CaptureCondition{*kind});
     }
     if (auto failure = live_->failure(); failure != toldLiveFailure_) {
         toldLiveFailure_ = failure;
-        if (failure) toasts_->showFailureToast(*failure);
+        if (failure) toasts().showFailureToast(*failure);
     }
-    if (live_->state() != LiveState::idle || !analytics_->analyticsRecording_ || isFinishing.get())
+    if (live_->state() != LiveState::idle || !analytics().analyticsRecording_ || isFinishing.get())
         return;
     // A recording that ended by itself: counted as ended in error, and the
     // next one starts with the default AI flag, as after a finish.
-    analytics_->recordingDidEnd(Event::EndReason::error);
+    analytics().recordingDidEnd(Event::EndReason::error);
     live_->setAIEnabled(newMeetingsAIOn.get());
 }
 

@@ -55,7 +55,7 @@ void AppModelTranslation::watchLiveLines() {
 
 void AppModelTranslation::liveLinesChanged() {
     assertMainThread();
-    const LiveState state = model_.live().state();
+    const LiveState state = live().state();
     const bool idle = state == LiveState::idle;
     if (!lastLiveState_ || (*lastLiveState_ == LiveState::idle) != idle) {
         lastLiveState_ = state;
@@ -68,15 +68,15 @@ void AppModelTranslation::liveLinesChanged() {
         return;
     }
 
-    const std::vector<TranscriptLine> lines = model_.live().lines();
-    const std::optional<std::string> recorded = model_.live().recordedMeetingID();
+    const std::vector<TranscriptLine> lines = live().lines();
+    const std::optional<std::string> recorded = live().recordedMeetingID();
     if (recorded && recorded != liveTranslationMeetingID_) {
         liveTranslationMeetingID_ = recorded;
         std::vector<std::string> ids;
         ids.reserve(lines.size());
         for (const TranscriptLine& line : lines) ids.push_back(line.id);
-        model_.translations().adopt(ids, *recorded);
-        model_.context().attachPendingContext(*recorded);
+        translations().adopt(ids, *recorded);
+        context_.attachPendingContext(*recorded);
     }
 
     if (!autoTranslateTranscript.get()) return;
@@ -85,7 +85,7 @@ void AppModelTranslation::liveLinesChanged() {
     if (!translateTexts() && translationEngine.get().kind != TranslationEngineState::Kind::loading)
         return;
 
-    const auto& entries = model_.translations().entries();
+    const auto& entries = translations().entries();
     std::vector<TranscriptLine> fresh;
     for (const TranscriptLine& line : lines) {
         if (liveTranslationFed_.insert(line.id).second || !entries.count(line.id)) {
@@ -99,7 +99,7 @@ void AppModelTranslation::liveLinesChanged() {
             offered.push_back(lines[i]);
         }
     }
-    if (!offered.empty()) model_.translations().translate(offered, recorded, LinePriority::live);
+    if (!offered.empty()) translations().translate(offered, recorded, LinePriority::live);
 
     std::unordered_set<std::string> current;
     current.reserve(lines.size());
@@ -109,7 +109,7 @@ void AppModelTranslation::liveLinesChanged() {
         if (!current.count(id)) gone.push_back(id);
     }
     if (!gone.empty()) {
-        model_.translations().forget(gone);
+        translations().forget(gone);
         for (const std::string& id : gone) liveTranslationFed_.erase(id);
     }
 
@@ -145,7 +145,7 @@ std::optional<ParagraphTranslationState> AppModelTranslation::translationState(
     ParagraphTranslationState state;
     state.lines.reserve(paragraph.lines.size());
     for (const TranscriptLine& line : paragraph.lines) {
-        auto [text, status] = shownEntry(model_.translations().entry(line.id));
+        auto [text, status] = shownEntry(translations().entry(line.id));
         state.lines.push_back({line.id, std::move(text), status});
     }
     const std::string key = paragraph.id();
@@ -162,7 +162,7 @@ AppModelTranslation::LineTranslationStates AppModelTranslation::lineTranslationS
     assertMainThread();
     LineTranslationStates states;
     for (const TranscriptLine& line : paragraph.lines) {
-        auto shown = shownEntry(model_.translations().entry(line.id));
+        auto shown = shownEntry(translations().entry(line.id));
         if (shown.second) states.lines[line.id] = std::move(shown);
     }
     states.paragraph = paragraphTranslation(paragraph.id());
@@ -171,7 +171,7 @@ AppModelTranslation::LineTranslationStates AppModelTranslation::lineTranslationS
 
 std::optional<std::string> AppModelTranslation::translation(const std::string& lineID) const {
     assertMainThread();
-    return model_.translations().text(lineID);
+    return translations().text(lineID);
 }
 
 std::optional<std::string> AppModelTranslation::paragraphTranslation(const std::string& key) const {

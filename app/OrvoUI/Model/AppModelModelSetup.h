@@ -8,7 +8,7 @@
 // `model.modelSetup()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelModelSetupTopic.h"
 #include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
@@ -19,10 +19,19 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
+class AppModelRecording;
+class AppModelService;
+class AppModelToasts;
+class AppModelTranslation;
 
 class AppModelModelSetup final : public AppModelArea {
   public:
-    explicit AppModelModelSetup(AppModel& model);
+    using Topic = AppModelModelSetupTopic;
+
+    AppModelModelSetup(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                       AppModelRecording& recording, AppModelService& service,
+                       AppModelTranslation& translation);
 
     Observed<AppModelModelSetup, ModelSetup> modelSetup{*this, Topic::modelSetup};
     Observed<AppModelModelSetup, bool> modelsRequired{*this, Topic::modelsRequired, false};
@@ -96,6 +105,14 @@ class AppModelModelSetup final : public AppModelArea {
         bool operator==(const AccountGate&) const = default;
     };
     std::optional<AccountGate> accountGate() const;
+
+  private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelRecording& recording_;
+    AppModelService& service_;
+    AppModelTranslation& translation_;
 };
 
 }  // namespace OrvoUI::Model

@@ -2,7 +2,6 @@
 
 #include "OrvoUI/Model/AppModelNavigation.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelLayout.h"
 #include "OrvoUI/Model/AppModelSpeakers.h"
@@ -10,8 +9,12 @@
 
 namespace OrvoUI::Model {
 
-AppModelNavigation::AppModelNavigation(AppModel& model, Screen start)
-    : AppModelArea(model), screen(*this, Topic::screen, std::move(start)) {}
+AppModelNavigation::AppModelNavigation(AppModel& model, Screen start, AppModelLayout& layout,
+                                       AppModelSpeakers& speakers)
+    : AppModelArea(model),
+      screen(*this, Topic::screen, std::move(start)),
+      layout_(layout),
+      speakers_(speakers) {}
 
 void AppModelNavigation::installHooks(const AppModelHooks& hooks) {
     workspaceExpanded.tellChanges(hooks.onWorkspaceExpandedChange);
@@ -34,8 +37,8 @@ void AppModelNavigation::go(Screen target) {
     forwardStack_.set(std::vector<Screen>{});
     screen.set(std::move(target));
     // A new screen leaves what floated over the old one behind.
-    model_.layout().sidebarOverlay.set(false);
-    model_.speakers().renamePopoverGroup.set(std::nullopt);
+    layout_.sidebarOverlay.set(false);
+    speakers_.renamePopoverGroup.set(std::nullopt);
 }
 
 namespace {
@@ -141,7 +144,7 @@ std::optional<std::string> AppModelNavigation::currentMeetingID() const {
 
 std::optional<std::string> AppModelNavigation::shownMeetingID() const {
     if (auto meetingID = currentMeetingID()) return meetingID;
-    return model_.live().recordedMeetingID();
+    return live().recordedMeetingID();
 }
 
 }  // namespace OrvoUI::Model

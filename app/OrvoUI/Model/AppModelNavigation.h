@@ -8,7 +8,7 @@
 
 #include "OrvoUI/Model/ActionView.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/Observed.h"
@@ -27,11 +27,16 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelLayout;
+class AppModelSpeakers;
 struct AppModelHooks;
 
 class AppModelNavigation final : public AppModelArea {
   public:
-    AppModelNavigation(AppModel& model, Screen start);
+    using Topic = AppModelNavigationTopic;
+
+    AppModelNavigation(AppModel& model, Screen start, AppModelLayout& layout,
+                       AppModelSpeakers& speakers);
 
     Observed<AppModelNavigation, Screen> screen;
     // The sheet on screen, none when no sheet is open.
@@ -124,6 +129,10 @@ class AppModelNavigation final : public AppModelArea {
     Observed<AppModelNavigation, std::vector<Screen>> backStack_{*this, Topic::backStack};
     Observed<AppModelNavigation, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
     std::uint64_t requestsMade_ = 0;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelLayout& layout_;
+    AppModelSpeakers& speakers_;
 };
 
 }  // namespace OrvoUI::Model

@@ -40,11 +40,10 @@ std::optional<std::string> AppModelAsk::knowledgeMeetingID(const AskTurn& turn) 
         case AskScope::Kind::meeting:
             return turn.scope.id;
         case AskScope::Kind::live: {
-            if (auto recorded = model_.live().recordedMeetingID();
-                recorded && model_.store().meeting(*recorded))
+            if (auto recorded = live().recordedMeetingID(); recorded && store().meeting(*recorded))
                 return recorded;
-            if (model_.navigation().screen.get().kind == Screen::Kind::detail)
-                return model_.navigation().screen.get().meetingID;
+            if (navigation_.screen.get().kind == Screen::Kind::detail)
+                return navigation_.screen.get().meetingID;
             return std::nullopt;
         }
         case AskScope::Kind::folder:
@@ -53,7 +52,7 @@ std::optional<std::string> AppModelAsk::knowledgeMeetingID(const AskTurn& turn) 
             // would fall back to.
             if (!turn.answer) return std::nullopt;
             for (const Citation& cite : turn.answer->cites) {
-                if (model_.store().meeting(cite.meetingID)) return cite.meetingID;
+                if (store().meeting(cite.meetingID)) return cite.meetingID;
             }
             return std::nullopt;
     }
@@ -88,7 +87,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     const std::string noteText(platform::text::trimmedWhiteSpace(text ? *text : suggestion));
     const std::optional<std::string> meetingID = knowledgeMeetingID(turn);
     if (noteText.empty() || !meetingID) {
-        model_.toasts().showGuidanceToast(std::string(noMeetingToast));
+        toasts_.showGuidanceToast(std::string(noMeetingToast));
         return;
     }
     KnowledgeNote note;
@@ -97,14 +96,14 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     note.question = platform::text::graphemePrefix(platform::text::trimmedWhiteSpace(turn.question),
                                                    questionCharacters);
     note.answer = platform::text::graphemePrefix(noteText, answerCharacters);
-    note.updatedAt = model_.environment().wallClock();
+    note.updatedAt = environment().wallClock();
     const std::string origin = !text || noteText == suggestion ? "suggestion" : "edited";
-    model_.store().saveKnowledge(note, origin);
+    store().saveKnowledge(note, origin);
     // The store logs a failed write and says nothing; reading it back tells.
-    const auto saved = model_.store().knowledge();
+    const auto saved = store().knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
-        model_.toasts().showFailureToast(std::string(notSavedToast));
+        toasts_.showFailureToast(std::string(notSavedToast));
         return;
     }
     updateTurn(turn, [&note](AskTurn& t) {
@@ -112,7 +111,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
         t.answer->suggestionState = Answer::SuggestionState::confirmed;
         t.answer->suggestion = note.answer;
     });
-    model_.toasts().showToast(std::string(savedToast));
+    toasts_.showToast(std::string(savedToast));
 }
 
 void AppModelAsk::dismissSuggestion(const AskTurn& turn) {
@@ -125,22 +124,21 @@ void AppModelAsk::dismissSuggestion(const AskTurn& turn) {
 
 std::vector<KnowledgeNote> AppModelAsk::notes(const std::string& meetingID) const {
     assertMainThread();
-    std::vector<KnowledgeNote> notes = model_.store().knowledge();
+    std::vector<KnowledgeNote> notes = store().knowledge();
     std::erase_if(notes, [&](const KnowledgeNote& n) { return n.meetingID != meetingID; });
     return notes;
 }
 
 void AppModelAsk::deleteNote(const std::string& noteID) {
     assertMainThread();
-    const auto notes = model_.store().knowledge();
+    const auto notes = store().knowledge();
     const auto found = std::find_if(notes.begin(), notes.end(),
                                     [&](const KnowledgeNote& n) { return n.id == noteID; });
     if (found == notes.end()) return;
-    model_.store().deleteKnowledge(noteID);
-    model_.toasts().showToast(std::string(deletedToast),
-                              model_.weakAction([note = *found](AppModel& m) {
-                                  m.store().saveKnowledge(note, "typed");
-                              }));
+    store().deleteKnowledge(noteID);
+    toasts_.showToast(std::string(deletedToast), model_.weakAction([note = *found](AppModel& m) {
+        m.store().saveKnowledge(note, "typed");
+    }));
 }
 
 }  // namespace OrvoUI::Model

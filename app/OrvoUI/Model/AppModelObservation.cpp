@@ -22,6 +22,31 @@ void AppModelArea::announce(Topic topic) {
     emit model_.changed(topic);
 }
 
+MeetingStore& AppModelArea::store() const {
+    return model_.store();
+}
+LiveSession& AppModelArea::live() const {
+    return model_.live();
+}
+AccountService& AppModelArea::account() const {
+    return model_.account();
+}
+DeviceStatus& AppModelArea::device() const {
+    return model_.device();
+}
+TranslationCoordinator& AppModelArea::translations() const {
+    return model_.translations();
+}
+MeetingPlayer& AppModelArea::player() const {
+    return model_.player();
+}
+const AppModelEnvironment& AppModelArea::environment() const {
+    return model_.environment();
+}
+const AppModelHooks& AppModelArea::hooks() const {
+    return model_.hooks;
+}
+
 namespace {
 
 // The connections of one watch, all cut by its first match.

@@ -3,8 +3,9 @@
 
 #include "OrvoUI/Model/AppModelOnboarding.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelRecording.h"
 #include "OrvoUI/Model/AppModelService.h"
@@ -21,14 +22,21 @@ using Event = OrvoAnalytics::AnalyticsEvent;
 
 }  // namespace
 
-AppModelOnboarding::AppModelOnboarding(AppModel& model) : AppModelArea(model) {}
+AppModelOnboarding::AppModelOnboarding(AppModel& model, AppModelNavigation& navigation,
+                                       AppModelRecording& recording, AppModelAnalytics& analytics,
+                                       AppModelService& service)
+    : AppModelArea(model),
+      navigation_(navigation),
+      recording_(recording),
+      analytics_(analytics),
+      service_(service) {}
 
 std::vector<std::int64_t> AppModelOnboarding::onboardingSteps() const {
     assertMainThread();
-    if (model_.store().isSampleStore()) return {1, 2, 3, 4, 5, 6, 8};
+    if (store().isSampleStore()) return {1, 2, 3, 4, 5, 6, 8};
     // The AI features page signs in to the service; a build without one
     // has nothing to sign in to.
-    if (model_.service().noService) return {1, 2, 3, 8};
+    if (service_.noService) return {1, 2, 3, 8};
     return {1, 2, 3, 6, 8};
 }
 
@@ -51,15 +59,15 @@ void AppModelOnboarding::onboardingStepShown() {
     assertMainThread();
     const std::int64_t number = onboardingStep.get();
     const auto step = Event::onboardingStep(number);
-    if (step && model_.analytics().analyticsViewedSteps_.insert(number).second) {
-        model_.analytics().sendEvent(Event::OnboardingStepViewed{*step});
+    if (step && analytics_.analyticsViewedSteps_.insert(number).second) {
+        analytics_.sendEvent(Event::OnboardingStepViewed{*step});
     }
 }
 
 void AppModelOnboarding::continueOnboarding() {
     assertMainThread();
     if (const auto step = Event::onboardingStep(onboardingStep.get())) {
-        model_.analytics().sendEvent(Event::OnboardingStepCompleted{*step});
+        analytics_.sendEvent(Event::OnboardingStepCompleted{*step});
     }
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), 1));
 }
@@ -67,7 +75,7 @@ void AppModelOnboarding::continueOnboarding() {
 void AppModelOnboarding::skipOnboardingStep() {
     assertMainThread();
     if (const auto step = Event::onboardingStep(onboardingStep.get())) {
-        model_.analytics().sendEvent(Event::OnboardingStepSkipped{*step});
+        analytics_.sendEvent(Event::OnboardingStepSkipped{*step});
     }
     onboardingStep.set(onboardingStepAfter(onboardingStep.get(), 1));
 }
@@ -79,12 +87,12 @@ void AppModelOnboarding::previousOnboardingStep() {
 
 void AppModelOnboarding::finishOnboarding(bool startRecording) {
     assertMainThread();
-    model_.analytics().sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
-    if (model_.hooks.onOnboardingFinished) model_.hooks.onOnboardingFinished();
+    analytics_.sendEvent(Event::OnboardingStepCompleted{Event::OnboardingStep::ready});
+    if (hooks().onOnboardingFinished) hooks().onOnboardingFinished();
     if (startRecording) {
-        model_.recording().startRecording(RecordingTrigger::manual);
+        recording_.startRecording(RecordingTrigger::manual);
     } else {
-        model_.navigation().go(Screen{Screen::Kind::home});
+        navigation_.go(Screen{Screen::Kind::home});
     }
 }
 

@@ -5,7 +5,7 @@
 // only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelOnboardingTopic.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include <cstdint>
@@ -14,10 +14,18 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAnalytics;
+class AppModelNavigation;
+class AppModelRecording;
+class AppModelService;
 
 class AppModelOnboarding final : public AppModelArea {
   public:
-    explicit AppModelOnboarding(AppModel& model);
+    using Topic = AppModelOnboardingTopic;
+
+    AppModelOnboarding(AppModel& model, AppModelNavigation& navigation,
+                       AppModelRecording& recording, AppModelAnalytics& analytics,
+                       AppModelService& service);
 
     Observed<AppModelOnboarding, std::int64_t> onboardingStep{*this, Topic::onboardingStep, 1};
     // 1, 2, 3, 6, 8; over the demo library 4 and 5 too; without a service
@@ -35,6 +43,11 @@ class AppModelOnboarding final : public AppModelArea {
     void finishOnboarding(bool startRecording);
 
   private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelNavigation& navigation_;
+    AppModelRecording& recording_;
+    AppModelAnalytics& analytics_;
+    AppModelService& service_;
 };
 
 }  // namespace OrvoUI::Model

@@ -31,10 +31,11 @@ std::optional<TranscriptLine> lineWithID(const std::vector<TranscriptLine>& line
 
 }  // namespace
 
-AppModelPlayback::AppModelPlayback(AppModel& model) : AppModelArea(model) {}
+AppModelPlayback::AppModelPlayback(AppModel& model, AppModelNavigation& navigation)
+    : AppModelArea(model), navigation_(navigation) {}
 
 void AppModelPlayback::followPlayer() {
-    model_.player().setOnTime([model = model_.weak_from_this()](double seconds) {
+    player().setOnTime([model = model_.weak_from_this()](double seconds) {
         if (const auto self = model.lock()) self->playback().playerDidMove(seconds);
     });
 }
@@ -48,13 +49,13 @@ void AppModelPlayback::preparePlayback(const std::string& meetingID,
             playingLineID.set(std::nullopt);
         }
         playbackMeetingID.set(meetingID);
-        model_.player().unload();
+        player().unload();
     }
-    playbackLines = lines ? *lines : model_.store().transcript(meetingID);
+    playbackLines = lines ? *lines : store().transcript(meetingID);
     // Loaded or loading; a load that failed waits for another meeting.
-    if (model_.player().meetingID() == meetingID) return;
+    if (player().meetingID() == meetingID) return;
     std::vector<std::filesystem::path> files;
-    for (const AudioFileInfo& file : model_.store().audioFiles(meetingID)) {
+    for (const AudioFileInfo& file : store().audioFiles(meetingID)) {
         if (file.isAvailable) files.push_back(file.url);
     }
     if (files.empty()) return;
@@ -92,7 +93,7 @@ void AppModelPlayback::seek(const std::string& meetingID, double seconds,
     const double target = std::isnan(seconds) ? 0.0 : std::clamp(seconds, 0.0, duration);
     playPosition.set(std::min(target / duration, 1.0));
     if (const auto line = lineAt(playbackLines, target)) playingLineID.set(line->id);
-    if (model_.player().meetingID() == meetingID) model_.player().seek(target);
+    if (player().meetingID() == meetingID) player().seek(target);
 }
 
 void AppModelPlayback::seekFraction(const std::string& meetingID, double fraction) {
@@ -110,7 +111,7 @@ void AppModelPlayback::togglePlayback(const std::string& meetingID) {
     assertMainThread();
     preparePlayback(meetingID);
     if (!hasPlayableAudio(meetingID)) return;
-    MeetingPlayer& player = model_.player();
+    MeetingPlayer& player = this->player();
     if (player.isPlaying()) {
         player.pause();
     } else {
@@ -120,15 +121,15 @@ void AppModelPlayback::togglePlayback(const std::string& meetingID) {
 
 bool AppModelPlayback::hasPlayableAudio(const std::string& meetingID) const {
     assertMainThread();
-    const auto files = model_.store().audioFiles(meetingID);
+    const auto files = store().audioFiles(meetingID);
     return std::any_of(files.begin(), files.end(),
                        [](const AudioFileInfo& file) { return file.isAvailable; });
 }
 
 double AppModelPlayback::playbackDuration(const std::string& meetingID) const {
     assertMainThread();
-    const MeetingPlayer& player = model_.player();
-    MeetingStore& store = model_.store();
+    const MeetingPlayer& player = this->player();
+    MeetingStore& store = this->store();
     if (player.meetingID() == meetingID && player.duration() > 0) return player.duration();
     if (store.isSampleStore()) return sampleDurationSeconds;
     if (const auto waveform = store.waveform(meetingID);
@@ -146,15 +147,15 @@ double AppModelPlayback::playbackDuration(const std::string& meetingID) const {
 
 void AppModelPlayback::openCitation(const Citation& citation, bool inspectorVisible) {
     assertMainThread();
-    const auto lines = model_.store().transcript(citation.meetingID);
+    const auto lines = store().transcript(citation.meetingID);
     if (const auto line = lineWithID(lines, citation.lineID)) {
         seek(citation.meetingID, static_cast<double>(line->seconds()), lines);
-        if (hasPlayableAudio(citation.meetingID)) model_.player().play();
+        if (hasPlayableAudio(citation.meetingID)) player().play();
     }
     // Marked even when the seek picked another line of the same second.
     playingLineID.set(citation.lineID);
     if (!inspectorVisible)
-        model_.navigation().go(Screen::detail(citation.meetingID, DetailTab::transcript));
+        navigation_.go(Screen::detail(citation.meetingID, DetailTab::transcript));
 }
 
 void AppModelPlayback::openSearchHit(const SearchHit& hit) {
@@ -163,7 +164,7 @@ void AppModelPlayback::openSearchHit(const SearchHit& hit) {
     if (hit.meetingID) {
         meetingID = *hit.meetingID;
     } else {
-        const auto meetings = model_.store().sharedMeetings();
+        const auto meetings = store().sharedMeetings();
         if (meetings->empty()) return;
         meetingID = meetings->front().id;
     }
@@ -171,15 +172,15 @@ void AppModelPlayback::openSearchHit(const SearchHit& hit) {
         openCitation(Citation(*hit.lineID, hit.time, meetingID), false);
         return;
     }
-    model_.navigation().go(
+    navigation_.go(
         Screen::detail(meetingID, hit.actionItemID ? DetailTab::actions : DetailTab::summary));
 }
 
 std::optional<TranscriptLine> AppModelPlayback::transcriptLine(const std::string& lineID) const {
     assertMainThread();
-    if (auto line = lineWithID(model_.live().lines(), lineID)) return line;
-    for (const Meeting& meeting : model_.store().meetings()) {
-        if (auto line = lineWithID(model_.store().transcript(meeting.id), lineID)) return line;
+    if (auto line = lineWithID(live().lines(), lineID)) return line;
+    for (const Meeting& meeting : store().meetings()) {
+        if (auto line = lineWithID(store().transcript(meeting.id), lineID)) return line;
     }
     return std::nullopt;
 }
@@ -187,11 +188,11 @@ std::optional<TranscriptLine> AppModelPlayback::transcriptLine(const std::string
 void AppModelPlayback::playerDidMove(double seconds) {
     assertMainThread();
     const auto& meetingID = playbackMeetingID.get();
-    if (!meetingID || model_.player().meetingID() != meetingID) return;
+    if (!meetingID || player().meetingID() != meetingID) return;
     const double duration = playbackDuration(*meetingID);
     const double fraction = std::isnan(seconds) ? 0.0 : std::clamp(seconds / duration, 0.0, 1.0);
     playPosition.set(fraction);  // announced only when it changed
-    if (!model_.player().isPlaying()) return;
+    if (!player().isPlaying()) return;
     if (const auto line = lineAt(playbackLines, seconds); line && line->id != playingLineID.get()) {
         playingLineID.set(line->id);
     }

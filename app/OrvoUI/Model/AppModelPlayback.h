@@ -8,7 +8,7 @@
 // the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelPlaybackTopic.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SearchResult.h"
@@ -26,10 +26,13 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
 
 class AppModelPlayback final : public AppModelArea {
   public:
-    explicit AppModelPlayback(AppModel& model);
+    using Topic = AppModelPlaybackTopic;
+
+    AppModelPlayback(AppModel& model, AppModelNavigation& navigation);
 
     // What sample mode starts from; the composition root sets them there.
     static constexpr double samplePlayPosition = 0.245;
@@ -77,6 +80,9 @@ class AppModelPlayback final : public AppModelArea {
     void followPlayer();
     static QCoro::Task<void> loadPlayback(std::weak_ptr<AppModel> model, std::string meetingID,
                                           std::vector<std::filesystem::path> files);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

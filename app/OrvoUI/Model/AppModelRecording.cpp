@@ -2,7 +2,6 @@
 
 #include "OrvoUI/Model/AppModelRecording.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/LiveSession.h"
 #include "OrvoUI/Model/MeetingStore.h"
 
@@ -19,10 +18,10 @@ void AppModelRecording::nameSpeakerAtEnd(const std::string& speakerKey,
         const std::string_view kept = platform::text::trimmedWhiteSpace(*name);
         if (!kept.empty()) trimmed = std::string(kept);
     }
-    model_.live().rename(speakerKey, trimmed);
-    const auto meetingID = model_.live().recordedMeetingID();
-    if (meetingID && model_.store().meeting(*meetingID)) {
-        model_.store().renameSpeaker(*meetingID, speakerKey, trimmed);
+    live().rename(speakerKey, trimmed);
+    const auto meetingID = live().recordedMeetingID();
+    if (meetingID && store().meeting(*meetingID)) {
+        store().renameSpeaker(*meetingID, speakerKey, trimmed);
     }
 }
 

@@ -10,7 +10,7 @@
 // Reached as `model.recording()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelRecordingTopic.h"
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/GlobalStartKey.h"
 #include "OrvoUI/Model/Observed.h"
@@ -35,6 +35,12 @@ class MainExecutor;
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAIAccess;
+class AppModelAnalytics;
+class AppModelLibrary;
+class AppModelNavigation;
+class AppModelToasts;
+class AppModelWorkspaces;
 
 namespace ContractKit {
 class AppModelTesting;
@@ -42,7 +48,11 @@ class AppModelTesting;
 
 class AppModelRecording final : public AppModelArea {
   public:
-    explicit AppModelRecording(AppModel& model);
+    using Topic = AppModelRecordingTopic;
+
+    AppModelRecording(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                      AppModelLibrary& library, AppModelWorkspaces& workspaces,
+                      AppModelAIAccess& aiAccess, AppModelAnalytics& analytics);
 
     // Meetings recorded without their speech models, waiting for their
     // transcript: how far each has got, 0 to 1. The composition root keeps
@@ -149,6 +159,14 @@ class AppModelRecording final : public AppModelArea {
     // A change of the session's speech models is awaited: one watch at a
     // time, however often the poll re-arms it.
     bool pendingStartWatchArmed_ = false;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelLibrary& library_;
+    AppModelWorkspaces& workspaces_;
+    AppModelAIAccess& aiAccess_;
+    AppModelAnalytics& analytics_;
 };
 
 }  // namespace OrvoUI::Model

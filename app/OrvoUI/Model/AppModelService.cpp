@@ -26,12 +26,14 @@ const platform::Logger& serviceLogger() {
 
 }  // namespace
 
-AppModelService::AppModelService(AppModel& model) : AppModelArea(model) {}
+AppModelService::AppModelService(AppModel& model, AppModelToasts& toasts,
+                                 AppModelNavigation& navigation)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation) {}
 
 bool AppModelService::refusesWithoutService() {
     assertMainThread();
     if (!noService) return false;
-    model_.toasts().showFailureToast(std::string(noServiceText));
+    toasts_.showFailureToast(std::string(noServiceText));
     return true;
 }
 
@@ -48,21 +50,21 @@ void AppModelService::chooseServer(const std::string& regionID) {
         return;
     }
     serverPreference.set(regionID);
-    if (model_.hooks.onServerPreferenceChange) model_.hooks.onServerPreferenceChange(regionID);
+    if (hooks().onServerPreferenceChange) hooks().onServerPreferenceChange(regionID);
 }
 
 void AppModelService::signIn(AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
-    if (model_.account().isSignedIn() || refusesWithoutService()) return;
+    if (account().isSignedIn() || refusesWithoutService()) return;
     signInTrigger.set(trigger);
     const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
-    if (model_.navigation().sheet.get() != sheetKind) model_.navigation().sheet.set(sheetKind);
+    if (navigation_.sheet.get() != sheetKind) navigation_.sheet.set(sheetKind);
 }
 
 QCoro::Task<void> AppModelService::signInNow(std::string username, std::string password,
                                              AnalyticsEvent::SignInTrigger trigger) {
     assertMainThread();
-    if (model_.account().state().kind == AccountState::Kind::signingIn) co_return;
+    if (account().state().kind == AccountState::Kind::signingIn) co_return;
     if (refusesWithoutService()) co_return;
     const auto account = model_.account_;
     const auto model = model_.weak_from_this();

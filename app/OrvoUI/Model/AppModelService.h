@@ -5,7 +5,7 @@
 // main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelServiceTopic.h"
 #include "OrvoUI/Model/Observed.h"
 
 #include "OrvoAnalytics/AnalyticsEvent.h"
@@ -20,12 +20,16 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
+class AppModelToasts;
 
 class AppModelService final : public AppModelArea {
   public:
+    using Topic = AppModelServiceTopic;
+
     using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
 
-    explicit AppModelService(AppModel& model);
+    AppModelService(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation);
 
     Observed<AppModelService, bool> requiresAccount{*this, Topic::requiresAccount, false};
     // Not observed: set once by the root, before anything reads it, when the
@@ -63,6 +67,9 @@ class AppModelService final : public AppModelArea {
                                 AnalyticsEvent::SignInTrigger trigger);
 
   private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

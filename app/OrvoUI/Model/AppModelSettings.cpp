@@ -41,8 +41,8 @@ void AppModelSettings::installHooks(const AppModelHooks& hooks) {
 void AppModelSettings::setCaptureSources(const CaptureSources& sources) {
     assertMainThread();
     if (!sources.isValid()) return;
-    model_.live().setSources(sources);
-    applyMirror(sources, captureSources_, model_.hooks.onCaptureSourcesChange);
+    live().setSources(sources);
+    applyMirror(sources, captureSources_, hooks().onCaptureSourcesChange);
 }
 
 bool AppModelSettings::setSource(Track track, bool on) {
@@ -56,8 +56,8 @@ bool AppModelSettings::setSource(Track track, bool on) {
 void AppModelSettings::setAllowedLanguages(const std::set<SpokenLanguage>& languages) {
     assertMainThread();
     if (languages.empty()) return;
-    model_.live().setAllowedLanguages(languages);
-    applyMirror(languages, allowedLanguages_, model_.hooks.onAllowedLanguagesChange);
+    live().setAllowedLanguages(languages);
+    applyMirror(languages, allowedLanguages_, hooks().onAllowedLanguagesChange);
 }
 
 bool AppModelSettings::setLanguage(SpokenLanguage language, bool allowed) {
@@ -75,9 +75,9 @@ bool AppModelSettings::setLanguage(SpokenLanguage language, bool allowed) {
 
 void AppModelSettings::setCaptureFrontEnd(const CaptureFrontEnd& frontEnd) {
     assertMainThread();
-    const CaptureFrontEnd adjusted = frontEnd.available(model_.live().availableNoiseFilters());
-    model_.live().setFrontEnd(adjusted);
-    applyMirror(adjusted, captureFrontEnd_, model_.hooks.onCaptureFrontEndChange);
+    const CaptureFrontEnd adjusted = frontEnd.available(live().availableNoiseFilters());
+    live().setFrontEnd(adjusted);
+    applyMirror(adjusted, captureFrontEnd_, hooks().onCaptureFrontEndChange);
 }
 
 void AppModelSettings::setEchoCancellation(bool on) {
@@ -98,8 +98,8 @@ void AppModelSettings::setNoiseFilter(NoiseFilter filter) {
 
 void AppModelSettings::setKeepSpeechModelsLoaded(bool keep) {
     assertMainThread();
-    model_.live().setKeepsModelsLoaded(keep);
-    applyMirror(keep, keepSpeechModelsLoaded_, model_.hooks.onKeepSpeechModelsLoadedChange);
+    live().setKeepsModelsLoaded(keep);
+    applyMirror(keep, keepSpeechModelsLoaded_, hooks().onKeepSpeechModelsLoadedChange);
 }
 
 void AppModel::syncGlossaryToCapture() {

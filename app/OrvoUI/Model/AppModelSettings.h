@@ -10,7 +10,7 @@
 // the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelSettingsTopic.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/Track.h"
@@ -25,6 +25,8 @@ struct AppModelHooks;
 
 class AppModelSettings final : public AppModelArea {
   public:
+    using Topic = AppModelSettingsTopic;
+
     explicit AppModelSettings(AppModel& model);
 
     static constexpr std::string_view groupParagraphsKey = "OrvoGroupParagraphs";

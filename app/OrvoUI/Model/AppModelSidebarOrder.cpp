@@ -2,7 +2,6 @@
 
 #include "OrvoUI/Model/AppModelWorkspaces.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelLibrary.h"
 
 #include <string_view>
@@ -12,8 +11,8 @@ namespace OrvoUI::Model {
 
 std::vector<Meeting> AppModelWorkspaces::sidebarMeetings(const FolderScope& scope) const {
     assertMainThread();
-    return sidebarOutline.get().ordered(
-        inFolder(model_.library().libraryMeetings(), scope, folders()), outlineKey(scope));
+    return sidebarOutline.get().ordered(inFolder(library_.libraryMeetings(), scope, folders()),
+                                        outlineKey(scope));
 }
 
 void AppModelWorkspaces::moveSidebarMeeting(const std::string& meetingID,
@@ -29,7 +28,7 @@ void AppModelWorkspaces::moveSidebarMeeting(const std::string& meetingID,
 
 std::optional<std::vector<FolderMeetingGroup>> AppModelWorkspaces::folderMeetingGroups() const {
     assertMainThread();
-    if (model_.library().libraryFolder.get()) return std::nullopt;
+    if (library_.libraryFolder.get()) return std::nullopt;
     // One group per workspace in the stored order, then the unfiled one
     // (meetings of no workspace or of one that is gone); one pass.
     const std::vector<MeetingFolder> known = folders();
@@ -42,7 +41,7 @@ std::optional<std::vector<FolderMeetingGroup>> AppModelWorkspaces::folderMeeting
     }
     const std::size_t unfiled = groups.size();
     groups.push_back({FolderScope::unfiled(), {}});
-    for (Meeting& m : model_.library().folderMeetings()) {
+    for (Meeting& m : library_.folderMeetings()) {
         const auto found = m.folderID ? place.find(*m.folderID) : place.end();
         groups[found == place.end() ? unfiled : found->second].meetings.push_back(std::move(m));
     }

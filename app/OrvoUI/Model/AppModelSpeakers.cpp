@@ -93,23 +93,24 @@ std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
 
 }  // namespace
 
-AppModelSpeakers::AppModelSpeakers(AppModel& model) : AppModelArea(model) {}
+AppModelSpeakers::AppModelSpeakers(AppModel& model, AppModelToasts& toasts,
+                                   AppModelNavigation& navigation)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation) {}
 
 bool AppModelSpeakers::isShowingEndOfMeeting() const {
-    const auto& shown = model_.navigation().sheet.get();
+    const auto& shown = navigation_.sheet.get();
     return shown && shown->kind == SheetKind::Kind::endOfMeeting;
 }
 
 std::vector<TranscriptLine> AppModelSpeakers::speakerLines(const SpeakerScope& scope) const {
     assertMainThread();
-    return scope.isLive() ? model_.live().lines() : model_.store().transcript(*scope.meetingID);
+    return scope.isLive() ? live().lines() : store().transcript(*scope.meetingID);
 }
 
 std::string AppModelSpeakers::speakerName(const std::string& speakerID,
                                           const SpeakerScope& scope) const {
     assertMainThread();
-    return scope.isLive() ? model_.live().displayName(speakerID)
-                          : model_.store().person(speakerID).name;
+    return scope.isLive() ? live().displayName(speakerID) : store().person(speakerID).name;
 }
 
 bool AppModelSpeakers::isSpeakerNamed(const std::string& speakerID,
@@ -117,7 +118,7 @@ bool AppModelSpeakers::isSpeakerNamed(const std::string& speakerID,
     assertMainThread();
     if (speakerID == SpeakerKeys::me) return true;
     if (speakerID == SpeakerKeys::pending || speakerID == SpeakerKeys::unknown) return false;
-    if (scope.isLive()) return !model_.live().isUnnamed(speakerID);
+    if (scope.isLive()) return !live().isUnnamed(speakerID);
     const auto defaultName = SpeakerKeys::defaultName(speakerID);
     return !defaultName || speakerName(speakerID, scope) != *defaultName;
 }
@@ -181,21 +182,21 @@ std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMerge(
 
     UndoHolders held;
     const auto sessionStep = [&](const std::vector<TranscriptLine>& liveLines) {
-        editOverrides(model_.live(), held, [&](SpeakerOverrides& overrides) {
+        editOverrides(live(), held, [&](SpeakerOverrides& overrides) {
             overrides.merge(source, target, liveLines);
             if (carriedName) overrides.names[target] = *carriedName;
         });
     };
     if (scope.isLive()) {
-        if (const auto stored = recordingMeetingID(model_.store(), model_.live())) {
-            *held.edit = model_.store().mergeSpeaker(*stored, source, target);
+        if (const auto stored = recordingMeetingID(store(), live())) {
+            *held.edit = store().mergeSpeaker(*stored, source, target);
         }
-        sessionStep(model_.live().lines());
+        sessionStep(live().lines());
     } else {
         const std::string& meetingID = *scope.meetingID;
-        *held.edit = model_.store().mergeSpeaker(meetingID, source, target);
-        if (recordingMatches(model_.live(), meetingID)) {
-            const auto liveLines = model_.live().lines();
+        *held.edit = store().mergeSpeaker(meetingID, source, target);
+        if (recordingMatches(live(), meetingID)) {
+            const auto liveLines = live().lines();
             if (std::any_of(liveLines.begin(), liveLines.end(),
                             [&](const TranscriptLine& line) { return line.speakerID == source; })) {
                 sessionStep(liveLines);
@@ -223,18 +224,18 @@ std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMove(
 
     UndoHolders held;
     const auto sessionStep = [&] {
-        editOverrides(model_.live(), held,
+        editOverrides(live(), held,
                       [&](SpeakerOverrides& overrides) { overrides.move(taken, target); });
     };
     if (scope.isLive()) {
-        if (const auto stored = recordingMeetingID(model_.store(), model_.live())) {
-            *held.edit = model_.store().reassignLines(*stored, taken, target);
+        if (const auto stored = recordingMeetingID(store(), live())) {
+            *held.edit = store().reassignLines(*stored, taken, target);
         }
         sessionStep();
     } else {
-        *held.edit = model_.store().reassignLines(*scope.meetingID, taken, target);
+        *held.edit = store().reassignLines(*scope.meetingID, taken, target);
         // Lines the session does not hold yet take the move once they arrive.
-        if (recordingMatches(model_.live(), *scope.meetingID)) sessionStep();
+        if (recordingMatches(live(), *scope.meetingID)) sessionStep();
     }
     if (!held.changedSomething()) return std::nullopt;
     return SpeakerChange{"Moved " + lineCountText(taken.size()) + " to " + targetName,
@@ -245,8 +246,7 @@ bool AppModelSpeakers::mergeSpeaker(const std::string& source, const std::string
                                     const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMerge(source, into, scope);
-    if (change && toast)
-        model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast) toasts_.showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
@@ -261,17 +261,15 @@ bool AppModelSpeakers::mergeSpeakers(const std::vector<SpeakerMerge>& merges,
     }
     if (changes.empty()) return false;
     if (changes.size() == 1) {
-        model_.toasts().showToast(std::move(changes.front().message),
-                                  std::move(changes.front().undo));
+        toasts_.showToast(std::move(changes.front().message), std::move(changes.front().undo));
         return true;
     }
     std::vector<Action> undos;
     for (auto& change : changes) undos.push_back(std::move(change.undo));
-    model_.toasts().showToast("Merged " + std::to_string(changes.size()) + " speakers",
-                              [undos = std::move(undos)] {
-                                  for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo)
-                                      (*undo)();
-                              });
+    toasts_.showToast("Merged " + std::to_string(changes.size()) + " speakers",
+                      [undos = std::move(undos)] {
+                          for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) (*undo)();
+                      });
     return true;
 }
 
@@ -279,8 +277,7 @@ bool AppModelSpeakers::reassignLines(const std::vector<std::string>& lineIDs, co
                                      const SpeakerScope& scope, bool toast) {
     assertMainThread();
     auto change = applyMove(lineIDs, to, scope);
-    if (change && toast)
-        model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    if (change && toast) toasts_.showToast(std::move(change->message), std::move(change->undo));
     return change.has_value();
 }
 
@@ -296,11 +293,11 @@ void AppModelSpeakers::moveLinesToNewSpeaker(const std::vector<std::string>& lin
         }
     }
     if (!firstLine) return;
-    const std::string newID = scope.isLive() ? model_.live().newSpeakerID()
-                                             : model_.store().newSpeakerID(*scope.meetingID);
+    const std::string newID =
+        scope.isLive() ? live().newSpeakerID() : store().newSpeakerID(*scope.meetingID);
     auto change = applyMove(lineIDs, newID, scope);
     if (!change) return;
-    model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    toasts_.showToast(std::move(change->message), std::move(change->undo));
     // The id of the turn that begins with the first moved line.
     renamePopoverGroup.set("t." + *firstLine);
 }
@@ -317,7 +314,7 @@ bool AppModelSpeakers::dropOnSpeaker(const std::string& dragged, const std::stri
         change = applyMove(std::get<SpeakerDragPayload::Lines>(payload->value).ids, target, scope);
     }
     if (!change) return false;
-    model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+    toasts_.showToast(std::move(change->message), std::move(change->undo));
     return true;
 }
 
@@ -343,22 +340,21 @@ AppModelSpeakers::ParagraphSpeakerActions AppModelSpeakers::paragraphSpeakerActi
 
 std::vector<SpeakerHint> AppModelSpeakers::speakerHints(const SpeakerScope& scope) const {
     assertMainThread();
-    if (scope.isLive() || recordingMatches(model_.live(), *scope.meetingID))
-        return model_.live().speakerHints();
-    return model_.store().speakerHints(*scope.meetingID);
+    if (scope.isLive() || recordingMatches(live(), *scope.meetingID)) return live().speakerHints();
+    return store().speakerHints(*scope.meetingID);
 }
 
 void AppModelSpeakers::declineSpeakerHint(const SpeakerHint& hint, const SpeakerScope& scope) {
     assertMainThread();
     if (scope.isLive()) {
-        model_.live().declineSpeakerHint(hint);
-        if (const auto stored = recordingMeetingID(model_.store(), model_.live())) {
-            model_.store().declineSpeakerHint(*stored, hint);
+        live().declineSpeakerHint(hint);
+        if (const auto stored = recordingMeetingID(store(), live())) {
+            store().declineSpeakerHint(*stored, hint);
         }
         return;
     }
-    model_.store().declineSpeakerHint(*scope.meetingID, hint);
-    if (recordingMatches(model_.live(), *scope.meetingID)) model_.live().declineSpeakerHint(hint);
+    store().declineSpeakerHint(*scope.meetingID, hint);
+    if (recordingMatches(live(), *scope.meetingID)) live().declineSpeakerHint(hint);
 }
 
 bool AppModelSpeakers::nameOrMergeSpeaker(const std::string& speakerID, const std::string& name,
@@ -369,7 +365,7 @@ bool AppModelSpeakers::nameOrMergeSpeaker(const std::string& speakerID, const st
     if (SpeakerKeys::canMerge(speakerID)) {
         if (const auto bearer = speaker(name, scope, speakerID)) {
             if (auto change = applyMerge(speakerID, bearer->id, scope)) {
-                model_.toasts().showToast(std::move(change->message), std::move(change->undo));
+                toasts_.showToast(std::move(change->message), std::move(change->undo));
                 renamePopoverGroup.set(std::nullopt);
                 return true;
             }
@@ -385,9 +381,9 @@ void AppModelSpeakers::renameSpeaker(const std::string& speakerID,
     assertMainThread();
     const auto trimmed = trimmedName(name);
     if (scope.isLive()) {
-        model_.live().rename(speakerID, trimmed);
+        live().rename(speakerID, trimmed);
     } else {
-        model_.store().renameSpeaker(*scope.meetingID, speakerID, trimmed);
+        store().renameSpeaker(*scope.meetingID, speakerID, trimmed);
     }
     renamePopoverGroup.set(std::nullopt);
 }

@@ -9,7 +9,7 @@
 // the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelSpeakersTopic.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -23,12 +23,16 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelNavigation;
+class AppModelToasts;
 
 class AppModelSpeakers final : public AppModelArea {
   public:
+    using Topic = AppModelSpeakersTopic;
+
     using Action = std::function<void()>;
 
-    explicit AppModelSpeakers(AppModel& model);
+    AppModelSpeakers(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation);
 
     // A merge or move that changed something: the toast's text and the undo,
     // which holds the model weakly and does nothing once it is gone.
@@ -92,6 +96,9 @@ class AppModelSpeakers final : public AppModelArea {
                        const SpeakerScope& scope);
 
   private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
 };
 
 }  // namespace OrvoUI::Model

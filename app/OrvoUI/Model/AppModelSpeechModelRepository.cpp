@@ -3,7 +3,8 @@
 
 #include "OrvoUI/Model/AppModelModelSetup.h"
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/AppModelEnvironment.h"
+#include "OrvoUI/Model/AppModelHooks.h"
 
 #include "Text/Text.h"
 
@@ -12,10 +13,10 @@ namespace OrvoUI::Model {
 std::optional<std::string> AppModelModelSetup::changeSpeechModelRepository(
     SpeechModelRepository repository) {
     assertMainThread();
-    if (!model_.hooks.onSpeechModelRepositoryChange) return std::nullopt;
+    if (!hooks().onSpeechModelRepositoryChange) return std::nullopt;
     repository.host = std::string(platform::text::trimmedWhiteSpace(repository.host));
     repository.owner = std::string(platform::text::trimmedWhiteSpace(repository.owner));
-    if (auto problem = model_.hooks.onSpeechModelRepositoryChange(repository)) return problem;
+    if (auto problem = hooks().onSpeechModelRepositoryChange(repository)) return problem;
     // Trust was given to one host; another has not earned it.
     if (repository.host != speechModelRepository.get().host) {
         SpeechModelHubAccess access = speechModelHubAccess.get();

@@ -38,7 +38,9 @@ bool isGenerating(const std::map<std::string, AIJobStatus>& jobs, const std::str
 
 }  // namespace
 
-AppModelSummaries::AppModelSummaries(AppModel& model) : AppModelArea(model) {}
+AppModelSummaries::AppModelSummaries(AppModel& model, AppModelToasts& toasts,
+                                     AppModelAIAccess& aiAccess, AppModelAnalytics& analytics)
+    : AppModelArea(model), toasts_(toasts), aiAccess_(aiAccess), analytics_(analytics) {}
 
 void AppModelSummaries::installHooks(const AppModelHooks& hooks) {
     webSummaryLayout.tellChanges(hooks.onWebSummaryLayoutChange);
@@ -49,16 +51,16 @@ void AppModelSummaries::installHooks(const AppModelHooks& hooks) {
 bool AppModelSummaries::startSummaryJob(const std::string& meetingID,
                                         const std::string& instruction, const std::string& reason) {
     if (!SummaryDocument::instructionIsValid(instruction)) {
-        model_.toasts().showGuidanceToast(std::string(instructionToast));
+        toasts_.showGuidanceToast(std::string(instructionToast));
         return false;
     }
-    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), reason)) return false;
+    if (!aiAccess_.requireAI(AskScope::meeting(meetingID), reason)) return false;
     summaryGenerationRequest.set(std::nullopt);
     // One job per meeting, written or page.
     if (isGenerating(summaryJobs.get(), meetingID)) return false;
     summaryJobs.update(
         [&](auto& jobs) { jobs.insert_or_assign(meetingID, AIJobStatus::generating()); });
-    const double startedAt = model_.environment().wallClock();
+    const double startedAt = environment().wallClock();
     summaryJobStarted.update(
         [&](auto& started) { started.insert_or_assign(meetingID, startedAt); });
     return true;
@@ -72,7 +74,7 @@ void AppModelSummaries::endSummaryJob(const std::string& meetingID, double start
     } else {
         summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
     }
-    model_.analytics().trackSummary(meetingID, started, error);
+    analytics_.trackSummary(meetingID, started, error);
     summaryJobStarted.update([&](auto& all) { all.erase(meetingID); });
 }
 
@@ -80,7 +82,7 @@ QCoro::Task<void> AppModelSummaries::generateSummary(std::string meetingID,
                                                      std::string instruction) {
     assertMainThread();
     if (!startSummaryJob(meetingID, instruction, std::string(summaryReason))) co_return;
-    const double started = model_.environment().executor.now();
+    const double started = environment().executor.now();
     const auto model = model_.weak_from_this();
     const auto store = model_.store_;
     std::optional<AIServiceError> error;
@@ -100,7 +102,7 @@ QCoro::Task<void> AppModelSummaries::generateWebSummary(std::string meetingID,
                                                         std::string instruction) {
     assertMainThread();
     if (!startSummaryJob(meetingID, instruction, std::string(pageReason))) co_return;
-    const double started = model_.environment().executor.now();
+    const double started = environment().executor.now();
     const WebSummaryLayout layout = webLayout(meetingID);
     const auto model = model_.weak_from_this();
     const auto store = model_.store_;
@@ -127,16 +129,15 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
     assertMainThread();
     if (!SummaryDocument::instructionIsValid(instruction) ||
         platform::text::trimmedWhiteSpace(instruction).empty()) {
-        model_.toasts().showGuidanceToast(std::string(rewriteInstructionToast));
+        toasts_.showGuidanceToast(std::string(rewriteInstructionToast));
         co_return;
     }
-    if (!model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(rewriteReason)))
-        co_return;
+    if (!aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(rewriteReason))) co_return;
     if (webPartBusy.get().count(meetingID) || isGenerating(summaryJobs.get(), meetingID)) {
         co_return;
     }
     const WebSummaryLayout layout = webLayout(meetingID);
-    std::optional<WebSummary> before = model_.store().webSummary(meetingID, layout);
+    std::optional<WebSummary> before = store().webSummary(meetingID, layout);
     if (!before) co_return;
     webPartBusy.update([&](auto& busy) { busy.insert(meetingID); });
     const auto model = model_.weak_from_this();
@@ -175,31 +176,30 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
 
 void AppModelSummaries::requestRegenerate(const std::string& meetingID) {
     assertMainThread();
-    if (model_.aiAccess().requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
+    if (aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
         summaryGenerationRequest.set(meetingID);
     }
 }
 
 void AppModelSummaries::restoreSummaryVersion(const std::string& meetingID, std::int64_t version) {
     assertMainThread();
-    model_.store().restoreSummary(meetingID, version);
+    store().restoreSummary(meetingID, version);
     summaryCompare.update([&](auto& compare) { compare.erase(meetingID); });
-    model_.toasts().showToast("Restored version " + std::to_string(version));
+    toasts_.showToast("Restored version " + std::to_string(version));
 }
 
 SummaryStyle AppModelSummaries::summaryStyle(const std::string& meetingID) const {
     assertMainThread();
     const auto& choices = summaryStyleChoice.get();
     if (const auto found = choices.find(meetingID); found != choices.end()) return found->second;
-    return model_.store().webSummaryLayouts(meetingID).empty() ? SummaryStyle::text
-                                                               : SummaryStyle::web;
+    return store().webSummaryLayouts(meetingID).empty() ? SummaryStyle::text : SummaryStyle::web;
 }
 
 WebSummaryLayout AppModelSummaries::webLayout(const std::string& meetingID) const {
     assertMainThread();
     const auto& choices = webLayoutChoice.get();
     if (const auto found = choices.find(meetingID); found != choices.end()) return found->second;
-    const auto stored = model_.store().webSummaryLayouts(meetingID);
+    const auto stored = store().webSummaryLayouts(meetingID);
     return stored.empty() ? webSummaryLayout.get() : stored.front();
 }
 

@@ -11,7 +11,7 @@
 #include "OrvoUI/Model/AIJobStatus.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelSummariesTopic.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
 #include "OrvoUI/Model/WebSummary.h"
@@ -28,11 +28,17 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAIAccess;
+class AppModelAnalytics;
+class AppModelToasts;
 struct AppModelHooks;
 
 class AppModelSummaries final : public AppModelArea {
   public:
-    explicit AppModelSummaries(AppModel& model);
+    using Topic = AppModelSummariesTopic;
+
+    AppModelSummaries(AppModel& model, AppModelToasts& toasts, AppModelAIAccess& aiAccess,
+                      AppModelAnalytics& analytics);
 
     static constexpr std::string_view showWebCitationsKey = "OrvoShowWebCitations";
     static constexpr std::string_view summaryViewModeKey = "OrvoSummaryViewMode";
@@ -102,6 +108,11 @@ class AppModelSummaries final : public AppModelArea {
                          const std::string& reason);
     void endSummaryJob(const std::string& meetingID, double started,
                        const std::optional<AIServiceError>& error);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelAIAccess& aiAccess_;
+    AppModelAnalytics& analytics_;
 };
 
 }  // namespace OrvoUI::Model

@@ -87,11 +87,13 @@ struct SummaryBusyScope {
 
 }  // namespace
 
-AppModelSummaryTranslation::AppModelSummaryTranslation(AppModel& model) : AppModelArea(model) {}
+AppModelSummaryTranslation::AppModelSummaryTranslation(AppModel& model, AppModelToasts& toasts,
+                                                       AppModelTranslation& translation)
+    : AppModelArea(model), toasts_(toasts), translation_(translation) {}
 
 std::string AppModelSummaryTranslation::summaryDocumentKey(const std::string& meetingID) const {
     assertMainThread();
-    const std::vector<SummaryVersion> versions = model_.store().summaryVersions(meetingID);
+    const std::vector<SummaryVersion> versions = store().summaryVersions(meetingID);
     const auto current = std::find_if(versions.begin(), versions.end(),
                                       [](const SummaryVersion& v) { return v.isCurrent; });
     return meetingID + "#" + std::to_string(current == versions.end() ? 0 : current->number);
@@ -100,8 +102,8 @@ std::string AppModelSummaryTranslation::summaryDocumentKey(const std::string& me
 std::string AppModelSummaryTranslation::summaryTranslationKey(const std::string& meetingID,
                                                               const std::string& markdown) const {
     assertMainThread();
-    return summaryDocumentKey(meetingID) + ":" + model_.translation().translationTargetCode() +
-           ":" + TranslationHash::sha256(markdown);
+    return summaryDocumentKey(meetingID) + ":" + translation_.translationTargetCode() + ":" +
+           TranslationHash::sha256(markdown);
 }
 
 std::string AppModelSummaryTranslation::summaryMarkdown(const std::string& meetingID) const {
@@ -110,21 +112,21 @@ std::string AppModelSummaryTranslation::summaryMarkdown(const std::string& meeti
     if (const auto found = saved.find(summaryDocumentKey(meetingID)); found != saved.end()) {
         return found->second;
     }
-    if (auto stored = model_.store().summaryMarkdown(meetingID)) return std::move(*stored);
-    return SummaryDocument::markdown(model_.store().summary(meetingID));
+    if (auto stored = store().summaryMarkdown(meetingID)) return std::move(*stored);
+    return SummaryDocument::markdown(store().summary(meetingID));
 }
 
 bool AppModelSummaryTranslation::saveSummaryMarkdown(const std::string& markdown,
                                                      const std::string& meetingID) {
     assertMainThread();
     if (!SummaryDocument::isSafe(markdown)) {
-        model_.toasts().showGuidanceToast(std::string(unsafeSummaryToast));
+        toasts_.showGuidanceToast(std::string(unsafeSummaryToast));
         return false;
     }
     try {
-        model_.store().saveSummaryMarkdown(markdown, meetingID);
+        store().saveSummaryMarkdown(markdown, meetingID);
     } catch (...) {
-        model_.toasts().showFailureToast(std::string(summarySaveFailedToast));
+        toasts_.showFailureToast(std::string(summarySaveFailedToast));
         return false;
     }
     summaryDocuments.update(
@@ -146,7 +148,7 @@ void AppModelSummaryTranslation::removeSummaryTranslation(const std::string& mee
 QCoro::Task<void> AppModelSummaryTranslation::translateSummary(std::string meetingID,
                                                                std::stop_token stop) {
     assertMainThread();
-    return summaryTranslationTask(model_.weak_from_this(), model_.environment().executor,
+    return summaryTranslationTask(model_.weak_from_this(), environment().executor,
                                   std::move(meetingID), std::move(stop));
 }
 
@@ -234,15 +236,15 @@ std::optional<TranslationCoordinator::Engine> AppModelSummaryTranslation::summar
     if (stop.stop_requested()) return std::nullopt;
     if (summaryTranslationKey(meetingID, summaryMarkdown(meetingID)) != key) return std::nullopt;
     if (summaryTranslations.get().count(key)) return std::nullopt;
-    AppModelTranslation& translation = model_.translation();
+    AppModelTranslation& translation = translation_;
     translation.warmUpTranslation();
     if (translation.translationEngine.get().kind == TranslationEngineState::Kind::needsDownload) {
-        model_.toasts().showGuidanceToast(std::string(summaryNeedsModelToast));
+        toasts_.showGuidanceToast(std::string(summaryNeedsModelToast));
         translation.downloadTranslationModel();
         return std::nullopt;
     }
     if (!translation.translateTexts()) {
-        model_.toasts().showGuidanceToast(std::string(summaryPreparingToast));
+        toasts_.showGuidanceToast(std::string(summaryPreparingToast));
         return std::nullopt;
     }
     return translation.translateTexts();
@@ -252,11 +254,10 @@ std::optional<AppModelSummaryTranslation::SummaryRun> AppModelSummaryTranslation
     const std::string& meetingID, std::string key, TranslationCoordinator::Engine engine) {
     SummaryRun run;
     run.key = std::move(key);
-    run.target = model_.translation().translationTargetCode();
+    run.target = translation_.translationTargetCode();
     run.requestID = freshID();
     run.engine = std::move(engine);
-    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target,
-                                model_.hooks.dominantLanguage);
+    SummaryTranslationPlan plan(summaryMarkdown(meetingID), run.target, hooks().dominantLanguage);
     run.steps = std::move(plan.steps);
     run.lines = std::move(plan.output);
     const auto& drafts = summaryTranslationDrafts.get();
@@ -328,7 +329,7 @@ void AppModelSummaryTranslation::endSummaryRun(const SummaryRun& run, bool faile
             }
         });
     }
-    if (failed) model_.toasts().showFailureToast(std::string(summaryFailedToast));
+    if (failed) toasts_.showFailureToast(std::string(summaryFailedToast));
 }
 
 }  // namespace OrvoUI::Model

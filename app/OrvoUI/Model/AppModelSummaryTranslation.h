@@ -9,7 +9,7 @@
 // `model.summaryTranslation()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelSummaryTranslationTopic.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/SummaryTranslationDraft.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
@@ -30,10 +30,15 @@ class MainExecutor;
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelToasts;
+class AppModelTranslation;
 
 class AppModelSummaryTranslation final : public AppModelArea {
   public:
-    explicit AppModelSummaryTranslation(AppModel& model);
+    using Topic = AppModelSummaryTranslationTopic;
+
+    AppModelSummaryTranslation(AppModel& model, AppModelToasts& toasts,
+                               AppModelTranslation& translation);
 
     // By document key: the Markdown last saved in this run.
     Observed<AppModelSummaryTranslation, std::map<std::string, std::string>> summaryDocuments{
@@ -91,6 +96,10 @@ class AppModelSummaryTranslation final : public AppModelArea {
     void recordSummaryStep(SummaryRun& run, std::size_t step, const std::string& translation);
     void finishSummaryRun(const SummaryRun& run);
     void endSummaryRun(const SummaryRun& run, bool failed);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelTranslation& translation_;
 };
 
 }  // namespace OrvoUI::Model

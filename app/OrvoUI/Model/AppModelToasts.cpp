@@ -50,14 +50,14 @@ void AppModelToasts::present(std::string message, ToastKind kind, Action undo, A
     if (withUndo) {
         // On the clock of the removal timer, so the ring empties exactly as
         // the toast goes, even when the wall clock steps.
-        toastCountdown_.set(ToastCountdown{model_.environment().executor.now(), seconds});
+        toastCountdown_.set(ToastCountdown{environment().executor.now(), seconds});
     } else {
         toastCountdown_.set(std::nullopt);
     }
 
     if (toastDismissal_) toastDismissal_->request_stop();
     toastDismissal_.emplace();
-    OrvoRuntime::spawn(toastTimer(model_.environment().executor, model_.weak_from_this(),
+    OrvoRuntime::spawn(toastTimer(environment().executor, model_.weak_from_this(),
                                   std::move(message), seconds, toastDismissal_->get_token()),
                        "toast timer");
 }
@@ -116,7 +116,7 @@ void AppModelToasts::showNextAnnouncement() {
     while (!toast_.get() && !recoveredAnnouncements_.empty()) {
         const std::string id = std::move(recoveredAnnouncements_.front());
         recoveredAnnouncements_.pop_front();
-        const auto meeting = model_.store().meeting(id);
+        const auto meeting = store().meeting(id);
         if (!meeting) continue;  // deleted meanwhile
         present("Recovered the recording of " + meeting->title + " after Orvo closed unexpectedly",
                 ToastKind::confirmation, {}, {}, model_.weakAction([id](AppModel& model) {

@@ -5,7 +5,7 @@
 // as `model.toasts()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelToastsTopic.h"
 #include "OrvoUI/Model/Observed.h"
 #include "OrvoUI/Model/ToastCountdown.h"
 
@@ -29,6 +29,8 @@ class AppModel;
 
 class AppModelToasts final : public AppModelArea {
   public:
+    using Topic = AppModelToastsTopic;
+
     using Action = std::function<void()>;
 
     explicit AppModelToasts(AppModel& model);

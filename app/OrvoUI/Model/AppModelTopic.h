@@ -1,275 +1,118 @@
 #pragma once
-// The application model's observable topics, apart from the model so that its
-// areas can name them without the model's header.
+// What the application model's `changed` carries: one topic of one area.
+// Each area names its own topics (AppModel<Area>Topic.h), so that a view or
+// a bridge area that follows one area needs only that area's topics; the
+// announcement carries them as one small tagged value, made from any area's
+// topic and compared with it, so that one signal and one watch serve them
+// all. The fields the model keeps itself have their topics here.
 
 #include "OrvoUI/Model/RawValues.h"
 
+#include <compare>
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 namespace OrvoUI::Model {
 
-// One topic per observable property, named as the property.
-enum class AppModelTopic {
-    screen,
-    renamePopoverGroup,
-    newMeetingsAIOn,
-    transcriptReveal,
-    summaryTranslationDrafts,
-    summaryDocuments,
-    summaryTranslations,
-    summaryTranslationBusy,
-    aiAccessRequest,
-    aiConsentProgress,
-    aiConsentProblem,
-    aiEnabled,  // derived: some target's flag changed
-    isFinishing,
-    // The recording's start and finish.
-    finishingSince,
-    pendingStart,
-    startBlockedReason,
-    enforcesModelReadiness,
-    endOfMeetingTemplate,
-    pendingContext,
-    contextDiscovery,
-    contextProposal,
-    contextProblem,
-    contextReading,
-    contextPictureOffers,
-    contextDescribing,
-    contextItems,  // derived: the target's items, announced when they differ
-    toast,
-    toastCountdown,
-    undoSeconds,
-    backStack,
-    forwardStack,
-    sheet,
-    searchFilters,
-    askTurns,
-    askHasAnswer,
-    askAllMeetings,
-    askFolderID,
-    askMeetingID,
-    chatTurns,
-    catchUpTurn,
-    catchUp,
-    agentEnabled,
-    askMode,
-    suggestAnswers,
-    pendingMeetingDeletions,
-    pendingActionDeletions,
-    meetingsFolder,
-    libraryFolder,
-    recordingFolderChoice,
-    sidebarOutline,
-    // Navigation and the screens' own fields.
-    overlay,
-    settingsTab,
-    liveSegment,
-    actionView,
-    homeEmpty,
-    templatePreview,
-    splitDetail,
-    searchQuery,
-    editingTemplate,
-    permissionDenied,
-    workspaceExpanded,
-    meetingsLayout,
-    // Window layout.
-    sizeClass,
-    sidebarOverride,
-    sidebarOverlay,
-    summaryTranscriptVisible,
-    openInspectors,
-    panelWidths,
-    uiScale,
-    transcriptViewport,
-    scrollRequest,
-    findRequest,
-    // Settings mirrors.
-    captureSources,
-    allowedLanguages,
-    keepSpeechModelsLoaded,
-    captureFrontEnd,
-    groupTranscriptParagraphs,
-    // Usage analytics.
-    shareDiagnostics,
-    // Retention, housekeeping, service regions and sign-in.
-    audioRetention,
-    dataModeDescription,
-    requiresAccount,
-    signInTrigger,
-    serverRegions,
-    serverPreference,
-    serverRegionInUse,
-    // The first-run speech model setup.
+// The owner of a topic: the model itself or one of its areas.
+enum class AppModelTopicArea : std::uint8_t {
+    own,
+    aiAccess,
+    analytics,
+    ask,
+    context,
+    housekeeping,
+    layout,
+    library,
     modelSetup,
-    modelsRequired,
-    modelsSetupDone,
-    missingModelsBannerDismissed,
-    speechModelSources,
-    // On-device translation.
-    translationEngine,
-    modelResidency,
-    modelThreads,
-    translationPlan,
-    translationDestination,
-    autoTranslateTranscript,
-    translatedParagraphs,
-    translatingParagraphs,
-    failedParagraphs,
-    translatedSelections,
-    translationDisplayMode,
-    refineParagraphTranslations,
-    enabledTranslationLanguages,
-    // Summaries and summary pages.
-    summaryJobs,
-    summaryJobStarted,
-    summaryGenerationRequest,
-    webRewriteRequest,
-    webPartBusy,
-    summaryCompare,
-    summarySourceScope,
-    summarySourcesVisible,
-    summaryStyleChoice,
-    webLayoutChoice,
-    webSummaryLayout,
-    summaryViewMode,
-    showWebCitations,
-    // Playback.
-    playbackMeetingID,
-    playPosition,
-    playingLineID,
-    // Onboarding.
-    onboardingStep,
-    transcriptProgress,
-    // The desktop.
-    globalStartKey,
+    navigation,
+    onboarding,
+    playback,
+    recording,
+    service,
+    settings,
+    speakers,
+    summaries,
+    summaryTranslation,
+    toasts,
+    translation,
+    workspaces,
 };
 
-constexpr auto rawValueTable(AppModelTopic) {
-    using T = AppModelTopic;
+// Specialised beside each area's topics with the area that owns them.
+template <class Topic>
+struct AppModelTopicOf;
+
+template <class Topic>
+concept AppModelAreaTopic = requires {
+    { AppModelTopicOf<Topic>::area } -> std::convertible_to<AppModelTopicArea>;
+};
+
+class AppModelTopic {
+  public:
+    // Implicit: every area's topic is one of the model's.
+    template <AppModelAreaTopic Topic>
+    constexpr AppModelTopic(Topic topic)
+        : area_(AppModelTopicOf<Topic>::area), value_(static_cast<std::uint16_t>(topic)) {}
+
+    constexpr AppModelTopicArea area() const { return area_; }
+
+    // The area's own topic, or none when another area owns this one.
+    template <AppModelAreaTopic Topic>
+    constexpr std::optional<Topic> as() const {
+        if (area_ != AppModelTopicOf<Topic>::area) return std::nullopt;
+        return static_cast<Topic>(value_);
+    }
+
+    // Whether it is one of `topics`: where a switch over one area's topics
+    // would serve for one area.
+    constexpr bool oneOf(std::initializer_list<AppModelTopic> topics) const {
+        for (AppModelTopic topic : topics)
+            if (topic == *this) return true;
+        return false;
+    }
+
+    friend constexpr bool operator==(AppModelTopic, AppModelTopic) = default;
+    friend constexpr auto operator<=>(AppModelTopic, AppModelTopic) = default;
+
+  private:
+    AppModelTopicArea area_;
+    std::uint16_t value_;
+};
+
+// The topics of the fields the model keeps itself (AppModel.h).
+enum class AppModelOwnTopic {
+    newMeetingsAIOn,
+    isFinishing,
+    searchFilters,
+    modelResidency,
+    modelThreads,
+};
+
+template <>
+struct AppModelTopicOf<AppModelOwnTopic> {
+    static constexpr AppModelTopicArea area = AppModelTopicArea::own;
+};
+
+constexpr auto rawValueTable(AppModelOwnTopic) {
+    using T = AppModelOwnTopic;
     return platform::rawValues<T>({
-        {T::screen, "screen"},
-        {T::renamePopoverGroup, "renamePopoverGroup"},
         {T::newMeetingsAIOn, "newMeetingsAIOn"},
-        {T::transcriptReveal, "transcriptReveal"},
-        {T::summaryTranslationDrafts, "summaryTranslationDrafts"},
-        {T::summaryDocuments, "summaryDocuments"},
-        {T::summaryTranslations, "summaryTranslations"},
-        {T::summaryTranslationBusy, "summaryTranslationBusy"},
-        {T::aiAccessRequest, "aiAccessRequest"},
-        {T::aiConsentProgress, "aiConsentProgress"},
-        {T::aiConsentProblem, "aiConsentProblem"},
-        {T::aiEnabled, "aiEnabled"},
         {T::isFinishing, "isFinishing"},
-        {T::finishingSince, "finishingSince"},
-        {T::pendingStart, "pendingStart"},
-        {T::startBlockedReason, "startBlockedReason"},
-        {T::enforcesModelReadiness, "enforcesModelReadiness"},
-        {T::endOfMeetingTemplate, "endOfMeetingTemplate"},
-        {T::pendingContext, "pendingContext"},
-        {T::contextDiscovery, "contextDiscovery"},
-        {T::contextProposal, "contextProposal"},
-        {T::contextProblem, "contextProblem"},
-        {T::contextReading, "contextReading"},
-        {T::contextPictureOffers, "contextPictureOffers"},
-        {T::contextDescribing, "contextDescribing"},
-        {T::contextItems, "contextItems"},
-        {T::toast, "toast"},
-        {T::toastCountdown, "toastCountdown"},
-        {T::undoSeconds, "undoSeconds"},
-        {T::backStack, "backStack"},
-        {T::forwardStack, "forwardStack"},
-        {T::sheet, "sheet"},
         {T::searchFilters, "searchFilters"},
-        {T::askTurns, "askTurns"},
-        {T::askHasAnswer, "askHasAnswer"},
-        {T::askAllMeetings, "askAllMeetings"},
-        {T::askFolderID, "askFolderID"},
-        {T::askMeetingID, "askMeetingID"},
-        {T::chatTurns, "chatTurns"},
-        {T::catchUpTurn, "catchUpTurn"},
-        {T::catchUp, "catchUp"},
-        {T::agentEnabled, "agentEnabled"},
-        {T::askMode, "askMode"},
-        {T::suggestAnswers, "suggestAnswers"},
-        {T::pendingMeetingDeletions, "pendingMeetingDeletions"},
-        {T::pendingActionDeletions, "pendingActionDeletions"},
-        {T::meetingsFolder, "meetingsFolder"},
-        {T::libraryFolder, "libraryFolder"},
-        {T::recordingFolderChoice, "recordingFolderChoice"},
-        {T::sidebarOutline, "sidebarOutline"},
-        {T::overlay, "overlay"},
-        {T::settingsTab, "settingsTab"},
-        {T::liveSegment, "liveSegment"},
-        {T::actionView, "actionView"},
-        {T::homeEmpty, "homeEmpty"},
-        {T::templatePreview, "templatePreview"},
-        {T::splitDetail, "splitDetail"},
-        {T::searchQuery, "searchQuery"},
-        {T::editingTemplate, "editingTemplate"},
-        {T::permissionDenied, "permissionDenied"},
-        {T::workspaceExpanded, "workspaceExpanded"},
-        {T::meetingsLayout, "meetingsLayout"},
-        {T::sizeClass, "sizeClass"},
-        {T::sidebarOverride, "sidebarOverride"},
-        {T::sidebarOverlay, "sidebarOverlay"},
-        {T::summaryTranscriptVisible, "summaryTranscriptVisible"},
-        {T::openInspectors, "openInspectors"},
-        {T::panelWidths, "panelWidths"},
-        {T::uiScale, "uiScale"},
-        {T::transcriptViewport, "transcriptViewport"},
-        {T::scrollRequest, "scrollRequest"},
-        {T::findRequest, "findRequest"},
-        {T::captureSources, "captureSources"},
-        {T::allowedLanguages, "allowedLanguages"},
-        {T::keepSpeechModelsLoaded, "keepSpeechModelsLoaded"},
-        {T::captureFrontEnd, "captureFrontEnd"},
-        {T::groupTranscriptParagraphs, "groupTranscriptParagraphs"},
-        {T::shareDiagnostics, "shareDiagnostics"},
-        {T::audioRetention, "audioRetention"},
-        {T::dataModeDescription, "dataModeDescription"},
-        {T::requiresAccount, "requiresAccount"},
-        {T::signInTrigger, "signInTrigger"},
-        {T::serverRegions, "serverRegions"},
-        {T::serverPreference, "serverPreference"},
-        {T::serverRegionInUse, "serverRegionInUse"},
-        {T::modelSetup, "modelSetup"},
-        {T::modelsRequired, "modelsRequired"},
-        {T::modelsSetupDone, "modelsSetupDone"},
-        {T::missingModelsBannerDismissed, "missingModelsBannerDismissed"},
-        {T::speechModelSources, "speechModelSources"},
-        {T::translationEngine, "translationEngine"},
         {T::modelResidency, "modelResidency"},
         {T::modelThreads, "modelThreads"},
-        {T::translationPlan, "translationPlan"},
-        {T::translationDestination, "translationDestination"},
-        {T::autoTranslateTranscript, "autoTranslateTranscript"},
-        {T::translatedParagraphs, "translatedParagraphs"},
-        {T::translatingParagraphs, "translatingParagraphs"},
-        {T::failedParagraphs, "failedParagraphs"},
-        {T::translatedSelections, "translatedSelections"},
-        {T::translationDisplayMode, "translationDisplayMode"},
-        {T::refineParagraphTranslations, "refineParagraphTranslations"},
-        {T::enabledTranslationLanguages, "enabledTranslationLanguages"},
-        {T::summaryJobs, "summaryJobs"},
-        {T::summaryJobStarted, "summaryJobStarted"},
-        {T::summaryGenerationRequest, "summaryGenerationRequest"},
-        {T::webRewriteRequest, "webRewriteRequest"},
-        {T::webPartBusy, "webPartBusy"},
-        {T::summaryCompare, "summaryCompare"},
-        {T::summarySourceScope, "summarySourceScope"},
-        {T::summarySourcesVisible, "summarySourcesVisible"},
-        {T::summaryStyleChoice, "summaryStyleChoice"},
-        {T::webLayoutChoice, "webLayoutChoice"},
-        {T::webSummaryLayout, "webSummaryLayout"},
-        {T::summaryViewMode, "summaryViewMode"},
-        {T::showWebCitations, "showWebCitations"},
-        {T::playbackMeetingID, "playbackMeetingID"},
-        {T::playPosition, "playPosition"},
-        {T::playingLineID, "playingLineID"},
-        {T::onboardingStep, "onboardingStep"},
-        {T::transcriptProgress, "transcriptProgress"},
-        {T::globalStartKey, "globalStartKey"},
     });
 }
+
+// The topic's name, as its area's table gives it; names are unique across
+// the areas.
+std::string_view rawValue(AppModelTopic topic);
+// Every topic of the model, area by area, each area's in its own order.
+const std::vector<AppModelTopic>& allAppModelTopics();
 
 }  // namespace OrvoUI::Model

@@ -119,12 +119,12 @@ std::string AppModelTranslation::spanKey(const TranscriptParagraph& paragraph,
 
 void AppModelTranslation::translateAll() {
     assertMainThread();
-    if (const auto shown = model_.navigation().currentMeetingID()) {
-        translateLines(model_.store().transcript(*shown), shown,
+    if (const auto shown = navigation_.currentMeetingID()) {
+        translateLines(store().transcript(*shown), shown,
                        TranslationCoordinator::Priority::backlog);
         return;
     }
-    translateLines(model_.live().lines(), model_.live().recordedMeetingID(),
+    translateLines(live().lines(), live().recordedMeetingID(),
                    TranslationCoordinator::Priority::backlog);
 }
 
@@ -134,7 +134,7 @@ void AppModelTranslation::translateLines(const std::vector<TranscriptLine>& line
     assertMainThread();
     if (lines.empty() || !translatorAvailable()) return;
     warmUpTranslation();
-    model_.translations().translate(lines, meetingID, priority);
+    translations().translate(lines, meetingID, priority);
 }
 
 void AppModelTranslation::requestTranslations(const std::vector<TranscriptParagraph>& paragraphs) {
@@ -150,8 +150,8 @@ void AppModelTranslation::requestTranslations(const std::vector<TranscriptParagr
 void AppModelTranslation::retryTranslation(const TranscriptParagraph& paragraph) {
     assertMainThread();
     if (!translatorAvailable()) return;
-    model_.translations().retry(paragraph.lineIDs(), paragraph.lines,
-                                meetingID(paragraph.lines.front().id));
+    translations().retry(paragraph.lineIDs(), paragraph.lines,
+                         meetingID(paragraph.lines.front().id));
     if (failedParagraphs.get().count(paragraph.id())) requestTranslation(paragraph, false);
 }
 
@@ -225,7 +225,7 @@ void AppModelTranslation::revealParagraphTranslation(const std::string& text,
     assertMainThread();
     if (const auto stored = storedParagraph(key)) {
         const std::string target = translationTargetCode();
-        model_.store().storeParagraphTranslation(
+        store().storeParagraphTranslation(
             stored->meetingID, target, stored->paragraph.lines.front().id,
             StoredTranslation{text, spanKey(stored->paragraph, target),
                               paragraphSource(stored->paragraph)});
@@ -254,7 +254,7 @@ void AppModelTranslation::translationDidFail(const std::string& key, bool quietl
     paragraphTranslationRequests_.erase(key);
     eraseEntry(translatingParagraphs, key);
     insertKey(failedParagraphs, key);
-    if (!quietly) model_.toasts().showFailureToast(std::string(failedToast));
+    if (!quietly) toasts_.showFailureToast(std::string(failedToast));
 }
 
 void AppModelTranslation::failTranslatingParagraphs() {
@@ -299,7 +299,7 @@ void AppModelTranslation::revealWords(const std::string& revealKey, const std::s
         return;
     }
     show(*this, words.front());
-    OrvoRuntime::spawn(revealTask(model_.environment().executor, model_.weak_from_this(), revealKey,
+    OrvoRuntime::spawn(revealTask(environment().executor, model_.weak_from_this(), revealKey,
                                   std::move(words), text, show, startReveal(revealKey)),
                        "translation reveal");
 }
@@ -391,13 +391,13 @@ void AppModelTranslation::clearParagraphTranslation(const std::string& key) {
     const std::string target = translationTargetCode();
     if (const auto stored = storedParagraph(key)) {
         const std::vector<std::string> lineIDs = stored->paragraph.lineIDs();
-        model_.store().forgetTranslations(stored->meetingID, lineIDs,
-                                          stored->paragraph.lines.front().id, target);
-        model_.translations().forget(lineIDs);
+        store().forgetTranslations(stored->meetingID, lineIDs, stored->paragraph.lines.front().id,
+                                   target);
+        translations().forget(lineIDs);
     } else {
-        for (const TranscriptParagraph& paragraph : standardParagraphs(model_.live().lines())) {
+        for (const TranscriptParagraph& paragraph : standardParagraphs(live().lines())) {
             if (paragraph.id() != key) continue;
-            model_.translations().forget(paragraph.lineIDs());
+            translations().forget(paragraph.lineIDs());
             break;
         }
     }
@@ -419,16 +419,15 @@ void AppModelTranslation::retranslate(const TranscriptParagraph& paragraph, bool
     const auto meeting = meetingID(paragraph.lines.front().id);
     if (!translatorAvailable()) return;
     warmUpTranslation();
-    model_.translations().translate(paragraph.lines, meeting,
-                                    TranslationCoordinator::Priority::visible);
+    translations().translate(paragraph.lines, meeting, TranslationCoordinator::Priority::visible);
 }
 
 void AppModelTranslation::restoreStoredTranslations(const std::string& meetingID) {
     assertMainThread();
-    const std::vector<TranscriptLine> lines = model_.store().transcript(meetingID);
-    model_.translations().restore(meetingID, lines);
+    const std::vector<TranscriptLine> lines = store().transcript(meetingID);
+    translations().restore(meetingID, lines);
     const std::string target = translationTargetCode();
-    const auto stored = model_.store().storedParagraphTranslations(meetingID, target);
+    const auto stored = store().storedParagraphTranslations(meetingID, target);
     if (stored.empty()) return;
     std::map<std::string, std::string> restored;
     for (const TranscriptParagraph& paragraph : standardParagraphs(lines)) {
@@ -450,7 +449,7 @@ void AppModelTranslation::restoreStoredTranslations(const std::string& meetingID
 
 void AppModelTranslation::translationTargetChanged() {
     assertMainThread();
-    model_.translations().setTarget(translationTargetCode());
+    translations().setTarget(translationTargetCode());
     for (auto& [revealKey, source] : translationRevealTasks_) source.request_stop();
     translationRevealTasks_.clear();
     clearField(translatedParagraphs);
@@ -459,31 +458,30 @@ void AppModelTranslation::translationTargetChanged() {
     clearField(translatedSelections);
     paragraphTranslationRequests_.clear();
     paragraphTranslationResults_.clear();
-    if (const auto shown = model_.navigation().currentMeetingID())
-        restoreStoredTranslations(*shown);
+    if (const auto shown = navigation_.currentMeetingID()) restoreStoredTranslations(*shown);
     // The recording's lines are fed again under the new target.
     liveTranslationFed_.clear();
     liveLinesChanged();
-    if (model_.hooks.onTranslationPreferencesChange) model_.hooks.onTranslationPreferencesChange();
+    if (hooks().onTranslationPreferencesChange) hooks().onTranslationPreferencesChange();
 }
 
 void AppModelTranslation::clearAllTranslations() {
     assertMainThread();
-    model_.store().forgetAllTranslations();
+    store().forgetAllTranslations();
     translationTargetChanged();
-    model_.toasts().showToast("Stored translations deleted");
+    toasts_.showToast("Stored translations deleted");
 }
 
 // Finding the meeting of a line or paragraph.
 
 std::optional<std::string> AppModelTranslation::meetingID(const std::string& lineID) const {
     assertMainThread();
-    if (holdsLine(model_.live().lines(), lineID)) return model_.live().recordedMeetingID();
-    const auto shown = model_.navigation().currentMeetingID();
-    if (shown && holdsLine(model_.store().transcript(*shown), lineID)) return shown;
-    for (const Meeting& meeting : model_.store().meetings()) {
+    if (holdsLine(live().lines(), lineID)) return live().recordedMeetingID();
+    const auto shown = navigation_.currentMeetingID();
+    if (shown && holdsLine(store().transcript(*shown), lineID)) return shown;
+    for (const Meeting& meeting : store().meetings()) {
         if (shown && meeting.id == *shown) continue;
-        if (holdsLine(model_.store().transcript(meeting.id), lineID)) return meeting.id;
+        if (holdsLine(store().transcript(meeting.id), lineID)) return meeting.id;
     }
     return std::nullopt;
 }
@@ -494,16 +492,16 @@ std::optional<AppModelTranslation::StoredParagraph> AppModelTranslation::storedP
     if (key.size() < 2) return std::nullopt;
     const std::string lineID = key.substr(2);
     std::vector<std::string> candidates;
-    if (const auto shown = model_.navigation().currentMeetingID()) {
+    if (const auto shown = navigation_.currentMeetingID()) {
         candidates.push_back(*shown);
-        for (const Meeting& meeting : model_.store().meetings()) {
+        for (const Meeting& meeting : store().meetings()) {
             if (meeting.id != *shown) candidates.push_back(meeting.id);
         }
-    } else if (const auto recorded = model_.live().recordedMeetingID()) {
+    } else if (const auto recorded = live().recordedMeetingID()) {
         candidates.push_back(*recorded);
     }
     for (const std::string& candidate : candidates) {
-        const std::vector<TranscriptLine> lines = model_.store().transcript(candidate);
+        const std::vector<TranscriptLine> lines = store().transcript(candidate);
         if (!holdsLine(lines, lineID)) continue;
         for (TranscriptParagraph& paragraph : standardParagraphs(lines)) {
             if (paragraph.lines.front().id == lineID) {

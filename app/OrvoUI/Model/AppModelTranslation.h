@@ -17,7 +17,7 @@
 // `model.translation()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelTranslationTopic.h"
 #include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/Observed.h"
@@ -49,6 +49,9 @@ class MainExecutor;
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelContext;
+class AppModelNavigation;
+class AppModelToasts;
 struct AppModelHooks;
 
 namespace ContractKit {
@@ -57,7 +60,10 @@ class AppModelTesting;
 
 class AppModelTranslation final : public AppModelArea {
   public:
-    explicit AppModelTranslation(AppModel& model);
+    using Topic = AppModelTranslationTopic;
+
+    AppModelTranslation(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                        AppModelContext& context);
 
     Observed<AppModelTranslation, TranslationEngineState> translationEngine{
         *this, Topic::translationEngine, TranslationEngineState::loading()};
@@ -263,6 +269,11 @@ class AppModelTranslation final : public AppModelArea {
     std::optional<TranscriptParagraph> lastLiveParagraph_;
     std::optional<std::string> liveTranslationMeetingID_;
     std::optional<LiveState> lastLiveState_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelContext& context_;
 };
 
 }  // namespace OrvoUI::Model

@@ -14,7 +14,9 @@ namespace OrvoUI::Model {
 
 using EngineKind = TranslationEngineState::Kind;
 
-AppModelTranslation::AppModelTranslation(AppModel& model) : AppModelArea(model) {}
+AppModelTranslation::AppModelTranslation(AppModel& model, AppModelToasts& toasts,
+                                         AppModelNavigation& navigation, AppModelContext& context)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation), context_(context) {}
 
 void AppModelTranslation::installHooks(const AppModelHooks& hooks) {
     translationDestination.setHook([this](TranslationDestination old) {
@@ -40,7 +42,7 @@ void AppModelTranslation::residencyDidChange(const ModelResidency& old) {
     const ModelResidency& residency = model_.modelResidency.get();
     if (old == residency) return;
     applyResidency();
-    if (model_.hooks.onResidencyChange) model_.hooks.onResidencyChange(residency);
+    if (hooks().onResidencyChange) hooks().onResidencyChange(residency);
 }
 
 const TranslationCoordinator::Engine& AppModelTranslation::translateTexts() const {
@@ -51,7 +53,7 @@ const TranslationCoordinator::Engine& AppModelTranslation::translateTexts() cons
 void AppModelTranslation::setTranslateTexts(TranslationCoordinator::Engine engine) {
     assertMainThread();
     translateTexts_ = std::move(engine);
-    model_.translations().setEngine(translateTexts_);
+    translations().setEngine(translateTexts_);
 }
 
 std::string AppModelTranslation::translationTargetCode() const {
@@ -59,7 +61,7 @@ std::string AppModelTranslation::translationTargetCode() const {
 }
 
 void AppModelTranslation::warmUpTranslation() const {
-    if (const auto& warmUp = model_.translations().warmUp()) warmUp();
+    if (const auto& warmUp = translations().warmUp()) warmUp();
 }
 
 bool AppModelTranslation::translatorAvailable() {
@@ -73,13 +75,13 @@ bool AppModelTranslation::translatorAvailable() {
             return true;
         case EngineKind::unavailable:
         case EngineKind::failed:
-            model_.toasts().showFailureToast(state.label());
+            toasts_.showFailureToast(state.label());
             return false;
         case EngineKind::downloading:
-            model_.toasts().showGuidanceToast("The translation model is still downloading.");
+            toasts_.showGuidanceToast("The translation model is still downloading.");
             return false;
         case EngineKind::needsDownload:
-            model_.toasts().showGuidanceToast(
+            toasts_.showGuidanceToast(
                 "Downloading the translation model (1.7 GB). Translating starts when it is ready.");
             downloadTranslationModel();
             return false;
@@ -92,24 +94,24 @@ void AppModelTranslation::downloadTranslationModel() {
     const EngineKind kind = translationEngine.get().kind;
     if (kind != EngineKind::needsDownload && kind != EngineKind::failed) return;
     translationEngine.set(TranslationEngineState::downloading({}));
-    if (model_.hooks.onDownloadTranslator) model_.hooks.onDownloadTranslator();
+    if (hooks().onDownloadTranslator) hooks().onDownloadTranslator();
 }
 
 void AppModelTranslation::setTranslationUnavailable(const std::string& reason) {
     assertMainThread();
     translationEngine.set(TranslationEngineState::unavailable(reason));
     setTranslateTexts({});
-    const bool waiting = model_.translations().isBusy() || !translatingParagraphs.get().empty();
-    model_.translations().failWaiting();
+    const bool waiting = translations().isBusy() || !translatingParagraphs.get().empty();
+    translations().failWaiting();
     failTranslatingParagraphs();
-    if (waiting) model_.toasts().showFailureToast(reason);
+    if (waiting) toasts_.showFailureToast(reason);
 }
 
 void AppModelTranslation::setTranslationNeedsDownload() {
     assertMainThread();
     translationEngine.set(TranslationEngineState::needsDownload());
     setTranslateTexts({});
-    model_.translations().failWaiting();
+    translations().failWaiting();
     failTranslatingParagraphs();
 }
 
@@ -127,7 +129,7 @@ QCoro::Task<std::string> AppModelTranslation::translateOne(std::string text, std
         return engine(requests);
     };
     const std::vector<std::optional<std::string>> results =
-        co_await model_.environment().executor.runInBackground(std::move(call));
+        co_await environment().executor.runInBackground(std::move(call));
     // An empty text is no translation, as the line queue treats it.
     if (results.empty() || !results.front() || results.front()->empty()) {
         throw TranslationUnavailable();
@@ -137,10 +139,10 @@ QCoro::Task<std::string> AppModelTranslation::translateOne(std::string text, std
 
 void AppModelTranslation::applyResidency() {
     assertMainThread();
-    const LiveState state = model_.live().state();
+    const LiveState state = live().state();
     const bool recording = state == LiveState::recording || state == LiveState::paused;
     const bool speechResident =
-        recording || model_.live().speechModels().kind == SpeechModelState::Kind::ready;
+        recording || live().speechModels().kind == SpeechModelState::Kind::ready;
     const ModelResidency& residency = model_.modelResidency.get();
     const ModelResidency::TranslationPlan plan = residency.translation(speechResident);
     translationPlan.set(plan);
@@ -148,10 +150,9 @@ void AppModelTranslation::applyResidency() {
     // recording runs.
     const bool speakers = residency.speakersInBackground(
         autoTranslateTranscript.get() ? plan : ModelResidency::TranslationPlan::afterRecording);
-    if (model_.live().speakersInBackground() != speakers)
-        model_.live().setSpeakersInBackground(speakers);
+    if (live().speakersInBackground() != speakers) live().setSpeakersInBackground(speakers);
     const bool held = recording && plan == ModelResidency::TranslationPlan::afterRecording;
-    if (model_.translations().held() != held) model_.translations().setHeld(held);
+    if (translations().held() != held) translations().setHeld(held);
 }
 
 std::string AppModelTranslation::translationPlanLabel() const {

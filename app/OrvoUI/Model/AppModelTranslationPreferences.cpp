@@ -5,7 +5,6 @@
 
 #include "OrvoUI/Model/AppModelTranslation.h"
 
-#include "OrvoUI/Model/AppModel.h"
 #include "OrvoUI/Model/AppModelHooks.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 
@@ -30,7 +29,7 @@ void AppModelTranslation::installPreferenceHooks(const AppModelHooks& hooks) {
 void AppModelTranslation::screenDidChange(const Screen& old) {
     // Construction stores the first screen before the model follows it: a
     // meeting given at launch is restored when a later assignment shows it.
-    const Screen& shown = model_.navigation().screen.get();
+    const Screen& shown = navigation_.screen.get();
     if (shown.kind != Screen::Kind::detail || shown == old) return;
     restoreStoredTranslations(shown.meetingID);
 }
@@ -71,7 +70,7 @@ bool AppModelTranslation::setTranslationLanguage(TranslationDestination language
 void AppModelTranslation::cancelTranslationDownload() {
     assertMainThread();
     if (translationEngine.get().kind != TranslationEngineState::Kind::downloading) return;
-    if (model_.hooks.onCancelTranslationDownload) model_.hooks.onCancelTranslationDownload();
+    if (hooks().onCancelTranslationDownload) hooks().onCancelTranslationDownload();
     translationEngine.set(TranslationEngineState::needsDownload());
 }
 

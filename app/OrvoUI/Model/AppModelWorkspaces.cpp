@@ -38,7 +38,15 @@ constexpr std::size_t smartFolderLimit = 2;
 
 }  // namespace
 
-AppModelWorkspaces::AppModelWorkspaces(AppModel& model) : AppModelArea(model) {}
+AppModelWorkspaces::AppModelWorkspaces(AppModel& model, AppModelToasts& toasts,
+                                       AppModelNavigation& navigation, AppModelLibrary& library,
+                                       AppModelRecording& recording, AppModelAsk& ask)
+    : AppModelArea(model),
+      toasts_(toasts),
+      navigation_(navigation),
+      library_(library),
+      recording_(recording),
+      ask_(ask) {}
 
 void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
     sidebarOutline.tellChanges(hooks.onSidebarOutlineChange);
@@ -46,9 +54,9 @@ void AppModelWorkspaces::installHooks(const AppModelHooks& hooks) {
 
 std::vector<SmartFolder> AppModelWorkspaces::smartFolders() const {
     assertMainThread();
-    if (model_.recording().isSampleData()) return SampleData::smartFolders();
-    const auto library = model_.store().sharedMeetings();
-    const std::set<std::string>& hidden = model_.library().pendingMeetingDeletions.get();
+    if (recording_.isSampleData()) return SampleData::smartFolders();
+    const auto library = store().sharedMeetings();
+    const std::set<std::string>& hidden = library_.pendingMeetingDeletions.get();
     // A list the tally has not followed through named changes (it was
     // read again, or is asked for before the change reached the tally)
     // is counted anew.
@@ -61,32 +69,30 @@ std::vector<SmartFolder> AppModelWorkspaces::smartFolders() const {
                                       smartTallyHidden_.end(), std::inserter(*named, named->end()));
         for (const std::string& id : *named) {
             const std::optional<Meeting> meeting =
-                hidden.contains(id) ? std::nullopt : model_.store().meeting(id);
+                hidden.contains(id) ? std::nullopt : store().meeting(id);
             smartTally_.update(id, meeting ? &*meeting : nullptr);
         }
     }
     smartTallyOf_ = library;
     smartTallyHidden_ = hidden;
-    const AppModelEnvironment& environment = model_.environment();
+    const AppModelEnvironment& environment = this->environment();
     return smartTally_.folders(environment.wallClock(), environment.calendar, smartFolderLimit);
 }
 
 void AppModelWorkspaces::followSmartFolderCounts() {
-    QObject::connect(&model_.store(), &MeetingStore::changed, &model_,
-                     [this](MeetingStore::Topic topic) {
-                         if (topic == MeetingStore::Topic::meetings)
-                             smartTallyChanges_.note(model_.store());
-                     });
+    QObject::connect(&store(), &MeetingStore::changed, &model_, [this](MeetingStore::Topic topic) {
+        if (topic == MeetingStore::Topic::meetings) smartTallyChanges_.note(store());
+    });
 }
 
 std::vector<MeetingFolder> AppModelWorkspaces::folders() const {
     assertMainThread();
-    return model_.store().folders();
+    return store().folders();
 }
 
 FolderCounts AppModelWorkspaces::folderCounts() const {
     assertMainThread();
-    return FolderCounts(model_.library().libraryMeetings(), folders());
+    return FolderCounts(library_.libraryMeetings(), folders());
 }
 
 std::optional<MeetingFolder> AppModelWorkspaces::folder(
@@ -108,7 +114,7 @@ std::string AppModelWorkspaces::folderLabel(const std::optional<FolderScope>& sc
 
 std::optional<std::string> AppModelWorkspaces::folderID(const std::string& meetingID) const {
     assertMainThread();
-    const auto meeting = model_.store().meeting(meetingID);
+    const auto meeting = store().meeting(meetingID);
     if (!meeting || !meeting->folderID || !folder(meeting->folderID)) return std::nullopt;
     return meeting->folderID;
 }
@@ -121,58 +127,58 @@ void AppModelWorkspaces::setSearchFolder(const std::optional<FolderScope>& scope
 
 void AppModelWorkspaces::selectLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    model_.library().libraryFolder.set(scope);
+    library_.libraryFolder.set(scope);
     setSearchFolder(scope);
 }
 
 void AppModelWorkspaces::openLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    model_.library().meetingsFolder.set(std::nullopt);
+    library_.meetingsFolder.set(std::nullopt);
     selectLibraryFolder(scope);
-    model_.navigation().go(Screen{Screen::Kind::meetings});
+    navigation_.go(Screen{Screen::Kind::meetings});
 }
 
 void AppModelWorkspaces::requestNewFolder(const std::optional<std::string>& moving) {
     assertMainThread();
-    model_.navigation().sheet.set(SheetKind::newFolder(moving));
+    navigation_.sheet.set(SheetKind::newFolder(moving));
 }
 
 void AppModelWorkspaces::requestRenameFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) model_.navigation().sheet.set(SheetKind::renameFolder(id));
+    if (folder(id)) navigation_.sheet.set(SheetKind::renameFolder(id));
 }
 
 void AppModelWorkspaces::requestDeleteFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) model_.navigation().sheet.set(SheetKind::deleteFolder(id));
+    if (folder(id)) navigation_.sheet.set(SheetKind::deleteFolder(id));
 }
 
 std::optional<std::string> AppModelWorkspaces::createFolder(
     const std::string& name, const std::optional<std::string>& moving, bool forRecording) {
     assertMainThread();
     if (auto problem = FolderName::problem(name, folders(), std::nullopt)) return problem;
-    const auto made = model_.store().createFolder(name);
+    const auto made = store().createFolder(name);
     if (!made) return std::string("Couldn\u2019t create the workspace.");
 
     SidebarOutlineState outline = sidebarOutline.get();
     outline.foldersExpanded = true;
     outline.expandedFolderIDs.insert(made->id);
     sidebarOutline.set(std::move(outline));
-    model_.navigation().sheet.set(std::nullopt);
+    navigation_.sheet.set(std::nullopt);
 
     if (moving) {
         moveMeeting(*moving, made->id);
         return std::nullopt;
     }
     if (forRecording) {
-        model_.library().recordingFolderChoice.set(FolderScope::folder(made->id));
+        library_.recordingFolderChoice.set(FolderScope::folder(made->id));
         applyRecordingFolder();
     } else {
-        model_.library().meetingsFolder.set(std::nullopt);
+        library_.meetingsFolder.set(std::nullopt);
         selectLibraryFolder(FolderScope::folder(made->id));
-        model_.navigation().go(Screen{Screen::Kind::meetings});
+        navigation_.go(Screen{Screen::Kind::meetings});
     }
-    model_.toasts().showToast("Workspace " + workspaceQuoted(made->name) + " created");
+    toasts_.showToast("Workspace " + workspaceQuoted(made->name) + " created");
     return std::nullopt;
 }
 
@@ -181,9 +187,8 @@ std::optional<std::string> AppModelWorkspaces::renameFolder(const std::string& i
     assertMainThread();
     if (!folder(id)) return std::string("This workspace no longer exists.");
     if (auto problem = FolderName::problem(name, folders(), id)) return problem;
-    model_.store().renameFolder(id, name);
-    if (model_.navigation().sheet.get() == SheetKind::renameFolder(id))
-        model_.navigation().sheet.set(std::nullopt);
+    store().renameFolder(id, name);
+    if (navigation_.sheet.get() == SheetKind::renameFolder(id)) navigation_.sheet.set(std::nullopt);
     return std::nullopt;
 }
 
@@ -191,28 +196,27 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     assertMainThread();
     const auto gone = folder(id);
     if (!gone) {
-        model_.navigation().sheet.set(std::nullopt);
+        navigation_.sheet.set(std::nullopt);
         return;
     }
     const std::int64_t moved = folderCounts().count(FolderScope::folder(id));
 
-    model_.store().deleteFolder(id);
+    store().deleteFolder(id);
 
     SidebarOutlineState outline = sidebarOutline.get();
     outline.expandedFolderIDs.erase(id);
     sidebarOutline.set(std::move(outline));
-    if (model_.navigation().sheet.get() == SheetKind::deleteFolder(id))
-        model_.navigation().sheet.set(std::nullopt);
+    if (navigation_.sheet.get() == SheetKind::deleteFolder(id)) navigation_.sheet.set(std::nullopt);
     const FolderScope scope = FolderScope::folder(id);
-    AppModelLibrary& library = model_.library();
+    AppModelLibrary& library = library_;
     if (library.libraryFolder.get() == scope) library.libraryFolder.set(FolderScope::unfiled());
     if (model_.searchFilters.get().folder == scope) setSearchFolder(library.libraryFolder.get());
-    if (model_.ask().askFolderID.get() == id) model_.ask().askFolderID.set(std::nullopt);
+    if (ask_.askFolderID.get() == id) ask_.askFolderID.set(std::nullopt);
     if (library.recordingFolderChoice.get() == scope) {
         library.recordingFolderChoice.set(
-            isRecording(model_.live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
+            isRecording(live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
     }
-    MeetingStore& store = model_.store();
+    MeetingStore& store = this->store();
     if (store.newMeetingFolderID() == id) store.setNewMeetingFolderID(std::nullopt);
 
     std::string message = "Workspace " + workspaceQuoted(gone->name) + " deleted";
@@ -220,23 +224,23 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
         message += " \u00B7 " + std::to_string(moved) + (moved == 1 ? " meeting" : " meetings") +
                    " moved to Unfiled";
     }
-    model_.toasts().showToast(std::move(message));
+    toasts_.showToast(std::move(message));
 }
 
 void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
                                      const std::optional<std::string>& target) {
     assertMainThread();
-    if (!model_.store().meeting(meetingID)) return;
+    if (!store().meeting(meetingID)) return;
     if (target && !folder(target)) return;
-    if (isRecording(model_.live()) && model_.live().recordedMeetingID() == meetingID) {
-        model_.library().recordingFolderChoice.set(scopeOf(target));
-        model_.store().setNewMeetingFolderID(target);
+    if (isRecording(live()) && live().recordedMeetingID() == meetingID) {
+        library_.recordingFolderChoice.set(scopeOf(target));
+        store().setNewMeetingFolderID(target);
     }
     if (folderID(meetingID) == target) return;
-    model_.store().moveMeeting(meetingID, target);
+    store().moveMeeting(meetingID, target);
     const auto now = folder(target);
-    model_.toasts().showToast(
-        "Moved to " + (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
+    toasts_.showToast("Moved to " +
+                      (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
 }
 
 bool AppModelWorkspaces::dropMeeting(const std::string& dragged,
@@ -244,7 +248,7 @@ bool AppModelWorkspaces::dropMeeting(const std::string& dragged,
     assertMainThread();
     if (target && !folder(target)) return false;
     const auto meetingID = MeetingDrag::meetingID(dragged);
-    if (!meetingID || !model_.store().meeting(*meetingID)) return false;
+    if (!meetingID || !store().meeting(*meetingID)) return false;
     moveMeeting(*meetingID, target);
 
     SidebarOutlineState outline = sidebarOutline.get();
@@ -296,12 +300,12 @@ void AppModelWorkspaces::moveFolder(const std::string& id, std::int64_t offset) 
     ids.reserve(list.size());
     for (const MeetingFolder& f : list) ids.push_back(f.id);
     std::swap(ids[places->first], ids[places->second]);
-    model_.store().reorderFolders(ids);
+    store().reorderFolders(ids);
 }
 
 std::optional<std::string> AppModelWorkspaces::recordingFolderID() const {
     assertMainThread();
-    const AppModelLibrary& library = model_.library();
+    const AppModelLibrary& library = library_;
     const auto& choice = library.recordingFolderChoice.get();
     const auto& scope = choice ? choice : library.libraryFolder.get();
     if (!scope || scope->isUnfiled() || !folder(scope->folderID)) return std::nullopt;
@@ -310,26 +314,26 @@ std::optional<std::string> AppModelWorkspaces::recordingFolderID() const {
 
 void AppModelWorkspaces::setRecordingFolder(const std::optional<std::string>& id) {
     assertMainThread();
-    model_.library().recordingFolderChoice.set(scopeOf(id));
+    library_.recordingFolderChoice.set(scopeOf(id));
     applyRecordingFolder();
 }
 
 void AppModelWorkspaces::applyRecordingFolder() {
     assertMainThread();
     const auto target = recordingFolderID();
-    model_.store().setNewMeetingFolderID(target);
-    if (!isRecording(model_.live())) return;
-    const auto recorded = model_.live().recordedMeetingID();
-    if (!recorded || !model_.store().meeting(*recorded)) return;
-    if (folderID(*recorded) != target) model_.store().moveMeeting(*recorded, target);
+    store().setNewMeetingFolderID(target);
+    if (!isRecording(live())) return;
+    const auto recorded = live().recordedMeetingID();
+    if (!recorded || !store().meeting(*recorded)) return;
+    if (folderID(*recorded) != target) store().moveMeeting(*recorded, target);
 }
 
 void AppModelWorkspaces::askAcrossFolder(const std::string& id) {
     assertMainThread();
     if (!folder(id)) return;
-    model_.ask().askFolderID.set(id);
-    if (model_.ask().askTurns.get().empty()) model_.ask().askHasAnswer.set(false);
-    model_.navigation().go(Screen{Screen::Kind::ask});
+    ask_.askFolderID.set(id);
+    if (ask_.askTurns.get().empty()) ask_.askHasAnswer.set(false);
+    navigation_.go(Screen{Screen::Kind::ask});
 }
 
 }  // namespace OrvoUI::Model

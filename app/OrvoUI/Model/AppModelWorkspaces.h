@@ -9,7 +9,7 @@
 // model is.
 
 #include "OrvoUI/Model/AppModelArea.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/AppModelWorkspacesTopic.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/MeetingFolder.h"
@@ -28,11 +28,19 @@
 namespace OrvoUI::Model {
 
 class AppModel;
+class AppModelAsk;
+class AppModelLibrary;
+class AppModelNavigation;
+class AppModelRecording;
+class AppModelToasts;
 struct AppModelHooks;
 
 class AppModelWorkspaces final : public AppModelArea {
   public:
-    explicit AppModelWorkspaces(AppModel& model);
+    using Topic = AppModelWorkspacesTopic;
+
+    AppModelWorkspaces(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                       AppModelLibrary& library, AppModelRecording& recording, AppModelAsk& ask);
 
     // Every assignment or edit in place that changes any of its fields is
     // told to hooks.onSidebarOutlineChange, which stores it.
@@ -103,6 +111,13 @@ class AppModelWorkspaces final : public AppModelArea {
     mutable std::weak_ptr<const MeetingList> smartTallyOf_;
     mutable NamedMeetingChanges smartTallyChanges_;
     mutable std::set<std::string> smartTallyHidden_;
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelLibrary& library_;
+    AppModelRecording& recording_;
+    AppModelAsk& ask_;
 };
 
 }  // namespace OrvoUI::Model

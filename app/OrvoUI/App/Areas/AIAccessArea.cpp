@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/AppModelAskTopic.h"
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 
 namespace OrvoUI::App {
 
@@ -8,6 +10,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using AIAccessTopic = Model::AppModelAIAccessTopic;
+using AskTopic = Model::AppModelAskTopic;
 
 template <class Field>
 QString requestText(const AppModel& model, Field field) {
@@ -30,17 +34,17 @@ QString AIAccessRequestValue::targetID() const {
 AIAccessArea::AIAccessArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("aiAccess", std::move(model), parent) {
     static constexpr Entry<AIAccessArea> table[] = {
-        {Topic::aiAccessRequest, &AIAccessArea::requestChanged},
-        {Topic::aiConsentProgress, &AIAccessArea::progressChanged},
-        {Topic::aiConsentProblem, &AIAccessArea::problemChanged},
-        {Topic::aiEnabled, &AIAccessArea::enabledChanged},
-        {Topic::aiAccessRequest, &AIAccessArea::pickerMeetingsChanged},
-        {Topic::aiEnabled, &AIAccessArea::pickerMeetingsChanged},
+        {AIAccessTopic::aiAccessRequest, &AIAccessArea::requestChanged},
+        {AIAccessTopic::aiConsentProgress, &AIAccessArea::progressChanged},
+        {AIAccessTopic::aiConsentProblem, &AIAccessArea::problemChanged},
+        {AIAccessTopic::aiEnabled, &AIAccessArea::enabledChanged},
+        {AIAccessTopic::aiAccessRequest, &AIAccessArea::pickerMeetingsChanged},
+        {AIAccessTopic::aiEnabled, &AIAccessArea::pickerMeetingsChanged},
         // What is on screen decides the target.
-        {Topic::screen, &AIAccessArea::enabledChanged, Route::follows},
-        {Topic::askFolderID, &AIAccessArea::enabledChanged, Route::follows},
-        {Topic::askAllMeetings, &AIAccessArea::enabledChanged, Route::follows},
-        {Topic::askMeetingID, &AIAccessArea::enabledChanged, Route::follows},
+        {Model::AppModelNavigationTopic::screen, &AIAccessArea::enabledChanged, Route::follows},
+        {AskTopic::askFolderID, &AIAccessArea::enabledChanged, Route::follows},
+        {AskTopic::askAllMeetings, &AIAccessArea::enabledChanged, Route::follows},
+        {AskTopic::askMeetingID, &AIAccessArea::enabledChanged, Route::follows},
     };
     setTable(table);
 }
@@ -80,7 +84,7 @@ bool AIAccessArea::currentEnabled() const {
 }
 
 void AIAccessArea::modelChanged(Topic topic) {
-    if (topic == Topic::aiEnabled) ++revision_;
+    if (topic == AIAccessTopic::aiEnabled) ++revision_;
 }
 
 AIAccessRequestValue AIAccessArea::request() const {

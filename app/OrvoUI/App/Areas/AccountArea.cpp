@@ -12,16 +12,17 @@ using Model::AppModel;
 using Model::AppModelService;
 using OrvoAnalytics::AnalyticsEvent;
 using Topic = AppModel::Topic;
+using ServiceTopic = Model::AppModelServiceTopic;
 
 }  // namespace
 
 AccountArea::AccountArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("account", std::move(model), parent) {
     static constexpr Entry<AccountArea> table[] = {
-        {Topic::requiresAccount, &AccountArea::requiresAccountChanged},
-        {Topic::signInTrigger, &AccountArea::signInTriggerChanged},
-        {Topic::serverPreference, &AccountArea::serverPreferenceChanged},
-        {Topic::serverRegionInUse, &AccountArea::serverRegionInUseChanged},
+        {ServiceTopic::requiresAccount, &AccountArea::requiresAccountChanged},
+        {ServiceTopic::signInTrigger, &AccountArea::signInTriggerChanged},
+        {ServiceTopic::serverPreference, &AccountArea::serverPreferenceChanged},
+        {ServiceTopic::serverRegionInUse, &AccountArea::serverRegionInUseChanged},
     };
     setTable(table);
     // The account's own state is the account service's, not a model field.

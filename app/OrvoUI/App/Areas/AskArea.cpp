@@ -15,23 +15,24 @@ namespace {
 using Model::AppModel;
 using Model::MeetingStore;
 using Topic = AppModel::Topic;
+using AskTopic = Model::AppModelAskTopic;
 
 }  // namespace
 
 AskArea::AskArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("ask", std::move(model), parent), turns_(this), chatTurns_(this), liveTurn_(this) {
     static constexpr Entry<AskArea> table[] = {
-        {Topic::askTurns, &AskArea::turnsChanged},
-        {Topic::askHasAnswer, &AskArea::hasAnswerChanged},
-        {Topic::askAllMeetings, &AskArea::allMeetingsChanged},
-        {Topic::askFolderID, &AskArea::folderIDChanged},
-        {Topic::askMeetingID, &AskArea::meetingIDChanged},
-        {Topic::chatTurns, &AskArea::chatTurnsChanged},
-        {Topic::catchUpTurn, &AskArea::liveTurnChanged},
-        {Topic::catchUp, &AskArea::catchUpChanged},
-        {Topic::agentEnabled, &AskArea::agentEnabledChanged},
-        {Topic::askMode, &AskArea::modeChanged},
-        {Topic::suggestAnswers, &AskArea::suggestAnswersChanged},
+        {AskTopic::askTurns, &AskArea::turnsChanged},
+        {AskTopic::askHasAnswer, &AskArea::hasAnswerChanged},
+        {AskTopic::askAllMeetings, &AskArea::allMeetingsChanged},
+        {AskTopic::askFolderID, &AskArea::folderIDChanged},
+        {AskTopic::askMeetingID, &AskArea::meetingIDChanged},
+        {AskTopic::chatTurns, &AskArea::chatTurnsChanged},
+        {AskTopic::catchUpTurn, &AskArea::liveTurnChanged},
+        {AskTopic::catchUp, &AskArea::catchUpChanged},
+        {AskTopic::agentEnabled, &AskArea::agentEnabledChanged},
+        {AskTopic::askMode, &AskArea::modeChanged},
+        {AskTopic::suggestAnswers, &AskArea::suggestAnswersChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -197,9 +198,9 @@ void AskArea::deleteNote(const QString& noteID) {
 
 void AskArea::modelChanged(Topic topic) {
     // The lists tell their views row by row.
-    if (topic == Topic::askTurns) refreshTurns();
-    if (topic == Topic::chatTurns) refreshChat();
-    if (topic == Topic::catchUpTurn) refreshLive();
+    if (topic == AskTopic::askTurns) refreshTurns();
+    if (topic == AskTopic::chatTurns) refreshChat();
+    if (topic == AskTopic::catchUpTurn) refreshLive();
 }
 
 void AskArea::refreshTurns() {

@@ -14,6 +14,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using AIAccessTopic = Model::AppModelAIAccessTopic;
+using ContextTopic = Model::AppModelContextTopic;
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
@@ -35,19 +37,19 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
       proposalFiles_(this),
       pictureOffers_(this) {
     static constexpr Entry<ContextArea> table[] = {
-        {Topic::pendingContext, &ContextArea::pendingContextChanged},
-        {Topic::contextItems, &ContextArea::itemsChanged},
-        {Topic::contextItems, &ContextArea::headlineChanged},
-        {Topic::contextDiscovery, &ContextArea::discoveryChanged},
-        {Topic::contextProposal, &ContextArea::proposalChanged},
-        {Topic::contextProblem, &ContextArea::problemChanged},
-        {Topic::contextReading, &ContextArea::readingChanged},
-        {Topic::contextPictureOffers, &ContextArea::pictureOffersChanged},
-        {Topic::contextDescribing, &ContextArea::describingChanged},
+        {ContextTopic::pendingContext, &ContextArea::pendingContextChanged},
+        {ContextTopic::contextItems, &ContextArea::itemsChanged},
+        {ContextTopic::contextItems, &ContextArea::headlineChanged},
+        {ContextTopic::contextDiscovery, &ContextArea::discoveryChanged},
+        {ContextTopic::contextProposal, &ContextArea::proposalChanged},
+        {ContextTopic::contextProblem, &ContextArea::problemChanged},
+        {ContextTopic::contextReading, &ContextArea::readingChanged},
+        {ContextTopic::contextPictureOffers, &ContextArea::pictureOffersChanged},
+        {ContextTopic::contextDescribing, &ContextArea::describingChanged},
         // The target moves to the recorded meeting and back with the items.
-        {Topic::contextItems, &ContextArea::canDescribeChanged},
-        {Topic::aiEnabled, &ContextArea::aiOnChanged, Route::follows},
-        {Topic::aiEnabled, &ContextArea::canDescribeChanged, Route::follows},
+        {ContextTopic::contextItems, &ContextArea::canDescribeChanged},
+        {AIAccessTopic::aiEnabled, &ContextArea::aiOnChanged, Route::follows},
+        {AIAccessTopic::aiEnabled, &ContextArea::canDescribeChanged, Route::follows},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -67,9 +69,9 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 void ContextArea::modelChanged(Topic topic) {
-    if (topic == Topic::contextItems) refreshItems();
-    if (topic == Topic::contextProposal) refreshProposal();
-    if (topic == Topic::contextPictureOffers) refreshOffers();
+    if (topic == ContextTopic::contextItems) refreshItems();
+    if (topic == ContextTopic::contextProposal) refreshProposal();
+    if (topic == ContextTopic::contextPictureOffers) refreshOffers();
 }
 
 void ContextArea::refreshItems() {

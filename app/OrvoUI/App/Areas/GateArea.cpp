@@ -5,6 +5,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/AppModelServiceTopic.h"
 #include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/LiveSession.h"
 
@@ -15,6 +16,8 @@ namespace {
 using Model::AppModel;
 using Model::AppModelModelSetup;
 using Topic = AppModel::Topic;
+using ModelSetupTopic = Model::AppModelModelSetupTopic;
+using NavigationTopic = Model::AppModelNavigationTopic;
 
 AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate>& gate) {
     if (!gate) return AppEnums::AccountGate::None;
@@ -32,11 +35,11 @@ AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate
 GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("gate", std::move(model), parent) {
     static constexpr Entry<GateArea> table[] = {
-        {Topic::modelSetup, &GateArea::modelSetupChanged},
-        {Topic::modelsRequired, &GateArea::modelsRequiredChanged},
-        {Topic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
-        {Topic::missingModelsBannerDismissed, &GateArea::missingModelsBannerChanged},
-        {Topic::speechModelSources, &GateArea::speechSourcesChanged},
+        {ModelSetupTopic::modelSetup, &GateArea::modelSetupChanged},
+        {ModelSetupTopic::modelsRequired, &GateArea::modelsRequiredChanged},
+        {ModelSetupTopic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
+        {ModelSetupTopic::missingModelsBannerDismissed, &GateArea::missingModelsBannerChanged},
+        {ModelSetupTopic::speechModelSources, &GateArea::speechSourcesChanged},
     };
     setTable(table);
     // The gate and the banner are also worked out from three services,
@@ -72,14 +75,15 @@ void GateArea::follow() {
 
 void GateArea::modelChanged(Topic topic) {
     // The table has announced the banner's Dismiss.
-    if (topic == Topic::missingModelsBannerDismissed) {
+    if (topic == ModelSetupTopic::missingModelsBannerDismissed) {
         banner_ = missingModelsBanner();
         return;
     }
     // `kind` and the banner are worked out from these and from the
     // services: each notifies only when what it names changes.
-    if (topic == Topic::requiresAccount || topic == Topic::modelsRequired ||
-        topic == Topic::isFinishing || topic == Topic::sheet || topic == Topic::screen) {
+    if (topic == Model::AppModelServiceTopic::requiresAccount ||
+        topic == ModelSetupTopic::modelsRequired || topic == Model::AppModelOwnTopic::isFinishing ||
+        topic == NavigationTopic::sheet || topic == NavigationTopic::screen) {
         follow();
     }
 }

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/LayoutArea.h"
 
 #include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/Panel.h"
 
 namespace OrvoUI::App {
@@ -9,6 +10,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using LayoutTopic = Model::AppModelLayoutTopic;
+using NavigationTopic = Model::AppModelNavigationTopic;
 using Route = BridgeArea::Route;
 
 }  // namespace
@@ -16,26 +19,26 @@ using Route = BridgeArea::Route;
 LayoutArea::LayoutArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("layout", std::move(model), parent) {
     static constexpr Entry<LayoutArea> table[] = {
-        {Topic::sizeClass, &LayoutArea::sizeClassChanged},
-        {Topic::sizeClass, &LayoutArea::sidebarModeChanged},
-        {Topic::sidebarOverride, &LayoutArea::sidebarOverrideChanged},
-        {Topic::sidebarOverride, &LayoutArea::sidebarModeChanged},
-        {Topic::sidebarOverlay, &LayoutArea::sidebarOverlayChanged},
-        {Topic::sidebarOverlay, &LayoutArea::sidebarModeChanged},
-        {Topic::summaryTranscriptVisible, &LayoutArea::summaryTranscriptVisibleChanged},
-        {Topic::summaryTranscriptVisible, &LayoutArea::inspectorOpenChanged},
-        {Topic::openInspectors, &LayoutArea::openInspectorsChanged},
-        {Topic::openInspectors, &LayoutArea::inspectorOpenChanged},
-        {Topic::panelWidths, &LayoutArea::panelWidthsChanged},
-        {Topic::uiScale, &LayoutArea::uiScaleChanged},
-        {Topic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
-        {Topic::scrollRequest, &LayoutArea::scrollRequestChanged},
-        {Topic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
-        {Topic::findRequest, &LayoutArea::findRequestChanged},
+        {LayoutTopic::sizeClass, &LayoutArea::sizeClassChanged},
+        {LayoutTopic::sizeClass, &LayoutArea::sidebarModeChanged},
+        {LayoutTopic::sidebarOverride, &LayoutArea::sidebarOverrideChanged},
+        {LayoutTopic::sidebarOverride, &LayoutArea::sidebarModeChanged},
+        {LayoutTopic::sidebarOverlay, &LayoutArea::sidebarOverlayChanged},
+        {LayoutTopic::sidebarOverlay, &LayoutArea::sidebarModeChanged},
+        {LayoutTopic::summaryTranscriptVisible, &LayoutArea::summaryTranscriptVisibleChanged},
+        {LayoutTopic::summaryTranscriptVisible, &LayoutArea::inspectorOpenChanged},
+        {LayoutTopic::openInspectors, &LayoutArea::openInspectorsChanged},
+        {LayoutTopic::openInspectors, &LayoutArea::inspectorOpenChanged},
+        {LayoutTopic::panelWidths, &LayoutArea::panelWidthsChanged},
+        {LayoutTopic::uiScale, &LayoutArea::uiScaleChanged},
+        {LayoutTopic::transcriptViewport, &LayoutArea::transcriptViewportChanged},
+        {LayoutTopic::scrollRequest, &LayoutArea::scrollRequestChanged},
+        {LayoutTopic::transcriptReveal, &LayoutArea::transcriptRevealChanged},
+        {LayoutTopic::findRequest, &LayoutArea::findRequestChanged},
         // Which inspector and whether a transcript can scroll depend on the
         // screen on show.
-        {Topic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
-        {Topic::screen, &LayoutArea::canScrollTranscriptChanged, Route::follows},
+        {NavigationTopic::screen, &LayoutArea::inspectorOpenChanged, Route::follows},
+        {NavigationTopic::screen, &LayoutArea::canScrollTranscriptChanged, Route::follows},
     };
     setTable(table);
 }

@@ -17,6 +17,7 @@ namespace {
 using Model::AppModel;
 using Model::MeetingStore;
 using Topic = AppModel::Topic;
+using LibraryTopic = Model::AppModelLibraryTopic;
 
 QStringList textsOf(const std::set<std::string>& texts) {
     QStringList list;
@@ -48,11 +49,11 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
       glossary_(this),
       searchHits_(this) {
     static constexpr Entry<LibraryArea> table[] = {
-        {Topic::pendingMeetingDeletions, &LibraryArea::pendingMeetingDeletionsChanged},
-        {Topic::pendingActionDeletions, &LibraryArea::pendingActionDeletionsChanged},
-        {Topic::meetingsFolder, &LibraryArea::meetingsFolderChanged},
-        {Topic::libraryFolder, &LibraryArea::libraryFolderChanged},
-        {Topic::sidebarOutline, &LibraryArea::sidebarOutlineChanged},
+        {LibraryTopic::pendingMeetingDeletions, &LibraryArea::pendingMeetingDeletionsChanged},
+        {LibraryTopic::pendingActionDeletions, &LibraryArea::pendingActionDeletionsChanged},
+        {LibraryTopic::meetingsFolder, &LibraryArea::meetingsFolderChanged},
+        {LibraryTopic::libraryFolder, &LibraryArea::libraryFolderChanged},
+        {Model::AppModelWorkspacesTopic::sidebarOutline, &LibraryArea::sidebarOutlineChanged},
     };
     setTable(table);
     act([this](AppModel& m) {
@@ -294,34 +295,25 @@ void LibraryArea::showSearchResults(const std::string& query,
 }
 
 void LibraryArea::modelChanged(Topic topic) {
-    switch (topic) {
-        case Topic::pendingMeetingDeletions: {
-            // A swipe deletion and its undo name the meetings they hide and
-            // show again.
-            std::vector<std::string> named;
-            act([&](AppModel& m) {
-                const std::set<std::string>& pending = m.library().pendingMeetingDeletions.get();
-                std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
-                                              pendingSeen_.end(), std::back_inserter(named));
-            });
-            if (!patchMeetings(named)) refreshMeetings();
-            refreshDerived();
-            emit contentChanged();
-            break;
-        }
-        case Topic::pendingActionDeletions:
-            refreshActionItems();
-            refreshDerived();
-            break;
-        case Topic::libraryFolder:
-        case Topic::meetingsFolder:
-            refreshMeetings();
-            break;
-        case Topic::screen:
-            refreshTranscript();
-            break;
-        default:
-            break;
+    if (topic == LibraryTopic::pendingMeetingDeletions) {
+        // A swipe deletion and its undo name the meetings they hide and
+        // show again.
+        std::vector<std::string> named;
+        act([&](AppModel& m) {
+            const std::set<std::string>& pending = m.library().pendingMeetingDeletions.get();
+            std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
+                                          pendingSeen_.end(), std::back_inserter(named));
+        });
+        if (!patchMeetings(named)) refreshMeetings();
+        refreshDerived();
+        emit contentChanged();
+    } else if (topic == LibraryTopic::pendingActionDeletions) {
+        refreshActionItems();
+        refreshDerived();
+    } else if (topic.oneOf({LibraryTopic::libraryFolder, LibraryTopic::meetingsFolder})) {
+        refreshMeetings();
+    } else if (topic == Model::AppModelNavigationTopic::screen) {
+        refreshTranscript();
     }
 }
 

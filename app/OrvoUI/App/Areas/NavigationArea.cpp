@@ -9,30 +9,32 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using NavigationTopic = Model::AppModelNavigationTopic;
 
 }  // namespace
 
 NavigationArea::NavigationArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("navigation", std::move(model), parent) {
     static constexpr Entry<NavigationArea> table[] = {
-        {Topic::screen, &NavigationArea::screenChanged},
-        {Topic::backStack, &NavigationArea::backStackChanged},
-        {Topic::forwardStack, &NavigationArea::forwardStackChanged},
-        {Topic::sheet, &NavigationArea::sheetChanged},
-        {Topic::overlay, &NavigationArea::overlayChanged},
-        {Topic::settingsTab, &NavigationArea::settingsTabChanged},
-        {Topic::renamePopoverGroup, &NavigationArea::renamePopoverGroupChanged},
-        {Topic::liveSegment, &NavigationArea::liveSegmentChanged},
-        {Topic::actionView, &NavigationArea::actionViewChanged},
-        {Topic::homeEmpty, &NavigationArea::homeEmptyChanged},
-        {Topic::templatePreview, &NavigationArea::templatePreviewChanged},
-        {Topic::splitDetail, &NavigationArea::splitDetailChanged},
-        {Topic::searchFilters, &NavigationArea::searchFiltersChanged},
-        {Topic::searchQuery, &NavigationArea::searchQueryChanged},
-        {Topic::editingTemplate, &NavigationArea::editingTemplateChanged},
-        {Topic::permissionDenied, &NavigationArea::permissionDeniedChanged},
-        {Topic::workspaceExpanded, &NavigationArea::workspaceExpandedChanged},
-        {Topic::meetingsLayout, &NavigationArea::meetingsLayoutChanged},
+        {NavigationTopic::screen, &NavigationArea::screenChanged},
+        {NavigationTopic::backStack, &NavigationArea::backStackChanged},
+        {NavigationTopic::forwardStack, &NavigationArea::forwardStackChanged},
+        {NavigationTopic::sheet, &NavigationArea::sheetChanged},
+        {NavigationTopic::overlay, &NavigationArea::overlayChanged},
+        {NavigationTopic::settingsTab, &NavigationArea::settingsTabChanged},
+        {Model::AppModelSpeakersTopic::renamePopoverGroup,
+         &NavigationArea::renamePopoverGroupChanged},
+        {NavigationTopic::liveSegment, &NavigationArea::liveSegmentChanged},
+        {NavigationTopic::actionView, &NavigationArea::actionViewChanged},
+        {NavigationTopic::homeEmpty, &NavigationArea::homeEmptyChanged},
+        {NavigationTopic::templatePreview, &NavigationArea::templatePreviewChanged},
+        {NavigationTopic::splitDetail, &NavigationArea::splitDetailChanged},
+        {Model::AppModelOwnTopic::searchFilters, &NavigationArea::searchFiltersChanged},
+        {NavigationTopic::searchQuery, &NavigationArea::searchQueryChanged},
+        {NavigationTopic::editingTemplate, &NavigationArea::editingTemplateChanged},
+        {NavigationTopic::permissionDenied, &NavigationArea::permissionDeniedChanged},
+        {NavigationTopic::workspaceExpanded, &NavigationArea::workspaceExpandedChanged},
+        {NavigationTopic::meetingsLayout, &NavigationArea::meetingsLayoutChanged},
     };
     setTable(table);
 }

@@ -12,23 +12,26 @@ namespace {
 using Model::AppModel;
 using Model::AppModelRecording;
 using Topic = AppModel::Topic;
+using OwnTopic = Model::AppModelOwnTopic;
+using RecordingTopic = Model::AppModelRecordingTopic;
 
 }  // namespace
 
 RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("recording", std::move(model), parent) {
     static constexpr Entry<RecordingArea> table[] = {
-        {Topic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
-        {Topic::recordingFolderChoice, &RecordingArea::recordingFolderChoiceChanged},
-        {Topic::isFinishing, &RecordingArea::isFinishingChanged},
-        {Topic::finishingSince, &RecordingArea::finishingSinceChanged},
-        {Topic::pendingStart, &RecordingArea::pendingStartChanged},
-        {Topic::startBlockedReason, &RecordingArea::startBlockedReasonChanged},
-        {Topic::enforcesModelReadiness, &RecordingArea::enforcesModelReadinessChanged},
-        {Topic::enforcesModelReadiness, &RecordingArea::startAvailabilityChanged},
-        {Topic::endOfMeetingTemplate, &RecordingArea::endOfMeetingTemplateChanged},
-        {Topic::endOfMeetingTemplate, &RecordingArea::chosenEndTemplateChanged},
-        {Topic::transcriptProgress, &RecordingArea::transcriptProgressChanged},
+        {OwnTopic::newMeetingsAIOn, &RecordingArea::newMeetingsAIOnChanged},
+        {Model::AppModelLibraryTopic::recordingFolderChoice,
+         &RecordingArea::recordingFolderChoiceChanged},
+        {OwnTopic::isFinishing, &RecordingArea::isFinishingChanged},
+        {RecordingTopic::finishingSince, &RecordingArea::finishingSinceChanged},
+        {RecordingTopic::pendingStart, &RecordingArea::pendingStartChanged},
+        {RecordingTopic::startBlockedReason, &RecordingArea::startBlockedReasonChanged},
+        {RecordingTopic::enforcesModelReadiness, &RecordingArea::enforcesModelReadinessChanged},
+        {RecordingTopic::enforcesModelReadiness, &RecordingArea::startAvailabilityChanged},
+        {RecordingTopic::endOfMeetingTemplate, &RecordingArea::endOfMeetingTemplateChanged},
+        {RecordingTopic::endOfMeetingTemplate, &RecordingArea::chosenEndTemplateChanged},
+        {RecordingTopic::transcriptProgress, &RecordingArea::transcriptProgressChanged},
     };
     setTable(table);
     act([this](AppModel& m) {

@@ -13,21 +13,23 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using HousekeepingTopic = Model::AppModelHousekeepingTopic;
+using SettingsTopic = Model::AppModelSettingsTopic;
 
 }  // namespace
 
 SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("settings", std::move(model), parent) {
     static constexpr Entry<SettingsArea> table[] = {
-        {Topic::captureSources, &SettingsArea::captureSourcesChanged},
-        {Topic::allowedLanguages, &SettingsArea::allowedLanguagesChanged},
-        {Topic::keepSpeechModelsLoaded, &SettingsArea::keepSpeechModelsLoadedChanged},
-        {Topic::captureFrontEnd, &SettingsArea::captureFrontEndChanged},
-        {Topic::groupTranscriptParagraphs, &SettingsArea::groupTranscriptParagraphsChanged},
-        {Topic::audioRetention, &SettingsArea::audioRetentionChanged},
-        {Topic::dataModeDescription, &SettingsArea::dataModeDescriptionChanged},
-        {Topic::globalStartKey, &SettingsArea::globalStartKeyChanged},
-        {Topic::modelThreads, &SettingsArea::modelThreadsChanged},
+        {SettingsTopic::captureSources, &SettingsArea::captureSourcesChanged},
+        {SettingsTopic::allowedLanguages, &SettingsArea::allowedLanguagesChanged},
+        {SettingsTopic::keepSpeechModelsLoaded, &SettingsArea::keepSpeechModelsLoadedChanged},
+        {SettingsTopic::captureFrontEnd, &SettingsArea::captureFrontEndChanged},
+        {SettingsTopic::groupTranscriptParagraphs, &SettingsArea::groupTranscriptParagraphsChanged},
+        {HousekeepingTopic::audioRetention, &SettingsArea::audioRetentionChanged},
+        {HousekeepingTopic::dataModeDescription, &SettingsArea::dataModeDescriptionChanged},
+        {Model::AppModelRecordingTopic::globalStartKey, &SettingsArea::globalStartKeyChanged},
+        {Model::AppModelOwnTopic::modelThreads, &SettingsArea::modelThreadsChanged},
     };
     setTable(table);
     act([this](AppModel& m) {

@@ -29,6 +29,7 @@ using Model::LiveSession;
 using Model::LiveState;
 using Model::SpeechReadinessSummary;
 using Topic = AppModel::Topic;
+using RecordingTopic = Model::AppModelRecordingTopic;
 
 SpeechReadinessSummary readinessOf(const AppModel& m) {
     return cardReadiness({
@@ -79,8 +80,9 @@ QList<NavSectionRow> sectionRows(const std::array<Model::NavSection, N>& section
 StatusCardModel::StatusCardModel(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("statusCard", std::move(model), parent) {
     static constexpr Entry<StatusCardModel> table[] = {
-        {Topic::pendingStart, &StatusCardModel::readinessChanged, Route::follows},
-        {Topic::enforcesModelReadiness, &StatusCardModel::readinessChanged, Route::follows},
+        {RecordingTopic::pendingStart, &StatusCardModel::readinessChanged, Route::follows},
+        {RecordingTopic::enforcesModelReadiness, &StatusCardModel::readinessChanged,
+         Route::follows},
     };
     setTable(table);
     act([this](AppModel& m) {

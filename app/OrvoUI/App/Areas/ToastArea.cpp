@@ -8,15 +8,16 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using ToastsTopic = Model::AppModelToastsTopic;
 
 }  // namespace
 
 ToastArea::ToastArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("toast", std::move(model), parent) {
     static constexpr Entry<ToastArea> table[] = {
-        {Topic::toast, &ToastArea::textChanged},
-        {Topic::toastCountdown, &ToastArea::countdownChanged},
-        {Topic::undoSeconds, &ToastArea::undoSecondsChanged},
+        {ToastsTopic::toast, &ToastArea::textChanged},
+        {ToastsTopic::toastCountdown, &ToastArea::countdownChanged},
+        {ToastsTopic::undoSeconds, &ToastArea::undoSecondsChanged},
     };
     setTable(table);
 }

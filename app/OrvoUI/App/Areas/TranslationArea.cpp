@@ -9,6 +9,8 @@ namespace {
 
 using Model::AppModel;
 using Topic = AppModel::Topic;
+using OwnTopic = Model::AppModelOwnTopic;
+using TranslationTopic = Model::AppModelTranslationTopic;
 using Plan = Model::ModelResidency::TranslationPlan;
 
 QStringList keyList(const std::set<std::string>& keys) {
@@ -22,27 +24,29 @@ QStringList keyList(const std::set<std::string>& keys) {
 TranslationArea::TranslationArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("translation", std::move(model), parent) {
     static constexpr Entry<TranslationArea> table[] = {
-        {Topic::translationEngine, &TranslationArea::engineChanged},
-        {Topic::modelResidency, &TranslationArea::memoryBudgetChanged},
+        {TranslationTopic::translationEngine, &TranslationArea::engineChanged},
+        {OwnTopic::modelResidency, &TranslationArea::memoryBudgetChanged},
         // The plan's text names the budget.
-        {Topic::modelResidency, &TranslationArea::planChanged},
-        {Topic::translationPlan, &TranslationArea::planChanged},
-        {Topic::translationDestination, &TranslationArea::destinationChanged},
-        {Topic::autoTranslateTranscript, &TranslationArea::autoTranslateTranscriptChanged},
-        {Topic::translatedParagraphs, &TranslationArea::translatedParagraphsChanged},
-        {Topic::translatingParagraphs, &TranslationArea::translatingParagraphsChanged},
-        {Topic::failedParagraphs, &TranslationArea::failedParagraphsChanged},
-        {Topic::translatedSelections, &TranslationArea::translatedSelectionsChanged},
-        {Topic::translationDisplayMode, &TranslationArea::displayModeChanged},
-        {Topic::refineParagraphTranslations, &TranslationArea::refineParagraphTranslationsChanged},
-        {Topic::enabledTranslationLanguages, &TranslationArea::languagesChanged},
+        {OwnTopic::modelResidency, &TranslationArea::planChanged},
+        {TranslationTopic::translationPlan, &TranslationArea::planChanged},
+        {TranslationTopic::translationDestination, &TranslationArea::destinationChanged},
+        {TranslationTopic::autoTranslateTranscript,
+         &TranslationArea::autoTranslateTranscriptChanged},
+        {TranslationTopic::translatedParagraphs, &TranslationArea::translatedParagraphsChanged},
+        {TranslationTopic::translatingParagraphs, &TranslationArea::translatingParagraphsChanged},
+        {TranslationTopic::failedParagraphs, &TranslationArea::failedParagraphsChanged},
+        {TranslationTopic::translatedSelections, &TranslationArea::translatedSelectionsChanged},
+        {TranslationTopic::translationDisplayMode, &TranslationArea::displayModeChanged},
+        {TranslationTopic::refineParagraphTranslations,
+         &TranslationArea::refineParagraphTranslationsChanged},
+        {TranslationTopic::enabledTranslationLanguages, &TranslationArea::languagesChanged},
         // What a paragraph's translation block is drawn from.
-        {Topic::translatedParagraphs, &TranslationArea::paragraphInputChanged},
-        {Topic::translatingParagraphs, &TranslationArea::paragraphInputChanged},
-        {Topic::failedParagraphs, &TranslationArea::paragraphInputChanged},
-        {Topic::translatedSelections, &TranslationArea::paragraphInputChanged},
-        {Topic::translationDisplayMode, &TranslationArea::paragraphInputChanged},
-        {Topic::translationDestination, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translatedParagraphs, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translatingParagraphs, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::failedParagraphs, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translatedSelections, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translationDisplayMode, &TranslationArea::paragraphInputChanged},
+        {TranslationTopic::translationDestination, &TranslationArea::paragraphInputChanged},
     };
     setTable(table);
     followLineTranslations();

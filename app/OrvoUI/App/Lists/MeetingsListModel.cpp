@@ -163,11 +163,12 @@ void MeetingsList::componentComplete() {
 }
 
 Presenter::TopicTable MeetingsList::topics() {
-    using T = AppModel::Topic;
     using S = Model::MeetingStore::Topic;
     return {
-        on({T::pendingMeetingDeletions}, &MeetingsList::nameDeletions),
-        on({T::meetingsFolder, T::libraryFolder, T::meetingsLayout}, &MeetingsList::schedule),
+        on({Model::AppModelLibraryTopic::pendingMeetingDeletions}, &MeetingsList::nameDeletions),
+        on({Model::AppModelLibraryTopic::meetingsFolder, Model::AppModelLibraryTopic::libraryFolder,
+            Model::AppModelNavigationTopic::meetingsLayout},
+           &MeetingsList::schedule),
         on({S::folders, S::people}, [this] { entries_->lookupsChanged(); }),
         on({S::folders, S::people}, &MeetingsList::schedule),
     };

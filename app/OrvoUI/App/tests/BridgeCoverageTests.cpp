@@ -46,7 +46,7 @@ TEST(BridgeCoverage, EveryModelTopicButThePresentersOwnIsOwnedByExactlyOneArea) 
             if (list.empty() || list.back() != name) list.push_back(name);
         }
     }
-    for (AppModel::Topic topic : Model::allCases<AppModel::Topic>()) {
+    for (AppModel::Topic topic : Model::allAppModelTopics()) {
         const std::string name(Model::rawValue(topic));
         const auto found = owners.find(topic);
         if (std::find(presentersOwn.begin(), presentersOwn.end(), name) != presentersOwn.end()) {

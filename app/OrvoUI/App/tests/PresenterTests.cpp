@@ -4,6 +4,8 @@
 // the hooks run around each change of model.
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/Model/AppModelLayoutTopic.h"
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>
@@ -38,10 +40,10 @@ class TablePresenter : public Presenter {
 
   protected:
     TopicTable topics() override {
-        using A = AppModel::Topic;
         return {
-            on({A::screen, A::overlay}, &TablePresenter::refresh),
-            on({A::screen}, [this] { calls.push_back("screen"); }),
+            on({Model::AppModelNavigationTopic::screen, Model::AppModelNavigationTopic::overlay},
+               &TablePresenter::refresh),
+            on({Model::AppModelNavigationTopic::screen}, [this] { calls.push_back("screen"); }),
             onAny<MeetingStore>(&TablePresenter::storeTopic),
             on({LiveSession::Topic::state},
                [this](LiveSession::Topic) { calls.push_back("live state"); }),
@@ -70,13 +72,16 @@ TEST(Presenter, CallsTheMembersTheTableNamesForATopicInItsOrder) {
         std::function<void(AppModelTesting&)> announce;
         std::vector<std::string> calls;
     };
-    using A = AppModel::Topic;
     const std::vector<Case> cases{
         {"two lines name it",
-         [](auto& t) { emit t.model->changed(A::screen); },
+         [](auto& t) { emit t.model->changed(Model::AppModelNavigationTopic::screen); },
          {"refresh", "screen"}},
-        {"one line names it", [](auto& t) { emit t.model->changed(A::overlay); }, {"refresh"}},
-        {"no line names it", [](auto& t) { emit t.model->changed(A::sizeClass); }, {}},
+        {"one line names it",
+         [](auto& t) { emit t.model->changed(Model::AppModelNavigationTopic::overlay); },
+         {"refresh"}},
+        {"no line names it",
+         [](auto& t) { emit t.model->changed(Model::AppModelLayoutTopic::sizeClass); },
+         {}},
         {"every topic of a service",
          [](auto& t) {
              emit t.store->changed(MeetingStore::Topic::people);
@@ -108,7 +113,7 @@ TEST(Presenter, TheBridgeHeldAlreadyChangesNothing) {
     EXPECT_EQ(rig.presenter.hooks,
               (std::vector<std::string>{"leaving none for one", "following a model"}));
     // Connected once, so called once.
-    emit rig.testing.model->changed(AppModel::Topic::overlay);
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::overlay);
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"refresh"}));
 }
 
@@ -124,16 +129,16 @@ TEST(Presenter, AnotherBridgeLetsTheFirstModelsConnectionsGo) {
 
     rig.presenter.setBridge(&secondBridge);
     EXPECT_EQ(bridgeChanged.count(), 1);
-    emit rig.testing.model->changed(AppModel::Topic::screen);
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
     emit rig.testing.store->changed(MeetingStore::Topic::people);
     EXPECT_EQ(rig.take(), std::vector<std::string>{});
     EXPECT_EQ(ownCalls, 0);
-    emit second.model->changed(AppModel::Topic::overlay);
+    emit second.model->changed(Model::AppModelNavigationTopic::overlay);
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"refresh"}));
 
     rig.presenter.setBridge(nullptr);
     EXPECT_EQ(bridgeChanged.count(), 2);
-    emit second.model->changed(AppModel::Topic::overlay);
+    emit second.model->changed(Model::AppModelNavigationTopic::overlay);
     EXPECT_EQ(rig.take(), std::vector<std::string>{});
     EXPECT_EQ(rig.presenter.hooks,
               (std::vector<std::string>{"leaving none for one", "following a model",
@@ -147,7 +152,7 @@ TEST(Presenter, AModelHandedInIsFollowedWithoutABridge) {
     rig.presenter.follow(rig.testing.model);
     EXPECT_EQ(bridgeChanged.count(), 0);
     EXPECT_EQ(rig.presenter.bridge(), nullptr);
-    emit rig.testing.model->changed(AppModel::Topic::screen);
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"refresh", "screen"}));
 }
 

@@ -286,17 +286,17 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     ChangeCounter<Model::AppModel> changes(*scene.testing.model);
     scene.resize(800, 820);
     scene.resize(959, 700);
-    EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 0u);
+    EXPECT_EQ(changes.of(Model::AppModelLayoutTopic::sizeClass), 0u);
     EXPECT_TRUE(scene.testing->layout().sidebarOverlay.get());
 
     scene.resize(960, 700);
-    EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 1u);
+    EXPECT_EQ(changes.of(Model::AppModelLayoutTopic::sizeClass), 1u);
     EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::m);
     EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
     // Narrowing again does not bring the floating sidebar back.
     scene.resize(900, 700);
-    EXPECT_EQ(changes.of(Model::AppModel::Topic::sizeClass), 2u);
+    EXPECT_EQ(changes.of(Model::AppModelLayoutTopic::sizeClass), 2u);
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
     EXPECT_FALSE(scene.shows("root.sidebarScrim"));
 }

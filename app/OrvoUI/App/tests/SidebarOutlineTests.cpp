@@ -170,7 +170,7 @@ TEST(SidebarMeetingList, ADropOrdersOrFilesWhatLandedAndAlwaysClosesTheGap) {
         rig.design.drop(c.dragged, c.before);
         EXPECT_EQ(rig.shown(), c.shown) << c.what;
         EXPECT_EQ(rig.design.dropBefore(), "") << c.what;
-        EXPECT_EQ(changes.of(Model::AppModel::Topic::toast), c.toasts) << c.what;
+        EXPECT_EQ(changes.of(Model::AppModelToastsTopic::toast), c.toasts) << c.what;
         EXPECT_EQ(rig.testing->toasts().toast(), c.toast) << c.what;
         // Only a real move stores an order; what was there stays otherwise.
         const bool ordered = c.shown != std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"};
@@ -210,7 +210,7 @@ TEST(SidebarOutline, ListsTheWorkspacesWithCountsAndDropsOnAnEntryFileAndOpenIt)
     // Every text is tried; a meeting already there moves without a toast.
     ChangeCounter<Model::AppModel> changes(*rig.testing.model);
     EXPECT_TRUE(rig.outline.dropOn({"orvo-meeting:m1", "plain", "orvo-meeting:m1"}, "f2"));
-    EXPECT_EQ(changes.of(Model::AppModel::Topic::toast), 1u);
+    EXPECT_EQ(changes.of(Model::AppModelToastsTopic::toast), 1u);
     EXPECT_EQ(rig.testing->toasts().toast(), "Moved to \u201CSales\u201D");
     EXPECT_TRUE(rig.outline.foldersExpanded());
     EXPECT_TRUE(rig.outline.folderExpanded("f2"));

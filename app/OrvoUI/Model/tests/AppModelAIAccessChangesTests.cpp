@@ -259,29 +259,29 @@ TEST(AppModelAIAccessObservation, TopicsAreAnnouncedOnlyOnRealChange) {
     model.aiAccess().updateAIConsentSlide(0.4);
     model.aiAccess().finishAIConsentSlide();
     model.aiAccess().finishAIConsentSlide();
-    EXPECT_EQ(counter.of(AITopic::aiAccessRequest), 1u);
-    EXPECT_EQ(counter.of(AITopic::aiConsentProgress), 2u);  // 0.4, then 0
-    EXPECT_EQ(counter.of(AITopic::aiConsentProblem), 0u);
+    EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiAccessRequest), 1u);
+    EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiConsentProgress), 2u);  // 0.4, then 0
+    EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiConsentProblem), 0u);
     counter.reset();
 
     // The derived topic, once per burst that changed a flag.
     r.rig.store->setAIEnabled(true, "m1");
     r.rig.live->setAIEnabled(true);
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(AITopic::aiEnabled), 1u);
+    EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 1u);
     r.rig.store->setAIEnabled(true, "m1");  // unchanged
     r.rig.live->setTitle("Other");
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(AITopic::aiEnabled), 1u);
+    EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 1u);
     model.newMeetingsAIOn.set(true);
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(AITopic::aiEnabled), 2u);
+    EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 2u);
     // A change undone within one burst is no change.
     r.rig.store->setAIEnabled(false, "m2");
     r.rig.store->setAIEnabled(true, "m2");
     r.rig.store->setAIEnabled(false, "m2");
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(AITopic::aiEnabled), 2u);
+    EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 2u);
 }
 
 // The library's changes that name their meetings are followed meeting by
@@ -314,7 +314,7 @@ TEST(AppModelAIAccessObservation, NamedLibraryChangesAnnounceOnlyWhatChangesAFla
         counter.reset();
         step.change();
         r.rig.executor.runQueued();
-        EXPECT_EQ(counter.of(AITopic::aiEnabled), step.announced) << step.name;
+        EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), step.announced) << step.name;
     }
 }
 

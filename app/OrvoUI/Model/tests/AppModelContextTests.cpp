@@ -474,7 +474,7 @@ TEST(AppModelContextItems, TheDerivedTopicIsAnnouncedOncePerRealChangeOfTheTarge
     ContractKit::ChangeCounter<AppModel> counter(r.model());
     r.seedNotes(1);
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(ContextTopic::contextItems), 1u);
+    EXPECT_EQ(counter.of(AppModelContextTopic::contextItems), 1u);
     // The stored meeting becomes the target: its (empty) items differ.
     r.rig.store->saveMeetingContext({.id = "s", .name = "Stored", .text = "t"}, "m1");
     r.rig.live->start();
@@ -482,7 +482,7 @@ TEST(AppModelContextItems, TheDerivedTopicIsAnnouncedOncePerRealChangeOfTheTarge
     r.rig.executor.runQueued();
     // The live feed then attaches the waiting note to that meeting: a second
     // real change.
-    EXPECT_EQ(counter.of(ContextTopic::contextItems), 3u);
+    EXPECT_EQ(counter.of(AppModelContextTopic::contextItems), 3u);
     EXPECT_EQ(r.names(), (std::vector<std::string>{"Stored", "seed"}));
     // A library change that leaves the items as they were says nothing.
     Meeting other;
@@ -490,10 +490,10 @@ TEST(AppModelContextItems, TheDerivedTopicIsAnnouncedOncePerRealChangeOfTheTarge
     r.rig.store->addMeeting(other);
     r.rig.store->setStarred("m2", true);
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(ContextTopic::contextItems), 3u);
+    EXPECT_EQ(counter.of(AppModelContextTopic::contextItems), 3u);
     r.model().context().setContextIncluded("s", false);
     r.rig.executor.runQueued();
-    EXPECT_EQ(counter.of(ContextTopic::contextItems), 4u);
+    EXPECT_EQ(counter.of(AppModelContextTopic::contextItems), 4u);
 }
 
 TEST(AppModelContextDigest, TheDigestIsRedactedAndOnlyForATargetWithAIOn) {

@@ -120,7 +120,7 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
     rig->housekeeping().audioRetention.set(AudioRetention::week);
     rig->housekeeping().audioRetention.set(AudioRetention::week);
     EXPECT_EQ(settings.integer(audioRetentionDefaultsKey), 7);
-    EXPECT_EQ(counter.of(AppModelTopic::audioRetention), 1u);
+    EXPECT_EQ(counter.of(AppModelHousekeepingTopic::audioRetention), 1u);
     EXPECT_TRUE(cleanUps.empty());
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
 }
@@ -256,7 +256,7 @@ TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCalls
         EXPECT_EQ(rig->service().serverPreference.get(), step.preference) << step.choice;
         EXPECT_EQ(told, step.told) << step.choice;
     }
-    EXPECT_EQ(counter.of(AppModelTopic::serverPreference), 2u);
+    EXPECT_EQ(counter.of(AppModelServiceTopic::serverPreference), 2u);
     EXPECT_EQ(log.messages("orvoapp.linux", "settings").size(), 3u);
 }
 
@@ -268,7 +268,7 @@ TEST(AppModelSignIn, TheSheetOpensWithItsTriggerOnlyWhileSignedOut) {
     EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
     rig->service().signIn(Event::SignInTrigger::gate);  // already open: only the trigger
     EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::gate);
-    EXPECT_EQ(counter.of(AppModelTopic::sheet), 1u);
+    EXPECT_EQ(counter.of(AppModelNavigationTopic::sheet), 1u);
 
     rig->navigation().sheet.set(std::nullopt);
     rig.account->setAccountState(AccountState::signedIn("Ann", "me@example.com"));

@@ -149,7 +149,7 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
         EXPECT_EQ(m.layout().panelWidths.get().at("sidebar.M"), c.stored) << c.width;
         EXPECT_EQ(m.layout().panelWidth(Panel::sidebar, SizeClass::m), c.stored);
     }
-    EXPECT_EQ(changes.of(LayoutTopic::panelWidths), std::size(cases));
+    EXPECT_EQ(changes.of(AppModelLayoutTopic::panelWidths), std::size(cases));
     EXPECT_TRUE(told.empty());
     // Each class keeps its own width.
     EXPECT_EQ(m.layout().panelWidth(Panel::sidebar, SizeClass::l), 220);
@@ -273,11 +273,11 @@ TEST(AppModelLayout, EachScreenHasItsInspector) {
         m.layout().toggleInspector();
         EXPECT_EQ(m.layout().openInspectors.get(), allOpen);
         EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
-        EXPECT_EQ(changes.of(LayoutTopic::openInspectors), c.panel ? 2u : 0u);
+        EXPECT_EQ(changes.of(AppModelLayoutTopic::openInspectors), c.panel ? 2u : 0u);
 
         // The set announces even when opening what is open.
         m.layout().setInspectorOpen(true);
-        EXPECT_EQ(changes.of(LayoutTopic::openInspectors), c.panel ? 3u : 0u);
+        EXPECT_EQ(changes.of(AppModelLayoutTopic::openInspectors), c.panel ? 3u : 0u);
     }
 }
 
@@ -308,7 +308,7 @@ TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
     }
     EXPECT_EQ(m.layout().scrollRequest.get(), std::nullopt);
     EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 0);
-    EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 0u);
+    EXPECT_EQ(changes.of(AppModelLayoutTopic::scrollRequest), 0u);
 
     m.navigation().go(liveScreen);
     ASSERT_TRUE(m.layout().canScrollTranscript());
@@ -316,7 +316,7 @@ TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
     EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 1}));
     m.layout().scrollTranscript(ScrollRequest::Edge::bottom);
     EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 2}));
-    EXPECT_EQ(changes.of(LayoutTopic::scrollRequest), 2u);
+    EXPECT_EQ(changes.of(AppModelLayoutTopic::scrollRequest), 2u);
 
     m.navigation().go(transcriptScreen);
     ASSERT_TRUE(m.layout().canScrollTranscript());
@@ -337,5 +337,5 @@ TEST(AppModelLayout, RevealsWorkAnywhereWithConsecutiveTokens) {
     EXPECT_EQ(m.layout().transcriptReveal.get()->lineID, "x");
     EXPECT_EQ(m.layout().transcriptReveal.get()->token, 2);
     EXPECT_EQ(AppModelTesting::transcriptRevealCount(m), 2);
-    EXPECT_EQ(changes.of(LayoutTopic::transcriptReveal), 2u);
+    EXPECT_EQ(changes.of(AppModelLayoutTopic::transcriptReveal), 2u);
 }

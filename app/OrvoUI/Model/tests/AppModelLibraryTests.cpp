@@ -179,12 +179,12 @@ TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
     r->navigation().openMeeting("a", DetailTab::transcript);
     std::vector<AppModel::Topic> order;
     QObject::connect(r.rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::screen || topic == AppModel::Topic::toast)
+        if (topic == AppModelNavigationTopic::screen || topic == AppModelToastsTopic::toast)
             order.push_back(topic);
     });
     r->library().swipeDeleteMeeting("a");
-    EXPECT_EQ(order,
-              (std::vector<AppModel::Topic>{AppModel::Topic::screen, AppModel::Topic::toast}));
+    EXPECT_EQ(order, (std::vector<AppModel::Topic>{AppModelNavigationTopic::screen,
+                                                   AppModelToastsTopic::toast}));
     EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
 
     // Another meeting's detail stays.

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/AppModelOnboarding.h"
 #include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/AppModelSummariesTopic.h"
 #include "OrvoUI/Model/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -248,7 +249,8 @@ TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
     rig.live->modelsOnLoad = SpeechModelState::unavailable("Speech models not installed");
     std::vector<Screen::Kind> shown;
     QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::screen) shown.push_back(rig->navigation().screen.get().kind);
+        if (topic == AppModelNavigationTopic::screen)
+            shown.push_back(rig->navigation().screen.get().kind);
     });
     rig->recording().startRecording(Trigger::shortcut);
     EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
@@ -449,8 +451,11 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
     const auto modelLog =
         QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
             using T = AppModel::Topic;
-            for (T logged : {T::isFinishing, T::aiAccessRequest, T::endOfMeetingTemplate,
-                             T::recordingFolderChoice, T::screen, T::summaryJobs}) {
+            for (T logged : std::initializer_list<T>{
+                     AppModelOwnTopic::isFinishing, AppModelAIAccessTopic::aiAccessRequest,
+                     AppModelRecordingTopic::endOfMeetingTemplate,
+                     AppModelLibraryTopic::recordingFolderChoice, AppModelNavigationTopic::screen,
+                     AppModelSummariesTopic::summaryJobs}) {
                 if (topic == logged) log.push_back(std::string(rawValue(topic)));
             }
         });

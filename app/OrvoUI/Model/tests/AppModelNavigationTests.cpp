@@ -269,15 +269,15 @@ TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnounc
     EXPECT_EQ(changes.total(), 0u);
 
     rig->navigation().back();
-    EXPECT_EQ(changes.of(NavTopic::backStack), 1u);
+    EXPECT_EQ(changes.of(AppModelNavigationTopic::backStack), 1u);
     EXPECT_EQ(changes.total(), 1u);
 
     changes.reset();
     rig->navigation().go(shownAs(Screen::Kind::ask));
-    EXPECT_EQ(changes.of(NavTopic::screen), 1u);
-    EXPECT_EQ(changes.of(NavTopic::backStack), 1u);
-    EXPECT_EQ(changes.of(NavTopic::sidebarOverlay), 1u);
-    EXPECT_EQ(changes.of(NavTopic::renamePopoverGroup), 0u);  // already none
+    EXPECT_EQ(changes.of(AppModelNavigationTopic::screen), 1u);
+    EXPECT_EQ(changes.of(AppModelNavigationTopic::backStack), 1u);
+    EXPECT_EQ(changes.of(AppModelLayoutTopic::sidebarOverlay), 1u);
+    EXPECT_EQ(changes.of(AppModelSpeakersTopic::renamePopoverGroup), 0u);  // already none
 }
 
 TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlace) {
@@ -294,7 +294,7 @@ TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlac
     rig->layout().sidebarOverlay.set(true);
     changes.reset();
     nav.go(Screen::detail("a", DetailTab::info, editTitle));
-    EXPECT_EQ(changes.of(NavTopic::screen), 1u);
+    EXPECT_EQ(changes.of(AppModelNavigationTopic::screen), 1u);
     EXPECT_EQ(changes.total(), 1u);
     EXPECT_GT(nav.screen.get().request.number, first);
     changes.reset();

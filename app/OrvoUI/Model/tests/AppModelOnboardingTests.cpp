@@ -59,7 +59,7 @@ TEST(AppModelOnboarding, EachPageIsReportedOnceAndEachMoveAsItsKind) {
     m.onboarding().onboardingStep.set(8);
     changes.reset();
     m.onboarding().continueOnboarding();  // the last page stays
-    EXPECT_EQ(changes.of(AppModel::Topic::onboardingStep), 0u);
+    EXPECT_EQ(changes.of(AppModelOnboardingTopic::onboardingStep), 0u);
     m.onboarding().onboardingStep.set(9);  // no such step: nothing to report
     m.onboarding().onboardingStepShown();
     m.onboarding().skipOnboardingStep();

@@ -250,8 +250,8 @@ TEST(AppModelPlayback, FollowingThePlayerWritesOnlyWhatChanged) {
     desk.model().playback().playerDidMove(12);
     desk.model().playback().playerDidMove(12.5);
     EXPECT_EQ(desk.line(), "a2");
-    EXPECT_EQ(changes.of(Topic::playPosition), 2u);
-    EXPECT_EQ(changes.of(Topic::playingLineID), 1u);
+    EXPECT_EQ(changes.of(AppModelPlaybackTopic::playPosition), 2u);
+    EXPECT_EQ(changes.of(AppModelPlaybackTopic::playingLineID), 1u);
     desk.model().playback().playerDidMove(600);
     EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 1);
     EXPECT_EQ(desk.line(), "a3");

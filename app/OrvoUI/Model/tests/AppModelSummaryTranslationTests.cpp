@@ -152,7 +152,7 @@ TEST(AppModelSummaryTranslation, SavingRefusesUnsafeTextAndKeepsMemoryWhenTheSto
     EXPECT_FALSE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
     EXPECT_EQ(desk.rig->toasts().toast(),
               "Couldn\u2019t save the summary. Your text is still in the editor.");
-    EXPECT_EQ(changes.of(Topic::summaryDocuments), 0u);
+    EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryDocuments), 0u);
     EXPECT_EQ(desk.rig->summaryTranslation().summaryDocuments.get(), Texts{});
 
     desk.rig.store->failWrites = false;
@@ -161,7 +161,7 @@ TEST(AppModelSummaryTranslation, SavingRefusesUnsafeTextAndKeepsMemoryWhenTheSto
               (Texts{{"m1#3", "Fine text"}}));
     EXPECT_EQ(desk.rig.store->summaryMarkdown("m1"), "Fine text");
     EXPECT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
-    EXPECT_EQ(changes.of(Topic::summaryDocuments), 1u);
+    EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryDocuments), 1u);
 }
 
 TEST(AppModelSummaryTranslation, ALineFillsInPieceByPieceOnOneLine) {
@@ -190,7 +190,7 @@ TEST(AppModelSummaryTranslation, ALineFillsInPieceByPieceOnOneLine) {
     EXPECT_EQ(desk.finished(), "## T(Plan) more\n\n- T(First point.) more T(Second point.) more");
     EXPECT_FALSE(desk.draft());
     EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
-    EXPECT_EQ(changes.of(Topic::summaryTranslationBusy), 2u);
+    EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationBusy), 2u);
     ASSERT_EQ(desk.engine.calls.size(), 3u);
     for (const auto& call : desk.engine.calls) ASSERT_EQ(call.size(), 1u);
     EXPECT_EQ(desk.engine.calls[1].front(), (Request{"First point.", "en", "vi"}));
@@ -215,7 +215,8 @@ TEST(AppModelSummaryTranslation, ASummaryWithNothingToTranslateIsFinishedAtOnceW
         const auto done = desk.start();
         EXPECT_TRUE(*done) << c.what;
         EXPECT_EQ(desk.finished(), c.document) << c.what;
-        EXPECT_EQ(changes.of(Topic::summaryTranslationDrafts), 0u) << c.what;
+        EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationDrafts), 0u)
+            << c.what;
         EXPECT_TRUE(desk.engine.calls.empty()) << c.what;
         EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get()) << c.what;
     }
@@ -384,8 +385,8 @@ TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     EXPECT_TRUE(*desk.start());
     EXPECT_EQ(desk.rig->toasts().toast(), "Translation is preparing. Try again when it is ready.");
     EXPECT_EQ(warmUps, 2);
-    EXPECT_EQ(changes.of(Topic::summaryTranslationBusy), 0u);
-    EXPECT_EQ(changes.of(Topic::summaryTranslationDrafts), 0u);
+    EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationBusy), 0u);
+    EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationDrafts), 0u);
 }
 
 TEST(AppModelSummaryTranslation, ASecondRunWaitsPollingThenStartsOrFindsItsWorkDone) {

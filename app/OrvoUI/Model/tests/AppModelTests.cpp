@@ -157,59 +157,60 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
         std::size_t announced;
     };
     const Step steps[] = {
-        {"Bool, equal", AppModelTopic::contextDescribing,
+        {"Bool, equal", AppModelContextTopic::contextDescribing,
          [&] { model.context().contextDescribing.set(false); }, 0},
-        {"Bool, different", AppModelTopic::contextDescribing,
+        {"Bool, different", AppModelContextTopic::contextDescribing,
          [&] { model.context().contextDescribing.set(true); }, 1},
-        {"list, equal", AppModelTopic::pendingContext,
+        {"list, equal", AppModelContextTopic::pendingContext,
          [&] { model.context().pendingContext.set({}); }, 0},
-        {"list, different", AppModelTopic::pendingContext,
+        {"list, different", AppModelContextTopic::pendingContext,
          [&] { model.context().pendingContext.set({contextNote("n1", "Agenda")}); }, 1},
-        {"list, an equal element appended in place", AppModelTopic::pendingContext,
+        {"list, an equal element appended in place", AppModelContextTopic::pendingContext,
          [&] {
              model.context().pendingContext.modify(
                  [](auto& items) { items.push_back(contextNote("n1", "Agenda")); });
          },
          1},
-        {"list, an edit in place that changes nothing", AppModelTopic::pendingContext,
+        {"list, an edit in place that changes nothing", AppModelContextTopic::pendingContext,
          [&] { model.context().pendingContext.modify([](auto&) {}); }, 1},
-        {"map without equality, equal", AppModelTopic::summaryTranslationDrafts,
+        {"map without equality, equal", AppModelSummaryTranslationTopic::summaryTranslationDrafts,
          [&] { model.summaryTranslation().summaryTranslationDrafts.set({}); }, 1},
-        {"map without equality, inserted in place", AppModelTopic::summaryTranslationDrafts,
+        {"map without equality, inserted in place",
+         AppModelSummaryTranslationTopic::summaryTranslationDrafts,
          [&] {
              model.summaryTranslation().summaryTranslationDrafts.modify([](auto& drafts) {
                  drafts["m1#2"] = SummaryTranslationDraft{"# Tóm tắt", 1, 4};
              });
          },
          1},
-        {"optional record, equal none", AppModelTopic::contextProposal,
+        {"optional record, equal none", AppModelContextTopic::contextProposal,
          [&] { model.context().contextProposal.set(std::nullopt); }, 0},
-        {"optional record, set", AppModelTopic::contextProposal,
+        {"optional record, set", AppModelContextTopic::contextProposal,
          [&] { model.context().contextProposal.set(proposal); }, 1},
-        {"optional record, equal", AppModelTopic::contextProposal,
+        {"optional record, equal", AppModelContextTopic::contextProposal,
          [&] { model.context().contextProposal.set(proposal); }, 0},
-        {"optional record, one nested field changed", AppModelTopic::contextProposal,
+        {"optional record, one nested field changed", AppModelContextTopic::contextProposal,
          [&] { model.context().contextProposal.set(ticked); }, 1},
-        {"reveal", AppModelTopic::transcriptReveal,
+        {"reveal", AppModelLayoutTopic::transcriptReveal,
          [&] {
              model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
-        {"reveal, the same line and token again", AppModelTopic::transcriptReveal,
+        {"reveal, the same line and token again", AppModelLayoutTopic::transcriptReveal,
          [&] {
              model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
          },
          1},
-        {"text", AppModelTopic::aiConsentProblem,
+        {"text", AppModelAIAccessTopic::aiConsentProblem,
          [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 1},
-        {"text, the same bytes", AppModelTopic::aiConsentProblem,
+        {"text, the same bytes", AppModelAIAccessTopic::aiConsentProblem,
          [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 0},
         // Compared byte by byte, so another normal form is another text.
-        {"text, canonically equal in another form", AppModelTopic::aiConsentProblem,
+        {"text, canonically equal in another form", AppModelAIAccessTopic::aiConsentProblem,
          [&] { model.aiAccess().aiConsentProblem.set(decomposed); }, 1},
-        {"number, equal", AppModelTopic::aiConsentProgress,
+        {"number, equal", AppModelAIAccessTopic::aiConsentProgress,
          [&] { model.aiAccess().aiConsentProgress.set(0.0); }, 0},
-        {"number, different", AppModelTopic::aiConsentProgress,
+        {"number, different", AppModelAIAccessTopic::aiConsentProgress,
          [&] { model.aiAccess().aiConsentProgress.set(0.5); }, 1},
     };
     for (const auto& step : steps) {
@@ -236,7 +237,7 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
     ContractKit::ChangeCounter<AppModel> counter(*rig);
     std::vector<bool> told;
     rig->newMeetingsAIOn.set(true);  // no callback yet: nothing to call
-    EXPECT_EQ(counter.of(AppModelTopic::newMeetingsAIOn), 1u);
+    EXPECT_EQ(counter.of(AppModelOwnTopic::newMeetingsAIOn), 1u);
     rig->hooks.onNewMeetingsAIChange = [&](bool on) { told.push_back(on); };
 
     struct Case {
@@ -248,7 +249,7 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
                           Case{true, 1, {false, true}}}) {
         counter.reset();
         rig->newMeetingsAIOn.set(c.assigned);
-        EXPECT_EQ(counter.of(AppModelTopic::newMeetingsAIOn), c.announced) << c.assigned;
+        EXPECT_EQ(counter.of(AppModelOwnTopic::newMeetingsAIOn), c.announced) << c.assigned;
         EXPECT_EQ(told, c.told) << c.assigned;
     }
 }
@@ -318,17 +319,17 @@ TEST(AppModelWatch, EachSourceWakesAOneShotWatchOnlyThroughItsListedTopics) {
     };
     const Case cases[] = {
         {"model",
-         {.model = {AppModelTopic::contextReading}},
+         {.model = {AppModelContextTopic::contextReading}},
          [](AppModelTesting& rig) {
              rig->context().contextReading.set(rig->context().contextReading.get() + 1);
          },
          1},
         {"model, another topic",
-         {.model = {AppModelTopic::contextReading}},
+         {.model = {AppModelContextTopic::contextReading}},
          [](AppModelTesting& rig) { rig->context().contextDescribing.set(true); },
          0},
         {"model, an equal value",
-         {.model = {AppModelTopic::contextReading}},
+         {.model = {AppModelContextTopic::contextReading}},
          [](AppModelTesting& rig) { rig->context().contextReading.set(0); },
          0},
         {"account",

@@ -124,8 +124,8 @@ TEST(AppModelToasts, UndoDropsTheCommitAndItsCancelledTimerLeavesALaterToastOfTh
     EXPECT_EQ(rig->toasts().toast(), std::nullopt);
     EXPECT_EQ(rig->toasts().toastCountdown(), std::nullopt);
     EXPECT_FALSE(rig->toasts().toastUndo());
-    EXPECT_EQ(counter.of(AppModelTopic::toast), 1u);
-    EXPECT_EQ(counter.of(AppModelTopic::toastCountdown), 1u);
+    EXPECT_EQ(counter.of(AppModelToastsTopic::toast), 1u);
+    EXPECT_EQ(counter.of(AppModelToastsTopic::toastCountdown), 1u);
     rig.executor.runQueued();
     EXPECT_EQ(rig.executor.timerCount(), 0u);  // the timer was cancelled, not left to run out
 
@@ -187,7 +187,7 @@ TEST(AppModelToasts, AFailureHasTheErrorKindUntilAConfirmationReplacesIt) {
     // Never an undo: nothing that failed can be taken back.
     EXPECT_FALSE(rig->toasts().toastUndo());
     EXPECT_EQ(rig->toasts().toastCountdown(), std::nullopt);
-    EXPECT_GE(counter.of(AppModelTopic::toast), 1u);
+    EXPECT_GE(counter.of(AppModelToastsTopic::toast), 1u);
 
     // The same failure again still reads as one.
     rig->toasts().showFailureToast("Couldn\u2019t delete the files");

@@ -115,7 +115,8 @@ TEST(AppModelTranscriptTranslation,
             }
             EXPECT_EQ(world.shown("p.l1"), c.steps[step]) << c.what << " step " << step;
         }
-        EXPECT_EQ(changes.of(AppModel::Topic::translatedParagraphs), c.steps.size()) << c.what;
+        EXPECT_EQ(changes.of(AppModelTranslationTopic::translatedParagraphs), c.steps.size())
+            << c.what;
         EXPECT_TRUE(AppModelTesting::translationRevealTasks(*world.rig).empty()) << c.what;
         EXPECT_EQ(world.rig.executor.timerCount(), 0u) << c.what;
     }

@@ -156,7 +156,7 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
                   needsDownload ? std::nullopt
                                 : std::optional<std::string>("Translation model not installed"))
             << what;
-        EXPECT_EQ(changes.of(AppModel::Topic::failedParagraphs), 1u) << what;
+        EXPECT_EQ(changes.of(AppModelTranslationTopic::failedParagraphs), 1u) << what;
 
         // The call that was out comes back to a paragraph nobody waits for.
         answerEngineCalls(rig);

@@ -46,7 +46,7 @@ struct PreferenceSpy {
         rig->translations().setWarmUp([this] { calls.push_back("warmUp"); });
         planWatch =
             QObject::connect(rig.model.get(), &AppModel::changed, [this](AppModel::Topic topic) {
-                if (topic == AppModel::Topic::translationPlan) calls.push_back("plan");
+                if (topic == AppModelTranslationTopic::translationPlan) calls.push_back("plan");
             });
     }
     ~PreferenceSpy() { QObject::disconnect(planWatch); }

@@ -326,7 +326,7 @@ ActionItemsScreenModel::ActionItemsScreenModel(QObject* parent)
 App::Presenter::TopicTable ActionItemsScreenModel::topics() {
     using T = MeetingStore::Topic;
     return {
-        on({AppModel::Topic::pendingActionDeletions}, &ActionItemsScreenModel::refresh),
+        on({Model::AppModelLibraryTopic::pendingActionDeletions}, &ActionItemsScreenModel::refresh),
         on({T::actionItems, T::meetings, T::people}, &ActionItemsScreenModel::refresh),
     };
 }

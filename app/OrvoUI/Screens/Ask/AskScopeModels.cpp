@@ -45,9 +45,11 @@ AskScopeRowFace headerRow(const AskScopeGroup& group, const AskScopeMarks& marks
 
 // The model's topics a picker or card list shows.
 bool concernsScope(AppModel::Topic topic) {
-    using T = AppModel::Topic;
-    return topic == T::askAllMeetings || topic == T::askFolderID || topic == T::askMeetingID ||
-           topic == T::pendingMeetingDeletions || topic == T::askTurns;
+    return topic == Model::AppModelAskTopic::askAllMeetings ||
+           topic == Model::AppModelAskTopic::askFolderID ||
+           topic == Model::AppModelAskTopic::askMeetingID ||
+           topic == Model::AppModelLibraryTopic::pendingMeetingDeletions ||
+           topic == Model::AppModelAskTopic::askTurns;
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ AskSourceCards::~AskSourceCards() = default;
 App::Presenter::TopicTable AskSourceCards::topics() {
     using T = MeetingStore::Topic;
     return {
-        on({AppModel::Topic::askTurns}, &AskSourceCards::rebuild),
+        on({Model::AppModelAskTopic::askTurns}, &AskSourceCards::rebuild),
         on({T::meetings, T::meetingData, T::people}, &AskSourceCards::rebuild),
     };
 }

@@ -52,7 +52,8 @@ void AskTurnPresenter::setClipboard(std::shared_ptr<DesignSystem::Clipboard> cli
 
 App::Presenter::TopicTable AskTurnPresenter::topics() {
     return {
-        on({Topic::askTurns, Topic::chatTurns, Topic::aiEnabled, Topic::newMeetingsAIOn},
+        on({Model::AppModelAskTopic::askTurns, Model::AppModelAskTopic::chatTurns,
+            Model::AppModelAIAccessTopic::aiEnabled, Model::AppModelOwnTopic::newMeetingsAIOn},
            &AskTurnPresenter::changed),
         // AI access of a meeting is the store's.
         onAny<Model::MeetingStore>(&AskTurnPresenter::changed),

@@ -41,12 +41,16 @@ bool isLive(const AppModel& model) {
 HomeScreenModel::HomeScreenModel(QObject* parent) : App::Presenter(parent) {}
 
 App::Presenter::TopicTable HomeScreenModel::topics() {
-    using T = AppModel::Topic;
     using L = Model::LiveSession::Topic;
     return {
-        on({T::homeEmpty, T::pendingMeetingDeletions, T::pendingActionDeletions, T::pendingStart,
-            T::captureSources, T::recordingFolderChoice, T::meetingsFolder, T::libraryFolder,
-            T::globalStartKey},
+        on({Model::AppModelNavigationTopic::homeEmpty,
+            Model::AppModelLibraryTopic::pendingMeetingDeletions,
+            Model::AppModelLibraryTopic::pendingActionDeletions,
+            Model::AppModelRecordingTopic::pendingStart,
+            Model::AppModelSettingsTopic::captureSources,
+            Model::AppModelLibraryTopic::recordingFolderChoice,
+            Model::AppModelLibraryTopic::meetingsFolder, Model::AppModelLibraryTopic::libraryFolder,
+            Model::AppModelRecordingTopic::globalStartKey},
            &HomeScreenModel::announce),
         onAny<Model::MeetingStore>(&HomeScreenModel::announce),
         on({L::state, L::aiEnabled, L::speechModels, L::sources}, &HomeScreenModel::announce),

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
+#include "OrvoUI/Model/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/AppModelPlayback.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Screens/Live/CatchUpRules.h"
@@ -36,9 +37,10 @@ CatchUpPresenter::~CatchUpPresenter() = default;
 App::Presenter::TopicTable CatchUpPresenter::topics() {
     using L = Model::LiveSession::Topic;
     return {
-        on({Topic::catchUpTurn}, &CatchUpPresenter::turnChanged),
-        on({Topic::aiEnabled, Topic::screen, Topic::askAllMeetings, Topic::askFolderID,
-            Topic::askMeetingID, Topic::newMeetingsAIOn},
+        on({Model::AppModelAskTopic::catchUpTurn}, &CatchUpPresenter::turnChanged),
+        on({Model::AppModelAIAccessTopic::aiEnabled, Model::AppModelNavigationTopic::screen,
+            Model::AppModelAskTopic::askAllMeetings, Model::AppModelAskTopic::askFolderID,
+            Model::AppModelAskTopic::askMeetingID, Model::AppModelOwnTopic::newMeetingsAIOn},
            &CatchUpPresenter::changed),
         onAny<Model::AccountService>(&CatchUpPresenter::changed),
         on({L::lines, L::aiEnabled, L::state}, &CatchUpPresenter::changed),

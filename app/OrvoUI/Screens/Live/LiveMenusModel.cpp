@@ -64,14 +64,17 @@ LiveMenusModel::LiveMenusModel(const std::shared_ptr<AppModel>& model, QObject* 
 }
 
 App::Presenter::TopicTable LiveMenusModel::topics() {
-    using T = AppModel::Topic;
     using S = Model::MeetingStore::Topic;
     using L = Model::LiveSession::Topic;
     using C = Model::TranslationCoordinator::Topic;
     return {
-        on({T::captureSources, T::pendingContext, T::contextItems, T::translationEngine,
-            T::translationDestination, T::autoTranslateTranscript, T::translationDisplayMode,
-            T::enabledTranslationLanguages},
+        on({Model::AppModelSettingsTopic::captureSources,
+            Model::AppModelContextTopic::pendingContext, Model::AppModelContextTopic::contextItems,
+            Model::AppModelTranslationTopic::translationEngine,
+            Model::AppModelTranslationTopic::translationDestination,
+            Model::AppModelTranslationTopic::autoTranslateTranscript,
+            Model::AppModelTranslationTopic::translationDisplayMode,
+            Model::AppModelTranslationTopic::enabledTranslationLanguages},
            &LiveMenusModel::changed),
         // The count re-reads the store's meetings and their context.
         on({S::meetings, S::meetingData}, &LiveMenusModel::changed),

@@ -87,7 +87,6 @@ LiveScreenModel::LiveScreenModel(const std::shared_ptr<AppModel>& model, QObject
 
 App::Presenter::TopicTable LiveScreenModel::topics() {
     using L = Model::LiveSession::Topic;
-    using T = AppModel::Topic;
     return {
         on({L::elapsed}, &LiveScreenModel::elapsedChanged),
         // The bookmark's place moves with the clock.
@@ -107,8 +106,11 @@ App::Presenter::TopicTable LiveScreenModel::topics() {
         on({L::state, L::lines, L::bookmarks, L::settlingSpeakers, L::audioOnly, L::aiEnabled,
             L::summary, L::banner, L::timeline},
            &LiveScreenModel::changed),
-        on({T::isFinishing, T::finishingSince, T::liveSegment, T::openInspectors,
-            T::summaryTranscriptVisible, T::panelWidths, T::overlay, T::screen},
+        on({Model::AppModelOwnTopic::isFinishing, Model::AppModelRecordingTopic::finishingSince,
+            Model::AppModelNavigationTopic::liveSegment, Model::AppModelLayoutTopic::openInspectors,
+            Model::AppModelLayoutTopic::summaryTranscriptVisible,
+            Model::AppModelLayoutTopic::panelWidths, Model::AppModelNavigationTopic::overlay,
+            Model::AppModelNavigationTopic::screen},
            &LiveScreenModel::changed),
         on({Model::DeviceStatus::Topic::aiProviderLabel}, &LiveScreenModel::changed),
         on({Model::MeetingStore::Topic::people}, &LiveScreenModel::changed),

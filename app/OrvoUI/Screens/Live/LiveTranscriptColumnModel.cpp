@@ -45,12 +45,11 @@ void LiveTranscriptColumnModel::setLauncher(std::shared_ptr<App::ProgramLauncher
 }
 
 App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
-    using T = AppModel::Topic;
     using L = LiveSession::Topic;
     using C = Model::TranslationCoordinator::Topic;
     const auto refreshAll = [this] { refresh(); };
     return {
-        on({T::scrollRequest},
+        on({Model::AppModelLayoutTopic::scrollRequest},
            [this] {
                const auto m = held();
                if (!m || !m->layout().scrollRequest.get()) return;
@@ -63,12 +62,18 @@ App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
                emit followChanged();
                emit scrollRequested(top);
            }),
-        on({T::renamePopoverGroup}, &LiveTranscriptColumnModel::popoverTurnChanged),
-        on({T::catchUpTurn}, &LiveTranscriptColumnModel::followChanged),
-        on({T::isFinishing}, &LiveTranscriptColumnModel::contentStateChanged),
-        on({T::groupTranscriptParagraphs, T::translationDisplayMode, T::translationDestination,
-            T::translatedParagraphs, T::translatingParagraphs, T::failedParagraphs,
-            T::translatedSelections, T::autoTranslateTranscript},
+        on({Model::AppModelSpeakersTopic::renamePopoverGroup},
+           &LiveTranscriptColumnModel::popoverTurnChanged),
+        on({Model::AppModelAskTopic::catchUpTurn}, &LiveTranscriptColumnModel::followChanged),
+        on({Model::AppModelOwnTopic::isFinishing}, &LiveTranscriptColumnModel::contentStateChanged),
+        on({Model::AppModelSettingsTopic::groupTranscriptParagraphs,
+            Model::AppModelTranslationTopic::translationDisplayMode,
+            Model::AppModelTranslationTopic::translationDestination,
+            Model::AppModelTranslationTopic::translatedParagraphs,
+            Model::AppModelTranslationTopic::translatingParagraphs,
+            Model::AppModelTranslationTopic::failedParagraphs,
+            Model::AppModelTranslationTopic::translatedSelections,
+            Model::AppModelTranslationTopic::autoTranslateTranscript},
            refreshAll),
         on({L::lines, L::partial}, [this] { refresh(true); }),
         on({L::bookmarks, L::highlights, L::speakerNames}, refreshAll),

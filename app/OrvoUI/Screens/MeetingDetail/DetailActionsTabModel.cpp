@@ -103,7 +103,8 @@ void DetailActionsTabModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard
 App::Presenter::TopicTable DetailActionsTabModel::topics() {
     using T = Model::MeetingStore::Topic;
     return {
-        on({AppModel::Topic::pendingActionDeletions}, &DetailActionsTabModel::itemsChanged),
+        on({Model::AppModelLibraryTopic::pendingActionDeletions},
+           &DetailActionsTabModel::itemsChanged),
         on({T::actionItems, T::people, T::meetingData}, &DetailActionsTabModel::itemsChanged),
     };
 }

@@ -62,41 +62,49 @@ void DetailTranscriptTabModel::setMeetingID(const QString& meetingID) {
 }
 
 App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
-    using T = AppModel::Topic;
     using C = Model::TranslationCoordinator::Topic;
     using S = Model::MeetingStore::Topic;
     return {
-        on({T::translationEngine, T::enabledTranslationLanguages, T::translationDisplayMode,
-            T::translationDestination},
+        on({Model::AppModelTranslationTopic::translationEngine,
+            Model::AppModelTranslationTopic::enabledTranslationLanguages,
+            Model::AppModelTranslationTopic::translationDisplayMode,
+            Model::AppModelTranslationTopic::translationDestination},
            &DetailTranscriptTabModel::translateChanged),
-        on({T::playingLineID, T::translationDisplayMode, T::translationDestination,
-            T::groupTranscriptParagraphs, T::translatedParagraphs, T::translatingParagraphs,
-            T::failedParagraphs, T::translatedSelections, T::autoTranslateTranscript},
+        on({Model::AppModelPlaybackTopic::playingLineID,
+            Model::AppModelTranslationTopic::translationDisplayMode,
+            Model::AppModelTranslationTopic::translationDestination,
+            Model::AppModelSettingsTopic::groupTranscriptParagraphs,
+            Model::AppModelTranslationTopic::translatedParagraphs,
+            Model::AppModelTranslationTopic::translatingParagraphs,
+            Model::AppModelTranslationTopic::failedParagraphs,
+            Model::AppModelTranslationTopic::translatedSelections,
+            Model::AppModelTranslationTopic::autoTranslateTranscript},
            &DetailTranscriptTabModel::refresh),
-        on({T::playingLineID},
+        on({Model::AppModelPlaybackTopic::playingLineID},
            [this] {
                const auto m = held();
                const auto& line = m ? m->playback().playingLineID.get() : std::nullopt;
                if (m && line && m->player().isPlaying())
                    emit revealRequested(QString::fromStdString(*line), true);
            }),
-        on({T::scrollRequest},
+        on({Model::AppModelLayoutTopic::scrollRequest},
            [this] {
                const auto m = held();
                if (m && m->layout().scrollRequest.get())
                    emit scrollRequested(m->layout().scrollRequest.get()->edge ==
                                         Model::ScrollRequest::Edge::top);
            }),
-        on({T::findRequest}, &DetailTranscriptTabModel::findRequested),
-        on({T::transcriptReveal},
+        on({Model::AppModelLayoutTopic::findRequest}, &DetailTranscriptTabModel::findRequested),
+        on({Model::AppModelLayoutTopic::transcriptReveal},
            [this] {
                const auto m = held();
                if (m && m->layout().transcriptReveal.get())
                    emit revealRequested(
                        QString::fromStdString(m->layout().transcriptReveal.get()->lineID), false);
            }),
-        on({T::renamePopoverGroup}, &DetailTranscriptTabModel::popoverTurnChanged),
-        on({T::transcriptProgress}, &DetailTranscriptTabModel::refresh),
+        on({Model::AppModelSpeakersTopic::renamePopoverGroup},
+           &DetailTranscriptTabModel::popoverTurnChanged),
+        on({Model::AppModelRecordingTopic::transcriptProgress}, &DetailTranscriptTabModel::refresh),
         on({C::progress}, &DetailTranscriptTabModel::translateChanged),
         on({C::entries, C::target}, &DetailTranscriptTabModel::refresh),
         on({S::meetingData, S::people, S::meetings}, &DetailTranscriptTabModel::refresh),

@@ -185,12 +185,15 @@ void MeetingDetailModel::setSizeClass(int sizeClass) {
 }
 
 App::Presenter::TopicTable MeetingDetailModel::topics() {
-    using T = AppModel::Topic;
     using S = Model::MeetingStore::Topic;
     return {
-        on({T::summaryTranscriptVisible, T::splitDetail, T::openInspectors, T::panelWidths,
-            T::summaryJobs, T::screen, T::libraryFolder, T::meetingsFolder,
-            T::pendingMeetingDeletions, T::transcriptProgress},
+        on({Model::AppModelLayoutTopic::summaryTranscriptVisible,
+            Model::AppModelNavigationTopic::splitDetail, Model::AppModelLayoutTopic::openInspectors,
+            Model::AppModelLayoutTopic::panelWidths, Model::AppModelSummariesTopic::summaryJobs,
+            Model::AppModelNavigationTopic::screen, Model::AppModelLibraryTopic::libraryFolder,
+            Model::AppModelLibraryTopic::meetingsFolder,
+            Model::AppModelLibraryTopic::pendingMeetingDeletions,
+            Model::AppModelRecordingTopic::transcriptProgress},
            &MeetingDetailModel::refresh),
         on({S::meetings, S::people, S::folders, S::meetingData}, &MeetingDetailModel::refresh),
     };

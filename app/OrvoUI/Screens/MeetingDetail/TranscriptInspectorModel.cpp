@@ -37,7 +37,8 @@ void TranscriptInspectorModel::setMeetingID(const QString& meetingID) {
 App::Presenter::TopicTable TranscriptInspectorModel::topics() {
     using S = Model::MeetingStore::Topic;
     return {
-        on({AppModel::Topic::playingLineID}, &TranscriptInspectorModel::playingLineIDChanged),
+        on({Model::AppModelPlaybackTopic::playingLineID},
+           &TranscriptInspectorModel::playingLineIDChanged),
         on({S::meetingData, S::people}, &TranscriptInspectorModel::refresh),
     };
 }

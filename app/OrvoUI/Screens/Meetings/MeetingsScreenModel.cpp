@@ -17,10 +17,11 @@ using Model::AppModel;
 MeetingsScreenModel::MeetingsScreenModel(QObject* parent) : App::Presenter(parent) {}
 
 App::Presenter::TopicTable MeetingsScreenModel::topics() {
-    using T = AppModel::Topic;
     using S = Model::MeetingStore::Topic;
     return {
-        on({T::meetingsFolder, T::libraryFolder}, &MeetingsScreenModel::filtersChanged),
+        on({Model::AppModelLibraryTopic::meetingsFolder,
+            Model::AppModelLibraryTopic::libraryFolder},
+           &MeetingsScreenModel::filtersChanged),
         on({S::folders}, &MeetingsScreenModel::filtersChanged),
     };
 }

@@ -61,8 +61,11 @@ App::Presenter::TopicTable OnboardingPresenter::topics() {
     using D = Model::DeviceStatus::Topic;
     using A = Model::AccountService::Topic;
     return {
-        on({Topic::onboardingStep, Topic::requiresAccount, Topic::permissionDenied,
-            Topic::modelSetup, Topic::translationEngine},
+        on({Model::AppModelOnboardingTopic::onboardingStep,
+            Model::AppModelServiceTopic::requiresAccount,
+            Model::AppModelNavigationTopic::permissionDenied,
+            Model::AppModelModelSetupTopic::modelSetup,
+            Model::AppModelTranslationTopic::translationEngine},
            &OnboardingPresenter::changed),
         on({D::speechModels, D::microphone, D::macDescription}, &OnboardingPresenter::changed),
         on({A::state, A::lastError}, &OnboardingPresenter::changed),

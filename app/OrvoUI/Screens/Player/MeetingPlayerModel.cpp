@@ -48,11 +48,14 @@ void MeetingPlayerModel::setMeetingID(const QString& meetingID) {
 }
 
 App::Presenter::TopicTable MeetingPlayerModel::topics() {
-    using T = AppModel::Topic;
     using S = Model::MeetingStore::Topic;
     return {
-        on({T::playPosition, T::playingLineID}, &MeetingPlayerModel::timeChanged),
-        on({T::playbackMeetingID, T::transcriptViewport}, &MeetingPlayerModel::announceAll),
+        on({Model::AppModelPlaybackTopic::playPosition,
+            Model::AppModelPlaybackTopic::playingLineID},
+           &MeetingPlayerModel::timeChanged),
+        on({Model::AppModelPlaybackTopic::playbackMeetingID,
+            Model::AppModelLayoutTopic::transcriptViewport},
+           &MeetingPlayerModel::announceAll),
         onAny<Model::MeetingPlayer>([this](Model::MeetingPlayer::Topic topic) {
             // The position reaches the views as playPosition.
             if (topic != Model::MeetingPlayer::Topic::currentTime) announceAll();

@@ -122,7 +122,7 @@ void SearchScreenModel::setShown(bool shown) {
 
 App::Presenter::TopicTable SearchScreenModel::topics() {
     return {
-        on({AppModel::Topic::searchQuery, AppModel::Topic::searchFilters},
+        on({Model::AppModelNavigationTopic::searchQuery, Model::AppModelOwnTopic::searchFilters},
            &SearchScreenModel::schedule),
         onAny<Model::MeetingStore>([this] {
             sources_.reset();

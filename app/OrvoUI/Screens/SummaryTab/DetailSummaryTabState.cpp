@@ -99,27 +99,19 @@ void DetailSummaryTabState::followDisplayMode() {
 }
 
 void DetailSummaryTabState::onModelTopic(AppModel::Topic topic) {
-    using T = AppModel::Topic;
-    switch (topic) {
-        case T::translationDisplayMode:
-            followDisplayMode();
-            break;
-        case T::summaryJobs:
-        case T::summaryJobStarted:
-        case T::summaryCompare:
-        case T::summaryGenerationRequest:
-        case T::summarySourcesVisible:
-        case T::summaryViewMode:
-        case T::summaryStyleChoice:
-        case T::webLayoutChoice:
-        case T::summaryTranslations:
-        case T::summaryTranslationDrafts:
-        case T::translationDestination:
-        case T::sizeClass:
-            refresh();
-            break;
-        default:
-            break;
+    using Summaries = Model::AppModelSummariesTopic;
+    using SummaryTranslation = Model::AppModelSummaryTranslationTopic;
+    if (topic == Model::AppModelTranslationTopic::translationDisplayMode) {
+        followDisplayMode();
+    } else if (topic.oneOf({Summaries::summaryJobs, Summaries::summaryJobStarted,
+                            Summaries::summaryCompare, Summaries::summaryGenerationRequest,
+                            Summaries::summarySourcesVisible, Summaries::summaryViewMode,
+                            Summaries::summaryStyleChoice, Summaries::webLayoutChoice,
+                            SummaryTranslation::summaryTranslations,
+                            SummaryTranslation::summaryTranslationDrafts,
+                            Model::AppModelTranslationTopic::translationDestination,
+                            Model::AppModelLayoutTopic::sizeClass})) {
+        refresh();
     }
 }
 

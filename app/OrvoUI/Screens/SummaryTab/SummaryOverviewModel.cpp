@@ -116,10 +116,10 @@ void SummaryOverviewModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard>
 }
 
 App::Presenter::TopicTable SummaryOverviewModel::topics() {
-    using T = AppModel::Topic;
     return {
-        on({T::summaryDocuments}, &SummaryOverviewModel::refresh),
-        on({T::sizeClass}, &SummaryOverviewModel::layoutChanged),
+        on({Model::AppModelSummaryTranslationTopic::summaryDocuments},
+           &SummaryOverviewModel::refresh),
+        on({Model::AppModelLayoutTopic::sizeClass}, &SummaryOverviewModel::layoutChanged),
         onAny<Model::MeetingStore>(&SummaryOverviewModel::refresh),
     };
 }

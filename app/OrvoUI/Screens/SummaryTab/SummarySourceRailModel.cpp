@@ -92,7 +92,8 @@ void SummarySourceRailModel::follow() {
     if (model) {
         held_.add(connect(model.get(), &Model::AppModel::changed, this,
                           [this](Model::AppModel::Topic topic) {
-                              if (topic == Model::AppModel::Topic::summarySourceScope) refresh();
+                              if (topic == Model::AppModelSummariesTopic::summarySourceScope)
+                                  refresh();
                           }));
         held_.add(
             connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));

@@ -89,24 +89,19 @@ void SummaryTranslationModel::follow() {
     const auto model = held_.lentModel();
     held_.reset(model);
     if (model) {
-        held_.add(connect(model.get(), &Model::AppModel::changed, this,
-                          [this](Model::AppModel::Topic topic) {
-                              using T = Model::AppModel::Topic;
-                              switch (topic) {
-                                  case T::summaryTranslations:
-                                  case T::summaryTranslationDrafts:
-                                  case T::summaryTranslationBusy:
-                                  case T::summaryDocuments:
-                                  case T::translationEngine:
-                                  case T::translationDestination:
-                                  case T::translationDisplayMode:
-                                  case T::enabledTranslationLanguages:
-                                      refresh();
-                                      break;
-                                  default:
-                                      break;
-                              }
-                          }));
+        held_.add(connect(
+            model.get(), &Model::AppModel::changed, this, [this](Model::AppModel::Topic topic) {
+                using SummaryTranslation = Model::AppModelSummaryTranslationTopic;
+                using Translation = Model::AppModelTranslationTopic;
+                if (topic.oneOf(
+                        {SummaryTranslation::summaryTranslations,
+                         SummaryTranslation::summaryTranslationDrafts,
+                         SummaryTranslation::summaryTranslationBusy,
+                         SummaryTranslation::summaryDocuments, Translation::translationEngine,
+                         Translation::translationDestination, Translation::translationDisplayMode,
+                         Translation::enabledTranslationLanguages}))
+                    refresh();
+            }));
         held_.add(
             connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }

@@ -28,11 +28,10 @@ Model::Screen screenOf(Model::Screen::Kind kind) {
 TemplateLibrary::TemplateLibrary(QObject* parent) : App::Presenter(parent) {}
 
 App::Presenter::TopicTable TemplateLibrary::topics() {
-    using T = AppModel::Topic;
     using S = Model::MeetingStore::Topic;
     return {
-        on({T::editingTemplate}, &TemplateLibrary::pageChanged),
-        on({T::endOfMeetingTemplate}, &TemplateLibrary::choiceChanged),
+        on({Model::AppModelNavigationTopic::editingTemplate}, &TemplateLibrary::pageChanged),
+        on({Model::AppModelRecordingTopic::endOfMeetingTemplate}, &TemplateLibrary::choiceChanged),
         on({S::templates}, &TemplateLibrary::templatesChanged),
         on({S::templates}, &TemplateLibrary::pageChanged),
         on({S::templates}, &TemplateLibrary::choiceChanged),

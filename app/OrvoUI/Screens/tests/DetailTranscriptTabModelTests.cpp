@@ -165,7 +165,7 @@ TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsC
     Model::ContractKit::ChangeCounter<AppModel> counter(*testing);
     tab.reportViewport({"t.a"});
     tab.reportViewport({"t.a"});
-    EXPECT_EQ(counter.of(AppModel::Topic::transcriptViewport), 1u);
+    EXPECT_EQ(counter.of(Model::AppModelLayoutTopic::transcriptViewport), 1u);
     ASSERT_TRUE(testing->layout().transcriptViewport.get().has_value());
     EXPECT_DOUBLE_EQ(testing->layout().transcriptViewport.get()->lower, 0);
     tab.reportViewport({});

@@ -382,7 +382,7 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
     QObject::connect(
         rig.testing.model.get(), &Model::AppModel::changed,
         [&finishingStarts, &rig](Model::AppModel::Topic topic) {
-            if (topic == Model::AppModel::Topic::isFinishing && rig.testing->isFinishing.get())
+            if (topic == Model::AppModelOwnTopic::isFinishing && rig.testing->isFinishing.get())
                 ++finishingStarts;
         });
     QQuickItem* stop = rig.item(QStringLiteral("live.stop"));

@@ -79,9 +79,9 @@ struct TemplateRig {
         App::AppBridge::install(harness.engine(), bridge);
         QObject::connect(testing.model.get(), &Model::AppModel::changed, &bridge,
                          [this](Model::AppModel::Topic topic) {
-                             if (topic == Model::AppModel::Topic::editingTemplate)
+                             if (topic == Model::AppModelNavigationTopic::editingTemplate)
                                  topics.push_back("editingTemplate");
-                             if (topic == Model::AppModel::Topic::screen)
+                             if (topic == Model::AppModelNavigationTopic::screen)
                                  topics.push_back("screen");
                          });
         page = harness.loadInline(qml);

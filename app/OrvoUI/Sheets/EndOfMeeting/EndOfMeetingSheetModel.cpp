@@ -38,7 +38,7 @@ App::Presenter::TopicTable EndOfMeetingSheetModel::topics() {
     using S = Model::MeetingStore::Topic;
     using L = Model::LiveSession::Topic;
     return {
-        on({AppModel::Topic::endOfMeetingTemplate}, &EndOfMeetingSheetModel::changed),
+        on({Model::AppModelRecordingTopic::endOfMeetingTemplate}, &EndOfMeetingSheetModel::changed),
         // The suggestion reads the stored meeting's template.
         on({S::templates, S::meetings}, &EndOfMeetingSheetModel::changed),
         on({L::state, L::title, L::elapsed, L::lines, L::aiEnabled, L::recordedMeeting},

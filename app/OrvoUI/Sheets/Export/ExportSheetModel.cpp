@@ -146,9 +146,11 @@ void ExportSheetModel::setFileBytes(FileBytes fileBytes) {
 
 App::Presenter::TopicTable ExportSheetModel::topics() {
     return {
-        on({Topic::translationDestination}, &ExportSheetModel::rowsChanged),
-        on({Topic::translationDestination}, &ExportSheetModel::refreshTranslated),
-        on({Topic::translationDestination}, &ExportSheetModel::changed),
+        on({Model::AppModelTranslationTopic::translationDestination},
+           &ExportSheetModel::rowsChanged),
+        on({Model::AppModelTranslationTopic::translationDestination},
+           &ExportSheetModel::refreshTranslated),
+        on({Model::AppModelTranslationTopic::translationDestination}, &ExportSheetModel::changed),
         onAny<Model::MeetingStore>([this] {
             sizes_.clear();
             refreshTranslated();

@@ -79,7 +79,7 @@ TEST(DeleteAudioAlert, ClosesBeforeItsToastAndTheUndoRestoresTheFiles) {
 
     std::vector<bool> sheetOpenAtToast;
     QObject::connect(rig.testing.model.get(), &Model::AppModel::changed, [&](auto topic) {
-        if (topic == Model::AppModel::Topic::toast)
+        if (topic == Model::AppModelToastsTopic::toast)
             sheetOpenAtToast.push_back(rig.testing->navigation().sheet.get().has_value());
     });
     rig.harness.click(rig.harness.findItem("deleteAudio.confirm"));

@@ -124,7 +124,7 @@ FloatingOverlayModel::FloatingOverlayModel(const std::shared_ptr<AppModel>& mode
 App::Presenter::TopicTable FloatingOverlayModel::topics() {
     using L = Model::LiveSession::Topic;
     return {
-        on({AppModel::Topic::catchUpTurn}, &FloatingOverlayModel::refresh),
+        on({Model::AppModelAskTopic::catchUpTurn}, &FloatingOverlayModel::refresh),
         on({L::state, L::elapsed, L::title, L::lines, L::partial, L::speakerNames, L::audioOnly},
            &FloatingOverlayModel::refresh),
         onAny<Model::MeetingStore>(&FloatingOverlayModel::refresh),

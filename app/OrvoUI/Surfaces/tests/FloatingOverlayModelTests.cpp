@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/AppModelAIAccess.h"
 #include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/AppModelLayoutTopic.h"
 #include "OrvoUI/Model/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
@@ -366,9 +367,9 @@ TEST(FloatingOverlayModel, AChipClosesTheOverlayGoesLiveAndOpensTheCitation) {
 
     std::vector<std::string> order;
     QObject::connect(rig.testing.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
-        if (topic == AppModel::Topic::overlay) order.push_back("overlay");
-        if (topic == AppModel::Topic::screen) order.push_back("screen");
-        if (topic == AppModel::Topic::scrollRequest) order.push_back("citation");
+        if (topic == Model::AppModelNavigationTopic::overlay) order.push_back("overlay");
+        if (topic == Model::AppModelNavigationTopic::screen) order.push_back("screen");
+        if (topic == Model::AppModelLayoutTopic::scrollRequest) order.push_back("citation");
     });
     rig.presenter.openCitation(0);
     rig.settle();
