@@ -2,10 +2,10 @@
 
 #include "Error/Error.h"
 #include "Log/Log.h"
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,7 +8,7 @@
 #include "OrvoAnalytics/AnalyticsPreferences.h"
 #include "OrvoAnalytics/AnalyticsSink.h"
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 
 #include <filesystem>
 #include <functional>

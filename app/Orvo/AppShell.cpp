@@ -1,6 +1,6 @@
 #include "Orvo/AppShell.h"
 
-#include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 
 #include "Orvo/UITestWindowPlacement.h"
 #include "OrvoUI/App/OrvoCommands.h"
@@ -11,12 +11,12 @@
 #include "OrvoUI/DesignSystem/Components/ComponentRules.h"
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/TypeStyles.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/LiveRecords.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayAnchorView.h"
 
 #include "Error/Error.h"

@@ -9,7 +9,7 @@
 #include "Orvo/SingleInstance.h"
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"

@@ -1,6 +1,6 @@
 #include "Orvo/AskProviders.h"
 
-#include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
 
 #include <map>
 #include <set>

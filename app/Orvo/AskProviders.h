@@ -10,9 +10,9 @@
 #include "OrvoBackend/Adapters/BackendAskService.h"
 #include "OrvoBackend/Agent/AgentLoop.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
-#include "OrvoUI/Model/AskScope.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/AskScope.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <functional>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SpeechModels.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
-#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include <filesystem>
 #include <system_error>

@@ -6,8 +6,8 @@
 
 #include "Orvo/ModelRef.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <cstdint>

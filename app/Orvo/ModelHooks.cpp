@@ -12,11 +12,11 @@
 #include "Error/ExceptionTypeName.h"
 #include "Log/Log.h"
 #include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
-#include "OrvoUI/Model/AppModelModelSetup.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 
 #include <filesystem>
 #include <string>

@@ -4,7 +4,7 @@
 // exists. Hooks hold the box, never the model, and read it on every call, so
 // none of them keeps the model alive.
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 
 #include <memory>
 

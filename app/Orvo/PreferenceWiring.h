@@ -14,7 +14,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoStore/OrvoStore.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "Orvo/ServiceHooks.h"
 
-#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
 
 #include "Orvo/AskProviders.h"
 
 #include "Error/Error.h"
 #include "OrvoCapture/Capture.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 
 #include <chrono>
 #include <future>

@@ -13,9 +13,9 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/Model/AIServiceError.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/MeetingStore.h"
-#include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
 
 #include <qcoro/qcorotask.h>
 

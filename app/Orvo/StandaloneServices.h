@@ -4,8 +4,8 @@
 // instead of pretending. Nothing here reaches the network, the keyring or
 // the demo data. Main thread only.
 
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUpdates/AppBundleInfo.h"
 
 #include <optional>

@@ -4,9 +4,9 @@
 #include "OrvoAnalytics/AnalyticsEvent.h"
 #include "OrvoBackend/Adapters/BackendServices.h"
 #include "OrvoCapture/CaptureLiveSession.h"
-#include "OrvoUI/Model/AppModelModelSetup.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
-#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include <cstdlib>
 #include <utility>

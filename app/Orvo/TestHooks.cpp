@@ -1,8 +1,8 @@
 #include "Orvo/TestHooks.h"
 
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,8 +6,8 @@
 // `built` false and ignores every one of them, as it ignores the end-to-end
 // run's automatic sign-in.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <cstdint>
 #include <map>

@@ -2,8 +2,8 @@
 
 #include "Orvo/InProcessTranslator.h"
 #include "Orvo/LocalM2M100Translator.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
-#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 
 #include <cassert>
 #include <charconv>

@@ -15,7 +15,7 @@
 #include "Orvo/TranslatorHousekeeping.h"
 
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 

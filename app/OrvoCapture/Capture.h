@@ -9,10 +9,10 @@
 #include "OrvoCapture/SystemCaptureOptions.h"
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/Person.h"
-#include "OrvoUI/Model/Summarizers.h"
-#include "OrvoUI/Model/TranscriptionQueue.h"
+#include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
+#include "OrvoUI/Model/Services/TranscriptionQueue.h"
 
 #include <filesystem>
 #include <map>

@@ -4,7 +4,7 @@
 // error that carries one out of a backend's preparation.
 
 #include "Error/Error.h"
-#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 
 #include <optional>
 #include <string>

@@ -23,10 +23,10 @@
 #include "OrvoPipeline/MicSpeakersConfig.h"
 #include "OrvoPipeline/PipelineRunner.h"
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/LiveMeetingRecorder.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
 #include "OrvoUI/Model/SpeakerHint.h"
-#include "OrvoUI/Model/Summarizers.h"
 
 #include "Files/FreeSpace.h"
 #include "Log/Log.h"

@@ -13,7 +13,7 @@
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -10,7 +10,7 @@
 #include "OrvoPipeline/PipelineRunner.h"
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/TranscriptionQueue.h"
+#include "OrvoUI/Model/Services/TranscriptionQueue.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,8 +1,8 @@
 #include "OrvoStore/SampleDataImporter.h"
 
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataGlossary.h"
-#include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
+#include "OrvoUI/Model/SampleData/SampleDataResults.h"
 
 namespace OrvoStore::SampleDataImporter {
 

@@ -4,7 +4,7 @@
 // itself, and whether it carries the key updates are verified with; and the
 // one sentence saying why it cannot install updates, if it cannot.
 
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 
 #include <cstdint>
 #include <filesystem>

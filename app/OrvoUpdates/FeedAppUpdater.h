@@ -15,7 +15,7 @@
 #include "OrvoUpdates/UpdateEngine.h"
 #include "OrvoUpdates/UpdatesAPI.h"
 
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <qcoro/qcorotask.h>

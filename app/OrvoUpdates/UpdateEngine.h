@@ -13,7 +13,7 @@
 #include "OrvoUpdates/UpdateFeed.h"
 
 #include "Http/Request.h"
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 
 #include <QPointer>
 

@@ -11,7 +11,7 @@
 // `DownloadLinkRefused` and reaches no server. Log lines and error texts
 // name the host at most: a signed download link is a secret.
 
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 
 #include "Error/Error.h"
 

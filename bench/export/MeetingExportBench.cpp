@@ -3,7 +3,7 @@
 
 #include "OrvoUI/DesignSystem/ExportLook.h"
 #include "OrvoUI/Model/ContractKit/ExportStore.h"
-#include "OrvoUI/Model/PDF/MeetingPDF.h"
+#include "OrvoUI/Model/Export/PDF/MeetingPDF.h"
 #include "Pdf/Pdf.h"
 
 #include <QGuiApplication>

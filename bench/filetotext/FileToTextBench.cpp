@@ -1,8 +1,8 @@
 // Seconds per page: text recognition of a rendered 2,000-pixel page of
 // prose, the same page opened and rendered without recognition, and reading
 // the text layer of a 40-page PDF through the file reader.
-#include "OrvoUI/Model/FileToText.h"
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Ocr/Ocr.h"
 #include "Pdf/Pdf.h"

@@ -3,8 +3,8 @@
 // last four, checks for gone lines and groups the paragraphs), beside
 // grouping the same lines alone; `livePassOverGrouping` reports their
 // ratio. The engine is attached but never runs: its work stays held.
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <benchmark/benchmark.h>

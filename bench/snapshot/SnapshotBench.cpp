@@ -6,9 +6,9 @@
 // model), QML creation (the root in its window), the three settling turns
 // (90 ms of them waiting), the grab and the PNG encoding.
 #include "OrvoUI/App/QmlModules.h"
-#include "OrvoUI/Model/AccountRecords.h"
-#include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 
 #include <QGuiApplication>

@@ -4,12 +4,12 @@
 
 #include "ObservableBenchSupport.h"
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
-#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 
 #include <memory>
 #include <utility>

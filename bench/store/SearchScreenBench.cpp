@@ -11,7 +11,7 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "AppModelBenchSupport.h"
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 
 #include <algorithm>
 #include <vector>

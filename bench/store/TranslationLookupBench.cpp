@@ -8,7 +8,7 @@
 #include "AppModelBenchSupport.h"
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 
 #include <chrono>
 

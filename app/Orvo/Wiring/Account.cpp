@@ -5,9 +5,9 @@
 
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
-#include "OrvoUI/Model/AppModelService.h"
-#include "OrvoUI/Model/SampleAccountService.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/SampleData/SampleAccountService.h"
+#include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
 #include "OrvoUpdates/AppBundleInfo.h"
 #include "OrvoUpdates/FeedAppUpdater.h"
 #include "OrvoUpdates/FeedUpdateEngine.h"

@@ -6,7 +6,7 @@
 #include "OrvoAnalytics/AnalyticsContext.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 
 #include <cstdint>
 #include <optional>

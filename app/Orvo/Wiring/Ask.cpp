@@ -5,9 +5,9 @@
 #include "Orvo/ServiceHooks.h"
 
 #include "OrvoBackend/Agent/AgentRunner.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/SampleAgent.h"
-#include "OrvoUI/Model/SampleAskService.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/SampleData/SampleAgent.h"
+#include "OrvoUI/Model/SampleData/SampleAskService.h"
 
 #include <utility>
 

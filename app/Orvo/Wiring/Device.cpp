@@ -4,8 +4,8 @@
 
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoCapture/MicrophoneAccess.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 
 #include <filesystem>
 #include <optional>

@@ -10,10 +10,10 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoEngine/EngineModule.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/SampleData/SampleLiveSession.h"
 
 #include <filesystem>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "AudioCommon/PulseAudioComposition.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 
 #include <unistd.h>
 

@@ -8,7 +8,7 @@
 #include "OrvoBackend/Configuration/BackendSettings.h"
 #include "OrvoCapture/Capture.h"
 #include "OrvoStore/OrvoStore.h"
-#include "OrvoUI/Model/AppModelHousekeeping.h"
+#include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 
 #include <string>
 #include <utility>

@@ -13,10 +13,10 @@
 #include "OrvoCapture/SpeechModelCache.h"
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AppUpdater.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <functional>

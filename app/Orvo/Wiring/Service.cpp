@@ -5,9 +5,9 @@
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendSettings.h"
 #include "OrvoBackend/Configuration/RegionStore.h"
-#include "OrvoUI/Model/AppModelModelSetup.h"
-#include "OrvoUI/Model/AppModelService.h"
-#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelSummaries.h"
 
 #include <optional>
 #include <string>

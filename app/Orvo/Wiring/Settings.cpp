@@ -4,7 +4,7 @@
 #include "Orvo/PreferenceWiring.h"
 #include "Orvo/TestHooks.h"
 
-#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
 
 #include <map>
 #include <string>

@@ -7,8 +7,8 @@
 
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoEngine/EngineModule.h"
-#include "OrvoUI/Model/AppModelModelSetup.h"
-#include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 
 #include <string_view>
 #include <utility>

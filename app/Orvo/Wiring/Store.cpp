@@ -8,12 +8,12 @@
 
 #include "Log/Log.h"
 #include "OrvoStore/SampleDataImporter.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/SampleDataGlossary.h"
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 
 #include <exception>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "OrvoAnalytics/AnalyticsPreferences.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"

@@ -3,7 +3,7 @@
 #include "ProviderLibrary.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
-#include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "testing/TemporaryFolder.h"

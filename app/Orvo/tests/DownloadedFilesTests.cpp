@@ -6,7 +6,7 @@
 #include "Orvo/DownloadedFiles.h"
 #include "Orvo/ModelBundleInstaller.h"
 
-#include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "testing/TemporaryFolder.h"
 

@@ -1,8 +1,8 @@
 // The app's programs link no file readers: a file that needs one is read
 // through the file readers module beside the program, opened on first use.
 
-#include "OrvoUI/Model/FileReaderModule.h"
-#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileReaderModule.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include "testing/TemporaryFolder.h"
 

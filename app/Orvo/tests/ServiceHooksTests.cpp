@@ -5,7 +5,7 @@
 
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
-#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "testing/LogCapture.h"

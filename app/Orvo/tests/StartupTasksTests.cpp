@@ -5,8 +5,8 @@
 
 #include "Orvo/StartupTasks.h"
 
-#include "OrvoUI/Model/AppModelModelSetup.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>

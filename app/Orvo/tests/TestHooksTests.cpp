@@ -3,9 +3,9 @@
 
 #include "Orvo/TestHooks.h"
 
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
 #include <gtest/gtest.h>
 

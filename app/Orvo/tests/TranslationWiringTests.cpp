@@ -10,7 +10,7 @@
 
 #include "FakePressureSource.h"
 
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "testing/TemporaryFolder.h"
 

@@ -9,11 +9,11 @@
 #include "OrvoBackend/Adapters/LiveSummaryUpdater.h"
 #include "OrvoBackend/Auth/AuthError.h"
 #include "OrvoUI/Model/AIServiceError.h"
-#include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/LiveSummary.h"
-#include "OrvoUI/Model/SummarizerRecords.h"
+#include "OrvoUI/Model/Services/Answer.h"
+#include "OrvoUI/Model/Services/SummarizerRecords.h"
 #include "OrvoUI/Model/Summary.h"
 
 #include <vector>

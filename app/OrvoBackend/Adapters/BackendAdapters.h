@@ -12,9 +12,9 @@
 #include "OrvoBackend/Adapters/MeetingSummaryGenerator.h"
 #include "OrvoBackend/Auth/HostedSignIn.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AskService.h"
-#include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/AskService.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
 
 #include <QMetaObject>
 

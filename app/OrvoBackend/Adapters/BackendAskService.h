@@ -9,8 +9,8 @@
 #include "OrvoBackend/API/ChatRecords.h"
 #include "OrvoBackend/API/OrvoAPIClient.h"
 #include "OrvoBackend/Adapters/AskAnswer.h"
-#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
+#include "OrvoUI/Model/Services/AskScope.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 
 #include <qcoro/qcorotask.h>

@@ -12,7 +12,7 @@
 #include "OrvoBackend/Adapters/CitationResolver.h"
 #include "OrvoBackend/Adapters/SpeakerDirectory.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
-#include "OrvoUI/Model/LiveSummaryUpdate.h"
+#include "OrvoUI/Model/Services/LiveSummaryUpdate.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 
 #include "RawValue/RawValue.h"

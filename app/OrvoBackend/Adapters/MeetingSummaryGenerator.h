@@ -7,7 +7,7 @@
 #include "OrvoBackend/API/OrvoAPIClient.h"
 #include "OrvoBackend/Adapters/GeneratedSummary.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
-#include "OrvoUI/Model/SummarizerRecords.h"
+#include "OrvoUI/Model/Services/SummarizerRecords.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/WebSummary.h"
 

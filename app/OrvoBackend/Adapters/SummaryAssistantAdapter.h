@@ -9,7 +9,7 @@
 
 #include "OrvoBackend/API/OrvoAPIClient.h"
 #include "OrvoUI/Model/AIServiceError.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
 #include <qcoro/qcorotask.h>

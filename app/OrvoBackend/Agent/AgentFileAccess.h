@@ -14,7 +14,7 @@
 // lie anywhere. Names starting with "." below a root are never reached.
 
 #include "Error/Error.h"
-#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 #include "RawValue/RawValue.h"
 
 #include <cstddef>

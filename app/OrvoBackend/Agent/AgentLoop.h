@@ -5,9 +5,9 @@
 // as an event. Everything runs on the main executor.
 
 #include "OrvoBackend/API/AgentRecords.h"
-#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 
 #include <qcoro/qcorotask.h>

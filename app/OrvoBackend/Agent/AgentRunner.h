@@ -8,7 +8,7 @@
 #include "OrvoBackend/Agent/AgentLoop.h"
 #include "OrvoBackend/Agent/AgentToolHost.h"
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "OrvoBackend/API/RequestChecks.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 #include "OrvoBackend/Agent/AgentTools.h"
-#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 #include "RawValue/RawValue.h"
 #include "Text/Text.h"
 

@@ -4,14 +4,14 @@
 
 #include "SessionRig.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeAccountService.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
 #include "OrvoUI/Model/ContractKit/ScriptedDeviceStatus.h"
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
 
 #include <gtest/gtest.h>
 

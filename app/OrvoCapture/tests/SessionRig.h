@@ -7,7 +7,7 @@
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/MeetingAudioWriter.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
-#include "OrvoUI/Model/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
 
 #include "RawValue/RawValue.h"
 

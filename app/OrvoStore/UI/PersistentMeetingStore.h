@@ -17,18 +17,18 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/GlossaryTerm.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
-#include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingFolder.h"
-#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/MeetingWaveform.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SearchFilters.h"
 #include "OrvoUI/Model/SearchResult.h"
-#include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
+#include "OrvoUI/Model/Services/TranscriptionQueue.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
-#include "OrvoUI/Model/TranscriptionQueue.h"
 
 #include <qcoro/qcorotask.h>
 #include <QObject>

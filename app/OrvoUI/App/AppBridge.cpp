@@ -2,8 +2,8 @@
 
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -6,8 +6,8 @@
 // and nowhere earlier.
 
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Services/AskScope.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -21,7 +21,7 @@
 
 #include "OrvoUI/App/CommandFaces.h"
 #include "OrvoUI/App/TextEditTarget.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <QtQml/qqmlregistration.h>

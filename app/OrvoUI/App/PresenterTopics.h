@@ -3,14 +3,14 @@
 // application model; a presenter's source includes it to build the table.
 
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppUpdater.h"
-#include "OrvoUI/Model/DeviceStatus.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 
 namespace OrvoUI::App {

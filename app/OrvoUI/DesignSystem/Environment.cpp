@@ -1,7 +1,7 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 
 #include "OrvoUI/DesignSystem/DesktopPortal.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
 
 #include <QDBusConnection>
 #include <QQmlComponent>

@@ -2,7 +2,7 @@
 // The app's look for the export PDFs: its bundled faces, installed when a
 // GUI application runs, and the light appearance of the speaker palette.
 
-#include "OrvoUI/Model/MeetingExportLook.h"
+#include "OrvoUI/Model/Export/MeetingExportLook.h"
 
 namespace OrvoUI::DesignSystem {
 

@@ -2,8 +2,8 @@
 // A request for the user's consent to send a meeting's text to the AI
 // service, and what it is for. The application model holds the one shown.
 
-#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/FreshID.h"
+#include "OrvoUI/Model/Services/AskScope.h"
 
 #include <cstdint>
 #include <string>

@@ -4,9 +4,9 @@
 // while it has neither. Also the Ask screen's two modes.
 
 #include "OrvoUI/Model/AIServiceError.h"
-#include "OrvoUI/Model/Answer.h"
-#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Services/Answer.h"
+#include "OrvoUI/Model/Services/AskScope.h"
 
 #include <cstdint>
 #include <optional>

@@ -14,7 +14,7 @@
 // and the reading; the default reader opens it first and refuses it when
 // the real path of what it opened lies outside the folder.
 
-#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // The files a folder scan found for a meeting's context, offered for review
 // before any of them is added.
 
-#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include <cstdint>
 #include <string>

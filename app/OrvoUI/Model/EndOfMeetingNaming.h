@@ -12,8 +12,8 @@
 // merging into "unknown"); a refused merge shows no toast and the names
 // committed before it stay. Main thread only, like the model behind it.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"

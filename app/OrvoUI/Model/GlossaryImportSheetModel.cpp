@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/GlossaryImportSheetModel.h"
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 #include "OrvoUI/Model/UnicodeText.h"
 
 #include "Text/Text.h"

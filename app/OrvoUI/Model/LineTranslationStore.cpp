@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/LineTranslationStore.h"
 
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 namespace OrvoUI::Model {
 

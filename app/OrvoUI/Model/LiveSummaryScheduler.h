@@ -7,7 +7,7 @@
 // A plain value: the caller passes every time in (seconds on one monotonic
 // recording clock) and runs the updates itself.
 
-#include "OrvoUI/Model/LiveSummaryUpdate.h"
+#include "OrvoUI/Model/Services/LiveSummaryUpdate.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // sample library's for the session, and the test kit's stores'. Lines are
 // keyed by line id, paragraphs by their first line's id.
 
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <map>
 #include <optional>

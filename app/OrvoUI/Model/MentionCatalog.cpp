@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/MentionCatalog.h"
 
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
 

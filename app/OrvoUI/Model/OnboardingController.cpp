@@ -1,10 +1,10 @@
 #include "OrvoUI/Model/OnboardingController.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelOnboarding.h"
-#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelOnboarding.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
 #include "OrvoUI/Model/CountFormat.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Error/Error.h"
 

@@ -9,8 +9,8 @@
 // user did not see). Skip and the dots are never blocked; Back and further
 // advances are, for the whole window. Main thread only.
 
-#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/ModelSetup.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 
 #include "OrvoRuntime/MainExecutor.h"

@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/PeopleDirectory.h"
 
-#include "OrvoUI/Model/SampleDataScreens.h"
+#include "OrvoUI/Model/SampleData/SampleDataScreens.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // A picture found in a file added to context, which the AI may be asked to
 // describe into that context item.
 
-#include "OrvoUI/Model/FileToText.h"
 #include "OrvoUI/Model/FreshID.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include <string>
 

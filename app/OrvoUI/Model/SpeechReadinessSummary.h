@@ -3,8 +3,8 @@
 // disk, the loaded state, a waiting start and a running recording.
 
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/ReadinessBadge.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/TranslationCoordinator.h"
 
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TranslationHash.h"
 
 #include "Error/Error.h"

@@ -3,8 +3,8 @@
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/DesignSystem/TypeStyles.h"
 #include "OrvoUI/Model/Icon.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
 
 #include "RawValue/RawValue.h"
 

@@ -2,10 +2,10 @@
 // handed to the model's coordinator in place of its own, so nothing waits
 // on an engine.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
-#include "OrvoUI/Model/MeetingStore.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 

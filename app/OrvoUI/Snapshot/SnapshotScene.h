@@ -9,11 +9,11 @@
 // Main thread only. The executor is a manual one, so no scene ever waits on
 // the wall clock: the renderer moves its time in fixed steps.
 
-#include "OrvoUI/Model/AccountRecords.h"
-#include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 

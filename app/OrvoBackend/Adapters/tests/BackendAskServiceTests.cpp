@@ -11,7 +11,7 @@
 #include "OrvoBackend/Testing/PlantedSecrets.h"
 #include "OrvoBackend/Testing/ScriptedTokenProvider.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
-#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
 #include "Lines.h"

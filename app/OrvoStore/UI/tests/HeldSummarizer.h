@@ -4,7 +4,7 @@
 // a request started and left running.
 
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
 
 #include <exception>
 #include <memory>

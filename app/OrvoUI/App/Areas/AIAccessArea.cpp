@@ -1,8 +1,8 @@
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelAskTopic.h"
-#include "OrvoUI/Model/AppModelNavigationTopic.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAskTopic.h"
+#include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
 
 namespace OrvoUI::App {
 

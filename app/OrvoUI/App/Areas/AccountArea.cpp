@@ -1,7 +1,7 @@
 #include "OrvoUI/App/Areas/AccountArea.h"
 
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 
 namespace OrvoUI::App {
 

@@ -1,8 +1,8 @@
 #include "OrvoUI/App/Areas/AskArea.h"
 
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <QVariantMap>
 

@@ -14,7 +14,7 @@
 // The area holds the model weakly: once it is gone, reads give the fields'
 // defaults and invokables do nothing. Main thread only, asserted.
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

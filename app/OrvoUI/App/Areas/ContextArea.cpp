@@ -1,10 +1,10 @@
 #include "OrvoUI/App/Areas/ContextArea.h"
 
 #include "OrvoUI/App/ScreenModels/ContextPanelText.h"
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelContext.h"
-#include "OrvoUI/Model/LiveRecords.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <filesystem>
 

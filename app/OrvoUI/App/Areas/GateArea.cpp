@@ -1,13 +1,13 @@
 #include "OrvoUI/App/Areas/GateArea.h"
 
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelServiceTopic.h"
-#include "OrvoUI/Model/DeviceStatus.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServiceTopic.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 namespace OrvoUI::App {
 

@@ -1,7 +1,7 @@
 #include "OrvoUI/App/Areas/LayoutArea.h"
 
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelNavigationTopic.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/Panel.h"
 
 namespace OrvoUI::App {

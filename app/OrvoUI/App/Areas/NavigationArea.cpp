@@ -1,7 +1,7 @@
 #include "OrvoUI/App/Areas/NavigationArea.h"
 
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 
 namespace OrvoUI::App {
 

@@ -1,9 +1,9 @@
 #include "OrvoUI/App/Areas/RecordingArea.h"
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 namespace OrvoUI::App {
 

@@ -1,11 +1,11 @@
 #include "OrvoUI/App/Areas/SettingsArea.h"
 
-#include "OrvoUI/Model/AppModelHousekeeping.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/AudioRetention.h"
-#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/ModelThreads.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 namespace OrvoUI::App {
 

@@ -1,9 +1,9 @@
 #include "OrvoUI/App/Areas/SpeakersArea.h"
 
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
 #include <QDrag>

@@ -12,7 +12,7 @@
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/SpeakerChoiceFaces.h"
 #include "OrvoUI/App/SpeakerValues.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 
 #include <QImage>
 #include <QPointF>

@@ -1,14 +1,14 @@
 #include "OrvoUI/App/Areas/StatusCardModel.h"
 
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/Model/AccountService.h"
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/ClockText.h"
-#include "OrvoUI/Model/LiveRecords.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/MeetingStore.h"
 #include "OrvoUI/Model/NavSection.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Error/Error.h"
 

@@ -5,9 +5,9 @@
 // offered, and the usage meter's figures and texts. StatusCardModel reads
 // these from the model; the views only lay them out.
 
-#include "OrvoUI/Model/AccountRecords.h"
-#include "OrvoUI/Model/AppUpdater.h"
-#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/SpeechReadinessSummary.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "OrvoUI/App/Areas/ToastArea.h"
 
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 
 namespace OrvoUI::App {
 

@@ -1,7 +1,7 @@
 #include "OrvoUI/App/Areas/TranslationArea.h"
 
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 
 namespace OrvoUI::App {
 

@@ -2,8 +2,8 @@
 // paragraph's translation state for the block, and its commands.
 
 #include "OrvoUI/App/Areas/TranslationArea.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 
 #include <QQmlEngine>
 

@@ -1,9 +1,9 @@
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 
 #include "OrvoUI/DesignSystem/Fonts.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
 
 #include <string>

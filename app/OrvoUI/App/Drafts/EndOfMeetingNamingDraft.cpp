@@ -2,7 +2,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <QVariantList>
 #include <QVariantMap>

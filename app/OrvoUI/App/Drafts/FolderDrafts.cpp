@@ -2,7 +2,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
 #include <vector>

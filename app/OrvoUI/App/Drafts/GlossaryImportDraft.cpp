@@ -3,7 +3,7 @@
 #include "OrvoUI/App/AppBridge.h"
 
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/UnicodeText.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 
 #include "Text/Text.h"
 

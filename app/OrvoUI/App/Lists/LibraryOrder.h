@@ -7,7 +7,7 @@
 // since then is placed between its neighbours there. Main thread only.
 
 #include "OrvoUI/Model/Meeting.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "OrvoUI/App/AppBridge.h"
 
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
 #include <QDrag>

@@ -3,10 +3,10 @@
 // without reading the library again (MeetingsListModel.h).
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 
 #include <algorithm>
 #include <iterator>

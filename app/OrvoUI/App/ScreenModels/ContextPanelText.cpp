@@ -1,7 +1,7 @@
 #include "OrvoUI/App/ScreenModels/ContextPanelText.h"
 
 #include "OrvoUI/Model/CountFormat.h"
-#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 #include "Text/Text.h"
 
 #include <algorithm>

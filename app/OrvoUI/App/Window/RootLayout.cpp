@@ -1,7 +1,7 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 
 #include "OrvoUI/Model/Panel.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
 #include "OrvoUI/Model/TranscriptMetrics.h"
 
 #include <algorithm>

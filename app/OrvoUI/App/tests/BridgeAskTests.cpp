@@ -4,7 +4,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "AreaSignals.h"

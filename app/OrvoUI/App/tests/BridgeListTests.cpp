@@ -1,7 +1,7 @@
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

@@ -3,7 +3,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/ScreenModels/ContextPanelText.h"
-#include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QAbstractItemModelTester>

@@ -6,8 +6,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Drafts/FolderDrafts.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "MainRoutesWindow.h"
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

@@ -4,7 +4,7 @@
 // and out-of-range stored widths are shown within range.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

@@ -4,8 +4,8 @@
 // the hooks run around each change of model.
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModelLayoutTopic.h"
-#include "OrvoUI/Model/AppModelNavigationTopic.h"
+#include "OrvoUI/Model/Areas/AppModelLayoutTopic.h"
+#include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QSignalSpy>

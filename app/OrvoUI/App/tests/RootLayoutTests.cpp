@@ -5,7 +5,7 @@
 // sheets' top paddings; the screens' names; the glossary tips.
 
 #include "OrvoUI/App/Window/RootLayout.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Window/SidebarOutline.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 

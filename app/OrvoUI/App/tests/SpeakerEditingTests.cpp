@@ -7,8 +7,8 @@
 #include "OrvoUI/App/Areas/SpeakersArea.h"
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <QMimeData>

@@ -1,7 +1,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/StatusCardRules.h"
-#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
 #include <QSignalSpy>
 #include <QStringList>

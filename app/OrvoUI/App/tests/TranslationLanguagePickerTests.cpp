@@ -8,8 +8,8 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/DesignSystem/SteppedAnimationDriver.h"
 #include "OrvoUI/DesignSystem/Tok.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

@@ -1,7 +1,7 @@
 #include "OrvoUI/DesignSystem/Components/SpeakerColor.h"
 
 #include "OrvoUI/DesignSystem/Tok.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
 
 #include <algorithm>
 #include <cstdint>

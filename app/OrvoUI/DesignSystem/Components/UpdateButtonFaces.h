@@ -3,7 +3,7 @@
 // (UpdateButton's `status`, StatusRules' `updateButton`): value types, so
 // the names the button reads are checked by qmllint.
 
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>

@@ -4,7 +4,7 @@
 // clicked, the glyph or the progress ring with its arc, and the bar under
 // the ring. QML only lays it out and runs its animations.
 
-#include "OrvoUI/Model/AppUpdater.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 
 #include <optional>
 #include <string>

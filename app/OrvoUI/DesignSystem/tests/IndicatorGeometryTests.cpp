@@ -2,7 +2,7 @@
 #include "OrvoUI/DesignSystem/Components/SpokenValue.h"
 #include "OrvoUI/DesignSystem/Components/WaveformLayout.h"
 #include "OrvoUI/DesignSystem/Tok.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/DesignSystem/Tok.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QTextCharFormat>

@@ -5,8 +5,8 @@
 // service is asked about.
 
 #include "OrvoUI/Model/AIServiceError.h"
-#include "OrvoUI/Model/AskService.h"
-#include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUI/Model/Services/AskService.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
 
 #include <gtest/gtest.h>
 

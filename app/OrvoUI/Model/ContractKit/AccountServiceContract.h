@@ -3,8 +3,8 @@
 // gives `static AccountServiceSubject make();` with a signed-out account
 // that accepts the subject's credentials.
 
-#include "OrvoUI/Model/AccountService.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 
 #include <gtest/gtest.h>
 

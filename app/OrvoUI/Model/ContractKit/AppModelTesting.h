@@ -9,8 +9,8 @@
 // tests of every area of the model, and of the bridge over it, start from
 // one of these; scripting belongs in the fakes, not here.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
@@ -21,10 +21,10 @@
 #include "OrvoUI/Model/ContractKit/ScriptedDeviceStatus.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
-#include "OrvoUI/Model/DeviceStatus.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
-#include "OrvoUI/Model/SampleDeviceStatus.h"
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"

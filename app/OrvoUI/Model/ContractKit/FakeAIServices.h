@@ -3,8 +3,8 @@
 // from what the test gives them and recording what they were asked. The ask
 // service can hold its calls until the test releases each one, in any order.
 
-#include "OrvoUI/Model/AskService.h"
-#include "OrvoUI/Model/Summarizers.h"
+#include "OrvoUI/Model/Services/AskService.h"
+#include "OrvoUI/Model/Services/Summarizers.h"
 
 #include <cstddef>
 #include <exception>

@@ -3,7 +3,7 @@
 // password, no network. Unknown names and wrong passwords fail the sign-in
 // with a message, as a real account reports them.
 
-#include "OrvoUI/Model/AccountService.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 
 namespace OrvoUI::Model::ContractKit {
 

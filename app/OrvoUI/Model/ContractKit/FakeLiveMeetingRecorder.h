@@ -2,7 +2,7 @@
 // A recorder that provides only the four required members, keeping what it
 // was told in memory, so every other member runs the contract's default.
 
-#include "OrvoUI/Model/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
 
 #include <map>
 #include <string>

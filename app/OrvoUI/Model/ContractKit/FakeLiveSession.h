@@ -3,7 +3,7 @@
 // machine of the contract (idle, recording, paused) and no capture: a test
 // adds lines itself. Every other member runs the contract's default.
 
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <map>
 

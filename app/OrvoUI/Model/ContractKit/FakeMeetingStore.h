@@ -3,7 +3,7 @@
 // default, so everything else runs the contract's defaults. Writes can be
 // made to fail, to check that a failed write changes and announces nothing.
 
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <map>
 #include <optional>

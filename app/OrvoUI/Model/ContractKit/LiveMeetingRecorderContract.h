@@ -2,7 +2,7 @@
 // The typed suite every LiveMeetingRecorder implementation passes; the
 // factory gives `static LiveMeetingRecorderSubject make();`.
 
-#include "OrvoUI/Model/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
 
 #include <gtest/gtest.h>
 

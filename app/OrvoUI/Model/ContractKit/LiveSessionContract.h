@@ -7,7 +7,7 @@
 // not named counts as unnamed. The sample session simulates looser rules.
 
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Mine, MeetingStoreContract, ::testing::Types<MyFactory>);
 
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <gtest/gtest.h>
 

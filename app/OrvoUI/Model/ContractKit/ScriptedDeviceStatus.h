@@ -2,7 +2,7 @@
 // The sample device with its refreshes counted, so a test can tell whether
 // the model asked for the device's facts again.
 
-#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/FileReaders/FileReaderTable.h"
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 namespace OrvoUI::Model::FileToText {
 namespace {

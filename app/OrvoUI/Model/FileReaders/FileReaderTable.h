@@ -2,7 +2,7 @@
 // The table of the readers this library holds, as the file readers module
 // exports it and as programs that link the readers hand it to the model.
 
-#include "OrvoUI/Model/FileReaderModule.h"
+#include "OrvoUI/Model/TextReaders/FileReaderModule.h"
 
 namespace OrvoUI::Model::FileToText {
 

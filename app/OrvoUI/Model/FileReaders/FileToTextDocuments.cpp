@@ -4,7 +4,7 @@
 // Each gives its text with a marker where each picture stood and the
 // pictures' bytes; the shared last step keeps, prepares and recognises them.
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Ocr/Ocr.h"
 #include "OrvoUI/Model/UnicodeText.h"

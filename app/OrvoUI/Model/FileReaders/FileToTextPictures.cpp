@@ -2,7 +2,7 @@
 // size, flattening on white, JPEG within the byte limit, page rendering and
 // text recognition on this computer.
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Ocr/Ocr.h"
 #include "Pdf/Pdf.h"

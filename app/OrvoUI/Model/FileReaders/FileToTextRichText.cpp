@@ -2,7 +2,7 @@
 // reader of our own: the text of the groups that show, in the document's
 // code page, with a marker where each picture stood and the pictures' bytes.
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"

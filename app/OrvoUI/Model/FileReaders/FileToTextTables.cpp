@@ -2,7 +2,7 @@
 // of at most 40 cells of 300 characters, picture cells confined to the
 // table's own folder, and web links to pictures that are never fetched.
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "OrvoUI/Model/GlossaryImport.h"
 #include "OrvoUI/Model/UnicodeText.h"

@@ -3,7 +3,7 @@
 // and sanitizer reports, it checks what callers rely on: the text is
 // well-formed UTF-8 and holds a marker for every picture it returns.
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Text/Text.h"
 

@@ -3,7 +3,7 @@
 // was cut. Besides crashes and sanitizer reports, it checks what callers rely
 // on: decoded text is well-formed UTF-8, and stripping keeps it so.
 
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Text/Text.h"
 

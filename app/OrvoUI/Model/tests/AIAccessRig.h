@@ -3,9 +3,9 @@
 // model shows, the session states a consent is confirmed in, and a library
 // of three meetings in two workspaces over the kit's fakes.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"

@@ -2,8 +2,8 @@
 // scripted discovery on held background jobs, what confirming adds and
 // says, and a picture reader whose every answer waits for the test.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // background jobs, removal, discard, the move of pending items, the derived
 // item topic and the redacted digest.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "Text/Text.h"

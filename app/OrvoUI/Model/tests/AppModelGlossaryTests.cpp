@@ -3,9 +3,9 @@
 // refusals, adding, editing with the old seen count, a refused save, imports
 // with their undo, and deletion with undo.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include "GlossaryRows.h"

@@ -2,14 +2,14 @@
 // them, and finishing a recording into its stored meeting, over the kit's
 // scripted session and store.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelOnboarding.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelSummariesTopic.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelOnboarding.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelSummariesTopic.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 

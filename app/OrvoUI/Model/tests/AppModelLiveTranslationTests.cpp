@@ -1,10 +1,10 @@
 // The live feed on virtual time over the kit's live session, and what the
 // transcript views read and do with a paragraph's translation.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelContext.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "TranslationRig.h"
 

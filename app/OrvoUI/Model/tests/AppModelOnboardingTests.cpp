@@ -2,10 +2,10 @@
 // events, and the live watch that a real analytics sink starts: capture
 // conditions as banners appear, and a recording that went idle by itself.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
-#include "OrvoUI/Model/AppModelOnboarding.h"
-#include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelOnboarding.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 

@@ -1,10 +1,10 @@
 // The speech model setup as the model drives it, deleting downloaded files,
 // and naming a speaker on the end-of-meeting sheet.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelModelSetup.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>

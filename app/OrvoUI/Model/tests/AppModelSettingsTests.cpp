@@ -2,8 +2,8 @@
 // hands to the live session, announces and tells its callback, and the loop
 // that keeps the session's glossary terms equal to the library's.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 

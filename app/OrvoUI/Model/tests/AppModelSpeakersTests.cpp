@@ -2,9 +2,9 @@
 // record every speaker call: what reaches the store and the live session in
 // each scope and recording state, the toast texts, and what each undo reverts.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 

@@ -2,10 +2,10 @@
 // edits, and translating it step by step into a draft that fails, resumes,
 // stops when it is no longer current and waits for another run.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelSummaryTranslation.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "TranslationRig.h"

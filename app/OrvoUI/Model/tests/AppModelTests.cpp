@@ -1,18 +1,18 @@
 // The application model's shell: construction, observation of its fields,
 // callback slots and watches, on the contract kit's fakes.
 
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelContext.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelSummaryTranslation.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Toasts on virtual time: how long each shows, what its commit and undo do,
 // and that a replaced or dismissed toast's timer touches nothing.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 

@@ -1,7 +1,7 @@
-#include "OrvoUI/Model/AppModelLibraryTopic.h"
-#include "OrvoUI/Model/AppModelNavigationTopic.h"
-#include "OrvoUI/Model/AppModelToastsTopic.h"
-#include "OrvoUI/Model/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/AppModelLibraryTopic.h"
+#include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
+#include "OrvoUI/Model/Areas/AppModelToastsTopic.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 
 #include <gtest/gtest.h>
 

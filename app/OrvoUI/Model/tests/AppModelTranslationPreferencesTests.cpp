@@ -3,9 +3,9 @@
 // switching of one offered target, cancelling the download, the screen that
 // brings back a meeting's stored translations, and the picker's chips.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"

@@ -1,5 +1,5 @@
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

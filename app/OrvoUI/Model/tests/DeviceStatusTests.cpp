@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDeviceStatus.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

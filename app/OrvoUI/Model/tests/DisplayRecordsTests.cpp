@@ -1,6 +1,6 @@
-#include "OrvoUI/Model/Answer.h"
 #include "OrvoUI/Model/Banner.h"
 #include "OrvoUI/Model/SearchResult.h"
+#include "OrvoUI/Model/Services/Answer.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
 #include "OrvoUI/Model/TimelineSegment.h"
 

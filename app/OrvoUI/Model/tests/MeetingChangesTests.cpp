@@ -3,7 +3,7 @@
 // none once the meetings kept were reordered; and the shared list, patched
 // by those ids instead of read again, unless someone still holds it.
 
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
 

@@ -3,7 +3,7 @@
 // out, SRT cue timing, the JSON's keys and dates, and file names.
 
 #include "OrvoUI/Model/ContractKit/ExportStore.h"
-#include "OrvoUI/Model/MeetingExport.h"
+#include "OrvoUI/Model/Export/MeetingExport.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,7 +8,7 @@
 #include "AudioCommon/PulseAudioComposition.h"
 #include "AudioCommon/WAVWriter.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "PulseAudio/PrivateSoundServer.h"
 #include "PulseAudio/PulseContext.h"
 #include "testing/Command.h"

@@ -1,6 +1,6 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "PulseAudio/PulseContext.h"
 #include "testing/LogCapture.h"
 

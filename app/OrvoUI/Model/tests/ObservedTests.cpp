@@ -2,7 +2,7 @@
 // announced, and that a change hook runs after every write with the old
 // value.
 
-#include "OrvoUI/Model/Observed.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the speech decision, the arrow's look, the progress texts, and the
 // forward move's busy window on the manual executor.
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelOnboarding.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelOnboarding.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/OnboardingController.h"
 

@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/ContractKit/AccountServiceContract.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleData/SampleAccountService.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

@@ -1,4 +1,4 @@
-#include "OrvoUI/Model/SampleAgent.h"
+#include "OrvoUI/Model/SampleData/SampleAgent.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

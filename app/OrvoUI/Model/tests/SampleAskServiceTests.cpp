@@ -1,6 +1,6 @@
 #include "OrvoUI/Model/ContractKit/AIServiceContracts.h"
-#include "OrvoUI/Model/SampleAskService.h"
-#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleAskService.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

@@ -1,8 +1,8 @@
-#include "OrvoUI/Model/DeviceStatus.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataGlossary.h"
-#include "OrvoUI/Model/SampleDataLive.h"
-#include "OrvoUI/Model/SampleDataScreens.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleDataScreens.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/ContractKit/LiveSessionContract.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataLive.h"
-#include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleLiveSession.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

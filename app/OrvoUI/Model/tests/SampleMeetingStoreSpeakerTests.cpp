@@ -1,11 +1,11 @@
 // The sample store's speaker edits with their undo, same-voice hints,
 // meeting edits and workspace folders.
 
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

@@ -2,12 +2,12 @@
 // Markdown, templates, the simulated regeneration, and the web pages with
 // their generation, selection edits and saved HTML, on virtual time.
 
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataResults.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

@@ -2,15 +2,15 @@
 // state, people, action items, marks, audio, the AI flag, the cloud log,
 // knowledge notes and search.
 
-#include "OrvoUI/Model/SampleMeetingStore.h"
+#include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/ContractKit/MeetingStoreContract.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataGlossary.h"
-#include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Model/Export/TranscriptExport.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
+#include "OrvoUI/Model/SampleData/SampleDataResults.h"
 #include "OrvoUI/Model/SummaryDocument.h"
-#include "OrvoUI/Model/TranscriptExport.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 

@@ -1,12 +1,12 @@
 // The small records of the service contracts: the weekly allowance, sign-in
 // states, question scopes and the path rule for meeting audio folders.
 
-#include "OrvoUI/Model/AccountRecords.h"
-#include "OrvoUI/Model/AskScope.h"
 #include "OrvoUI/Model/AttachedContext.h"
-#include "OrvoUI/Model/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/MainThreadBound.h"
-#include "OrvoUI/Model/SummarizerRecords.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AskScope.h"
+#include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
+#include "OrvoUI/Model/Services/SummarizerRecords.h"
 
 #include <gtest/gtest.h>
 

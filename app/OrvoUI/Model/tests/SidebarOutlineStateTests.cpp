@@ -3,7 +3,7 @@
 // steps behind the manual order (ranking a list, recording a move); then
 // the writes the application model's change callback makes.
 
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"

@@ -3,7 +3,7 @@
 // plain-text lines.
 
 #include "OrvoUI/Model/ContractKit/ExportStore.h"
-#include "OrvoUI/Model/TranscriptExport.h"
+#include "OrvoUI/Model/Export/TranscriptExport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/SmartFolder.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
 

@@ -2,11 +2,11 @@
 
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 // when the goal may be sent, which picked folders and files join the list,
 // and the two values whose change scrolls the panel. Pure functions.
 
-#include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Text/Text.h"
 

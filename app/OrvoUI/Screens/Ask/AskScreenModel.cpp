@@ -1,13 +1,13 @@
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
 
 #include <QVariantMap>

@@ -1,13 +1,13 @@
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
-#include "OrvoUI/Model/AgentSession.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
-#include "OrvoUI/Model/MeetingStore.h"
-#include "OrvoUI/Model/SampleData.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TokenEstimate.h"
 
 #include <iterator>

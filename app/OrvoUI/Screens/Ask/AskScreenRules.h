@@ -10,7 +10,7 @@
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Meeting.h"
-#include "OrvoUI/Model/SampleDataScreens.h"
+#include "OrvoUI/Model/SampleData/SampleDataScreens.h"
 
 #include <functional>
 #include <optional>

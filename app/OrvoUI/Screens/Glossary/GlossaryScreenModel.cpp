@@ -2,8 +2,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/SampleDataGlossary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Screens/Glossary/GlossaryScreenText.h"
 

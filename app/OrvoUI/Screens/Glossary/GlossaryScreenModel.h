@@ -6,7 +6,7 @@
 // lives and reads empty once it is gone. Main thread only.
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
-#include "OrvoUI/Model/SampleDataGlossary.h"
+#include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>

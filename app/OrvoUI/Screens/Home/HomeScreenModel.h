@@ -15,7 +15,7 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/MetricsTable.h"
 #include "OrvoUI/Model/ActionItem.h"
-#include "OrvoUI/Model/DeviceStatus.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

@@ -10,9 +10,9 @@
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/GlobalStartKey.h"
 #include "OrvoUI/Model/Layout.h"
-#include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingList.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Track.h"
 
 #include <optional>

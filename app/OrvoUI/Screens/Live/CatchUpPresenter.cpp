@@ -1,13 +1,13 @@
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
-#include "OrvoUI/Model/AppModelNavigationTopic.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Screens/Live/CatchUpRules.h"
 

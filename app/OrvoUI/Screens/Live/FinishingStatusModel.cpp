@@ -2,7 +2,7 @@
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
 #include <QDateTime>

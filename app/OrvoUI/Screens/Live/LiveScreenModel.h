@@ -18,7 +18,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Layout.h"
-#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

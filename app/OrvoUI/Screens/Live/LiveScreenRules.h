@@ -9,9 +9,9 @@
 
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/Layout.h"
-#include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/LiveSummary.h"
 #include "OrvoUI/Model/OverlayMode.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Model/TranslationEngineState.h"

@@ -18,7 +18,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Screens/Live/LiveHistoryAnswer.h"

@@ -20,7 +20,7 @@
 #include "OrvoUI/DesignSystem/MetricsTable.h"
 #include "OrvoUI/Model/Banner.h"
 #include "OrvoUI/Model/Layout.h"
-#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 #include "OrvoUI/Screens/Live/FollowEndController.h"
 #include "OrvoUI/Screens/Speakers/TurnHeaderFace.h"

@@ -1,6 +1,6 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
 
-#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 
 namespace OrvoUI::Screens::LiveTranscriptRules {

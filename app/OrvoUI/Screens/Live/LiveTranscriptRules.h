@@ -8,7 +8,7 @@
 
 #include "OrvoUI/Model/Banner.h"
 #include "OrvoUI/Model/Layout.h"
-#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/TranscriptMetrics.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 

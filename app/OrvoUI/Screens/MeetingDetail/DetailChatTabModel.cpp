@@ -2,13 +2,13 @@
 
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/MeetingStore.h"
-#include "OrvoUI/Model/SampleDataScreens.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/SampleData/SampleDataScreens.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TokenEstimate.h"
 
 #include <utility>

@@ -1,7 +1,7 @@
 #include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerGroup.h"
 

@@ -1,10 +1,10 @@
 #include "OrvoUI/Screens/Meetings/MeetingsScreenModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Icon.h"
 
 #include <optional>

@@ -5,10 +5,10 @@
 // languages page's model row per engine state, and the account card of the
 // AI features page. Colours are token names; icons the kit's glyph names.
 
-#include "OrvoUI/Model/AccountRecords.h"
-#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/MicrophonePermission.h"
 #include "OrvoUI/Model/ModelSetup.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "OrvoUI/App/AppBridge.h"
 
-#include "OrvoUI/Model/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/PeopleDirectory.h"
-#include "OrvoUI/Model/SampleDataScreens.h"
+#include "OrvoUI/Model/SampleData/SampleDataScreens.h"
 
 namespace OrvoUI::Screens {
 

@@ -11,7 +11,7 @@
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
-#include "OrvoUI/Model/SampleDataScreens.h"
+#include "OrvoUI/Model/SampleData/SampleDataScreens.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>

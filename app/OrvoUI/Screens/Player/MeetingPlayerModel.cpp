@@ -4,10 +4,10 @@
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
 #include "OrvoUI/DesignSystem/Components/WaveformBars.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
-#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Model/TimelineSegment.h"
 
 namespace OrvoUI::Screens {

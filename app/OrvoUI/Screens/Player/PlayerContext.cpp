@@ -1,12 +1,12 @@
 #include "OrvoUI/Screens/Player/PlayerContext.h"
 
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/ClockText.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
-#include "OrvoUI/Model/MeetingStore.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TimelineSegment.h"
 #include "OrvoUI/Model/UnicodeText.h"
 

@@ -6,7 +6,7 @@
 // the meeting id, and reads both again on every call, so a view that asks
 // inside a binding sees the newest state. Main thread only.
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/WaveBar.h"
 

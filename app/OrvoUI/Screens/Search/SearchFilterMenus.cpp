@@ -1,6 +1,6 @@
 #include "OrvoUI/Screens/Search/SearchFilterMenus.h"
 
-#include "OrvoUI/Model/MeetingStore.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <algorithm>
 #include <set>

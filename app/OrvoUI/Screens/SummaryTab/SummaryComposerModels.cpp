@@ -2,9 +2,9 @@
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/MentionCatalog.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
 
 #include "Text/Text.h"

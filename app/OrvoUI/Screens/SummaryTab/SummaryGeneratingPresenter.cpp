@@ -3,7 +3,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"

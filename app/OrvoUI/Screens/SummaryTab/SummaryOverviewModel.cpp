@@ -1,10 +1,10 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
-#include "OrvoUI/Model/AppModelSummaries.h"
-#include "OrvoUI/Model/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"

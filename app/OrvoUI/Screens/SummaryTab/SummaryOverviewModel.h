@@ -9,7 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/SummaryOverview.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewFaces.h"
 

@@ -1,9 +1,9 @@
 #include "OrvoUI/Screens/SummaryTab/SummarySourceRailModel.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
-#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QVariantMap>

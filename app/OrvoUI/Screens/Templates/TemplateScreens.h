@@ -5,7 +5,7 @@
 
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Layout.h"
-#include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Model/SampleData/SampleDataResults.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
 
 #include <optional>

@@ -1,12 +1,12 @@
 #include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/QtText.h"
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Screens/Templates/TemplateScreens.h"
 
 #include <QStringList>

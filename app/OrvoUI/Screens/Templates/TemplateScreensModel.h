@@ -9,7 +9,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/SampleDataResults.h"
+#include "OrvoUI/Model/SampleData/SampleDataResults.h"
 #include "OrvoUI/Model/SummaryTemplate.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -8,8 +8,8 @@
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
-#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 #include "TestMeetings.h"
 
 #include <QString>

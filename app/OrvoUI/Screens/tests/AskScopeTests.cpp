@@ -6,8 +6,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"

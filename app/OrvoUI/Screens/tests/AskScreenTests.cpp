@@ -6,12 +6,12 @@
 // screen model tells a change only when something it shows moved (a
 // workspace deleted in the store included).
 
-#include "OrvoUI/Model/AgentSession.h"
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
 #include "TestMeetings.h"

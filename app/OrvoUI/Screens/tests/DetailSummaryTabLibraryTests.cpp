@@ -4,14 +4,14 @@
 // old version that brings the edit back.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
 #include "OrvoUI/Model/ContractKit/ScriptedComposition.h"
 #include "OrvoUI/Model/ContractKit/ScriptedDeviceStatus.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 

@@ -4,8 +4,8 @@
 // meeting, the spinner following the coordinator's queue, the download row
 // with its progress and cancel, and the full menu's writes.
 
-#include "OrvoUI/Model/AppModelContext.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
 

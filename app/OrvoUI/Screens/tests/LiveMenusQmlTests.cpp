@@ -6,9 +6,9 @@
 // when set).
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelContext.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

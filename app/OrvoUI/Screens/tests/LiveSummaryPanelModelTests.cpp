@@ -3,10 +3,10 @@
 // the countdown, the notes and the card, the cadence, the token caption, the
 // outline's rows and the hover.
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
-#include "OrvoUI/Model/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"

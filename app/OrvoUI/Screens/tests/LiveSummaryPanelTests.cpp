@@ -6,12 +6,12 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Model/SampleAccountService.h"
-#include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Model/SampleData/SampleAccountService.h"
+#include "OrvoUI/Model/SampleData/SampleLiveSession.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
-#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QImage>

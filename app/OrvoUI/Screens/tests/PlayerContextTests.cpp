@@ -4,12 +4,12 @@
 // never reveal, the rate cycle, play on one meeting while another plays,
 // and the mini player's label.
 
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
-#include "OrvoUI/Model/SampleData.h"
-#include "OrvoUI/Model/SampleDataLive.h"
+#include "OrvoUI/Model/SampleData/SampleData.h"
+#include "OrvoUI/Model/SampleData/SampleDataLive.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
 #include "OrvoUI/Screens/Player/PlayerContext.h"
 

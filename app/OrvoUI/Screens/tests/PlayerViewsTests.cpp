@@ -7,10 +7,10 @@
 // light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelLayout.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Model/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

@@ -5,8 +5,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/SpeakerChoiceFaces.h"
-#include "OrvoUI/Model/AppModelSpeakers.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

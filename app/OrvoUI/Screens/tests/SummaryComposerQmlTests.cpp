@@ -7,7 +7,7 @@
 // renders light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"

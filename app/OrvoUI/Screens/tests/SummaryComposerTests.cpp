@@ -4,8 +4,8 @@
 // rewrite checks, and the draft's mentions, options and granted files.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AgentSession.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
 #include "TestMeetings.h"

@@ -2,9 +2,9 @@
 
 #include "Log/Log.h"
 #include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/EndOfMeetingTemplates.h"
 

@@ -2,16 +2,16 @@
 
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/ExportLook.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/CountFormat.h"
-#include "OrvoUI/Model/PDF/MeetingPDF.h"
+#include "OrvoUI/Model/Export/PDF/MeetingPDF.h"
+#include "OrvoUI/Model/Export/TranscriptExport.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
-#include "OrvoUI/Model/TranscriptExport.h"
 
 #include <QDir>
 #include <QFile>

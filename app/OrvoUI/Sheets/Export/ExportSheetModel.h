@@ -20,7 +20,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
-#include "OrvoUI/Model/MeetingExport.h"
+#include "OrvoUI/Model/Export/MeetingExport.h"
 #include "OrvoUI/Sheets/Export/SaveDialog.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -9,7 +9,7 @@
 // moveToFolder closes the palette first (or replaces it with another sheet)
 // and then acts; refusals belong to the model's operations. Main thread.
 
-#include "OrvoUI/Model/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
 
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/LiveSession.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 
 #include "SheetRig.h"
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentRules.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
 #include <gtest/gtest.h>

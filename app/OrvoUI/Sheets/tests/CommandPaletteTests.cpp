@@ -5,7 +5,7 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
 #include <QColor>

@@ -1,9 +1,9 @@
 // The delete-workspace alert: its message by meeting count, following the
 // library while open, a workspace already gone, and its buttons and keys.
 
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "SheetRig.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // "this meeting" and only closes; the audio alert's lead by library, its
 // toast after it closed and the undo; buttons, order and keys.
 
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "SheetRig.h"
 
 #include <QDir>

@@ -9,9 +9,9 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/App/Window/RootLayout.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Sheets/EndOfMeeting/EndOfMeetingSheetModel.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 // that plan a merge, keeping a row separate, the library note, Return in a
 // field, and the step drawn light and dark at the narrow and the wide card.
 
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "SheetRig.h"
 
 #include <QColor>

@@ -5,15 +5,15 @@
 
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/CountFormat.h"
-#include "OrvoUI/Model/MeetingExport.h"
-#include "OrvoUI/Model/PDF/MeetingPDF.h"
+#include "OrvoUI/Model/Export/MeetingExport.h"
+#include "OrvoUI/Model/Export/PDF/MeetingPDF.h"
 #include "OrvoUI/Screens/tests/TestMeetings.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

@@ -4,7 +4,7 @@
 
 #include "SheetRig.h"
 
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 
 #include "SheetRig.h"
 
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QQuickWindow>

@@ -8,8 +8,8 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "testing/TemporaryFolder.h"
 

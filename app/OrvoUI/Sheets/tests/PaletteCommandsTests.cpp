@@ -1,11 +1,11 @@
 // The palette's two lists over the model's states, the query filter, the
 // placeholder and what the entries do.
 
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"
 

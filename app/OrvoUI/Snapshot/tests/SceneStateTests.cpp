@@ -4,8 +4,8 @@
 
 #include "SnapshotTesting.h"
 
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <QQuickItem>

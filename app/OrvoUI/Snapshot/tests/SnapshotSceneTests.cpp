@@ -1,14 +1,14 @@
 #include "SnapshotTesting.h"
 
 #include "Orvo/Entry.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/DeviceStatus.h"
-#include "OrvoUI/Model/LiveSession.h"
-#include "OrvoUI/Model/MeetingStore.h"
-#include "OrvoUI/Model/SampleAccountService.h"
-#include "OrvoUI/Model/SampleAppUpdater.h"
-#include "OrvoUI/Model/SampleLiveSession.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/SampleData/SampleAccountService.h"
+#include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
+#include "OrvoUI/Model/SampleData/SampleLiveSession.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QPointer>

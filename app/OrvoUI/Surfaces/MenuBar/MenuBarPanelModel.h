@@ -15,8 +15,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/AppModel.h"
-#include "OrvoUI/Model/LiveRecords.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 #include <QtQml/qqmlregistration.h>

@@ -6,14 +6,14 @@
 // one over the application model and the window's account and updater;
 // tests fill the facts by hand and record the operations.
 
-#include "OrvoUI/Model/AccountRecords.h"
-#include "OrvoUI/Model/AppUpdater.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/CapturePreferences.h"
-#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/GlobalStartKey.h"
 #include "OrvoUI/Model/MicrophonePermission.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Model/WebSummary.h"
 

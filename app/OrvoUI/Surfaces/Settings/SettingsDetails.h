@@ -6,13 +6,13 @@
 // the two model file controls. Plain functions of model values, so the QML
 // that draws them only lays them out.
 
-#include "OrvoUI/Model/AccountRecords.h"
-#include "OrvoUI/Model/AppUpdater.h"
-#include "OrvoUI/Model/DeviceStatus.h"
 #include "OrvoUI/Model/Icon.h"
-#include "OrvoUI/Model/LiveRecords.h"
 #include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/ModelSetup.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 
 #include "OrvoUI/Surfaces/Overlay/FloatingOverlayModel.h"
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelLayoutTopic.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelLayoutTopic.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
 

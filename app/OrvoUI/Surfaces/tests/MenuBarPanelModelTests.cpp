@@ -3,13 +3,13 @@
 // the overlay and AI items, the clock and the operations of its rows, each
 // of which puts the panel away once it ran.
 
-#include "OrvoUI/Model/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelLibrary.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "RecordingSurfaceWindows.h"
 

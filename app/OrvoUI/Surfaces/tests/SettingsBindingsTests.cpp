@@ -3,12 +3,12 @@
 // key (cadence, web layout, "Start in"), the four pop-up menus and the
 // service region menu with its face.
 
-#include "OrvoUI/Model/AppModelAIAccess.h"
-#include "OrvoUI/Model/AppModelAnalytics.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelSummaries.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 #include "OrvoUI/Surfaces/Settings/SettingsBindings.h"

@@ -4,12 +4,12 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
-#include "OrvoUI/Model/AppModelHousekeeping.h"
-#include "OrvoUI/Model/AppModelRecording.h"
-#include "OrvoUI/Model/AppModelService.h"
-#include "OrvoUI/Model/AppModelSettings.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "SettingsViewRig.h"
 

@@ -6,7 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
-#include "OrvoUI/Model/SampleAccountService.h"
+#include "OrvoUI/Model/SampleData/SampleAccountService.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 

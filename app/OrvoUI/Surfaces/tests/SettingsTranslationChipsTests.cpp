@@ -5,8 +5,8 @@
 // increased contrast at both layouts (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelToasts.h"
-#include "OrvoUI/Model/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"

@@ -4,8 +4,8 @@
 // Done, and reduce motion. PNGs go to $ORVO_SURFACE_PNGS when it is set.
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/AppModelAsk.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "RecordingSurfaceWindows.h"

@@ -1,7 +1,7 @@
 // Word-processor documents: docx, odt, rtf, rtfd and doc.
 
-#include "OrvoUI/Model/FileToText.h"
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Fixtures.h"
 #include "testing/Deadline.h"

@@ -1,7 +1,7 @@
 // The entry point, its refusals and messages, and plain text.
 
-#include "OrvoUI/Model/FileToText.h"
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Fixtures.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures and documents the file reader's tests read, drawn at test time.
 
-#include "OrvoUI/Model/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include <QImage>
 

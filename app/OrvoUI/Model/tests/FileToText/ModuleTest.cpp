@@ -1,8 +1,8 @@
 // The file readers module: opened from its file, it reads as the linked
 // readers do, and anything else in its place is refused with the reason.
 
-#include "OrvoUI/Model/FileReaderModule.h"
 #include "OrvoUI/Model/FileReaders/FileReaderTable.h"
+#include "OrvoUI/Model/TextReaders/FileReaderModule.h"
 
 #include "Fixtures.h"
 #include "testing/SimplePdf.h"

@@ -1,7 +1,7 @@
 // Pictures and PDF files.
 
-#include "OrvoUI/Model/FileToText.h"
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Fixtures.h"
 #include "Pdf/Pdf.h"

@@ -1,7 +1,7 @@
 // Comma- and tab-separated tables.
 
-#include "OrvoUI/Model/FileToText.h"
-#include "OrvoUI/Model/FileToTextReaders.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
+#include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
 
 #include "Fixtures.h"
 #include "testing/TemporaryFolder.h"

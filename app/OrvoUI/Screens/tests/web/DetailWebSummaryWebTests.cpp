@@ -4,8 +4,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Window/MainWindow.h"
-#include "OrvoUI/Model/AppModelNavigation.h"
-#include "OrvoUI/Model/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"

@@ -1,0 +1,60 @@
+#pragma once
+// Retention and housekeeping of the application model: how long recorded
+// audio is kept, the data mode the root describes, and the clean-up and
+// sample actions of Settings. The three actions call the root's closures
+// synchronously and report the outcome in a toast without undo; a thrown
+// error shows a fixed text, never the error, and is reported as a usage
+// event. A missing closure makes its action do nothing. Reached as
+// `model.housekeeping()`; main thread only, as the model is.
+
+#include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHousekeepingTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/AudioRetention.h"
+
+#include <cstdint>
+#include <string>
+
+namespace OrvoUI::Model {
+
+class AppModel;
+class AppModelAnalytics;
+class AppModelNavigation;
+class AppModelToasts;
+struct AppModelHooks;
+
+class AppModelHousekeeping final : public AppModelArea {
+  public:
+    using Topic = AppModelHousekeepingTopic;
+
+    AppModelHousekeeping(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
+                         AppModelAnalytics& analytics);
+
+    // Each change is told to onAudioRetentionChange; a shorter retention
+    // removes nothing until the next clean-up.
+    Observed<AppModelHousekeeping, AudioRetention> audioRetention{*this, Topic::audioRetention,
+                                                                  AudioRetention::forever_};
+    // Set once by the root at start-up; not stored.
+    Observed<AppModelHousekeeping, std::string> dataModeDescription{
+        *this, Topic::dataModeDescription, "Sample data"};
+    // The age in days beyond which the manual clean-up removes audio: the
+    // retention's days, 30 when audio is kept for ever.
+    std::int64_t cleanUpDays() const;
+    bool canLoadSampleMeetings() const;
+    void cleanUpAudioNow();
+    void cleanUpModelsNow();
+    void importSampleMeetings();
+
+  private:
+    friend class AppModel;
+
+    // Tells the retention's changes to the root's slot.
+    void installHooks(const AppModelHooks& hooks);
+
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+    AppModelAnalytics& analytics_;
+};
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,240 @@
+// Library operations: swipe deletions that wait out a toast's undo window,
+// confirmed deletions of a meeting or its audio, renaming, starring and
+// exporting a meeting, moving an action item, and the lists the library
+// screens and the sidebar show.
+
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
+
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+
+#include "Log/Log.h"
+#include "Text/Text.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace OrvoUI::Model {
+
+namespace {
+
+constexpr std::size_t titleCharacters = 32;
+constexpr std::size_t taskCharacters = 36;
+
+const platform::Logger& libraryLogger() {
+    static const platform::Logger& instance = platform::appLogger("library");
+    return instance;
+}
+
+std::string libraryQuoted(const std::string& text) {
+    return "\u201C" + text + "\u201D";
+}
+
+// Whole up to `limit` user-perceived characters, else the first limit - 1
+// and an ellipsis, so the toast stays on one line.
+std::string cut(const std::string& text, std::size_t limit) {
+    if (platform::text::graphemeCount(text) <= limit) return text;
+    return platform::text::graphemePrefix(text, limit - 1) + "\u2026";
+}
+
+// A deleted meeting leaves nothing behind in the model's per-meeting maps.
+void forgetMeeting(AppModel& model, const std::string& meetingID) {
+    model.ask().chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
+    model.summaries().summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
+}
+
+template <class Field>
+void release(Field& pending, const std::string& id) {
+    pending.update([&](std::set<std::string>& ids) { ids.erase(id); });
+}
+
+bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
+    return screen.kind == Screen::Kind::detail && screen.meetingID == meetingID;
+}
+
+}  // namespace
+
+AppModelLibrary::AppModelLibrary(AppModel& model, AppModelToasts& toasts,
+                                 AppModelNavigation& navigation, AppModelWorkspaces& workspaces)
+    : AppModelArea(model), toasts_(toasts), navigation_(navigation), workspaces_(workspaces) {}
+
+std::vector<Meeting> AppModelLibrary::libraryMeetings() const {
+    assertMainThread();
+    std::vector<Meeting> meetings = store().meetings();
+    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
+    if (!hidden.empty())
+        std::erase_if(meetings, [&](const Meeting& m) { return hidden.contains(m.id); });
+    return meetings;
+}
+
+std::shared_ptr<const MeetingList> AppModelLibrary::sharedLibraryMeetings() const {
+    assertMainThread();
+    auto shared = store().sharedMeetings();
+    const std::set<std::string>& hidden = pendingMeetingDeletions.get();
+    if (hidden.empty() || std::none_of(shared->begin(), shared->end(),
+                                       [&](const Meeting& m) { return hidden.contains(m.id); }))
+        return shared;
+    auto meetings = std::make_shared<MeetingList>();
+    MeetingList::Entries& kept = meetings->entries();
+    kept.reserve(shared->size());
+    std::copy_if(shared->entries().begin(), shared->entries().end(), std::back_inserter(kept),
+                 [&](const MeetingList::Entry& m) { return !hidden.contains(m->id); });
+    return meetings;
+}
+
+std::vector<Meeting> AppModelLibrary::folderMeetings() const {
+    assertMainThread();
+    std::vector<Meeting> meetings =
+        inFolder(libraryMeetings(), libraryFolder.get(), workspaces_.folders());
+    if (const auto& smart = meetingsFolder.get()) {
+        const AppModelEnvironment& environment = this->environment();
+        const double now = environment.wallClock();
+        std::erase_if(meetings, [&](const Meeting& m) {
+            return !smart->matches(m, now, environment.calendar);
+        });
+    }
+    return meetings;
+}
+
+std::vector<ActionItem> AppModelLibrary::libraryActionItems() const {
+    assertMainThread();
+    std::vector<ActionItem> items = store().actionItems();
+    const std::set<std::string>& hidden = pendingActionDeletions.get();
+    if (!hidden.empty())
+        std::erase_if(items, [&](const ActionItem& item) { return hidden.contains(item.id); });
+    return items;
+}
+
+std::optional<std::int64_t> AppModelLibrary::openActionItemCount() const {
+    assertMainThread();
+    const std::vector<ActionItem> items = libraryActionItems();
+    const auto open = std::count_if(items.begin(), items.end(),
+                                    [&](const ActionItem& item) { return !store().isDone(item); });
+    if (open == 0) return std::nullopt;
+    return static_cast<std::int64_t>(open);
+}
+
+void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
+    assertMainThread();
+    const std::optional<Meeting> meeting = store().meeting(meetingID);
+    if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
+    pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
+    if (showsDetailOf(navigation_.screen.get(), meetingID))
+        navigation_.go(Screen{Screen::Kind::meetings});
+    toasts_.showToast("Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
+                      model_.weakAction([meetingID](AppModel& m) {
+                          release(m.library().pendingMeetingDeletions, meetingID);
+                      }),
+                      model_.weakAction([meetingID](AppModel& m) {
+                          m.store().deleteMeeting(meetingID);
+                          // The store logs its own failure and says nothing more;
+                          // releasing the id lists the meeting again.
+                          if (m.store().meeting(meetingID))
+                              libraryLogger().error(
+                                  "a swiped meeting is still in the library after its deletion");
+                          forgetMeeting(m, meetingID);
+                          release(m.library().pendingMeetingDeletions, meetingID);
+                      }));
+}
+
+void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
+    assertMainThread();
+    const std::vector<ActionItem> items = store().actionItems();
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const ActionItem& i) { return i.id == itemID; });
+    if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
+    pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
+    toasts_.showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
+                      model_.weakAction([itemID](AppModel& m) {
+                          release(m.library().pendingActionDeletions, itemID);
+                      }),
+                      model_.weakAction([itemID](AppModel& m) {
+                          m.store().rejectSuggestion(itemID);
+                          release(m.library().pendingActionDeletions, itemID);
+                      }));
+}
+
+void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
+    assertMainThread();
+    navigation_.sheet.set(std::nullopt);
+    store().deleteMeeting(meetingID);
+    forgetMeeting(model_, meetingID);
+    navigation_.go(Screen{Screen::Kind::meetings});
+    toasts_.showToast("Meeting deleted");
+}
+
+void AppModelLibrary::deleteAudio(const std::string& meetingID) {
+    assertMainThread();
+    navigation_.sheet.set(std::nullopt);
+    std::optional<AudioDeletion> deletion = store().deleteAudio(meetingID);
+    if (!deletion) {
+        toasts_.showGuidanceToast("No audio to delete");
+        return;
+    }
+    // The files are gone already; the toast's timer only closes it.
+    toasts_.showToast("Audio deleted \u00B7 transcript kept",
+                      model_.weakAction([deletion = std::move(*deletion)](AppModel& m) {
+                          m.store().undoDeleteAudio(deletion);
+                      }));
+}
+
+std::optional<std::string> AppModelLibrary::acceptedTitle(std::string_view typed) {
+    const std::string_view trimmed = platform::text::trimmedWhiteSpace(typed);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
+void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::string& title) {
+    assertMainThread();
+    const std::optional<std::string> accepted = acceptedTitle(title);
+    if (!accepted) return;
+    if (const auto meeting = store().meeting(meetingID); meeting && meeting->title == *accepted)
+        return;
+    store().setTitle(meetingID, *accepted);
+}
+
+void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {
+    assertMainThread();
+    if (!store().meeting(meetingID)) return;
+    const Screen& shown = navigation_.screen.get();
+    const DetailTab tab = shown.kind == Screen::Kind::detail ? shown.tab : DetailTab::summary;
+    navigation_.go(Screen::detail(meetingID, tab, {.editTitle = true}));
+}
+
+void AppModelLibrary::toggleStar(const std::string& meetingID) {
+    assertMainThread();
+    if (const auto meeting = store().meeting(meetingID))
+        store().setStarred(meetingID, !meeting->starred);
+}
+
+void AppModelLibrary::exportMeeting(const std::string& meetingID) {
+    assertMainThread();
+    if (!store().meeting(meetingID)) return;
+    if (!showsDetailOf(navigation_.screen.get(), meetingID))
+        navigation_.go(Screen::detail(meetingID, DetailTab::summary));
+    navigation_.openExport(meetingID);
+}
+
+void AppModelLibrary::moveActionItem(const std::string& itemID, ActionStatus status) {
+    assertMainThread();
+    store().setStatus(itemID, status);
+}
+
+void AppModelLibrary::setActionDone(const std::string& itemID, bool done) {
+    assertMainThread();
+    store().setDone(itemID, done);
+}
+
+void AppModelLibrary::openFolder(const std::optional<SmartFolder>& folder) {
+    assertMainThread();
+    meetingsFolder.set(folder);
+    workspaces_.selectLibraryFolder(std::nullopt);
+    navigation_.go(Screen{Screen::Kind::meetings});
+}
+
+}  // namespace OrvoUI::Model

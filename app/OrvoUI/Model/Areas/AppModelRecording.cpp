@@ -1,0 +1,28 @@
+// Naming a speaker on the end-of-meeting sheet.
+
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
+
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+
+#include "Text/Text.h"
+
+namespace OrvoUI::Model {
+
+void AppModelRecording::nameSpeakerAtEnd(const std::string& speakerKey,
+                                         const std::optional<std::string>& name) {
+    assertMainThread();
+    if (speakerKey == "me" || speakerKey == "pending") return;
+    std::optional<std::string> trimmed;
+    if (name) {
+        const std::string_view kept = platform::text::trimmedWhiteSpace(*name);
+        if (!kept.empty()) trimmed = std::string(kept);
+    }
+    live().rename(speakerKey, trimmed);
+    const auto meetingID = live().recordedMeetingID();
+    if (meetingID && store().meeting(*meetingID)) {
+        store().renameSpeaker(*meetingID, speakerKey, trimmed);
+    }
+}
+
+}  // namespace OrvoUI::Model

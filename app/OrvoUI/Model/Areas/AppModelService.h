@@ -1,0 +1,75 @@
+#pragma once
+// The Orvo service as the application model sees it: whether the build names
+// one, whether an account is required, the service regions and the one in
+// use, and signing in from the sign-in sheet. Reached as `model.service()`;
+// main thread only, as the model is.
+
+#include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelServiceTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+
+#include "OrvoAnalytics/AnalyticsEvent.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+class AppModel;
+class AppModelNavigation;
+class AppModelToasts;
+
+class AppModelService final : public AppModelArea {
+  public:
+    using Topic = AppModelServiceTopic;
+
+    using AnalyticsEvent = OrvoAnalytics::AnalyticsEvent;
+
+    AppModelService(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation);
+
+    Observed<AppModelService, bool> requiresAccount{*this, Topic::requiresAccount, false};
+    // Not observed: set once by the root, before anything reads it, when the
+    // build names no Orvo service. There is then no account to sign in to
+    // and nowhere to send AI work, so every AI action and sign-in says so in
+    // a toast and opens nothing. Turning AI off still works.
+    bool noService = false;
+    static constexpr std::string_view noServiceText =
+        "AI needs an Orvo account on a configured service.";
+    // True, after the toast, when noService refuses an AI action or a
+    // sign-in.
+    bool refusesWithoutService();
+    // What the sign-in sheet passes on to signInNow.
+    Observed<AppModelService, AnalyticsEvent::SignInTrigger> signInTrigger{
+        *this, Topic::signInTrigger, AnalyticsEvent::SignInTrigger::aiPrompt};
+    struct ServerRegion {
+        std::string id;
+        std::string name;
+        bool available = false;
+        bool operator==(const ServerRegion&) const = default;
+    };
+    Observed<AppModelService, std::vector<ServerRegion>> serverRegions{*this, Topic::serverRegions};
+    // A region id or "auto"; set by the root at start-up and by chooseServer.
+    Observed<AppModelService, std::string> serverPreference{*this, Topic::serverPreference, "auto"};
+    Observed<AppModelService, std::optional<std::string>> serverRegionInUse{
+        *this, Topic::serverRegionInUse};
+    // Only "auto" or the id of an available region is taken; anything else
+    // is logged and ignored. The preferred one changes nothing.
+    void chooseServer(const std::string& regionID);
+    // Opens the sign-in sheet, unless signed in.
+    void signIn(AnalyticsEvent::SignInTrigger trigger);
+    // Does nothing while a sign-in runs. The password goes to the account
+    // and is kept nowhere. The sheet closes once signed in.
+    QCoro::Task<void> signInNow(std::string username, std::string password,
+                                AnalyticsEvent::SignInTrigger trigger);
+
+  private:
+    // The areas it works with, given by the model that makes them all.
+    AppModelToasts& toasts_;
+    AppModelNavigation& navigation_;
+};
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,89 @@
+#pragma once
+// One stored meeting as an export document: Markdown, plain text, SRT
+// subtitles or JSON, and the file name the save panel proposes. Other
+// programs read these files, so every heading, separator and key is part of
+// the format. The PDF is drawn by `MeetingExport::pdf` in OrvoUI/Model/Export/PDF,
+// from the same gathering (the helpers at the end).
+//
+// Main thread only: every call reads the store afresh and keeps nothing. A
+// meeting the store does not know gives no document; missing parts of a
+// meeting are no failure, they leave their sections out.
+
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Export/TranscriptExport.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Summary.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+class MeetingStore;
+
+enum class ExportFormat { markdown, pdf, text, subtitles, json };
+
+// The export sheet's labels.
+constexpr auto rawValueTable(ExportFormat) {
+    return platform::rawValues<ExportFormat>({
+        {ExportFormat::markdown, "Markdown"},
+        {ExportFormat::pdf, "PDF"},
+        {ExportFormat::text, "TXT"},
+        {ExportFormat::subtitles, "SRT/VTT"},
+        {ExportFormat::json, "JSON"},
+    });
+}
+
+// "md", "pdf", "txt", "srt" (no WebVTT variant is written), "json".
+std::string_view fileExtension(ExportFormat format);
+
+// What an export contains.
+struct ExportOptions {
+    bool summary = true;
+    bool transcript = true;
+    bool actionItems = true;
+    bool timestamps = true;
+    bool speakerNames = true;
+    bool bookmarksOnly = false;
+    bool paragraphs = true;
+    bool translations = true;
+    TranslationDestination translationTarget = TranslationDestination::vietnamese;
+
+    // The transcript builders' options of the same names.
+    TranscriptExport::Options transcriptOptions() const {
+        return {timestamps, speakerNames, translations, bookmarksOnly, paragraphs};
+    }
+
+    bool operator==(const ExportOptions&) const = default;
+};
+
+namespace MeetingExport {
+
+// The document as text; for `pdf` the Markdown document (what the sheet
+// copies for that format). None when the meeting does not exist or the JSON
+// cannot be written.
+std::optional<std::string> render(ExportFormat format, const std::string& meetingID,
+                                  const MeetingStore& store, const ExportOptions& options);
+
+// The title with "/", ":", "\" and control characters made "-", trimmed,
+// "Meeting" when nothing is left, cut on a character boundary so that the
+// whole name fits 255 bytes, then "." and the extension.
+std::string fileName(const Meeting& meeting, ExportFormat format);
+
+// The pieces the PDF shares with the text formats.
+// `when`, `duration` and `template` joined by " · ".
+std::string metaLine(const Meeting& meeting);
+// The store's action items of the meeting, in the store's order.
+std::vector<ActionItem> actionItems(const MeetingStore& store, const std::string& meetingID);
+// "- [x] task (owner · due Friday)"
+std::string actionItemLine(const ActionItem& item, const MeetingStore& store);
+// The user's edited summary document, else the Markdown of the sections.
+std::string summaryMarkdown(const MeetingStore& store, const std::string& meetingID,
+                            const std::vector<SummarySection>& sections);
+
+}  // namespace MeetingExport
+}  // namespace OrvoUI::Model

@@ -1,0 +1,15 @@
+#include "OrvoUI/Model/Services/AccountService.h"
+
+namespace OrvoUI::Model {
+
+std::optional<SignInFailure> AccountService::lastSignInFailure() const {
+    assertMainThread();
+    return std::nullopt;
+}
+
+QCoro::Task<void> AccountService::refreshUsage() {
+    assertMainThread();
+    co_return;
+}
+
+}  // namespace OrvoUI::Model

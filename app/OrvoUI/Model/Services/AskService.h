@@ -1,0 +1,27 @@
+#pragma once
+// Answers questions about one meeting, a workspace, the live recording or
+// the whole library, and the catch-up prompts of a recording. Main thread
+// only; fails with AIServiceError.
+//
+// For implementers: transcript-derived text is redacted before it leaves
+// the machine, and a scope across meetings sends the meetings whose AI is
+// allowed, only.
+
+#include "OrvoUI/Model/Services/Answer.h"
+#include "OrvoUI/Model/Services/AskScope.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <string>
+
+namespace OrvoUI::Model {
+
+class AskService {
+  public:
+    virtual ~AskService() = default;
+
+    virtual QCoro::Task<Answer> answer(CatchUpPrompt prompt, AskScope scope) = 0;
+    virtual QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope) = 0;
+};
+
+}  // namespace OrvoUI::Model

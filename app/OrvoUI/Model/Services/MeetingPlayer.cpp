@@ -1,0 +1,253 @@
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
+
+#include "Error/Error.h"
+#include "Log/Log.h"
+#include "PulseAudio/PulseContext.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace OrvoUI::Model {
+
+namespace {
+
+const platform::Logger& playerLogger() {
+    static const platform::Logger& instance = platform::appLogger("playback");
+    return instance;
+}
+
+// Runs while the player exists and its composition `token` is installed.
+QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor, std::weak_ptr<bool> alive,
+                           std::function<bool()> step, std::stop_token stop) {
+    for (;;) {
+        try {
+            co_await executor.sleep(MeetingPlayer::tickInterval, stop);
+        } catch (const platform::CancellationError&) {
+            co_return;
+        }
+        if (alive.expired() || !step()) co_return;
+    }
+}
+
+}  // namespace
+
+std::string PlaybackFailure::userDescription() const {
+    switch (kind) {
+        case Kind::noOutput:
+            return "There is no audio output to play it on.";
+        case Kind::soundServer:
+            return detail.empty() ? "Check the sound server."
+                                  : "Check the sound server (" + detail + ").";
+        case Kind::unreadable:
+            break;
+    }
+    return "Its audio files can’t be read · the transcript is kept.";
+}
+
+MeetingPlayer::MeetingPlayer(OrvoRuntime::MainExecutor& executor,
+                             CompositionFactory makeComposition, QObject* parent)
+    : QObject(parent), executor_(executor), makeComposition_(std::move(makeComposition)) {}
+
+MeetingPlayer::~MeetingPlayer() {
+    ticks_.request_stop();
+    alive_.reset();
+    if (composition_) composition_->pause();
+}
+
+void MeetingPlayer::setPlaying(bool playing) {
+    setIfChanged(isPlaying_, playing, [&] { emit changed(Topic::isPlaying); });
+}
+
+void MeetingPlayer::setCurrentTime(double seconds) {
+    setIfChanged(currentTime_, seconds, [&] { emit changed(Topic::currentTime); });
+}
+
+void MeetingPlayer::setFailure(std::optional<PlaybackFailure> failure) {
+    setIfChanged(failure_, std::move(failure), [&] { emit changed(Topic::failure); });
+}
+
+QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
+                                      std::vector<std::filesystem::path> files) {
+    assertMainThread();
+    unload();
+    setIfChanged(meetingID_, std::optional<std::string>(meetingID),
+                 [&] { emit changed(Topic::meetingID); });
+    const std::int64_t token = ++loadToken_;
+    std::weak_ptr<bool> alive = alive_;
+    auto composition = makeComposition_ ? makeComposition_() : nullptr;
+    if (!composition) {
+        if (!files.empty()) setFailure(PlaybackFailure{PlaybackFailure::Kind::noOutput, {}});
+        co_return false;
+    }
+    std::vector<AudioCommon::AudioComposition::Track> tracks;
+    std::optional<PlaybackFailure> failure;
+    // A named job: GCC 12 mishandles init-captures of coroutine parameters
+    // inside a co_await expression.
+    auto open = [composition, files] { return composition->open(files); };
+    try {
+        tracks = co_await executor_.runInBackground(std::move(open));
+    } catch (const platform::pulse::PulseError& error) {
+        // The sound server's own answer names no file and nothing of the
+        // meeting, so it may be logged as it is.
+        playerLogger().error("Meeting audio cannot be played: {}",
+                             platform::pub(error.userDescription()));
+        failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};
+    } catch (const platform::Error& error) {
+        failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.userDescription()};
+    } catch (const std::exception& error) {
+        failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.what()};
+    }
+    if (alive.expired() || loadToken_ != token) co_return false;
+    double longest = 0;
+    for (const auto& track : tracks) {
+        if (track.hasAudio && std::isfinite(track.duration))
+            longest = std::max(longest, track.duration);
+    }
+    if (failure || longest <= 0) {
+        // The files were read before the output was opened, so a composition
+        // that found no audio says so rather than blaming the sound server.
+        if (!failure && !files.empty())
+            failure = PlaybackFailure{PlaybackFailure::Kind::unreadable, {}};
+        setFailure(std::move(failure));
+        co_return false;
+    }
+
+    composition_ = composition;
+    installed_ = token;
+    setIfChanged(duration_, longest, [&] { emit changed(Topic::duration); });
+    setIfChanged(isLoaded_, true, [&] { emit changed(Topic::isLoaded); });
+    composition_->setEndHandler([&executor = executor_, alive, this, token] {
+        executor.post([alive, this, token] {
+            if (!alive.expired()) reachedEnd(token);
+        });
+    });
+    startTicks(token);
+    if (pendingSeek_) {
+        const double target = *pendingSeek_;
+        pendingSeek_.reset();
+        seek(target);
+    }
+    if (playWhenLoaded_) {
+        playWhenLoaded_ = false;
+        play();
+    }
+    co_return true;
+}
+
+void MeetingPlayer::startTicks(std::int64_t token) {
+    ticks_ = std::stop_source();
+    OrvoRuntime::spawn(tickLoop(
+                           executor_, alive_,
+                           [this, token] {
+                               if (installed_ != token || !composition_) return false;
+                               if (isPlaying_) tick(composition_->position());
+                               return true;
+                           },
+                           ticks_.get_token()),
+                       "meeting player ticks");
+}
+
+void MeetingPlayer::tick(double seconds) {
+    if (!std::isfinite(seconds)) return;
+    setCurrentTime(seconds);
+    if (onTime_) onTime_(seconds);
+}
+
+void MeetingPlayer::reachedEnd(std::int64_t token) {
+    if (installed_ != token || !composition_) return;
+    // The last tick can be up to a tick short of the end; the position the
+    // composition stopped at is told too, so that a later play() sees the
+    // end and starts over instead of resuming where nothing is left.
+    if (isPlaying_) tick(composition_->position());
+    setPlaying(false);
+}
+
+void MeetingPlayer::unload() {
+    assertMainThread();
+    ticks_.request_stop();
+    if (composition_) {
+        composition_->pause();
+        composition_->setEndHandler({});
+    }
+    composition_.reset();
+    installed_ = 0;
+    setIfChanged(meetingID_, std::optional<std::string>(), [&] { emit changed(Topic::meetingID); });
+    setIfChanged(isLoaded_, false, [&] { emit changed(Topic::isLoaded); });
+    setPlaying(false);
+    setCurrentTime(0);
+    setIfChanged(duration_, 0.0, [&] { emit changed(Topic::duration); });
+    pendingSeek_.reset();
+    playWhenLoaded_ = false;
+    setFailure(std::nullopt);
+}
+
+void MeetingPlayer::seek(double seconds) {
+    assertMainThread();
+    double target = seconds;
+    if (duration_ > 0) target = std::min(target, duration_);
+    target = std::isnan(target) ? 0.0 : std::max(target, 0.0);
+    setCurrentTime(target);
+    if (composition_) {
+        composition_->seek(target);
+        if (onTime_) onTime_(target);
+    } else {
+        pendingSeek_ = target;
+    }
+}
+
+void MeetingPlayer::skip(double seconds) {
+    seek(currentTime_ + seconds);
+}
+
+void MeetingPlayer::play() {
+    assertMainThread();
+    if (!composition_) {
+        playWhenLoaded_ = true;
+        return;
+    }
+    if (duration_ > 0 && currentTime_ >= duration_ - 0.05) seek(0);
+    composition_->play(rate_);
+    setPlaying(true);
+}
+
+void MeetingPlayer::pause() {
+    assertMainThread();
+    playWhenLoaded_ = false;
+    if (composition_) composition_->pause();
+    setPlaying(false);
+}
+
+void MeetingPlayer::togglePlay() {
+    if (isPlaying_) {
+        pause();
+    } else {
+        play();
+    }
+}
+
+void MeetingPlayer::cycleRate() {
+    assertMainThread();
+    const auto found = std::find(rates.begin(), rates.end(), rate_);
+    // A rate not in the list counts as the first.
+    const std::size_t index =
+        found == rates.end() ? 0 : static_cast<std::size_t>(found - rates.begin());
+    setRate(rates[(index + 1) % rates.size()]);
+}
+
+void MeetingPlayer::setRate(float rate) {
+    assertMainThread();
+    setIfChanged(rate_, rate, [&] { emit changed(Topic::rate); });
+    if (isPlaying_ && composition_) composition_->setRate(rate);
+}
+
+std::string formatRate(float rate) {
+    // std::to_chars never reads the process locale; general format with six
+    // significant digits is what "%g" prints.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(rate),
+                                      std::chars_format::general, 6);
+    return std::string(buffer, result.ptr) + "\u00d7";
+}
+
+}  // namespace OrvoUI::Model

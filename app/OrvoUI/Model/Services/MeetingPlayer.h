@@ -1,0 +1,128 @@
+#pragma once
+// Plays back the recorded audio of one stored meeting: all of its track
+// files laid over one another from time zero. Keeps an observable state for
+// the screens, accepts seeks and plays asked for while the audio loads, and
+// reports the position every quarter second while it plays. A load that
+// gives nothing to play says why, for the player views to show; nothing is
+// thrown. Main thread only.
+
+#include "AudioCommon/AudioComposition.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/Services/MeetingCompositionFactory.h"
+
+#include <qcoro/qcorotask.h>
+#include <QObject>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace OrvoUI::Model {
+
+// Why the newest load gave nothing to play.
+struct PlaybackFailure {
+    enum class Kind {
+        noOutput,     // the player was given no way to play audio
+        soundServer,  // the audio could not be sent to the sound server
+        unreadable,   // none of the files holds audio that can be decoded
+    };
+    Kind kind = Kind::unreadable;
+    std::string detail;  // soundServer: what the sound server answered
+    bool operator==(const PlaybackFailure&) const = default;
+
+    // The line the player views show under "Can't play the recording".
+    std::string userDescription() const;
+};
+
+class MeetingPlayer : public QObject, public virtual MainThreadBound {
+    Q_OBJECT
+
+  public:
+    enum class Topic { meetingID, isLoaded, isPlaying, currentTime, duration, rate, failure };
+    Q_ENUM(Topic)
+
+    // The cycle order of cycleRate().
+    static constexpr std::array<float, 5> rates{1.0f, 1.25f, 1.5f, 2.0f, 0.75f};
+    // How often the position is reported while playing.
+    static constexpr double tickInterval = 0.25;
+
+    // A new composition for each load (MeetingCompositionFactory.h).
+    using CompositionFactory = MeetingCompositionFactory;
+
+    MeetingPlayer(OrvoRuntime::MainExecutor& executor, CompositionFactory makeComposition,
+                  QObject* parent = nullptr);
+    ~MeetingPlayer() override;
+
+    const std::optional<std::string>& meetingID() const { return meetingID_; }
+    bool isLoaded() const { return isLoaded_; }
+    bool isPlaying() const { return isPlaying_; }
+    double currentTime() const { return currentTime_; }
+    double duration() const { return duration_; }
+    float rate() const { return rate_; }
+    // Set by a load of files that gave nothing to play, cleared by the next
+    // load and by unload().
+    const std::optional<PlaybackFailure>& failure() const { return failure_; }
+
+    // Told every new position, on the main thread.
+    void setOnTime(std::function<void(double)> onTime) { onTime_ = std::move(onTime); }
+
+    // Loads the files as one composition; true when something playable was
+    // loaded by this call (a newer load makes an unfinished one give up).
+    QCoro::Task<bool> load(std::string meetingID, std::vector<std::filesystem::path> files);
+    void unload();
+    void play();
+    void pause();
+    void togglePlay();
+    void seek(double seconds);
+    void skip(double seconds);
+    void cycleRate();
+    // Any rate; a playing composition follows at once, a paused one at the
+    // next play().
+    void setRate(float rate);
+
+  signals:
+    void changed(OrvoUI::Model::MeetingPlayer::Topic topic);
+
+  private:
+    void tick(double seconds);
+    void reachedEnd(std::int64_t token);
+    void startTicks(std::int64_t token);
+    void setPlaying(bool playing);
+    void setCurrentTime(double seconds);
+    void setFailure(std::optional<PlaybackFailure> failure);
+
+    OrvoRuntime::MainExecutor& executor_;
+    CompositionFactory makeComposition_;
+
+    std::optional<std::string> meetingID_;
+    bool isLoaded_ = false;
+    bool isPlaying_ = false;
+    double currentTime_ = 0;
+    double duration_ = 0;
+    float rate_ = 1.0f;
+    std::optional<PlaybackFailure> failure_;
+
+    std::function<void(double)> onTime_;
+    std::shared_ptr<AudioCommon::AudioComposition> composition_;  // the platform player
+    std::optional<double> pendingSeek_;
+    bool playWhenLoaded_ = false;
+    std::int64_t loadToken_ = 0;
+    // The load whose composition is installed; ticks and end events of
+    // another one are ignored.
+    std::int64_t installed_ = 0;
+    std::stop_source ticks_;
+    // Lets queued callbacks tell whether the player still exists.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// "%g" of the rate in the C locale followed by "×": "1.25×", "2×".
+std::string formatRate(float rate);
+
+}  // namespace OrvoUI::Model
