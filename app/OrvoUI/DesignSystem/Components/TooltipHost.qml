@@ -33,8 +33,8 @@ TooltipGate {
         tip.topPadding = 5;
         tip.bottomPadding = 5;
         tip.width = Qt.binding(() => Math.min(tip.implicitWidth, 320));
-        tip.background = ground.createObject(gate);
-        tip.contentItem = words.createObject(gate);
+        tip.background = gate.ground;
+        tip.contentItem = gate.words;
         tip.enter = fadeIn.createObject(tip);
         tip.exit = fadeOut.createObject(tip);
     }
@@ -63,27 +63,25 @@ TooltipGate {
         }
     }
 
-    Component {
-        id: ground
-        ContinuousRect {
-            objectName: AccessibilityID.tooltipGround
-            // The button's corner, 7.
-            radius: Metrics.radius.button
-            color: Tok.t1
-            visible: gate.shows
-        }
+    // The tooltip's faces, made without a parent item: the popup takes them
+    // into its own item. Made inside another item (the gate), they stayed
+    // there, drawn at the window's corner; made by a component with the
+    // popup as parent, they were logged as left out of the scene.
+    readonly property Item ground: ContinuousRect {
+        objectName: AccessibilityID.tooltipGround
+        // The button's corner, 7.
+        radius: Metrics.radius.button
+        color: Tok.t1
+        visible: gate.shows
     }
-    Component {
-        id: words
-        Text {
-            objectName: AccessibilityID.tooltipText
-            text: gate.tip.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: Tok.win
-            font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.Normal)
-            visible: gate.shows
-        }
+    readonly property Item words: Text {
+        objectName: AccessibilityID.tooltipText
+        text: gate.tip.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Tok.win
+        font: ComponentRules.font(false, Type.size(Type.Secondary) * Environment.uiScale, Font.Normal)
+        visible: gate.shows
     }
     Component {
         id: fadeIn

@@ -167,5 +167,32 @@ TEST(TooltipQml, StandsBelowThePointerInTheDesignsLook) {
     EXPECT_LE(ground->width(), 320);
 }
 
+// The popup takes in its faces: made inside another item they stayed
+// there, the text drawn at the window's corner and the ground where the
+// first tooltip opened.
+TEST(TooltipQml, ItsTextStandsInItsGroundWhereverItOpens) {
+    TooltipRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    for (const char* name : {"star", "inside"}) {
+        const QPointF centre = rig.centreOf(name);
+        rig.moveTo(QPointF(495, 315));
+        rig.moveTo(centre);
+        ASSERT_TRUE(rig.shown()) << name;
+        QQuickItem* ground = rig.harness.findItem(QStringLiteral("tooltip.ground"));
+        QQuickItem* words = rig.harness.findItem(QStringLiteral("tooltip.text"));
+        ASSERT_NE(ground, nullptr);
+        ASSERT_NE(words, nullptr);
+        const QRectF groundRect(ground->mapToScene(QPointF(0, 0)),
+                                QSizeF(ground->width(), ground->height()));
+        const QRectF wordsRect(words->mapToScene(QPointF(0, 0)),
+                               QSizeF(words->width(), words->height()));
+        EXPECT_NEAR(groundRect.x(), centre.x() + 12, 1) << name;
+        EXPECT_NEAR(groundRect.y(), centre.y() + 18, 1) << name;
+        EXPECT_NEAR(wordsRect.x(), groundRect.x() + 8, 1) << name;
+        EXPECT_NEAR(wordsRect.y(), groundRect.y() + 5, 1) << name;
+        EXPECT_TRUE(groundRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(wordsRect)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace OrvoUI::DesignSystem
