@@ -6,9 +6,9 @@
 // only what is application-wide; a view with state of its own makes its
 // presenter and hands it the bridge, from which the presenter reaches the
 // model and the areas that keep lists for every view of a kind. Neither
-// ever reaches a service. The recording, ask, library, AI access, context
-// and settings areas and the meetings screens' list are for presenters
-// only; translation and speakers are still read by QML in tests.
+// ever reaches a service. The recording, ask, library, AI access, context,
+// settings, translation and speakers areas and the meetings screens' list
+// are for presenters only.
 //
 // The composition root makes the bridge with the model and installs it on
 // the engine before the engine loads QML that uses it; an engine without
@@ -56,8 +56,6 @@ class AppBridge : public QObject {
     Q_PROPERTY(OrvoUI::App::ToastArea* toast READ toast CONSTANT)
     Q_PROPERTY(OrvoUI::App::AccountArea* account READ account CONSTANT)
     Q_PROPERTY(OrvoUI::App::GateArea* gate READ gate CONSTANT)
-    Q_PROPERTY(OrvoUI::App::TranslationArea* translation READ translation CONSTANT)
-    Q_PROPERTY(OrvoUI::App::SpeakersArea* speakers READ speakers CONSTANT)
     Q_PROPERTY(OrvoUI::App::StatusCardModel* statusCard READ statusCard CONSTANT)
     // From the launch until the main window's first frame is on the screen:
     // a view leaves what that frame does not show until it turns false.

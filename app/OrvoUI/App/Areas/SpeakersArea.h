@@ -1,13 +1,12 @@
 #pragma once
-// `AppBridge.speakers`: speaker editing in a transcript, a stored meeting's
-// or the live recording's (a `speakerScope`). What each header allows, the
-// merge targets of its menu, the drag it starts and the drops it takes, the
-// names, the same-voice hints with their texts and answers, the paragraph
-// views' speaker actions, and where the rename popover goes. Every change
-// goes through the model's speaker operations, which show their own toast
-// with undo. `revision` moves whenever the speakers, names or hints of a
-// transcript may have changed, so bindings that pass it re-read. It owns no
-// model topic: the open rename popover is `navigation.renamePopoverGroup`.
+// The bridge's speakers area, which presenters forward: speaker editing in a transcript, a stored
+// meeting's or the live recording's (a `speakerScope`). What each header allows, the merge targets
+// of its menu, the drag it starts and the drops it takes, the names, the same-voice hints with
+// their texts and answers, the paragraph views' speaker actions, and where the rename popover goes.
+// Every change goes through the model's speaker operations, which show their own toast with undo.
+// `revision` moves whenever the speakers, names or hints of a transcript may have changed, so
+// bindings that pass it re-read. It owns no model topic: the open rename popover is
+// `navigation.renamePopoverGroup`.
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/SpeakerChoiceFaces.h"

@@ -1,9 +1,8 @@
 #pragma once
-// `AppBridge.translation`: the on-device translation engine's state and its
-// download, the memory plan beside a recording, the target and automatic
-// translation, and the refined paragraph and selection translations by
-// paragraph key ("p." and the first line's id), how the transcript shows
-// translations, and each paragraph's translation state and commands.
+// The bridge's translation area, which presenters forward: the on-device translation engine's state
+// and its download, the memory plan beside a recording, the target and automatic translation, and
+// the refined paragraph and selection translations by paragraph key ("p." and the first line's id),
+// how the transcript shows translations, and each paragraph's translation state and commands.
 // Operations that need the engine pass the model's gate, which says in a
 // toast why it cannot run; a download starts only from a missing or failed
 // model.
@@ -31,7 +30,7 @@ namespace OrvoUI::App {
 class ParagraphTranslationActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by AppBridge.translation")
+    QML_UNCREATABLE("made by the bridge")
     Q_PROPERTY(bool liveTranslation READ liveTranslation CONSTANT)
     Q_PROPERTY(QString displayMode READ displayMode CONSTANT)
 

@@ -185,7 +185,7 @@ constexpr const char* paragraphScene = R"(
         color: Tok.win
         readonly property var ids: ["l1", "l2"]
         readonly property paragraphTranslation state:
-            AppBridge.translation.paragraphState(ids, AppBridge.translation.paragraphRevision)
+            bridgeTranslation.paragraphState(ids, bridgeTranslation.paragraphRevision)
         TranslationBlock {
             objectName: "block"
             y: 10
@@ -193,8 +193,8 @@ constexpr const char* paragraphScene = R"(
             firstLineID: "l1"
             translation: parent.state
             onHide: {
-                const actions = AppBridge.translation.paragraphActions(
-                    AppBridge.speakers.liveScope(), parent.ids);
+                const actions = bridgeTranslation.paragraphActions(
+                    bridgeSpeakers.liveScope(), parent.ids);
                 if (actions) actions.hide();
             }
         }
@@ -204,6 +204,11 @@ TEST(BridgeParagraphTranslation, ABlockOverTheAreaRedrawsAndHidesThroughTheModel
     ParagraphBridgeRig rig;
     Testing::QmlHarness harness;
     AppBridge::install(harness.engine(), rig.bridge);
+    // The areas a paragraph view's presenter forwards to, handed to the
+    // scene as the presenter would hold them.
+    harness.engine().rootContext()->setContextProperty("bridgeTranslation",
+                                                       rig.bridge.translation());
+    harness.engine().rootContext()->setContextProperty("bridgeSpeakers", rig.bridge.speakers());
     ASSERT_NE(harness.loadInline(paragraphScene), nullptr);
     QQuickItem* block = harness.findItem("block");
     ASSERT_NE(block, nullptr);

@@ -51,8 +51,8 @@ QByteArray pickerScene(int width, bool onboarding = false) {
            "; height: 460; color: Tok.win\n"
            "TranslationLanguagePicker {\nx: 16; y: 16; width: " +
            QByteArray::number(width) +
-           "\nlanguages: AppBridge.translation.languages\n"
-           "toggle: (code) => AppBridge.translation.toggleLanguage(code)\n"
+           "\nlanguages: bridgeTranslation.languages\n"
+           "toggle: (code) => bridgeTranslation.toggleLanguage(code)\n"
            "identifier: (code) => AccessibilityID." +
            builder + "(code)\n}\n}";
 }
@@ -70,12 +70,16 @@ EnvironmentOverrides pickerLook(bool dark, bool contrast = false, bool reduce = 
 
 struct PickerRig {
     AppModelTesting testing;
-    Testing::QmlHarness harness;
+    // Before the harness, so that the scene goes before the area it reads.
     AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
 
     explicit PickerRig(const EnvironmentOverrides& environment = pickerLook(false)) {
         harness.setEnvironment(environment);
         AppBridge::install(harness.engine(), bridge);
+        // The area the settings and onboarding presenters hand the picker.
+        harness.engine().rootContext()->setContextProperty("bridgeTranslation",
+                                                           bridge.translation());
     }
     bool load(int width, bool onboarding = false) {
         if (!harness.loadInline(pickerScene(width, onboarding))) return false;
