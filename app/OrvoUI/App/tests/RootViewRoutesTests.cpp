@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "OrvoUI/Testing/WindowActionsLog.h"
 
@@ -207,6 +208,37 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
         scene.settle();
         EXPECT_EQ(scene.testing->navigation().searchQuery.get(), "budget");
     }
+}
+
+// Rename from the meetings list opens the meeting with its title field
+// taking the keys: the field made with the screen had the focus of its own
+// scope only, and what was typed went nowhere until a click.
+TEST(RootViewRoutes, RenameFromTheListOpensTheTitleFieldUnderTheKeys) {
+    RoutedRootScene scene;
+    ASSERT_NE(scene.root, nullptr);
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Weekly sync";
+    scene.testing.store->addMeeting(meeting);
+    emit scene.testing.store->changed(Model::MeetingStore::Topic::meetings);
+    scene.testing->navigation().go({Model::Screen::Kind::meetings});
+    scene.settle();
+    QQuickItem* start = scene.harness.findItem(QStringLiteral("sidebar.home"));
+    ASSERT_NE(start, nullptr);
+    start->forceActiveFocus();
+    scene.settle();
+
+    scene.testing->navigation().go(
+        Model::Screen::detail("m1", Model::DetailTab::summary, {.editTitle = true}));
+    scene.settle();
+    QQuickItem* focused = scene.harness.window()->activeFocusItem();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), "detail.title.field");
+    scene.harness.type("!");
+    scene.settle();
+    QQuickItem* field = scene.harness.findItem(QStringLiteral("detail.title.field"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Weekly sync!"));
 }
 
 // The app's views are named by file and compiled when first shown: a
