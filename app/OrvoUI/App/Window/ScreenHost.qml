@@ -83,7 +83,10 @@ Item {
     Component {
         id: frame
 
-        Rectangle {
+        // A focus scope, so that the stack's focus on the shown screen goes
+        // on to what the screen holds focused (a field a request opened)
+        // rather than stopping at the frame.
+        FocusScope {
             id: screenFrame
 
             required property int kind
@@ -92,10 +95,13 @@ Item {
             readonly property alias view: body.item
 
             objectName: AccessibilityID.screen(RootRules.screenName(screenFrame.kind))
-            color: Tok.win
             Accessible.role: Accessible.Pane
             Accessible.name: RootRules.screenName(screenFrame.kind)
 
+            Rectangle {
+                anchors.fill: parent
+                color: Tok.win
+            }
             Loader {
                 id: body
                 anchors.fill: parent

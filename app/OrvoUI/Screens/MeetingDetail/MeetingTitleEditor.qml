@@ -51,19 +51,6 @@ Item {
         if (root.editRequest === 0 || root.editing)
             return;
         root.startEditing();
-        // A request that opens the screen starts editing while the screen is
-        // still being made, before its focus scopes hold the focus: the field
-        // then had the focus of its scope but not the keys.
-        keysOnceMade.restart();
-    }
-
-    Timer {
-        id: keysOnceMade
-        interval: 0
-        onTriggered: {
-            if (root.editing)
-                field.forceActiveFocus();
-        }
     }
 
     onEditRequestChanged: honourRequest()
