@@ -50,6 +50,19 @@ function(orvo_install_app)
   install(TARGETS orvo-file-readers LIBRARY DESTINATION "${ORVO_APP_ROOT}/lib")
   # The web engine module, opened from there when a web summary is first shown.
   install(TARGETS orvo-web-engine LIBRARY DESTINATION "${ORVO_APP_ROOT}/lib")
+  # What is installed is also run from the build tree, and carries the
+  # installed path from the start. Otherwise CMake pads its empty build path
+  # with colons, to leave room for the installed one, and the loader reads
+  # each empty entry as the current folder: a program run from the build tree
+  # would take a library from wherever it was started, before the system's.
+  # The build tree lays out app/Orvo and app/lib as the installed folder does.
+  set_target_properties(orvo orvo-m2m100-helper orvo-engine orvo-file-readers orvo-web-engine
+                        PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  add_test(NAME "runpath:BuiltProgramsSearchNoRelativeFolder"
+           COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/tests/runpath-entries"
+                   $<TARGET_FILE:orvo> $<TARGET_FILE:orvo-m2m100-helper> $<TARGET_FILE:orvo-engine>
+                   $<TARGET_FILE:orvo-file-readers> $<TARGET_FILE:orvo-web-engine>)
+  set_tests_properties("runpath:BuiltProgramsSearchNoRelativeFolder" PROPERTIES LABELS scripts)
 
   set(data "${CMAKE_BINARY_DIR}/install-data")
   file(MAKE_DIRECTORY "${data}")
