@@ -168,15 +168,23 @@ void interleaveForNibbles(const float* x, std::int64_t columns, float* out);
 void splitForBytes(const float* x, std::int64_t columns, float* out);
 
 // The integer kernels: 4 bits in groups of 64, with AVX-512 VNNI or
-// AVX-VNNI. Each group's activations become 24-bit integers against the
-// group's largest magnitude, each split into three signed byte digits, the
-// most significant first; every 128 columns (64 bytes of a weight row) take
+// AVX-VNNI. Each group's activations become 16-bit integers against the
+// group's largest magnitude, each split into two signed byte digits, the
+// more significant first; every 128 columns (64 bytes of a weight row) take
 // integerBlockBytes of digits, in the order the kernel reads the bytes' low
 // and high nibbles, and 16 scales, lanes 0 to 7 the first group's and 8 to
 // 15 the second's. A last block of one group is padded with zero digits and
-// scales.
+// scales. Two digits, not three: a step of 4-bit products was bound by the
+// dot products, at some three fifths of the read floor, and a value within
+// 2^-15 of its group's largest keeps a product well inside the 4-bit
+// weights' own error.
 constexpr int integerGroupSize = 64;
-constexpr std::int64_t integerBlockBytes = 3 * 128;
+constexpr int integerDigits = 2;
+constexpr std::int64_t integerBlockBytes = integerDigits * 128;
+// The largest magnitude two balanced digits hold, 127 * 256 + 127: a group's
+// largest value becomes it, and every value is rounded to the nearest
+// multiple of the group's largest over it.
+constexpr std::int32_t largestDigitValue = 127 * 257;
 bool integerKernelHandles(int bits, int groupSize);
 bool integerKernelHandles(const PackedMatrix& matrix);
 // Fills (columns + 127) / 128 blocks of digits and of scales; `columns` is a

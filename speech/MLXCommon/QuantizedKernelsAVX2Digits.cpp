@@ -28,9 +28,6 @@ namespace MLXCommon::quantized {
 
 namespace {
 
-// The largest value three balanced digits hold, as digitsForNibbles.
-constexpr std::int32_t largestDigits = 8355711;
-
 // Even (odd = 0) or odd columns of 16 from `x`, in order.
 ORVO_AVX2_ONLY_INLINE __m256 alternateColumns(const float* x, int odd) {
     const __m256 first = _mm256_loadu_ps(x);
@@ -62,7 +59,7 @@ ORVO_AVX2_ONLY_INLINE GroupRange rangeOfGroup(const float* x) {
     return {*std::max_element(lanes, lanes + 8), finite != 0};
 }
 
-// Digits gathered as digitBytes gathers them, in order and signed.
+// Bytes packed as digitBytes packs them, in order and signed.
 ORVO_AVX2_ONLY_INLINE __m256i inOrder(__m256i bytes) {
     return _mm256_xor_si256(
         _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)),
@@ -71,37 +68,33 @@ ORVO_AVX2_ONLY_INLINE __m256i inOrder(__m256i bytes) {
 
 // Digit d of a group's 32 even (odd = 0) or odd columns as bytes, in
 // order, in digits[d], least significant first; `inverse` is the digits'
-// largest over the group's. Within the clamp a value v has one set of
-// balanced digits, v = d0 + 256 d1 + 65536 d2, each in [-128, 127], and
-// v + 0x808080 holds d + 128 in each of its three low bytes: the digits are
+// largest over the group's. Within the clamp a value v has one pair of
+// balanced digits, v = d0 + 256 d1, each in [-128, 127], and v + 0x8080,
+// from 257 to 65535, holds d + 128 in each of its two bytes: the digits are
 // those bytes with their top bits flipped, with no carry to follow.
 ORVO_AVX2_ONLY_INLINE void digitBytes(const float* x, int odd, __m256 inverse,
-                                      __m256i (&digits)[3]) {
-    // Bytes 0, 1 and 2 of each 32-bit lane of a 128-bit lane, gathered into
-    // its first, second and third 4 bytes.
-    const __m256i spread = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, -1, -1, -1, -1,
-                                            0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, -1, -1, -1, -1);
-    __m256i gathered[4];
+                                      __m256i (&digits)[integerDigits]) {
+    __m256i biased[4];
     for (int part = 0; part < 4; ++part) {
         const __m256 scaled = _mm256_mul_ps(alternateColumns(x + part * 16, odd), inverse);
         const __m256 rounding =
             _mm256_blendv_ps(_mm256_set1_ps(0.5f), _mm256_set1_ps(-0.5f),
                              _mm256_cmp_ps(scaled, _mm256_setzero_ps(), _CMP_LT_OQ));
         __m256i value = _mm256_cvttps_epi32(_mm256_add_ps(scaled, rounding));
-        value = _mm256_min_epi32(_mm256_max_epi32(value, _mm256_set1_epi32(-largestDigits)),
-                                 _mm256_set1_epi32(largestDigits));
-        gathered[part] =
-            _mm256_shuffle_epi8(_mm256_add_epi32(value, _mm256_set1_epi32(0x808080)), spread);
+        value = _mm256_min_epi32(_mm256_max_epi32(value, _mm256_set1_epi32(-largestDigitValue)),
+                                 _mm256_set1_epi32(largestDigitValue));
+        biased[part] = _mm256_add_epi32(value, _mm256_set1_epi32(0x8080));
     }
-    // In each 128-bit lane, digit d of the four parts' 4 values side by
-    // side; then the lanes' halves of each part in turn.
-    const __m256i low01 = _mm256_unpacklo_epi32(gathered[0], gathered[1]);
-    const __m256i low23 = _mm256_unpacklo_epi32(gathered[2], gathered[3]);
-    const __m256i high01 = _mm256_unpackhi_epi32(gathered[0], gathered[1]);
-    const __m256i high23 = _mm256_unpackhi_epi32(gathered[2], gathered[3]);
-    digits[0] = inOrder(_mm256_unpacklo_epi64(low01, low23));
-    digits[1] = inOrder(_mm256_unpackhi_epi64(low01, low23));
-    digits[2] = inOrder(_mm256_unpacklo_epi64(high01, high23));
+    // In 16 bits, exactly: in each 128-bit lane 4 values of one part, then 4
+    // of the next; their low and high bytes apart, in 8 bits the four
+    // parts' 4 values of a 128-bit lane side by side.
+    const __m256i first = _mm256_packus_epi32(biased[0], biased[1]);
+    const __m256i second = _mm256_packus_epi32(biased[2], biased[3]);
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    digits[0] = inOrder(
+        _mm256_packus_epi16(_mm256_and_si256(first, lowBytes), _mm256_and_si256(second, lowBytes)));
+    digits[1] =
+        inOrder(_mm256_packus_epi16(_mm256_srli_epi16(first, 8), _mm256_srli_epi16(second, 8)));
 }
 
 }  // namespace
@@ -116,18 +109,19 @@ ORVO_AVX2_ONLY void digitsForNibblesAVX2(const float* x, std::int64_t columns, s
         const int half = static_cast<int>(start % 128 / integerGroupSize);
         const GroupRange range = rangeOfGroup(x + start);
         const float scale =
-            range.finite ? range.most / static_cast<float>(largestDigits) : std::nanf("");
+            range.finite ? range.most / static_cast<float>(largestDigitValue) : std::nanf("");
         std::fill_n(blockScales + block * 16 + half * 8, 8, scale);
         if (!range.finite || !(range.most > 0)) continue;
-        const __m256 inverse = _mm256_set1_ps(static_cast<float>(largestDigits) / range.most);
+        const __m256 inverse = _mm256_set1_ps(static_cast<float>(largestDigitValue) / range.most);
         std::int8_t* out = digits + block * integerBlockBytes + half * 32;
         for (int odd = 0; odd < 2; ++odd) {
-            __m256i bytes[3];
+            __m256i bytes[integerDigits];
             digitBytes(x + start, odd, inverse, bytes);
             // The most significant digit comes first.
-            for (int digit = 0; digit < 3; ++digit) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (2 - digit) * 128 + odd * 64),
-                                    bytes[digit]);
+            for (int digit = 0; digit < integerDigits; ++digit) {
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(out + (integerDigits - 1 - digit) * 128 + odd * 64),
+                    bytes[digit]);
             }
         }
     }
@@ -141,18 +135,18 @@ ORVO_AVX2_ONLY void pairedDigitsForAVX2(const float* x, std::int64_t columns, st
         // significant first; a last block of one group is padded with zeros.
         // Zeroed vector by vector where a group has none: zeroing the array
         // whole took the compiler's string store, half of this function.
-        __m256i bytes[2][2][3];
+        __m256i bytes[2][2][integerDigits];
         for (int half = 0; half < 2; ++half) {
             const std::int64_t g = 2 * pair + half;
             const float* start = x + g * integerGroupSize;
             const GroupRange range = g < groups ? rangeOfGroup(start) : GroupRange{0, true};
             if (g < groups) {
-                groupScales[g] =
-                    range.finite ? range.most / static_cast<float>(largestDigits) : std::nanf("");
+                groupScales[g] = range.finite ? range.most / static_cast<float>(largestDigitValue)
+                                              : std::nanf("");
             }
             if (range.finite && range.most > 0) {
                 const __m256 inverse =
-                    _mm256_set1_ps(static_cast<float>(largestDigits) / range.most);
+                    _mm256_set1_ps(static_cast<float>(largestDigitValue) / range.most);
                 for (int odd = 0; odd < 2; ++odd) digitBytes(start, odd, inverse, bytes[half][odd]);
             } else {
                 for (auto& parity : bytes[half]) {
@@ -164,8 +158,8 @@ ORVO_AVX2_ONLY void pairedDigitsForAVX2(const float* x, std::int64_t columns, st
         // in each 128-bit lane; the kernel reads the first and third of both
         // groups side by side, then the second and fourth.
         std::int8_t* block = digits + pair * integerBlockBytes;
-        for (int digit = 0; digit < 3; ++digit) {
-            std::int8_t* plane = block + (2 - digit) * 128;
+        for (int digit = 0; digit < integerDigits; ++digit) {
+            std::int8_t* plane = block + (integerDigits - 1 - digit) * 128;
             for (int odd = 0; odd < 2; ++odd) {
                 const __m256i first = bytes[0][odd][digit];
                 const __m256i second = bytes[1][odd][digit];

@@ -43,7 +43,7 @@ void pairDigitsForAVX2(std::int8_t* digits, std::int64_t blocks) {
     // fourth runs alike.
     constexpr int order[16] = {0, 4, 2, 6, 8, 12, 10, 14, 1, 5, 3, 7, 9, 13, 11, 15};
     std::int8_t runs[128];
-    for (std::int64_t plane = 0; plane < blocks * 3; ++plane) {
+    for (std::int64_t plane = 0; plane < blocks * integerDigits; ++plane) {
         std::int8_t* at = digits + plane * 128;
         std::memcpy(runs, at, sizeof runs);
         for (int k = 0; k < 16; ++k) std::memcpy(at + 8 * k, runs + 8 * order[k], 8);
@@ -110,16 +110,14 @@ ORVO_AVX2_INLINE __m256i digitSum(const PairNibbles& n, const std::int8_t* d) {
 }
 
 // The exact sums of a pair of groups, lanes 0, 1, 4 and 5 the first group's
-// and the others the second's, each over 16 columns: at most 16 * 15 * 8355711, about
-// 2.005e9, below 2^31. `d` is the pair's block of digits in the order
-// pairDigitsForAVX2 leaves them, the most significant digit first.
+// and the others the second's, each over 16 columns: at most 16 * 15 * 32639,
+// below 2^24, so that they become floats exactly. `d` is the pair's block of
+// digits in the order pairDigitsForAVX2 leaves them, the more significant
+// digit first.
 ORVO_AVX2_INLINE __m256 pairSum(const PairNibbles& n, const std::int8_t* d) {
-    const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i upper =
+    return _mm256_cvtepi32_ps(
         _mm256_add_epi32(_mm256_madd_epi16(digitSum(n, d), _mm256_set1_epi16(256)),
-                         _mm256_madd_epi16(digitSum(n, d + 128), ones));
-    return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_slli_epi32(upper, 8),
-                                               _mm256_madd_epi16(digitSum(n, d + 256), ones)));
+                         _mm256_madd_epi16(digitSum(n, d + 128), _mm256_set1_epi16(1))));
 }
 
 // The block of digits of groups g and g + 1 (g even) of one activation row.

@@ -2,9 +2,9 @@
 // more instructions than reading them costs time, even sixteen lanes wide;
 // in bytes they unpack with one mask and one shift, and one integer dot
 // product multiplies 64 of them. The activations become integers for it,
-// three signed byte digits of a 24-bit value per column against the
-// largest of its group, so that a product stays as close to the float sums
-// as float rounding is; the digits' sums are exact.
+// two signed byte digits of a 16-bit value per column against the largest
+// of its group; the digits' sums are exact, and small enough (eight columns
+// of 15 * 32639 a lane, below 2^24) that they become floats exactly.
 // A 256-bit form does the same on AVX-VNNI. As in the AVX2 file, only
 // functions marked ORVO_VNNI or ORVO_AVXVNNI use the instruction sets, they
 // are reached only after avx512VNNIAvailable() or avxVNNIAvailable() said
@@ -25,13 +25,6 @@
 #endif
 
 namespace MLXCommon::quantized {
-
-namespace {
-
-// The largest value three balanced digits hold: 127 * (65536 + 256 + 1).
-constexpr std::int32_t largestDigits = 8355711;
-
-}  // namespace
 
 bool integerKernelHandles(int bits, int groupSize) {
     return bits == 4 && groupSize == integerGroupSize;
@@ -59,10 +52,11 @@ void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
         }
         // A group that is all zeros has zero digits; one that holds an
         // infinity or NaN gives NaN, as the float sums would.
-        const float scale = finite ? largest / static_cast<float>(largestDigits) : std::nanf("");
+        const float scale =
+            finite ? largest / static_cast<float>(largestDigitValue) : std::nanf("");
         std::fill_n(blockScales + block * 16 + half * 8, 8, scale);
         if (!finite || !(largest > 0)) continue;
-        const float inverse = static_cast<float>(largestDigits) / largest;
+        const float inverse = static_cast<float>(largestDigitValue) / largest;
         // Column start + 2k + odd is byte k of the group's packed words, its
         // low nibble for an even column and its high one for an odd one.
         std::int8_t* out = digits + block * integerBlockBytes + half * 32;
@@ -71,12 +65,13 @@ void digitsForNibbles(const float* x, std::int64_t columns, std::int8_t* digits,
                 const float scaled = x[start + 2 * k + odd] * inverse;
                 std::int32_t value =
                     static_cast<std::int32_t>(scaled + (scaled < 0 ? -0.5f : 0.5f));
-                value = std::clamp(value, -largestDigits, largestDigits);
-                for (int digit = 0; digit < 3; ++digit) {
+                value = std::clamp(value, -largestDigitValue, largestDigitValue);
+                for (int digit = 0; digit < integerDigits; ++digit) {
                     const std::int32_t low = ((value + 128) & 255) - 128;
                     value = (value - low) >> 8;
                     // The most significant digit comes first.
-                    out[(2 - digit) * 128 + odd * 64 + k] = static_cast<std::int8_t>(low);
+                    out[(integerDigits - 1 - digit) * 128 + odd * 64 + k] =
+                        static_cast<std::int8_t>(low);
                 }
             }
         }
@@ -189,9 +184,9 @@ ORVO_VNNI_INLINE __m128 laneSums(__m512 first, __m512 second) {
 // Output rows [firstRow, endRow) for activation rows [q0, q0 + rows),
 // `walked` weight rows at a time. Each 64 bytes of a weight row are two
 // groups: their low nibbles and their high ones, each a vector of 64
-// bytes, meet the digits in three dot products apiece, the more significant
-// sums shifted up between digits, so that each lane ends with one exact sum
-// of eight columns of one group. With one activation row (a decoder's
+// bytes, meet the digits in two dot products apiece, the more significant
+// digit's sums shifted up before the other's, so that each lane ends with
+// one exact sum of eight columns of one group. With one activation row (a decoder's
 // step), four weight rows share each load of its digits and two
 // reductions: its rows are eight blocks long, and the work of a row outside
 // its blocks was a fifth of the loop.
@@ -255,8 +250,8 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
                 __m512i sum[walked];
 #pragma GCC unroll 4
                 for (int w = 0; w < walked; ++w) sum[w] = _mm512_setzero_si512();
-#pragma GCC unroll 3
-                for (int digit = 0; digit < 3; ++digit) {
+#pragma GCC unroll 2
+                for (int digit = 0; digit < integerDigits; ++digit) {
                     const __m512i evenDigits = digitsAt(d, digit * 128);
                     const __m512i oddDigits = digitsAt(d, digit * 128 + 64);
 #pragma GCC unroll 4
@@ -334,10 +329,7 @@ ORVO_AVXVNNI inline __m256i groupSum256(const std::uint8_t* bytes, const std::in
     sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 64));
     sum = _mm256_slli_epi32(sum, 8);
     sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 128));
-    sum = _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 192));
-    sum = _mm256_slli_epi32(sum, 8);
-    sum = _mm256_dpbusd_avx_epi32(sum, even, digitsAt256(d, 256));
-    return _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 320));
+    return _mm256_dpbusd_avx_epi32(sum, odd, digitsAt256(d, 192));
 }
 
 // Output rows [firstRow, endRow) for activation rows [q0, q0 + rows), one

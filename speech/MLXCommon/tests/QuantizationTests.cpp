@@ -123,6 +123,10 @@ TEST(Quantization, DequantizedValuesStayWithinHalfAStep) {
     }
 }
 
+::testing::AssertionResult matchesFloatSums(const at::Tensor& actual, const at::Tensor& expected,
+                                            const QuantizedTensor& q, const at::Tensor& x, int bits,
+                                            double tolerance);
+
 TEST(Quantization, MatmulEqualsDequantizeThenMultiply) {
     // Against the bit-stream reading above, for every width.
     for (int bits : {2, 3, 4, 5, 6, 8}) {
@@ -131,7 +135,7 @@ TEST(Quantization, MatmulEqualsDequantizeThenMultiply) {
         at::Tensor x = at::randn({2, 3, 128});
         at::Tensor reference = at::matmul(x.to(at::kDouble), naiveDequantize(q, 64, bits).t());
         at::Tensor result = quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits);
-        EXPECT_TRUE(allCloseRelative(result, reference.to(at::kFloat), 1e-5));
+        EXPECT_TRUE(matchesFloatSums(result, reference.to(at::kFloat), q, x, bits, 1e-5));
     }
     for (int bits : {4, 8, 3}) {
         for (std::int64_t rows : {48, 700}) {  // one block, and several blocks
@@ -141,7 +145,7 @@ TEST(Quantization, MatmulEqualsDequantizeThenMultiply) {
             at::Tensor reference =
                 at::matmul(x, dequantize(q.weight, q.scales, q.biases, 64, bits).t());
             at::Tensor result = quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits);
-            EXPECT_TRUE(allCloseRelative(result, reference, 1e-5));
+            EXPECT_TRUE(matchesFloatSums(result, reference, q, x, bits, 1e-5));
         }
     }
 }
@@ -185,6 +189,77 @@ at::Tensor termMagnitude(const QuantizedTensor& q, const at::Tensor& x, int grou
                << "largest difference " << worst << " of the terms' size";
     }
     return ::testing::AssertionSuccess();
+}
+
+constexpr QuantizedKernel integerKernels[] = {QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni,
+                                              QuantizedKernel::avx2integer};
+
+// Whether `kernel` multiplies digits of the activations for this layout
+// rather than the activations themselves.
+bool roundsToDigits(QuantizedKernel kernel, int bits, int groupSize) {
+    return std::find(std::begin(integerKernels), std::end(integerKernels), kernel) !=
+               std::end(integerKernels) &&
+           quantized::integerKernelHandles(bits, groupSize);
+}
+
+// How far an integer kernel's product may be from the float sums beyond
+// their rounding: it rounds each activation to a multiple of 1 /
+// largestDigitValue (1 / 32639, about 2^-15) of its group's largest
+// magnitude M, off by at most M / 65278, and a row meets that error in each
+// of its groups through |scale| times the group's levels (0 to 15); its
+// offsets meet the groups' sums of the activations as they are. Over the
+// groups, |scale| * (the sum of the group's levels) * M / 65278, for each
+// activation row and weight row.
+at::Tensor digitRounding(const QuantizedTensor& q, const at::Tensor& x) {
+    const std::int64_t rows = q.weight.size(0);
+    const std::int64_t columns = q.weight.size(1) * 32 / 4;
+    const std::int64_t groups = columns / quantized::integerGroupSize;
+    const at::Tensor levelSums = unpackQuantized(q.weight, 4)
+                                     .to(at::kDouble)
+                                     .reshape({rows, groups, quantized::integerGroupSize})
+                                     .sum(-1);
+    const at::Tensor largest =
+        x.to(at::kDouble).abs().reshape({-1, groups, quantized::integerGroupSize}).amax(-1);
+    return at::matmul(largest, (levelSums * q.scales.to(at::kDouble).abs()).t()) /
+           (2.0 * quantized::largestDigitValue);
+}
+
+// An integer kernel's product against the float sums: within `tolerance`
+// of the terms' size, as any other order of the sums, plus the rounding of
+// the activations to digits.
+::testing::AssertionResult withinOfTermsAndDigits(const at::Tensor& actual,
+                                                  const at::Tensor& expected,
+                                                  const at::Tensor& terms, double tolerance,
+                                                  const QuantizedTensor& q, const at::Tensor& x) {
+    if (actual.sizes() != expected.sizes()) {
+        return ::testing::AssertionFailure()
+               << "shape " << actual.sizes() << " vs " << expected.sizes();
+    }
+    const at::Tensor bound = terms * tolerance + digitRounding(q, x);
+    const at::Tensor ratio =
+        (actual.to(at::kDouble) - expected.to(at::kDouble)).abs() / (bound + 1e-300);
+    const double worst = ratio.max().item<double>();
+    if (worst > 1) {
+        return ::testing::AssertionFailure() << "largest difference " << worst << " of the bound";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A product of quantizedMatmul (groups of 64) against the float sums, as
+// allCloseRelative; where the dispatch takes an integer kernel's digits of
+// the activations (a few rows at 4 bits, on a processor that has one), on
+// the scale of the terms with the digits' rounding.
+::testing::AssertionResult matchesFloatSums(const at::Tensor& actual, const at::Tensor& expected,
+                                            const QuantizedTensor& q, const at::Tensor& x, int bits,
+                                            double tolerance) {
+    const at::Tensor rows = x.reshape({-1, x.size(-1)});
+    if (rows.size(0) > quantizedRowKernelLimit ||
+        !roundsToDigits(fastestQuantizedKernel(), bits, 64)) {
+        return allCloseRelative(actual, expected, tolerance);
+    }
+    return withinOfTermsAndDigits(actual.reshape({rows.size(0), -1}),
+                                  expected.reshape({rows.size(0), -1}),
+                                  termMagnitude(q, rows, 64, bits), tolerance, q, rows);
 }
 
 // Every layout the row kernels see: widths the vector kernels take and
@@ -240,7 +315,11 @@ TEST(QuantizedProduct, RowKernelsMatchTheReferenceForEveryLayout) {
         EXPECT_TRUE(withinOfTerms(portable, reference, terms, 1e-5));
         at::Tensor dispatched =
             quantizedMatmul(x, q.weight, q.scales, q.biases, layout.groupSize, layout.bits);
-        EXPECT_TRUE(withinOfTerms(dispatched, reference, terms, 1e-5));
+        if (roundsToDigits(fastestQuantizedKernel(), layout.bits, layout.groupSize)) {
+            EXPECT_TRUE(withinOfTermsAndDigits(dispatched, reference, terms, 1e-5, q, x));
+        } else {
+            EXPECT_TRUE(withinOfTerms(dispatched, reference, terms, 1e-5));
+        }
     });
 }
 
@@ -257,8 +336,12 @@ TEST_P(VectorRowKernel, MatchesThePortableKernelForEveryLayout) {
                                                   layout.bits, QuantizedKernel::portable, 1);
         at::Tensor vector = quantizedRowProduct(x, q.weight, q.scales, q.biases, layout.groupSize,
                                                 layout.bits, kernel, 1);
-        EXPECT_TRUE(withinOfTerms(vector, portable,
-                                  termMagnitude(q, x, layout.groupSize, layout.bits), 1e-6));
+        const at::Tensor terms = termMagnitude(q, x, layout.groupSize, layout.bits);
+        if (roundsToDigits(kernel, layout.bits, layout.groupSize)) {
+            EXPECT_TRUE(withinOfTermsAndDigits(vector, portable, terms, 1e-6, q, x));
+        } else {
+            EXPECT_TRUE(withinOfTerms(vector, portable, terms, 1e-6));
+        }
     });
 }
 
@@ -280,9 +363,6 @@ INSTANTIATE_TEST_SUITE_P(QuantizedProduct, VectorRowKernel,
                                      return "AVXVNNI";
                              }
                          });
-
-constexpr QuantizedKernel integerKernels[] = {QuantizedKernel::avx512vnni, QuantizedKernel::avxvnni,
-                                              QuantizedKernel::avx2integer};
 
 // The integer kernels take whole 4-bit groups of 64 in runs of two (a block
 // of digits) and of eight (one vector of group totals): every count of
@@ -314,7 +394,8 @@ TEST(QuantizedProduct, IntegerKernelsMatchThePortableKernelForEveryGroupCount) {
                         x, q.weight, q.scales, q.biases, 64, 4, QuantizedKernel::portable, 1);
                     const at::Tensor integer =
                         quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4, kernel, 1);
-                    EXPECT_TRUE(withinOfTerms(integer, portable, termMagnitude(q, x, 64, 4), 1e-6));
+                    EXPECT_TRUE(withinOfTermsAndDigits(integer, portable,
+                                                       termMagnitude(q, x, 64, 4), 1e-6, q, x));
                 }
             }
         }
@@ -338,7 +419,8 @@ TEST(QuantizedProduct, AVX2IntegerKernelKeepsEachGroupOfAPairToItself) {
                                                             QuantizedKernel::portable, 1);
             const at::Tensor integer = quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4,
                                                            QuantizedKernel::avx2integer, 1);
-            EXPECT_TRUE(withinOfTerms(integer, portable, termMagnitude(q, x, 64, 4), 1e-6));
+            EXPECT_TRUE(
+                withinOfTermsAndDigits(integer, portable, termMagnitude(q, x, 64, 4), 1e-6, q, x));
         }
     }
 }
@@ -389,8 +471,70 @@ TEST(QuantizedProduct, IntegerKernelsKeepGroupsOfAnyRange) {
     for (QuantizedKernel kernel : integerKernels) {
         if (!isAvailable(kernel)) continue;
         SCOPED_TRACE(static_cast<int>(kernel));
-        EXPECT_TRUE(withinOfTerms(product(kernel), product(QuantizedKernel::portable),
-                                  termMagnitude(q, x, 64, 4), 1e-6));
+        EXPECT_TRUE(withinOfTermsAndDigits(product(kernel), product(QuantizedKernel::portable),
+                                           termMagnitude(q, x, 64, 4), 1e-6, q, x));
+    }
+}
+
+// Each digit of an activation at its weight: groups whose values the two
+// digits hold exactly (integers up to the digits' largest, itself among
+// them, on either side of each digit's range, and the same over a power of
+// two), where an integer kernel is as close to the float sums as float
+// rounding is; and a group of one large value among many below one unit of
+// the more significant digit, which only the less significant one holds.
+// A digit dropped, shifted by the wrong amount or read in the other's
+// place moves a product by many times the bound.
+TEST(QuantizedProduct, IntegerKernelsKeepEveryDigitOfEachValue) {
+    const float largest = quantized::largestDigitValue;
+    const at::Tensor integers = [largest] {
+        at::Tensor group = at::randint(-32639, 32640, {64}).to(at::kFloat);
+        const float edges[] = {largest, -largest, 127, -128, 128, -129,  255,    256,
+                               -256,    -257,     1,   -1,   0,   32512, -32512, 32383};
+        for (std::size_t i = 0; i < std::size(edges); ++i) group[4 * i] = edges[i];
+        return group;
+    }();
+    // Below 128 / 32639 of the largest: each value's more significant digit
+    // is zero, its less significant one 80 to 127 in magnitude.
+    const at::Tensor smallBesideLarge = [] {
+        at::Tensor group = (at::rand({64}) * 0.14 + 0.25) * at::randn({64}).sign();
+        group[37] = -100;
+        return group;
+    }();
+    struct Case {
+        const char* name;
+        at::Tensor group;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"integers the digits hold", integers, true},
+        {"those integers times 2^-20", integers * std::ldexp(1.0f, -20), true},
+        {"those integers times 2^20", integers * std::ldexp(1.0f, 20), true},
+        {"one large value among small ones", smallBesideLarge, false},
+    };
+    const QuantizedTensor q = quantize(at::randn({19, 256}), 64, 4);
+    for (QuantizedKernel kernel : integerKernels) {
+        if (!isAvailable(kernel)) continue;
+        for (const Case& c : cases) {
+            for (std::int64_t activations : {1, 2}) {
+                SCOPED_TRACE(std::to_string(static_cast<int>(kernel)) + ", " + c.name + ", " +
+                             std::to_string(activations) + " rows of activations");
+                // The group in the second of four, beside groups of random
+                // values of its size in the other activation row.
+                at::Tensor x = at::zeros({activations, 256});
+                x[0].narrow(0, 64, 64).copy_(c.group);
+                if (activations == 2) x[1].copy_(at::randn({256}) * c.group.abs().max());
+                const at::Tensor portable = quantizedRowProduct(x, q.weight, q.scales, q.biases, 64,
+                                                                4, QuantizedKernel::portable, 1);
+                const at::Tensor integer =
+                    quantizedRowProduct(x, q.weight, q.scales, q.biases, 64, 4, kernel, 1);
+                const at::Tensor terms = termMagnitude(q, x, 64, 4);
+                if (c.exact) {
+                    EXPECT_TRUE(withinOfTerms(integer.narrow(0, 0, 1), portable.narrow(0, 0, 1),
+                                              terms.narrow(0, 0, 1), 1e-6));
+                }
+                EXPECT_TRUE(withinOfTermsAndDigits(integer, portable, terms, 1e-6, q, x));
+            }
+        }
     }
 }
 
@@ -423,7 +567,7 @@ TEST(QuantizedProduct, AVX2DigitsMatchThePortableOnesBitForBit) {
         // A largest value of twice the digits' largest halves every value:
         // the odd integers become exact ties, of either sign.
         at::Tensor group = at::arange(1, 65, at::kFloat) * 2 - 1;
-        group[63] = 2 * 8355711.0f;
+        group[63] = 2.0f * quantized::largestDigitValue;
         return group * at::where(at::arange(64) % 3 == 0, -1, 1);
     };
     struct Digits {
@@ -511,8 +655,8 @@ TEST(QuantizedProduct, ThreadsSplitRowsWithoutChangingResults) {
                 EXPECT_TRUE(
                     alone.equal(quantizedBlockProduct(x, q.weight, q.scales, q.biases, 64, bits)));
             }
-            EXPECT_TRUE(allCloseRelative(quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits),
-                                         reference, 1e-5));
+            EXPECT_TRUE(matchesFloatSums(quantizedMatmul(x, q.weight, q.scales, q.biases, 64, bits),
+                                         reference, q, x, bits, 1e-5));
         }
     }
 }
