@@ -106,6 +106,13 @@ struct ActivationRows {
     const float* sums[rows] = {};
 };
 
+// Asks for the cache line at `at` into the first level of the cache, as
+// prefetchLine does into the second; `at` may lie past the words, which a
+// prefetch never faults on.
+inline __attribute__((always_inline)) void prefetchLineNear(const void* at) {
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(at)));
+}
+
 ORVO_VNNI_INLINE __m512i digitsAt(const std::int8_t* digits, int at) {
     return _mm512_loadu_si512(digits + at);
 }
@@ -207,13 +214,19 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
     // range, each read in one ascending stream: four streams kept the
     // memory busier than one (a third faster from memory, where the loop
     // alone is a fifth faster), and adjacent rows read in turn ran at half
-    // the speed (interleaved streams the prefetcher did not follow). The
-    // four streams ask for no words ahead: doing so made them a fifth
-    // slower from memory. They do ask for the scales and offsets of the row
-    // two ahead: those are read at the start of each row, a few bytes from
-    // two other places, and on four and eight threads a third of the loop
-    // waited on them there; asked for, a decoder's 4-bit step took a tenth
-    // less on four and eight threads, though some 6 % more on one.
+    // the speed (interleaved streams the prefetcher did not follow). Each
+    // stream asks for the line wordsAhead bytes past each 64 it reads, into
+    // the first level of the cache: left to the hardware's prefetcher, half
+    // of the loop waited on the first use of a block's words, and a
+    // decoder's 4-bit step took some 15 % longer on one and four threads
+    // (whole rows asked for at once into the second level, as the other
+    // kernels do, made the streams a fifth slower). They also ask for the
+    // scales and offsets of the row two ahead: those are read at the start
+    // of each row, a few bytes from two other places, and on four and eight
+    // threads a third of the loop waited on them there; asked for, a
+    // decoder's 4-bit step took a tenth less on four and eight threads,
+    // though some 6 % more on one.
+    constexpr std::int64_t wordsAhead = 2048;
     constexpr std::int64_t scalesAhead = 2;
     const std::int64_t stride = walked > 1 ? (endRow - firstRow) / walked : 1;
     const std::int64_t last = walked > 1 ? firstRow + stride : endRow;
@@ -237,6 +250,7 @@ ORVO_VNNI void rowBlock(const PackedMatrix& m, const Activations& a, std::int64_
             __m512 scale[walked];
 #pragma GCC unroll 4
             for (int w = 0; w < walked; ++w) {
+                if constexpr (walked > 1) prefetchLineNear(row[w] + b * 64 + wordsAhead);
                 const __m512i bytes = whole
                                           ? _mm512_loadu_si512(row[w] + b * 64)
                                           : _mm512_maskz_loadu_epi8(0xFFFFFFFFull, row[w] + b * 64);
