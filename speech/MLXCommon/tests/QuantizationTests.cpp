@@ -995,7 +995,7 @@ TEST(QuantizedLayers, LinearAndEmbeddingMatchTheirFloatForms) {
         {{"weight", q.weight}, {"scales", q.scales}, {"biases", q.biases}, {"bias", bias}});
     at::Tensor x = at::randn({5, 128});
     at::Tensor floatWeight = dequantize(q.weight, q.scales, q.biases, 64, 4);
-    EXPECT_TRUE(allCloseRelative(linear(x), at::matmul(x, floatWeight.t()) + bias, 1e-5));
+    EXPECT_TRUE(matchesFloatSums(linear(x), at::matmul(x, floatWeight.t()) + bias, q, x, 4, 1e-5));
 
     PreQuantizedEmbedding embedding(1000, 256, 64, 8);
     EXPECT_EQ(embedding.weight().sizes(), (std::vector<std::int64_t>{1000, 64}));

@@ -187,9 +187,27 @@ class TextModelReference {
 // round to the same or to adjacent halves, at most twice that apart.
 constexpr double halfPrecisionRounding = 1.0 / 2048;
 
-bool sameStoredValues(const at::Tensor& a, const at::Tensor& b) {
+// How close a decoder's hidden states and logits come to the same ones
+// computed another way (the reference, or a prefill for a step). At 4 bits
+// its products round each activation to 1/32639 of its group's largest
+// magnitude (MLXCommon's integer kernels, about 2^-15): against the
+// reference each value is off by up to half that step, and two paths whose
+// float sums differ in their last bits now and then round a value a whole
+// step apart, which moves its product's outputs by up to 15 weight scales
+// times the step. Through this decoder's two layers and their norms that
+// came to some 3e-4 of the largest hidden value; 2^-10 leaves room for a
+// few such steps. Every other width stays within 1e-4.
+double closeness(std::int64_t bits) {
+    return bits == 4 ? 1.0 / 1024 : 1e-4;
+}
+
+// Cached keys or values of the same positions: half precision rounds them
+// to the same or adjacent halves; at 4 bits a step of an activation's
+// rounding (closeness) may move one near zero by more than that.
+bool sameStoredValues(const at::Tensor& a, const at::Tensor& b, std::int64_t bits) {
     const double relative = a.scalar_type() == at::kHalf ? 2 * halfPrecisionRounding : 1e-5;
-    return a.scalar_type() == b.scalar_type() && a.allclose(b, relative, 1e-5);
+    const double absolute = bits == 4 ? closeness(bits) : 1e-5;
+    return a.scalar_type() == b.scalar_type() && a.allclose(b, relative, absolute);
 }
 
 double worstRelative(const at::Tensor& actual, const Matrix& expected) {
@@ -246,7 +264,7 @@ TEST(Qwen3TextModel, EveryKindMatchesAPlainLoopReference) {
         const Matrix expected = reference.forward(reference.embed(ids));
         const DecoderOutput output = (*model)(idTensor(ids), std::nullopt, std::nullopt, nullptr);
         ASSERT_EQ(output.hidden.sizes(), (std::vector<std::int64_t>{1, 7, 128}));
-        EXPECT_LT(worstRelative(output.hidden, expected), 1e-4);
+        EXPECT_LT(worstRelative(output.hidden, expected), closeness(bits));
         // Against keys and values kept exact, a half-precision cache is
         // within one rounding of half precision, 2^-11 of the largest.
         if (model->cacheType() == at::kHalf) {
@@ -259,7 +277,7 @@ TEST(Qwen3TextModel, EveryKindMatchesAPlainLoopReference) {
         if (bits > 0) {
             auto& quantized = static_cast<QuantizedTextModel&>(*model);
             const at::Tensor logits = quantized.embedTokens().asLinear(output.hidden[0][6]);
-            EXPECT_LT(worstRelative(logits, {reference.logits(expected[6])}), 1e-4);
+            EXPECT_LT(worstRelative(logits, {reference.logits(expected[6])}), closeness(bits));
         }
     }
 }
@@ -277,7 +295,8 @@ TEST(Qwen3TextModel, CachedStepsEqualALongerPrefill) {
             (*model)(all.narrow(1, 0, 7), std::nullopt, std::nullopt, nullptr);
         const DecoderOutput step =
             model->decode(model->embeddings(all.narrow(1, 7, 1)), std::nullopt, &seven.cache);
-        EXPECT_TRUE(step.hidden[0][0].allclose(full.hidden[0][7], 1e-4, 1e-4));
+        EXPECT_TRUE(
+            step.hidden[0][0].allclose(full.hidden[0][7], closeness(bits), closeness(bits)));
         EXPECT_EQ(step.cache[0].first.size(2), 8);
 
         // Three tokens over a cache of five equal the last three rows.
@@ -285,8 +304,9 @@ TEST(Qwen3TextModel, CachedStepsEqualALongerPrefill) {
             (*model)(all.narrow(1, 0, 5), std::nullopt, std::nullopt, nullptr);
         const DecoderOutput three =
             (*model)(all.narrow(1, 5, 3), std::nullopt, std::nullopt, &five.cache);
-        EXPECT_TRUE(three.hidden[0].allclose(full.hidden[0].narrow(0, 5, 3), 1e-4, 1e-4));
-        EXPECT_TRUE(sameStoredValues(three.cache[1].second, full.cache[1].second));
+        EXPECT_TRUE(three.hidden[0].allclose(full.hidden[0].narrow(0, 5, 3), closeness(bits),
+                                             closeness(bits)));
+        EXPECT_TRUE(sameStoredValues(three.cache[1].second, full.cache[1].second, bits));
 
         // Embeddings win over ids.
         const at::Tensor embeds = model->embeddings(all);
@@ -323,12 +343,12 @@ TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
     for (std::int64_t t = 3; t < 40; ++t) {
         const DecoderOutput step =
             model->decode(model->embeddings(all.narrow(1, t, 1)), std::nullopt, &cache);
-        ASSERT_TRUE(step.hidden[0][0].allclose(full.hidden[0][t], 1e-4, 1e-4)) << t;
+        ASSERT_TRUE(step.hidden[0][0].allclose(full.hidden[0][t], closeness(4), closeness(4))) << t;
         cache = step.cache;
         if (t == 35) atThirtySix = cache;
     }
     EXPECT_EQ(cache[1].first.size(2), 40);
-    EXPECT_TRUE(sameStoredValues(cache[1].first, full.cache[1].first));
+    EXPECT_TRUE(sameStoredValues(cache[1].first, full.cache[1].first, 4));
 
     // A step from the cache of 36 positions, whose buffer the later steps
     // grew on, leaves the longer cache as it was and equals the prefill of
@@ -341,7 +361,7 @@ TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
         model->decode(model->embeddings(idTensor({123})), std::nullopt, &atThirtySix);
     const DecoderOutput forkPrefill =
         (*model)(idTensor(forked), std::nullopt, std::nullopt, nullptr);
-    EXPECT_TRUE(fork.hidden[0][0].allclose(forkPrefill.hidden[0][36], 1e-4, 1e-4));
+    EXPECT_TRUE(fork.hidden[0][0].allclose(forkPrefill.hidden[0][36], closeness(4), closeness(4)));
     EXPECT_TRUE(sameCache(cache, before));
     EXPECT_TRUE(sameCache(atThirtySix, atThirtySixBefore));
     // And the longer cache steps on as if the fork had not happened.
@@ -351,7 +371,8 @@ TEST(Qwen3TextModel, StepsPastTheCachesRoomAndFromForksEqualLongerPrefills) {
     longer.push_back(ids[5]);
     const DecoderOutput onwardPrefill =
         (*model)(idTensor(longer), std::nullopt, std::nullopt, nullptr);
-    EXPECT_TRUE(onward.hidden[0][0].allclose(onwardPrefill.hidden[0][40], 1e-4, 1e-4));
+    EXPECT_TRUE(
+        onward.hidden[0][0].allclose(onwardPrefill.hidden[0][40], closeness(4), closeness(4)));
 }
 
 // Many steps on the cache each step returns, through two doublings of its
