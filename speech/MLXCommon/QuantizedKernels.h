@@ -174,10 +174,11 @@ void splitForBytes(const float* x, std::int64_t columns, float* out);
 // integerBlockBytes of digits, in the order the kernel reads the bytes' low
 // and high nibbles, and 16 scales, lanes 0 to 7 the first group's and 8 to
 // 15 the second's. A last block of one group is padded with zero digits and
-// scales. Two digits, not three: a step of 4-bit products was bound by the
-// dot products, at some three fifths of the read floor, and a value within
-// 2^-15 of its group's largest keeps a product well inside the 4-bit
-// weights' own error.
+// scales. Two digits, not three: once a decoder step's words came from the
+// first level of the cache, its 4-bit products waited on the dot products,
+// and two digits took some 3 to 13 % off the step; a value within 2^-15 of
+// its group's largest keeps a product well inside the 4-bit weights' own
+// error.
 constexpr int integerGroupSize = 64;
 constexpr int integerDigits = 2;
 constexpr std::int64_t integerBlockBytes = integerDigits * 128;
