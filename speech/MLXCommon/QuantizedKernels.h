@@ -176,7 +176,7 @@ void splitForBytes(const float* x, std::int64_t columns, float* out);
 // 15 the second's. A last block of one group is padded with zero digits and
 // scales. Two digits, not three: once a decoder step's words came from the
 // first level of the cache, its 4-bit products waited on the dot products,
-// and two digits took some 3 to 13 % off the step; a value within 2^-15 of
+// and two digits took some 2 to 13 % off the step; a value within 2^-15 of
 // its group's largest keeps a product well inside the 4-bit weights' own
 // error.
 constexpr int integerGroupSize = 64;
