@@ -285,7 +285,7 @@ void AppShell::updateGlobalStartKey() {
         case GlobalShortcuts::State::unknown:
             break;
     }
-    model_->recording().globalStartKey.set(
+    model_->recording().describeGlobalStartKey(
         {reach, setup_.toggleRecordingCommand, std::move(trigger)});
 }
 
@@ -652,7 +652,7 @@ void AppShell::mainWindowClosing() {
             // Without a tray the overlay is what is left of the app.
             recordingWithoutWindow_ = true;
             if (!model_->navigation().overlay.get())
-                model_->navigation().overlay.set(OverlayMode::standard);
+                model_->navigation().showOverlay(OverlayMode::standard);
         }
         return;
     }
@@ -707,7 +707,7 @@ void AppShell::liveStateChanged() {
     // that is no more.
     const bool live = model_->live().state() != LiveState::idle;
     if (std::exchange(recordingWasLive_, live) && !live && model_->navigation().overlay.get())
-        model_->navigation().overlay.set(std::nullopt);
+        model_->navigation().showOverlay(std::nullopt);
     // A recording that went on with no window to come back to ends in the
     // window again, showing what was recorded, unless the app is quitting.
     if (model_->live().state() != LiveState::idle || !recordingWithoutWindow_) return;

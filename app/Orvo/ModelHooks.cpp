@@ -95,14 +95,14 @@ QCoro::Task<void> sampleSpeechDownload(OrvoRuntime::MainExecutor& executor,
                                        std::shared_ptr<SampleDeviceStatus> device,
                                        std::shared_ptr<ModelRef> modelRef) {
     if (const auto model = modelRef->get())
-        model->modelSetup().modelSetup.set(ModelSetup::downloading(
+        model->modelSetup().reportSetup(ModelSetup::downloading(
             DownloadProgress{.fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
     try {
         co_await executor.sleep(0.6);
     } catch (const platform::CancellationError&) {
     }
     device->setSpeechFilesPresent(true);
-    if (const auto model = modelRef->get()) model->modelSetup().modelSetup.set(ModelSetup::idle());
+    if (const auto model = modelRef->get()) model->modelSetup().reportSetup(ModelSetup::idle());
 }
 
 }  // namespace
@@ -143,8 +143,7 @@ std::string sentenceOf(const std::exception& error) {
 using SpeechItems = std::vector<SpeechModelItem>;
 
 void publishSources(const std::shared_ptr<ModelRef>& modelRef, SpeechModelSources sources) {
-    if (const auto model = modelRef->get())
-        model->modelSetup().speechModelSources.set(std::move(sources));
+    if (const auto model = modelRef->get()) model->modelSetup().reportSources(std::move(sources));
 }
 
 // What a cancelled run leaves on show: nothing is working any more.
@@ -201,7 +200,7 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
             sources.activity = item.converted ? SpeechModelSources::Activity::converting
                                               : SpeechModelSources::Activity::importing;
             sources.converting = item.converted ? what : std::string();
-            model->modelSetup().speechModelSources.set(std::move(sources));
+            model->modelSetup().reportSources(std::move(sources));
         });
     };
     std::function<SpeechItems()> work = [folder, entries = std::move(entries), cache = setup.cache,
@@ -251,7 +250,7 @@ QCoro::Task<void> hubTokenTask(SpeechSourceSetup setup, std::optional<std::strin
     if (const auto model = setup.modelRef->get()) {
         SpeechModelHubAccess access = model->modelSetup().speechModelHubAccess.get();
         access.tokenStored = keep;
-        model->modelSetup().speechModelHubAccess.set(access);
+        model->modelSetup().reportHubAccess(access);
     }
 }
 
@@ -269,7 +268,7 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             shown.activity = SpeechModelSources::Activity::measuring;
             for (const auto& entry : wanted)
                 shown.items.push_back(SpeechModelSource::itemFor(entry));
-            model->modelSetup().speechModelSources.set(std::move(shown));
+            model->modelSetup().reportSources(std::move(shown));
         }
         const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
         const bool tokenKept = HubToken::isKept(*setup.settings);
@@ -299,14 +298,14 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             done = co_await executor->runInBackground(std::move(work), stop);
         } catch (const platform::CancellationError&) {
             if (const auto model = setup.modelRef->get())
-                model->modelSetup().speechModelSources.set(
+                model->modelSetup().reportSources(
                     stopped(model->modelSetup().speechModelSources.get()));
             co_return std::nullopt;
         } catch (const std::exception& error) {
             if (const auto model = setup.modelRef->get()) {
                 auto sources = model->modelSetup().speechModelSources.get();
                 sources.activity = SpeechModelSources::Activity::idle;
-                model->modelSetup().speechModelSources.set(std::move(sources));
+                model->modelSetup().reportSources(std::move(sources));
             }
             speechLog().error("speech model download failed: {}",
                               platform::pub(platform::exceptionTypeName(error)));
@@ -334,7 +333,7 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
     const Repositories defaults = Repositories::defaults();
     const Repositories stored = Repositories::fromSettings(*settings);
     model.modelSetup().speechModelRepositoryDefaults = {defaults.host, defaults.owner};
-    model.modelSetup().speechModelRepository.set({stored.host, stored.owner});
+    model.modelSetup().reportRepository({stored.host, stored.owner});
     model.hooks.onSpeechModelRepositoryChange =
         [settings = std::move(settings),
          defaults](const SpeechModelRepository& typed) -> std::optional<std::string> {
@@ -360,9 +359,8 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
 void installHubAccessHooks(AppModel& model, SpeechSourceSetup setup) {
     const auto environment = AudioCommon::HuggingFaceDownloader::hubToken();
     const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
-    model.modelSetup().speechModelHubAccess.set(
-        {HubToken::isKept(*setup.settings), environment.has_value(),
-         HubToken::isTrusted(*setup.settings, repositories.host)});
+    model.modelSetup().reportHubAccess({HubToken::isKept(*setup.settings), environment.has_value(),
+                                        HubToken::isTrusted(*setup.settings, repositories.host)});
     model.hooks.onHubTokenChange = [setup](std::optional<std::string> token) {
         OrvoRuntime::spawn(hubTokenTask(setup, std::move(token)), "hub token");
     };

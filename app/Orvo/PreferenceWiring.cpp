@@ -56,13 +56,13 @@ E rawValueOr(const Settings& settings, std::string_view key, E fallback) {
 }
 
 // A Boolean under its own key, read as such and written back as such.
-// `field` gives the model's field: a member pointer or a function of the model.
-template <class Field>
-Row booleanRow(Field field, std::function<void(bool)> AppModelHooks::*hook, std::string_view key,
+// `write` stores it through the operation of the field's area.
+template <class Write>
+Row booleanRow(Write write, std::function<void(bool)> AppModelHooks::*hook, std::string_view key,
                bool fallback, std::optional<bool> uiValue) {
     return {[=](AppModel& model, Settings& settings, bool ui) {
                 if (ui && !uiValue) return;
-                std::invoke(field, model).set(ui ? *uiValue : booleanOr(settings, key, fallback));
+                std::invoke(write, model, ui ? *uiValue : booleanOr(settings, key, fallback));
             },
             [=](AppModel& model, const std::shared_ptr<Settings>& settings) {
                 model.hooks.*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
@@ -138,11 +138,11 @@ std::vector<Row> captureRows() {
 std::vector<Row> layoutRows() {
     return {
         booleanRow(
-            [](AppModel & model) -> auto& { return model.navigation().workspaceExpanded; },
+            [](AppModel& model, bool expanded) { model.navigation().expandWorkspaces(expanded); },
             &AppModelHooks::onWorkspaceExpandedChange, AppModelNavigation::workspaceExpandedKey,
             true, std::nullopt),
         {[](AppModel& model, Settings& settings, bool) {
-             model.summaries().summaryViewMode.set(
+             model.summaries().showSummaryAs(
                  settings.string(AppModelSummaries::summaryViewModeKey) == "document"
                      ? SummaryViewMode::document
                      : SummaryViewMode::overview);
@@ -154,7 +154,7 @@ std::vector<Row> layoutRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.summaries().webSummaryLayout.set(rawValueOr(
+             model.summaries().layWebSummaryOut(rawValueOr(
                  settings, AppModelSummaries::webSummaryLayoutKey, WebSummaryLayout::report));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
@@ -164,7 +164,7 @@ std::vector<Row> layoutRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.navigation().meetingsLayout.set(
+             model.navigation().showMeetingsAs(
                  storedMeetingsLayout(settings.string(AppModelNavigation::meetingsLayoutKey)));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
@@ -174,7 +174,7 @@ std::vector<Row> layoutRows() {
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.workspaces().sidebarOutline.set(SidebarOutlineState::saved(settings));
+             model.workspaces().restoreSidebarOutline(SidebarOutlineState::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
@@ -183,7 +183,7 @@ std::vector<Row> layoutRows() {
          }},
         {[](AppModel& model, Settings& settings, bool) {
              const double scale = settings.number(AppModelLayout::uiScaleKey).value_or(0);
-             model.layout().uiScale.set(scale > 0 ? scale : 1.0);
+             model.layout().scaleUI(scale > 0 ? scale : 1.0);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
              model.hooks.onUIScaleChange = [settings](double scale) {
@@ -195,22 +195,22 @@ std::vector<Row> layoutRows() {
 
 void loadTranslationPreferences(AppModel& model, Settings& settings, bool ui) {
     // Answer suggestions keep the user's choice in UI tests too.
-    model.ask().suggestAnswers.set(booleanOr(settings, AppModelAsk::suggestAnswersKey, true));
+    model.ask().offerSuggestedAnswers(booleanOr(settings, AppModelAsk::suggestAnswersKey, true));
     if (ui) {
-        model.ask().agentEnabled.set(false);
-        model.translation().autoTranslateTranscript.set(false);
-        model.translation().translationDisplayMode.set(TranslationDisplayMode::sideBySide);
-        model.translation().refineParagraphTranslations.set(false);
+        model.ask().enableAgent(false);
+        model.translation().translateTranscriptAutomatically(false);
+        model.translation().showTranslations(TranslationDisplayMode::sideBySide);
+        model.translation().refineParagraphs(false);
         return;
     }
-    model.ask().agentEnabled.set(booleanOr(settings, AppModelAsk::agentEnabledKey, false));
-    model.translation().autoTranslateTranscript.set(
+    model.ask().enableAgent(booleanOr(settings, AppModelAsk::agentEnabledKey, false));
+    model.translation().translateTranscriptAutomatically(
         booleanOr(settings, AppModelTranslation::autoTranslateKey, false));
     const auto display = settings.string(AppModelTranslation::translationDisplayKey);
-    model.translation().translationDisplayMode.set(
+    model.translation().showTranslations(
         (display ? translationDisplayModeFromSaved(*display) : std::nullopt)
             .value_or(TranslationDisplayMode::sideBySide));
-    model.translation().refineParagraphTranslations.set(
+    model.translation().refineParagraphs(
         booleanOr(settings, AppModelTranslation::refineParagraphsKey, false));
 }
 
@@ -222,12 +222,11 @@ void loadTranslationTargets(AppModel& model, const Settings& settings) {
             if (const auto destination = platform::fromRawValue<TranslationDestination>(code))
                 enabled.insert(*destination);
         }
-        if (!enabled.empty())
-            model.translation().enabledTranslationLanguages.set(std::move(enabled));
+        if (!enabled.empty()) model.translation().offerTranslationLanguages(std::move(enabled));
     }
-    model.translation().translationDestination.set(
-        rawValueOr(settings, AppModelTranslation::translationDestinationKey,
-                   TranslationDestination::vietnamese));
+    model.translation().translateInto(rawValueOr(settings,
+                                                 AppModelTranslation::translationDestinationKey,
+                                                 TranslationDestination::vietnamese));
 }
 
 QCoro::Task<void> launchCleanUp(OrvoRuntime::MainExecutor& executor,
@@ -270,17 +269,17 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     for (const auto& row : capture) row.load(model, stored, uiTesting);
 
     const Row paragraphs = booleanRow(
-        [](AppModel & model) -> auto& { return model.settings().groupTranscriptParagraphs; },
+        [](AppModel& model, bool group) { model.settings().groupParagraphs(group); },
         &AppModelHooks::onGroupParagraphsChange, AppModelSettings::groupParagraphsKey, true, true);
-    const Row citations = booleanRow(
-        [](AppModel & model) -> auto& { return model.summaries().showWebCitations; },
-        &AppModelHooks::onShowWebCitationsChange, AppModelSummaries::showWebCitationsKey, false,
-        false);
+    const Row citations =
+        booleanRow([](AppModel& model, bool shown) { model.summaries().showCitations(shown); },
+                   &AppModelHooks::onShowWebCitationsChange, AppModelSummaries::showWebCitationsKey,
+                   false, false);
     paragraphs.load(model, stored, uiTesting);
     citations.load(model, stored, uiTesting);
     loadTranslationPreferences(model, stored, uiTesting);
     if (!uiTesting) {
-        model.modelResidency.set(
+        model.limitModelResidency(
             ModelResidency{.budget = savedModelMemoryBudget(stored),
                            .physicalMemory = model.environment().physicalMemory});
         model.hooks.onResidencyChange = [settings](const ModelResidency& residency) {
@@ -306,9 +305,9 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
                                    : std::function<void(std::function<void()>)>(
                                          [](std::function<void()> work) { work(); });
     if (setup.uiTesting) {
-        model.housekeeping().audioRetention.set(AudioRetention::forever_);
+        model.housekeeping().keepAudio(AudioRetention::forever_);
     } else {
-        model.housekeeping().audioRetention.set(savedAudioRetention(*settings));
+        model.housekeeping().keepAudio(savedAudioRetention(*settings));
         model.hooks.onAudioRetentionChange = [settings](AudioRetention retention) {
             saveAudioRetention(retention, *settings);
         };

@@ -112,16 +112,16 @@ QCoro::Task<void> boxedSpeechInstall(InstallSetup setup, std::shared_ptr<Downloa
 }
 
 QCoro::Task<void> translationInstall(InstallSetup setup, std::stop_token stop) {
-    auto progress = postedReports(
-        *setup.executor, setup.modelRef, [](AppModel& model, const ModelSetup& report) {
-            if (auto state = translationProgress(report))
-                model.translation().translationEngine.set(std::move(*state));
-        });
+    auto progress = postedReports(*setup.executor, setup.modelRef,
+                                  [](AppModel& model, const ModelSetup& report) {
+                                      if (auto state = translationProgress(report))
+                                          model.translation().reportEngine(std::move(*state));
+                                  });
     const auto result = co_await setup.ensureTranslation(std::move(progress), stop);
     const auto model = setup.modelRef->get();
     if (!model) co_return;
     if (stop.stop_requested()) {
-        model->translation().translationEngine.set(TranslationEngineState::needsDownload());
+        model->translation().reportEngine(TranslationEngineState::needsDownload());
         co_return;
     }
     const auto reconfigure = [&] {
@@ -131,12 +131,12 @@ QCoro::Task<void> translationInstall(InstallSetup setup, std::stop_token stop) {
         reconfigure();
     } else if (result == false) {
         reconfigure();
-        model->translation().translationEngine.set(
+        model->translation().reportEngine(
             TranslationEngineState::failed(std::string(translationDownloadFailed)));
     } else if (setup.translationInstalled && setup.translationInstalled()) {
         reconfigure();
     } else {
-        model->translation().translationEngine.set(
+        model->translation().reportEngine(
             TranslationEngineState::failed(std::string(translationNeedsSignIn)));
     }
 }
@@ -183,7 +183,7 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
     {
         const auto model = setup.modelRef->get();
         if (!model) co_return;
-        model->modelSetup().modelSetup.set(ModelSetup::starting());
+        model->modelSetup().reportSetup(ModelSetup::starting());
         model->device().refresh();
     }
     // A report posted before the install ended may reach the model after
@@ -192,14 +192,14 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
     auto reporting = std::make_shared<bool>(true);
     auto progress = postedReports(*setup.executor, setup.modelRef,
                                   [reporting](AppModel& model, const ModelSetup& report) {
-                                      if (*reporting) model.modelSetup().modelSetup.set(report);
+                                      if (*reporting) model.modelSetup().reportSetup(report);
                                   });
     const auto result = co_await setup.ensureSpeech(std::move(progress), stop);
     *reporting = false;
     const auto model = setup.modelRef->get();
     if (!model) co_return;
     if (stop.stop_requested()) {
-        model->modelSetup().modelSetup.set(ModelSetup::idle());
+        model->modelSetup().reportSetup(ModelSetup::idle());
         co_return;
     }
     using Outcome = OrvoAnalytics::AnalyticsEvent::DownloadOutcome;
@@ -208,20 +208,19 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
         if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model->live()))
             capture->installedModelsChanged();
         model->device().refresh();
-        model->modelSetup().modelSetup.set(ModelSetup::idle());
+        model->modelSetup().reportSetup(ModelSetup::idle());
     } else if (result == false) {
         track(setup, Outcome::failed);
         model->device().refresh();
-        model->modelSetup().modelSetup.set(
+        model->modelSetup().reportSetup(
             ModelSetup::failed(speechFailureText(model->modelSetup().speechModelSources.get())));
     } else {
         model->device().refresh();
         const auto speech = model->device().speechModels();
         if (!model->account().isSignedIn() || !speech || speech->isReady())
-            model->modelSetup().modelSetup.set(ModelSetup::idle());
+            model->modelSetup().reportSetup(ModelSetup::idle());
         else
-            model->modelSetup().modelSetup.set(
-                ModelSetup::failed(std::string(speechDownloadFailed)));
+            model->modelSetup().reportSetup(ModelSetup::failed(std::string(speechDownloadFailed)));
     }
     if (setup.reconfigureTranslation) setup.reconfigureTranslation(*model);
 }

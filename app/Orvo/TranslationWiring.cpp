@@ -166,7 +166,7 @@ QCoro::Task<void> simulatedDownload(OrvoRuntime::MainExecutor& executor,
     model->translation().setTranslateTexts(std::move(kept));
     if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&model->device()))
         sample->setTranslationFilesPresent(true);
-    model->translation().translationEngine.set(TranslationEngineState::ready());
+    model->translation().reportEngine(TranslationEngineState::ready());
 }
 
 }  // namespace
@@ -290,7 +290,7 @@ void TranslationWiring::configureTranslation(AppModel& model, const Environment&
     // The engine and hooks of an earlier configuration stay as they are;
     // both setters below detach the model's engine themselves.
     if (deliveryPending)
-        model.translation().translationEngine.set(TranslationEngineState::loading());
+        model.translation().reportEngine(TranslationEngineState::loading());
     else if (canDownloadTranslation_)
         model.translation().setTranslationNeedsDownload();
     else
@@ -317,7 +317,7 @@ void TranslationWiring::configureEngine(AppModel& model,
                     const auto shared = weakShared.lock();
                     if (!reporting || !shared || shared->active != reporting) return;
                     if (const auto model = weakModel.lock())
-                        model->translation().translationEngine.set(engineState(state));
+                        model->translation().reportEngine(engineState(state));
                 });
             });
         const auto model = weakModel.lock();
@@ -362,7 +362,7 @@ void TranslationWiring::configureScripted(AppModel& model, const Environment& en
     model.translation().setTranslateTexts(scripted);
     model.translations().setWarmUp({});
     if (environmentVariable(environment, "ORVO_UITEST_TRANSLATION_MODEL") != "missing") {
-        model.translation().translationEngine.set(TranslationEngineState::ready());
+        model.translation().reportEngine(TranslationEngineState::ready());
         return;
     }
     model.translation().setTranslationNeedsDownload();

@@ -51,14 +51,13 @@ struct Recording {
     std::vector<TranscriptLine> lines = recording();
 
     Recording() {
-        testing->translation().translationEngine.set(
-            OrvoUI::Model::TranslationEngineState::ready());
+        testing->translation().reportEngine(OrvoUI::Model::TranslationEngineState::ready());
         testing->translation().setTranslateTexts(
             [](const std::vector<OrvoUI::Model::TranslationCoordinator::Request>& requests) {
                 return std::vector<std::optional<std::string>>(requests.size());
             });
-        testing->translation().autoTranslateTranscript.set(true);
-        testing->translation().refineParagraphTranslations.set(true);
+        testing->translation().translateTranscriptAutomatically(true);
+        testing->translation().refineParagraphs(true);
         testing.live->start();
         testing.live->setLines(lines);
         testing.executor.runQueued();

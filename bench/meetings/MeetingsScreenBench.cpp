@@ -86,7 +86,7 @@ MeetingsLayout layoutOf(const benchmark::State& state) {
 void FirstBuild(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     double teardown = 0;
     int rounds = 0;
@@ -126,7 +126,7 @@ OrvoUI::Model::Meeting newMeeting(int n) {
 void OneChange(benchmark::State& state, const char* what) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     MeetingsList list;
     list.setWidth(1300);
@@ -285,7 +285,7 @@ void OneStoredChange(benchmark::State& state, const char* what) {
     auto facade = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(
         library.store, orvo_bench::mainExecutor(), true, [] { return 1'700'000'000.0; });
     auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
-    model->navigation().meetingsLayout.set(layoutOf(state));
+    model->navigation().showMeetingsAs(layoutOf(state));
     {
         WideList screen(model, *facade);
         ListRowsTouched touched(*screen.list.items());
@@ -357,7 +357,7 @@ void RestPages(benchmark::State& state) {
             OrvoStore::UI::MeetingPaging{
                 .later = [&](std::function<void()> work) { later = std::move(work); }});
         auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
-        model->navigation().meetingsLayout.set(layoutOf(state));
+        model->navigation().showMeetingsAs(layoutOf(state));
         {
             WideList screen(model, *facade);
             const auto first = facade->meetings().size();
@@ -406,7 +406,7 @@ double medianOf(std::vector<double> values) {
 void FlickFrames(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     OrvoUI::Testing::QmlHarness harness;
     AppBridge::install(harness.engine(), bridge);
@@ -462,7 +462,7 @@ BENCHMARK(FlickFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterati
 void ScreenFirstBuild(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().meetingsLayout.set(layoutOf(state));
+    testing.model->navigation().showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     std::vector<double> create;
     std::vector<double> settle;
@@ -524,7 +524,7 @@ void HeapBesideEmpty(benchmark::State& state) {
         for (const int meetings : {0, libraryMeetings}) {
             AppModelTesting testing;
             fillLibrary(testing, meetings);
-            testing.model->navigation().meetingsLayout.set(layoutOf(state));
+            testing.model->navigation().showMeetingsAs(layoutOf(state));
             AppBridge bridge(testing.model);
             const std::size_t before = mallinfo2().uordblks;
             auto list = std::make_unique<MeetingsList>();

@@ -79,7 +79,7 @@ void AppEnvironment::makeAnalytics(const Wiring::Run& run,
 void AppEnvironment::attachAnalytics(const std::shared_ptr<AppModel>& model) {
     // 34. Usage analytics reach the model and start.
     if (analytics_) {
-        model->analytics().shareDiagnostics.set(analytics_->isEnabled());
+        model->analytics().shareDiagnosticsData(analytics_->isEnabled());
         model->setAnalytics(analytics_);
         model->hooks.onShareDiagnosticsChange = [client = analytics_](bool on) {
             client->setEnabled(on);

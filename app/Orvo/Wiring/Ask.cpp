@@ -76,7 +76,7 @@ void AppEnvironment::wireAgent(const Wiring::Run& run,
         SampleAgent::attach(model->agent(), executor_, "loan", "l7");
     // Simulated speech models are waited for even over sample data.
     if (options.uiTesting && options.simulatedSpeech)
-        model->recording().enforcesModelReadiness.set(true);
+        model->recording().enforceModelReadiness(true);
 }
 
 void AppEnvironment::wireAssistants(const Wiring::Run& run,

@@ -124,11 +124,11 @@ void AppEnvironment::wireNewMeetingsAI(const Wiring::Run& run,
     const bool standalone = run.standalone;
     // 23. New meetings' AI.
     if (standalone)
-        model->newMeetingsAIOn.set(false);
+        model->startNewMeetingsWithAI(false);
     else if (liveCapture)
-        model->newMeetingsAIOn.set(settings->boolean("OrvoNewMeetingsAI").value_or(false));
+        model->startNewMeetingsWithAI(settings->boolean("OrvoNewMeetingsAI").value_or(false));
     else
-        model->newMeetingsAIOn.set(live->aiEnabled());
+        model->startNewMeetingsWithAI(live->aiEnabled());
 }
 
 void AppEnvironment::wireNoiseFilters(const Wiring::Run& run,
@@ -198,7 +198,7 @@ void AppEnvironment::wireQueuedTranscripts(const Wiring::Run& run,
                     [modelRef, queue](const OrvoCapture::PendingTranscripts::Progress& progress) {
                         queue->setTranscriptProgress(progress);
                         if (const auto model = modelRef->get())
-                            model->recording().transcriptProgress.set(progress);
+                            model->recording().reportTranscriptProgress(progress);
                     },
                     [modelRef](const std::string& message) {
                         if (const auto model = modelRef->get())

@@ -48,9 +48,9 @@ void publishRegions(AppModel& model, const RegionStore& regions, const std::stri
              region.status == OrvoBackend::Configuration::ServiceRegion::Status::active});
         if (!inUse && region.apiURL == edgeURL) inUse = region.name;
     }
-    model.service().serverRegions.set(std::move(shown));
-    model.service().serverPreference.set(regions.preference().fixedID.value_or("auto"));
-    model.service().serverRegionInUse.set(std::move(inUse));
+    model.service().showRegions(std::move(shown));
+    model.service().preferServer(regions.preference().fixedID.value_or("auto"));
+    model.service().reportRegionInUse(std::move(inUse));
 }
 
 // One fetch of the directory per launch; what it brings reaches the model.
@@ -120,18 +120,18 @@ void AppEnvironment::wireGates(const Wiring::Run& run,
     const bool standalone = run.standalone;
     // 17. Gates.
     if (backend) {
-        model->service().requiresAccount.set(!options.forceSample);
-        model->modelSetup().modelsRequired.set(!options.forceSample && !options.realE2E);
+        model->service().requireAccount(!options.forceSample);
+        model->modelSetup().requireModels(!options.forceSample && !options.realE2E);
     } else if (standalone) {
         // No account to ask for; the speech models are still set up first.
-        model->service().requiresAccount.set(false);
-        model->modelSetup().modelsRequired.set(!options.forceSample);
+        model->service().requireAccount(false);
+        model->modelSetup().requireModels(!options.forceSample);
     } else {
-        model->service().requiresAccount.set(options.requireAccount);
-        model->modelSetup().modelsRequired.set(false);
+        model->service().requireAccount(options.requireAccount);
+        model->modelSetup().requireModels(false);
     }
     model->service().noService = standalone;
-    if (options.summaryView) model->summaries().summaryViewMode.set(*options.summaryView);
+    if (options.summaryView) model->summaries().showSummaryAs(*options.summaryView);
 }
 
 }  // namespace Orvo

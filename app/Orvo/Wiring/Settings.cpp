@@ -33,7 +33,7 @@ void AppEnvironment::wirePreferences(const Wiring::Run& run,
     // The threads' choice, kept and handed to the engine when it changes;
     // an engine whose module is not open yet keeps it until it opens.
     if (!options.uiTesting) {
-        model->modelThreads.set(applyModelThreads(*settings, *engine_, cores));
+        model->useModelThreads(applyModelThreads(*settings, *engine_, cores));
         model->hooks.onModelThreadsChange = [settings, engine = engine_](int threads) {
             saveModelThreads(*settings, threads);
             engine->setModelThreads(threads);
@@ -69,7 +69,7 @@ void AppEnvironment::wirePanelWidths(const Wiring::Run& run,
     // 33. The panels keep the widths the user gave them.
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModelLayout::panelWidthsKey))
-            model->layout().panelWidths.set(std::move(*widths));
+            model->layout().restorePanelWidths(std::move(*widths));
         model->hooks.onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
             settings->setNumberMap(AppModelLayout::panelWidthsKey, widths);
         };

@@ -119,15 +119,15 @@ void AppEnvironment::wireSamplePresets(const Wiring::Stored& stored,
                                        const std::shared_ptr<AppModel>& model) {
     const auto& persistent = stored.persistent;
     // 22. Presets: sample data shows an answered question and a search.
-    model->ask().askHasAnswer.set(!persistent);
+    model->ask().markAnswered(!persistent);
     if (persistent) {
-        model->navigation().searchQuery.set(std::string());
-        model->playback().playingLineID.set(std::nullopt);
-        model->playback().playPosition.set(0);
+        model->navigation().editSearchQuery(std::string());
+        model->playback().markPlayingLine(std::nullopt);
+        model->playback().placePlayhead(0);
     } else {
-        model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
-        model->playback().playingLineID.set(std::string(AppModelPlayback::samplePlayingLineID));
-        model->playback().playPosition.set(AppModelPlayback::samplePlayPosition);
+        model->navigation().editSearchQuery(std::string(SampleData::searchQuery));
+        model->playback().markPlayingLine(std::string(AppModelPlayback::samplePlayingLineID));
+        model->playback().placePlayhead(AppModelPlayback::samplePlayPosition);
     }
 }
 

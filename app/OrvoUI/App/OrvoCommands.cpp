@@ -367,12 +367,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::bookmark, "Bookmark", state != LiveState::idle,
         with([](AppModel& m) { m.live().bookmarkNow(); }));
     add(C::toggleOverlay, model->navigation().overlay.get() ? "Hide Overlay" : "Show Overlay", true,
-        with([](AppModel& m) {
-            if (m.navigation().overlay.get())
-                m.navigation().overlay.set(std::nullopt);
-            else
-                m.navigation().overlay.set(Model::OverlayMode::standard);
-        }));
+        with([](AppModel& m) { m.navigation().toggleOverlay(); }));
     add(C::exportMeeting, "Export\u2026", true,
         with([](AppModel& m) { m.navigation().openExport(); }));
     add(C::commandPalette, "Command Palette", true,
@@ -401,7 +396,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
         add(id, std::string(Model::label(section)), true, with([section = section](AppModel& m) {
                 // The whole library, whatever workspace was chosen.
                 if (section == NavSection::meetings) {
-                    m.library().meetingsFolder.set(std::nullopt);
+                    m.library().leaveSmartFolder();
                     m.workspaces().selectLibraryFolder(std::nullopt);
                 }
                 m.navigation().go(Model::screen(section));

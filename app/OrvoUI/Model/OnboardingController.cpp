@@ -247,7 +247,7 @@ void OnboardingController::jump(std::int64_t step) {
     if (!model || model->onboarding().onboardingStep.get() == step) return;
     const auto steps = model->onboarding().onboardingSteps();
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) return;
-    model->onboarding().onboardingStep.set(step);
+    model->onboarding().jumpToOnboardingStep(step);
 }
 
 }  // namespace OrvoUI::Model

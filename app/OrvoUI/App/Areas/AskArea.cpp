@@ -82,7 +82,7 @@ bool AskArea::allMeetings() const {
 }
 
 void AskArea::setAllMeetings(bool all) {
-    act([all](AppModel& m) { m.ask().askAllMeetings.set(all); });
+    act([all](AppModel& m) { m.ask().scopeToAllMeetings(all); });
 }
 
 QString AskArea::folderID() const {
@@ -90,7 +90,7 @@ QString AskArea::folderID() const {
 }
 
 void AskArea::setFolderID(const QString& folderID) {
-    act([&folderID](AppModel& m) { m.ask().askFolderID.set(modelText(folderID)); });
+    act([&folderID](AppModel& m) { m.ask().scopeToWorkspace(modelText(folderID)); });
 }
 
 QString AskArea::meetingID() const {
@@ -98,7 +98,7 @@ QString AskArea::meetingID() const {
 }
 
 void AskArea::setMeetingID(const QString& meetingID) {
-    act([&meetingID](AppModel& m) { m.ask().askMeetingID.set(modelText(meetingID)); });
+    act([&meetingID](AppModel& m) { m.ask().scopeToMeeting(modelText(meetingID)); });
 }
 
 bool AskArea::agentEnabled() const {
@@ -106,7 +106,7 @@ bool AskArea::agentEnabled() const {
 }
 
 void AskArea::setAgentEnabled(bool enabled) {
-    act([enabled](AppModel& m) { m.ask().agentEnabled.set(enabled); });
+    act([enabled](AppModel& m) { m.ask().enableAgent(enabled); });
 }
 
 AppEnums::AskMode AskArea::mode() const {
@@ -115,7 +115,7 @@ AppEnums::AskMode AskArea::mode() const {
 }
 
 void AskArea::setMode(AppEnums::AskMode mode) {
-    act([mode](AppModel& m) { m.ask().askMode.set(convertEnum<Model::AskMode>(mode)); });
+    act([mode](AppModel& m) { m.ask().chooseAskMode(convertEnum<Model::AskMode>(mode)); });
 }
 
 bool AskArea::suggestAnswers() const {
@@ -123,7 +123,7 @@ bool AskArea::suggestAnswers() const {
 }
 
 void AskArea::setSuggestAnswers(bool suggest) {
-    act([suggest](AppModel& m) { m.ask().suggestAnswers.set(suggest); });
+    act([suggest](AppModel& m) { m.ask().offerSuggestedAnswers(suggest); });
 }
 
 bool AskArea::askQuestion(const QString& question) {

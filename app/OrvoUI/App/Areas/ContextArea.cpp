@@ -294,7 +294,7 @@ void ContextArea::remove(const QString& itemID) {
 }
 
 void ContextArea::dismissProblem() {
-    act([](AppModel& m) { m.context().contextProblem.set(std::nullopt); });
+    act([](AppModel& m) { m.context().dismissContextProblem(); });
 }
 
 void ContextArea::turnOnAI() {

@@ -53,7 +53,7 @@ AppEnums::SizeClass LayoutArea::sizeClass() const {
 
 void LayoutArea::setSizeClass(AppEnums::SizeClass sizeClass) {
     act([sizeClass](AppModel& m) {
-        m.layout().sizeClass.set(convertEnum<Model::SizeClass>(sizeClass));
+        m.layout().adoptSizeClass(convertEnum<Model::SizeClass>(sizeClass));
     });
 }
 
@@ -74,7 +74,7 @@ bool LayoutArea::sidebarOverlay() const {
 }
 
 void LayoutArea::setSidebarOverlay(bool overlay) {
-    act([overlay](AppModel& m) { m.layout().sidebarOverlay.set(overlay); });
+    act([overlay](AppModel& m) { m.layout().showSidebarOverlay(overlay); });
 }
 
 AppEnums::SidebarMode LayoutArea::sidebarMode() const {
@@ -96,7 +96,7 @@ bool LayoutArea::summaryTranscriptVisible() const {
 }
 
 void LayoutArea::setSummaryTranscriptVisible(bool visible) {
-    act([visible](AppModel& m) { m.layout().summaryTranscriptVisible.set(visible); });
+    act([visible](AppModel& m) { m.layout().showSummaryTranscript(visible); });
 }
 
 QStringList LayoutArea::openInspectors() const {
@@ -132,7 +132,7 @@ double LayoutArea::uiScale() const {
 }
 
 void LayoutArea::setUIScale(double scale) {
-    act([scale](AppModel& m) { m.layout().uiScale.set(scale); });
+    act([scale](AppModel& m) { m.layout().scaleUI(scale); });
 }
 
 int LayoutArea::uiScalePercent() const {
@@ -232,11 +232,11 @@ void LayoutArea::revealTranscriptLine(const QString& lineID) {
 }
 
 void LayoutArea::setTranscriptViewport(double lower, double upper) {
-    act([=](AppModel& m) { m.layout().transcriptViewport.set(Model::ClosedRange{lower, upper}); });
+    act([=](AppModel& m) { m.layout().showTranscriptViewport(Model::ClosedRange{lower, upper}); });
 }
 
 void LayoutArea::clearTranscriptViewport() {
-    act([](AppModel& m) { m.layout().transcriptViewport.set(std::nullopt); });
+    act([](AppModel& m) { m.layout().showTranscriptViewport(std::nullopt); });
 }
 
 }  // namespace OrvoUI::App

@@ -85,7 +85,7 @@ AppEnums::SettingsTab NavigationArea::settingsTab() const {
 
 void NavigationArea::setSettingsTab(AppEnums::SettingsTab tab) {
     act([tab](AppModel& m) {
-        m.navigation().settingsTab.set(convertEnum<Model::SettingsTab>(tab));
+        m.navigation().showSettingsTab(convertEnum<Model::SettingsTab>(tab));
     });
 }
 
@@ -95,7 +95,7 @@ QString NavigationArea::renamePopoverGroup() const {
 }
 
 void NavigationArea::setRenamePopoverGroup(const QString& group) {
-    act([&group](AppModel& m) { m.speakers().renamePopoverGroup.set(modelText(group)); });
+    act([&group](AppModel& m) { m.speakers().showRenamePopover(modelText(group)); });
 }
 
 int NavigationArea::liveSegment() const {
@@ -103,7 +103,7 @@ int NavigationArea::liveSegment() const {
 }
 
 void NavigationArea::setLiveSegment(int segment) {
-    act([segment](AppModel& m) { m.navigation().liveSegment.set(std::int64_t{segment}); });
+    act([segment](AppModel& m) { m.navigation().showLiveSegment(std::int64_t{segment}); });
 }
 
 AppEnums::ActionView NavigationArea::actionView() const {
@@ -114,7 +114,7 @@ AppEnums::ActionView NavigationArea::actionView() const {
 
 void NavigationArea::setActionView(AppEnums::ActionView view) {
     act([view](AppModel& m) {
-        m.navigation().actionView.set(convertEnum<Model::ActionView>(view));
+        m.navigation().showActionView(convertEnum<Model::ActionView>(view));
     });
 }
 
@@ -123,7 +123,7 @@ bool NavigationArea::homeEmpty() const {
 }
 
 void NavigationArea::setHomeEmpty(bool empty) {
-    act([empty](AppModel& m) { m.navigation().homeEmpty.set(empty); });
+    act([empty](AppModel& m) { m.navigation().showHomeEmpty(empty); });
 }
 
 bool NavigationArea::templatePreview() const {
@@ -131,7 +131,7 @@ bool NavigationArea::templatePreview() const {
 }
 
 void NavigationArea::setTemplatePreview(bool preview) {
-    act([preview](AppModel& m) { m.navigation().templatePreview.set(preview); });
+    act([preview](AppModel& m) { m.navigation().showTemplatePreview(preview); });
 }
 
 bool NavigationArea::splitDetail() const {
@@ -139,7 +139,7 @@ bool NavigationArea::splitDetail() const {
 }
 
 void NavigationArea::setSplitDetail(bool split) {
-    act([split](AppModel& m) { m.navigation().splitDetail.set(split); });
+    act([split](AppModel& m) { m.navigation().showSplitDetail(split); });
 }
 
 SearchFilters NavigationArea::searchFilters() const {
@@ -153,7 +153,7 @@ QString NavigationArea::searchQuery() const {
 }
 
 void NavigationArea::setSearchQuery(const QString& query) {
-    act([&query](AppModel& m) { m.navigation().searchQuery.set(query.toStdString()); });
+    act([&query](AppModel& m) { m.navigation().editSearchQuery(query.toStdString()); });
 }
 
 QString NavigationArea::editingTemplate() const {
@@ -166,7 +166,7 @@ bool NavigationArea::permissionDenied() const {
 }
 
 void NavigationArea::setPermissionDenied(bool denied) {
-    act([denied](AppModel& m) { m.navigation().permissionDenied.set(denied); });
+    act([denied](AppModel& m) { m.navigation().showPermissionDenied(denied); });
 }
 
 bool NavigationArea::workspaceExpanded() const {
@@ -175,7 +175,7 @@ bool NavigationArea::workspaceExpanded() const {
 }
 
 void NavigationArea::setWorkspaceExpanded(bool expanded) {
-    act([expanded](AppModel& m) { m.navigation().workspaceExpanded.set(expanded); });
+    act([expanded](AppModel& m) { m.navigation().expandWorkspaces(expanded); });
 }
 
 AppEnums::MeetingsLayout NavigationArea::meetingsLayout() const {
@@ -186,7 +186,7 @@ AppEnums::MeetingsLayout NavigationArea::meetingsLayout() const {
 
 void NavigationArea::setMeetingsLayout(AppEnums::MeetingsLayout layout) {
     act([layout](AppModel& m) {
-        m.navigation().meetingsLayout.set(convertEnum<Model::MeetingsLayout>(layout));
+        m.navigation().showMeetingsAs(convertEnum<Model::MeetingsLayout>(layout));
     });
 }
 
@@ -247,7 +247,7 @@ void NavigationArea::closeSheet() {
 }
 
 void NavigationArea::clearSearchFilters() {
-    act([](AppModel& m) { m.searchFilters.set(Model::SearchFilters::none()); });
+    act([](AppModel& m) { m.filterSearch(Model::SearchFilters::none()); });
 }
 
 }  // namespace OrvoUI::App

@@ -69,7 +69,7 @@ bool RecordingArea::newMeetingsAIOn() const {
 }
 
 void RecordingArea::setNewMeetingsAIOn(bool on) {
-    act([on](AppModel& m) { m.newMeetingsAIOn.set(on); });
+    act([on](AppModel& m) { m.startNewMeetingsWithAI(on); });
 }
 
 bool RecordingArea::isFinishing() const {
@@ -128,7 +128,7 @@ QString RecordingArea::endOfMeetingTemplate() const {
 }
 
 void RecordingArea::setEndOfMeetingTemplate(const QString& name) {
-    act([&name](AppModel& m) { m.recording().endOfMeetingTemplate.set(modelText(name)); });
+    act([&name](AppModel& m) { m.recording().chooseEndOfMeetingTemplate(modelText(name)); });
 }
 
 QString RecordingArea::chosenEndTemplate() const {

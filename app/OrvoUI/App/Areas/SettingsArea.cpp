@@ -130,7 +130,7 @@ bool SettingsArea::groupTranscriptParagraphs() const {
 }
 
 void SettingsArea::setGroupTranscriptParagraphs(bool group) {
-    act([group](AppModel& m) { m.settings().groupTranscriptParagraphs.set(group); });
+    act([group](AppModel& m) { m.settings().groupParagraphs(group); });
 }
 
 AppEnums::AudioRetention SettingsArea::audioRetention() const {
@@ -143,7 +143,7 @@ AppEnums::AudioRetention SettingsArea::audioRetention() const {
 
 void SettingsArea::setAudioRetention(AppEnums::AudioRetention retention) {
     act([retention](AppModel& m) {
-        m.housekeeping().audioRetention.set(convertEnum<Model::AudioRetention>(retention));
+        m.housekeeping().keepAudio(convertEnum<Model::AudioRetention>(retention));
     });
 }
 
@@ -208,7 +208,7 @@ int SettingsArea::modelThreads() const {
 
 void SettingsArea::setModelThreads(int threads) {
     act([threads](AppModel& m) {
-        if (threads >= 0 && threads <= m.environment().physicalCores) m.modelThreads.set(threads);
+        if (threads >= 0 && threads <= m.environment().physicalCores) m.useModelThreads(threads);
     });
 }
 

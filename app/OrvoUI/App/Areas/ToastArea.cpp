@@ -61,7 +61,7 @@ double ToastArea::undoSeconds() const {
 }
 
 void ToastArea::setUndoSeconds(double seconds) {
-    act([seconds](AppModel& m) { m.toasts().undoSeconds.set(seconds); });
+    act([seconds](AppModel& m) { m.toasts().keepUndoFor(seconds); });
 }
 
 void ToastArea::dismissToast(bool undo) {

@@ -91,7 +91,7 @@ void TranslationArea::setMemoryBudget(AppEnums::ModelMemoryBudget budget) {
     act([budget](AppModel& m) {
         Model::ModelResidency residency = m.modelResidency.get();
         residency.budget = convertEnum<Model::ModelMemoryBudget>(budget);
-        m.modelResidency.set(residency);
+        m.limitModelResidency(residency);
     });
 }
 
@@ -119,7 +119,7 @@ QString TranslationArea::destination() const {
 void TranslationArea::setDestination(const QString& code) {
     const auto destination = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
     if (!destination) return;
-    act([destination](AppModel& m) { m.translation().translationDestination.set(*destination); });
+    act([destination](AppModel& m) { m.translation().translateInto(*destination); });
 }
 
 bool TranslationArea::autoTranslateTranscript() const {
@@ -128,7 +128,7 @@ bool TranslationArea::autoTranslateTranscript() const {
 }
 
 void TranslationArea::setAutoTranslateTranscript(bool on) {
-    act([on](AppModel& m) { m.translation().autoTranslateTranscript.set(on); });
+    act([on](AppModel& m) { m.translation().translateTranscriptAutomatically(on); });
 }
 
 QVariantMap TranslationArea::translatedParagraphs() const {

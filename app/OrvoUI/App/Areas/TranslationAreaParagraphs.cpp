@@ -76,7 +76,7 @@ QString TranslationArea::displayMode() const {
 void TranslationArea::setDisplayMode(const QString& mode) {
     const auto parsed = Model::fromRawValue<TranslationDisplayMode>(mode.toStdString());
     if (!parsed) return;
-    act([parsed](AppModel& m) { m.translation().translationDisplayMode.set(*parsed); });
+    act([parsed](AppModel& m) { m.translation().showTranslations(*parsed); });
 }
 
 bool TranslationArea::refineParagraphTranslations() const {
@@ -85,7 +85,7 @@ bool TranslationArea::refineParagraphTranslations() const {
 }
 
 void TranslationArea::setRefineParagraphTranslations(bool on) {
-    act([on](AppModel& m) { m.translation().refineParagraphTranslations.set(on); });
+    act([on](AppModel& m) { m.translation().refineParagraphs(on); });
 }
 
 void TranslationArea::paragraphInputChanged() {

@@ -99,11 +99,6 @@ std::shared_ptr<AppModel> SidebarOutline::model() const {
     return library_ ? library_->heldModel().lock() : nullptr;
 }
 
-template <class Edit>
-void SidebarOutline::editOutline(Edit&& edit) {
-    if (const auto m = model()) m->workspaces().sidebarOutline.update(std::forward<Edit>(edit));
-}
-
 bool SidebarOutline::meetingsExpanded() const {
     const auto m = model();
     return m ? m->workspaces().sidebarOutline.get().meetingsExpanded : true;
@@ -152,30 +147,31 @@ bool SidebarOutline::meetingSelected(const QString& meetingID) const {
 }
 
 void SidebarOutline::toggleMeetings() {
-    editOutline([](SidebarOutlineState& o) { o.meetingsExpanded = !o.meetingsExpanded; });
+    if (const auto m = model())
+        m->workspaces().expandMeetings(!m->workspaces().sidebarOutline.get().meetingsExpanded);
 }
 
 void SidebarOutline::expandMeetings() {
-    editOutline([](SidebarOutlineState& o) { o.meetingsExpanded = true; });
+    if (const auto m = model()) m->workspaces().expandMeetings(true);
 }
 
 void SidebarOutline::toggleFolders() {
-    editOutline([](SidebarOutlineState& o) { o.foldersExpanded = !o.foldersExpanded; });
+    if (const auto m = model())
+        m->workspaces().expandFolders(!m->workspaces().sidebarOutline.get().foldersExpanded);
 }
 
 void SidebarOutline::expandFolders() {
-    editOutline([](SidebarOutlineState& o) { o.foldersExpanded = true; });
+    if (const auto m = model()) m->workspaces().expandFolders(true);
 }
 
 void SidebarOutline::toggleFolder(const QString& folderID) {
     if (folderID.isEmpty()) return;
-    editOutline([id = folderID.toStdString()](SidebarOutlineState& o) { o.toggleFolder(id); });
+    if (const auto m = model()) m->workspaces().toggleFolderOpen(folderID.toStdString());
 }
 
 void SidebarOutline::expandFolder(const QString& folderID) {
     if (folderID.isEmpty()) return;
-    editOutline(
-        [id = folderID.toStdString()](SidebarOutlineState& o) { o.expandedFolderIDs.insert(id); });
+    if (const auto m = model()) m->workspaces().expandFolder(folderID.toStdString());
 }
 
 void SidebarOutline::openMeetings() {

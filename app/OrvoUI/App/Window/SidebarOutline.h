@@ -134,8 +134,6 @@ class SidebarOutline : public QObject {
     QPointer<AppBridge> bridge_;
     void follow();
     void changed();
-    template <class Edit>
-    void editOutline(Edit&& edit);
 
     QPointer<LibraryArea> library_;
     QPointer<NavigationArea> navigation_;

@@ -248,7 +248,7 @@ void AppModel::installHooks() {
     // it began.
     isFinishing.setHook([this](const bool& old) {
         if (old == isFinishing.get()) return;
-        recording().finishingSince.set(
+        recording().markFinishingSince(
             isFinishing.get() ? std::optional<double>(environment_.wallClock()) : std::nullopt);
     });
     ask().installHooks(hooks);

@@ -258,10 +258,19 @@ class AppModel final : public QObject,
     // Onboarding (AppModelOnboarding.h): the page number and its step events.
     AppModelOnboarding& onboarding() const;
 
+    // The model's own fields, each stored as given.
+    void startNewMeetingsWithAI(bool on) { newMeetingsAIOn.set(on); }
+    void filterSearch(SearchFilters filters) { searchFilters.set(std::move(filters)); }
+    void limitModelResidency(ModelResidency residency) { modelResidency.set(residency); }
+    void useModelThreads(int threads) { modelThreads.set(threads); }
+
   signals:
     void changed(OrvoUI::Model::AppModel::Topic topic);
 
   private:
+    // What the recording area calls at the finish's start and end.
+    void markFinishing(bool finishing) { isFinishing.set(finishing); }
+
     template <class, class, Announce>
     friend class Observed;
     // Holds the store across its waits.

@@ -233,7 +233,7 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
         return endAIChange(on, target);
     }
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) {
-        model_.newMeetingsAIOn.set(on);
+        model_.startNewMeetingsWithAI(on);
         // Every choice is a usage event, also one that changed nothing.
         using Event = AppModelAnalytics::AnalyticsEvent;
         analytics_.trackSettingChange(Event::SettingChange{

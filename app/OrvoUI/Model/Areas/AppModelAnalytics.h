@@ -73,6 +73,8 @@ class AppModelAnalytics final : public AppModelArea {
     // Hands one event to the sink: for the areas that report their own.
     void sendEvent(const AnalyticsEvent& event) const;
 
+    void shareDiagnosticsData(bool share) { shareDiagnostics.set(share); }
+
   private:
     // Sets the sink and starts the model's live watch.
     friend class AppModel;

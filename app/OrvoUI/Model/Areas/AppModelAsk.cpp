@@ -34,15 +34,6 @@ std::string citationTime(const TranscriptLine& line) {
     return line.seconds() < 3600 ? line.shortTime() : line.time;
 }
 
-// Removes the turns with the id that `drop` picks; announces only a removal.
-template <class Field, class Drop>
-void removeTurns(Field& field, std::int64_t id, Drop drop) {
-    const auto picked = [&](const AskTurn& t) { return t.id == id && drop(t); };
-    const auto& turns = field.get();
-    if (std::none_of(turns.begin(), turns.end(), picked)) return;
-    field.modify([&](std::vector<AskTurn>& list) { std::erase_if(list, picked); });
-}
-
 void changeFirst(std::vector<AskTurn>& turns, std::int64_t id,
                  const std::function<void(AskTurn&)>& change) {
     const auto found =
@@ -71,6 +62,17 @@ bool holdsTurn(const std::vector<AskTurn>& turns, std::int64_t id) {
 }
 
 }  // namespace
+
+struct AppModelAsk::Turns {
+    // Removes the turns with the id that `drop` picks; announces only a removal.
+    template <class Field, class Drop>
+    static void remove(Field& field, std::int64_t id, Drop drop) {
+        const auto picked = [&](const AskTurn& t) { return t.id == id && drop(t); };
+        const auto& turns = field.get();
+        if (std::none_of(turns.begin(), turns.end(), picked)) return;
+        field.modify([&](std::vector<AskTurn>& list) { std::erase_if(list, picked); });
+    }
+};
 
 AppModelAsk::AppModelAsk(AppModel& model, AppModelToasts& toasts, AppModelNavigation& navigation,
                          AppModelWorkspaces& workspaces, AppModelAIAccess& aiAccess)
@@ -343,11 +345,11 @@ void AppModelAsk::retry(const AskTurn& turn) {
         case AskScope::Kind::folder:
         case AskScope::Kind::allMeetings:
             // Asked first, so that a refused question keeps the old turn.
-            if (askQuestion(turn.question, turn.scope)) removeTurns(askTurns, turn.id, any);
+            if (askQuestion(turn.question, turn.scope)) Turns::remove(askTurns, turn.id, any);
             return;
         case AskScope::Kind::meeting: {
             if (holdsTurn(askTurns.get(), turn.id)) {
-                if (askQuestion(turn.question, turn.scope)) removeTurns(askTurns, turn.id, any);
+                if (askQuestion(turn.question, turn.scope)) Turns::remove(askTurns, turn.id, any);
                 return;
             }
             if (!askAboutMeeting(turn.scope.id, turn.question)) return;
@@ -370,7 +372,7 @@ void AppModelAsk::stopAnswering(const AskTurn& turn) {
         answerTasks_.erase(task);
     }
     const auto unanswered = [id = turn.id](const AskTurn& t) { return t.id == id && !t.answer; };
-    removeTurns(askTurns, turn.id, [](const AskTurn& t) { return !t.answer; });
+    Turns::remove(askTurns, turn.id, [](const AskTurn& t) { return !t.answer; });
     const auto& chats = chatTurns.get();
     const bool inChat = std::any_of(chats.begin(), chats.end(), [&](const auto& chat) {
         return std::any_of(chat.second.begin(), chat.second.end(), unanswered);

@@ -128,7 +128,24 @@ class AppModelAsk final : public AppModelArea {
     // With undo, which saves the same note again as "typed".
     void deleteNote(const std::string& noteID);
 
+    // The scope's parts as the scope menus choose them; askScope reads them.
+    void scopeToAllMeetings(bool all) { askAllMeetings.set(all); }
+    void scopeToWorkspace(std::optional<std::string> id) { askFolderID.set(std::move(id)); }
+    void scopeToMeeting(std::optional<std::string> id) { askMeetingID.set(std::move(id)); }
+    void enableAgent(bool enabled) { agentEnabled.set(enabled); }
+    void chooseAskMode(AskMode mode) { askMode.set(mode); }
+    void offerSuggestedAnswers(bool offer) { suggestAnswers.set(offer); }
+    // Whether the Ask screen shows an answer rather than its start.
+    void markAnswered(bool answered) { askHasAnswer.set(answered); }
+    // A deleted meeting's chat goes with it.
+    void forgetChat(const std::string& meetingID) {
+        chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
+    }
+
   private:
+    // The .cpp's helpers that write the turn lists.
+    struct Turns;
+
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
 

@@ -128,6 +128,8 @@ class AppModelContext final : public AppModelArea {
     // left.
     void appendDescription(const std::string& description, const PictureOffer& offer);
 
+    void dismissContextProblem() { contextProblem.set(std::nullopt); }
+
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;

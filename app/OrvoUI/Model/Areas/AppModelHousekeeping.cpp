@@ -130,7 +130,7 @@ void AppModelHousekeeping::importSampleMeetings() {
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    navigation_.homeEmpty.set(false);
+    navigation_.showHomeEmpty(false);
     toasts_.showToast("Sample meetings loaded");
 }
 

@@ -45,6 +45,12 @@ class AppModelHousekeeping final : public AppModelArea {
     void cleanUpModelsNow();
     void importSampleMeetings();
 
+    void keepAudio(AudioRetention retention) { audioRetention.set(retention); }
+
+    void describeDataMode(std::string description) {
+        dataModeDescription.set(std::move(description));
+    }
+
   private:
     friend class AppModel;
 

@@ -111,6 +111,22 @@ class AppModelLayout final : public AppModelArea {
     // Dropped where no transcript can be searched.
     void findInTranscript();
 
+    // Each stores what it is given, as the views report it.
+    void adoptSizeClass(SizeClass size) { sizeClass.set(size); }
+    void showSidebarOverlay(bool shown) { sidebarOverlay.set(shown); }
+    void showSummaryTranscript(bool shown) { summaryTranscriptVisible.set(shown); }
+    // Unclamped, as the field keeps it.
+    void scaleUI(double scale) { uiScale.set(scale); }
+    void showTranscriptViewport(std::optional<ClosedRange> range) {
+        transcriptViewport.set(std::move(range));
+    }
+
+    // The widths as the user left them, read back at start-up; unlike
+    // setPanelWidth, neither clamped nor told to onPanelWidthsChange.
+    void restorePanelWidths(std::map<std::string, double> widths) {
+        panelWidths.set(std::move(widths));
+    }
+
   private:
     friend class AppModel;
     friend class ContractKit::AppModelTesting;

@@ -44,13 +44,8 @@ std::string cut(const std::string& text, std::size_t limit) {
 
 // A deleted meeting leaves nothing behind in the model's per-meeting maps.
 void forgetMeeting(AppModel& model, const std::string& meetingID) {
-    model.ask().chatTurns.update([&](auto& turns) { turns.erase(meetingID); });
-    model.summaries().summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
-}
-
-template <class Field>
-void release(Field& pending, const std::string& id) {
-    pending.update([&](std::set<std::string>& ids) { ids.erase(id); });
+    model.ask().forgetChat(meetingID);
+    model.summaries().forgetJob(meetingID);
 }
 
 bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
@@ -58,6 +53,11 @@ bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
 }
 
 }  // namespace
+
+void AppModelLibrary::release(Observed<AppModelLibrary, std::set<std::string>>& pending,
+                              const std::string& id) {
+    pending.update([&](std::set<std::string>& ids) { ids.erase(id); });
+}
 
 AppModelLibrary::AppModelLibrary(AppModel& model, AppModelToasts& toasts,
                                  AppModelNavigation& navigation, AppModelWorkspaces& workspaces)
@@ -161,7 +161,7 @@ void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
 
 void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
-    navigation_.sheet.set(std::nullopt);
+    navigation_.closeSheet();
     store().deleteMeeting(meetingID);
     forgetMeeting(model_, meetingID);
     navigation_.go(Screen{Screen::Kind::meetings});
@@ -170,7 +170,7 @@ void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
 
 void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     assertMainThread();
-    navigation_.sheet.set(std::nullopt);
+    navigation_.closeSheet();
     std::optional<AudioDeletion> deletion = store().deleteAudio(meetingID);
     if (!deletion) {
         toasts_.showGuidanceToast("No audio to delete");

@@ -110,7 +110,19 @@ class AppModelLibrary final : public AppModelArea {
     // With undo, which saves the deleted copy again.
     void deleteGlossaryTerm(const std::string& term);
 
+    // Each stores what it is given; the workspaces area keeps them in step.
+    void showFolder(std::optional<FolderScope> scope) { libraryFolder.set(std::move(scope)); }
+    void chooseRecordingFolder(std::optional<FolderScope> scope) {
+        recordingFolderChoice.set(std::move(scope));
+    }
+    // Back to all meetings from a smart workspace, staying where it is.
+    void leaveSmartFolder() { meetingsFolder.set(std::nullopt); }
+
   private:
+    // Lets go of a pending deletion.
+    static void release(Observed<AppModelLibrary, std::set<std::string>>& pending,
+                        const std::string& id);
+
     // The areas it works with, given by the model that makes them all.
     AppModelToasts& toasts_;
     AppModelNavigation& navigation_;

@@ -220,12 +220,12 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
         aiAccess_.cancelAIConsent();
         finishedMeetingID_.reset();
         const auto folderID = workspaces_.recordingFolderID();
-        library_.recordingFolderChoice.set(folderID ? FolderScope::folder(*folderID)
-                                                    : FolderScope::unfiled());
+        library_.chooseRecordingFolder(folderID ? FolderScope::folder(*folderID)
+                                                : FolderScope::unfiled());
         live().start();
         workspaces_.applyRecordingFolder();
     }
-    navigation_.sheet.set(std::nullopt);
+    navigation_.closeSheet();
     navigation_.go(Screen{Screen::Kind::live});
     if (!wasActive) analytics_.recordingDidStart(trigger);
 }
@@ -256,15 +256,15 @@ void AppModelRecording::toggleRecording(RecordingTrigger trigger) {
 
 void AppModelRecording::resumeRecording() {
     assertMainThread();
-    navigation_.sheet.set(std::nullopt);
+    navigation_.closeSheet();
     live().resume();
 }
 
 void AppModelRecording::finishMeeting(bool summarize) {
     assertMainThread();
     if (model_.isFinishing.get()) return;
-    navigation_.sheet.set(std::nullopt);
-    model_.isFinishing.set(true);
+    navigation_.closeSheet();
+    model_.markFinishing(true);
     // Taken now: once the session has stored the meeting and reset, its
     // title and meeting no longer suggest what the user saw.
     auto chosen = chosenEndTemplate();
@@ -280,7 +280,7 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
     if (const auto& request = m.aiAccess().aiAccessRequest.get();
         request && isRecordingTarget(request->target))
         m.aiAccess().cancelAIConsent();
-    m.navigation().sheet.set(std::nullopt);
+    m.navigation().closeSheet();
     const bool aiWasOn = m.live().aiEnabled();
     m.analytics().recordingDidEnd(Event::EndReason::user);
     const auto live = m.live_;
@@ -291,11 +291,11 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
     // Before finishing ends, so that no gate comes between the recording and
     // the meeting it became.
     if (meeting) m.recording().finishedMeetingID_ = meeting->id;
-    m.isFinishing.set(false);
+    m.markFinishing(false);
     m.live().setAIEnabled(m.newMeetingsAIOn.get());
     if (!m.newMeetingsAIOn.get()) m.context().discardContext();
     m.recording().endOfMeetingTemplate.set(std::nullopt);
-    m.library().recordingFolderChoice.set(std::nullopt);
+    m.library().chooseRecordingFolder(std::nullopt);
     m.device().refresh();
 
     if (!meeting) {
@@ -346,12 +346,12 @@ void AppModelRecording::followSessionEndingByItself() {
     if (live().isEndingByItself()) {
         if (finishingForSession_ || model_.isFinishing.get()) return;
         finishingForSession_ = true;
-        model_.isFinishing.set(true);
+        model_.markFinishing(true);
         return;
     }
     if (!finishingForSession_ || live().state() != LiveState::idle) return;
     finishingForSession_ = false;
-    model_.isFinishing.set(false);
+    model_.markFinishing(false);
 }
 
 void AppModel::liveDidChange() {

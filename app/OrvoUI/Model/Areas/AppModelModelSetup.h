@@ -106,6 +106,18 @@ class AppModelModelSetup final : public AppModelArea {
     };
     std::optional<AccountGate> accountGate() const;
 
+    // What the composition root reports of the installer and the models'
+    // sources; each stores what it is given.
+    void reportSetup(ModelSetup setup) { modelSetup.set(std::move(setup)); }
+    void requireModels(bool required) { modelsRequired.set(required); }
+    void reportSources(SpeechModelSources sources) { speechModelSources.set(std::move(sources)); }
+    void reportRepository(SpeechModelRepository repository) {
+        speechModelRepository.set(std::move(repository));
+    }
+    void reportHubAccess(SpeechModelHubAccess access) {
+        speechModelHubAccess.set(std::move(access));
+    }
+
   private:
     // The areas it works with, given by the model that makes them all.
     AppModelToasts& toasts_;

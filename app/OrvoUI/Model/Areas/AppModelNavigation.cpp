@@ -37,16 +37,12 @@ void AppModelNavigation::go(Screen target) {
     forwardStack_.set(std::vector<Screen>{});
     screen.set(std::move(target));
     // A new screen leaves what floated over the old one behind.
-    layout_.sidebarOverlay.set(false);
-    speakers_.renamePopoverGroup.set(std::nullopt);
+    layout_.showSidebarOverlay(false);
+    speakers_.showRenamePopover(std::nullopt);
 }
 
-namespace {
-
-// Takes the most recent screen of `from`, puts the shown one on `to` and
-// shows the taken one. Announces `from` even when it was empty.
-template <class Stack, class Shown>
-void stepThroughHistory(Stack& from, Stack& to, Shown& screen) {
+void AppModelNavigation::stepThroughHistory(Observed<AppModelNavigation, std::vector<Screen>>& from,
+                                            Observed<AppModelNavigation, std::vector<Screen>>& to) {
     std::optional<Screen> taken;
     from.modify([&](std::vector<Screen>& stack) {
         if (stack.empty()) return;
@@ -58,16 +54,14 @@ void stepThroughHistory(Stack& from, Stack& to, Shown& screen) {
     screen.set(std::move(*taken));
 }
 
-}  // namespace
-
 void AppModelNavigation::back() {
     assertMainThread();
-    stepThroughHistory(backStack_, forwardStack_, screen);
+    stepThroughHistory(backStack_, forwardStack_);
 }
 
 void AppModelNavigation::forward() {
     assertMainThread();
-    stepThroughHistory(forwardStack_, backStack_, screen);
+    stepThroughHistory(forwardStack_, backStack_);
 }
 
 void AppModelNavigation::openSettings(std::optional<SettingsTab> tab) {

@@ -114,7 +114,30 @@ class AppModelNavigation final : public AppModelArea {
     // currentMeetingID, else the live session's recorded meeting.
     std::optional<std::string> shownMeetingID() const;
 
+    // The screens' own small fields: each shows what it is given.
+    void showOverlay(std::optional<OverlayMode> mode) { overlay.set(std::move(mode)); }
+    // Closes the open overlay, else opens the standard one.
+    void toggleOverlay() {
+        showOverlay(overlay.get() ? std::nullopt : std::optional(OverlayMode::standard));
+    }
+    void editTemplate(std::optional<std::string> name) { editingTemplate.set(std::move(name)); }
+    void showSettingsTab(SettingsTab tab) { settingsTab.set(tab); }
+    void showLiveSegment(std::int64_t segment) { liveSegment.set(segment); }
+    void showActionView(ActionView view) { actionView.set(view); }
+    void showHomeEmpty(bool empty) { homeEmpty.set(empty); }
+    void showTemplatePreview(bool preview) { templatePreview.set(preview); }
+    void showSplitDetail(bool split) { splitDetail.set(split); }
+    void editSearchQuery(std::string query) { searchQuery.set(std::move(query)); }
+    void showPermissionDenied(bool denied) { permissionDenied.set(denied); }
+    void expandWorkspaces(bool expanded) { workspaceExpanded.set(expanded); }
+    void showMeetingsAs(MeetingsLayout layout) { meetingsLayout.set(layout); }
+
   private:
+    // Takes the most recent screen of `from`, puts the shown one on `to` and
+    // shows the taken one. Announces `from` even when it was empty.
+    void stepThroughHistory(Observed<AppModelNavigation, std::vector<Screen>>& from,
+                            Observed<AppModelNavigation, std::vector<Screen>>& to);
+
     friend class AppModel;
 
     // Tells the stored fields' changes to the root's slots.

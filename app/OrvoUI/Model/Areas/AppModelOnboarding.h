@@ -42,6 +42,9 @@ class AppModelOnboarding final : public AppModelArea {
     // Completes the last page, then starts a manual recording or goes home.
     void finishOnboarding(bool startRecording);
 
+    // Shows the page without the step events the other operations send.
+    void jumpToOnboardingStep(std::int64_t step) { onboardingStep.set(step); }
+
   private:
     // The areas it works with, given by the model that makes them all.
     AppModelNavigation& navigation_;

@@ -73,6 +73,12 @@ class AppModelPlayback final : public AppModelArea {
     // The player's time callback.
     void playerDidMove(double seconds);
 
+    // Where a library starts: sample mode at its line and position.
+    void markPlayingLine(std::optional<std::string> lineID) {
+        playingLineID.set(std::move(lineID));
+    }
+    void placePlayhead(double position) { playPosition.set(position); }
+
   private:
     friend class AppModel;
 

@@ -131,7 +131,22 @@ class AppModelRecording final : public AppModelArea {
     // recording's stored meeting follows.
     void nameSpeakerAtEnd(const std::string& speakerKey, const std::optional<std::string>& name);
 
+    // The template the meeting on its way to the end sheet is summarised with.
+    void chooseEndOfMeetingTemplate(std::optional<std::string> name) {
+        endOfMeetingTemplate.set(std::move(name));
+    }
+
+    // What the composition root keeps in step with the work and the desktop.
+    void reportTranscriptProgress(std::map<std::string, double> progress) {
+        transcriptProgress.set(std::move(progress));
+    }
+    void describeGlobalStartKey(GlobalStartKey key) { globalStartKey.set(std::move(key)); }
+    void enforceModelReadiness(bool enforce) { enforcesModelReadiness.set(enforce); }
+
   private:
+    // When the model's finish began; none once it ended.
+    void markFinishingSince(std::optional<double> since) { finishingSince.set(since); }
+
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
 

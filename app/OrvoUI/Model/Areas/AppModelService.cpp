@@ -58,7 +58,7 @@ void AppModelService::signIn(AnalyticsEvent::SignInTrigger trigger) {
     if (account().isSignedIn() || refusesWithoutService()) return;
     signInTrigger.set(trigger);
     const auto sheetKind = SheetKind::of(SheetKind::Kind::signIn);
-    if (navigation_.sheet.get() != sheetKind) navigation_.sheet.set(sheetKind);
+    if (navigation_.sheet.get() != sheetKind) navigation_.openSheet(sheetKind);
 }
 
 QCoro::Task<void> AppModelService::signInNow(std::string username, std::string password,
@@ -75,7 +75,7 @@ QCoro::Task<void> AppModelService::signInNow(std::string username, std::string p
     self->analytics().trackSignIn(trigger);
     if (account->isSignedIn() && self->navigation().sheet.get() &&
         self->navigation().sheet.get()->kind == SheetKind::Kind::signIn) {
-        self->navigation().sheet.set(std::nullopt);
+        self->navigation().closeSheet();
     }
 }
 

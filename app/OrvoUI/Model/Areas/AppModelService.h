@@ -66,6 +66,15 @@ class AppModelService final : public AppModelArea {
     QCoro::Task<void> signInNow(std::string username, std::string password,
                                 AnalyticsEvent::SignInTrigger trigger);
 
+    // What the next sign-in reports as having asked for it.
+    void noteSignInTrigger(AnalyticsEvent::SignInTrigger trigger) { signInTrigger.set(trigger); }
+    void preferServer(std::string id) { serverPreference.set(std::move(id)); }
+
+    // What the composition root reports at start-up.
+    void requireAccount(bool required) { requiresAccount.set(required); }
+    void showRegions(std::vector<ServerRegion> regions) { serverRegions.set(std::move(regions)); }
+    void reportRegionInUse(std::optional<std::string> id) { serverRegionInUse.set(std::move(id)); }
+
   private:
     // The areas it works with, given by the model that makes them all.
     AppModelToasts& toasts_;

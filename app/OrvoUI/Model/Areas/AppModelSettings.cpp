@@ -12,17 +12,6 @@ namespace OrvoUI::Model {
 
 namespace {
 
-// The shape every capture operation shares once its input is accepted: the
-// session's copy first, on every call, since the session may have been
-// handed another value meanwhile; then the mirror and its callback, only
-// for a real change.
-template <class T, class Field, class Callback>
-void applyMirror(const T& value, Field& mirror, const Callback& callback) {
-    if (mirror.get() == value) return;
-    mirror.set(value);
-    if (callback) callback(value);
-}
-
 // The front end with one field replaced.
 template <class T>
 CaptureFrontEnd replacing(CaptureFrontEnd frontEnd, T CaptureFrontEnd::*field, T value) {
@@ -31,6 +20,19 @@ CaptureFrontEnd replacing(CaptureFrontEnd frontEnd, T CaptureFrontEnd::*field, T
 }
 
 }  // namespace
+
+struct AppModelSettings::Mirrors {
+    // The shape every capture operation shares once its input is accepted:
+    // the session's copy first, on every call, since the session may have
+    // been handed another value meanwhile; then the mirror and its callback,
+    // only for a real change.
+    template <class T, class Field, class Callback>
+    static void apply(const T& value, Field& mirror, const Callback& callback) {
+        if (mirror.get() == value) return;
+        mirror.set(value);
+        if (callback) callback(value);
+    }
+};
 
 AppModelSettings::AppModelSettings(AppModel& model) : AppModelArea(model) {}
 
@@ -42,7 +44,7 @@ void AppModelSettings::setCaptureSources(const CaptureSources& sources) {
     assertMainThread();
     if (!sources.isValid()) return;
     live().setSources(sources);
-    applyMirror(sources, captureSources_, hooks().onCaptureSourcesChange);
+    Mirrors::apply(sources, captureSources_, hooks().onCaptureSourcesChange);
 }
 
 bool AppModelSettings::setSource(Track track, bool on) {
@@ -57,7 +59,7 @@ void AppModelSettings::setAllowedLanguages(const std::set<SpokenLanguage>& langu
     assertMainThread();
     if (languages.empty()) return;
     live().setAllowedLanguages(languages);
-    applyMirror(languages, allowedLanguages_, hooks().onAllowedLanguagesChange);
+    Mirrors::apply(languages, allowedLanguages_, hooks().onAllowedLanguagesChange);
 }
 
 bool AppModelSettings::setLanguage(SpokenLanguage language, bool allowed) {
@@ -77,7 +79,7 @@ void AppModelSettings::setCaptureFrontEnd(const CaptureFrontEnd& frontEnd) {
     assertMainThread();
     const CaptureFrontEnd adjusted = frontEnd.available(live().availableNoiseFilters());
     live().setFrontEnd(adjusted);
-    applyMirror(adjusted, captureFrontEnd_, hooks().onCaptureFrontEndChange);
+    Mirrors::apply(adjusted, captureFrontEnd_, hooks().onCaptureFrontEndChange);
 }
 
 void AppModelSettings::setEchoCancellation(bool on) {
@@ -99,7 +101,7 @@ void AppModelSettings::setNoiseFilter(NoiseFilter filter) {
 void AppModelSettings::setKeepSpeechModelsLoaded(bool keep) {
     assertMainThread();
     live().setKeepsModelsLoaded(keep);
-    applyMirror(keep, keepSpeechModelsLoaded_, hooks().onKeepSpeechModelsLoadedChange);
+    Mirrors::apply(keep, keepSpeechModelsLoaded_, hooks().onKeepSpeechModelsLoadedChange);
 }
 
 void AppModel::syncGlossaryToCapture() {

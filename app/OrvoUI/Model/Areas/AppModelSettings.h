@@ -54,7 +54,12 @@ class AppModelSettings final : public AppModelArea {
     Observed<AppModelSettings, bool> groupTranscriptParagraphs{
         *this, Topic::groupTranscriptParagraphs, true};
 
+    void groupParagraphs(bool group) { groupTranscriptParagraphs.set(group); }
+
   private:
+    // The .cpp's helpers that write the mirrors.
+    struct Mirrors;
+
     friend class AppModel;
 
     // Tells the grouping's changes to the root's slot.

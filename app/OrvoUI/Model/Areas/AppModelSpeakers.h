@@ -95,6 +95,11 @@ class AppModelSpeakers final : public AppModelArea {
     void renameSpeaker(const std::string& speakerID, const std::optional<std::string>& name,
                        const SpeakerScope& scope);
 
+    // The group whose rename popover is open; none closes it.
+    void showRenamePopover(std::optional<std::string> group) {
+        renamePopoverGroup.set(std::move(group));
+    }
+
   private:
     // The areas it works with, given by the model that makes them all.
     AppModelToasts& toasts_;

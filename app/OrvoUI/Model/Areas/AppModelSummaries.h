@@ -97,6 +97,34 @@ class AppModelSummaries final : public AppModelArea {
     // Also the new default for meetings without a choice.
     void chooseWebLayout(WebSummaryLayout layout, const std::string& meetingID);
 
+    // How the summary tab shows; each stores what it is given.
+    void scopeSources(std::optional<std::string> title) {
+        summarySourceScope.set(std::move(title));
+    }
+    void showSources(bool shown) { summarySourcesVisible.set(shown); }
+    void dropGenerationRequest() { summaryGenerationRequest.set(std::nullopt); }
+    void showSummaryAs(SummaryViewMode mode) { summaryViewMode.set(mode); }
+    void compareWithVersion(const std::string& meetingID, std::int64_t version) {
+        summaryCompare.update([&](auto& compare) { compare.insert_or_assign(meetingID, version); });
+    }
+    void closeComparison(const std::string& meetingID) {
+        summaryCompare.update([&](auto& compare) { compare.erase(meetingID); });
+    }
+    // The meeting whose web summary the rewrite bar is open over; none closes it.
+    void openWebRewrite(std::optional<std::string> meetingID) {
+        webRewriteRequest.set(std::move(meetingID));
+    }
+    void showCitations(bool shown) { showWebCitations.set(shown); }
+    void chooseSummaryStyle(const std::string& meetingID, SummaryStyle style) {
+        summaryStyleChoice.update(
+            [&](auto& choices) { choices.insert_or_assign(meetingID, style); });
+    }
+    void layWebSummaryOut(WebSummaryLayout layout) { webSummaryLayout.set(layout); }
+    // A deleted meeting's job goes with it.
+    void forgetJob(const std::string& meetingID) {
+        summaryJobs.update([&](auto& jobs) { jobs.erase(meetingID); });
+    }
+
   private:
     friend class AppModel;
 

@@ -69,23 +69,23 @@ std::string onOneLine(const std::string& text) {
     return joined;
 }
 
+}  // namespace
+
 // Clears the busy flag on every way out of a run that set it.
-struct SummaryBusyScope {
+struct AppModelSummaryTranslation::BusyScope {
     std::weak_ptr<AppModel> model;
 
-    explicit SummaryBusyScope(std::weak_ptr<AppModel> owner) : model(std::move(owner)) {
+    explicit BusyScope(std::weak_ptr<AppModel> owner) : model(std::move(owner)) {
         if (const auto self = model.lock())
             self->summaryTranslation().summaryTranslationBusy.set(true);
     }
-    ~SummaryBusyScope() {
+    ~BusyScope() {
         if (const auto self = model.lock())
             self->summaryTranslation().summaryTranslationBusy.set(false);
     }
-    SummaryBusyScope(const SummaryBusyScope&) = delete;
-    SummaryBusyScope& operator=(const SummaryBusyScope&) = delete;
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 };
-
-}  // namespace
 
 AppModelSummaryTranslation::AppModelSummaryTranslation(AppModel& model, AppModelToasts& toasts,
                                                        AppModelTranslation& translation)
@@ -176,7 +176,7 @@ QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
         }
     }
     std::optional<SummaryRun> run;
-    std::optional<SummaryBusyScope> busy;
+    std::optional<BusyScope> busy;
     if (const auto self = model.lock()) {
         std::optional<TranslationCoordinator::Engine> engine =
             self->summaryTranslation().summaryEngine(meetingID, key, stop);

@@ -76,6 +76,9 @@ class AppModelSummaryTranslation final : public AppModelArea {
     QCoro::Task<void> translateSummary(std::string meetingID, std::stop_token stop = {});
 
   private:
+    // Holds the busy flag over a run.
+    struct BusyScope;
+
     // A summary translation run.
     struct SummaryRun;
     static QCoro::Task<void> summaryTranslationTask(std::weak_ptr<AppModel> model,

@@ -65,6 +65,9 @@ class AppModelToasts final : public AppModelArea {
     // last run ended without stopping them; a click opens the meeting.
     void announceRecoveredRecordings(const std::vector<std::string>& meetingIDs);
 
+    // How long a toast with an undo stays.
+    void keepUndoFor(double seconds) { undoSeconds.set(seconds); }
+
   private:
     void closeToast();
     void present(std::string message, ToastKind kind, Action undo, Action commit, Action open = {});

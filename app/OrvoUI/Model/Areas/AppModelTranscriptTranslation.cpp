@@ -74,33 +74,35 @@ std::string joinedWords(const std::vector<std::string>& words, std::size_t count
     return joined;
 }
 
-// Each announces only a real change.
-template <class Field, class Value>
-void putEntry(Field& field, const std::string& key, const Value& value) {
-    const auto& map = field.get();
-    if (const auto found = map.find(key); found != map.end() && found->second == value) return;
-    field.modify([&](auto& entries) { entries[key] = value; });
-}
-
-template <class Field>
-void eraseEntry(Field& field, const std::string& key) {
-    if (!field.get().count(key)) return;
-    field.modify([&](auto& entries) { entries.erase(key); });
-}
-
-template <class Field>
-void insertKey(Field& field, const std::string& key) {
-    if (field.get().count(key)) return;
-    field.modify([&](std::set<std::string>& keys) { keys.insert(key); });
-}
-
-template <class Field>
-void clearField(Field& field) {
-    if (field.get().empty()) return;
-    field.modify([](auto& entries) { entries.clear(); });
-}
-
 }  // namespace
+
+struct AppModelTranslation::Entries {
+    // Each announces only a real change.
+    template <class Field, class Value>
+    static void put(Field& field, const std::string& key, const Value& value) {
+        const auto& map = field.get();
+        if (const auto found = map.find(key); found != map.end() && found->second == value) return;
+        field.modify([&](auto& entries) { entries[key] = value; });
+    }
+
+    template <class Field>
+    static void erase(Field& field, const std::string& key) {
+        if (!field.get().count(key)) return;
+        field.modify([&](auto& entries) { entries.erase(key); });
+    }
+
+    template <class Field>
+    static void insertKey(Field& field, const std::string& key) {
+        if (field.get().count(key)) return;
+        field.modify([&](std::set<std::string>& keys) { keys.insert(key); });
+    }
+
+    template <class Field>
+    static void clear(Field& field) {
+        if (field.get().empty()) return;
+        field.modify([](auto& entries) { entries.clear(); });
+    }
+};
 
 std::string AppModelTranslation::spanKey(const TranscriptParagraph& paragraph,
                                          const std::string& target) {
@@ -176,8 +178,8 @@ void AppModelTranslation::requestTranslation(const TranscriptParagraph& paragrap
     }
     if (!automatic && !translatorAvailable()) return;
     paragraphTranslationRequests_[key] = signature;
-    insertKey(translatingParagraphs, key);
-    eraseEntry(failedParagraphs, key);
+    Entries::insertKey(translatingParagraphs, key);
+    Entries::erase(failedParagraphs, key);
     warmUpTranslation();
     OrvoRuntime::spawn(paragraphRequestTask(model_.weak_from_this(), key, signature, target, text,
                                             source, automatic),
@@ -231,29 +233,29 @@ void AppModelTranslation::revealParagraphTranslation(const std::string& text,
                               paragraphSource(stored->paragraph)});
     }
     stopReveal(key);
-    eraseEntry(translatingParagraphs, key);
-    eraseEntry(failedParagraphs, key);
+    Entries::erase(translatingParagraphs, key);
+    Entries::erase(failedParagraphs, key);
     if (const auto running = paragraphTranslationRequests_.find(key);
         running != paragraphTranslationRequests_.end()) {
         paragraphTranslationResults_[key] = running->second;
         paragraphTranslationRequests_.erase(running);
     }
     revealWords(key, text, [key](AppModelTranslation& translation, const std::string& shown) {
-        putEntry(translation.translatedParagraphs, key, shown);
+        Entries::put(translation.translatedParagraphs, key, shown);
     });
 }
 
 void AppModelTranslation::setParagraphTranslation(const std::string& text, const std::string& key) {
     assertMainThread();
     stopReveal(key);
-    putEntry(translatedParagraphs, key, text);
+    Entries::put(translatedParagraphs, key, text);
 }
 
 void AppModelTranslation::translationDidFail(const std::string& key, bool quietly) {
     assertMainThread();
     paragraphTranslationRequests_.erase(key);
-    eraseEntry(translatingParagraphs, key);
-    insertKey(failedParagraphs, key);
+    Entries::erase(translatingParagraphs, key);
+    Entries::insertKey(failedParagraphs, key);
     if (!quietly) toasts_.showFailureToast(std::string(failedToast));
 }
 
@@ -264,7 +266,7 @@ void AppModelTranslation::failTranslatingParagraphs() {
         failedParagraphs.modify(
             [&](std::set<std::string>& failed) { failed.insert(running.begin(), running.end()); });
     }
-    clearField(translatingParagraphs);
+    Entries::clear(translatingParagraphs);
     paragraphTranslationRequests_.clear();
 }
 
@@ -334,7 +336,7 @@ void AppModelTranslation::requestSelectionTranslation(const TranscriptParagraph&
     const std::string key = paragraph.id();
     // A reveal of an earlier selection would write over the new one.
     stopReveal(selectionRevealKey(key));
-    putEntry(translatedSelections, key, TranslationSelection{trimmed, ""});
+    Entries::put(translatedSelections, key, TranslationSelection{trimmed, ""});
     OrvoRuntime::spawn(
         selectionRequestTask(model_.weak_from_this(), key, trimmed, paragraphSource(paragraph)),
         "selection translation");
@@ -355,7 +357,7 @@ QCoro::Task<void> AppModelTranslation::selectionRequestTask(std::weak_ptr<AppMod
         if (current) translation.revealSelectionTranslation(*result, original, key);
         co_return;
     }
-    if (current) eraseEntry(translation.translatedSelections, key);
+    if (current) Entries::erase(translation.translatedSelections, key);
     self->toasts().showFailureToast(std::string(failedToast));
 }
 
@@ -363,11 +365,11 @@ void AppModelTranslation::revealSelectionTranslation(const std::string& text,
                                                      const std::string& original,
                                                      const std::string& key) {
     assertMainThread();
-    revealWords(
-        selectionRevealKey(key), text,
-        [key, original](AppModelTranslation& translation, const std::string& shown) {
-            putEntry(translation.translatedSelections, key, TranslationSelection{original, shown});
-        });
+    revealWords(selectionRevealKey(key), text,
+                [key, original](AppModelTranslation& translation, const std::string& shown) {
+                    Entries::put(translation.translatedSelections, key,
+                                 TranslationSelection{original, shown});
+                });
 }
 
 void AppModelTranslation::setSelectionTranslation(const std::string& text,
@@ -375,13 +377,13 @@ void AppModelTranslation::setSelectionTranslation(const std::string& text,
                                                   const std::string& key) {
     assertMainThread();
     stopReveal(selectionRevealKey(key));
-    putEntry(translatedSelections, key, TranslationSelection{original, text});
+    Entries::put(translatedSelections, key, TranslationSelection{original, text});
 }
 
 void AppModelTranslation::clearSelectionTranslation(const std::string& key) {
     assertMainThread();
     stopReveal(selectionRevealKey(key));
-    eraseEntry(translatedSelections, key);
+    Entries::erase(translatedSelections, key);
 }
 
 // Hiding, retranslating and re-targeting.
@@ -404,9 +406,9 @@ void AppModelTranslation::clearParagraphTranslation(const std::string& key) {
     stopReveal(key);
     paragraphTranslationRequests_.erase(key);
     paragraphTranslationResults_.erase(key);
-    eraseEntry(translatedParagraphs, key);
-    eraseEntry(translatingParagraphs, key);
-    eraseEntry(failedParagraphs, key);
+    Entries::erase(translatedParagraphs, key);
+    Entries::erase(translatingParagraphs, key);
+    Entries::erase(failedParagraphs, key);
 }
 
 void AppModelTranslation::retranslate(const TranscriptParagraph& paragraph, bool wholeParagraph) {
@@ -452,10 +454,10 @@ void AppModelTranslation::translationTargetChanged() {
     translations().setTarget(translationTargetCode());
     for (auto& [revealKey, source] : translationRevealTasks_) source.request_stop();
     translationRevealTasks_.clear();
-    clearField(translatedParagraphs);
-    clearField(translatingParagraphs);
-    clearField(failedParagraphs);
-    clearField(translatedSelections);
+    Entries::clear(translatedParagraphs);
+    Entries::clear(translatingParagraphs);
+    Entries::clear(failedParagraphs);
+    Entries::clear(translatedSelections);
     paragraphTranslationRequests_.clear();
     paragraphTranslationResults_.clear();
     if (const auto shown = navigation_.currentMeetingID()) restoreStoredTranslations(*shown);

@@ -216,7 +216,24 @@ class AppModelTranslation final : public AppModelArea {
     // refined translation: any edited, added or removed line changes it.
     static std::string spanKey(const TranscriptParagraph& paragraph, const std::string& target);
 
+    void showTranslations(TranslationDisplayMode mode) { translationDisplayMode.set(mode); }
+    void refineParagraphs(bool refine) { refineParagraphTranslations.set(refine); }
+    void translateInto(TranslationDestination destination) {
+        translationDestination.set(destination);
+    }
+    void translateTranscriptAutomatically(bool on) { autoTranslateTranscript.set(on); }
+
+    // What the composition root reports of the engine and reads back of the
+    // offered targets at start-up.
+    void reportEngine(TranslationEngineState state) { translationEngine.set(std::move(state)); }
+    void offerTranslationLanguages(std::set<TranslationDestination> languages) {
+        enabledTranslationLanguages.set(std::move(languages));
+    }
+
   private:
+    // The .cpp's helpers that write the translation maps.
+    struct Entries;
+
     friend class AppModel;
     friend class ContractKit::AppModelTesting;
     // Warms the engine up before a summary run.

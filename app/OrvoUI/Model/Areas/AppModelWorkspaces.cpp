@@ -122,35 +122,35 @@ std::optional<std::string> AppModelWorkspaces::folderID(const std::string& meeti
 void AppModelWorkspaces::setSearchFolder(const std::optional<FolderScope>& scope) {
     SearchFilters filters = model_.searchFilters.get();
     filters.folder = scope;
-    model_.searchFilters.set(std::move(filters));
+    model_.filterSearch(std::move(filters));
 }
 
 void AppModelWorkspaces::selectLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    library_.libraryFolder.set(scope);
+    library_.showFolder(scope);
     setSearchFolder(scope);
 }
 
 void AppModelWorkspaces::openLibraryFolder(const std::optional<FolderScope>& scope) {
     assertMainThread();
-    library_.meetingsFolder.set(std::nullopt);
+    library_.leaveSmartFolder();
     selectLibraryFolder(scope);
     navigation_.go(Screen{Screen::Kind::meetings});
 }
 
 void AppModelWorkspaces::requestNewFolder(const std::optional<std::string>& moving) {
     assertMainThread();
-    navigation_.sheet.set(SheetKind::newFolder(moving));
+    navigation_.openSheet(SheetKind::newFolder(moving));
 }
 
 void AppModelWorkspaces::requestRenameFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) navigation_.sheet.set(SheetKind::renameFolder(id));
+    if (folder(id)) navigation_.openSheet(SheetKind::renameFolder(id));
 }
 
 void AppModelWorkspaces::requestDeleteFolder(const std::string& id) {
     assertMainThread();
-    if (folder(id)) navigation_.sheet.set(SheetKind::deleteFolder(id));
+    if (folder(id)) navigation_.openSheet(SheetKind::deleteFolder(id));
 }
 
 std::optional<std::string> AppModelWorkspaces::createFolder(
@@ -164,17 +164,17 @@ std::optional<std::string> AppModelWorkspaces::createFolder(
     outline.foldersExpanded = true;
     outline.expandedFolderIDs.insert(made->id);
     sidebarOutline.set(std::move(outline));
-    navigation_.sheet.set(std::nullopt);
+    navigation_.closeSheet();
 
     if (moving) {
         moveMeeting(*moving, made->id);
         return std::nullopt;
     }
     if (forRecording) {
-        library_.recordingFolderChoice.set(FolderScope::folder(made->id));
+        library_.chooseRecordingFolder(FolderScope::folder(made->id));
         applyRecordingFolder();
     } else {
-        library_.meetingsFolder.set(std::nullopt);
+        library_.leaveSmartFolder();
         selectLibraryFolder(FolderScope::folder(made->id));
         navigation_.go(Screen{Screen::Kind::meetings});
     }
@@ -188,7 +188,7 @@ std::optional<std::string> AppModelWorkspaces::renameFolder(const std::string& i
     if (!folder(id)) return std::string("This workspace no longer exists.");
     if (auto problem = FolderName::problem(name, folders(), id)) return problem;
     store().renameFolder(id, name);
-    if (navigation_.sheet.get() == SheetKind::renameFolder(id)) navigation_.sheet.set(std::nullopt);
+    if (navigation_.sheet.get() == SheetKind::renameFolder(id)) navigation_.closeSheet();
     return std::nullopt;
 }
 
@@ -196,7 +196,7 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     assertMainThread();
     const auto gone = folder(id);
     if (!gone) {
-        navigation_.sheet.set(std::nullopt);
+        navigation_.closeSheet();
         return;
     }
     const std::int64_t moved = folderCounts().count(FolderScope::folder(id));
@@ -206,15 +206,15 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     SidebarOutlineState outline = sidebarOutline.get();
     outline.expandedFolderIDs.erase(id);
     sidebarOutline.set(std::move(outline));
-    if (navigation_.sheet.get() == SheetKind::deleteFolder(id)) navigation_.sheet.set(std::nullopt);
+    if (navigation_.sheet.get() == SheetKind::deleteFolder(id)) navigation_.closeSheet();
     const FolderScope scope = FolderScope::folder(id);
     AppModelLibrary& library = library_;
-    if (library.libraryFolder.get() == scope) library.libraryFolder.set(FolderScope::unfiled());
+    if (library.libraryFolder.get() == scope) library.showFolder(FolderScope::unfiled());
     if (model_.searchFilters.get().folder == scope) setSearchFolder(library.libraryFolder.get());
-    if (ask_.askFolderID.get() == id) ask_.askFolderID.set(std::nullopt);
+    if (ask_.askFolderID.get() == id) ask_.scopeToWorkspace(std::nullopt);
     if (library.recordingFolderChoice.get() == scope) {
-        library.recordingFolderChoice.set(
-            isRecording(live()) ? std::optional(FolderScope::unfiled()) : std::nullopt);
+        library.chooseRecordingFolder(isRecording(live()) ? std::optional(FolderScope::unfiled())
+                                                          : std::nullopt);
     }
     MeetingStore& store = this->store();
     if (store.newMeetingFolderID() == id) store.setNewMeetingFolderID(std::nullopt);
@@ -233,7 +233,7 @@ void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
     if (!store().meeting(meetingID)) return;
     if (target && !folder(target)) return;
     if (isRecording(live()) && live().recordedMeetingID() == meetingID) {
-        library_.recordingFolderChoice.set(scopeOf(target));
+        library_.chooseRecordingFolder(scopeOf(target));
         store().setNewMeetingFolderID(target);
     }
     if (folderID(meetingID) == target) return;
@@ -314,7 +314,7 @@ std::optional<std::string> AppModelWorkspaces::recordingFolderID() const {
 
 void AppModelWorkspaces::setRecordingFolder(const std::optional<std::string>& id) {
     assertMainThread();
-    library_.recordingFolderChoice.set(scopeOf(id));
+    library_.chooseRecordingFolder(scopeOf(id));
     applyRecordingFolder();
 }
 
@@ -331,8 +331,8 @@ void AppModelWorkspaces::applyRecordingFolder() {
 void AppModelWorkspaces::askAcrossFolder(const std::string& id) {
     assertMainThread();
     if (!folder(id)) return;
-    ask_.askFolderID.set(id);
-    if (ask_.askTurns.get().empty()) ask_.askHasAnswer.set(false);
+    ask_.scopeToWorkspace(id);
+    if (ask_.askTurns.get().empty()) ask_.markAnswered(false);
     navigation_.go(Screen{Screen::Kind::ask});
 }
 

@@ -96,6 +96,25 @@ class AppModelWorkspaces final : public AppModelArea {
     // while the library shows one list.
     std::optional<std::vector<FolderMeetingGroup>> folderMeetingGroups() const;
 
+    // The sidebar outline's sections and workspaces opened and closed.
+    void expandMeetings(bool expanded) {
+        sidebarOutline.update([&](SidebarOutlineState& o) { o.meetingsExpanded = expanded; });
+    }
+    void expandFolders(bool expanded) {
+        sidebarOutline.update([&](SidebarOutlineState& o) { o.foldersExpanded = expanded; });
+    }
+    void toggleFolderOpen(const std::string& id) {
+        sidebarOutline.update([&](SidebarOutlineState& o) { o.toggleFolder(id); });
+    }
+    void expandFolder(const std::string& id) {
+        sidebarOutline.update([&](SidebarOutlineState& o) { o.expandedFolderIDs.insert(id); });
+    }
+
+    // The outline as the user left it, read back at start-up.
+    void restoreSidebarOutline(SidebarOutlineState outline) {
+        sidebarOutline.set(std::move(outline));
+    }
+
   private:
     friend class AppModel;
 

@@ -72,17 +72,17 @@ AskScopeMarks askScopeMarks(const AppModel& model) {
 }
 
 void chooseAllMeetings(AppModel& model) {
-    model.ask().askAllMeetings.set(true);
+    model.ask().scopeToAllMeetings(true);
 }
 
 void chooseWorkspace(AppModel& model, const std::string& workspaceID) {
-    model.ask().askFolderID.set(workspaceID);
+    model.ask().scopeToWorkspace(workspaceID);
 }
 
 void chooseMeeting(AppModel& model, const std::string& meetingID) {
-    model.ask().askAllMeetings.set(false);
-    model.ask().askFolderID.set(std::nullopt);
-    model.ask().askMeetingID.set(meetingID);
+    model.ask().scopeToAllMeetings(false);
+    model.ask().scopeToWorkspace(std::nullopt);
+    model.ask().scopeToMeeting(meetingID);
 }
 
 std::vector<AskSourceRow> askSourceRows(const std::vector<Citation>& cites,

@@ -284,7 +284,7 @@ void AskScreenModel::suggest(int index) {
     const bool inWorkspace = scope && scope->kind == Model::AskScope::Kind::folder &&
                              model->workspaces().folder(scope->id).has_value();
     if (view_.sampleMode && model->ask().askTurns.get().empty() && !inWorkspace) {
-        model->ask().askHasAnswer.set(true);
+        model->ask().markAnswered(true);
         return;
     }
     model->ask().askQuestion(question);
@@ -298,7 +298,7 @@ void AskScreenModel::pressHistory(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.historyRows.size())) return;
     if (view_.historyRows[static_cast<std::size_t>(index)].pressable)
-        model->ask().askHasAnswer.set(true);
+        model->ask().markAnswered(true);
 }
 
 void AskScreenModel::pressChip(int index) {
@@ -311,7 +311,7 @@ void AskScreenModel::pressChip(int index) {
             emit scopePickerRequested();
             return;
         case AskChipAction::leaveWorkspace:
-            model->ask().askFolderID.set(std::nullopt);
+            model->ask().scopeToWorkspace(std::nullopt);
             return;
     }
 }
@@ -319,7 +319,7 @@ void AskScreenModel::pressChip(int index) {
 void AskScreenModel::chooseMode(const QString& mode) {
     const auto model = held();
     const auto chosen = Model::fromRawValue<Model::AskMode>(mode.toStdString());
-    if (model && chosen) model->ask().askMode.set(*chosen);
+    if (model && chosen) model->ask().chooseAskMode(*chosen);
 }
 
 void AskScreenModel::openDemoCitation() {

@@ -222,27 +222,27 @@ void LiveMenusModel::toggleSource(const QString& track) {
 void LiveMenusModel::toggleTranslation() {
     const auto model = held();
     if (model)
-        model->translation().autoTranslateTranscript.set(
+        model->translation().translateTranscriptAutomatically(
             !model->translation().autoTranslateTranscript.get());
 }
 
 void LiveMenusModel::setDisplaySegment(int segment) {
     const auto model = held();
     const auto mode = displayModeAtSegment(segment);
-    if (model && mode) model->translation().translationDisplayMode.set(*mode);
+    if (model && mode) model->translation().showTranslations(*mode);
 }
 
 void LiveMenusModel::setTarget(const QString& code) {
     const auto model = held();
     const auto destination = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && destination) model->translation().translationDestination.set(*destination);
+    if (model && destination) model->translation().translateInto(*destination);
 }
 
 void LiveMenusModel::translateAllLines() {
     const auto model = held();
     if (!model) return;
     if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off)
-        model->translation().translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+        model->translation().showTranslations(Model::TranslationDisplayMode::sideBySide);
     model->translation().translateAll();
 }
 

@@ -280,7 +280,7 @@ int LiveScreenModel::liveSegment() const {
 }
 
 void LiveScreenModel::setLiveSegment(int segment) {
-    if (const auto model = held()) model->navigation().liveSegment.set(std::int64_t{segment});
+    if (const auto model = held()) model->navigation().showLiveSegment(std::int64_t{segment});
 }
 
 bool LiveScreenModel::inspectorOpen() const {
@@ -397,19 +397,16 @@ void LiveScreenModel::toggleInspector() {
 }
 
 void LiveScreenModel::showOverlay() {
-    if (const auto model = held()) model->navigation().overlay.set(Model::OverlayMode::standard);
+    if (const auto model = held()) model->navigation().showOverlay(Model::OverlayMode::standard);
 }
 
 void LiveScreenModel::runMoreItem(const QString& action) {
     const auto model = held();
     if (!model) return;
     if (action == QLatin1String("toggleOverlay")) {
-        if (model->navigation().overlay.get())
-            model->navigation().overlay.set(std::nullopt);
-        else
-            model->navigation().overlay.set(Model::OverlayMode::standard);
+        model->navigation().toggleOverlay();
     } else if (action == QLatin1String("toggleSummary")) {
-        model->navigation().liveSegment.set(
+        model->navigation().showLiveSegment(
             std::int64_t{model->navigation().liveSegment.get() == 1 ? 0 : 1});
     } else if (action == QLatin1String("commandPalette")) {
         model->navigation().openPalette();

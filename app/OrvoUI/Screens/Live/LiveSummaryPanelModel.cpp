@@ -625,7 +625,7 @@ void LiveSummaryPanelModel::cardAction() {
     const auto model = held();
     if (!model) return;
     if (aiOn() && !signedIn()) {
-        model->service().signInTrigger.set(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
+        model->service().noteSignInTrigger(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
         model->navigation().openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     } else if (aiOn() && stateOf(model) != State::off) {
         model->live().retrySummary();

@@ -305,7 +305,7 @@ int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
 
 void LiveTranscriptColumnModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->speakers().renamePopoverGroup.set(DetailTranscriptRules::toggledPopover(
+        model->speakers().showRenamePopover(DetailTranscriptRules::toggledPopover(
             model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
 }
 

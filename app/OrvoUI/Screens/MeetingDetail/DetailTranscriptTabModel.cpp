@@ -400,7 +400,7 @@ QString DetailTranscriptTabModel::popoverTurn() const {
 
 void DetailTranscriptTabModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->speakers().renamePopoverGroup.set(Rules::toggledPopover(
+        model->speakers().showRenamePopover(Rules::toggledPopover(
             model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
 }
 
@@ -444,10 +444,10 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
         Rules::viewport(ids, turns, lines, model->playback().playbackDuration(meetingID_));
     switch (outcome.kind) {
         case Rules::Viewport::Kind::clear:
-            model->layout().transcriptViewport.set(std::nullopt);
+            model->layout().showTranscriptViewport(std::nullopt);
             break;
         case Rules::Viewport::Kind::set:
-            model->layout().transcriptViewport.set(outcome.range);
+            model->layout().showTranscriptViewport(outcome.range);
             break;
         case Rules::Viewport::Kind::keep:
             break;
@@ -455,7 +455,7 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
 }
 
 void DetailTranscriptTabModel::clearViewport() {
-    if (const auto model = held()) model->layout().transcriptViewport.set(std::nullopt);
+    if (const auto model = held()) model->layout().showTranscriptViewport(std::nullopt);
 }
 
 void DetailTranscriptTabModel::appear() {
@@ -534,20 +534,20 @@ void DetailTranscriptTabModel::translateAll() {
     const auto model = held();
     if (!model) return;
     if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off)
-        model->translation().translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+        model->translation().showTranslations(Model::TranslationDisplayMode::sideBySide);
     model->translation().translateAll();
 }
 
 void DetailTranscriptTabModel::setDisplayMode(const QString& mode) {
     const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDisplayMode>(mode.toStdString());
-    if (model && parsed) model->translation().translationDisplayMode.set(*parsed);
+    if (model && parsed) model->translation().showTranslations(*parsed);
 }
 
 void DetailTranscriptTabModel::setDestination(const QString& code) {
     const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && parsed) model->translation().translationDestination.set(*parsed);
+    if (model && parsed) model->translation().translateInto(*parsed);
 }
 
 }  // namespace OrvoUI::Screens

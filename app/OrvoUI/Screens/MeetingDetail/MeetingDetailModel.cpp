@@ -321,7 +321,7 @@ void MeetingDetailModel::openMeeting(const QString& meetingID) {
 void MeetingDetailModel::toggleTranscript() {
     act([&](AppModel& m) {
         if (wide()) {
-            m.layout().summaryTranscriptVisible.set(!m.layout().summaryTranscriptVisible.get());
+            m.layout().showSummaryTranscript(!m.layout().summaryTranscriptVisible.get());
         } else {
             m.navigation().setDetailTab(DetailTab::transcript);
         }
@@ -329,7 +329,7 @@ void MeetingDetailModel::toggleTranscript() {
 }
 
 void MeetingDetailModel::toggleSplit() {
-    act([](AppModel& m) { m.navigation().splitDetail.set(!m.navigation().splitDetail.get()); });
+    act([](AppModel& m) { m.navigation().showSplitDetail(!m.navigation().splitDetail.get()); });
 }
 
 void MeetingDetailModel::regenerate() {

@@ -77,13 +77,13 @@ bool MeetingsScreenModel::askShown() const {
 void MeetingsScreenModel::clearFolderFilter() {
     const auto model = Presenter::held();
     if (!model) return;
-    model->library().meetingsFolder.set(std::nullopt);
+    model->library().leaveSmartFolder();
     model->workspaces().selectLibraryFolder(std::nullopt);
     model->navigation().go(Model::Screen{Model::Screen::Kind::meetings});
 }
 
 void MeetingsScreenModel::clearSmartFolder() {
-    if (const auto model = Presenter::held()) model->library().meetingsFolder.set(std::nullopt);
+    if (const auto model = Presenter::held()) model->library().leaveSmartFolder();
 }
 
 void MeetingsScreenModel::askAcrossFolder() {

@@ -237,13 +237,13 @@ void SearchScreenModel::choose(int index, int option) {
     if (!model || index < 0 || option < 0 || static_cast<std::size_t>(index) >= offered_.size())
         return;
     const auto sources = Model::SearchFilterSources::of(model->store());
-    model->searchFilters.set(Model::searchFilterChoosing(offered_[static_cast<std::size_t>(index)],
-                                                         static_cast<std::size_t>(option),
-                                                         model->searchFilters.get(), sources));
+    model->filterSearch(Model::searchFilterChoosing(offered_[static_cast<std::size_t>(index)],
+                                                    static_cast<std::size_t>(option),
+                                                    model->searchFilters.get(), sources));
 }
 
 void SearchScreenModel::clearFilters() {
-    if (const auto model = held()) model->searchFilters.set(Model::SearchFilters::none());
+    if (const auto model = held()) model->filterSearch(Model::SearchFilters::none());
 }
 
 void SearchScreenModel::openHit(int row) {

@@ -264,8 +264,7 @@ void DetailSummaryTabState::toggleRewrite() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
     const bool open = model->summaries().webRewriteRequest.get() == meetingID_;
-    model->summaries().webRewriteRequest.set(open ? std::nullopt
-                                                  : std::optional<std::string>(meetingID_));
+    model->summaries().openWebRewrite(open ? std::nullopt : std::optional<std::string>(meetingID_));
 }
 
 // What the model and the store say.

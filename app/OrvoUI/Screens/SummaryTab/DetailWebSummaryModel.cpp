@@ -248,8 +248,7 @@ void DetailWebSummaryModel::attachPage(QObject* page, MermaidRenderers* renderer
 void DetailWebSummaryModel::pick(const std::optional<SelectedPart>& part) {
     const auto model = held();
     if (!part || !model) return;
-    if (model->summaries().webRewriteRequest.get())
-        model->summaries().webRewriteRequest.set(std::nullopt);
+    if (model->summaries().webRewriteRequest.get()) model->summaries().openWebRewrite(std::nullopt);
     part_ = part;
     refresh();
 }
@@ -278,14 +277,13 @@ void DetailWebSummaryModel::rewritePart(const QString& instruction) {
 void DetailWebSummaryModel::cancelPageRewrite() {
     const auto model = held();
     if (!model || !model->summaries().webRewriteRequest.get()) return;
-    model->summaries().webRewriteRequest.set(std::nullopt);
+    model->summaries().openWebRewrite(std::nullopt);
 }
 
 void DetailWebSummaryModel::rewritePage(const QString& instruction) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    if (model->summaries().webRewriteRequest.get())
-        model->summaries().webRewriteRequest.set(std::nullopt);
+    if (model->summaries().webRewriteRequest.get()) model->summaries().openWebRewrite(std::nullopt);
     setEditing(false);
     const std::string trimmed(platform::text::trimmedWhiteSpace(instruction.toStdString()));
     OrvoRuntime::spawn(model->summaries().generateWebSummary(meetingID_, trimmed), "summary page");
@@ -332,7 +330,7 @@ void DetailWebSummaryModel::saveEdit(const QString& html) {
 
 void DetailWebSummaryModel::toggleCitations() {
     if (const auto model = held()) {
-        model->summaries().showWebCitations.set(!model->summaries().showWebCitations.get());
+        model->summaries().showCitations(!model->summaries().showWebCitations.get());
     }
 }
 
@@ -341,8 +339,7 @@ void DetailWebSummaryModel::chooseStyle(int segment) {
     if (!model || meetingID_.empty()) return;
     const Model::SummaryStyle style =
         segment == 0 ? Model::SummaryStyle::web : Model::SummaryStyle::text;
-    model->summaries().summaryStyleChoice.update(
-        [&](auto& choices) { choices.insert_or_assign(meetingID_, style); });
+    model->summaries().chooseSummaryStyle(meetingID_, style);
 }
 
 void DetailWebSummaryModel::chooseLayout(int index) {

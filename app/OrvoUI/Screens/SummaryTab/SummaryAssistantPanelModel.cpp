@@ -216,7 +216,7 @@ void SummaryAssistantPanelModel::showSources() {
     const auto model = held_.lock();
     if (!model || !tab_ || !tab_->proposal()) return;
     tab_->setProposalSources(true);
-    model->summaries().summarySourcesVisible.set(true);
+    model->summaries().showSources(true);
 }
 
 }  // namespace OrvoUI::Screens

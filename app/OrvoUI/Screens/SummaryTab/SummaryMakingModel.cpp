@@ -136,7 +136,7 @@ void SummaryMakingModel::signIn() {
 void SummaryMakingModel::cancelComposer() {
     const auto model = held();
     if (!model || model->summaries().summaryGenerationRequest.get() != meetingID_) return;
-    model->summaries().summaryGenerationRequest.set(std::nullopt);
+    model->summaries().dropGenerationRequest();
 }
 
 void SummaryMakingModel::generate(const QString& instruction) {
@@ -148,13 +148,13 @@ void SummaryMakingModel::generate(const QString& instruction) {
 
 void SummaryMakingModel::chooseMode(int index) {
     if (const auto model = held()) {
-        model->summaries().summaryViewMode.set(SummaryMakingRules::modeForIndex(index));
+        model->summaries().showSummaryAs(SummaryMakingRules::modeForIndex(index));
     }
 }
 
 void SummaryMakingModel::editDocument() {
     if (const auto model = held()) {
-        model->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        model->summaries().showSummaryAs(Model::SummaryViewMode::document);
     }
 }
 
@@ -162,16 +162,14 @@ void SummaryMakingModel::toggleSources(DetailSummaryTabState* tab) {
     const auto model = held();
     if (!model) return;
     if (tab) tab->setProposalSources(false);
-    if (model->summaries().summarySourceScope.get())
-        model->summaries().summarySourceScope.set(std::nullopt);
-    model->summaries().summarySourcesVisible.set(!model->summaries().summarySourcesVisible.get());
+    if (model->summaries().summarySourceScope.get()) model->summaries().scopeSources(std::nullopt);
+    model->summaries().showSources(!model->summaries().summarySourcesVisible.get());
 }
 
 void SummaryMakingModel::compareWith(int version) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->summaries().summaryCompare.update(
-        [&](auto& compare) { compare.insert_or_assign(meetingID_, std::int64_t{version}); });
+    model->summaries().compareWithVersion(meetingID_, version);
 }
 
 void SummaryMakingModel::restore(int version) {
@@ -183,7 +181,7 @@ void SummaryMakingModel::restore(int version) {
 void SummaryMakingModel::closeCompare() {
     const auto model = held();
     if (!model || !model->summaries().summaryCompare.get().count(meetingID_)) return;
-    model->summaries().summaryCompare.update([&](auto& compare) { compare.erase(meetingID_); });
+    model->summaries().closeComparison(meetingID_);
 }
 
 }  // namespace OrvoUI::Screens

@@ -288,8 +288,8 @@ void SummaryOverviewModel::openCitation(const QString& lineID, const QString& ti
                                         const QString& meetingID) {
     const auto model = held();
     if (!model) return;
-    model->summaries().summarySourcesVisible.set(false);
-    model->layout().summaryTranscriptVisible.set(true);
+    model->summaries().showSources(false);
+    model->layout().showSummaryTranscript(true);
     const Model::Citation citation = Overview::inMeeting(
         Model::Citation(lineID.toStdString(), time.toStdString(), meetingID.toStdString()),
         meetingID_.toStdString());

@@ -161,19 +161,19 @@ void SummarySourceRailModel::chooseAll() {
     const auto model = held_.lock();
     if (!model) return;
     if (tab_) tab_->setProposalSources(false);
-    model->summaries().summarySourceScope.set(std::nullopt);
+    model->summaries().scopeSources(std::nullopt);
 }
 
 void SummarySourceRailModel::chooseScope(const QString& title) {
     const auto model = held_.lock();
     if (!model) return;
     if (tab_) tab_->setProposalSources(false);
-    model->summaries().summarySourceScope.set(title.toStdString());
-    model->summaries().summarySourcesVisible.set(true);
+    model->summaries().scopeSources(title.toStdString());
+    model->summaries().showSources(true);
 }
 
 void SummarySourceRailModel::hide() {
-    if (const auto model = held_.lock()) model->summaries().summarySourcesVisible.set(false);
+    if (const auto model = held_.lock()) model->summaries().showSources(false);
 }
 
 void SummarySourceRailModel::dragEnded(double dragX) {
@@ -188,8 +188,8 @@ void SummarySourceRailModel::openSection(int group, int row) {
     const auto& rows = listed[static_cast<std::size_t>(group)].rows;
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const Model::Citation citation = rows[static_cast<std::size_t>(row)].citation;
-    model->summaries().summarySourcesVisible.set(false);
-    model->layout().summaryTranscriptVisible.set(true);
+    model->summaries().showSources(false);
+    model->layout().showSummaryTranscript(true);
     model->playback().openCitation(
         citation, SummarySourceRules::opensInInspector(model->layout().sizeClass.get()));
 }
@@ -200,7 +200,7 @@ void SummarySourceRailModel::openProposal(int index) {
     const auto& citations = tab_->proposal()->citations;
     if (index < 0 || static_cast<std::size_t>(index) >= citations.size()) return;
     const Model::Citation citation = citations[static_cast<std::size_t>(index)];
-    model->summaries().summarySourcesVisible.set(false);
+    model->summaries().showSources(false);
     model->playback().openCitation(citation, false);
 }
 

@@ -171,7 +171,7 @@ void SummaryTranslationModel::translateDocument() {
     // The wish last, so that the tab starts one run for all four changes.
     tab_->setTranslationRequest(tab_->translationRequest() + 1);
     if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off) {
-        model->translation().translationDisplayMode.set(Model::TranslationDisplayMode::sideBySide);
+        model->translation().showTranslations(Model::TranslationDisplayMode::sideBySide);
     }
     tab_->setTranslationOpen(false);
     tab_->setTranslationEnabled(true);
@@ -194,13 +194,13 @@ void SummaryTranslationModel::retry() {
 void SummaryTranslationModel::chooseDisplay(int segment) {
     const auto model = held_.lock();
     const auto mode = displayModeAtSegment(segment);
-    if (model && mode) model->translation().translationDisplayMode.set(*mode);
+    if (model && mode) model->translation().showTranslations(*mode);
 }
 
 void SummaryTranslationModel::chooseTarget(const QString& code) {
     const auto model = held_.lock();
     const auto target = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && target) model->translation().translationDestination.set(*target);
+    if (model && target) model->translation().translateInto(*target);
 }
 
 void SummaryTranslationModel::download() {

@@ -139,24 +139,25 @@ int TemplateLibrary::columns(int sizeClass) const {
 }
 
 void TemplateLibrary::choose(const QString& name) {
-    if (const auto model = held()) model->recording().endOfMeetingTemplate.set(name.toStdString());
+    if (const auto model = held())
+        model->recording().chooseEndOfMeetingTemplate(name.toStdString());
 }
 
 void TemplateLibrary::chooseAutoDetect() {
-    if (const auto model = held()) model->recording().endOfMeetingTemplate.set(std::nullopt);
+    if (const auto model = held()) model->recording().chooseEndOfMeetingTemplate(std::nullopt);
 }
 
 void TemplateLibrary::open(const QString& name) {
     const auto model = held();
     if (!model) return;
-    model->navigation().editingTemplate.set(name.toStdString());
+    model->navigation().editTemplate(name.toStdString());
     model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::newTemplate() {
     const auto model = held();
     if (!model) return;
-    model->navigation().editingTemplate.set(std::nullopt);
+    model->navigation().editTemplate(std::nullopt);
     model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
 }
 

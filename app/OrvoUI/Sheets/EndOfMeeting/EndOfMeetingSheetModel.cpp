@@ -155,7 +155,8 @@ void EndOfMeetingSheetModel::goToStep(int step) {
 }
 
 void EndOfMeetingSheetModel::choose(const QString& name) {
-    if (const auto model = held()) model->recording().endOfMeetingTemplate.set(name.toStdString());
+    if (const auto model = held())
+        model->recording().chooseEndOfMeetingTemplate(name.toStdString());
 }
 
 void EndOfMeetingSheetModel::resume() {

@@ -155,10 +155,7 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             break;
         case Action::toggleOverlay:
             close();
-            if (model.navigation().overlay.get())
-                model.navigation().overlay.set(std::nullopt);
-            else
-                model.navigation().overlay.set(Model::OverlayMode::standard);
+            model.navigation().toggleOverlay();
             break;
         case Action::toggleAI:
             close();
@@ -170,12 +167,12 @@ std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
             break;
         case Action::newTemplate:
             close();
-            model.navigation().editingTemplate.set(std::nullopt);
+            model.navigation().editTemplate(std::nullopt);
             model.navigation().go({Screen::Kind::templateEditor});
             break;
         case Action::aiSettings:
         case Action::privacySettings:
-            model.navigation().settingsTab.set(command.action == Action::aiSettings
+            model.navigation().showSettingsTab(command.action == Action::aiSettings
                                                    ? Model::SettingsTab::ai
                                                    : Model::SettingsTab::privacy);
             close();

@@ -139,13 +139,7 @@ void MenuBarPanelModel::stop() {
 }
 
 void MenuBarPanelModel::toggleOverlay() {
-    if (const auto model = held()) {
-        if (model->navigation().overlay.get()) {
-            model->navigation().overlay.set(std::nullopt);
-        } else {
-            model->navigation().overlay.set(Model::OverlayMode::standard);
-        }
-    }
+    if (const auto model = held()) model->navigation().toggleOverlay();
     dismiss();
 }
 

@@ -205,7 +205,7 @@ QString FloatingOverlayModel::sampleAnswer() {
 }
 
 void FloatingOverlayModel::setMode(OverlayMode mode) {
-    if (const auto model = held()) model->navigation().overlay.set(mode);
+    if (const auto model = held()) model->navigation().showOverlay(mode);
 }
 
 void FloatingOverlayModel::expand() {
@@ -231,7 +231,7 @@ void FloatingOverlayModel::stop() {
 void FloatingOverlayModel::openMainWindow() {
     const auto model = held();
     if (!model) return;
-    if (model->navigation().overlay.get()) model->navigation().overlay.set(std::nullopt);
+    if (model->navigation().overlay.get()) model->navigation().showOverlay(std::nullopt);
     model->navigation().go(Model::Screen{Model::Screen::Kind::live});
 }
 
@@ -261,8 +261,7 @@ void FloatingOverlayModel::done() {
     const auto model = held();
     if (!model) return;
     if (!model->store().isSampleStore()) {
-        if (model->ask().catchUp.get()) model->ask().catchUp.set(std::nullopt);
-        model->ask().catchUpTurn.set(std::nullopt);
+        model->ask().dismissCatchUp();
     }
     setMode(OverlayMode::standard);
 }
@@ -271,7 +270,7 @@ void FloatingOverlayModel::openCitation(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(content_.citations.size())) return;
     const OverlayCitation cite = content_.citations[static_cast<std::size_t>(index)];
-    if (model->navigation().overlay.get()) model->navigation().overlay.set(std::nullopt);
+    if (model->navigation().overlay.get()) model->navigation().showOverlay(std::nullopt);
     model->navigation().go(Model::Screen{Model::Screen::Kind::live});
     model->playback().openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
 }

@@ -49,19 +49,19 @@ const std::array<ModelToggle, 9> modelToggles{{
      [](AppModel& m, bool on) { m.settings().setDropBackground(on); }},
     {"groupParagraphs",
      [](const AppModel& m) { return m.settings().groupTranscriptParagraphs.get(); },
-     [](AppModel& m, bool on) { m.settings().groupTranscriptParagraphs.set(on); }},
+     [](AppModel& m, bool on) { m.settings().groupParagraphs(on); }},
     {"autoTranslate",
      [](const AppModel& m) { return m.translation().autoTranslateTranscript.get(); },
-     [](AppModel& m, bool on) { m.translation().autoTranslateTranscript.set(on); }},
+     [](AppModel& m, bool on) { m.translation().translateTranscriptAutomatically(on); }},
     {"refineParagraphs",
      [](const AppModel& m) { return m.translation().refineParagraphTranslations.get(); },
-     [](AppModel& m, bool on) { m.translation().refineParagraphTranslations.set(on); }},
+     [](AppModel& m, bool on) { m.translation().refineParagraphs(on); }},
     {"shareDiagnostics", [](const AppModel& m) { return m.analytics().shareDiagnostics.get(); },
-     [](AppModel& m, bool on) { m.analytics().shareDiagnostics.set(on); }},
+     [](AppModel& m, bool on) { m.analytics().shareDiagnosticsData(on); }},
     {"suggestAnswers", [](const AppModel& m) { return m.ask().suggestAnswers.get(); },
-     [](AppModel& m, bool on) { m.ask().suggestAnswers.set(on); }},
+     [](AppModel& m, bool on) { m.ask().offerSuggestedAnswers(on); }},
     {"agentEnabled", [](const AppModel& m) { return m.ask().agentEnabled.get(); },
-     [](AppModel& m, bool on) { m.ask().agentEnabled.set(on); }},
+     [](AppModel& m, bool on) { m.ask().enableAgent(on); }},
 }};
 
 const ModelToggle* modelToggle(const std::string& key) {
@@ -242,7 +242,7 @@ bool AppSettingsContext::setSegment(const std::string& key, int index) {
         return true;
     }
     if (key == "webLayout" && index < 4) {
-        model->summaries().webSummaryLayout.set(static_cast<Model::WebSummaryLayout>(index));
+        model->summaries().layWebSummaryOut(static_cast<Model::WebSummaryLayout>(index));
         return true;
     }
     return false;

@@ -185,7 +185,7 @@ void SettingsRowControls::choose(const QString& kind, int index) {
     const auto at = static_cast<std::size_t>(index);
     if (kind == "keepAudio") {
         if (at < Model::allAudioRetentions.size())
-            model->housekeeping().audioRetention.set(Model::allAudioRetentions[at]);
+            model->housekeeping().keepAudio(Model::allAudioRetentions[at]);
     } else if (kind == "speakerEngine") {
         const auto engines = platform::allCases<Model::SpeakerEngine>();
         if (at < engines.size()) model->settings().setSpeakerEngine(engines[at]);
@@ -194,10 +194,10 @@ void SettingsRowControls::choose(const QString& kind, int index) {
         if (at < offered.size()) model->settings().setNoiseFilter(offered[at]);
     } else if (kind == "translationDisplay") {
         const auto modes = platform::allCases<Model::TranslationDisplayMode>();
-        if (at < modes.size()) model->translation().translationDisplayMode.set(modes[at]);
+        if (at < modes.size()) model->translation().showTranslations(modes[at]);
     } else if (kind == "modelThreads") {
         // Item 0 is "Automatic" (0), item n the count n.
-        if (index <= model->environment().physicalCores) model->modelThreads.set(index);
+        if (index <= model->environment().physicalCores) model->useModelThreads(index);
     } else if (kind == "serverRegion") {
         // Regions under maintenance stay choosable; the account layer maps
         // the id to its host.
@@ -205,7 +205,7 @@ void SettingsRowControls::choose(const QString& kind, int index) {
         if (at > regions.size()) return;
         const std::string id = at == 0 ? std::string("auto") : regions[at - 1].id;
         if (id == model->service().serverPreference.get()) return;
-        model->service().serverPreference.set(id);
+        model->service().preferServer(id);
         if (model->hooks.onServerPreferenceChange) model->hooks.onServerPreferenceChange(id);
     }
 }
@@ -390,7 +390,7 @@ void SettingsRowControls::setBudgetPosition(double position) {
     if (!model) return;
     auto residency = model->modelResidency.get();
     residency.budget = Details::budgetAt(position);
-    model->modelResidency.set(residency);
+    model->limitModelResidency(residency);
 }
 
 void SettingsRowControls::chooseDestination(int index) {
@@ -398,7 +398,7 @@ void SettingsRowControls::chooseDestination(int index) {
     if (!model || index < 0) return;
     const auto choices = model->translation().translationChoices();
     if (static_cast<std::size_t>(index) >= choices.size()) return;
-    model->translation().translationDestination.set(choices[static_cast<std::size_t>(index)]);
+    model->translation().translateInto(choices[static_cast<std::size_t>(index)]);
 }
 
 bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {

@@ -315,7 +315,7 @@ void SettingsViewModel::selectTab(const QString& raw) {
     const auto tab = Model::fromRawValue<SettingsTab>(raw.toStdString());
     if (!tab) return;
     if (modelHoldsTab()) {
-        held()->navigation().settingsTab.set(*tab);
+        held()->navigation().showSettingsTab(*tab);
     } else {
         state_.localTab = *tab;
     }
