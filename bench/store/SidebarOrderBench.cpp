@@ -34,7 +34,7 @@ AppModel& model() {
         std::reverse(ids.begin(), ids.end());
         SidebarOutlineState outline;
         outline.meetingOrder[outlineKey(FolderScope::unfiled())] = std::move(ids);
-        m->workspaces().sidebarOutline.set(std::move(outline));
+        Staging::set(m->workspaces().sidebarOutline, std::move(outline));
         return m;
     }();
     return *made;

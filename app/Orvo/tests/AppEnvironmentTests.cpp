@@ -434,15 +434,15 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             // So does the sidebar's outline; a change is written at once.
             EXPECT_EQ(model->workspaces().sidebarOutline.get().meetingsExpanded,
                       !onboarded || uiTest);
-            model->workspaces().sidebarOutline.update(
-                [](SidebarOutlineState& o) { o.toggleFolder("f9"); });
+            Staging::update(model->workspaces().sidebarOutline,
+                            [](SidebarOutlineState& o) { o.toggleFolder("f9"); });
             EXPECT_EQ(settings->stringArray("OrvoSidebarExpandedFolderIDs"),
                       uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
             // The meetings layout as stored; one the app does not know is the
             // list. Each change is stored, outside UI tests.
             EXPECT_EQ(model->navigation().meetingsLayout.get(),
                       onboarded && !uiTest ? MeetingsLayout::cards : MeetingsLayout::list);
-            model->navigation().meetingsLayout.set(MeetingsLayout::compact);
+            Staging::set(model->navigation().meetingsLayout, MeetingsLayout::compact);
             EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
                       uiTest ? (onboarded ? "cards" : "bogus") : "compact");
             EXPECT_EQ(model->newMeetingsAIOn.get(), standalone  ? false
@@ -492,7 +492,7 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
         ASSERT_NE(client, nullptr);
         EXPECT_EQ(model->analytics().sink(), client);
         EXPECT_FALSE(model->analytics().shareDiagnostics.get());
-        model->analytics().shareDiagnostics.set(true);
+        Staging::set(model->analytics().shareDiagnostics, true);
         EXPECT_TRUE(client->isEnabled());
         EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), true);
 
@@ -971,7 +971,7 @@ TEST(AppEnvironment, ASecondRunSharesTheUpdateCheckAndNoHookKeepsAModelAlive) {
 
     // The settings the model changes are kept.
     auto third = environment.makeModel({}, settings, factories.dependencies());
-    third->newMeetingsAIOn.set(true);
+    Staging::set(third->newMeetingsAIOn, true);
     EXPECT_EQ(settings->boolean("OrvoNewMeetingsAI"), true);
 }
 
@@ -1316,7 +1316,7 @@ TEST(AppEnvironment, AnswersComeWithASuggestionAsTheModelSaysAndAfterIt) {
     const auto service = adapter->service();
     ASSERT_TRUE(service->suggestsAnswers());
     EXPECT_TRUE(service->suggestsAnswers()());
-    model->ask().suggestAnswers.set(false);
+    Staging::set(model->ask().suggestAnswers, false);
     EXPECT_FALSE(service->suggestsAnswers()());
     model.reset();
     EXPECT_TRUE(service->suggestsAnswers()());
@@ -1695,9 +1695,9 @@ TEST(AppEnvironment, TheThreadsChoiceIsStoredAndReachesTheEngine) {
         const auto model = environment.makeModel({}, settings, factories.dependencies());
         EXPECT_EQ(model->modelThreads.get(), 1);
         EXPECT_GE(model->environment().physicalCores, 1);
-        model->modelThreads.set(0);
+        Staging::set(model->modelThreads, 0);
         EXPECT_EQ(settings->string("OrvoModelThreads"), "auto");
-        model->modelThreads.set(1);
+        Staging::set(model->modelThreads, 1);
         EXPECT_EQ(settings->string("OrvoModelThreads"), "1");
         EXPECT_FALSE(engine->opened());
     }
@@ -1705,11 +1705,11 @@ TEST(AppEnvironment, TheThreadsChoiceIsStoredAndReachesTheEngine) {
         const auto engine = std::make_shared<OrvoEngine::LibtorchEngine>();
         AppEnvironment environment(executor, engine);
         const auto model = environment.makeModel({}, settings, factories.dependencies());
-        model->modelThreads.set(0);
+        Staging::set(model->modelThreads, 0);
         const int automatic = MLXCommon::automaticModelThreads(MLXCommon::physicalCores());
         EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(automatic));
         EXPECT_EQ(MLXCommon::tensorThreads(), automatic);
-        model->modelThreads.set(1);
+        Staging::set(model->modelThreads, 1);
         EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(1));
         EXPECT_EQ(MLXCommon::tensorThreads(), 1);
     }

@@ -46,6 +46,8 @@
 #include <thread>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace Orvo {
 namespace {
 
@@ -241,7 +243,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
 
-    rig.testing->navigation().overlay.set(OverlayMode::compact);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -260,7 +262,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     EXPECT_FALSE(overlay->mask().isEmpty());
     EXPECT_FALSE(overlay->mask().contains(QPoint(0, 0)));
 
-    rig.testing->navigation().overlay.set(OverlayMode::ask);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::ask);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), overlay);
     EXPECT_EQ(rig.overlayText(), "ask");
@@ -269,10 +271,10 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     overlay->setPosition(area.topLeft() + QPoint(40, 50));
     rig.harness.settle();
     rig.testing.executor.advance(1);
-    rig.testing->navigation().overlay.set(std::nullopt);
+    Staging::set(rig.testing->navigation().overlay, std::nullopt);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
-    rig.testing->navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), area.topLeft() + QPoint(40, 50));
@@ -298,7 +300,7 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ShellRig rig;
     rig.shell->installSurfaces();
     ASSERT_NE(rig.shell->openMainWindow(), nullptr);
-    rig.testing->navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -326,9 +328,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ASSERT_EQ(saved.byDisplay.count(key), 1u) << key;
 
     // Opened again: where it was left on this screen.
-    rig.testing->navigation().overlay.set(std::nullopt);
+    Staging::set(rig.testing->navigation().overlay, std::nullopt);
     rig.harness.settle();
-    rig.testing->navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), standard + QPoint(-300, 150));
@@ -342,9 +344,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     elsewhere.byDisplay[key] =
         Anchor{Anchor::Horizontal::leading, Anchor::Vertical::top, 50000, 12};
     elsewhere.save(*rig.settings);
-    rig.testing->navigation().overlay.set(std::nullopt);
+    Staging::set(rig.testing->navigation().overlay, std::nullopt);
     rig.harness.settle();
-    rig.testing->navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* reopened = rig.shell->overlayWindow();
     ASSERT_NE(reopened, nullptr);
@@ -354,13 +356,13 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
 TEST(AppShell, AModeSetBeforeTheShellOpensNothingUntilItChanges) {
     OrvoUI::Testing::QmlHarness harness;
     AppModelTesting testing;
-    testing->navigation().overlay.set(OverlayMode::standard);
+    Staging::set(testing->navigation().overlay, OverlayMode::standard);
     AppShell::Setup setup;
     AppShell shell(harness.engine(), testing.model, std::move(setup));
     ASSERT_NE(shell.openMainWindow(), nullptr);
     harness.settle();
     EXPECT_EQ(shell.overlayWindow(), nullptr);
-    testing->navigation().overlay.set(OverlayMode::compact);
+    Staging::set(testing->navigation().overlay, OverlayMode::compact);
     harness.settle();
     EXPECT_NE(shell.overlayWindow(), nullptr);
 }
@@ -395,7 +397,7 @@ TEST(AppShell, AQuitWhileModelsDownloadAsksAndStopsTheDownloadFirst) {
     rig.testing->hooks.onCancelSpeechDownload = [&] { ++cancels; };
     QQuickWindow* window = rig.shell->openMainWindow();
     ASSERT_NE(window, nullptr);
-    rig.testing->modelSetup().modelSetup.set(ModelSetup::downloading({0.4, {}, {}}));
+    Staging::set(rig.testing->modelSetup().modelSetup, ModelSetup::downloading({0.4, {}, {}}));
 
     rig.tray->onQuit();
     ASSERT_EQ(rig.stopQuestions.size(), 1u);
@@ -600,7 +602,7 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
-    rig.testing->navigation().overlay.set(OverlayMode::compact);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -660,23 +662,24 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar")), nullptr);
     // The registered screens and the sidebar's outline (in the full column)
     // are the app's views.
-    rig.testing->layout().sidebarOverride.set(OrvoUI::Model::SidebarMode::full);
+    Staging::set(rig.testing->layout().sidebarOverride, OrvoUI::Model::SidebarMode::full);
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.library.all")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.folders.new")), nullptr);
-    rig.testing->navigation().screen.set(
-        OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
+    Staging::set(rig.testing->navigation().screen,
+                 OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("detail.back")), nullptr);
-    rig.testing->navigation().screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
+    Staging::set(rig.testing->navigation().screen,
+                 OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
     rig.harness.settle();
     // A registered sheet is the app's own view, not an empty stand-in.
-    rig.testing->navigation().sheet.set(
-        OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
+    Staging::set(rig.testing->navigation().sheet,
+                 OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
     rig.harness.settle();
     EXPECT_NE(rig.harness.find(QStringLiteral("palette.field")), nullptr);
-    rig.testing->service().requiresAccount.set(true);
+    Staging::set(rig.testing->service().requiresAccount, true);
     rig.testing.account->setAccountState(OrvoUI::Model::AccountState::signedOut());
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("signIn.gate.username")), nullptr);
@@ -689,7 +692,7 @@ TEST(AppShell, TheFirstScreenIsMadeAtTheLaunchSizesClass) {
     ShellRig rig(std::map<std::string, std::string>{{"ORVO_WINDOW_SIZE", "800x700"}});
     OrvoUI::App::AppBridge bridge{rig.testing.model};
     rig.showScreens(bridge);
-    rig.testing->navigation().screen.set(OrvoUI::Model::Screen::people("zofia"));
+    Staging::set(rig.testing->navigation().screen, OrvoUI::Model::Screen::people("zofia"));
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
@@ -706,9 +709,10 @@ TEST(AppShell, TheFirstScreenIsMadeAtTheLaunchSizesClass) {
     EXPECT_FALSE(people->property("list").value<QQuickItem*>()->isVisible());
 
     // So does a people screen made afresh for someone later.
-    rig.testing->navigation().screen.set(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
+    Staging::set(rig.testing->navigation().screen,
+                 OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
     rig.harness.settle();
-    rig.testing->navigation().screen.set(OrvoUI::Model::Screen::people("marek"));
+    Staging::set(rig.testing->navigation().screen, OrvoUI::Model::Screen::people("marek"));
     rig.harness.settle();
     frame = ShellRig::itemIn(main, QStringLiteral("screen.people"));
     ASSERT_NE(frame, nullptr);
@@ -796,8 +800,8 @@ TEST(AppShell, AFrameSwappedOnTheRenderThreadSaysTheScreenItsSyncRead) {
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(seen.lines().size(), 1u);
     seen.clear();
-    rig.testing->navigation().screen.set(
-        OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
+    Staging::set(rig.testing->navigation().screen,
+                 OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
     ASSERT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
     // A render thread's frames, with the window's thread waiting as it does
     // while a frame syncs; the window's thread takes no turn in between, as
@@ -831,8 +835,8 @@ TEST(AppShell, TheMeetingsScreenShowsAndGoesWithTheWindow) {
     rig.showScreens(bridge);
     QQuickWindow* main = openPastTheFirstFrame(rig);
     ASSERT_NE(main, nullptr);
-    rig.testing->navigation().screen.set(
-        OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
+    Staging::set(rig.testing->navigation().screen,
+                 OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.meetings")), nullptr);
 }
@@ -848,7 +852,7 @@ TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
     for (const Case& c : {Case{1.2, 1.2}, Case{5, 1.3}, Case{0.1, 0.8},
                           Case{std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
         SCOPED_TRACE(c.model);
-        rig.testing->layout().uiScale.set(c.model);
+        Staging::set(rig.testing->layout().uiScale, c.model);
         rig.harness.settle();
         EXPECT_DOUBLE_EQ(environment.uiScale(), c.shown);
     }
@@ -893,7 +897,7 @@ TEST(AppShell, TheFirstFrameFontsAreThoseTheHomeScreenShows) {
         ShellRig rig({}, true, library);
         OrvoUI::App::AppBridge bridge{rig.testing.model};
         rig.showScreens(bridge);
-        rig.testing->layout().uiScale.set(scale);
+        Staging::set(rig.testing->layout().uiScale, scale);
         QQuickWindow* main = openPastTheFirstFrame(rig);
         ASSERT_NE(main, nullptr);
         ASSERT_NE(ShellRig::itemIn(main, QStringLiteral("screen.home")), nullptr);
@@ -1121,7 +1125,7 @@ TEST(AppShell, TheOverlayClosesWhenTheRecordingEndsHoweverItWasStopped) {
     rig.harness.settle();
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
     EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
-    rig.testing->navigation().overlay.set(OverlayMode::compact);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::compact);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     rig.testing.live->pause();
@@ -1134,7 +1138,7 @@ TEST(AppShell, TheOverlayClosesWhenTheRecordingEndsHoweverItWasStopped) {
     EXPECT_FALSE(rig.testing.model->navigation().overlay.get().has_value());
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
     // Opened again on an idle app (the palette, the menu), it stays.
-    rig.testing->navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
     rig.harness.settle();
     rig.testing.executor.runQueued();
     EXPECT_NE(rig.shell->overlayWindow(), nullptr);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace Orvo {
 namespace {
 
@@ -246,7 +248,7 @@ TEST(AskProviderContext, TheAttachedTextIsTheModelsDigestWhileTheBoxHoldsOne) {
     item.name = "Agenda";
     item.text = "Budget first, then hiring";
     item.addedAt = 1;
-    app->context().pendingContext.set({item});
+    Staging::set(app->context().pendingContext, {item});
     const std::string digest = app->context().attachedContextDigest(std::nullopt);
     ASSERT_FALSE(digest.empty());
 

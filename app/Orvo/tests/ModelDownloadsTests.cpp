@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace Orvo {
 namespace {
 
@@ -318,8 +320,8 @@ TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThen
     const auto model = run.launch();
     run.signIn();
     using Kind = OrvoUI::Model::TranslationEngineState::Kind;
-    model->translation().translationEngine.set(
-        OrvoUI::Model::TranslationEngineState::needsDownload());
+    Staging::set(model->translation().translationEngine,
+                 OrvoUI::Model::TranslationEngineState::needsDownload());
 
     std::vector<Kind> shown;
     QObject::connect(model.get(), &AppModel::changed, model.get(),

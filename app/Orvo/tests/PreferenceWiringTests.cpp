@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <fstream>
 
+using OrvoUI::Model::Staging;
+
 namespace {
 
 using namespace Orvo;
@@ -378,48 +380,52 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
     };
     const Case cases[] = {
         {"paragraphs",
-         [](AppModel& m) { m.settings().groupTranscriptParagraphs.set(false); },
+         [](AppModel& m) { Staging::set(m.settings().groupTranscriptParagraphs, false); },
          {"OrvoGroupParagraphs:bool"}},
         {"web citations",
-         [](AppModel& m) { m.summaries().showWebCitations.set(true); },
+         [](AppModel& m) { Staging::set(m.summaries().showWebCitations, true); },
          {"OrvoShowWebCitations:bool"}},
         {"budget",
          [](AppModel& m) {
              auto residency = m.modelResidency.get();
              residency.budget = ModelMemoryBudget::gb4;
-             m.modelResidency.set(residency);
+             Staging::set(m.modelResidency, residency);
          },
          {"OrvoModelMemoryBudget:string"}},
         {"workspace",
-         [](AppModel& m) { m.navigation().workspaceExpanded.set(false); },
+         [](AppModel& m) { Staging::set(m.navigation().workspaceExpanded, false); },
          {"OrvoSidebarWorkspaceExpanded:bool"}},
         {"summary view",
-         [](AppModel& m) { m.summaries().summaryViewMode.set(SummaryViewMode::document); },
+         [](AppModel& m) {
+             Staging::set(m.summaries().summaryViewMode, SummaryViewMode::document);
+         },
          {"OrvoSummaryViewMode:string"}},
         {"web layout",
-         [](AppModel& m) { m.summaries().webSummaryLayout.set(WebSummaryLayout::free); },
+         [](AppModel& m) { Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::free); },
          {"OrvoWebSummaryLayout:string"}},
         {"meetings layout",
-         [](AppModel& m) { m.navigation().meetingsLayout.set(MeetingsLayout::cards); },
+         [](AppModel& m) { Staging::set(m.navigation().meetingsLayout, MeetingsLayout::cards); },
          {"OrvoMeetingsLayout:string"}},
-        {"ui scale", [](AppModel& m) { m.layout().uiScale.set(1.2); }, {"OrvoUIScale:double"}},
+        {"ui scale",
+         [](AppModel& m) { Staging::set(m.layout().uiScale, 1.2); },
+         {"OrvoUIScale:double"}},
         {"keep speech models",
          [](AppModel& m) { m.settings().setKeepSpeechModelsLoaded(false); },
          {"OrvoKeepSpeechModelsLoaded:bool"}},
         {"retention",
-         [](AppModel& m) { m.housekeeping().audioRetention.set(AudioRetention::month); },
+         [](AppModel& m) { Staging::set(m.housekeeping().audioRetention, AudioRetention::month); },
          {"OrvoKeepAudioDays:int"}},
-        {"agent", [](AppModel& m) { m.ask().agentEnabled.set(true); }, translationGroup},
+        {"agent", [](AppModel& m) { Staging::set(m.ask().agentEnabled, true); }, translationGroup},
         {"display",
          [](AppModel& m) {
-             m.translation().translationDisplayMode.set(TranslationDisplayMode::off);
+             Staging::set(m.translation().translationDisplayMode, TranslationDisplayMode::off);
          },
          translationGroup},
         {"languages",
          [](AppModel& m) {
-             m.translation().enabledTranslationLanguages.set({TranslationDestination::spanish,
-                                                              TranslationDestination::arabic,
-                                                              TranslationDestination::german});
+             Staging::set(m.translation().enabledTranslationLanguages,
+                          {TranslationDestination::spanish, TranslationDestination::arabic,
+                           TranslationDestination::german});
          },
          translationGroup},
     };
@@ -435,14 +441,14 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
     // Languages are kept sorted, the retention as its days.
     PreferenceRig rig;
     rig.load();
-    rig.rig->translation().enabledTranslationLanguages.set({TranslationDestination::spanish,
-                                                            TranslationDestination::arabic,
-                                                            TranslationDestination::german});
+    Staging::set(rig.rig->translation().enabledTranslationLanguages,
+                 {TranslationDestination::spanish, TranslationDestination::arabic,
+                  TranslationDestination::german});
     EXPECT_EQ(rig.settings->stored.stringArray("OrvoTranslationLanguages"),
               (std::vector<std::string>{"ar", "de", "es"}));
     for (const auto& [retention, days] :
          {std::pair{AudioRetention::month, 30}, std::pair{AudioRetention::forever_, 0}}) {
-        rig.rig->housekeeping().audioRetention.set(retention);
+        Staging::set(rig.rig->housekeeping().audioRetention, retention);
         EXPECT_EQ(rig.settings->stored.integer("OrvoKeepAudioDays"), days);
     }
 }
@@ -458,7 +464,7 @@ TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     auto outline = first.rig->workspaces().sidebarOutline.get();
     outline.foldersExpanded = !outline.foldersExpanded;
     outline.expandedFolderIDs = {"w2", "w1"};
-    first.rig->workspaces().sidebarOutline.set(outline);
+    Staging::set(first.rig->workspaces().sidebarOutline, outline);
     EXPECT_FALSE(first.settings->writes.empty());
 
     PreferenceRig second;
@@ -508,11 +514,11 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
     EXPECT_EQ(m.housekeeping().audioRetention.get(), AudioRetention::forever_);
 
-    rig.rig->settings().groupTranscriptParagraphs.set(false);
-    rig.rig->ask().agentEnabled.set(true);
-    rig.rig->housekeeping().audioRetention.set(AudioRetention::week);
+    Staging::set(rig.rig->settings().groupTranscriptParagraphs, false);
+    Staging::set(rig.rig->ask().agentEnabled, true);
+    Staging::set(rig.rig->housekeeping().audioRetention, AudioRetention::week);
     rig.rig->settings().setCaptureSources(CaptureSources::microphoneOnly());
-    rig.rig->layout().uiScale.set(1.1);
+    Staging::set(rig.rig->layout().uiScale, 1.1);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
 

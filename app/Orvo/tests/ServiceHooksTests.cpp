@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace Orvo {
 namespace {
 
@@ -52,9 +54,9 @@ TEST(ServiceHooks, EachHookAnswersItsNeutralValueOnceItsTargetIsGone) {
     EXPECT_EQ(storeAttachedContext(empty)("m1"), "");
 
     EXPECT_TRUE(suggestsAnswers(empty)());
-    app->ask().suggestAnswers.set(false);
+    Staging::set(app->ask().suggestAnswers, false);
     EXPECT_FALSE(suggestsAnswers(live)());
-    app->ask().suggestAnswers.set(true);
+    Staging::set(app->ask().suggestAnswers, true);
     EXPECT_TRUE(suggestsAnswers(live)());
 
     // The analytics token is never waited for on the main thread itself.

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace Orvo {
 namespace {
 
@@ -92,7 +94,7 @@ struct InstallRig {
         // A configuration that finds the model shows it ready.
         setup.reconfigureTranslation = [this](AppModel& model) {
             ++reconfigurations;
-            model.translation().translationEngine.set(TranslationEngineState::ready());
+            Staging::set(model.translation().translationEngine, TranslationEngineState::ready());
         };
         setup.translationInstalled = [this] { return translationFiles; };
         setup.gate = gate;
@@ -320,7 +322,8 @@ TEST(StartupTasks, TranslationReportsShowAsDownloadingAndEachEndingLeavesItsStat
         InstallRig rig;
         rig.translation.result = e.result;
         rig.translationFiles = e.filesThere;
-        rig.model().translation().translationEngine.set(TranslationEngineState::needsDownload());
+        Staging::set(rig.model().translation().translationEngine,
+                     TranslationEngineState::needsDownload());
         installTranslationDownloadHooks(rig.model(), rig.setup());
         rig.model().hooks.onDownloadTranslator();
         rig.app.executor.drain();

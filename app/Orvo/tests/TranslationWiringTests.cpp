@@ -19,6 +19,8 @@
 #include <atomic>
 #include <thread>
 
+using OrvoUI::Model::Staging;
+
 namespace {
 
 using namespace Orvo;
@@ -249,7 +251,7 @@ TEST(TranslationWiring, FillsTheModelsHooksOverTheEngine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WiringRig rig;
-        rig.rig->translation().autoTranslateTranscript.set(c.autoTranslate);
+        Staging::set(rig.rig->translation().autoTranslateTranscript, c.autoTranslate);
         rig.rig.executor.runQueued();
         const auto engine = rig.queueEngine();
         rig.wiring->configureTranslation(*rig.rig, c.environment, false, false);

@@ -39,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Snapshot {
 namespace {
 
@@ -104,7 +106,7 @@ Scenes designSystemScenes() {
 // Home and the live screen while the speech models are missing.
 Configure missingModels() {
     return [](AppModel& model, SampleLiveSession&) {
-        model.modelSetup().modelsRequired.set(true);
+        Staging::set(model.modelSetup().modelsRequired, true);
         if (auto* device = dynamic_cast<SampleDeviceStatus*>(&model.device()))
             device->setSpeechFilesPresent(false);
     };
@@ -114,8 +116,8 @@ Configure missingModels() {
 // or did not (the key then works in Orvo, and Settings has the command).
 Configure emptyHome(GlobalStartKey::Reach reach) {
     return [reach](AppModel& model, SampleLiveSession&) {
-        model.navigation().homeEmpty.set(true);
-        model.recording().globalStartKey.set({reach, "orvo --toggle-recording"});
+        Staging::set(model.navigation().homeEmpty, true);
+        Staging::set(model.recording().globalStartKey, {reach, "orvo --toggle-recording"});
     };
 }
 
@@ -128,13 +130,16 @@ Scenes homeScenes() {
         // Where that hint points: the command to bind, with its copy button.
         mainWindow("settings-shortcuts-command", on(Screen::Kind::settings),
                    [](AppModel& model, SampleLiveSession&) {
-                       model.navigation().settingsTab.set(SettingsTab::shortcuts);
-                       model.recording().globalStartKey.set(
+                       Staging::set(model.navigation().settingsTab, SettingsTab::shortcuts);
+                       Staging::set(
+                           model.recording().globalStartKey,
                            {GlobalStartKey::Reach::insideOrvo, "/usr/bin/orvo --toggle-recording"});
                    }),
         mainWindow(
             "account-gate", home,
-            [](AppModel& model, SampleLiveSession&) { model.service().requiresAccount.set(true); },
+            [](AppModel& model, SampleLiveSession&) {
+                Staging::set(model.service().requiresAccount, true);
+            },
             AccountState::signedOut()),
         mainWindow("home-models-missing", home, missingModels()),
         mainWindow("home-update", home, {}, demoUser(), AppUpdateStatus::available("0.1.2", 3)),
@@ -151,7 +156,7 @@ Configure forLoan(
         auto& field = model.summaries().*property;
         auto map = field.get();
         map["loan"] = value;
-        field.set(std::move(map));
+        Staging::set(field, std::move(map));
     };
 }
 
@@ -174,7 +179,7 @@ void translateSelectedPassage(AppModel& model, SampleLiveSession&) {
     selections["p.l5"] = TranslationSelection{
         .original = "khách hàng upload documents trực tiếp trên app",
         .translated = "Customers should be able to upload documents directly in the app"};
-    model.translation().translatedSelections.set(std::move(selections));
+    Staging::set(model.translation().translatedSelections, std::move(selections));
 }
 
 void dropLoanAudio(AppModel& model, SampleLiveSession&) {
@@ -185,7 +190,7 @@ void dropLoanAudio(AppModel& model, SampleLiveSession&) {
 void askForSummaryInstructions(AppModel& model, SampleLiveSession&) {
     if (model.aiAccess().requireAI(AskScope::meeting("loan"),
                                    "Enable AI, then choose Generate summary when you’re ready.")) {
-        model.summaries().summaryGenerationRequest.set(std::string("loan"));
+        Staging::set(model.summaries().summaryGenerationRequest, std::string("loan"));
     }
 }
 
@@ -233,7 +238,7 @@ Scenes detailScenes() {
 
 Configure showFolder(std::string folderID) {
     return [folderID = std::move(folderID)](AppModel& model, SampleLiveSession&) {
-        model.library().meetingsFolder.set(std::nullopt);
+        Staging::set(model.library().meetingsFolder, std::nullopt);
         model.workspaces().selectLibraryFolder(FolderScope::folder(folderID));
         model.navigation().go(Screen{Screen::Kind::meetings});
     };
@@ -254,16 +259,17 @@ Scenes libraryScenes() {
         mainWindow("search", on(Screen::Kind::search)),
         mainWindow("search-filtered", on(Screen::Kind::search),
                    [](AppModel& model, SampleLiveSession&) {
-                       model.searchFilters.set(SearchFilters{.dateRange = SearchDateRange::week,
-                                                             .personID = std::nullopt,
-                                                             .template_ = "Requirement workshop",
-                                                             .hasActionItems = false,
-                                                             .folder = std::nullopt});
+                       Staging::set(model.searchFilters,
+                                    SearchFilters{.dateRange = SearchDateRange::week,
+                                                  .personID = std::nullopt,
+                                                  .template_ = "Requirement workshop",
+                                                  .hasActionItems = false,
+                                                  .folder = std::nullopt});
                    }),
         mainWindow("actions-list", on(Screen::Kind::actions)),
         mainWindow("actions-board", on(Screen::Kind::actions),
                    [](AppModel& model, SampleLiveSession&) {
-                       model.navigation().actionView.set(ActionView::board);
+                       Staging::set(model.navigation().actionView, ActionView::board);
                    }),
         mainWindow("people", Screen::people("me")),
         mainWindow("person", Screen::people("zofia")),
@@ -323,7 +329,7 @@ Scenes aiAccessScenes() {
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
         onceShown("ai-access-picker", on(Screen::Kind::ask),
                   [](AppModel& model, SampleLiveSession&) {
-                      model.ask().askAllMeetings.set(true);
+                      Staging::set(model.ask().askAllMeetings, true);
                       model.aiAccess().requestAIChange(
                           AIAccessTarget{AIAccessTarget::Scope{AskScope::allMeetings()}}, "");
                   }),
@@ -339,8 +345,8 @@ Configure askTurn(std::optional<AIServiceError> error) {
         turn.question = "What did the client decide about document upload?";
         turn.scope = AskScope::meeting("loan");
         turn.error = error;
-        model.ask().askTurns.set({turn});
-        model.ask().askHasAnswer.set(true);
+        Staging::set(model.ask().askTurns, {turn});
+        Staging::set(model.ask().askHasAnswer, true);
     };
 }
 
@@ -460,12 +466,12 @@ Scenes singleViewScenes() {
         ownView("ask-scope-picker", {340, 440}, "import Orvo.Snapshot\nAskScopePickerScene {}\n",
                 ask, false,
                 [](AppModel& model, SampleLiveSession&) {
-                    model.ask().askMeetingID.set(std::string("vqb"));
+                    Staging::set(model.ask().askMeetingID, std::string("vqb"));
                 }),
         ownView("ask-scope-picker-search", {340, 300},
                 "import Orvo.Snapshot\nAskScopePickerScene { search: \"kelvara\" }\n", ask, false,
                 [](AppModel& model, SampleLiveSession&) {
-                    model.ask().askMeetingID.set(std::nullopt);
+                    Staging::set(model.ask().askMeetingID, std::nullopt);
                 }),
     };
     for (SnapshotScene& scene : settingsScenes()) scenes.push_back(std::move(scene));
@@ -480,7 +486,7 @@ Scenes onboardingScenes() {
     const Screen onboarding = on(Screen::Kind::onboarding);
     const auto atStep = [](std::int64_t step) -> Configure {
         return [step](AppModel& model, SampleLiveSession&) {
-            model.onboarding().onboardingStep.set(step);
+            Staging::set(model.onboarding().onboardingStep, step);
         };
     };
     Scenes scenes;
@@ -490,8 +496,8 @@ Scenes onboardingScenes() {
     }
     scenes.push_back(mainWindow("onb6-signed-in", onboarding, atStep(6)));
     scenes.push_back(mainWindow("onb2-denied", onboarding, [](AppModel& model, SampleLiveSession&) {
-        model.onboarding().onboardingStep.set(2);
-        model.navigation().permissionDenied.set(true);
+        Staging::set(model.onboarding().onboardingStep, 2);
+        Staging::set(model.navigation().permissionDenied, true);
     }));
     return scenes;
 }
@@ -510,14 +516,14 @@ Configure liveBanner(LiveBannerKind kind) {
 // The catch-up question "miss" on screen, with `answer` and `error`.
 Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
     return [answered, error](AppModel& model, SampleLiveSession&) {
-        model.ask().catchUp.set(CatchUpPrompt::miss);
+        Staging::set(model.ask().catchUp, CatchUpPrompt::miss);
         AskTurn turn;
         turn.id = 0;
         turn.question = "What did I miss (last 5 min)?";
         turn.scope = AskScope::live();
         if (answered) turn.answer = SampleAskService::answer(CatchUpPrompt::miss);
         turn.error = error;
-        model.ask().catchUpTurn.set(std::move(turn));
+        Staging::set(model.ask().catchUpTurn, std::move(turn));
     };
 }
 
@@ -533,7 +539,7 @@ Scenes liveScenes() {
         liveWindow("live"),
         liveWindow("live-popover",
                    [](AppModel& model, SampleLiveSession&) {
-                       model.speakers().renamePopoverGroup.set(std::string("t.l4"));
+                       Staging::set(model.speakers().renamePopoverGroup, std::string("t.l4"));
                    }),
         liveWindow("live-answer", catchUpMiss(true, std::nullopt)),
         liveWindow("live-answer-generating", catchUpMiss(false, std::nullopt)),
@@ -553,7 +559,7 @@ Scenes liveScenes() {
         liveWindow("end3", endOfMeetingStep(3)),
         liveWindow("live-translation",
                    [](AppModel& model, SampleLiveSession& live) {
-                       model.translation().autoTranslateTranscript.set(true);
+                       Staging::set(model.translation().autoTranslateTranscript, true);
                        SnapshotScene::previewTranslations(model, TranslationDisplayMode::inline_,
                                                           live.lines());
                    }),

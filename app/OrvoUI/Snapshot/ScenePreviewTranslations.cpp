@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Snapshot {
 
 void SnapshotScene::previewTranslations(
@@ -20,9 +22,10 @@ void SnapshotScene::previewTranslations(
     const std::optional<std::vector<Model::TranscriptLine>>& lines) {
     using Model::TranslationCoordinator;
     using State = TranslationCoordinator::Entry::State;
-    model.translation().translationDisplayMode.set(mode);
-    model.translation().translationDestination.set(Model::TranslationDestination::english);
-    model.translation().translationEngine.set(Model::TranslationEngineState::ready());
+    Staging::set(model.translation().translationDisplayMode, mode);
+    Staging::set(model.translation().translationDestination,
+                 Model::TranslationDestination::english);
+    Staging::set(model.translation().translationEngine, Model::TranslationEngineState::ready());
     const std::vector<Model::TranscriptLine> shown =
         lines ? *lines : model.store().transcript("loan");
     std::map<std::string, State> states;

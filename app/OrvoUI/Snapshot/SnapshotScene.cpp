@@ -24,6 +24,8 @@
 
 #include <utility>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Snapshot {
 
 struct SnapshotView::Parts {
@@ -137,10 +139,10 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     // The sample mode's presets: a search under way, and the sample
     // meeting's player part-way in, at one of its lines.
-    services.model->navigation().searchQuery.set(std::string(SampleData::searchQuery));
-    services.model->playback().playPosition.set(AppModelPlayback::samplePlayPosition);
-    services.model->playback().playingLineID.set(
-        std::string(AppModelPlayback::samplePlayingLineID));
+    Staging::set(services.model->navigation().searchQuery, std::string(SampleData::searchQuery));
+    Staging::set(services.model->playback().playPosition, AppModelPlayback::samplePlayPosition);
+    Staging::set(services.model->playback().playingLineID,
+                 std::string(AppModelPlayback::samplePlayingLineID));
     return services;
 }
 

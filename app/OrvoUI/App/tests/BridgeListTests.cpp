@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -56,11 +58,11 @@ TEST(BridgeLists, LibraryMeetingsFollowTheStoreAndPendingDeletions) {
     testing.store->setStarred("m2", true);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>({meetings.role("starred")}));
-    testing->library().pendingMeetingDeletions.set(std::set<std::string>{"m1"});
+    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{"m1"});
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(bridge.library()->pendingMeetingDeletions(), QStringList({"m1"}));
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2"}));
-    testing->library().pendingMeetingDeletions.set(std::set<std::string>{});
+    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{});
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2"}));
 }
 
@@ -72,12 +74,12 @@ TEST(BridgeLists, LibraryMeetingsAskedForLateShowTheLibraryAsItIsThenAndFollowIt
     // Changes and a pending deletion before anyone asks for the list.
     testing.store->setStarred("m2", true);
     testing.store->recordMeeting(meetingWith("m3"));
-    testing->library().pendingMeetingDeletions.set(std::set<std::string>{"m1"});
+    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{"m1"});
     MeetingListModel& meetings = *bridge.library()->meetings();
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2", "m3"}));
     EXPECT_TRUE(meetings.data(meetings.index(0), meetings.role("starred")).toBool());
     // From then on it follows the store and the pending deletions.
-    testing->library().pendingMeetingDeletions.set(std::set<std::string>{});
+    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{});
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3"}));
     testing.store->recordMeeting(meetingWith("m4"));
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3", "m4"}));
@@ -116,12 +118,14 @@ TEST(BridgeLists, AskTurnsFollowTheirSource) {
     Model::AskTurn turn;
     turn.id = 1;
     turn.question = "Who decided?";
-    testing->ask().askTurns.modify([&](std::vector<Model::AskTurn>& all) { all.push_back(turn); });
+    Staging::modify(testing->ask().askTurns,
+                    [&](std::vector<Model::AskTurn>& all) { all.push_back(turn); });
     ASSERT_EQ(turns.rowCount(), 1);
     EXPECT_TRUE(turns.data(turns.index(0), turns.role("generating")).toBool());
     QSignalSpy changed(&turns, &QAbstractItemModel::dataChanged);
-    testing->ask().askTurns.modify(
-        [](std::vector<Model::AskTurn>& all) { all[0].answer = Model::Answer{.text = "Anna"}; });
+    Staging::modify(testing->ask().askTurns, [](std::vector<Model::AskTurn>& all) {
+        all[0].answer = Model::Answer{.text = "Anna"};
+    });
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(bridge.ask()->turnCount(), 1);
     EXPECT_EQ(turns.data(turns.index(0), turns.role("answer")).toString(), "Anna");

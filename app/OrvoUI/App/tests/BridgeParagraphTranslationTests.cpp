@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -50,7 +52,8 @@ struct ParagraphBridgeRig {
     const QStringList ids{"l1", "l2"};
 
     ParagraphBridgeRig() {
-        testing->translation().translationDisplayMode.set(TranslationDisplayMode::inline_);
+        Staging::set(testing->translation().translationDisplayMode,
+                     TranslationDisplayMode::inline_);
         testing.live->addLine(paragraphLine("l1", "00:00:01", "Hello"));
         testing.live->addLine(paragraphLine("l2", "00:00:02", "world"));
         testing.executor.runQueued();
@@ -115,8 +118,9 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
 
 TEST(BridgeParagraphTranslation, ThePararaphsCommandsReachTheModelByItsKey) {
     ParagraphBridgeRig rig;
-    rig.testing->translation().translatedParagraphs.set({{"p.l1", "whole"}, {"p.x", "other"}});
-    rig.testing->translation().translatedSelections.set({{"p.l1", {"Hello", "Xin"}}});
+    Staging::set(rig.testing->translation().translatedParagraphs,
+                 {{"p.l1", "whole"}, {"p.x", "other"}});
+    Staging::set(rig.testing->translation().translatedSelections, {{"p.l1", {"Hello", "Xin"}}});
     std::unique_ptr<ParagraphTranslationActions> actions(
         rig.area.paragraphActions(rig.live, rig.ids));
     ASSERT_NE(actions, nullptr);
@@ -137,7 +141,8 @@ TEST(BridgeParagraphTranslation, ThePararaphsCommandsReachTheModelByItsKey) {
     EXPECT_TRUE(rig.testing->translation().autoTranslateTranscript.get());
 
     // Translate all takes the scope's lines at the time it runs.
-    rig.testing->translation().translationEngine.set(Model::TranslationEngineState::ready());
+    Staging::set(rig.testing->translation().translationEngine,
+                 Model::TranslationEngineState::ready());
     rig.testing->translation().setTranslateTexts(
         [](const std::vector<Model::TranslationCoordinator::Request>& requests) {
             return std::vector<std::optional<std::string>>(requests.size());

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -142,9 +144,9 @@ TEST(BridgeSignals, QmlWritesRunTheModelsHooks) {
 TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
-    model.navigation().searchQuery.set(std::string("e-KYC"));
-    model.navigation().searchQuery.set(std::string("e-KYC"));
-    model.layout().uiScale.set(1.0);  // the value it has
+    Staging::set(model.navigation().searchQuery, std::string("e-KYC"));
+    Staging::set(model.navigation().searchQuery, std::string("e-KYC"));
+    Staging::set(model.layout().uiScale, 1.0);  // the value it has
     model.toasts().toast();
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.searchQueryChanged", 1}}));
 
@@ -190,7 +192,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     meeting.id = "m1";
     meeting.title = "Planning";
     rig.testing.store->addMeeting(meeting);
-    model.navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    Staging::set(model.navigation().screen, Model::Screen::detail("m1", Model::DetailTab::summary));
     rig.spies.take();
 
     access.requestChange();
@@ -229,7 +231,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     EXPECT_TRUE(access.currentEnabled());
 
     // The session's flag is the next recording's on other screens.
-    model.navigation().screen.set(Model::Screen{Model::Screen::Kind::home});
+    Staging::set(model.navigation().screen, Model::Screen{Model::Screen::Kind::home});
     EXPECT_FALSE(access.currentEnabled());
     rig.spies.take();
     rig.testing.live->setAIEnabled(true);
@@ -296,7 +298,7 @@ TEST(BridgeSignals, TheAIAccessAreaGivesTargetsByKindTheRequestAndThePickersMeet
     EXPECT_FALSE(rig.testing.store->isAIAllowed("m2"));
     EXPECT_TRUE(access.pickerMeetings().isEmpty());
 
-    model.navigation().screen.set(Model::Screen::detail("m3", Model::DetailTab::summary));
+    Staging::set(model.navigation().screen, Model::Screen::detail("m3", Model::DetailTab::summary));
     EXPECT_EQ(access.currentKind(), static_cast<int>(Kind::Meeting));
     EXPECT_EQ(access.currentID(), "m3");
 }
@@ -357,7 +359,8 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     EXPECT_EQ(layout.panelWidth(AppEnums::Panel::Sidebar), 320);
     EXPECT_EQ(layout.panelWidths().value("sidebar.M").toDouble(), 320);
 
-    model.toasts().showToast("Deleted", [&model] { model.navigation().homeEmpty.set(true); });
+    model.toasts().showToast("Deleted",
+                             [&model] { Staging::set(model.navigation().homeEmpty, true); });
     rig.bridge.toast()->dismissToast(true);
     EXPECT_FALSE(model.toasts().toast().has_value());
     EXPECT_TRUE(model.navigation().homeEmpty.get());
@@ -367,9 +370,9 @@ TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
     model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
-    model.layout().uiScale.set(1.2);
+    Staging::set(model.layout().uiScale, 1.2);
     model.toasts().showToast("Saved");
-    model.navigation().searchQuery.set(std::string("q"));
+    Staging::set(model.navigation().searchQuery, std::string("q"));
     rig.spies.take();
 
     const std::weak_ptr<AppModel> weak = rig.testing.release();
@@ -413,7 +416,7 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
-    model.service().requiresAccount.set(true);
+    Staging::set(model.service().requiresAccount, true);
     EXPECT_EQ(rig.spies.take(),
               Signals({{"account.requiresAccountChanged", 1}, {"gate.kindChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::SignIn);
@@ -424,7 +427,7 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     rig.testing.account->setAccountState(Model::AccountState::signingIn());
     EXPECT_EQ(rig.spies.take(),
               Signals({{"account.stateChanged", 1}, {"statusCard.usageChanged", 1}}));
-    model.modelSetup().modelsRequired.set(true);
+    Staging::set(model.modelSetup().modelsRequired, true);
     rig.testing.device->setSpeechFilesPresent(false);
     EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1},
                                          {"gate.missingModelsBannerChanged", 1},
@@ -438,8 +441,8 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
 
     // Progress within the setup is the setup's signal alone.
-    model.modelSetup().modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
-    model.modelSetup().modelSetup.set(Model::ModelSetup::downloading({0.5, {}, {}}));
+    Staging::set(model.modelSetup().modelSetup, Model::ModelSetup::downloading({0.5, {}, {}}));
+    Staging::set(model.modelSetup().modelSetup, Model::ModelSetup::downloading({0.5, {}, {}}));
     EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelSetupChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->setupStep(), AppEnums::ModelSetup::Downloading);
     EXPECT_TRUE(rig.bridge.gate()->setupRunning());
@@ -465,7 +468,7 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
     Model::Meeting meeting;
     meeting.id = "m1";
     rig.testing.store->addMeeting(meeting, {});
-    model.service().requiresAccount.set(true);
+    Staging::set(model.service().requiresAccount, true);
     rig.spies.take();
     const auto gateChanges = [&rig] {
         const Signals fired = rig.spies.take();
@@ -479,20 +482,21 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
         int changes;
     };
     const std::vector<Step> steps{
-        {"finishing", [&] { model.isFinishing.set(true); }, AppEnums::AccountGate::None, 1},
+        {"finishing", [&] { Staging::set(model.isFinishing, true); }, AppEnums::AccountGate::None,
+         1},
         {"landed on the meeting",
          [&] {
              AppModelTesting::setFinishedMeetingID(model, "m1");
              model.navigation().go(Model::Screen::detail("m1", Model::DetailTab::summary));
-             model.isFinishing.set(false);
+             Staging::set(model.isFinishing, false);
          },
          AppEnums::AccountGate::None, 0},
         {"left it", [&] { model.navigation().go(Model::Screen{Model::Screen::Kind::meetings}); },
          AppEnums::AccountGate::SignIn, 1},
         {"the end-of-meeting sheet",
-         [&] { model.navigation().sheet.set(Model::SheetKind::endOfMeeting(1)); },
+         [&] { Staging::set(model.navigation().sheet, Model::SheetKind::endOfMeeting(1)); },
          AppEnums::AccountGate::None, 1},
-        {"the sheet closed", [&] { model.navigation().sheet.set(std::nullopt); },
+        {"the sheet closed", [&] { Staging::set(model.navigation().sheet, std::nullopt); },
          AppEnums::AccountGate::SignIn, 1},
     };
     for (const Step& step : steps) {

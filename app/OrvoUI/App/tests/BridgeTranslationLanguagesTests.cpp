@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -114,8 +116,8 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
     };
     for (const Case& c : cases) {
         LanguagePickerRig rig;
-        rig.testing->translation().enabledTranslationLanguages.set(c.enabled);
-        rig.testing->translation().translationDestination.set(c.target);
+        Staging::set(rig.testing->translation().enabledTranslationLanguages, c.enabled);
+        Staging::set(rig.testing->translation().translationDestination, c.target);
         int saved = 0;
         rig.testing->hooks.onTranslationPreferencesChange = [&] { ++saved; };
         rig.spies.take();
@@ -133,7 +135,7 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
 
 TEST(BridgeTranslationLanguages, TheLastLanguageOnSaysSoBeforehand) {
     LanguagePickerRig rig;
-    rig.testing->translation().enabledTranslationLanguages.set(Languages{D::english});
+    Staging::set(rig.testing->translation().enabledTranslationLanguages, Languages{D::english});
     EXPECT_EQ(rig.spies.take(), (LanguageSignals{{"translation.languagesChanged", 1}}));
     const Chip english = languageEntry(rig.area, "en");
     EXPECT_TRUE(english.last);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -50,7 +52,7 @@ TEST(BridgeTranslation, TheEngineStateReadsAsItsCaseLabelAndDownloadFraction) {
     };
     for (const Case& c : cases) {
         TranslationBridgeRig rig;
-        rig.testing->translation().translationEngine.set(c.state);
+        Staging::set(rig.testing->translation().translationEngine, c.state);
         EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.engineChanged", 1}}));
         EXPECT_EQ(rig.area.engine(), c.engine);
         EXPECT_EQ(rig.area.engineLabel(), QString::fromStdString(c.state.label()));
@@ -118,7 +120,7 @@ TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) 
 
     int downloads = 0;
     model.hooks.onDownloadTranslator = [&] { ++downloads; };
-    model.translation().translationEngine.set(TranslationEngineState::needsDownload());
+    Staging::set(model.translation().translationEngine, TranslationEngineState::needsDownload());
     EXPECT_FALSE(rig.area.translatorAvailable());
     rig.area.downloadTranslationModel();
     EXPECT_EQ(downloads, 1);

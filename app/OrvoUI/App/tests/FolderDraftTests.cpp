@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -66,7 +68,7 @@ TEST(LibraryFolders, ListTheWorkspacesInOrderAndSayWhichChangesTouchThem) {
          [](Model::AppModel& m) { m.workspaces().moveMeeting("m1", std::string("f2")); },
          {{"library.contentChanged", 1}}},
         {"hide a meeting",
-         [](Model::AppModel& m) { m.library().pendingMeetingDeletions.set({"m1"}); },
+         [](Model::AppModel& m) { Staging::set(m.library().pendingMeetingDeletions, {"m1"}); },
          {{"library.contentChanged", 1}, {"library.pendingMeetingDeletionsChanged", 1}}},
         {"an equal name",
          [](Model::AppModel& m) { m.workspaces().renameFolder("f2", "Planning"); },

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -62,7 +64,7 @@ TEST(MainRoutesActionItems, TabsScreenAndAlertsAreRouted) {
     EXPECT_TRUE(store.hasAudio("m1"));
 
     // The alert keeps its meeting after the screen has moved on.
-    testing->navigation().sheet.set(SheetKind::deleteMeeting("m1"));
+    Staging::set(testing->navigation().sheet, SheetKind::deleteMeeting("m1"));
     testing->navigation().go(Screen{Screen::Kind::actions});
     settle();
     EXPECT_NE(harness.findItem("actionItems.list"), nullptr);

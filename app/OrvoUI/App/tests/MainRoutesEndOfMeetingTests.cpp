@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -35,14 +37,14 @@ TEST(MainRoutesEndOfMeeting, TheSheetFollowsItsCaseAndStaysOpen) {
     Testing::QmlHarness& harness = window.harness;
     const auto settle = [&] { window.settle(); };
 
-    testing->navigation().sheet.set(SheetKind::endOfMeeting(1));
+    Staging::set(testing->navigation().sheet, SheetKind::endOfMeeting(1));
     settle();
     QQuickItem* sheet = harness.findItem("endOfMeeting.sheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_NE(harness.findItem("endOfMeeting.skipNaming"), nullptr);
 
-    testing->navigation().sheet.set(SheetKind::endOfMeeting(2));
+    Staging::set(testing->navigation().sheet, SheetKind::endOfMeeting(2));
     settle();
     // The same card, now at the template step.
     EXPECT_EQ(harness.findItem("endOfMeeting.sheet"), sheet);

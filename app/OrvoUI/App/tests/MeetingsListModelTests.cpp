@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -253,7 +255,7 @@ TEST(MeetingsList, ChangesOfOneTurnApplyOnce) {
 TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     MeetingsListRig rig;
     MeetingsListEvents events(*rig.list.items());
-    rig.testing.model->navigation().meetingsLayout.set(Model::MeetingsLayout::cards);
+    Staging::set(rig.testing.model->navigation().meetingsLayout, Model::MeetingsLayout::cards);
     rig.testing.executor.runQueued();
     // 1200 at M: three cards a row.
     EXPECT_EQ(rig.list.cardColumns(), 3);
@@ -271,7 +273,7 @@ TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     EXPECT_EQ(events.take(), Events{});
 
     rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
-    rig.testing.model->navigation().meetingsLayout.set(Model::MeetingsLayout::list);
+    Staging::set(rig.testing.model->navigation().meetingsLayout, Model::MeetingsLayout::list);
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.keys(), (Keys{"columns", "meeting:m1", "meeting:m3"}));
     EXPECT_FALSE(rig.list.grouped());
@@ -314,8 +316,8 @@ TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
     // The kit's clock reads 22:13:20 UTC: the meeting of an hour ago leaves
     // Today at midnight, 6,400 s on, without any change of the library.
     rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
-    rig.testing.model->library().meetingsFolder.set(
-        Model::SmartFolder(Model::SmartFolder::Kind::today()));
+    Staging::set(rig.testing.model->library().meetingsFolder,
+                 Model::SmartFolder(Model::SmartFolder::Kind::today()));
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
 
@@ -342,11 +344,11 @@ struct PatchRig : MeetingsListRig {
         emit testing.store->changed(Model::MeetingStore::Topic::meetings);
         testing.store->setStarred("m2", true);
         testing.store->setStarred("m5", true);
-        testing.model->navigation().meetingsLayout.set(layout);
+        Staging::set(testing.model->navigation().meetingsLayout, layout);
         testing.model->workspaces().selectLibraryFolder(scope);
         if (starred) {
-            testing.model->library().meetingsFolder.set(
-                Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+            Staging::set(testing.model->library().meetingsFolder,
+                         Model::SmartFolder(Model::SmartFolder::Kind::starred()));
         }
         list.setWidth(900);
         list.setSizeClass(static_cast<int>(Model::SizeClass::s));

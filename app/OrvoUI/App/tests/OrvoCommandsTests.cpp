@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -96,7 +98,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {C::skipForward, "Skip Forward 10 s"},
     };
     const auto setScreen = [](ModelScreen screen) {
-        return [screen](Rig& rig) { rig.testing->navigation().screen.set(screen); };
+        return [screen](Rig& rig) { Staging::set(rig.testing->navigation().screen, screen); };
     };
     const std::vector<Case> cases = {
         {"live idle", [](Rig&) {}, {}},
@@ -116,30 +118,34 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {"recording while finishing",
          [](Rig& rig) {
              rig.testing.live->start();
-             rig.testing->isFinishing.set(true);
+             Staging::set(rig.testing->isFinishing, true);
          },
          {{C::toggleRecording, "Stop Recording"},
           {C::pauseResume, "Pause"},
           {C::bookmark, "Bookmark"}}},
         {"overlay shown",
-         [](Rig& rig) { rig.testing->navigation().overlay.set(Model::OverlayMode::compact); },
+         [](Rig& rig) {
+             Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::compact);
+         },
          {{C::toggleOverlay, "Hide Overlay"}}},
         {"palette open",
          [](Rig& rig) {
-             rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+             Staging::set(rig.testing->navigation().sheet,
+                          ModelSheet::of(ModelSheet::Kind::palette));
          },
          {}},
         {"export open",
          [](Rig& rig) {
-             rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+             Staging::set(rig.testing->navigation().sheet,
+                          ModelSheet::of(ModelSheet::Kind::export_));
          },
          {}},
         {"scale 0.8",
-         [](Rig& rig) { rig.testing->layout().uiScale.set(0.8); },
+         [](Rig& rig) { Staging::set(rig.testing->layout().uiScale, 0.8); },
          {{C::decreaseUIScale, "Decrease UI Scale (disabled)"}}},
-        {"scale 1.2", [](Rig& rig) { rig.testing->layout().uiScale.set(1.2); }, {}},
+        {"scale 1.2", [](Rig& rig) { Staging::set(rig.testing->layout().uiScale, 1.2); }, {}},
         {"scale 1.3",
-         [](Rig& rig) { rig.testing->layout().uiScale.set(1.3); },
+         [](Rig& rig) { Staging::set(rig.testing->layout().uiScale, 1.3); },
          {{C::increaseUIScale, "Increase UI Scale (disabled)"}}},
         {"after one navigation",
          [](Rig& rig) { rig.testing->navigation().go({ModelScreen::Kind::meetings}); },
@@ -155,19 +161,22 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
          {{C::scrollToTop, "Scroll to Top"}, {C::scrollToBottom, "Scroll to Bottom"}}},
         {"summary tab with the transcript beside",
          [](Rig& rig) {
-             rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
+             Staging::set(rig.testing->navigation().screen,
+                          ModelScreen::detail("m1", DetailTab::summary));
              rig.testing->layout().setInspectorOpen(true);
          },
          playing},
         {"summary tab alone",
          [](Rig& rig) {
-             rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
+             Staging::set(rig.testing->navigation().screen,
+                          ModelScreen::detail("m1", DetailTab::summary));
              rig.testing->layout().setInspectorOpen(false);
          },
          {}},
         {"transcript tab",
          [](Rig& rig) {
-             rig.testing->navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+             Staging::set(rig.testing->navigation().screen,
+                          ModelScreen::detail("m1", DetailTab::transcript));
              rig.testing->layout().setInspectorOpen(false);
          },
          {{C::scrollToTop, "Scroll to Top"},
@@ -178,7 +187,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
           {C::skipForward, "Skip Forward 10 s"}}},
         {"account gate",
          [](Rig& rig) {
-             rig.testing->service().requiresAccount.set(true);
+             Staging::set(rig.testing->service().requiresAccount, true);
              rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
          },
          {{C::settings, "Settings\u2026 (disabled)"},
@@ -186,7 +195,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
           {C::about, "About Orvo (disabled)"}}},
         {"account required and signed in",
          [](Rig& rig) {
-             rig.testing->service().requiresAccount.set(true);
+             Staging::set(rig.testing->service().requiresAccount, true);
              rig.testing.account->setAccountState({Model::AccountState::Kind::signedIn});
          },
          {}},
@@ -241,7 +250,8 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
 
     // Meetings shows the whole library, whatever was chosen before.
     rig.testing.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
-    model.library().meetingsFolder.set(Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    Staging::set(model.library().meetingsFolder,
+                 Model::SmartFolder(Model::SmartFolder::Kind::starred()));
     model.workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
     EXPECT_TRUE(rig.commands.trigger(C::meetings));
     EXPECT_FALSE(model.library().meetingsFolder.get().has_value());
@@ -260,7 +270,7 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
     EXPECT_TRUE(model.navigation().forwardStack().empty());
 
     // From 1.2 one step gives exactly 1.3, and then the step is disabled.
-    model.layout().uiScale.set(1.2);
+    Staging::set(model.layout().uiScale, 1.2);
     EXPECT_TRUE(rig.commands.trigger(C::increaseUIScale));
     EXPECT_EQ(model.layout().uiScale.get(), 1.3);
     EXPECT_FALSE(rig.commands.trigger(C::increaseUIScale));
@@ -280,7 +290,7 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
 
     // Settings closes the sheet first.
-    model.navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    Staging::set(model.navigation().sheet, ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_TRUE(rig.commands.trigger(C::settings));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
@@ -339,10 +349,10 @@ TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger)
     EXPECT_NE(rig.testing.analytics->texts().back().find("trigger=shortcut"), std::string::npos);
 
     // While a finish runs, a stop does nothing.
-    rig.testing->isFinishing.set(true);
+    Staging::set(rig.testing->isFinishing, true);
     EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
     EXPECT_EQ(live.state(), LiveState::recording);
-    rig.testing->isFinishing.set(false);
+    Staging::set(rig.testing->isFinishing, false);
 
     // Paused, the item reads "Start Recording" and takes the start path: the
     // live screen again, no second start.
@@ -365,11 +375,11 @@ TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger)
 TEST(OrvoCommands, ScrollRequestsOnlyWhereATranscriptScrolls) {
     Rig rig;
     AppModel& model = *rig.testing;
-    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
+    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::scrollToTop));
     EXPECT_FALSE(model.layout().scrollRequest.get().has_value());
 
-    model.navigation().screen.set({ModelScreen::Kind::live});
+    Staging::set(model.navigation().screen, {ModelScreen::Kind::live});
     EXPECT_TRUE(rig.commands.trigger(C::scrollToTop));
     ASSERT_TRUE(model.layout().scrollRequest.get().has_value());
     EXPECT_EQ(model.layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
@@ -387,7 +397,7 @@ TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
     EXPECT_TRUE(rig.commands.trigger(QStringLiteral("quit")));
     EXPECT_EQ(quits, 1);
 
-    rig.testing->service().requiresAccount.set(true);
+    Staging::set(rig.testing->service().requiresAccount, true);
     rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
     EXPECT_FALSE(rig.commands.trigger(C::settings));
     EXPECT_NE(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
@@ -484,8 +494,8 @@ TEST(OrvoCommands, TheEditorsFormatKeysAreInTheTableButBoundByNoMenu) {
 TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
     Rig rig;
     QSignalSpy changes(&rig.commands, &OrvoCommands::changed);
-    rig.testing->navigation().searchQuery.set("standup");
-    rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    Staging::set(rig.testing->navigation().searchQuery, "standup");
+    Staging::set(rig.testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_EQ(changes.count(), 0);
     rig.testing.live->start();
     EXPECT_EQ(changes.count(), 1);
@@ -495,7 +505,7 @@ TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
                   .value(QStringLiteral("title"))
                   .toString(),
               QStringLiteral("Stop Recording"));
-    rig.testing->navigation().overlay.set(Model::OverlayMode::standard);
+    Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::standard);
     EXPECT_EQ(changes.count(), 2);
 }
 
@@ -516,7 +526,7 @@ TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
         [](Rig& rig) {
             rig.testing.live->start();
             rig.testing.live->pause();
-            rig.testing->navigation().overlay.set(Model::OverlayMode::standard);
+            Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::standard);
         },
     };
     for (const auto& setUp : states) {
@@ -552,7 +562,7 @@ TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
 TEST(OrvoCommands, HelpOpensSettingsOnItsTabsAndFindAsksTheTranscriptOnScreen) {
     Rig rig;
     AppModel& model = *rig.testing;
-    model.navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::export_));
+    Staging::set(model.navigation().sheet, ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_TRUE(rig.commands.trigger(C::keyboardShortcuts));
     EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
     EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::shortcuts);
@@ -560,10 +570,10 @@ TEST(OrvoCommands, HelpOpensSettingsOnItsTabsAndFindAsksTheTranscriptOnScreen) {
     EXPECT_TRUE(rig.commands.trigger(C::about));
     EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::about);
 
-    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::summary));
+    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::find));
     EXPECT_EQ(model.layout().findRequest.get(), 0);
-    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::transcript));
     EXPECT_TRUE(rig.commands.trigger(C::find));
     EXPECT_TRUE(rig.commands.trigger(C::find));
     EXPECT_EQ(model.layout().findRequest.get(), 2);
@@ -587,7 +597,7 @@ TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
         lines.push_back(line);
     }
     rig.testing.store->addMeeting(meeting, lines);
-    model.navigation().screen.set(ModelScreen::detail("m1", DetailTab::transcript));
+    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::transcript));
     const auto position = [&model] { return model.playback().playPosition.get(); };
 
     // With a modifier the key is another command's, or none.

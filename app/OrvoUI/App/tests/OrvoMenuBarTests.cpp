@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -218,13 +220,14 @@ TEST(OrvoMenuBar, CtrlUpScrollsTheLiveTranscriptAndNotTheSummaryTab) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
     rig.openEveryMenu();
-    rig.testing->navigation().screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
+    Staging::set(rig.testing->navigation().screen,
+                 ModelScreen::detail("m1", Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_FALSE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
     EXPECT_FALSE(rig.testing->layout().scrollRequest.get().has_value());
 
-    rig.testing->navigation().screen.set({ModelScreen::Kind::live});
+    Staging::set(rig.testing->navigation().screen, {ModelScreen::Kind::live});
     rig.harness.settle();
     EXPECT_TRUE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
@@ -237,7 +240,7 @@ TEST(OrvoMenuBar, CtrlUpScrollsTheLiveTranscriptAndNotTheSummaryTab) {
 TEST(OrvoMenuBar, EveryKeyOfIncreaseScalesUp) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
-    rig.testing->layout().uiScale.set(0.8);
+    Staging::set(rig.testing->layout().uiScale, 0.8);
     rig.press(rig.main, Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(rig.testing->layout().uiScale.get(), 0.9);
     rig.press(rig.main, Qt::Key_Equal, Qt::ControlModifier);
@@ -429,7 +432,8 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     audio.isAvailable = true;
     rig.testing.store->setAudioFiles("m1", {audio});
     rig.testing.store->addAudio("m1", {1});
-    rig.testing->navigation().screen.set(ModelScreen::detail("m1", Model::DetailTab::transcript));
+    Staging::set(rig.testing->navigation().screen,
+                 ModelScreen::detail("m1", Model::DetailTab::transcript));
     rig.harness.settle();
     const auto playing = [&rig] {
         rig.testing.executor.releaseBackground();

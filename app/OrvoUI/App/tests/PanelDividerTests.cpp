@@ -24,6 +24,8 @@
 #include <map>
 #include <string>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -62,8 +64,8 @@ struct DividerScene {
     int saves = 0;
 
     explicit DividerScene(std::map<std::string, double> stored = {}) {
-        testing->layout().sizeClass.set(SizeClass::m);
-        testing->layout().panelWidths.set(std::move(stored));
+        Staging::set(testing->layout().sizeClass, SizeClass::m);
+        Staging::set(testing->layout().panelWidths, std::move(stored));
         testing->hooks.onPanelWidthsChange = [this](const std::map<std::string, double>&) {
             ++saves;
         };
@@ -215,7 +217,7 @@ TEST(PanelDivider, ShowsDefaultsAndRestoredWidthsWithinRange) {
           Case{{{"sidebar.M", std::nan("")}}, "divider.sidebar", SizeClass::m, "220 points"}}) {
         SCOPED_TRACE(c.spoken);
         DividerScene scene(c.stored);
-        scene.testing->layout().sizeClass.set(c.sizeClass);
+        Staging::set(scene.testing->layout().sizeClass, c.sizeClass);
         QQuickItem* divider = scene.divider(c.divider);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(divider)->text(QAccessible::Description),
                   c.spoken);

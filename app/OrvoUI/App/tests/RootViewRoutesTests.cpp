@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -127,33 +129,33 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             render("frame-toast");
 
             if (sizeClass <= SizeClass::s) {
-                testing->layout().sidebarOverlay.set(true);
+                Staging::set(testing->layout().sidebarOverlay, true);
             } else {
-                testing->layout().sidebarOverride.set(sizeClass == SizeClass::m
-                                                          ? Model::SidebarMode::full
-                                                          : Model::SidebarMode::rail);
+                Staging::set(testing->layout().sidebarOverride, sizeClass == SizeClass::m
+                                                                    ? Model::SidebarMode::full
+                                                                    : Model::SidebarMode::rail);
             }
             settle();
             render(sizeClass <= SizeClass::s ? "floating" : "docked-other");
-            testing->layout().sidebarOverlay.set(false);
-            testing->layout().sidebarOverride.set(std::nullopt);
+            Staging::set(testing->layout().sidebarOverlay, false);
+            Staging::set(testing->layout().sidebarOverride, std::nullopt);
             testing->toasts().dismissToast(false);
             settle();
 
             // A popup reads its window's layout once it is drawn there.
-            testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            Staging::set(testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
             settle();
             render("palette");
             harness.grab();
             settle();
             inside("palette", 0);
-            testing->navigation().sheet.set(SheetKind::newFolder(std::nullopt));
+            Staging::set(testing->navigation().sheet, SheetKind::newFolder(std::nullopt));
             settle();
             render("folder-new");
             harness.grab();
             settle();
             inside("folderSheet", 0);
-            testing->navigation().sheet.set(std::nullopt);
+            Staging::set(testing->navigation().sheet, std::nullopt);
             settle();
         }
     }
@@ -193,7 +195,7 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
     for (const char* from : {"sidebar.home", "toolbar.search"}) {
         SCOPED_TRACE(from);
         scene.testing->navigation().go({Model::Screen::Kind::home});
-        scene.testing->navigation().searchQuery.set("BRD");
+        Staging::set(scene.testing->navigation().searchQuery, "BRD");
         scene.settle();
         QQuickItem* start = scene.harness.findItem(QString::fromLatin1(from));
         ASSERT_NE(start, nullptr);
@@ -260,10 +262,10 @@ TEST(RootViewRoutes, ViewsNamedByFileShowAgainAfterACollection) {
         scene.testing->navigation().go({Model::Screen::Kind::search});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("search.field"), nullptr);
-        scene.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        Staging::set(scene.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
         scene.settle();
         EXPECT_NE(scene.harness.find("palette"), nullptr);
-        scene.testing->navigation().sheet.set(std::nullopt);
+        Staging::set(scene.testing->navigation().sheet, std::nullopt);
         scene.testing->navigation().go({Model::Screen::Kind::settings});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("settings.back"), nullptr);

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -242,7 +244,7 @@ struct RootScene {
 };
 
 void gateWithSignIn(AppModelTesting& testing) {
-    testing->service().requiresAccount.set(true);
+    Staging::set(testing->service().requiresAccount, true);
     testing.account->setAccountState(AccountState::signedOut());
 }
 
@@ -265,7 +267,7 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
         SCOPED_TRACE(c.shown);
         RootScene scene(1440, 880, true, [&](AppModelTesting& testing) {
             if (c.gated) gateWithSignIn(testing);
-            testing->navigation().screen.set(Screen{c.screen});
+            Staging::set(testing->navigation().screen, Screen{c.screen});
         });
         for (const QString& name : all)
             EXPECT_EQ(scene.count(name), name == c.shown ? 1 : 0) << name.toStdString();
@@ -279,7 +281,7 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
 TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     RootScene scene(760, 820);
     EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::s);
-    scene.testing->layout().sidebarOverlay.set(true);
+    Staging::set(scene.testing->layout().sidebarOverlay, true);
     scene.settle();
     EXPECT_TRUE(scene.shows("root.floatingSidebar"));
 
@@ -304,8 +306,8 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
 TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) {
     {
         RootScene settings(1440, 880, true, [](AppModelTesting& testing) {
-            testing->navigation().screen.set(Screen{Screen::Kind::settings});
-            testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            Staging::set(testing->navigation().screen, Screen{Screen::Kind::settings});
+            Staging::set(testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
         });
         settings.testing->toasts().showToast("Saved");
         settings.settle();
@@ -327,14 +329,14 @@ TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) 
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     EXPECT_FALSE(frame.shows("toast.undo"));
-    frame.testing->navigation().sheet.set(SheetKind::endOfMeeting(0));
+    Staging::set(frame.testing->navigation().sheet, SheetKind::endOfMeeting(0));
     frame.settle();
     EXPECT_FALSE(frame.shows("toast"));
-    frame.testing->navigation().sheet.set(std::nullopt);
+    Staging::set(frame.testing->navigation().sheet, std::nullopt);
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     // Under any other sheet the toast stays.
-    frame.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(frame.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
 }
@@ -364,7 +366,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
     RootScene scene(1440, 880);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        scene.testing->navigation().sheet.set(c.sheet);
+        Staging::set(scene.testing->navigation().sheet, c.sheet);
         scene.settle();
         const QString name = QStringLiteral("standIn.sheet.") + c.name;
         int shownSheets = 0;
@@ -381,7 +383,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
         EXPECT_TRUE(scene.shows("root.sheetScrim"));
     }
     // A confirmation carries the meeting it was opened for.
-    scene.testing->navigation().sheet.set(SheetKind::deleteMeeting("m3"));
+    Staging::set(scene.testing->navigation().sheet, SheetKind::deleteMeeting("m3"));
     scene.settle();
     EXPECT_EQ(
         scene.item("standIn.sheet.deleteMeeting")->property("sheet").value<App::SheetKind>().id(),
@@ -396,7 +398,7 @@ TEST(RootView, ScrimClickClosesEverySheetButTheEndOfMeetingOne) {
          {SheetKind::of(SheetKind::Kind::palette), SheetKind::deleteMeeting("m1"),
           SheetKind::newFolder(std::nullopt), SheetKind::endOfMeeting(0)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        scene.testing->navigation().sheet.set(sheet);
+        Staging::set(scene.testing->navigation().sheet, sheet);
         scene.settle();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, outside);
         scene.settle();
@@ -418,13 +420,13 @@ TEST(RootView, ClosingASheetTakesItsFocusAwayWithIt) {
     for (const SheetKind& sheet :
          {SheetKind::deleteMeeting("m1"), SheetKind::of(SheetKind::Kind::palette)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        scene.testing->navigation().sheet.set(sheet);
+        Staging::set(scene.testing->navigation().sheet, sheet);
         scene.settle();
         QQuickItem* view = scene.item(QStringLiteral("standIn.sheet.") +
                                       QString::fromStdString(std::string(sheetName(sheet.kind))));
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(view->hasActiveFocus());
-        scene.testing->navigation().sheet.set(std::nullopt);
+        Staging::set(scene.testing->navigation().sheet, std::nullopt);
         // The layer is released but not yet deleted.
         EXPECT_FALSE(view->hasActiveFocus());
         QQuickItem* focused = window->activeFocusItem();
@@ -454,7 +456,7 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     };
     for (const auto& [screen, name] : cases) {
         SCOPED_TRACE(name);
-        scene.testing->navigation().screen.set(screen);
+        Staging::set(scene.testing->navigation().screen, screen);
         scene.settle();
         int identified = 0;
         for (const char* other : screenNames)
@@ -463,30 +465,34 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
         EXPECT_EQ(scene.count(QStringLiteral("screen.") + name), 1);
     }
 
-    scene.testing->navigation().screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    Staging::set(scene.testing->navigation().screen,
+                 Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     const int detailBuilds = scene.builds("detail");
     QQuickItem* detail = scene.item("standIn.detail");
     ASSERT_NE(detail, nullptr);
-    scene.testing->navigation().screen.set(Screen::detail("m2", Model::DetailTab::summary));
+    Staging::set(scene.testing->navigation().screen,
+                 Screen::detail("m2", Model::DetailTab::summary));
     scene.settle();
-    scene.testing->navigation().screen.set(Screen::detail("m2", Model::DetailTab::transcript));
+    Staging::set(scene.testing->navigation().screen,
+                 Screen::detail("m2", Model::DetailTab::transcript));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds);
     EXPECT_EQ(scene.item("standIn.detail"), detail);
     const auto shown = detail->property("screen").value<App::Screen>();
     EXPECT_EQ(shown.value(), Screen::detail("m2", Model::DetailTab::transcript));
 
-    scene.testing->navigation().screen.set(Screen::people("p1"));
+    Staging::set(scene.testing->navigation().screen, Screen::people("p1"));
     scene.settle();
     const int peopleBuilds = scene.builds("people");
-    scene.testing->navigation().screen.set(Screen::people("p2"));
+    Staging::set(scene.testing->navigation().screen, Screen::people("p2"));
     scene.settle();
     EXPECT_EQ(scene.builds("people"), peopleBuilds);
     EXPECT_EQ(scene.item("standIn.people")->property("screen").value<App::Screen>().personID(),
               "p2");
     // Another case is a fresh view.
-    scene.testing->navigation().screen.set(Screen::detail("m1", Model::DetailTab::summary));
+    Staging::set(scene.testing->navigation().screen,
+                 Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds + 1);
 }
@@ -499,7 +505,7 @@ TEST(RootView, ASoftwareDrawnWindowSwitchesScreensWithoutAFade) {
     ASSERT_EQ(scene.harness.window()->rendererInterface()->graphicsApi(),
               QSGRendererInterface::Software);
     for (const Screen::Kind kind : {Screen::Kind::meetings, Screen::Kind::actions}) {
-        scene.testing->navigation().screen.set(Screen{kind});
+        Staging::set(scene.testing->navigation().screen, Screen{kind});
         scene.testing.executor.drain();
         QCoreApplication::processEvents();
         QQuickItem* shown = scene.item(QStringLiteral("screen.") +
@@ -513,14 +519,14 @@ TEST(RootView, UnregisteredScreensAreEmptyAreasWithTheirIdentifier) {
     RootScene scene(1440, 880, false);
     for (const Screen& screen :
          {Screen{Screen::Kind::home}, Screen::detail("m1", {}), Screen{Screen::Kind::settings}}) {
-        scene.testing->navigation().screen.set(screen);
+        Staging::set(scene.testing->navigation().screen, screen);
         scene.settle();
         const QString name =
             QStringLiteral("screen.") + QString::fromUtf8(accessibilityName(screen.kind).data());
         EXPECT_TRUE(scene.shows(name)) << name.toStdString();
     }
-    scene.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
-    scene.testing->navigation().screen.set(Screen{Screen::Kind::home});
+    Staging::set(scene.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(scene.testing->navigation().screen, Screen{Screen::Kind::home});
     scene.settle();
     EXPECT_TRUE(scene.shows("root.sheetScrim"));
 }
@@ -609,7 +615,7 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
 
     Model::AIAccessRequest request;
     request.id = "r1";
-    scene.testing->aiAccess().aiAccessRequest.set(request);
+    Staging::set(scene.testing->aiAccess().aiAccessRequest, request);
     scene.settle();
     // A frame drawn: the shell's picture takes its place.
     scene.harness.grab();
@@ -627,12 +633,12 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     EXPECT_FALSE(names.contains("Sidebar"));
 
     request.id = "r2";
-    scene.testing->aiAccess().aiAccessRequest.set(request);
+    Staging::set(scene.testing->aiAccess().aiAccessRequest, request);
     scene.settle();
     EXPECT_EQ(scene.builds("card"), 2);
     EXPECT_EQ(scene.count("standIn.card"), 1);
 
-    scene.testing->aiAccess().aiAccessRequest.set(std::nullopt);
+    Staging::set(scene.testing->aiAccess().aiAccessRequest, std::nullopt);
     scene.settle();
     EXPECT_EQ(scene.count("standIn.card"), 0);
     scene.harness.click(under);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -196,7 +198,7 @@ TEST(SidebarOutline, ListsTheWorkspacesWithCountsAndDropsOnAnEntryFileAndOpenIt)
     EXPECT_FALSE(rig.outline.canMoveFolder("f2", 1));
 
     // Closed entries: a drop on Meetings takes the meeting out of Sales.
-    rig.testing->workspaces().sidebarOutline.update([](Model::SidebarOutlineState& o) {
+    Staging::update(rig.testing->workspaces().sidebarOutline, [](Model::SidebarOutlineState& o) {
         o.meetingsExpanded = false;
         o.foldersExpanded = false;
     });

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -64,7 +66,7 @@ struct SidebarScene {
                           bool withWidth = false,
                           const std::function<void(AppModelTesting&)>& seed = {})
         : testing(options(sampleStore)) {
-        testing->layout().sizeClass.set(sizeClass);
+        Staging::set(testing->layout().sizeClass, sizeClass);
         if (seed) seed(testing);
         AppBridge::install(harness.engine(), bridge);
         EXPECT_NE(harness.loadInline(sidebarScene(withWidth)), nullptr);

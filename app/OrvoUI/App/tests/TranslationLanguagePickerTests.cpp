@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::App {
 namespace {
 
@@ -374,8 +376,8 @@ TEST(TranslationLanguagePickerRender, AllOnAndOneOnInEachAppearanceAtTheHostsWid
         for (const int width : {520, 380}) {
             for (const bool allOn : {true, false}) {
                 PickerRig rig(look.environment);
-                rig.testing->translation().enabledTranslationLanguages.set(
-                    allOn ? every : std::set<D>{D::english});
+                Staging::set(rig.testing->translation().enabledTranslationLanguages,
+                             allOn ? every : std::set<D>{D::english});
                 ASSERT_TRUE(rig.load(width));
                 const QImage image = rig.harness.grab().convertToFormat(QImage::Format_RGB32);
                 savePickerRender(image, QStringLiteral("translation-picker-%1-%2-%3")

@@ -7,6 +7,11 @@
 // installs, runs after every assignment and edit with the old value, whether
 // or not anything was announced; a hook that calls out compares first.
 //
+// Only the owner writes: `set`, `modify` and `update` are private, so a
+// change from outside goes through one of the owner's operations. Tests and
+// the snapshot scenes, which lay out a state rather than reach it, write
+// through `Staging`.
+//
 // Main thread only: every member checks it through the owner.
 
 #include <concepts>
@@ -16,6 +21,10 @@
 namespace OrvoUI::Model {
 
 enum class Announce { onChange, always };
+
+// The one writer besides a field's owner: what tests and the snapshot scenes
+// use to put a field straight into the state they need.
+struct Staging;
 
 template <class Owner, class T, Announce rule = Announce::onChange>
 class Observed {
@@ -38,6 +47,10 @@ class Observed {
     }
 
     Topic topic() const { return topic_; }
+
+  private:
+    friend Owner;
+    friend struct Staging;
 
     template <class U = T>
     void set(U&& value) {
@@ -75,9 +88,6 @@ class Observed {
         set(std::move(value));
     }
 
-  private:
-    friend Owner;
-
     void setHook(Hook hook) { hook_ = std::move(hook); }
     // Calls `callback` with the new value after each assignment or edit that
     // changes the value, when the slot is set. The slot is read at each
@@ -105,6 +115,21 @@ class Observed {
     Topic topic_;
     T value_;
     Hook hook_;
+};
+
+struct Staging {
+    template <class Owner, class T, Announce rule, class U = T>
+    static void set(Observed<Owner, T, rule>& field, U&& value) {
+        field.set(std::forward<U>(value));
+    }
+    template <class Owner, class T, Announce rule, class Edit>
+    static void modify(Observed<Owner, T, rule>& field, Edit&& edit) {
+        field.modify(std::forward<Edit>(edit));
+    }
+    template <class Owner, class T, Announce rule, class Edit>
+    static void update(Observed<Owner, T, rule>& field, Edit&& edit) {
+        field.update(std::forward<Edit>(edit));
+    }
 };
 
 }  // namespace OrvoUI::Model

@@ -78,7 +78,7 @@ struct AIRig {
         if (session == Session::paused) rig.live->pause();
         if (session == Session::finishing) {
             rig.live->stop();
-            rig->isFinishing.set(true);
+            Staging::set(rig->isFinishing, true);
         }
     }
     void aiRecordingBoundary() {

@@ -185,7 +185,7 @@ TEST(AppModelAIAccessApply, NewMeetingsRecordOneEventPerCallAndFollowWhileIdle) 
 
     // An unchanged value is still one event, and nothing to store.
     const std::string again = r.slidRequest({Target::NewMeetings{}});
-    model.newMeetingsAIOn.set(true);
+    Staging::set(model.newMeetingsAIOn, true);
     EXPECT_TRUE(model.aiAccess().confirmAIConsent(again));
     EXPECT_EQ(stored, (std::vector<bool>{true, false, true}));
     using Event = OrvoAnalytics::AnalyticsEvent;
@@ -198,7 +198,7 @@ TEST(AppModelAIAccessApply, NewMeetingsRecordOneEventPerCallAndFollowWhileIdle) 
 
     // While recording the session keeps its own flag.
     r.enter(Session::recording);
-    model.newMeetingsAIOn.set(false);
+    Staging::set(model.newMeetingsAIOn, false);
     EXPECT_TRUE(r.rig.live->aiEnabled());
 }
 
@@ -242,7 +242,7 @@ TEST(AppModelAIAccessCore, SetMeetingAIAndPrivacyConfirmDropThePendingRequest) {
 
     r.rig.live->setRecordedMeetingID("m3");
     model.aiAccess().requestAIChange(Target{Target::Meeting{"m1"}}, "");
-    model.aiAccess().aiConsentProblem.set(std::string("stale"));
+    Staging::set(model.aiAccess().aiConsentProblem, std::string("stale"));
     model.aiAccess().setMeetingAI(true);
     EXPECT_FALSE(model.aiAccess().aiAccessRequest.get().has_value());
     EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), std::nullopt);
@@ -273,7 +273,7 @@ TEST(AppModelAIAccessObservation, TopicsAreAnnouncedOnlyOnRealChange) {
     r.rig.live->setTitle("Other");
     r.rig.executor.runQueued();
     EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 1u);
-    model.newMeetingsAIOn.set(true);
+    Staging::set(model.newMeetingsAIOn, true);
     r.rig.executor.runQueued();
     EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 2u);
     // A change undone within one burst is no change.

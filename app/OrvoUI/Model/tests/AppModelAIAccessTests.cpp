@@ -41,58 +41,59 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
     const std::vector<Case> cases = {
         {"a detail screen",
          [](AIRig& r) {
-             r.model().navigation().screen.set(Screen::detail("m2", DetailTab::transcript));
+             Staging::set(r.model().navigation().screen,
+                          Screen::detail("m2", DetailTab::transcript));
          },
          {Target::Meeting{"m2"}}},
         {"a detail screen while recording",
          [](AIRig& r) {
              r.enter(Session::recording);
-             r.model().navigation().screen.set(Screen::detail("m1", DetailTab::summary));
+             Staging::set(r.model().navigation().screen, Screen::detail("m1", DetailTab::summary));
          },
          {Target::Meeting{"m1"}}},
         {"ask, a workspace",
          [](AIRig& r) {
-             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().ask().askFolderID.set(std::string("f1"));
+             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
+             Staging::set(r.model().ask().askFolderID, std::string("f1"));
          },
          {Target::Scope{AskScope::folder("f1")}}},
         {"ask, all meetings",
          [](AIRig& r) {
-             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().ask().askAllMeetings.set(true);
+             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
+             Staging::set(r.model().ask().askAllMeetings, true);
          },
          {Target::Scope{AskScope::allMeetings()}}},
         {"ask, the chosen meeting",
          [](AIRig& r) {
-             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().ask().askMeetingID.set(std::string("m3"));
+             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
+             Staging::set(r.model().ask().askMeetingID, std::string("m3"));
          },
          {Target::Meeting{"m3"}}},
         {"ask, a gone workspace falls back to the library's first meeting",
          [](AIRig& r) {
-             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().ask().askFolderID.set(std::string("gone"));
+             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
+             Staging::set(r.model().ask().askFolderID, std::string("gone"));
          },
          {Target::Meeting{"m1"}}},
         {"ask with no scope (empty library), recording",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
-             r.model().ask().askAllMeetings.set(true);
+             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
+             Staging::set(r.model().ask().askAllMeetings, true);
              r.enter(Session::recording);
          },
          {Target::Live{}}},
         {"ask with no scope (empty library), idle",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             r.model().navigation().screen.set(Screen{Screen::Kind::ask});
+             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
          },
          {Target::NextRecording{}}},
         {"home, idle", [](AIRig&) {}, {Target::NextRecording{}}},
         {"home, recording", [](AIRig& r) { r.enter(Session::recording); }, {Target::Live{}}},
         {"meetings, paused",
          [](AIRig& r) {
-             r.model().navigation().screen.set(Screen{Screen::Kind::meetings});
+             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::meetings});
              r.enter(Session::paused);
          },
          {Target::Live{}}},
@@ -110,7 +111,7 @@ TEST(AppModelAIAccessTarget, FlagsAndCoveredMeetingsPerTarget) {
     AppModel& model = r.model();
     r.rig.store->setAIAllowed("m2", true);
     r.rig.live->setAIEnabled(true);
-    model.newMeetingsAIOn.set(false);  // equal: the session's flag stays
+    Staging::set(model.newMeetingsAIOn, false);  // equal: the session's flag stays
     struct Case {
         const char* name;
         Target target;
@@ -220,7 +221,7 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     const std::vector<Case> cases = {
         {"the detail screen's meeting, off",
          [](AIRig& r) {
-             r.model().navigation().screen.set(Screen::detail("m2", DetailTab::summary));
+             Staging::set(r.model().navigation().screen, Screen::detail("m2", DetailTab::summary));
          },
          std::nullopt, "Retro"},
         {"a scope", {}, Target{Target::Scope{AskScope::allMeetings()}}, "Choose a meeting"},
@@ -248,7 +249,7 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     // With AI on: off at once, no sheet.
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
-    r.model().navigation().screen.set(Screen::detail("m1", DetailTab::summary));
+    Staging::set(r.model().navigation().screen, Screen::detail("m1", DetailTab::summary));
     r.model().aiAccess().requestAIChange(std::nullopt, "");
     EXPECT_FALSE(r.model().aiAccess().aiAccessRequest.get().has_value());
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
@@ -265,7 +266,7 @@ TEST(AppModelAIAccessRequests, ASecondRequestReplacesTheFirstWhoseIDNoLongerConf
     AIRig r;
     AppModel& model = r.model();
     const std::string first = r.slidRequest({Target::Meeting{"m1"}});
-    model.aiAccess().aiConsentProblem.set(std::string("left over"));
+    Staging::set(model.aiAccess().aiConsentProblem, std::string("left over"));
     EXPECT_TRUE(model.aiAccess().requireAI(AskScope::meeting("m2"), askReason) == false);
     ASSERT_TRUE(model.aiAccess().aiAccessRequest.get().has_value());
     const std::string second = model.aiAccess().aiAccessRequest.get()->id;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace {
 
 using OrvoUI::Model::AccountState;
@@ -41,18 +43,19 @@ TEST(AppModelAccountGate, FollowsTheAccountAndTheRecordingNotTheSpeechModels) {
     };
     const auto missing = [](AppModelTesting& t) { t.device->setSpeechFilesPresent(false); };
     const std::vector<Case> cases = {
-        {"no account required", [](AppModelTesting& t) { t->service().requiresAccount.set(false); },
+        {"no account required",
+         [](AppModelTesting& t) { Staging::set(t->service().requiresAccount, false); },
          std::nullopt},
         {"no account required, signed out, models missing",
          [&](AppModelTesting& t) {
-             t->service().requiresAccount.set(false);
+             Staging::set(t->service().requiresAccount, false);
              missing(t);
          },
          std::nullopt},
         {"no account required, models missing and not required",
          [&](AppModelTesting& t) {
-             t->service().requiresAccount.set(false);
-             t->modelSetup().modelsRequired.set(false);
+             Staging::set(t->service().requiresAccount, false);
+             Staging::set(t->modelSetup().modelsRequired, false);
              missing(t);
          },
          std::nullopt},
@@ -76,7 +79,7 @@ TEST(AppModelAccountGate, FollowsTheAccountAndTheRecordingNotTheSpeechModels) {
          [&](AppModelTesting& t) {
              t.account->setAccountState(signedIn);
              missing(t);
-             t->modelSetup().modelsRequired.set(false);
+             Staging::set(t->modelSetup().modelsRequired, false);
          },
          std::nullopt},
         {"signed in, setup already done",
@@ -96,8 +99,8 @@ TEST(AppModelAccountGate, FollowsTheAccountAndTheRecordingNotTheSpeechModels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        testing->service().requiresAccount.set(true);
-        testing->modelSetup().modelsRequired.set(true);
+        Staging::set(testing->service().requiresAccount, true);
+        Staging::set(testing->modelSetup().modelsRequired, true);
         if (c.prepare) c.prepare(testing);
         const auto gate = testing->modelSetup().accountGate();
         ASSERT_EQ(gate.has_value(), c.gate.has_value());
@@ -127,7 +130,7 @@ TEST(AppModelAccountGate, TheMissingModelsBannerShowsUntilDismissedOrInstalled) 
         {"models not required (the demo library)",
          [&](AppModelTesting& t) {
              missing(t);
-             t->modelSetup().modelsRequired.set(false);
+             Staging::set(t->modelSetup().modelsRequired, false);
          },
          false},
         {"dismissed",
@@ -146,8 +149,8 @@ TEST(AppModelAccountGate, TheMissingModelsBannerShowsUntilDismissedOrInstalled) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        testing->service().requiresAccount.set(false);
-        testing->modelSetup().modelsRequired.set(true);
+        Staging::set(testing->service().requiresAccount, false);
+        Staging::set(testing->modelSetup().modelsRequired, true);
         if (c.prepare) c.prepare(testing);
         EXPECT_EQ(testing->modelSetup().showsMissingModelsBanner(), c.shown);
     }
@@ -163,9 +166,9 @@ TEST(AppModelAccountGate, ModelWorkRunsWhileEitherDownloadDoesAndStopsBoth) {
     testing->hooks.onCancelTranslationDownload = [&] { ++translationCancels; };
     auto& setup = testing->modelSetup();
     EXPECT_FALSE(setup.modelWorkRunning());
-    setup.modelSetup.set(ModelSetup::failed("No connection."));
+    Staging::set(setup.modelSetup, ModelSetup::failed("No connection."));
     EXPECT_FALSE(setup.modelWorkRunning());
-    setup.modelSetup.set(ModelSetup::finishing());
+    Staging::set(setup.modelSetup, ModelSetup::finishing());
     EXPECT_TRUE(setup.modelWorkRunning());
     setup.stopModelWork();
     EXPECT_EQ(speechCancels, 1);
@@ -173,8 +176,8 @@ TEST(AppModelAccountGate, ModelWorkRunsWhileEitherDownloadDoesAndStopsBoth) {
     EXPECT_EQ(setup.modelSetup.get(), ModelSetup::idle());
     EXPECT_FALSE(setup.modelWorkRunning());
 
-    testing->translation().translationEngine.set(
-        OrvoUI::Model::TranslationEngineState::downloading({}));
+    Staging::set(testing->translation().translationEngine,
+                 OrvoUI::Model::TranslationEngineState::downloading({}));
     EXPECT_TRUE(setup.modelWorkRunning());
     setup.stopModelWork();
     EXPECT_EQ(speechCancels, 1);
@@ -211,7 +214,7 @@ TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
     EXPECT_EQ(cancels, 1);
 
     // After a failure: cancel keeps it, download starts again.
-    testing->modelSetup().modelSetup.set(ModelSetup::failed("No connection."));
+    Staging::set(testing->modelSetup().modelSetup, ModelSetup::failed("No connection."));
     testing->modelSetup().cancelSpeechDownload();
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(testing->modelSetup().modelSetup.get().isFailed());
@@ -242,7 +245,9 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
          },
          std::nullopt},
         {"the end-of-meeting sheet", "m1",
-         [](AppModelTesting& t) { t->navigation().sheet.set(SheetKind::endOfMeeting(0)); },
+         [](AppModelTesting& t) {
+             Staging::set(t->navigation().sheet, SheetKind::endOfMeeting(0));
+         },
          std::nullopt},
         {"moved on to the library", "m1",
          [](AppModelTesting& t) { t->navigation().go(Screen{Screen::Kind::meetings}); },
@@ -265,7 +270,7 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting t;
-        t->service().requiresAccount.set(true);
+        Staging::set(t->service().requiresAccount, true);
         for (const char* id : {"m1", "m2"}) {
             Meeting meeting;
             meeting.id = id;
@@ -315,10 +320,10 @@ TEST(AppModelAccountGate, RepositoryDownloadsNeedNoAccountAndImportsWaitForARunn
     testing->modelSetup().cancelSpeechDownload();
     OrvoUI::Model::SpeechModelSources importing;
     importing.activity = OrvoUI::Model::SpeechModelSources::Activity::importing;
-    testing->modelSetup().speechModelSources.set(importing);
+    Staging::set(testing->modelSetup().speechModelSources, importing);
     testing->modelSetup().importSpeechModels("/media/models");
     EXPECT_TRUE(imports.empty());
-    testing->modelSetup().speechModelSources.set({});
+    Staging::set(testing->modelSetup().speechModelSources, {});
     testing->modelSetup().importSpeechModels("/media/models");
     EXPECT_EQ(imports, std::vector<std::string>{"/media/models"});
 }

@@ -356,13 +356,15 @@ TEST(AppModelAnalytics, ASignInReportsItsReasonAndShowsEveryFailureButACancel) {
 TEST(AppModelAnalytics, ConsentIsToldOnlyOfAChangeAndAResetTellsTheClientAndTheUser) {
     AppModelTesting rig;
     EXPECT_TRUE(rig->analytics().shareDiagnostics.get());
-    rig->analytics().shareDiagnostics.set(false);  // the root copying the client's consent in
+    Staging::set(rig->analytics().shareDiagnostics,
+                 false);  // the root copying the client's consent in
     std::vector<bool> told;
     int resets = 0;
     rig->hooks.onShareDiagnosticsChange = [&](bool on) { told.push_back(on); };
     rig->hooks.onResetAnalyticsID = [&] { ++resets; };
 
-    for (const bool on : {false, true, true, false}) rig->analytics().shareDiagnostics.set(on);
+    for (const bool on : {false, true, true, false})
+        Staging::set(rig->analytics().shareDiagnostics, on);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
 
     rig->analytics().resetAnalyticsID();

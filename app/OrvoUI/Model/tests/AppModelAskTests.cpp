@@ -139,12 +139,12 @@ TEST(AppModelAsk, TheAskScopeFallsBackAndNeverNamesWhatIsGone) {
     AskRig r;
     AppModel& m = r.model();
     EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m1"));
-    m.ask().askMeetingID.set(std::string("m2"));
+    Staging::set(m.ask().askMeetingID, std::string("m2"));
     EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m2"));
     r.rig.store->deleteMeeting("m2");
     EXPECT_EQ(m.ask().askScopeMeetingID(), "m1");
 
-    m.ask().askFolderID.set(std::string("f1"));
+    Staging::set(m.ask().askFolderID, std::string("f1"));
     EXPECT_EQ(m.ask().askScope(), AskScope::folder("f1"));
     r.rig.store->deleteFolder("f1");
     // The deleted workspace is ignored, and reading leaves the choice alone.
@@ -152,7 +152,7 @@ TEST(AppModelAsk, TheAskScopeFallsBackAndNeverNamesWhatIsGone) {
     EXPECT_EQ(m.ask().askFolderID.get(), "f1");
 
     AppModelTesting empty;
-    empty->ask().askAllMeetings.set(true);
+    Staging::set(empty->ask().askAllMeetings, true);
     EXPECT_EQ(empty->ask().askScope(), std::nullopt);
     EXPECT_FALSE(empty->ask().askQuestion("What was decided?"));
     EXPECT_TRUE(empty->ask().askTurns.get().empty());
@@ -162,17 +162,17 @@ TEST(AppModelAsk, TheAskScopeFallsBackAndNeverNamesWhatIsGone) {
 TEST(AppModelAsk, TheWorkspaceAndWholeLibraryChoicesClearEachOther) {
     AskRig r;
     AppModel& m = r.model();
-    m.ask().askAllMeetings.set(true);
-    m.ask().askFolderID.set(std::string("f1"));
+    Staging::set(m.ask().askAllMeetings, true);
+    Staging::set(m.ask().askFolderID, std::string("f1"));
     EXPECT_FALSE(m.ask().askAllMeetings.get());
-    m.ask().askAllMeetings.set(true);
+    Staging::set(m.ask().askAllMeetings, true);
     EXPECT_EQ(m.ask().askFolderID.get(), std::nullopt);
     EXPECT_EQ(m.ask().askScope(), AskScope::allMeetings());
-    m.ask().askFolderID.set(std::nullopt);
+    Staging::set(m.ask().askFolderID, std::nullopt);
     EXPECT_TRUE(m.ask().askAllMeetings.get());
-    m.ask().askAllMeetings.set(false);
-    m.ask().askFolderID.set(std::string("f1"));
-    m.ask().askAllMeetings.set(false);
+    Staging::set(m.ask().askAllMeetings, false);
+    Staging::set(m.ask().askFolderID, std::string("f1"));
+    Staging::set(m.ask().askAllMeetings, false);
     EXPECT_EQ(m.ask().askFolderID.get(), "f1");
 }
 
@@ -488,19 +488,19 @@ TEST(AppModelAsk, TheStoredQuestionSettingsAreToldOnlyOfAChange) {
     AppModel& m = r.model();
     int told = 0;
     m.hooks.onTranslationPreferencesChange = [&] { ++told; };
-    m.ask().agentEnabled.set(false);
-    m.ask().suggestAnswers.set(true);
+    Staging::set(m.ask().agentEnabled, false);
+    Staging::set(m.ask().suggestAnswers, true);
     EXPECT_EQ(told, 0);
-    m.ask().agentEnabled.set(true);
+    Staging::set(m.ask().agentEnabled, true);
     EXPECT_EQ(told, 1);
-    m.ask().suggestAnswers.set(false);
+    Staging::set(m.ask().suggestAnswers, false);
     EXPECT_EQ(told, 2);
-    m.ask().suggestAnswers.set(false);
-    m.ask().agentEnabled.set(true);
+    Staging::set(m.ask().suggestAnswers, false);
+    Staging::set(m.ask().agentEnabled, true);
     EXPECT_EQ(told, 2);
     // Turning the agent off leaves the mode as it was.
-    m.ask().askMode.set(AskMode::agent);
-    m.ask().agentEnabled.set(false);
+    Staging::set(m.ask().askMode, AskMode::agent);
+    Staging::set(m.ask().agentEnabled, false);
     EXPECT_EQ(m.ask().askMode.get(), AskMode::agent);
 }
 

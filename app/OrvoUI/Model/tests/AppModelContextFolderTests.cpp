@@ -81,7 +81,7 @@ TEST(AppModelContextFolder, AScanAsksForTheFreePlacesAndProposesEveryFileTicked)
                       folderCandidate("e.txt")};
     r.found.leftOut = 4;
     r.found.stoppedEarly = true;
-    r.model().context().contextProblem.set("earlier");
+    Staging::set(r.model().context().contextProblem, "earlier");
     r.model().context().addContextFolder("/home/me/Notes/");
     EXPECT_EQ(r.model().context().contextDiscovery.get(), "Notes");
     EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
@@ -362,7 +362,7 @@ TEST(AppModelContextPictures, NothingStartsDuringARunForUnknownIdsWithoutAReader
         PictureRig r;
         if (c.arrange) c.arrange(r);
         EXPECT_EQ(r.model().context().canDescribePictures(), c.canDescribe);
-        r.model().context().contextProblem.set("earlier");
+        Staging::set(r.model().context().contextProblem, "earlier");
         r.model().context().describePictures(c.ids);
         EXPECT_FALSE(r.model().context().contextDescribing.get());
         EXPECT_EQ(r.model().context().contextProblem.get(), "earlier");

@@ -201,7 +201,7 @@ TEST(AppModelContextAdd, LimitsCutsAndTextsHoldOnBothTargets) {
             SCOPED_TRACE(targetName(target) + ": " + c.name);
             ContextRig r(target);
             if (c.seed) c.seed(r);
-            r.model().context().contextProblem.set("earlier");
+            Staging::set(r.model().context().contextProblem, "earlier");
             EXPECT_EQ(c.add(r.model()), c.result);
             EXPECT_EQ(r.model().context().contextProblem.get(), c.problem);
             const auto items = r.items();
@@ -277,7 +277,7 @@ TEST(AppModelContextFiles, ABatchReadsOneFileAtATimeAndCollectsItsProblems) {
         if (file.filename() == "b.txt") throw FileToText::Refusal::unreadable();
         return {"text of " + file.filename().string(), {}, {}};
     };
-    r.model().context().contextProblem.set("earlier");
+    Staging::set(r.model().context().contextProblem, "earlier");
     r.model().context().addContextFiles({"/in/a.txt", "/in/b.txt", "/in/c.txt"});
     EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
     std::vector<std::int64_t> reading{r.model().context().contextReading.get()};
@@ -422,13 +422,13 @@ TEST(AppModelContextItems, DiscardDeletesTheStoredItemsInListOrderAndResetsTheSt
     r.seedNotes(3);
     std::vector<std::string> expected;
     for (const auto& item : r.items()) expected.push_back("delete m1 " + item.id);
-    r.model().context().contextProposal.set(ContextProposal{.folder = "Notes"});
-    r.model().context().contextDiscovery.set("Notes");
-    r.model().context().contextReading.set(2);
-    r.model().context().contextDescribing.set(true);
-    r.model().context().contextProblem.set("earlier");
-    r.model().context().pendingContext.set(
-        std::vector<AttachedContext::Item>{{.id = "p", .text = "t"}});
+    Staging::set(r.model().context().contextProposal, ContextProposal{.folder = "Notes"});
+    Staging::set(r.model().context().contextDiscovery, "Notes");
+    Staging::set(r.model().context().contextReading, 2);
+    Staging::set(r.model().context().contextDescribing, true);
+    Staging::set(r.model().context().contextProblem, "earlier");
+    Staging::set(r.model().context().pendingContext,
+                 std::vector<AttachedContext::Item>{{.id = "p", .text = "t"}});
     r.rig.store->contextCalls.clear();
     const auto generation = AppModelTesting::contextGeneration(r.model());
     r.model().context().discardContext();
@@ -498,10 +498,11 @@ TEST(AppModelContextItems, TheDerivedTopicIsAnnouncedOncePerRealChangeOfTheTarge
 
 TEST(AppModelContextDigest, TheDigestIsRedactedAndOnlyForATargetWithAIOn) {
     ContextRig r;
-    r.model().context().pendingContext.set(std::vector<AttachedContext::Item>{
-        {.id = "a", .name = "One", .text = "first text", .included = true},
-        {.id = "b", .name = "Two", .text = "second text", .included = false},
-        {.id = "c", .name = "Three", .text = "third text", .included = true}});
+    Staging::set(r.model().context().pendingContext,
+                 std::vector<AttachedContext::Item>{
+                     {.id = "a", .name = "One", .text = "first text", .included = true},
+                     {.id = "b", .name = "Two", .text = "second text", .included = false},
+                     {.id = "c", .name = "Three", .text = "third text", .included = true}});
     const auto pending = r.model().context().attachedContextDigest(std::nullopt);
     EXPECT_NE(pending.find("\u00abfirst text\u00bb"), std::string::npos) << pending;
     EXPECT_NE(pending.find("\u00abthird text\u00bb"), std::string::npos) << pending;
@@ -519,7 +520,7 @@ TEST(AppModelContextDigest, TheDigestIsRedactedAndOnlyForATargetWithAIOn) {
 
     r.rig.live->setAIEnabled(false);
     EXPECT_EQ(r.model().context().attachedContextDigest(std::nullopt), "");
-    r.model().context().pendingContext.set(std::vector<AttachedContext::Item>{});
+    Staging::set(r.model().context().pendingContext, std::vector<AttachedContext::Item>{});
     r.rig.live->setAIEnabled(true);
     EXPECT_EQ(r.model().context().attachedContextDigest(std::nullopt), "");
 }

@@ -109,16 +109,16 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
         cleanUps.push_back(keep);
         return std::int64_t{0};
     };
-    rig->housekeeping().audioRetention.set(
-        savedAudioRetention(settings));  // applied before the callback
+    Staging::set(rig->housekeeping().audioRetention,
+                 savedAudioRetention(settings));  // applied before the callback
     rig->hooks.onAudioRetentionChange = [&](AudioRetention retention) {
         saveAudioRetention(retention, settings);
     };
     EXPECT_TRUE(settings.keys().empty());
 
     ChangeCounter<AppModel> counter(*rig);
-    rig->housekeeping().audioRetention.set(AudioRetention::week);
-    rig->housekeeping().audioRetention.set(AudioRetention::week);
+    Staging::set(rig->housekeeping().audioRetention, AudioRetention::week);
+    Staging::set(rig->housekeeping().audioRetention, AudioRetention::week);
     EXPECT_EQ(settings.integer(audioRetentionDefaultsKey), 7);
     EXPECT_EQ(counter.of(AppModelHousekeepingTopic::audioRetention), 1u);
     EXPECT_TRUE(cleanUps.empty());
@@ -150,7 +150,7 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        rig->housekeeping().audioRetention.set(c.retention);
+        Staging::set(rig->housekeeping().audioRetention, c.retention);
         EXPECT_EQ(rig->housekeeping().cleanUpDays(), c.asked);
         std::vector<std::int64_t> asked;
         rig->hooks.cleanUpAudio = [&](std::int64_t keep) -> std::int64_t {
@@ -216,7 +216,7 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
         rig.store->addMeeting(libraryMeeting("m1"));
     };
     EXPECT_TRUE(rig->housekeeping().canLoadSampleMeetings());
-    rig->navigation().homeEmpty.set(true);
+    Staging::set(rig->navigation().homeEmpty, true);
     rig->housekeeping().importSampleMeetings();
     EXPECT_EQ(rig->toasts().toast(), "Couldn\u2019t load the sample meetings");
     EXPECT_TRUE(rig->navigation().homeEmpty.get());
@@ -231,7 +231,8 @@ TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) 
 
 TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCallsNothing) {
     AppModelTesting rig;
-    rig->service().serverRegions.set({{"eu", "Europe", true}, {"us", "United States", false}});
+    Staging::set(rig->service().serverRegions,
+                 {{"eu", "Europe", true}, {"us", "United States", false}});
     Texts told;
     rig->hooks.onServerPreferenceChange = [&](const std::string& id) { told.push_back(id); };
     ChangeCounter<AppModel> counter(*rig);
@@ -270,7 +271,7 @@ TEST(AppModelSignIn, TheSheetOpensWithItsTriggerOnlyWhileSignedOut) {
     EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::gate);
     EXPECT_EQ(counter.of(AppModelNavigationTopic::sheet), 1u);
 
-    rig->navigation().sheet.set(std::nullopt);
+    Staging::set(rig->navigation().sheet, std::nullopt);
     rig.account->setAccountState(AccountState::signedIn("Ann", "me@example.com"));
     counter.reset();
     rig->service().signIn(Event::SignInTrigger::onboarding);
@@ -345,7 +346,7 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        rig->service().requiresAccount.set(c.requiresAccount);
+        Staging::set(rig->service().requiresAccount, c.requiresAccount);
         rig.account->setAccountState(c.from);
         rig.executor.runQueued();  // the watch sees the state it starts from
         rig->navigation().openSettings(SettingsTab::general);
@@ -361,7 +362,7 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
 
 TEST(AppModelAccountWatch, WatchesFromConstructionOnAndEndsWithTheModel) {
     AppModelTesting rig;
-    rig->service().requiresAccount.set(true);
+    Staging::set(rig->service().requiresAccount, true);
     // Twice: the loop watches on after it acted.
     for (int round = 0; round < 2; ++round) {
         rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));

@@ -56,8 +56,8 @@ TEST(AppModelLayout, SidebarModeFollowsTheClassTheOverlayAndTheOverride) {
         for (std::size_t i = 0; i < std::size(overrides); ++i) {
             SCOPED_TRACE(std::string(label(c.sizeClass)) + (c.overlay ? " floating " : " ") +
                          std::to_string(i));
-            rig->layout().sidebarOverlay.set(c.overlay);
-            rig->layout().sidebarOverride.set(overrides[i]);
+            Staging::set(rig->layout().sidebarOverlay, c.overlay);
+            Staging::set(rig->layout().sidebarOverride, overrides[i]);
             EXPECT_EQ(rig->layout().sidebarMode(c.sizeClass), c.modes[i]);
         }
     }
@@ -66,7 +66,7 @@ TEST(AppModelLayout, SidebarModeFollowsTheClassTheOverlayAndTheOverride) {
 TEST(AppModelLayout, TheToggleFloatsTheNarrowSidebarAndMovesTheWideOneBetweenFullAndRail) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    m.layout().sidebarOverride.set(SidebarMode::full);
+    Staging::set(m.layout().sidebarOverride, SidebarMode::full);
     m.layout().toggleSidebar(SizeClass::s);
     EXPECT_TRUE(m.layout().sidebarOverlay.get());
     EXPECT_EQ(m.layout().sidebarMode(SizeClass::s), SidebarMode::full);
@@ -87,14 +87,14 @@ TEST(AppModelLayout, TheToggleFloatsTheNarrowSidebarAndMovesTheWideOneBetweenFul
         {SizeClass::xl, SidebarMode::rail, SidebarMode::full},
     };
     for (const Case& c : cases) {
-        m.layout().sidebarOverride.set(c.before);
+        Staging::set(m.layout().sidebarOverride, c.before);
         m.layout().toggleSidebar(c.sizeClass);
         EXPECT_EQ(m.layout().sidebarOverride.get(), c.after) << label(c.sizeClass);
         EXPECT_FALSE(m.layout().sidebarOverlay.get());
     }
 
     // An override chosen in one wide class holds in the others.
-    m.layout().sidebarOverride.set(std::nullopt);
+    Staging::set(m.layout().sidebarOverride, std::nullopt);
     m.layout().toggleSidebar(SizeClass::xl);
     EXPECT_EQ(m.layout().sidebarMode(SizeClass::l), SidebarMode::rail);
     EXPECT_EQ(m.layout().sidebarMode(SizeClass::m), SidebarMode::rail);
@@ -172,11 +172,12 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
 
 TEST(AppModelLayout, ARestoredWidthIsReadBackWithinItsRange) {
     AppModelTesting rig;
-    rig->layout().panelWidths.set(std::map<std::string, double>{{"transcriptInspector.L", 700},
-                                                                {"sidebar.M", 1000},
-                                                                {"sidebar.L", -50},
-                                                                {"sidebar.XL", std::nan("")},
-                                                                {"askSources.M", 301.5}});
+    Staging::set(rig->layout().panelWidths,
+                 std::map<std::string, double>{{"transcriptInspector.L", 700},
+                                               {"sidebar.M", 1000},
+                                               {"sidebar.L", -50},
+                                               {"sidebar.XL", std::nan("")},
+                                               {"askSources.M", 301.5}});
     EXPECT_EQ(rig->layout().panelWidth(Panel::transcriptInspector, SizeClass::l), 560);
     EXPECT_EQ(rig->layout().panelWidth(Panel::transcriptInspector, SizeClass::m), 360);
     EXPECT_EQ(rig->layout().panelWidth(Panel::sidebar, SizeClass::m), 320);
@@ -213,7 +214,7 @@ TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {
         SCOPED_TRACE(c.what);
         AppModelTesting rig;
         AppModel& m = *rig;
-        m.layout().uiScale.set(c.scale);
+        Staging::set(m.layout().uiScale, c.scale);
         std::vector<double> told;
         m.hooks.onUIScaleChange = [&](double value) { told.push_back(value); };
         m.layout().adjustUIScale(c.step);
@@ -238,7 +239,7 @@ TEST(AppModelLayout, ThePercentOfARestoredScaleIsRoundedAndNeverOverflows) {
     };
     AppModelTesting rig;
     for (const Case& c : cases) {
-        rig->layout().uiScale.set(c.scale);
+        Staging::set(rig->layout().uiScale, c.scale);
         EXPECT_EQ(rig->layout().uiScalePercent(), c.percent) << c.scale;
     }
 }
@@ -284,13 +285,13 @@ TEST(AppModelLayout, EachScreenHasItsInspector) {
 TEST(AppModelLayout, CollapsingTheTranscriptInspectorAlsoHidesItBesideTheSummary) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    m.layout().summaryTranscriptVisible.set(true);
+    Staging::set(m.layout().summaryTranscriptVisible, true);
     m.layout().collapsePanel(Panel::transcriptInspector, SizeClass::m);
     EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
     EXPECT_EQ(m.layout().openInspectors.get(),
               (std::set<Panel>{Panel::liveInspector, Panel::askSources}));
 
-    m.layout().summaryTranscriptVisible.set(true);
+    Staging::set(m.layout().summaryTranscriptVisible, true);
     m.layout().collapsePanel(Panel::askSources, SizeClass::m);
     m.layout().collapsePanel(Panel::liveInspector, SizeClass::m);
     EXPECT_TRUE(m.layout().openInspectors.get().empty());

@@ -71,11 +71,12 @@ struct LibraryRig {
     // A chat turn and a summary job for each meeting named.
     void seedPerMeetingState(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
-            rig->ask().chatTurns.update([&](auto& chats) {
+            Staging::update(rig->ask().chatTurns, [&](auto& chats) {
                 chats[id].push_back(AskTurn{1, "Why?"});
             });
-            rig->summaries().summaryJobs.update(
-                [&](auto& jobs) { jobs.insert_or_assign(id, AIJobStatus::generating()); });
+            Staging::update(rig->summaries().summaryJobs, [&](auto& jobs) {
+                jobs.insert_or_assign(id, AIJobStatus::generating());
+            });
         }
     }
     std::vector<std::string> chatKeys() const {
@@ -197,7 +198,7 @@ TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesTo
     LibraryRig r;
     r.seedPerMeetingState({"a", "b"});
     r->navigation().openMeeting("a", DetailTab::summary);
-    r->navigation().sheet.set(SheetKind::deleteMeeting("a"));
+    Staging::set(r->navigation().sheet, SheetKind::deleteMeeting("a"));
     r->library().deleteMeeting("a");
     EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_FALSE(r.stored("a"));
@@ -210,14 +211,14 @@ TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesTo
 
 TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {
     LibraryRig r;
-    r->navigation().sheet.set(SheetKind::deleteAudio("a"));
+    Staging::set(r->navigation().sheet, SheetKind::deleteAudio("a"));
     r->library().deleteAudio("a");
     EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "No audio to delete");
     EXPECT_FALSE(r->toasts().toastUndo());
 
     r.rig.store->addAudio("a", {7, 8});
-    r->navigation().sheet.set(SheetKind::deleteAudio("a"));
+    Staging::set(r->navigation().sheet, SheetKind::deleteAudio("a"));
     r->library().deleteAudio("a");
     EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "Audio deleted \u00B7 transcript kept");
@@ -345,7 +346,7 @@ TEST(AppModelLibrary, ARenameRequestRidesTheMeetingsScreenKeepingAnotherMeetings
     };
     for (const auto& c : cases) {
         LibraryRig r;
-        r->navigation().screen.set(c.from);
+        Staging::set(r->navigation().screen, c.from);
         r->library().requestRenameMeeting("a");
         const Screen& shown = r->navigation().screen.get();
         EXPECT_TRUE(shown.samePlace(c.to)) << c.what;
@@ -425,10 +426,11 @@ TEST(AppModelLibrary, PendingMeetingsLeaveTheLibraryAndEveryWorkspaceList) {
         {"a deleted workspace", FolderScope::folder("gone"), {}},
     };
     for (const auto& c : cases) {
-        rig->library().libraryFolder.set(c.scope);
-        rig->library().pendingMeetingDeletions.set(std::set<std::string>{});
+        Staging::set(rig->library().libraryFolder, c.scope);
+        Staging::set(rig->library().pendingMeetingDeletions, std::set<std::string>{});
         EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << c.what;
-        rig->library().pendingMeetingDeletions.set(std::set<std::string>{"in2", "orphan"});
+        Staging::set(rig->library().pendingMeetingDeletions,
+                     std::set<std::string>{"in2", "orphan"});
         std::vector<std::string> left = c.shown;
         std::erase_if(left, [](const std::string& id) { return id == "in2" || id == "orphan"; });
         EXPECT_EQ(idsOf(rig->library().folderMeetings()), left) << c.what;
@@ -484,7 +486,7 @@ TEST(AppModelLibrary, SmartFoldersNarrowTheListAcrossMidnightAndAWeekBoundary) {
             rig.store->addMeeting(m);
         }
         rig.wallTime = c.now;
-        rig->library().meetingsFolder.set(SmartFolder(c.kind));
+        Staging::set(rig->library().meetingsFolder, SmartFolder(c.kind));
         EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << c.what;
     }
 }
@@ -524,8 +526,8 @@ TEST(AppModelLibrary, SmartFoldersOfTemplatesTagsAndStarsCombineWithTheWorkspace
         {SmartFolder::Kind::tag("ops"), FolderScope::folder("f1"), {"m1"}},
     };
     for (const auto& c : cases) {
-        rig->library().libraryFolder.set(c.scope);
-        rig->library().meetingsFolder.set(SmartFolder(c.kind));
+        Staging::set(rig->library().libraryFolder, c.scope);
+        Staging::set(rig->library().meetingsFolder, SmartFolder(c.kind));
         EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << SmartFolder(c.kind).id();
     }
 }
@@ -557,7 +559,7 @@ TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibra
     // Two templates at most; a pending deletion no longer counts.
     EXPECT_EQ(labels(), (std::vector<std::pair<std::string, std::int64_t>>{
                             {"Starred", 1}, {"Standup", 3}, {"Retro", 2}}));
-    rig->library().pendingMeetingDeletions.set(std::set<std::string>{"m3", "m4", "m6"});
+    Staging::set(rig->library().pendingMeetingDeletions, std::set<std::string>{"m3", "m4", "m6"});
     EXPECT_EQ(labels(),
               (std::vector<std::pair<std::string, std::int64_t>>{{"Retro", 2}, {"Standup", 1}}));
 }
@@ -601,14 +603,14 @@ TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
     };
     for (const auto& c : cases) {
         for (const bool inPlace : {false, true}) {
-            rig->workspaces().sidebarOutline.set(SidebarOutlineState{});
+            Staging::set(rig->workspaces().sidebarOutline, SidebarOutlineState{});
             told.clear();
             SidebarOutlineState expected;
             c.edit(expected);
             if (inPlace) {
-                rig->workspaces().sidebarOutline.modify(c.edit);
+                Staging::modify(rig->workspaces().sidebarOutline, c.edit);
             } else {
-                rig->workspaces().sidebarOutline.update(c.edit);
+                Staging::update(rig->workspaces().sidebarOutline, c.edit);
             }
             EXPECT_EQ(told, c.tells ? std::vector<SidebarOutlineState>{expected}
                                     : std::vector<SidebarOutlineState>{})

@@ -148,7 +148,7 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
         // Sample data that enforces readiness waits like a real library;
         // letting go of the enforcement changes nothing the watch sees.
         rig.store->sampleStore = true;
-        rig->recording().enforcesModelReadiness.set(true);
+        Staging::set(rig->recording().enforcesModelReadiness, true);
         rig.live->setSpeechModels(SpeechModelState::notLoaded());
         rig->recording().startRecording(Trigger::calendar);
         rig.live->setSpeechModels(SpeechModelState::preparing());
@@ -165,7 +165,7 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
                 rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
                 break;
             case Way::poll:
-                rig->recording().enforcesModelReadiness.set(false);
+                Staging::set(rig->recording().enforcesModelReadiness, false);
                 rig.executor.runQueued();
                 EXPECT_TRUE(rig->recording().pendingStart.get());
                 rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
@@ -314,7 +314,7 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         rig.live->addLine(TranscriptLine{.id = "l1"});
         if (paused) rig.live->pause();
         rig->navigation().go(screenOf(Screen::Kind::meetings));
-        rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+        Staging::set(rig->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
         const auto generation = AppModelTesting::liveAIConsentGeneration(*rig);
         const auto revisions = AppModelTesting::aiAccessRevisions(*rig);
         rig.live->setSpeechModels(SpeechModelState::unavailable("gone"));  // not asked
@@ -352,7 +352,7 @@ TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforc
         AppModelTesting rig;
         rig.store->sampleStore = true;
         EXPECT_TRUE(rig->recording().isSampleData());
-        rig->recording().enforcesModelReadiness.set(c.enforced);
+        Staging::set(rig->recording().enforcesModelReadiness, c.enforced);
         rig.live->setSpeechModels(c.speech);
         EXPECT_EQ(rig->recording().startAvailability(), c.expected);
     }
@@ -365,10 +365,10 @@ TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforc
 TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
     AppModelTesting rig;
     rig.live->setSpeechModels(SpeechModelState::ready());
-    rig->aiAccess().aiAccessRequest.set(
-        AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
-    rig->aiAccess().aiConsentProgress.set(0.5);
-    rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(rig->aiAccess().aiAccessRequest,
+                 AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
+    Staging::set(rig->aiAccess().aiConsentProgress, 0.5);
+    Staging::set(rig->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
     rig->recording().startRecording(Trigger::manual);
     EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), 1);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig).at("live"), 1);
@@ -445,8 +445,9 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
     Recording recording(true);
     AppModelTesting& rig = recording.rig;
     rig.store->setAIAllowed("m1", true);
-    rig->recording().endOfMeetingTemplate.set(std::string("Interview"));
-    rig->aiAccess().aiAccessRequest.set(AIAccessRequest{.target = {AIAccessTarget::Live{}}});
+    Staging::set(rig->recording().endOfMeetingTemplate, std::string("Interview"));
+    Staging::set(rig->aiAccess().aiAccessRequest,
+                 AIAccessRequest{.target = {AIAccessTarget::Live{}}});
     Texts log;
     const auto modelLog =
         QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
@@ -491,7 +492,7 @@ TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {
         Recording recording(true);
         AppModelTesting& rig = recording.rig;
         rig.store->setAIAllowed("m1", true);
-        rig->recording().endOfMeetingTemplate.set(std::string("Interview"));
+        Staging::set(rig->recording().endOfMeetingTemplate, std::string("Interview"));
         rig.live->setRecordedMeetingID(*recorded ? std::optional<std::string>(recorded)
                                                  : std::nullopt);
         rig->recording().stopRecording();
@@ -536,7 +537,7 @@ TEST(AppModelLifecycle, TheTemplateIsTheOneChosenOrSuggestedWhenTheFinishBegan) 
         Recording recording(false, c.stored);
         AppModelTesting& rig = recording.rig;
         rig.live->setTitle(c.title);
-        if (c.chosen) rig->recording().endOfMeetingTemplate.set(*c.chosen);
+        if (c.chosen) Staging::set(rig->recording().endOfMeetingTemplate, *c.chosen);
         if (!c.meetingKnownAtTheCall) rig.live->setRecordedMeetingID(std::nullopt);
         rig->recording().stopRecording();
         // The session resets and stores the meeting meanwhile.
@@ -614,7 +615,7 @@ TEST(AppModelLifecycle, ResumingClosesTheSheetAndResumesTheSession) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
     rig.live->pause();
-    rig->navigation().sheet.set(SheetKind::of(SheetKind::Kind::endOfMeeting));
+    Staging::set(rig->navigation().sheet, SheetKind::of(SheetKind::Kind::endOfMeeting));
     rig->recording().resumeRecording();
     EXPECT_FALSE(rig->navigation().sheet.get());
     EXPECT_EQ(rig.live->state(), LiveState::recording);
@@ -645,7 +646,7 @@ TEST(AppModelLifecycleAI, TheNewMeetingDefaultWaitsForTheRecordingToEnd) {
         SCOPED_TRACE(on ? "on" : "off");
         Recording recording(!on);
         AppModelTesting& rig = recording.rig;
-        rig->newMeetingsAIOn.set(on);
+        Staging::set(rig->newMeetingsAIOn, on);
         EXPECT_EQ(rig.live->aiEnabled(), !on);
         rig->recording().stopRecording();
         EXPECT_EQ(rig.live->aiEnabled(), !on);
@@ -672,8 +673,8 @@ TEST(AppModelLifecycleAI, SampleDataShowsTheLiveSummaryFollowingTheSwitch) {
 
 TEST(AppModelLifecycleAI, PrivacyConfirmOpensTheRequestAndClosingResetsItsProgress) {
     AppModelTesting rig;
-    rig->aiAccess().aiConsentProgress.set(0.0);
-    rig->aiAccess().aiConsentProblem.set(std::string("The switch could not be saved."));
+    Staging::set(rig->aiAccess().aiConsentProgress, 0.0);
+    Staging::set(rig->aiAccess().aiConsentProblem, std::string("The switch could not be saved."));
     rig->aiAccess().setPrivacyConfirm(false);  // no request open: still reset
     EXPECT_EQ(rig->aiAccess().aiConsentProblem.get(), std::nullopt);
     rig->aiAccess().setPrivacyConfirm(true);

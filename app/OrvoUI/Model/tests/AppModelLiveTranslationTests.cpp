@@ -32,9 +32,9 @@ struct LiveFeedRig {
     AppModelTesting rig;
 
     explicit LiveFeedRig(bool attach = true) {
-        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
         if (attach) rig->translation().setTranslateTexts(engine.engine());
-        rig->translation().autoTranslateTranscript.set(true);
+        Staging::set(rig->translation().autoTranslateTranscript, true);
         rig.live->start();
         rig.executor.runQueued();
     }
@@ -72,9 +72,9 @@ std::vector<TranscriptLine> numberedLiveLines(int count) {
 
 TEST(AppModelLiveTranslation, WithAutomaticTranslationOffLinesAreAdoptedAndContextAttachedOnly) {
     LiveFeedRig world;
-    world.rig->translation().autoTranslateTranscript.set(false);
-    world.rig->context().pendingContext.set(
-        std::vector<AttachedContext::Item>{{.id = "c", .text = "t"}});
+    Staging::set(world.rig->translation().autoTranslateTranscript, false);
+    Staging::set(world.rig->context().pendingContext,
+                 std::vector<AttachedContext::Item>{{.id = "c", .text = "t"}});
     world.add(translationLine("l1", "00:00:01", "Hello"));
     world.settle();
     EXPECT_EQ(world.entries(), 0u);
@@ -101,7 +101,7 @@ TEST(AppModelLiveTranslation, OnlyALoadingEngineQueuesWithoutAnEngine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LiveFeedRig world(false);
-        world.rig->translation().translationEngine.set(c.state);
+        Staging::set(world.rig->translation().translationEngine, c.state);
         world.add(translationLine("l1", "00:00:01", "Hello"));
         EXPECT_EQ(world.kind("l1"), c.queued ? std::optional<Kind>(Kind::pending) : std::nullopt);
         EXPECT_EQ(world.rig->toasts().toast(), std::nullopt);
@@ -154,7 +154,7 @@ TEST(AppModelLiveTranslation, ARemovedLineIsForgottenAndIdleEmptiesTheBookkeepin
     world.rig.executor.runQueued();
     EXPECT_EQ(world.kind("l2"), std::nullopt);
     EXPECT_EQ(AppModelTesting::liveTranslationFed(*world.rig), (std::set<std::string>{"l1", "l3"}));
-    world.rig->translation().refineParagraphTranslations.set(true);
+    Staging::set(world.rig->translation().refineParagraphTranslations, true);
     world.add(translationLine("l4", "00:00:04", "more"));
     ASSERT_TRUE(AppModelTesting::lastLiveParagraph(*world.rig).has_value());
     world.rig.live->setRecordedMeetingID("m1");
@@ -172,7 +172,7 @@ TEST(AppModelLiveTranslation, TheResidencyIsAppliedOnlyWhenBeingIdleFlips) {
     const auto other = applied == ModelResidency::TranslationPlan::run
                            ? ModelResidency::TranslationPlan::afterRecording
                            : ModelResidency::TranslationPlan::run;
-    world.rig->translation().translationPlan.set(other);
+    Staging::set(world.rig->translation().translationPlan, other);
     world.add(translationLine("l1", "00:00:01", "Hello"));
     world.rig.live->pause();
     world.rig.executor.runQueued();
@@ -185,14 +185,14 @@ TEST(AppModelLiveTranslation, TheResidencyIsAppliedOnlyWhenBeingIdleFlips) {
 
 TEST(AppModelLiveTranslation, WithTheDisplayOffLinesAreStillQueued) {
     LiveFeedRig world;
-    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
+    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
     world.add(translationLine("l1", "00:00:01", "Hello"));
     EXPECT_EQ(world.kind("l1"), Kind::pending);
 }
 
 TEST(AppModelLiveTranslation, AOneLineParagraphIsNeverRefinedATwoLineOneWhenTheNextStarts) {
     LiveFeedRig world;
-    world.rig->translation().refineParagraphTranslations.set(true);
+    Staging::set(world.rig->translation().refineParagraphTranslations, true);
     world.add(translationLine("a1", "00:00:01", "Alone here", LineLanguage::en, "s1"));
     world.add(translationLine("b1", "00:00:03", "First of two", LineLanguage::en, "s2"));
     world.add(translationLine("b2", "00:00:04", "second of two", LineLanguage::en, "s2"));
@@ -204,7 +204,7 @@ TEST(AppModelLiveTranslation, AOneLineParagraphIsNeverRefinedATwoLineOneWhenTheN
 
 TEST(AppModelLiveTranslation, APauseRefinesTheLastParagraphOfTwoLines) {
     LiveFeedRig world;
-    world.rig->translation().refineParagraphTranslations.set(true);
+    Staging::set(world.rig->translation().refineParagraphTranslations, true);
     world.add(translationLine("b1", "00:00:03", "First of two"));
     world.add(translationLine("b2", "00:00:04", "second of two"));
     EXPECT_TRUE(world.rig->translation().translatingParagraphs.get().empty());
@@ -225,9 +225,9 @@ struct ShownParagraphRig {
                                          translationLine("l2", "00:00:02", "world")};
 
     ShownParagraphRig() {
-        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
         rig->translation().setTranslateTexts(engine.engine());
-        rig->translation().translationDisplayMode.set(TranslationDisplayMode::inline_);
+        Staging::set(rig->translation().translationDisplayMode, TranslationDisplayMode::inline_);
     }
     TranscriptParagraph paragraph() const { return standardGrouping(lines).at(0); }
     void entries(std::map<std::string, EntryState> states) {
@@ -273,18 +273,20 @@ TEST(AppModelLiveTranslation, EntriesMapToLineTextsAndStatuses) {
 TEST(AppModelLiveTranslation, DisplayOffOrAllSameLanguageGivesNoState) {
     ShownParagraphRig world;
     world.entries({{"l1", EntryState::done("a")}, {"l2", EntryState::done("b")}});
-    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
+    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
     EXPECT_EQ(world.rig->translation().translationState(world.paragraph()), std::nullopt);
     EXPECT_EQ(world.rig->translation().lineTranslationStates(world.paragraph()).lines.size(), 2u);
-    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::sideBySide);
+    Staging::set(world.rig->translation().translationDisplayMode,
+                 TranslationDisplayMode::sideBySide);
     world.entries({{"l1", EntryState::sameLanguage()}, {"l2", EntryState::sameLanguage()}});
     EXPECT_EQ(world.rig->translation().translationState(world.paragraph()), std::nullopt);
 }
 
 TEST(AppModelLiveTranslation, TranslatingAParagraphWithTheDisplayOffShowsSideBySideFirst) {
     ShownParagraphRig world;
-    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
-    world.rig->translation().translationEngine.set(TranslationEngineState::unavailable("gone"));
+    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
+    Staging::set(world.rig->translation().translationEngine,
+                 TranslationEngineState::unavailable("gone"));
     world.actions().onTranslateParagraph();
     EXPECT_EQ(world.rig->translation().translationDisplayMode.get(),
               TranslationDisplayMode::sideBySide);
@@ -293,7 +295,7 @@ TEST(AppModelLiveTranslation, TranslatingAParagraphWithTheDisplayOffShowsSideByS
 
 TEST(AppModelLiveTranslation, TranslateAllQueuesEveryLineAtBacklog) {
     ShownParagraphRig world;
-    world.rig->translation().translationDisplayMode.set(TranslationDisplayMode::off);
+    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
     world.actions().onTranslateAll();
     EXPECT_EQ(world.rig->translation().translationDisplayMode.get(),
               TranslationDisplayMode::sideBySide);
@@ -304,7 +306,7 @@ TEST(AppModelLiveTranslation, TranslateAllQueuesEveryLineAtBacklog) {
 
 TEST(AppModelLiveTranslation, RetranslateRefinesARefinedParagraphElseRequeuesItsLines) {
     ShownParagraphRig world;
-    world.rig->translation().translatedParagraphs.set({{"p.l1", "whole"}});
+    Staging::set(world.rig->translation().translatedParagraphs, {{"p.l1", "whole"}});
     world.actions().onRetranslate();
     EXPECT_EQ(world.rig->translation().translatingParagraphs.get(),
               (std::set<std::string>{"p.l1"}));
@@ -318,9 +320,10 @@ TEST(AppModelLiveTranslation, RetranslateRefinesARefinedParagraphElseRequeuesIts
 
 TEST(AppModelLiveTranslation, HideAndClearSelectionClearByParagraphKey) {
     ShownParagraphRig world;
-    world.rig->translation().translatedParagraphs.set({{"p.l1", "whole"}, {"p.x", "other"}});
-    world.rig->translation().translatedSelections.set(
-        {{"p.l1", {"Hello", "Xin"}}, {"p.x", {"a", "b"}}});
+    Staging::set(world.rig->translation().translatedParagraphs,
+                 {{"p.l1", "whole"}, {"p.x", "other"}});
+    Staging::set(world.rig->translation().translatedSelections,
+                 {{"p.l1", {"Hello", "Xin"}}, {"p.x", {"a", "b"}}});
     const auto actions = world.actions();
     actions.onHide();
     EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),

@@ -113,8 +113,8 @@ TEST(AppModelNavigation, HistoryScenarios) {
     const auto none = [](AppModel&) {};
     const auto floating = [&](AppModel& m) {
         walkHomeMeetingsAsk(m);
-        m.layout().sidebarOverlay.set(true);
-        m.speakers().renamePopoverGroup.set("t.l1");
+        Staging::set(m.layout().sidebarOverlay, true);
+        Staging::set(m.speakers().renamePopoverGroup, "t.l1");
     };
     const Case cases[] = {
         {"go to the shown screen",
@@ -263,7 +263,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
 TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnouncesItsList) {
     AppModelTesting rig;
     ContractKit::ChangeCounter<AppModel> changes(*rig);
-    rig->layout().sidebarOverlay.set(true);
+    Staging::set(rig->layout().sidebarOverlay, true);
     changes.reset();
     rig->navigation().go(shownAs(Screen::Kind::home));
     EXPECT_EQ(changes.total(), 0u);
@@ -291,7 +291,7 @@ TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlac
 
     // Asked of the screen on show: a new request in place, nothing else.
     ContractKit::ChangeCounter<AppModel> changes(*rig);
-    rig->layout().sidebarOverlay.set(true);
+    Staging::set(rig->layout().sidebarOverlay, true);
     changes.reset();
     nav.go(Screen::detail("a", DetailTab::info, editTitle));
     EXPECT_EQ(changes.of(AppModelNavigationTopic::screen), 1u);
@@ -317,15 +317,15 @@ TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlac
 TEST(AppModelNavigation, OpeningSettingsKeepsOrSwitchesTheTabAndClosesTheSheet) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    m.navigation().settingsTab.set(SettingsTab::storage);
-    m.navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(m.navigation().settingsTab, SettingsTab::storage);
+    Staging::set(m.navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
     m.navigation().openSettings(std::nullopt);
     EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::storage);
     EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(m.navigation().screen.get(), shownAs(Screen::Kind::settings));
     EXPECT_EQ(m.navigation().backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
 
-    m.navigation().sheet.set(SheetKind::of(SheetKind::Kind::signIn));
+    Staging::set(m.navigation().sheet, SheetKind::of(SheetKind::Kind::signIn));
     m.navigation().openSettings(SettingsTab::models);
     EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::models);
     EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
@@ -366,7 +366,7 @@ TEST(AppModelNavigation, DeleteConfirmationsKeepTheMeetingTheyWereOpenedFor) {
         EXPECT_EQ(forA, make("a"));
         EXPECT_NE(forA, SheetKind::deleteFolder("a"));
 
-        m.navigation().sheet.set(forA);
+        Staging::set(m.navigation().sheet, forA);
         m.navigation().openMeeting("b", DetailTab::info);
         EXPECT_EQ(m.navigation().sheet.get(), forA);
         EXPECT_EQ(m.navigation().sheet.get()->id, "a");
@@ -388,7 +388,7 @@ TEST(AppModelNavigation, TheEndOfMeetingSheetShowsOnEveryPage) {
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->navigation().sheet.set(c.sheet);
+        Staging::set(rig->navigation().sheet, c.sheet);
         EXPECT_EQ(rig->speakers().isShowingEndOfMeeting(), c.showing);
     }
 }
@@ -403,17 +403,17 @@ TEST(AppModelNavigation, PersistedFieldsTellTheirCallbackOnlyOfAChange) {
     m.hooks.onMeetingsLayoutChange = [&](MeetingsLayout value) { layouts.push_back(value); };
     m.hooks.onUIScaleChange = [&](double value) { scales.push_back(value); };
 
-    m.navigation().workspaceExpanded.set(true);
-    m.navigation().meetingsLayout.set(MeetingsLayout::list);
-    m.layout().uiScale.set(1.0);
+    Staging::set(m.navigation().workspaceExpanded, true);
+    Staging::set(m.navigation().meetingsLayout, MeetingsLayout::list);
+    Staging::set(m.layout().uiScale, 1.0);
     EXPECT_TRUE(expanded.empty());
     EXPECT_TRUE(layouts.empty());
     EXPECT_TRUE(scales.empty());
 
-    m.navigation().workspaceExpanded.set(false);
-    m.navigation().meetingsLayout.set(MeetingsLayout::cards);
-    m.layout().uiScale.set(1.2);
-    m.layout().uiScale.set(1.2);
+    Staging::set(m.navigation().workspaceExpanded, false);
+    Staging::set(m.navigation().meetingsLayout, MeetingsLayout::cards);
+    Staging::set(m.layout().uiScale, 1.2);
+    Staging::set(m.layout().uiScale, 1.2);
     EXPECT_EQ(expanded, std::vector<bool>{false});
     EXPECT_EQ(layouts, std::vector<MeetingsLayout>{MeetingsLayout::cards});
     EXPECT_EQ(scales, std::vector<double>{1.2});

@@ -159,7 +159,7 @@ TEST(AppModelNotes, ANoteGoesWithTheMeetingItWasAbout) {
          [](NoteRig& r) { return r.liveAnswer(std::string("m2")); }, std::string("m2")},
         {"live, the meeting on screen",
          [](NoteRig& r) {
-             r.model().navigation().screen.set(Screen::detail("m1", DetailTab::chat));
+             Staging::set(r.model().navigation().screen, Screen::detail("m1", DetailTab::chat));
              return r.liveAnswer(std::nullopt);
          },
          std::string("m1")},

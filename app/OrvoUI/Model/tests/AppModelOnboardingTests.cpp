@@ -56,11 +56,11 @@ TEST(AppModelOnboarding, EachPageIsReportedOnceAndEachMoveAsItsKind) {
     m.onboarding().previousOnboardingStep();
     m.onboarding().onboardingStepShown();
     EXPECT_EQ(m.onboarding().onboardingStep.get(), 3);
-    m.onboarding().onboardingStep.set(8);
+    Staging::set(m.onboarding().onboardingStep, 8);
     changes.reset();
     m.onboarding().continueOnboarding();  // the last page stays
     EXPECT_EQ(changes.of(AppModelOnboardingTopic::onboardingStep), 0u);
-    m.onboarding().onboardingStep.set(9);  // no such step: nothing to report
+    Staging::set(m.onboarding().onboardingStep, 9);  // no such step: nothing to report
     m.onboarding().onboardingStepShown();
     m.onboarding().skipOnboardingStep();
     EXPECT_EQ(rig.analytics->texts(), (Texts{
@@ -112,7 +112,7 @@ TEST(AppModelOnboarding, ARecordingThatWentIdleByItselfEndsInErrorAndResetsItsAI
         rig.live->start();
         rig.executor.runQueued();
         if (c.counted) rig->analytics().recordingDidStart(Event::RecordingTrigger::manual);
-        rig->isFinishing.set(c.finishing);
+        Staging::set(rig->isFinishing, c.finishing);
         const auto before = rig.analytics->texts().size();
         // The session drops to idle without the model's finish.
         rig.executor.runUntilDone(rig.live->finish());

@@ -153,7 +153,7 @@ TEST(AppModelPlayback, ACitationOnAnUnloadedMeetingPlaysFromItsLine) {
 TEST(AppModelPlayback, TheLoadedPlayerTakesThePositionHeldWhenTheLoadEnds) {
     PlaybackDesk desk;
     // As sample mode starts: part-way into a meeting nobody prepared yet.
-    desk.model().playback().playPosition.set(0.5);
+    Staging::set(desk.model().playback().playPosition, 0.5);
     desk.model().playback().preparePlayback("a");
     EXPECT_DOUBLE_EQ(desk.model().playback().playbackDuration("a"),
                      21);  // from the lines until loaded
@@ -183,7 +183,7 @@ TEST(AppModelPlayback, SeeksAreClampedAndKeepTheLineBeforeTheFirstOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaybackDesk desk;
-        desk.model().playback().playingLineID.set("kept");
+        Staging::set(desk.model().playback().playingLineID, "kept");
         c.move(desk.model());
         EXPECT_NEAR(desk.model().playback().playPosition.get(), c.position, 1e-12);
         EXPECT_EQ(desk.line(), c.line);

@@ -41,7 +41,7 @@ TEST(AppModelRecording, TheSpeechDownloadNeedsAnAccountAndStartsOnceAtATime) {
     EXPECT_EQ(cancels, 1);
 
     // After a failure: a cancel leaves it shown, a download starts again.
-    rig->modelSetup().modelSetup.set(ModelSetup::failed("The download stopped."));
+    Staging::set(rig->modelSetup().modelSetup, ModelSetup::failed("The download stopped."));
     rig->modelSetup().cancelSpeechDownload();
     EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::failed("The download stopped."));
     EXPECT_EQ(cancels, 1);

@@ -225,7 +225,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"paragraphs, equal",
          nothing,
          [](AppModel& model) {
-             model.settings().groupTranscriptParagraphs.set(true);
+             Staging::set(model.settings().groupTranscriptParagraphs, true);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -235,7 +235,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"paragraphs, changed",
          nothing,
          [](AppModel& model) {
-             model.settings().groupTranscriptParagraphs.set(false);
+             Staging::set(model.settings().groupTranscriptParagraphs, false);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -288,8 +288,8 @@ TEST(AppModelSettingsMirrors,
     model.settings().setAllowedLanguages(savedAllowedSpokenLanguages(settings));
     model.settings().setKeepSpeechModelsLoaded(SpeechModelState::savedKeepLoaded(settings));
     model.settings().setCaptureFrontEnd(CaptureFrontEnd::saved(settings));
-    model.settings().groupTranscriptParagraphs.set(
-        settings.boolean(AppModelSettings::groupParagraphsKey).value_or(true));
+    Staging::set(model.settings().groupTranscriptParagraphs,
+                 settings.boolean(AppModelSettings::groupParagraphsKey).value_or(true));
 
     int writes = 0;
     model.hooks.onCaptureSourcesChange = [&](const CaptureSources& sources) {

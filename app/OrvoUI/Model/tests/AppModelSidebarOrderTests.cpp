@@ -174,9 +174,9 @@ TEST(SidebarOrder, ADropFromAnotherListThenTheMoveLandsWhereItWasDropped) {
 TEST(SidebarOrder, AMeetingHiddenByAPendingDeletionComesBackInItsPlace) {
     SidebarRig s;
     s->workspaces().moveSidebarMeeting("n1", std::nullopt, FolderScope::folder("a"));
-    s->library().pendingMeetingDeletions.set(std::set<std::string>{"n3"});
+    Staging::set(s->library().pendingMeetingDeletions, std::set<std::string>{"n3"});
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n2", "n1"}));
-    s->library().pendingMeetingDeletions.set(std::set<std::string>{});
+    Staging::set(s->library().pendingMeetingDeletions, std::set<std::string>{});
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n2", "n3", "n1"}));
 }
 
@@ -198,13 +198,13 @@ TEST(SidebarOrder, TheLibraryGroupsByWorkspaceOnlyWhileItListsEveryMeeting) {
     EXPECT_EQ(groupsOf(*s.rig.model),
               (Groups{{"a", {"n1", "n2", "n3"}}, {"b", {"b1"}}, {"unfiled", {"u1", "u2"}}}));
 
-    s->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
+    Staging::set(s->library().meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
     EXPECT_EQ(groupsOf(*s.rig.model), (Groups{{"a", {"n2"}}, {"unfiled", {"u2"}}}));
-    s->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::tag("none")));
+    Staging::set(s->library().meetingsFolder, SmartFolder(SmartFolder::Kind::tag("none")));
     EXPECT_EQ(groupsOf(*s.rig.model), Groups{});
 
     for (const auto& scope : {FolderScope::unfiled(), FolderScope::folder("a")}) {
-        s->library().libraryFolder.set(scope);
+        Staging::set(s->library().libraryFolder, scope);
         EXPECT_EQ(s->workspaces().folderMeetingGroups(), std::nullopt) << outlineKey(scope);
     }
 

@@ -175,7 +175,7 @@ TEST(AppModelSpeakers, UnusableInputChangesNothingCallsNoEditAndShowsNothing) {
         for (const Case& c : cases) {
             SpeakerRig s(SpeakerRig::defaultLines(), recording);
             const SpeakerScope scope = std::string(where) == "live" ? s.live : s.m1;
-            s.model().speakers().renamePopoverGroup.set("t.l9");
+            Staging::set(s.model().speakers().renamePopoverGroup, "t.l9");
             const auto storeBefore = s.storeSpeakers();
             const auto overridesBefore = s.rig.live->speakerOverrides();
 
@@ -307,7 +307,7 @@ TEST(AppModelSpeakers, FindingASpeakerByNameFoldsCaseAccentsWidthAndSpacing) {
 TEST(AppModelSpeakers, MergingUnknownMovesItsLinesAndTheUndoGivesThemBack) {
     SpeakerRig s({spokenLine("l1", "s1"), spokenLine("l2", "unknown"), spokenLine("l3", "s2"),
                   spokenLine("l4", "unknown"), spokenLine("l5", "unknown")});
-    s.model().speakers().renamePopoverGroup.set("t.l1");
+    Staging::set(s.model().speakers().renamePopoverGroup, "t.l1");
     ASSERT_TRUE(s.model().speakers().mergeSpeaker("unknown", "s1", s.m1, true));
     EXPECT_EQ(s.model().toasts().toast(), "Moved 3 lines to Host");
     EXPECT_EQ(s.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l4 l5], s1)"});
@@ -388,7 +388,7 @@ TEST(AppModelSpeakers, AMergeReachesTheSidesItsScopeAndTheRecordingName) {
         s.clearCalls();
         const auto storeBefore = s.storeSpeakers();
         const auto liveBefore = s.liveSpeakers();
-        s.model().speakers().renamePopoverGroup.set("t.l2");
+        Staging::set(s.model().speakers().renamePopoverGroup, "t.l2");
 
         const auto change = s.model().speakers().applyMerge("s2", "s1", c.live ? s.live : s.m1);
         ASSERT_TRUE(change) << c.what;
@@ -429,7 +429,7 @@ TEST(AppModelSpeakers, AStoreThatRefusesLeavesTheChangeToTheSession) {
     // Without a session side, a refusal is no change.
     SpeakerRig stored;
     stored.rig.store->failWrites = true;
-    stored.model().speakers().renamePopoverGroup.set("t.l2");
+    Staging::set(stored.model().speakers().renamePopoverGroup, "t.l2");
     EXPECT_FALSE(stored.model().speakers().mergeSpeaker("s2", "s1", stored.m1, true));
     EXPECT_FALSE(stored.model().speakers().reassignLines({"l2"}, "s1", stored.m1, true));
     EXPECT_EQ(stored.model().toasts().toast(), std::nullopt);
@@ -602,7 +602,7 @@ TEST(AppModelSpeakers, ANameMergesIntoItsBearerOrRenames) {
     };
     for (const Case& c : cases) {
         SpeakerRig s;
-        s.model().speakers().renamePopoverGroup.set("t.l2");
+        Staging::set(s.model().speakers().renamePopoverGroup, "t.l2");
         EXPECT_EQ(s.model().speakers().nameOrMergeSpeaker(c.id, c.name, s.m1), c.merged) << c.what;
         EXPECT_EQ(s.model().toasts().toast(), c.toast) << c.what;
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.what;

@@ -115,7 +115,7 @@ TEST(AppModelSummaries, InstructionsAreCountedInCharactersAndRefusedBeforeAnythi
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind) + ": " + c.name);
             JobDesk desk;
-            desk.model().summaries().summaryGenerationRequest.set("m1");
+            Staging::set(desk.model().summaries().summaryGenerationRequest, "m1");
             desk.start(starter(desk.model(), c.instruction));
             EXPECT_EQ(desk.rig.store->aiRequests.size(), c.accepted ? 1u : 0u);
             EXPECT_EQ(desk.status("m1"), c.accepted ? "generating" : "none");
@@ -131,7 +131,7 @@ TEST(AppModelSummaries, InstructionsAreCountedInCharactersAndRefusedBeforeAnythi
 TEST(AppModelSummaries, OneJobPerMeetingWrittenOrPage) {
     JobDesk desk;
     desk.start(desk.model().summaries().generateSummary("m1", "first"));
-    desk.model().summaries().summaryGenerationRequest.set("m1");
+    Staging::set(desk.model().summaries().summaryGenerationRequest, "m1");
     const auto second = desk.start(desk.model().summaries().generateWebSummary("m1", "second"));
     EXPECT_TRUE(*second);
     EXPECT_FALSE(desk.model().summaries().summaryGenerationRequest.get().has_value());
@@ -193,7 +193,7 @@ TEST(AppModelSummaries, OtherErrorsBecomeUnknownFailuresWithoutTheirLogText) {
 
 TEST(AppModelSummaries, WithoutAIPermissionNothingStartsAndTheComposerStaysAsItWas) {
     JobDesk desk;
-    desk.model().summaries().summaryGenerationRequest.set("m2");
+    Staging::set(desk.model().summaries().summaryGenerationRequest, "m2");
     desk.start(desk.model().summaries().generateSummary("m3", ""));
     desk.start(desk.model().summaries().generateWebSummary("m3", ""));
     EXPECT_EQ(desk.status("m3"), "none");
@@ -201,7 +201,7 @@ TEST(AppModelSummaries, WithoutAIPermissionNothingStartsAndTheComposerStaysAsItW
     EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get(), "m2");
     ASSERT_TRUE(desk.model().aiAccess().aiAccessRequest.get().has_value());
 
-    desk.model().summaries().summaryGenerationRequest.set(std::nullopt);
+    Staging::set(desk.model().summaries().summaryGenerationRequest, std::nullopt);
     desk.model().summaries().requestRegenerate("m3");
     EXPECT_FALSE(desk.model().summaries().summaryGenerationRequest.get().has_value());
     EXPECT_EQ(desk.model().aiAccess().aiAccessRequest.get()->reason,
@@ -212,20 +212,20 @@ TEST(AppModelSummaries, WithoutAIPermissionNothingStartsAndTheComposerStaysAsItW
 
 TEST(AppModelSummaries, APageMadeBecomesTheMeetingsStyleAndLayout) {
     JobDesk desk;
-    desk.model().summaries().summaryStyleChoice.set({{"m1", SummaryStyle::text}});
-    desk.model().summaries().webSummaryLayout.set(WebSummaryLayout::dashboard);
+    Staging::set(desk.model().summaries().summaryStyleChoice, {{"m1", SummaryStyle::text}});
+    Staging::set(desk.model().summaries().webSummaryLayout, WebSummaryLayout::dashboard);
     EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::text);
     desk.start(desk.model().summaries().generateWebSummary("m1", "short"));
     EXPECT_EQ(desk.rig.store->aiRequests, std::vector<std::string>{"page m1 dashboard short"});
     // The default changing meanwhile does not move the job's layout.
-    desk.model().summaries().webSummaryLayout.set(WebSummaryLayout::brief);
+    Staging::set(desk.model().summaries().webSummaryLayout, WebSummaryLayout::brief);
     desk.rig.store->finishAI();
     EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::web);
     EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::dashboard);
     EXPECT_EQ(desk.model().summaries().webLayoutChoice.get().at("m1"), WebSummaryLayout::dashboard);
 
     // A failed page changes neither.
-    desk.model().summaries().summaryStyleChoice.set({{"m2", SummaryStyle::text}});
+    Staging::set(desk.model().summaries().summaryStyleChoice, {{"m2", SummaryStyle::text}});
     desk.start(desk.model().summaries().generateWebSummary("m2", ""));
     desk.rig.store->finishAI(std::make_exception_ptr(AIServiceError::nothingToSend()));
     EXPECT_EQ(desk.model().summaries().summaryStyle("m2"), SummaryStyle::text);
@@ -270,14 +270,14 @@ TEST(AppModelSummaries, KeptPreferencesAreToldOnlyWhenTheyChange) {
     m.hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
         told.push_back("layout " + std::string(rawValue(layout)));
     };
-    m.summaries().showWebCitations.set(false);
-    m.summaries().summaryViewMode.set(SummaryViewMode::overview);
-    m.summaries().webSummaryLayout.set(WebSummaryLayout::report);
+    Staging::set(m.summaries().showWebCitations, false);
+    Staging::set(m.summaries().summaryViewMode, SummaryViewMode::overview);
+    Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::report);
     EXPECT_TRUE(told.empty());
-    m.summaries().showWebCitations.set(true);
-    m.summaries().summaryViewMode.set(SummaryViewMode::document);
-    m.summaries().webSummaryLayout.set(WebSummaryLayout::free);
-    m.summaries().webSummaryLayout.set(WebSummaryLayout::free);
+    Staging::set(m.summaries().showWebCitations, true);
+    Staging::set(m.summaries().summaryViewMode, SummaryViewMode::document);
+    Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::free);
+    Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::free);
     EXPECT_EQ(told, (std::vector<std::string>{"citations on", "view document", "layout free"}));
 }
 
@@ -311,7 +311,7 @@ TEST(AppModelSummaries, ARewriteNeedsAnInstructionAPageAndNoWorkUnderWay) {
         SCOPED_TRACE(c.name);
         JobDesk desk;
         // The rewrite works on the report page.
-        desk.model().summaries().webLayoutChoice.set({{"m1", WebSummaryLayout::report}});
+        Staging::set(desk.model().summaries().webLayoutChoice, {{"m1", WebSummaryLayout::report}});
         c.setUp(desk);
         const auto before = desk.rig.store->aiRequests.size();
         desk.start(desk.model().summaries().editWebSelection("m1", "x", c.instruction));
@@ -369,7 +369,7 @@ TEST(AppModelSummaries, AFailedRewriteShowsItsMessageWithoutUndo) {
 
 TEST(AppModelSummaries, RestoringAVersionEndsTheComparison) {
     JobDesk desk;
-    desk.model().summaries().summaryCompare.set({{"m1", 1}, {"m2", 3}});
+    Staging::set(desk.model().summaries().summaryCompare, {{"m1", 1}, {"m2", 3}});
     desk.model().summaries().restoreSummaryVersion("m1", 2);
     EXPECT_EQ(desk.rig.store->restoreCalls, std::vector<std::string>{"restore m1 2"});
     EXPECT_EQ(desk.toast(), "Restored version 2");

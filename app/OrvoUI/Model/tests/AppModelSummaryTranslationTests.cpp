@@ -52,7 +52,7 @@ struct SummaryDesk {
         rig.store->addMeeting(translationMeeting("m1"), {});
         rig.store->addMeeting(translationMeeting("m2"), {});
         rig.store->setStoredSummaryMarkdown("m1", markdown);
-        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
         rig->translation().setTranslateTexts(engine.engine());
         rig->hooks.dominantLanguage = [this](std::string_view body) {
             const auto found = languages.find(std::string(body));
@@ -112,7 +112,7 @@ TEST(AppModelSummaryTranslation, KeysFollowTheCurrentVersionTheTargetAndEveryCha
               "m1#2:vi:185f8db32271fe25f561a6fc938b2e264306ec304eda518007d1764826381969");
     EXPECT_NE(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello!"),
               desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello"));
-    desk.rig->translation().translationDestination.set(TranslationDestination::english);
+    Staging::set(desk.rig->translation().translationDestination, TranslationDestination::english);
     EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello").substr(0, 8),
               "m1#2:en:");
 }
@@ -269,8 +269,8 @@ TEST(AppModelSummaryTranslation, AFailedDraftThatFitsNoPlanOrHasNoStepDoneStarts
     };
     for (const Case& c : cases) {
         SummaryDesk desk;
-        desk.rig->summaryTranslation().summaryTranslationDrafts.modify(
-            [&](auto& drafts) { drafts[desk.key()] = c.draft; });
+        Staging::modify(desk.rig->summaryTranslation().summaryTranslationDrafts,
+                        [&](auto& drafts) { drafts[desk.key()] = c.draft; });
         desk.start();
         EXPECT_EQ(desk.draft()->completed, 0) << c.what;
         EXPECT_EQ(desk.draft()->markdown, "\u2026\n\u2026\n\u2026\n\u2026\n\u2026\n\u2026\n\u2026")
@@ -325,7 +325,8 @@ TEST(AppModelSummaryTranslation, ARunThatIsNoLongerCurrentStopsQuietlyAndDropsIt
          }},
         {"another target",
          [](SummaryDesk& desk, std::stop_source&) {
-             desk.rig->translation().translationDestination.set(TranslationDestination::french);
+             Staging::set(desk.rig->translation().translationDestination,
+                          TranslationDestination::french);
          }},
         {"the translation removed",
          [](SummaryDesk& desk, std::stop_source&) {
@@ -381,7 +382,7 @@ TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     EXPECT_EQ(desk.rig->translation().translationEngine.get().kind,
               TranslationEngineState::Kind::downloading);
 
-    desk.rig->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(desk.rig->translation().translationEngine, TranslationEngineState::ready());
     EXPECT_TRUE(*desk.start());
     EXPECT_EQ(desk.rig->toasts().toast(), "Translation is preparing. Try again when it is ready.");
     EXPECT_EQ(warmUps, 2);

@@ -135,8 +135,9 @@ TEST(AppModelConstruction, CallsOffTheMainThreadStopDebugBuilds) {
                  "off the main thread");
     EXPECT_DEATH(std::thread([&] { (void)rig->context().contextReading.get(); }).join(),
                  "off the main thread");
-    EXPECT_DEATH(std::thread([&] { rig->context().pendingContext.modify([](auto&) {}); }).join(),
-                 "off the main thread");
+    EXPECT_DEATH(
+        std::thread([&] { Staging::modify(rig->context().pendingContext, [](auto&) {}); }).join(),
+        "off the main thread");
 #endif
 }
 
@@ -158,60 +159,60 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
     };
     const Step steps[] = {
         {"Bool, equal", AppModelContextTopic::contextDescribing,
-         [&] { model.context().contextDescribing.set(false); }, 0},
+         [&] { Staging::set(model.context().contextDescribing, false); }, 0},
         {"Bool, different", AppModelContextTopic::contextDescribing,
-         [&] { model.context().contextDescribing.set(true); }, 1},
+         [&] { Staging::set(model.context().contextDescribing, true); }, 1},
         {"list, equal", AppModelContextTopic::pendingContext,
-         [&] { model.context().pendingContext.set({}); }, 0},
+         [&] { Staging::set(model.context().pendingContext, {}); }, 0},
         {"list, different", AppModelContextTopic::pendingContext,
-         [&] { model.context().pendingContext.set({contextNote("n1", "Agenda")}); }, 1},
+         [&] { Staging::set(model.context().pendingContext, {contextNote("n1", "Agenda")}); }, 1},
         {"list, an equal element appended in place", AppModelContextTopic::pendingContext,
          [&] {
-             model.context().pendingContext.modify(
-                 [](auto& items) { items.push_back(contextNote("n1", "Agenda")); });
+             Staging::modify(model.context().pendingContext,
+                             [](auto& items) { items.push_back(contextNote("n1", "Agenda")); });
          },
          1},
         {"list, an edit in place that changes nothing", AppModelContextTopic::pendingContext,
-         [&] { model.context().pendingContext.modify([](auto&) {}); }, 1},
+         [&] { Staging::modify(model.context().pendingContext, [](auto&) {}); }, 1},
         {"map without equality, equal", AppModelSummaryTranslationTopic::summaryTranslationDrafts,
-         [&] { model.summaryTranslation().summaryTranslationDrafts.set({}); }, 1},
+         [&] { Staging::set(model.summaryTranslation().summaryTranslationDrafts, {}); }, 1},
         {"map without equality, inserted in place",
          AppModelSummaryTranslationTopic::summaryTranslationDrafts,
          [&] {
-             model.summaryTranslation().summaryTranslationDrafts.modify([](auto& drafts) {
+             Staging::modify(model.summaryTranslation().summaryTranslationDrafts, [](auto& drafts) {
                  drafts["m1#2"] = SummaryTranslationDraft{"# Tóm tắt", 1, 4};
              });
          },
          1},
         {"optional record, equal none", AppModelContextTopic::contextProposal,
-         [&] { model.context().contextProposal.set(std::nullopt); }, 0},
+         [&] { Staging::set(model.context().contextProposal, std::nullopt); }, 0},
         {"optional record, set", AppModelContextTopic::contextProposal,
-         [&] { model.context().contextProposal.set(proposal); }, 1},
+         [&] { Staging::set(model.context().contextProposal, proposal); }, 1},
         {"optional record, equal", AppModelContextTopic::contextProposal,
-         [&] { model.context().contextProposal.set(proposal); }, 0},
+         [&] { Staging::set(model.context().contextProposal, proposal); }, 0},
         {"optional record, one nested field changed", AppModelContextTopic::contextProposal,
-         [&] { model.context().contextProposal.set(ticked); }, 1},
+         [&] { Staging::set(model.context().contextProposal, ticked); }, 1},
         {"reveal", AppModelLayoutTopic::transcriptReveal,
          [&] {
-             model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
+             Staging::set(model.layout().transcriptReveal, TranscriptReveal{"l7", 1});
          },
          1},
         {"reveal, the same line and token again", AppModelLayoutTopic::transcriptReveal,
          [&] {
-             model.layout().transcriptReveal.set(TranscriptReveal{"l7", 1});
+             Staging::set(model.layout().transcriptReveal, TranscriptReveal{"l7", 1});
          },
          1},
         {"text", AppModelAIAccessTopic::aiConsentProblem,
-         [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 1},
+         [&] { Staging::set(model.aiAccess().aiConsentProblem, precomposed); }, 1},
         {"text, the same bytes", AppModelAIAccessTopic::aiConsentProblem,
-         [&] { model.aiAccess().aiConsentProblem.set(precomposed); }, 0},
+         [&] { Staging::set(model.aiAccess().aiConsentProblem, precomposed); }, 0},
         // Compared byte by byte, so another normal form is another text.
         {"text, canonically equal in another form", AppModelAIAccessTopic::aiConsentProblem,
-         [&] { model.aiAccess().aiConsentProblem.set(decomposed); }, 1},
+         [&] { Staging::set(model.aiAccess().aiConsentProblem, decomposed); }, 1},
         {"number, equal", AppModelAIAccessTopic::aiConsentProgress,
-         [&] { model.aiAccess().aiConsentProgress.set(0.0); }, 0},
+         [&] { Staging::set(model.aiAccess().aiConsentProgress, 0.0); }, 0},
         {"number, different", AppModelAIAccessTopic::aiConsentProgress,
-         [&] { model.aiAccess().aiConsentProgress.set(0.5); }, 1},
+         [&] { Staging::set(model.aiAccess().aiConsentProgress, 0.5); }, 1},
     };
     for (const auto& step : steps) {
         counter.reset();
@@ -236,7 +237,7 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
     AppModelTesting rig;
     ContractKit::ChangeCounter<AppModel> counter(*rig);
     std::vector<bool> told;
-    rig->newMeetingsAIOn.set(true);  // no callback yet: nothing to call
+    Staging::set(rig->newMeetingsAIOn, true);  // no callback yet: nothing to call
     EXPECT_EQ(counter.of(AppModelOwnTopic::newMeetingsAIOn), 1u);
     rig->hooks.onNewMeetingsAIChange = [&](bool on) { told.push_back(on); };
 
@@ -248,7 +249,7 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
     for (const auto& c : {Case{true, 0, {}}, Case{false, 1, {false}}, Case{false, 0, {false}},
                           Case{true, 1, {false, true}}}) {
         counter.reset();
-        rig->newMeetingsAIOn.set(c.assigned);
+        Staging::set(rig->newMeetingsAIOn, c.assigned);
         EXPECT_EQ(counter.of(AppModelOwnTopic::newMeetingsAIOn), c.announced) << c.assigned;
         EXPECT_EQ(told, c.told) << c.assigned;
     }
@@ -321,16 +322,16 @@ TEST(AppModelWatch, EachSourceWakesAOneShotWatchOnlyThroughItsListedTopics) {
         {"model",
          {.model = {AppModelContextTopic::contextReading}},
          [](AppModelTesting& rig) {
-             rig->context().contextReading.set(rig->context().contextReading.get() + 1);
+             Staging::set(rig->context().contextReading, rig->context().contextReading.get() + 1);
          },
          1},
         {"model, another topic",
          {.model = {AppModelContextTopic::contextReading}},
-         [](AppModelTesting& rig) { rig->context().contextDescribing.set(true); },
+         [](AppModelTesting& rig) { Staging::set(rig->context().contextDescribing, true); },
          0},
         {"model, an equal value",
          {.model = {AppModelContextTopic::contextReading}},
-         [](AppModelTesting& rig) { rig->context().contextReading.set(0); },
+         [](AppModelTesting& rig) { Staging::set(rig->context().contextReading, 0); },
          0},
         {"account",
          {.account = {AccountService::Topic::state}},

@@ -50,7 +50,7 @@ TEST(AppModelToasts, ShowForFourSecondsOrTheUndoWindowWithItsCountdown) {
     for (const auto& c : cases) {
         AppModelTesting rig({.wallTime = 1'750'000'000, .startTime = 100});
         ToastLog log;
-        if (c.undoSeconds) rig->toasts().undoSeconds.set(*c.undoSeconds);
+        if (c.undoSeconds) Staging::set(rig->toasts().undoSeconds, *c.undoSeconds);
         rig->toasts().showToast("Meeting deleted",
                                 c.undo ? log.note(rig, "undo") : AppModel::Action{},
                                 c.commit ? log.note(rig, "commit") : AppModel::Action{});

@@ -41,7 +41,7 @@ struct OpenMeeting {
 
     OpenMeeting() {
         rig.store->addMeeting(translationMeeting("m1"), lines);
-        rig->translation().translationEngine.set(TranslationEngineState::ready());
+        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
         rig->translation().setTranslateTexts(engine.engine());
     }
     std::vector<TranscriptParagraph> paragraphs() const { return standardGrouping(lines); }
@@ -160,7 +160,7 @@ TEST(AppModelTranscriptTranslation, ARevealedTranslationIsStoredUnderItsSpanKeyW
 TEST(AppModelTranscriptTranslation, AParagraphOfARecordingWithoutAStoredMeetingIsShownNotStored) {
     AppModelTesting rig{{.screen = Screen{Screen::Kind::live}}};
     ScriptedTranslator engine;
-    rig->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
     rig->translation().setTranslateTexts(engine.engine());
     rig.store->addMeeting(translationMeeting("m9"));
     rig.live->start();
@@ -192,8 +192,8 @@ TEST(AppModelTranscriptTranslation, AFailedRefinementIsMarkedFailedAndOnlyTheUse
 TEST(AppModelTranscriptTranslation, AMixedParagraphGoesOutAsVietnameseInCorrectedText) {
     AppModelTesting rig{{.screen = Screen::detail("m1", DetailTab::transcript)}};
     ScriptedTranslator engine;
-    rig->translation().translationDestination.set(TranslationDestination::english);
-    rig->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(rig->translation().translationDestination, TranslationDestination::english);
+    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
     rig->translation().setTranslateTexts(engine.engine());
     const std::vector<TranscriptLine> lines = {
         translationLine("l1", "00:00:01", "chúng ta họp ,ok", LineLanguage::vi),
@@ -224,7 +224,7 @@ TEST(AppModelTranscriptTranslation,
     int saved = 0;
     world.rig->hooks.onTranslationPreferencesChange = [&] { ++saved; };
 
-    world.rig->translation().translationDestination.set(TranslationDestination::english);
+    Staging::set(world.rig->translation().translationDestination, TranslationDestination::english);
     EXPECT_EQ(world.rig->translations().target(), "en");
     EXPECT_TRUE(AppModelTesting::translationRevealTasks(*world.rig).empty());
     EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
@@ -237,14 +237,14 @@ TEST(AppModelTranscriptTranslation,
     EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
               (Shown{{"p.l3", "Next topic, please"}}));
     // The same target again changes nothing.
-    world.rig->translation().translationDestination.set(TranslationDestination::english);
+    Staging::set(world.rig->translation().translationDestination, TranslationDestination::english);
     EXPECT_EQ(saved, 1);
 }
 
 TEST(AppModelTranscriptTranslation, AResultForTheOldTargetIsDropped) {
     OpenMeeting world;
     world.rig->translation().requestTranslation(world.first(), false);
-    world.rig->translation().translationDestination.set(TranslationDestination::english);
+    Staging::set(world.rig->translation().translationDestination, TranslationDestination::english);
     answerEngineCalls(world.rig);
     world.rig.executor.advance(1.0);
     EXPECT_EQ(world.rig->translation().translatedParagraphs.get(), Shown{});
@@ -265,7 +265,7 @@ TEST(AppModelTranscriptTranslation,
     edited[2].text = "Next topic, right now";
     world.rig.store->setTranscript("m1", edited);
 
-    world.rig->translation().autoTranslateTranscript.set(true);
+    Staging::set(world.rig->translation().autoTranslateTranscript, true);
     world.rig->translation().restoreStoredTranslations("m1");
     EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
               (Shown{{"p.l1", "Stored p.l1"}}));
@@ -381,7 +381,8 @@ TEST(AppModelTranscriptTranslation, RetryReQueuesFailedLinesAndAFailedRefinement
 
 TEST(AppModelTranscriptTranslation, TheUsersCommandsStopAtTheGate) {
     OpenMeeting world;
-    world.rig->translation().translationEngine.set(TranslationEngineState::downloading({}));
+    Staging::set(world.rig->translation().translationEngine,
+                 TranslationEngineState::downloading({}));
     world.rig->translation().translateAll();
     world.rig->translation().requestTranslation(world.first(), false);
     world.rig->translation().requestSelectionTranslation(world.first(), "Hello");
@@ -414,7 +415,7 @@ TEST(AppModelTranscriptTranslation, TranslateAllQueuesTheTranscriptOnScreenAndTh
 
     AppModelTesting rig;
     ScriptedTranslator engine;
-    rig->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
     rig->translation().setTranslateTexts(engine.engine());
     rig.store->addMeeting(translationMeeting("m2"));
     rig.live->start();

@@ -53,7 +53,7 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
         AppModelTesting rig;
         int downloads = 0;
         rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-        rig->translation().translationEngine.set(c.state);
+        Staging::set(rig->translation().translationEngine, c.state);
         EXPECT_EQ(rig->translation().translatorAvailable(), c.available) << c.what;
         EXPECT_EQ(rig->toasts().toast(), c.toast) << c.what;
         EXPECT_EQ(rig->translation().translationEngine.get(), c.after) << c.what;
@@ -63,7 +63,7 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
     AppModelTesting rig;
     int downloads = 0;
     rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    rig->translation().translationEngine.set(EngineState::needsDownload());
+    Staging::set(rig->translation().translationEngine, EngineState::needsDownload());
     EXPECT_FALSE(rig->translation().translatorAvailable());
     EXPECT_FALSE(rig->translation().translatorAvailable());
     EXPECT_EQ(rig->toasts().toast(), downloadingText);
@@ -89,7 +89,7 @@ TEST(AppModelTranslationEngine, ADownloadStartsOnlyFromAMissingOrFailedModel) {
         AppModelTesting rig;
         int downloads = 0;
         rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-        rig->translation().translationEngine.set(c.state);
+        Staging::set(rig->translation().translationEngine, c.state);
         rig->translation().downloadTranslationModel();
         EXPECT_EQ(rig->translation().translationEngine.get(),
                   c.starts ? EngineState::downloading({}) : c.state)
@@ -99,7 +99,7 @@ TEST(AppModelTranslationEngine, ADownloadStartsOnlyFromAMissingOrFailedModel) {
     }
     // Without the shell's hook the state still moves, so a second start is refused.
     AppModelTesting rig;
-    rig->translation().translationEngine.set(EngineState::needsDownload());
+    Staging::set(rig->translation().translationEngine, EngineState::needsDownload());
     rig->translation().downloadTranslationModel();
     EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::downloading({}));
 }
@@ -133,7 +133,7 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
         }
         AppModelTesting rig;
         ScriptedTranslator engine;
-        rig->translation().translationEngine.set(EngineState::ready());
+        Staging::set(rig->translation().translationEngine, EngineState::ready());
         rig->translation().setTranslateTexts(engine.engine());
         rig->translation().translateLines(lines, std::nullopt,
                                           TranslationCoordinator::Priority::backlog);
@@ -258,8 +258,8 @@ TEST(AppModelTranslationEngine, TheMemoryPlanHoldsTranslationOnlyWhileARecording
         rig.live->setSpeechModels(c.speech);
         if (c.record) rig.live->start();
         if (c.pause) rig.live->pause();
-        rig->translation().autoTranslateTranscript.set(c.autoTranslate);
-        rig->modelResidency.set(ModelResidency{c.budget, 16ULL << 30});
+        Staging::set(rig->translation().autoTranslateTranscript, c.autoTranslate);
+        Staging::set(rig->modelResidency, ModelResidency{c.budget, 16ULL << 30});
         rig->translation().applyResidency();
         EXPECT_EQ(rig->translation().translationPlan.get(), c.plan) << c.what;
         EXPECT_EQ(rig.live->speakersInBackground(), c.speakers) << c.what;
@@ -276,11 +276,11 @@ TEST(AppModelTranslationEngine,
     };
     rig.live->setSpeechModels(SpeechModelState::ready());
     rig.live->start();
-    rig->translation().autoTranslateTranscript.set(true);
+    Staging::set(rig->translation().autoTranslateTranscript, true);
     rig.live->captureCalls.clear();
     ChangeCounter<TranslationCoordinator> coordinator(rig->translations());
 
-    rig->modelResidency.set(ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
+    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
     EXPECT_EQ(told, (std::vector<ModelResidency>{{ModelMemoryBudget::gb2, 16ULL << 30}}));
     EXPECT_EQ(rig->translation().translationPlan.get(), Plan::afterRecording);
     EXPECT_EQ(rig->translation().translationPlanLabel(), "After the meeting, to fit 2 GB");
@@ -288,13 +288,13 @@ TEST(AppModelTranslationEngine,
     EXPECT_EQ(coordinator.of(TranslationCoordinator::Topic::held), 1u);
 
     // The same value again re-plans nothing and tells nobody.
-    rig->modelResidency.set(ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
+    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
     rig->translation().applyResidency();
     EXPECT_EQ(told.size(), 1u);
     EXPECT_TRUE(rig.live->captureCalls.empty());
     EXPECT_EQ(coordinator.of(TranslationCoordinator::Topic::held), 1u);
 
-    rig->modelResidency.set(ModelResidency{ModelMemoryBudget::unlimited, 16ULL << 30});
+    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::unlimited, 16ULL << 30});
     EXPECT_EQ(rig->translation().translationPlanLabel(), "While recording");
     EXPECT_FALSE(rig->translations().held());
     EXPECT_EQ(rig.live->captureCalls, (std::vector<std::string>{"setSpeakersInBackground(1)"}));
@@ -323,13 +323,13 @@ TEST(AppModelTranslationEngine, TurningAutomaticTranslationOnStartsANeededDownlo
         rig->hooks.onDownloadTranslator = [&] { ++downloads; };
         rig->translations().setWarmUp([&] { ++warmUps; });
         rig->hooks.onTranslationPreferencesChange = [&] { ++saved; };
-        rig->translation().translationEngine.set(c.state);
-        rig->translation().autoTranslateTranscript.set(true);
-        rig->translation().autoTranslateTranscript.set(true);
+        Staging::set(rig->translation().translationEngine, c.state);
+        Staging::set(rig->translation().autoTranslateTranscript, true);
+        Staging::set(rig->translation().autoTranslateTranscript, true);
         EXPECT_EQ(downloads, c.downloads) << c.what;
         EXPECT_EQ(warmUps, 1) << c.what;
         EXPECT_EQ(saved, 1) << c.what;
-        rig->translation().autoTranslateTranscript.set(false);
+        Staging::set(rig->translation().autoTranslateTranscript, false);
         EXPECT_EQ(warmUps, 1) << c.what;
         EXPECT_EQ(saved, 2) << c.what;
     }

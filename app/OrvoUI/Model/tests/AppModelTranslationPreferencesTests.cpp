@@ -59,12 +59,12 @@ struct PreferenceSpy {
 
 // Everything a target change empties, filled.
 void fillPerTargetState(AppModel& model) {
-    model.translation().translatedParagraphs.set(
-        std::map<std::string, std::string>{{"p.l1", "Xin chào"}});
-    model.translation().translatingParagraphs.set(std::set<std::string>{"p.l2"});
-    model.translation().failedParagraphs.set(std::set<std::string>{"p.l3"});
-    model.translation().translatedSelections.set(
-        std::map<std::string, TranslationSelection>{{"p.l1", {"Hello", "Xin"}}});
+    Staging::set(model.translation().translatedParagraphs,
+                 std::map<std::string, std::string>{{"p.l1", "Xin chào"}});
+    Staging::set(model.translation().translatingParagraphs, std::set<std::string>{"p.l2"});
+    Staging::set(model.translation().failedParagraphs, std::set<std::string>{"p.l3"});
+    Staging::set(model.translation().translatedSelections,
+                 std::map<std::string, TranslationSelection>{{"p.l1", {"Hello", "Xin"}}});
     AppModelTesting::paragraphTranslationRequests(model)["p.l2"] = "vi|Hello";
     AppModelTesting::paragraphTranslationResults(model)["p.l1"] = "vi|Hello";
     AppModelTesting::liveTranslationFed(model).insert("l1");
@@ -113,8 +113,8 @@ TEST(AppModelTranslationPreferences, EveryFieldStartsAtItsInitialValue) {
 
 TEST(AppModelTranslationPreferences, WithdrawingTheOnlyOfferedTargetIsRefusedAndChangesNothing) {
     AppModelTesting rig;
-    rig->translation().enabledTranslationLanguages.set(Languages{D::english});
-    rig->translation().translationDestination.set(D::english);
+    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::english});
+    Staging::set(rig->translation().translationDestination, D::english);
     PreferenceSpy spy(rig);
 
     EXPECT_FALSE(rig->translation().setTranslationLanguage(D::english, false));
@@ -165,8 +165,8 @@ TEST(AppModelTranslationPreferences, WithdrawingTheTargetMovesItToTheFirstRemain
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->translation().enabledTranslationLanguages.set(c.enabled);
-        rig->translation().translationDestination.set(c.target);
+        Staging::set(rig->translation().enabledTranslationLanguages, c.enabled);
+        Staging::set(rig->translation().translationDestination, c.target);
         fillPerTargetState(*rig);
         PreferenceSpy spy(rig);
 
@@ -193,8 +193,8 @@ TEST(AppModelTranslationPreferences, ChoicesFollowDeclarationOrderAndAlwaysHoldT
     AppModelTesting rig;
     EXPECT_EQ(rig->translation().translationChoices(), (std::vector<D>{D::vietnamese, D::english}));
 
-    rig->translation().enabledTranslationLanguages.set(Languages{D::vietnamese});
-    rig->translation().translationDestination.set(D::german);
+    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::vietnamese});
+    Staging::set(rig->translation().translationDestination, D::german);
     PreferenceSpy spy(rig);
     EXPECT_TRUE(rig->translation().setTranslationLanguage(D::japanese, true));
     EXPECT_EQ(rig->translation().translationChoices(),
@@ -226,18 +226,18 @@ TEST(AppModelTranslationPreferences, AutomaticTranslationDownloadsWarmsUpFeedsTh
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->translation().translationEngine.set(c.state);
+        Staging::set(rig->translation().translationEngine, c.state);
         // A stale plan shows each re-plan as an announcement.
-        rig->translation().translationPlan.set(Plan::afterRecording);
+        Staging::set(rig->translation().translationPlan, Plan::afterRecording);
         PreferenceSpy spy(rig);
-        rig->translation().autoTranslateTranscript.set(true);
+        Staging::set(rig->translation().autoTranslateTranscript, true);
         EXPECT_EQ(spy.calls, c.on) << c.what;
-        rig->translation().autoTranslateTranscript.set(true);
+        Staging::set(rig->translation().autoTranslateTranscript, true);
         EXPECT_EQ(spy.calls, c.on) << c.what;
 
-        rig->translation().translationPlan.set(Plan::afterRecording);
+        Staging::set(rig->translation().translationPlan, Plan::afterRecording);
         spy.calls.clear();
-        rig->translation().autoTranslateTranscript.set(false);
+        Staging::set(rig->translation().autoTranslateTranscript, false);
         EXPECT_EQ(spy.calls, (std::vector<std::string>{"plan", "saved"})) << c.what;
         EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run) << c.what;
     }
@@ -246,20 +246,21 @@ TEST(AppModelTranslationPreferences, AutomaticTranslationDownloadsWarmsUpFeedsTh
 TEST(AppModelTranslationPreferences, AnEqualAssignmentWritesNothingAndAChangeWritesOnce) {
     AppModelTesting rig;
     PreferenceSpy spy(rig);
-    rig->translation().translationDisplayMode.set(TranslationDisplayMode::sideBySide);
-    rig->translation().refineParagraphTranslations.set(false);
-    rig->translation().enabledTranslationLanguages.set(Languages{D::vietnamese, D::english});
-    rig->translation().translationDestination.set(D::vietnamese);
-    rig->translation().autoTranslateTranscript.set(false);
+    Staging::set(rig->translation().translationDisplayMode, TranslationDisplayMode::sideBySide);
+    Staging::set(rig->translation().refineParagraphTranslations, false);
+    Staging::set(rig->translation().enabledTranslationLanguages,
+                 Languages{D::vietnamese, D::english});
+    Staging::set(rig->translation().translationDestination, D::vietnamese);
+    Staging::set(rig->translation().autoTranslateTranscript, false);
     EXPECT_TRUE(spy.calls.empty());
 
-    rig->translation().translationDisplayMode.set(TranslationDisplayMode::inline_);
+    Staging::set(rig->translation().translationDisplayMode, TranslationDisplayMode::inline_);
     EXPECT_EQ(spy.calls, std::vector<std::string>{"saved"});
-    rig->translation().refineParagraphTranslations.set(true);
+    Staging::set(rig->translation().refineParagraphTranslations, true);
     EXPECT_EQ(spy.count("saved"), 2);
-    rig->translation().enabledTranslationLanguages.set(Languages{D::english});
+    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::english});
     EXPECT_EQ(spy.count("saved"), 3);
-    rig->translation().translationDestination.set(D::english);
+    Staging::set(rig->translation().translationDestination, D::english);
     EXPECT_EQ(spy.count("saved"), 4);
     EXPECT_EQ(rig->translations().target(), "en");
 }
@@ -271,14 +272,14 @@ TEST(AppModelTranslationPreferences, TheResidencyReplansAndIsToldOnlyWhenBudgetO
         told.push_back(residency);
     };
     const ModelResidency start = rig->modelResidency.get();
-    rig->modelResidency.set(start);
+    Staging::set(rig->modelResidency, start);
     EXPECT_TRUE(told.empty());
 
     const ModelResidency smaller{ModelMemoryBudget::gb2, start.physicalMemory};
-    rig->modelResidency.set(smaller);
+    Staging::set(rig->modelResidency, smaller);
     const ModelResidency otherMachine{ModelMemoryBudget::gb2, 8ULL << 30};
-    rig->modelResidency.set(otherMachine);
-    rig->modelResidency.set(otherMachine);
+    Staging::set(rig->modelResidency, otherMachine);
+    Staging::set(rig->modelResidency, otherMachine);
     EXPECT_EQ(told, (std::vector<ModelResidency>{smaller, otherMachine}));
 }
 
@@ -323,7 +324,7 @@ TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
         rig->hooks.onCancelTranslationDownload = [&] {
             order.push_back("cancel " + rig->translation().translationEngine.get().label());
         };
-        rig->translation().translationEngine.set(c.state);
+        Staging::set(rig->translation().translationEngine, c.state);
         rig->translation().cancelTranslationDownload();
         EXPECT_EQ(order.size(), c.cancels ? 1u : 0u) << c.what;
         EXPECT_EQ(rig->translation().translationEngine.get(),
@@ -336,7 +337,7 @@ TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
     rig->hooks.onCancelTranslationDownload = [&] {
         seen = rig->translation().translationEngine.get();
     };
-    rig->translation().translationEngine.set(EngineState::downloading({}));
+    Staging::set(rig->translation().translationEngine, EngineState::downloading({}));
     rig->translation().cancelTranslationDownload();
     EXPECT_EQ(seen, EngineState::downloading({}));
 }
@@ -363,7 +364,7 @@ struct StoredMeetings {
     // The restored paragraphs, emptied for the next step.
     std::map<std::string, std::string> takeRestored() {
         std::map<std::string, std::string> restored = rig->translation().translatedParagraphs.get();
-        rig->translation().translatedParagraphs.set(std::map<std::string, std::string>{});
+        Staging::set(rig->translation().translatedParagraphs, std::map<std::string, std::string>{});
         return restored;
     }
 };
@@ -375,9 +376,9 @@ TEST(AppModelTranslationPreferences, ShowingAMeetingOrAnotherOfItsTabsRestoresIt
     StoredMeetings world(Screen::detail("a", DetailTab::summary));
     EXPECT_EQ(world.takeRestored(), Shown{});
 
-    world.rig->navigation().screen.set(Screen::detail("a", DetailTab::transcript));
+    Staging::set(world.rig->navigation().screen, Screen::detail("a", DetailTab::transcript));
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
-    world.rig->navigation().screen.set(Screen::detail("a", DetailTab::transcript));
+    Staging::set(world.rig->navigation().screen, Screen::detail("a", DetailTab::transcript));
     EXPECT_EQ(world.takeRestored(), Shown{});
     world.rig->navigation().setDetailTab(DetailTab::summary);
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
@@ -393,14 +394,15 @@ TEST(AppModelTranslationPreferences, StoredValuesAppliedAtLaunchRetargetWithoutD
     AppModelTesting rig;
     int downloads = 0;
     rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    rig->translation().translationPlan.set(Plan::afterRecording);
+    Staging::set(rig->translation().translationPlan, Plan::afterRecording);
     // What the composition root applies before it installs the callbacks.
-    rig->translation().autoTranslateTranscript.set(true);
-    rig->translation().translationDisplayMode.set(TranslationDisplayMode::translationOnly);
-    rig->translation().refineParagraphTranslations.set(true);
-    rig->modelResidency.set(ModelResidency{ModelMemoryBudget::gb4, 16ULL << 30});
-    rig->translation().enabledTranslationLanguages.set(Languages{D::english, D::french});
-    rig->translation().translationDestination.set(D::french);
+    Staging::set(rig->translation().autoTranslateTranscript, true);
+    Staging::set(rig->translation().translationDisplayMode,
+                 TranslationDisplayMode::translationOnly);
+    Staging::set(rig->translation().refineParagraphTranslations, true);
+    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::gb4, 16ULL << 30});
+    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::english, D::french});
+    Staging::set(rig->translation().translationDestination, D::french);
     EXPECT_EQ(downloads, 0);
     EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::loading());
     EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run);
@@ -445,7 +447,7 @@ TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        rig->translation().enabledTranslationLanguages.set(c.enabled);
+        Staging::set(rig->translation().enabledTranslationLanguages, c.enabled);
         const auto chips =
             translationLanguageChips(rig->translation().enabledTranslationLanguages.get());
         ASSERT_EQ(chips.size(), 15u) << c.what;

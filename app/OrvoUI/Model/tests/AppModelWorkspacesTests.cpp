@@ -110,8 +110,8 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        w->navigation().sheet.set(c.renaming ? SheetKind::renameFolder(*c.renaming)
-                                             : SheetKind::newFolder({}));
+        Staging::set(w->navigation().sheet,
+                     c.renaming ? SheetKind::renameFolder(*c.renaming) : SheetKind::newFolder({}));
         const auto result = c.renaming ? w->workspaces().renameFolder(*c.renaming, c.name)
                                        : w->workspaces().createFolder(c.name, std::nullopt, false);
         EXPECT_EQ(result, c.problem) << c.what;
@@ -126,7 +126,7 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
     EXPECT_EQ(w->workspaces().renameFolder("f1", "q1"), std::nullopt);
     EXPECT_EQ(w->workspaces().folder("f1")->name, "q1");
     // No toast for a rename; a rename sheet of another workspace stays open.
-    w->navigation().sheet.set(SheetKind::renameFolder("f3"));
+    Staging::set(w->navigation().sheet, SheetKind::renameFolder("f3"));
     EXPECT_EQ(w->workspaces().renameFolder("f2", "Renamed"), std::nullopt);
     EXPECT_EQ(w->navigation().sheet.get(), SheetKind::renameFolder("f3"));
 
@@ -142,9 +142,9 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
     WorkspaceRig w;
     SidebarOutlineState collapsed;
     collapsed.foldersExpanded = false;
-    w->workspaces().sidebarOutline.set(collapsed);
+    Staging::set(w->workspaces().sidebarOutline, collapsed);
     w.outlines.clear();
-    w->navigation().sheet.set(SheetKind::newFolder("u1"));
+    Staging::set(w->navigation().sheet, SheetKind::newFolder("u1"));
 
     EXPECT_EQ(w->workspaces().createFolder("Q9", "u1", false), std::nullopt);
 
@@ -161,7 +161,7 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
 TEST(AppModelWorkspaces, CreatingForRecordingFilesTheRecordedMeetingAtOnce) {
     WorkspaceRig w;
     w.record("u1");
-    w->navigation().sheet.set(SheetKind::of(SheetKind::Kind::newRecordingFolder));
+    Staging::set(w->navigation().sheet, SheetKind::of(SheetKind::Kind::newRecordingFolder));
 
     EXPECT_EQ(w->workspaces().createFolder("Q9", std::nullopt, true), std::nullopt);
 
@@ -175,8 +175,8 @@ TEST(AppModelWorkspaces, CreatingForRecordingFilesTheRecordedMeetingAtOnce) {
 
 TEST(AppModelWorkspaces, CreatingOtherwiseOpensTheLibraryOnIt) {
     WorkspaceRig w;
-    w->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
-    w->navigation().sheet.set(SheetKind::newFolder({}));
+    Staging::set(w->library().meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
+    Staging::set(w->navigation().sheet, SheetKind::newFolder({}));
 
     EXPECT_EQ(w->workspaces().createFolder(" Q9 ", std::nullopt, false), std::nullopt);
 
@@ -205,7 +205,7 @@ TEST(AppModelWorkspaces, DeletingCountsTheLibrarysMeetingsInIt) {
         for (const auto& id : c.filed) w.store().moveMeeting(id, "f3");
         // Hidden by a pending swipe deletion: not the library's, not counted.
         w.store().moveMeeting("m2", "f3");
-        w->library().pendingMeetingDeletions.set(std::set<std::string>{"m2"});
+        Staging::set(w->library().pendingMeetingDeletions, std::set<std::string>{"m2"});
         w->workspaces().deleteFolder("f3");
         EXPECT_EQ(w->toasts().toast(), c.toast);
         EXPECT_EQ(w->toasts().toastUndo(), nullptr);
@@ -216,14 +216,14 @@ TEST(AppModelWorkspaces, DeletingCountsTheLibrarysMeetingsInIt) {
 TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
     WorkspaceRig w;
     w->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
-    w->ask().askFolderID.set("f1");
-    w->library().recordingFolderChoice.set(FolderScope::folder("f1"));
+    Staging::set(w->ask().askFolderID, "f1");
+    Staging::set(w->library().recordingFolderChoice, FolderScope::folder("f1"));
     w->workspaces().setRecordingFolder("f1");
     SidebarOutlineState outline;
     outline.expandedFolderIDs = {"f1", "f2"};
     outline.meetingOrder["f1"] = {"m2", "m1"};
-    w->workspaces().sidebarOutline.set(outline);
-    w->navigation().sheet.set(SheetKind::deleteFolder("f1"));
+    Staging::set(w->workspaces().sidebarOutline, outline);
+    Staging::set(w->navigation().sheet, SheetKind::deleteFolder("f1"));
 
     w->workspaces().deleteFolder("f1");
 
@@ -240,8 +240,8 @@ TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
 
     // The search filter follows the library's new workspace, whatever it is.
     WorkspaceRig other;
-    other->searchFilters.set(SearchFilters{.folder = FolderScope::folder("f2")});
-    other->navigation().sheet.set(SheetKind::renameFolder("f3"));
+    Staging::set(other->searchFilters, SearchFilters{.folder = FolderScope::folder("f2")});
+    Staging::set(other->navigation().sheet, SheetKind::renameFolder("f3"));
     other->workspaces().deleteFolder("f2");
     EXPECT_EQ(other->library().libraryFolder.get(), std::nullopt);
     EXPECT_EQ(other->searchFilters.get().folder, std::nullopt);
@@ -259,13 +259,13 @@ TEST(AppModelWorkspaces, DeletingTheRecordingWorkspaceLeavesTheRecordingUnfiledU
     w->workspaces().selectLibraryFolder(FolderScope::folder("f2"));
     EXPECT_EQ(w->workspaces().recordingFolderID(), std::nullopt);
     // As the completion does.
-    w->library().recordingFolderChoice.set(std::nullopt);
+    Staging::set(w->library().recordingFolderChoice, std::nullopt);
     EXPECT_EQ(w->workspaces().recordingFolderID(), "f2");
 }
 
 TEST(AppModelWorkspaces, DeletingAMissingWorkspaceOnlyClosesTheSheet) {
     WorkspaceRig w;
-    w->navigation().sheet.set(SheetKind::deleteFolder("zz"));
+    Staging::set(w->navigation().sheet, SheetKind::deleteFolder("zz"));
     w->workspaces().deleteFolder("zz");
     EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
     EXPECT_TRUE(w.store().folderCalls.empty());
@@ -357,7 +357,7 @@ TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
         SidebarOutlineState collapsed;
         collapsed.meetingsExpanded = false;
         collapsed.foldersExpanded = false;
-        w->workspaces().sidebarOutline.set(collapsed);
+        Staging::set(w->workspaces().sidebarOutline, collapsed);
         w.outlines.clear();
 
         EXPECT_EQ(w->workspaces().dropMeeting(c.dragged, c.target), c.taken) << c.what;
@@ -445,8 +445,8 @@ TEST(AppModelWorkspaces, TheRecordingWorkspaceFollowsTheChoiceElseTheLibrarysWor
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        w->library().recordingFolderChoice.set(c.choice);
-        w->library().libraryFolder.set(c.library);
+        Staging::set(w->library().recordingFolderChoice, c.choice);
+        Staging::set(w->library().libraryFolder, c.library);
         EXPECT_EQ(w->workspaces().recordingFolderID(), c.expected) << c.what;
     }
 }
@@ -488,7 +488,7 @@ TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
     EXPECT_EQ(w->navigation().sheet.get(), SheetKind::newFolder("m1"));
     EXPECT_NE(w->navigation().sheet.get(), SheetKind::newFolder(std::nullopt));
 
-    w->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
+    Staging::set(w->library().meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
     w->workspaces().openLibraryFolder(FolderScope::unfiled());
     EXPECT_EQ(w->library().meetingsFolder.get(), std::nullopt);
     EXPECT_EQ(w->searchFilters.get().folder, FolderScope::unfiled());
@@ -497,7 +497,7 @@ TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
 
 TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
     WorkspaceRig w;
-    w->ask().askAllMeetings.set(true);
+    Staging::set(w->ask().askAllMeetings, true);
     w->workspaces().askAcrossFolder("zz");
     EXPECT_EQ(w->ask().askFolderID.get(), std::nullopt);
     EXPECT_EQ(w->navigation().screen.get(), Screen{});
@@ -509,7 +509,8 @@ TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
     EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::ask});
 
     WorkspaceRig talking;
-    talking->ask().askTurns.set(std::vector<AskTurn>{{1, "What next?", AskScope::allMeetings()}});
+    Staging::set(talking->ask().askTurns,
+                 std::vector<AskTurn>{{1, "What next?", AskScope::allMeetings()}});
     talking->workspaces().askAcrossFolder("f2");
     EXPECT_TRUE(talking->ask().askHasAnswer.get());
 }

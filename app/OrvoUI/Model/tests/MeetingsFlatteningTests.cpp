@@ -157,7 +157,8 @@ TEST(MeetingsFlattening, NoWorkspacesIsOneUnfiledGroup) {
 
 TEST(MeetingsFlattening, SmartWorkspaceKeepsOnlyMatchingGroupsWithTheirCounts) {
     FlatteningRig rig;
-    rig.testing.model->library().meetingsFolder.set(SmartFolder(SmartFolder::Kind::starred()));
+    Staging::set(rig.testing.model->library().meetingsFolder,
+                 SmartFolder(SmartFolder::Kind::starred()));
     EXPECT_EQ(rig.flatten(MeetingsLayout::list),
               (Shape{"G:f2:Design:1", "M:m2", "G:unfiled:Unfiled:1", "M:m5"}));
 }
@@ -233,7 +234,7 @@ TEST(MeetingsFlattening, EmptyListsHaveNoHeadersAndTheirNote) {
             testing.model->workspaces().selectLibraryFolder(c.scope);
         }
         if (!c.scope) testing.store->deleteMeeting("other");
-        testing.model->library().meetingsFolder.set(c.smart);
+        Staging::set(testing.model->library().meetingsFolder, c.smart);
         const MeetingsFlattening::Input input = MeetingsFlattening::read(*testing.model);
         EXPECT_EQ(input.shownCount(), 0u) << c.name;
         EXPECT_TRUE(MeetingsFlattening::flatten(input).empty()) << c.name;

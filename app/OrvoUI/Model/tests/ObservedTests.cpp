@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 using OrvoUI::Model::Announce;
 using OrvoUI::Model::Observed;
 
@@ -49,28 +51,28 @@ TEST(Observed, AHookRunsAfterEveryWriteWithTheOldValueAndItsCallbackOnlyOnAChang
         std::vector<double> told;
     };
     const Case cases[] = {
-        {"equal", [&] { owner.widths.set(Widths{}); }, 0, {}, {}},
+        {"equal", [&] { Staging::set(owner.widths, Widths{}); }, 0, {}, {}},
         {"different",
          [&] {
-             owner.widths.set(Widths{{"sidebar", 240}});
+             Staging::set(owner.widths, Widths{{"sidebar", 240}});
          },
          1,
          {},
          {240}},
         {"equal again",
          [&] {
-             owner.widths.set(Widths{{"sidebar", 240}});
+             Staging::set(owner.widths, Widths{{"sidebar", 240}});
          },
          0,
          {{"sidebar", 240}},
          {240}},
         {"in place, changed",
-         [&] { owner.widths.modify([](Widths& w) { w["sidebar"] = 300; }); },
+         [&] { Staging::modify(owner.widths, [](Widths& w) { w["sidebar"] = 300; }); },
          1,
          {{"sidebar", 240}},
          {240, 300}},
         {"in place, unchanged",
-         [&] { owner.widths.modify([](Widths&) {}); },
+         [&] { Staging::modify(owner.widths, [](Widths&) {}); },
          1,
          {{"sidebar", 300}},
          {240, 300}},

@@ -191,7 +191,7 @@ TEST(OnboardingRules, ProgressReadsBytesElseARoundedPercentageElsePreparing) {
 struct AdvanceRig {
     explicit AdvanceRig(std::int64_t step = 2) {
         rig.device->setSpeechModels(speechWithMissing({}));
-        rig->onboarding().onboardingStep.set(step);
+        Staging::set(rig->onboarding().onboardingStep, step);
         controller.onChange = [this] { ++changes; };
     }
     AppModelTesting rig;

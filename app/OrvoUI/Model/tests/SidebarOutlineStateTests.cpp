@@ -201,19 +201,19 @@ TEST(SidebarOutlineOrder, EveryRealChangeOnTheModelIsWrittenAndAnEqualOneIsNot) 
         ++writes;
     };
     const SidebarOutlineState first = testing->workspaces().sidebarOutline.get();
-    testing->workspaces().sidebarOutline.update(
-        [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
+    Staging::update(testing->workspaces().sidebarOutline,
+                    [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
     EXPECT_EQ(settings.stringArray(SidebarOutlineState::expandedFoldersKey),
               std::vector<std::string>{"f1"});
-    testing->workspaces().sidebarOutline.update(
-        [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
+    Staging::update(testing->workspaces().sidebarOutline,
+                    [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
     EXPECT_EQ(testing->workspaces().sidebarOutline.get(), first);
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(settings.stringArray(SidebarOutlineState::expandedFoldersKey),
               std::vector<std::string>{});
 
     // Opening a section that is open already.
-    testing->workspaces().sidebarOutline.update(
-        [](SidebarOutlineState& o) { o.meetingsExpanded = true; });
+    Staging::update(testing->workspaces().sidebarOutline,
+                    [](SidebarOutlineState& o) { o.meetingsExpanded = true; });
     EXPECT_EQ(writes, 2);
 }

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -424,7 +426,7 @@ struct ActionItemsViewRig {
         return item && item->isVisible();
     }
     void showBoard() {
-        fixture.testing->navigation().actionView.set(Model::ActionView::board);
+        Staging::set(fixture.testing->navigation().actionView, Model::ActionView::board);
         harness.settle();
         harness.grab();
     }

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -66,7 +68,7 @@ struct PickerRig {
     explicit PickerRig(DesignSystem::EnvironmentOverrides environment = {},
                        Model::SizeClass sizeClass = Model::SizeClass::l) {
         const Model::LayoutSize size{1400, 900};
-        testing->layout().sizeClass.set(sizeClass);
+        Staging::set(testing->layout().sizeClass, sizeClass);
         testing.store->addFolder({"w-client", "Client — Kelvara", std::nullopt, std::nullopt, 0});
         testing.store->addFolder({"w-empty", "Empty room", std::nullopt, std::nullopt, 1});
         testing.store->addPerson({"zofia", "Zofia Marsk", "ZM", "Product Owner", 1});
@@ -267,7 +269,7 @@ TEST(AskScopeRenders, PickerAndPanelInLightAndDark) {
         PickerRig rig(environment);
         ASSERT_NE(rig.page, nullptr);
         rig.testing.store->setAIAllowed("lobby", false);
-        rig.testing->ask().askFolderID.set(std::string("w-client"));
+        Staging::set(rig.testing->ask().askFolderID, std::string("w-client"));
         rig.page->setProperty(
             "cites", QVariantList{QVariant::fromValue(App::Citation({"l1", "12:04", "loan"})),
                                   QVariant::fromValue(App::Citation({"l5", "12:30", "call"}))});

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -80,7 +82,7 @@ struct AskScreenRig {
             testing.store->addMeeting(askScreenMeeting("m2", "Client call", "Client"));
             testing.store->setAIAllowed("m1", true);
             testing.store->setAIAllowed("m2", false);
-            testing->ask().askHasAnswer.set(false);
+            Staging::set(testing->ask().askHasAnswer, false);
         }
         if (options.setUp) options.setUp(testing);
         harness.setEnvironment(options.environment);
@@ -166,8 +168,9 @@ TEST(AskScreenQml, ReturnSendsTheTrimmedDraftAndOnlyAnAcceptedOneEmptiesTheField
         EXPECT_EQ(rig.draft(), QStringLiteral("   "));
     }
     // AI off for the scope: the model asks for consent and the draft stays.
-    AskScreenRig off(
-        {.setUp = [](AppModelTesting& t) { t->ask().askMeetingID.set(std::string("m2")); }});
+    AskScreenRig off({.setUp = [](AppModelTesting& t) {
+        Staging::set(t->ask().askMeetingID, std::string("m2"));
+    }});
     ASSERT_NE(off.root, nullptr);
     off.harness.click(off.field());
     off.harness.type(QStringLiteral(" why friday "));
@@ -257,8 +260,8 @@ TEST(AskScreenQml, ANewTurnScrollsAndAnAnswerDoesNot) {
                                   turn.answer = answer;
                                   turns.push_back(turn);
                               }
-                              t->ask().askTurns.set(turns);
-                              t->ask().askHasAnswer.set(true);
+                              Staging::set(t->ask().askTurns, turns);
+                              Staging::set(t->ask().askHasAnswer, true);
                           },
                       .environment = still});
     ASSERT_NE(rig.root, nullptr);
@@ -297,8 +300,8 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
     {
         // Agent chosen without a runner: the ask content, no switch.
         AskScreenRig rig({.setUp = [](AppModelTesting& t) {
-            t->ask().agentEnabled.set(true);
-            t->ask().askMode.set(Model::AskMode::agent);
+            Staging::set(t->ask().agentEnabled, true);
+            Staging::set(t->ask().askMode, Model::AskMode::agent);
         }});
         ASSERT_NE(rig.root, nullptr);
         QQuickItem* ask = rig.item(QStringLiteral("ask.mode.ask"));
@@ -307,7 +310,7 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
         EXPECT_EQ(rig.model()->content(), QStringLiteral("empty"));
     }
     AskScreenRig rig({.setUp = [](AppModelTesting& t) {
-        t->ask().agentEnabled.set(true);
+        Staging::set(t->ask().agentEnabled, true);
         t->agent().runner = [](std::string, Model::AgentSession&)
             -> QCoro::Task<std::optional<Model::AgentSession::Result>> { co_return std::nullopt; };
     }});
@@ -367,8 +370,9 @@ TEST(AskScreenQml, TabReachesEveryControlAndThePickerOpensWithSpaceAndClosesWith
 }
 
 TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
-    AskScreenRig rig(
-        {.setUp = [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("w1")); }});
+    AskScreenRig rig({.setUp = [](AppModelTesting& t) {
+        Staging::set(t->ask().askFolderID, std::string("w1"));
+    }});
     ASSERT_NE(rig.root, nullptr);
     EXPECT_TRUE(rig.showsText(QStringLiteral("Product")));
     EXPECT_TRUE(rig.showsText(
@@ -384,7 +388,7 @@ TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
 
 TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
     AskScreenRig rig({.sample = true, .setUp = [](AppModelTesting& t) {
-                          t->ask().askFolderID.set(std::string("f-kelvara"));
+                          Staging::set(t->ask().askFolderID, std::string("f-kelvara"));
                       }});
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* button = rig.item(QStringLiteral("ask.scope"));
@@ -402,7 +406,7 @@ TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
 TEST(AskScreenQml, LongTextsStayOnOneLineInTheChipAndWrapWithinTheColumn) {
     const std::string longName(60, 'W');
     AskScreenRig rig({.width = 1800, .workspaceName = longName, .setUp = [](AppModelTesting& t) {
-                          t->ask().askFolderID.set(std::string("w1"));
+                          Staging::set(t->ask().askFolderID, std::string("w1"));
                           Model::AskTurn turn;
                           turn.id = 1;
                           turn.question = "Long?";
@@ -410,8 +414,8 @@ TEST(AskScreenQml, LongTextsStayOnOneLineInTheChipAndWrapWithinTheColumn) {
                           Model::Answer answer;
                           for (int word = 0; word < 200; ++word) answer.text += "answer ";
                           turn.answer = answer;
-                          t->ask().askTurns.set({turn});
-                          t->ask().askHasAnswer.set(true);
+                          Staging::set(t->ask().askTurns, {turn});
+                          Staging::set(t->ask().askHasAnswer, true);
                       }});
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* chipText = nullptr;
@@ -459,9 +463,9 @@ TEST(AskScreenQml, GeometryOnBothSidesOfEveryWidthClassBoundary) {
                               answer.text = "Friday.";
                               answer.cites = {Model::Citation("l1", "00:05", "m1")};
                               turn.answer = answer;
-                              t->ask().askTurns.set({turn});
-                              t->ask().askHasAnswer.set(true);
-                              t->layout().openInspectors.set({Model::Panel::askSources});
+                              Staging::set(t->ask().askTurns, {turn});
+                              Staging::set(t->ask().askHasAnswer, true);
+                              Staging::set(t->layout().openInspectors, {Model::Panel::askSources});
                           }});
         ASSERT_NE(rig.root, nullptr);
         QQuickItem* card = rig.part("composer")->property("card").value<QQuickItem*>();
@@ -488,9 +492,11 @@ TEST(AskScreenQml, RendersLightAndDarkAtEachWidth) {
         {"empty-s", 800, false, {}},
         {"empty-m", 1100, false, {}},
         {"workspace-l", 1400, false,
-         [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("w1")); }},
+         [](AppModelTesting& t) { Staging::set(t->ask().askFolderID, std::string("w1")); }},
         {"demo-xl", 1700, true,
-         [](AppModelTesting& t) { t->layout().openInspectors.set({Model::Panel::askSources}); }},
+         [](AppModelTesting& t) {
+             Staging::set(t->layout().openInspectors, {Model::Panel::askSources});
+         }},
         {"demo-xs", 600, true, {}},
     };
     for (const Case& c : cases) {

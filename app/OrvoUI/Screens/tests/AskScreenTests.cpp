@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -118,28 +120,29 @@ TEST(AskScreenRules, ScopeTitlesSuggestionsAndTheAIButtonFollowTheLibrary) {
         {"empty library", false, [](AppModelTesting&) {}, "", "", false, {}, "", recordFirst},
         {"empty library, all meetings",
          false,
-         [](AppModelTesting& t) { t->ask().askAllMeetings.set(true); },
+         [](AppModelTesting& t) { Staging::set(t->ask().askAllMeetings, true); },
          "All meetings",
          "All meetings",
          false,
          {},
          "",
          recordFirst},
-        {"all meetings", true, [](AppModelTesting& t) { t->ask().askAllMeetings.set(true); },
-         "All meetings", "All meetings", true, allQuestions, "All meetings", cite},
+        {"all meetings", true,
+         [](AppModelTesting& t) { Staging::set(t->ask().askAllMeetings, true); }, "All meetings",
+         "All meetings", true, allQuestions, "All meetings", cite},
         {"the first meeting by default", true, [](AppModelTesting&) {}, "Weekly product sync",
          "Weekly product sync", true, meetingQuestions, "Weekly sync", cite},
         {"a workspace", true,
-         [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("w1")); }, "Product",
-         "Product", true, workspaceQuestions, "Product", cite},
+         [](AppModelTesting& t) { Staging::set(t->ask().askFolderID, std::string("w1")); },
+         "Product", "Product", true, workspaceQuestions, "Product", cite},
         {"a deleted workspace falls back", true,
          [](AppModelTesting& t) {
-             t->ask().askFolderID.set(std::string("w1"));
+             Staging::set(t->ask().askFolderID, std::string("w1"));
              t.store->deleteFolder("w1");
          },
          "Weekly product sync", "Weekly product sync", true, meetingQuestions, "Weekly sync", cite},
         {"a chosen meeting", true,
-         [](AppModelTesting& t) { t->ask().askMeetingID.set(std::string("m2")); },
+         [](AppModelTesting& t) { Staging::set(t->ask().askMeetingID, std::string("m2")); },
          "Retro of sprint 12", "Retro of sprint 12", true, meetingQuestions, "Retro", cite},
     };
     for (const Case& c : cases) {
@@ -192,7 +195,7 @@ TEST(AskScreenRules, TheDemoLibraryShowsItsAnswerUntilAWorkspaceIsChosen) {
     EXPECT_EQ(view.content, AskContent::empty);
     EXPECT_FALSE(view.historyRows[1].selected);
 
-    testing->ask().askFolderID.set(std::string("f-kelvara"));
+    Staging::set(testing->ask().askFolderID, std::string("f-kelvara"));
     view = askScreenView(*testing, SizeClass::l, false);
     EXPECT_EQ(view.scopeTitle, "Client — Kelvara");
     EXPECT_EQ(view.toolbarTitle, "Client — Kelvara");
@@ -224,7 +227,7 @@ TEST(AskScreenRules, LastCitesComeFromTheNewestAnsweredTurn) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
         addAskLibrary(testing);
-        testing->ask().askTurns.set(c.turns);
+        Staging::set(testing->ask().askTurns, c.turns);
         EXPECT_EQ(askScreenView(*testing, SizeClass::l, false).lastCites, c.cites);
     }
 }
@@ -255,13 +258,13 @@ TEST(AskScreenRules, SourcesNeedAWideWindowAnAnswerTheInspectorAndCitations) {
         AppModelTesting testing(AppModelTesting::Options{.sampleStore = c.sample});
         if (!c.sample) {
             addAskLibrary(testing);
-            testing->ask().askTurns.set(
-                {askTurn(1, c.cites ? std::vector{a} : std::vector<Citation>{})});
+            Staging::set(testing->ask().askTurns,
+                         {askTurn(1, c.cites ? std::vector{a} : std::vector<Citation>{})});
         }
-        testing->ask().askHasAnswer.set(c.hasAnswer);
+        Staging::set(testing->ask().askHasAnswer, c.hasAnswer);
         std::set<Model::Panel> open;
         if (c.inspector) open.insert(Model::Panel::askSources);
-        testing->layout().openInspectors.set(open);
+        Staging::set(testing->layout().openInspectors, open);
         EXPECT_EQ(askScreenView(*testing, c.sizeClass, false).showsSources, c.shows);
     }
 }
@@ -277,7 +280,7 @@ TEST(AskScreenRules, HistoryShowsByWidthClassAndListsQuestionsNewestFirst) {
                   wide || sizeClass == SizeClass::m);
     }
     EXPECT_TRUE(askScreenView(*testing, SizeClass::l, false).historyRows.empty());
-    testing->ask().askTurns.set({askTurn(1, std::nullopt), askTurn(2, std::nullopt)});
+    Staging::set(testing->ask().askTurns, {askTurn(1, std::nullopt), askTurn(2, std::nullopt)});
     const auto rows = askScreenView(*testing, SizeClass::l, false).historyRows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (AskHistoryRow{"Today", true, false, false}));
@@ -303,15 +306,15 @@ TEST(AskScreenRules, AgentContentNeedsTheSwitchAndARunner) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
         addAskLibrary(testing);
-        testing->ask().askTurns.set({askTurn(1, std::nullopt)});
-        testing->ask().agentEnabled.set(c.enabled);
+        Staging::set(testing->ask().askTurns, {askTurn(1, std::nullopt)});
+        Staging::set(testing->ask().agentEnabled, c.enabled);
         if (c.runner) {
             testing->agent().runner = [](std::string, Model::AgentSession&)
                 -> QCoro::Task<std::optional<Model::AgentSession::Result>> {
                 co_return std::nullopt;
             };
         }
-        testing->ask().askMode.set(Model::AskMode::agent);
+        Staging::set(testing->ask().askMode, Model::AskMode::agent);
         const AskScreenView view = askScreenView(*testing, SizeClass::l, false);
         EXPECT_EQ(view.showsModeSwitch, c.switchShown);
         EXPECT_EQ(view.content, c.content);
@@ -347,7 +350,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"one meeting, AI off",
          false,
          true,
-         [](AppModelTesting& t) { t->ask().askMeetingID.set(std::string("m3")); },
+         [](AppModelTesting& t) { Staging::set(t->ask().askMeetingID, std::string("m3")); },
          {"Client", "AI off"},
          AskChipTone::local,
          "Ask about Client…",
@@ -356,7 +359,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"all meetings",
          false,
          true,
-         [](AppModelTesting& t) { t->ask().askAllMeetings.set(true); },
+         [](AppModelTesting& t) { Staging::set(t->ask().askAllMeetings, true); },
          {"All meetings", allContext},
          AskChipTone::fill,
          "Ask across your meetings…",
@@ -366,8 +369,8 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
          false,
          true,
          [](AppModelTesting& t) {
-             t->ask().askAllMeetings.set(true);
-             t->ask().askFolderID.set(std::string("w1"));
+             Staging::set(t->ask().askAllMeetings, true);
+             Staging::set(t->ask().askFolderID, std::string("w1"));
          },
          {"Product", workspaceContext},
          AskChipTone::fill,
@@ -395,7 +398,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"demo library in a workspace",
          true,
          false,
-         [](AppModelTesting& t) { t->ask().askFolderID.set(std::string("f-kelvara")); },
+         [](AppModelTesting& t) { Staging::set(t->ask().askFolderID, std::string("f-kelvara")); },
          {"Client — Kelvara", workspaceContext},
          AskChipTone::fill,
          "Ask across Client — Kelvara…",
@@ -435,7 +438,7 @@ TEST(AskComposerRules, TheScopeButtonOpensThePickerAndTheDemoWorkspaceButtonLeav
         EXPECT_EQ(view.scopeValue, "Weekly product sync");
     }
     AppModelTesting demo(AppModelTesting::Options{.sampleStore = true});
-    demo->ask().askFolderID.set(std::string("f-kelvara"));
+    Staging::set(demo->ask().askFolderID, std::string("f-kelvara"));
     AskScreenModel screen;
     screen.setModel(demo.model);
     ASSERT_EQ(screen.view().chips[0].action, AskChipAction::leaveWorkspace);
@@ -474,7 +477,7 @@ TEST(AskScreenModelActions, ADemoSuggestionBeforeAskingOnlyShowsTheAnswer) {
 
     // In a workspace the suggestion is asked for real, in the current scope.
     testing.ask->holdCalls = true;
-    testing->ask().askFolderID.set(std::string("f-kelvara"));
+    Staging::set(testing->ask().askFolderID, std::string("f-kelvara"));
     screen.suggest(1);
     ASSERT_EQ(testing->ask().askTurns.get().size(), 1u);
     EXPECT_EQ(testing->ask().askTurns.get()[0].question, "Which open questions are still open?");
@@ -498,7 +501,7 @@ TEST(AskScreenModelActions, ARealSuggestionAsksInTheCurrentScopeAndARefusalChang
     EXPECT_TRUE(testing->ask().askHasAnswer.get());
 
     // AI off for the scope: the model asks for consent, nothing is added.
-    testing->ask().askMeetingID.set(std::string("m3"));
+    Staging::set(testing->ask().askMeetingID, std::string("m3"));
     screen.suggest(0);
     EXPECT_EQ(testing->ask().askTurns.get().size(), 1u);
     EXPECT_TRUE(testing->aiAccess().aiAccessRequest.get().has_value());
@@ -508,14 +511,14 @@ TEST(AskScreenModelActions, ARealSuggestionAsksInTheCurrentScopeAndARefusalChang
 TEST(AskScreenModelNotifications, TellsOnlyWhatMovedAndFollowsTheStore) {
     AppModelTesting testing;
     addAskLibrary(testing);
-    testing->ask().askFolderID.set(std::string("w1"));
+    Staging::set(testing->ask().askFolderID, std::string("w1"));
     AskScreenModel screen;
     screen.setModel(testing.model);
     QSignalSpy changed(&screen, &AskScreenModel::changed);
     ASSERT_EQ(screen.view().chips[0].text, "Product");
 
     // A change the screen does not show tells nothing.
-    testing->navigation().searchQuery.set("budget");
+    Staging::set(testing->navigation().searchQuery, "budget");
     EXPECT_EQ(changed.count(), 0);
     screen.setSizeClass(static_cast<int>(SizeClass::m));
     EXPECT_EQ(changed.count(), 0);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -200,7 +202,7 @@ struct CatchUpRig {
         settle();
     }
     void show(AskTurn turn) {
-        testing->ask().catchUpTurn.set(std::move(turn));
+        Staging::set(testing->ask().catchUpTurn, std::move(turn));
         settle();
     }
 };
@@ -435,10 +437,10 @@ TEST(CatchUpPresenter, AccessFollowsWhatIsOnScreenAndReviewNeverTurnsAIOff) {
             meeting.title = "Planning";
             rig.testing.store->addMeeting(meeting, {});
             rig.testing.store->setAIAllowed("m1", c.meetingAI);
-            rig.testing->ask().askAllMeetings.set(true);
+            Staging::set(rig.testing->ask().askAllMeetings, true);
             Model::Screen ask;
             ask.kind = Model::Screen::Kind::ask;
-            rig.testing->navigation().screen.set(ask);
+            Staging::set(rig.testing->navigation().screen, ask);
             rig.settle();
         }
         EXPECT_EQ(rig.presenter->accessAllowed(), c.allowed);

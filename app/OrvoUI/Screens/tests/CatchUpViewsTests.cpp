@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -95,7 +97,7 @@ struct CatchUpViewRig {
         harness.settle();
     }
     void show(AskTurn turn) {
-        testing->ask().catchUpTurn.set(std::move(turn));
+        Staging::set(testing->ask().catchUpTurn, std::move(turn));
         draw();
     }
     QQuickItem* item(const QString& objectName) const { return harness.findItem(objectName); }
@@ -524,7 +526,7 @@ TEST(CatchUpViewsPictures, TheLiveAnswerScenesRenderAtEveryClass) {
     const AccountState demo = AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
     const auto withTurn = [](AskTurn turn) {
         return [turn](Model::AppModel& model, Model::SampleLiveSession&) {
-            model.ask().catchUpTurn.set(turn);
+            Staging::set(model.ask().catchUpTurn, turn);
         };
     };
     const Model::Screen live{Model::Screen::Kind::live};

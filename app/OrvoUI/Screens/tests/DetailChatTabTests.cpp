@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -153,7 +155,7 @@ struct ChatTabRig {
             testing.store->setAIAllowed("m1", options.aiOn);
         }
         if (!options.turns.empty()) {
-            testing->ask().chatTurns.set({{meetingID, options.turns}});
+            Staging::set(testing->ask().chatTurns, {{meetingID, options.turns}});
         }
         testing->navigation().go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
         harness.setEnvironment(options.environment);

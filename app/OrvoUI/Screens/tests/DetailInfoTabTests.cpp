@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -323,7 +325,7 @@ TEST(DetailInfoTabQml, CardsGridAndDeletionButtons) {
     EXPECT_TRUE(deleteAudio->isEnabled());
     rig.harness.click(deleteAudio);
     EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteAudio("m1"));
-    rig.testing->navigation().sheet.set(std::nullopt);
+    Staging::set(rig.testing->navigation().sheet, std::nullopt);
     // Keyboard: focus and Space.
     QQuickItem* deleteMeeting = rig.harness.findItem("detail.info.deleteMeeting");
     deleteMeeting->forceActiveFocus();

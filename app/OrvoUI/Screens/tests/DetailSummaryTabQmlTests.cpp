@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -174,14 +176,14 @@ const std::string twoDiagrams =
 TEST(DetailSummaryTabQml, TheWorkspaceAndTheComparisonAreaAreFoundAndSized) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
-        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.workspace")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.compare.card")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web")));
 
-    rig.testing->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
+    Staging::update(rig.testing->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
     rig.settle();
     QQuickItem* card = rig.item(QStringLiteral("summary.compare.card"));
     ASSERT_TRUE(card);
@@ -245,7 +247,7 @@ TEST(DetailSummaryTabQml, TheSourcesRailOpensInPlaceAndSlidesOnlyAfterwards) {
     SummaryTabQmlRig rig(
         [](AppModelTesting& t) {
             t.store->setStoredSummaryMarkdown("m1", "## Notes\n\n- Ship it.");
-            t->summaries().summarySourcesVisible.set(true);
+            Staging::set(t->summaries().summarySourcesVisible, true);
         },
         moving);
     QQuickItem* rail = rig.item(QStringLiteral("summary.sourcesRail"));
@@ -254,7 +256,7 @@ TEST(DetailSummaryTabQml, TheSourcesRailOpensInPlaceAndSlidesOnlyAfterwards) {
     ASSERT_TRUE(rig.state->railInline());
     EXPECT_NEAR(rail->x() + rail->width(), form->width(), 0.5);
 
-    rig.testing->summaries().summarySourcesVisible.set(false);
+    Staging::set(rig.testing->summaries().summarySourcesVisible, false);
     rig.settle();
     // Still on screen right after: it slides out instead of leaving at once.
     EXPECT_LT(rail->x(), form->width());
@@ -263,7 +265,7 @@ TEST(DetailSummaryTabQml, TheSourcesRailOpensInPlaceAndSlidesOnlyAfterwards) {
 TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "Ship it.");
-        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     QQuickItem* text = rig.editorText();
@@ -275,8 +277,8 @@ TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
     EXPECT_EQ(rig.state->draft(), QStringLiteral("Ship it. Today"));
     EXPECT_TRUE(rig.testing.store->summarySaves.empty());
 
-    rig.testing->summaries().summaryStyleChoice.update(
-        [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
+    Staging::update(rig.testing->summaries().summaryStyleChoice,
+                    [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.workspace")));
@@ -295,7 +297,7 @@ TEST(DetailSummaryTabQml, TheOverviewGivesWayToTheWebFormAndBack) {
         scene.width = 1280;
         SummaryTabQmlRig rig(
             [sizeClass](AppModelTesting& t) {
-                t->layout().sizeClass.set(sizeClass);
+                Staging::set(t->layout().sizeClass, sizeClass);
                 t.store->setStoredSummaryMarkdown(
                     "m1",
                     "## Decisions\n\n- Ship it.\n- Then test it.\n\n## Risks\n\n- Late vendor.");
@@ -305,8 +307,8 @@ TEST(DetailSummaryTabQml, TheOverviewGivesWayToTheWebFormAndBack) {
         ASSERT_TRUE(rig.shows(QStringLiteral("summary.overview")));
         for (const auto style :
              {Model::SummaryStyle::web, Model::SummaryStyle::text, Model::SummaryStyle::web}) {
-            rig.testing->summaries().summaryStyleChoice.update(
-                [style](auto& choices) { choices["m1"] = style; });
+            Staging::update(rig.testing->summaries().summaryStyleChoice,
+                            [style](auto& choices) { choices["m1"] = style; });
             rig.settle();
             const bool web = style == Model::SummaryStyle::web;
             EXPECT_EQ(rig.shows(QStringLiteral("summary.web")), web);
@@ -318,7 +320,7 @@ TEST(DetailSummaryTabQml, TheOverviewGivesWayToTheWebFormAndBack) {
 TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", twoDiagrams);
-        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.diagrams")));
@@ -348,8 +350,9 @@ TEST(DetailSummaryTabQml, TheDetailRouteDrawsWithTheAppsRenderersAndSaysWhyWitho
     meeting.title = "Launch review";
     testing.store->addMeeting(meeting);
     testing.store->setStoredSummaryMarkdown("m1", twoDiagrams);
-    testing->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
-    testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    Staging::set(testing->summaries().summaryViewMode, Model::SummaryViewMode::document);
+    Staging::set(testing->navigation().screen,
+                 Model::Screen::detail("m1", Model::DetailTab::summary));
     testing.executor.runQueued();
     App::AppBridge bridge{testing.model};
     Testing::QmlHarness harness;
@@ -419,8 +422,8 @@ TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
     ASSERT_EQ(longText.size(), Model::SummaryDocument::maximumCharacters);
     SummaryTabQmlRig rig([&](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", longText);
-        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
-        t->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
+        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
+        Staging::update(t->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
     });
     ASSERT_TRUE(rig.state);
     EXPECT_EQ(rig.state->draft().size(), static_cast<qsizetype>(longText.size()));
@@ -454,8 +457,8 @@ TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
 TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "Ship it.");
-        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
-        t->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
+        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
+        Staging::update(t->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
     });
     ASSERT_TRUE(rig.state);
     // Keys typed into the document reach the draft.
@@ -492,26 +495,26 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
         {"document",
          [&](AppModelTesting& t) {
              t.store->setStoredSummaryMarkdown("m1", document);
-             t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+             Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
          }},
         {"compare",
          [&](AppModelTesting& t) {
              t.store->setStoredSummaryMarkdown("m1", document);
-             t->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
+             Staging::update(t->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
          }},
         {"generating",
          [&](AppModelTesting& t) {
-             t->summaries().summaryJobs.update(
-                 [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
-             t->summaries().summaryJobStarted.update(
-                 [&](auto& map) { map["m1"] = t.wallTime - 12; });
+             Staging::update(t->summaries().summaryJobs,
+                             [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
+             Staging::update(t->summaries().summaryJobStarted,
+                             [&](auto& map) { map["m1"] = t.wallTime - 12; });
          }},
         {"diagrams",
          [&](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); }},
         {"web-empty",
          [&](AppModelTesting& t) {
-             t->summaries().summaryStyleChoice.update(
-                 [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
+             Staging::update(t->summaries().summaryStyleChoice,
+                             [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
          }},
     };
     for (const Form& form : forms) {
@@ -526,8 +529,8 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
                 scene.look.reduceMotion = true;
                 SummaryTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        t->layout().sizeClass.set(width < 700 ? Model::SizeClass::xs
-                                                              : Model::SizeClass::m);
+                        Staging::set(t->layout().sizeClass,
+                                     width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
                         form.prepare(t);
                     },
                     scene);

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -280,30 +282,32 @@ TEST(DetailSummaryTabPieces, EachStateOfTheMeetingShowsItsPiecesInColumnOrder) {
         if (c.sections) desk.rig.store->setSummary("m1", summaryTabSections());
         if (*c.stored) desk.rig.store->setStoredSummaryMarkdown("m1", c.stored);
         if (c.speakersChanged) desk.rig.store->speakersChangedMeetings.insert("m1");
-        desk.rig->summaries().summaryViewMode.set(c.mode);
+        Staging::set(desk.rig->summaries().summaryViewMode, c.mode);
         desk.open();
         const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
             "m1", desk.tab->draft().toStdString());
         if (c.translated == Translated::finished) {
-            desk.rig->summaryTranslation().summaryTranslations.update(
-                [&](auto& map) { map[key] = "Bản dịch"; });
+            Staging::update(desk.rig->summaryTranslation().summaryTranslations,
+                            [&](auto& map) { map[key] = "Bản dịch"; });
         }
         if (c.translated == Translated::draft) {
-            desk.rig->summaryTranslation().summaryTranslationDrafts.update([&](auto& map) {
-                map[key] = Model::SummaryTranslationDraft{"Bản", 1, 3, false, "r1"};
-            });
+            Staging::update(desk.rig->summaryTranslation().summaryTranslationDrafts,
+                            [&](auto& map) {
+                                map[key] = Model::SummaryTranslationDraft{"Bản", 1, 3, false, "r1"};
+                            });
         }
         if (c.job != Job::none) {
-            desk.rig->summaries().summaryJobs.update([&](auto& jobs) {
+            Staging::update(desk.rig->summaries().summaryJobs, [&](auto& jobs) {
                 jobs["m1"] = c.job == Job::generating
                                  ? AIJobStatus::generating()
                                  : AIJobStatus::failed(AIServiceError::signInRequired());
             });
         }
         if (c.comparing)
-            desk.rig->summaries().summaryCompare.update([](auto& map) { map["m1"] = 1; });
+            Staging::update(desk.rig->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
         if (*c.generationFor)
-            desk.rig->summaries().summaryGenerationRequest.set(std::string(c.generationFor));
+            Staging::set(desk.rig->summaries().summaryGenerationRequest,
+                         std::string(c.generationFor));
         desk.tab->setAssistantExpanded(c.assistant);
 
         EXPECT_EQ(desk.tab->shownPieces(), c.pieces);
@@ -326,8 +330,8 @@ TEST(DetailSummaryTabPieces, AStoredPageOpensTheWebFormUntilAStyleIsChosen) {
     EXPECT_TRUE(desk.tab->webForm());
 
     QSignalSpy form(desk.tab.get(), &DetailSummaryTabState::webFormChanged);
-    desk.rig->summaries().summaryStyleChoice.update(
-        [](auto& choices) { choices["m1"] = Model::SummaryStyle::text; });
+    Staging::update(desk.rig->summaries().summaryStyleChoice,
+                    [](auto& choices) { choices["m1"] = Model::SummaryStyle::text; });
     EXPECT_FALSE(desk.tab->webForm());
     EXPECT_EQ(desk.tab->shownPieces(), (QStringList{"controls", "overview"}));
     EXPECT_EQ(form.count(), 1);
@@ -342,18 +346,18 @@ TEST(DetailSummaryTabPieces, PiecesNotifyOnlyWhenTheirOwnValueChanges) {
     QSignalSpy controls(desk.tab.get(), &DetailSummaryTabState::showsControlsChanged);
 
     // Another meeting's job, then this meeting's twice.
-    desk.rig->summaries().summaryJobs.update(
-        [](auto& jobs) { jobs["m2"] = AIJobStatus::generating(); });
+    Staging::update(desk.rig->summaries().summaryJobs,
+                    [](auto& jobs) { jobs["m2"] = AIJobStatus::generating(); });
     EXPECT_EQ(job.count(), 0);
-    desk.rig->summaries().summaryJobs.update(
-        [](auto& jobs) { jobs["m1"] = AIJobStatus::generating(); });
-    desk.rig->summaries().summaryJobs.update(
-        [](auto& jobs) { jobs["m1"] = AIJobStatus::failed(AIServiceError::aiOff()); });
+    Staging::update(desk.rig->summaries().summaryJobs,
+                    [](auto& jobs) { jobs["m1"] = AIJobStatus::generating(); });
+    Staging::update(desk.rig->summaries().summaryJobs,
+                    [](auto& jobs) { jobs["m1"] = AIJobStatus::failed(AIServiceError::aiOff()); });
     EXPECT_EQ(job.count(), 1);
     EXPECT_EQ(desk.tab->jobError().isEmpty(), false);
 
-    desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
-    desk.rig->summaries().summaryViewMode.set(SummaryViewMode::overview);
+    Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
+    Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::overview);
     EXPECT_EQ(overview.count(), 2);
     EXPECT_EQ(controls.count(), 0);
 }
@@ -378,13 +382,13 @@ TEST(DetailSummaryTabRail, TheRailSitsBesideTheColumnFromMWithoutTheInspectorEls
                      << " the inspector");
         SummaryTabDesk desk;
         desk.rig.store->setSummary("m1", summaryTabSections());
-        desk.rig->layout().sizeClass.set(c.size);
+        Staging::set(desk.rig->layout().sizeClass, c.size);
         desk.open();
         desk.tab->setInspectorVisible(c.inspector);
         EXPECT_FALSE(desk.tab->railInline());
         EXPECT_FALSE(desk.tab->railFloating());
 
-        desk.rig->summaries().summarySourcesVisible.set(true);
+        Staging::set(desk.rig->summaries().summarySourcesVisible, true);
         EXPECT_EQ(desk.tab->railInline(), c.inlineRail);
         EXPECT_EQ(desk.tab->railFloating(), !c.inlineRail);
     }
@@ -432,7 +436,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
          [&](SummaryTabDesk& desk) {
              desk.type(stored + " Done.");
              desk.advance(0.2);
-             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
+             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
              EXPECT_EQ(desk.saves().size(), 1u);
              desk.advance(2);
          },
@@ -448,8 +452,8 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
         {"choosing the web form saves at once",
          [&](SummaryTabDesk& desk) {
              desk.type(stored + " Web.");
-             desk.rig->summaries().summaryStyleChoice.update(
-                 [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
+             Staging::update(desk.rig->summaries().summaryStyleChoice,
+                             [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
              EXPECT_EQ(desk.saves().size(), 1u);
              desk.advance(2);
          },
@@ -461,7 +465,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              desk.advance(0.35);
              EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
              desk.rig->toasts().dismissToast(false);
-             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
+             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
              EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
              desk.rig->toasts().dismissToast(false);
              desk.type(unsafe + " again");
@@ -475,12 +479,12 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              desk.type(stored + "x");
              desk.type(stored);
              desk.advance(0.35);
-             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
+             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
              desk.tab->setActive(false);
              desk.tab->setActive(true);
              desk.type(stored + " once");
              desk.advance(0.35);
-             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::overview);
+             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::overview);
              desk.tab->setActive(false);
          },
          {{"m1", (stored + " once").toStdString()}}},
@@ -517,7 +521,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              EXPECT_FALSE(desk.tab->proposalSources());
              EXPECT_EQ(desk.tab->documentKey(), QStringLiteral("m1#2"));
              desk.advance(2);
-             desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
+             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
          },
          {}},
     };
@@ -601,7 +605,8 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
     EXPECT_TRUE(calls->stops[0].stop_requested());
     EXPECT_FALSE(calls->stops[1].stop_requested());
 
-    desk.rig->translation().translationDestination.set(Model::TranslationDestination::english);
+    Staging::set(desk.rig->translation().translationDestination,
+                 Model::TranslationDestination::english);
     ASSERT_EQ(calls->meetings.size(), 3u);
     EXPECT_TRUE(calls->stops[1].stop_requested());
 
@@ -616,18 +621,20 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
 
     // Display off ends the run and asks nothing; on again asks once more.
     // The tab follows the user's choice on the model.
-    desk.rig->translation().translationDisplayMode.set(Model::TranslationDisplayMode::off);
+    Staging::set(desk.rig->translation().translationDisplayMode,
+                 Model::TranslationDisplayMode::off);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Off);
     EXPECT_TRUE(calls->stops[3].stop_requested());
     desk.tab->setTranslationRequest(3);
     EXPECT_EQ(calls->meetings.size(), 4u);
-    desk.rig->translation().translationDisplayMode.set(Model::TranslationDisplayMode::inline_);
+    Staging::set(desk.rig->translation().translationDisplayMode,
+                 Model::TranslationDisplayMode::inline_);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Inline);
     EXPECT_EQ(calls->meetings.size(), 5u);
 
     // Unrelated changes leave the run alone.
-    desk.rig->summaries().summarySourcesVisible.set(true);
-    desk.rig->summaries().summaryViewMode.set(SummaryViewMode::document);
+    Staging::set(desk.rig->summaries().summarySourcesVisible, true);
+    Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
     EXPECT_EQ(calls->meetings.size(), 5u);
     EXPECT_FALSE(calls->stops[4].stop_requested());
 
@@ -645,15 +652,15 @@ TEST(DetailSummaryTabTranslation, TheModelsRunIsAwaitedAndCancelledWithTheTab) {
         SCOPED_TRACE(cancelled ? "turned off while waiting" : "left to run");
         SummaryTabDesk desk;
         desk.rig.store->setStoredSummaryMarkdown("m1", "Summary");
-        desk.rig->summaryTranslation().summaryTranslationBusy.set(
-            true);  // another run holds the engine
+        Staging::set(desk.rig->summaryTranslation().summaryTranslationBusy,
+                     true);  // another run holds the engine
         desk.open();
         desk.tab->setTranslationEnabled(true);
         desk.rig.executor.runQueued();
         // The model's run waits in steps for the other one to end.
         EXPECT_GT(desk.rig.executor.timerCount(), 0u);
         if (cancelled) desk.tab->setTranslationEnabled(false);
-        desk.rig->summaryTranslation().summaryTranslationBusy.set(false);
+        Staging::set(desk.rig->summaryTranslation().summaryTranslationBusy, false);
         desk.advance(0.1);
         // Without an engine a run that goes on says so; a cancelled one
         // never starts.

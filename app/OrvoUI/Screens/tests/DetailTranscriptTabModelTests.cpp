@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -55,7 +57,8 @@ class DetailTranscriptTabModelTest : public ::testing::Test {
         testing.store->addPerson(Model::Person{"s1", "Design Review Lead", "D", "", 1});
         testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
         testing.store->addPerson(Model::Person{"s3", "Room 12", "R", "", 3});
-        testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::transcript));
+        Staging::set(testing->navigation().screen,
+                     Model::Screen::detail("m1", Model::DetailTab::transcript));
         tab.setModel(testing.model);
         tab.setMeetingID("m1");
     }
@@ -120,7 +123,7 @@ TEST_F(DetailTranscriptTabModelTest, ATapPlaysTheLineAndAskOpensChatOnlyOnADetai
     row(0).view().actions().onAsk("a");
     EXPECT_EQ(testing->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::chat));
-    testing->navigation().screen.set(Model::Screen{Model::Screen::Kind::meetings});
+    Staging::set(testing->navigation().screen, Model::Screen{Model::Screen::Kind::meetings});
     row(0).view().actions().onAsk("a");
     EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
 }
@@ -173,7 +176,7 @@ TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsC
 }
 
 TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMenuNamesTheMode) {
-    testing->translation().translationDisplayMode.set(Model::TranslationDisplayMode::off);
+    Staging::set(testing->translation().translationDisplayMode, Model::TranslationDisplayMode::off);
     EXPECT_EQ(tab.translateValue(), "Off");
     tab.translateAll();
     EXPECT_EQ(testing->translation().translationDisplayMode.get(),
@@ -208,21 +211,21 @@ TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptSaysWhereIts
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QString()) << "not waiting: nothing to say";
     QSignalSpy turns(&tab, &DetailTranscriptTabModel::turnsChanged);
-    testing->recording().transcriptProgress.set({{"m2", 0.0}});
+    Staging::set(testing->recording().transcriptProgress, {{"m2", 0.0}});
     EXPECT_GE(turns.count(), 1);
     EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcript pending"));
     EXPECT_EQ(tab.pendingBody(),
               QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
                              "transcript is made once they are installed."));
-    testing->recording().transcriptProgress.set({{"m2", 0.42}});
+    Staging::set(testing->recording().transcriptProgress, {{"m2", 0.42}});
     EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcribing \u00B7 42%"));
     EXPECT_EQ(tab.pendingBody(),
               QStringLiteral("The lines appear here once the transcript is made."));
     // A meeting with lines shows them, whatever waits.
-    testing->recording().transcriptProgress.set({{"m1", 0.0}, {"m2", 0.5}});
+    Staging::set(testing->recording().transcriptProgress, {{"m1", 0.0}, {"m2", 0.5}});
     tab.setMeetingID("m1");
     EXPECT_EQ(tab.pendingTitle(), QString());
-    testing->recording().transcriptProgress.set({});
+    Staging::set(testing->recording().transcriptProgress, {});
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QString());
 }

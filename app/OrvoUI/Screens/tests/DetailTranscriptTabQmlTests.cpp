@@ -47,6 +47,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -214,12 +216,12 @@ TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillL
 TEST(DetailTranscriptTabQml, ThePlayingLineIsFollowedOnlyWhilePlaying) {
     TranscriptTabRig rig;
     const double before = rig.contentY();
-    rig.testing->playback().playingLineID.set(std::string("t25a"));
+    Staging::set(rig.testing->playback().playingLineID, std::string("t25a"));
     rig.settle();
     EXPECT_EQ(rig.contentY(), before) << "paused";
 
     QSignalSpy changed(rig.tab()->rows(), &QAbstractItemModel::dataChanged);
-    rig.testing->playback().playingLineID.set(std::string("t25b"));
+    Staging::set(rig.testing->playback().playingLineID, std::string("t25b"));
     rig.settle();
     int touched = 0;
     for (const auto& args : changed)
@@ -243,7 +245,7 @@ TEST(DetailTranscriptTabQml, WhilePlayingANewPlayingLineIsScrolledToTheMiddle) {
     rig.testing.executor.runQueued();
     rig.settle();
     ASSERT_TRUE(rig.testing->player().isPlaying());
-    rig.testing->playback().playingLineID.set(std::string("t28b"));
+    Staging::set(rig.testing->playback().playingLineID, std::string("t28b"));
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t28b"), rig.listMiddle(), 4);
 }
@@ -278,8 +280,8 @@ TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) 
 
 TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        testing->playback().playbackMeetingID.set(std::string("m1"));
-        testing->playback().playingLineID.set(std::string("t33a"));
+        Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
+        Staging::set(testing->playback().playingLineID, std::string("t33a"));
     });
     EXPECT_EQ(rig.testing->playback().playbackMeetingID.get(), std::optional<std::string>("m1"));
     EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
@@ -292,8 +294,8 @@ TEST(DetailTranscriptTabQml, RowsRemeasuredAtANewWidthKeepTheRevealedLineAndTheV
     TranscriptTabRig rig(
         1000,
         [](AppModelTesting& testing) {
-            testing->playback().playbackMeetingID.set(std::string("m1"));
-            testing->playback().playingLineID.set(std::string("t20a"));
+            Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
+            Staging::set(testing->playback().playingLineID, std::string("t20a"));
         },
         narrowTranscriptTabQml);
     ASSERT_NE(rig.host, nullptr);
@@ -484,7 +486,8 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     EXPECT_FALSE(shown());
 
     // Away from the transcript tab the request is dropped.
-    rig.testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    Staging::set(rig.testing->navigation().screen,
+                 Model::Screen::detail("m1", Model::DetailTab::summary));
     rig.testing->layout().findInTranscript();
     rig.settle();
     EXPECT_FALSE(find->hasActiveFocus());
@@ -510,8 +513,8 @@ int transcriptInkBelow(TranscriptTabRig& rig, double top) {
 // line in the middle) shows that line alone: nothing is drawn below it.
 TEST(DetailTranscriptTabQml, FindLeavesOnlyTheMatchingLinesOnScreen) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        testing->playback().playbackMeetingID.set(std::string("m1"));
-        testing->playback().playingLineID.set(std::string("t20a"));
+        Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
+        Staging::set(testing->playback().playingLineID, std::string("t20a"));
     });
     ASSERT_NE(rig.host, nullptr);
     EXPECT_NEAR(rig.centreOf("t20a"), rig.listMiddle(), 4);
@@ -531,8 +534,8 @@ TEST(DetailTranscriptTabQml, FindLeavesOnlyTheMatchingLinesOnScreen) {
 // one line is left, nothing of the earlier finds' rows stays drawn.
 TEST(DetailTranscriptTabQml, AFindTypedKeyByKeyLeavesOnlyTheMatchingLinesOnScreen) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        testing->playback().playbackMeetingID.set(std::string("m1"));
-        testing->playback().playingLineID.set(std::string("t20a"));
+        Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
+        Staging::set(testing->playback().playingLineID, std::string("t20a"));
     });
     ASSERT_NE(rig.host, nullptr);
     rig.testing->layout().findInTranscript();
@@ -727,7 +730,7 @@ void translateDemo(Model::AppModel& model, Model::TranslationDisplayMode mode) {
         model.translation().setParagraphTranslation(
             "Bản dịch của đoạn " + std::to_string(++index) + ": nhóm thống nhất phạm vi và lịch.",
             paragraph.id());
-    model.translation().translationDisplayMode.set(mode);
+    Staging::set(model.translation().translationDisplayMode, mode);
 }
 
 TEST(DetailTranscriptScenes, RenderLightAndDarkAtEveryClass) {

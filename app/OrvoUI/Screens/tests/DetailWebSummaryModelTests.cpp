@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -133,7 +135,7 @@ TEST(DetailWebSummaryPieces, AFailedJobShowsOnlyItsCardWhoseRetryMakesThePageAga
 TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditingOff) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().summaries().webRewriteRequest.set("m1");
+    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
     desk.rig.executor.runQueued();
     EXPECT_TRUE(desk.web->showsPageComposer());
     EXPECT_TRUE(desk.web->partEditing());
@@ -149,7 +151,7 @@ TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditi
 TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothing) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().summaries().webRewriteRequest.set("m1");
+    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
     desk.rig.executor.runQueued();
     QSignalSpy changes(desk.web.get(), &DetailWebSummaryModel::changed);
 
@@ -171,7 +173,7 @@ TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothin
 TEST(DetailWebSummaryComposers, APageRewriteClosesTheComposerAndSendsTheTrimmedInstruction) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    desk.model().summaries().webRewriteRequest.set("m1");
+    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
     desk.web->setEditing(true);
     desk.web->rewritePage(QStringLiteral("  \n Shorter please \n"));
     desk.rig.executor.runQueued();
@@ -180,7 +182,7 @@ TEST(DetailWebSummaryComposers, APageRewriteClosesTheComposerAndSendsTheTrimmedI
     ASSERT_EQ(desk.rig.store->aiRequests.size(), 1U);
     EXPECT_EQ(desk.rig.store->aiRequests[0], "page m1 report Shorter please");
 
-    desk.model().summaries().webRewriteRequest.set("m1");
+    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
     desk.web->cancelPageRewrite();
     EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
 }

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -189,7 +191,7 @@ TEST(DetailWebSummaryQml, TabGoesFromTheStyleBarThroughTheControlsToTheEditor) {
         section.title = "Notes";
         t.store->setSummary("m1", {section});
         t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
-        t->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
+        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     ASSERT_TRUE(rig.shows(QStringLiteral("summary.controls")));
@@ -230,8 +232,8 @@ TEST(DetailWebSummaryQml, TabReachesTheSwitchTheMenuAndThePageButtonsInOrder) {
 
 TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
     WebTabQmlRig rig([](AppModelTesting& t) {
-        t->summaries().summaryStyleChoice.update(
-            [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
+        Staging::update(t->summaries().summaryStyleChoice,
+                        [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     });
     QQuickItem* make = rig.item(QStringLiteral("summary.web.make"));
     ASSERT_TRUE(make);
@@ -264,8 +266,8 @@ TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
 TEST(DetailWebSummaryQml, MakeIsDisabledForAnEmptyTranscript) {
     WebTabQmlRig rig([](AppModelTesting& t) {
         t.store->setTranscript("m1", {});
-        t->summaries().summaryStyleChoice.update(
-            [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
+        Staging::update(t->summaries().summaryStyleChoice,
+                        [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     });
     QQuickItem* make = rig.item(QStringLiteral("summary.web.make"));
     ASSERT_TRUE(make);
@@ -338,8 +340,8 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
     const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
     std::filesystem::create_directories(out);
     const auto web = [](AppModelTesting& t) {
-        t->summaries().summaryStyleChoice.update(
-            [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
+        Staging::update(t->summaries().summaryStyleChoice,
+                        [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     };
     struct State {
         const char* name;
@@ -356,15 +358,15 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
         {"generating",
          [&](AppModelTesting& t) {
              web(t);
-             t->summaries().summaryJobs.update(
-                 [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
-             t->summaries().summaryJobStarted.update(
-                 [&](auto& map) { map["m1"] = t.wallTime - 12; });
+             Staging::update(t->summaries().summaryJobs,
+                             [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
+             Staging::update(t->summaries().summaryJobStarted,
+                             [&](auto& map) { map["m1"] = t.wallTime - 12; });
          }},
         {"failed",
          [&](AppModelTesting& t) {
              web(t);
-             t->summaries().summaryJobs.update([](auto& jobs) {
+             Staging::update(t->summaries().summaryJobs, [](auto& jobs) {
                  jobs["m1"] = Model::AIJobStatus::failed(Model::AIServiceError::failed(
                      "The model did not answer.", Model::AIFailureKind::unknown));
              });
@@ -372,7 +374,7 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
         {"page-rewrite",
          [&](AppModelTesting& t) {
              seedWebTabPage(t);
-             t->summaries().webRewriteRequest.set("m1");
+             Staging::set(t->summaries().webRewriteRequest, "m1");
          }},
         {"layout-menu", seedWebTabPage,
          [](WebTabQmlRig& rig) {
@@ -388,8 +390,8 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
                              (dark ? " dark" : " light"));
                 WebTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        t->layout().sizeClass.set(width < 700 ? Model::SizeClass::xs
-                                                              : Model::SizeClass::m);
+                        Staging::set(t->layout().sizeClass,
+                                     width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
                         s.prepare(t);
                     },
                     WebTabScene{.width = width, .height = 720, .dark = dark});

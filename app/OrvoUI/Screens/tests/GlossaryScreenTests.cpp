@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -214,7 +216,7 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) 
         rig.doubleClick(row);
         EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Đà Nẵng"));
 
-        rig.testing.model->navigation().sheet.set(std::nullopt);
+        Staging::set(rig.testing.model->navigation().sheet, std::nullopt);
         rig.part("list")->forceActiveFocus();
         rig.harness.key(Qt::Key_Down);
         rig.harness.key(Qt::Key_Up);
@@ -240,7 +242,7 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
 
-    rig.testing.model->navigation().sheet.set(std::nullopt);
+    Staging::set(rig.testing.model->navigation().sheet, std::nullopt);
     rig.part("list")->forceActiveFocus();
     rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
     rig.harness.settle();

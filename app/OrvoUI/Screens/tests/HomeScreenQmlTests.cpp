@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -194,7 +196,7 @@ TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptySto
                             testing.model->hooks.loadSampleMeetings = [&loads] { ++loads; };
                     });
         ASSERT_NE(rig.page, nullptr);
-        rig.testing.model->navigation().homeEmpty.set(c.homeEmpty);
+        Staging::set(rig.testing.model->navigation().homeEmpty, c.homeEmpty);
         if (c.allPendingDeletion) {
             for (const Model::Meeting& m : rig.testing.store->meetings()) {
                 rig.testing.model->library().swipeDeleteMeeting(m.id);

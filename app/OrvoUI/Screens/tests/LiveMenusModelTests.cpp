@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -88,8 +90,8 @@ TEST(LiveMenusModel, ContextCountFollowsTheRecordingsMeeting) {
 
 TEST(LiveMenusModel, SpinnerFollowsTheQueue) {
     AppModelTesting rig;
-    rig->translation().translationEngine.set(TranslationEngineState::ready());
-    rig->translation().autoTranslateTranscript.set(true);
+    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
+    Staging::set(rig->translation().autoTranslateTranscript, true);
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.translationMark(), "dot");
     QSignalSpy changes(&menus, &LiveMenusModel::changed);
@@ -113,7 +115,7 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
     int cancels = 0;
     rig->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig->hooks.onCancelTranslationDownload = [&] { ++cancels; };
-    rig->translation().translationEngine.set(TranslationEngineState::needsDownload());
+    Staging::set(rig->translation().translationEngine, TranslationEngineState::needsDownload());
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.translationContent(), "downloadRow");
     EXPECT_EQ(menus.translationMark(), "ring");
@@ -121,16 +123,17 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
     EXPECT_EQ(downloads, 1);
     EXPECT_EQ(menus.translationContent(), "downloadingRow");
     EXPECT_EQ(menus.downloadDetail(), "Preparing · recording continues");
-    rig->translation().translationEngine.set(TranslationEngineState::downloading({0.5, {}, {}}));
+    Staging::set(rig->translation().translationEngine,
+                 TranslationEngineState::downloading({0.5, {}, {}}));
     EXPECT_EQ(menus.downloadDetail(), "50% · recording continues");
-    rig->translation().translationEngine.set(
-        TranslationEngineState::downloading({0.5, 1'500'000, 3'000'000}));
+    Staging::set(rig->translation().translationEngine,
+                 TranslationEngineState::downloading({0.5, 1'500'000, 3'000'000}));
     EXPECT_EQ(menus.downloadDetail(), "1.5 MB / 3 MB");
     menus.cancelDownload();
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(menus.translationContent(), "downloadRow");
     // After the end, cancel does nothing.
-    rig->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
     menus.cancelDownload();
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(rig->translation().translationEngine.get(), TranslationEngineState::ready());
@@ -139,7 +142,7 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
 
 TEST(LiveMenusModel, FullMenuWrites) {
     AppModelTesting rig;
-    rig->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
     LiveMenusModel menus(rig.model);
     EXPECT_FALSE(menus.translationOn());
     menus.toggleTranslation();
@@ -158,9 +161,10 @@ TEST(LiveMenusModel, FullMenuWrites) {
     EXPECT_EQ(rig->translation().translationDisplayMode.get(), TranslationDisplayMode::off);
 
     // A current target that is not offered is still listed, and checked.
-    rig->translation().enabledTranslationLanguages.set(
-        std::set<Model::TranslationDestination>{Model::TranslationDestination::english});
-    rig->translation().translationDestination.set(Model::TranslationDestination::vietnamese);
+    Staging::set(rig->translation().enabledTranslationLanguages,
+                 std::set<Model::TranslationDestination>{Model::TranslationDestination::english});
+    Staging::set(rig->translation().translationDestination,
+                 Model::TranslationDestination::vietnamese);
     QStringList codes;
     QString checked;
     for (const App::TranslationChoice& row : menus.targets()) {

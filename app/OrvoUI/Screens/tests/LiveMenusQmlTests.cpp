@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <string>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -144,7 +146,8 @@ TEST(LiveMenusView, SourceRowsKeepOneSourceOn) {
 
 TEST(LiveMenusView, TranslationRowsDriveTheModel) {
     LiveMenusRig rig;
-    rig.testing->translation().translationEngine.set(TranslationEngineState::needsDownload());
+    Staging::set(rig.testing->translation().translationEngine,
+                 TranslationEngineState::needsDownload());
     int downloads = 0;
     rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
     rig.load(1400);
@@ -161,8 +164,8 @@ TEST(LiveMenusView, TranslationRowsDriveTheModel) {
     rig.settle();
     EXPECT_TRUE(rig.shows("live.translationDownload"));
 
-    rig.testing->translation().translationEngine.set(TranslationEngineState::ready());
-    rig.testing->translation().translationDisplayMode.set(TranslationDisplayMode::off);
+    Staging::set(rig.testing->translation().translationEngine, TranslationEngineState::ready());
+    Staging::set(rig.testing->translation().translationDisplayMode, TranslationDisplayMode::off);
     rig.settle();
     EXPECT_TRUE(rig.shows("live.translation.toggle"));
     rig.harness.click(rig.item("live.translation.toggle"));
@@ -211,8 +214,8 @@ TEST(LiveMenusPictures, EachMenuOpenLightAndDark) {
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
                 look.staticMotion = true;
                 LiveMenusRig rig(look);
-                rig.testing->translation().translationEngine.set(shot.engine);
-                rig.testing->translation().autoTranslateTranscript.set(shot.on);
+                Staging::set(rig.testing->translation().translationEngine, shot.engine);
+                Staging::set(rig.testing->translation().autoTranslateTranscript, shot.on);
                 rig.testing.live->setAIEnabled(true);
                 ASSERT_EQ(rig.testing->context().addContextNote("Agenda", "Ship the beta"),
                           std::nullopt);

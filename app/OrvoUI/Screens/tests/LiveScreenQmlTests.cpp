@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -143,7 +145,7 @@ TEST(LiveScreenFrame, RowsAndThePanelFollowTheWindowSegmentAndInspector) {
         SCOPED_TRACE(c.name);
         LiveScreenRig rig;
         if (c.recording) rig.record();
-        rig.testing->navigation().liveSegment.set(c.segment);
+        Staging::set(rig.testing->navigation().liveSegment, c.segment);
         rig.testing->layout().setInspectorOpen(c.inspector);
         rig.load(c.width, c.height);
         EXPECT_EQ(rig.shows(QStringLiteral("live.captionHeader")), c.caption);
@@ -175,7 +177,7 @@ TEST(LiveScreenFrame, TheSummaryPanelsTokenCountIsNeverCut) {
         SCOPED_TRACE(c.name);
         LiveScreenRig rig;
         rig.record();
-        rig.testing->navigation().liveSegment.set(c.segment);
+        Staging::set(rig.testing->navigation().liveSegment, c.segment);
         rig.testing->layout().setInspectorOpen(c.inspector);
         rig.load(c.width, 800);
         QQuickItem* usage = rig.item(QStringLiteral("live.summaryUsage"));
@@ -229,7 +231,8 @@ TEST(LiveScreenFrame, ThePanelWidthIsTheStoredOneForItsClassFromM) {
         LiveScreenRig rig;
         rig.record();
         rig.testing->layout().setInspectorOpen(true);
-        if (c.storedInM) rig.testing->layout().panelWidths.set({{"liveInspector.M", *c.storedInM}});
+        if (c.storedInM)
+            Staging::set(rig.testing->layout().panelWidths, {{"liveInspector.M", *c.storedInM}});
         rig.load(c.width, 800);
         QQuickItem* panel = rig.item(QStringLiteral("live.summaryPanel"));
         ASSERT_NE(panel, nullptr);
@@ -252,7 +255,7 @@ TEST(LiveScreenFrame, TheTranslationPopoverFlagRisesOnAStartWhileTheModelIsMissi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        testing->translation().translationEngine.set(c.engine);
+        Staging::set(testing->translation().translationEngine, c.engine);
         LiveScreenModel live(testing.model);
         EXPECT_FALSE(live.translationOpen());
         testing.live->start();
@@ -264,7 +267,8 @@ TEST(LiveScreenFrame, TheTranslationPopoverFlagRisesOnAStartWhileTheModelIsMissi
     }
     // A recording already under way when the screen is built opens nothing.
     AppModelTesting testing;
-    testing->translation().translationEngine.set(Model::TranslationEngineState::needsDownload());
+    Staging::set(testing->translation().translationEngine,
+                 Model::TranslationEngineState::needsDownload());
     testing.live->start();
     LiveScreenModel live(testing.model);
     EXPECT_FALSE(live.translationOpen());
@@ -342,7 +346,7 @@ TEST(LiveToolbarView, ItemsShowByStateAndClass) {
         LiveScreenRig rig(true);
         if (c.phase != Phase::idle) rig.record();
         if (c.phase == Phase::paused) rig.testing.live->pause();
-        if (c.phase == Phase::finishing) rig.testing->isFinishing.set(true);
+        if (c.phase == Phase::finishing) Staging::set(rig.testing->isFinishing, true);
         rig.load(c.width, 800);
         std::set<QString> shown;
         for (const QString& name : names) {
@@ -396,7 +400,7 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
 TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
     {
         LiveScreenRig rig;
-        rig.testing->newMeetingsAIOn.set(false);
+        Staging::set(rig.testing->newMeetingsAIOn, false);
         rig.load(1100, 780);
         QQuickItem* privacy = rig.item(QStringLiteral("live.privacy"));
         ASSERT_NE(privacy, nullptr);
@@ -417,7 +421,7 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         const auto request = rig.testing->aiAccess().aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::Live>(request->target.kind));
-        rig.testing->aiAccess().aiAccessRequest.set(std::nullopt);
+        Staging::set(rig.testing->aiAccess().aiAccessRequest, std::nullopt);
         rig.testing.live->setAIEnabled(true);
         rig.draw();
         EXPECT_EQ(liveAccessibleName(privacy),
@@ -493,7 +497,7 @@ TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelow) {
         rig.draw();
         EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
         EXPECT_EQ(overlay->property("text").toString(), QStringLiteral("Hide Floating Overlay"));
-        rig.testing->navigation().overlay.set(Model::OverlayMode::compact);
+        Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::compact);
         rig.draw();
         QMetaObject::invokeMethod(overlay, "triggered");
         EXPECT_FALSE(rig.testing->navigation().overlay.get().has_value());
@@ -680,10 +684,10 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                 rig.testing.live->toggleBookmark("l2");
                 rig.testing->layout().setInspectorOpen(true);
                 if (phase == Phase::paused || phase == Phase::finishing) rig.testing.live->pause();
-                if (phase == Phase::summary) rig.testing->navigation().liveSegment.set(1);
+                if (phase == Phase::summary) Staging::set(rig.testing->navigation().liveSegment, 1);
                 if (phase == Phase::finishing) {
-                    rig.testing->isFinishing.set(true);
-                    rig.testing->recording().finishingSince.set(rig.testing.wallTime - 9);
+                    Staging::set(rig.testing->isFinishing, true);
+                    Staging::set(rig.testing->recording().finishingSince, rig.testing.wallTime - 9);
                 }
                 rig.load(static_cast<int>(size.width), static_cast<int>(size.height));
                 const QImage image = rig.harness.grab();
@@ -725,12 +729,13 @@ TEST(LiveScreenPictures, TheLiveScenesRenderAtEveryClass) {
         SnapshotScene::window("end1", live, true, demo, update, root,
                               [](Model::AppModel& model, Model::SampleLiveSession& session) {
                                   session.pause();
-                                  model.navigation().sheet.set(
+                                  Staging::set(
+                                      model.navigation().sheet,
                                       Model::SheetKind::of(Model::SheetKind::Kind::endOfMeeting));
                               }),
         SnapshotScene::window("live-translation", live, true, demo, update, root,
                               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                                  model.translation().autoTranslateTranscript.set(true);
+                                  Staging::set(model.translation().autoTranslateTranscript, true);
                               }),
     };
     const char* kept = std::getenv("ORVO_LIVE_PNG");

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -303,8 +305,8 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
     {
         SCOPED_TRACE("signed out");
         SummaryRig rig(true, false);
-        rig.testing->service().signInTrigger.set(
-            OrvoAnalytics::AnalyticsEvent::SignInTrigger::settings);
+        Staging::set(rig.testing->service().signInTrigger,
+                     OrvoAnalytics::AnalyticsEvent::SignInTrigger::settings);
         rig.panel->cardAction();
         EXPECT_EQ(rig.testing->service().signInTrigger.get(),
                   OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -90,7 +92,7 @@ struct LiveColumnRig {
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         // One row per line, so a few lines overflow the view.
-        testing->settings().groupTranscriptParagraphs.set(false);
+        Staging::set(testing->settings().groupTranscriptParagraphs, false);
     }
     void load(int width = 900, int height = 500) {
         host =
@@ -181,10 +183,10 @@ TEST(LiveTranscriptColumnQml, ScrollingUpShowsTheJumpControlWithTheLinesSince) {
     EXPECT_EQ(rig.column()->jumpLabel(), QString::fromUtf8("Jump to live · 3 new lines"));
 
     // A catch-up answer covers it, and closing the answer brings it back.
-    rig.testing->ask().catchUpTurn.set(Model::AskTurn{});
+    Staging::set(rig.testing->ask().catchUpTurn, Model::AskTurn{});
     rig.settle();
     EXPECT_FALSE(rig.jumpShown());
-    rig.testing->ask().catchUpTurn.set(std::nullopt);
+    Staging::set(rig.testing->ask().catchUpTurn, std::nullopt);
     rig.settle();
     EXPECT_TRUE(rig.jumpShown());
 
@@ -356,7 +358,7 @@ TEST(LiveTranscriptColumnPictures, RecordingPausedAndTranslatedLightAndDark) {
                 look.colorScheme =
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
                 LiveColumnRig rig(look);
-                rig.testing->settings().groupTranscriptParagraphs.set(true);
+                Staging::set(rig.testing->settings().groupTranscriptParagraphs, true);
                 rig.testing.live->start();
                 std::vector<Model::TranscriptLine> lines = liveListLines(14);
                 lines[9].language = Model::LineLanguage::vi;

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -239,7 +241,7 @@ TEST_F(LiveTranscriptColumnTest, GroupingGivesOneHeaderPerSpeakerChangeAndOffOne
     EXPECT_EQ(column.turnHeader("t.l5").speakerID, "s2");
     EXPECT_EQ(column.turnHeader("t.l5").firstLineID, "l5");
 
-    testing->settings().groupTranscriptParagraphs.set(false);
+    Staging::set(testing->settings().groupTranscriptParagraphs, false);
     ASSERT_EQ(rowCount(), 30u);
     EXPECT_EQ(turnStarts(), 6) << "a speaker's consecutive lines share one turn";
     for (std::size_t i = 0; i < rowCount(); ++i) {
@@ -265,7 +267,7 @@ TEST_F(LiveTranscriptColumnTest, ThePartialContinuesItsSpeakersLastParagraphOrSt
     EXPECT_FALSE(block.pending());
 
     // Ungrouped, the partial never joins a row.
-    testing->settings().groupTranscriptParagraphs.set(false);
+    Staging::set(testing->settings().groupTranscriptParagraphs, false);
     testing.live->setPartial(Model::PartialLine{"s2", "00:02:00", "and then we"});
     EXPECT_TRUE(column.partialBlock().shown());
 }
@@ -412,8 +414,8 @@ TEST_F(LiveTranscriptColumnTest, AppendsKeepTheOtherRowsValuesAndSharedInputsSti
         testing.live->addLine(liveColumnLine(i, "s1", Model::LineLanguage::vi));
     EXPECT_EQ(row(0).view().inputs().languageTag, "EN");
 
-    testing->translation().translationDisplayMode.set(
-        Model::TranslationDisplayMode::translationOnly);
+    Staging::set(testing->translation().translationDisplayMode,
+                 Model::TranslationDisplayMode::translationOnly);
     testing.live->addLine(liveColumnLine(120, "s2"));
     for (std::size_t i = 0; i < rowCount(); ++i) {
         EXPECT_EQ(row(i).view().inputs().translationDisplayMode,
@@ -466,7 +468,8 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
     column.runBannerAction();
     EXPECT_EQ(launcher->started.size(), 2u);
 
-    testing->navigation().sheet.set(Model::SheetKind::of(Model::SheetKind::Kind::palette));
+    Staging::set(testing->navigation().sheet,
+                 Model::SheetKind::of(Model::SheetKind::Kind::palette));
     testing.live->setBanner(LiveBannerKind::modelMissing);
     EXPECT_EQ(column.banner().action(), "Open Settings");
     column.runBannerAction();
@@ -497,9 +500,9 @@ TEST_F(LiveTranscriptColumnTest, DismissClearsTheSessionsBannerAndAConditionsWor
 TEST_F(LiveTranscriptColumnTest, NoHintCardWhileFinishing) {
     testing.live->setSpeakerHints({Model::SpeakerHint{"s1", "s2", {}, 0.8}});
     EXPECT_TRUE(column.hintShown());
-    testing->isFinishing.set(true);
+    Staging::set(testing->isFinishing, true);
     EXPECT_FALSE(column.hintShown());
-    testing->isFinishing.set(false);
+    Staging::set(testing->isFinishing, false);
     testing.live->setSpeakerHints({});
     EXPECT_FALSE(column.hintShown());
 }
@@ -519,9 +522,9 @@ TEST_F(LiveTranscriptColumnTest, TheJumpLabelCountsFromLeavingAndScrollToTopKeep
     EXPECT_EQ(column.jumpLabel(), "Jump to live \u00b7 1 new line");
     // A catch-up answer hides the control.
     EXPECT_TRUE(column.jumpShown());
-    testing->ask().catchUpTurn.set(Model::AskTurn{});
+    Staging::set(testing->ask().catchUpTurn, Model::AskTurn{});
     EXPECT_FALSE(column.jumpShown());
-    testing->ask().catchUpTurn.set(std::nullopt);
+    Staging::set(testing->ask().catchUpTurn, std::nullopt);
     column.followEnd();
     EXPECT_FALSE(column.jumpShown());
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -216,7 +218,8 @@ TEST(MeetingContextPanel, TheHeaderEmptyStateListAndFooterFollowTheItems) {
     {
         PanelRig rig(true, true, [](AppModelTesting& t) {
             t.live->start();
-            t->context().pendingContext.set({panelItem("a", "Agenda"), panelItem("b", "Brief")});
+            Staging::set(t->context().pendingContext,
+                         {panelItem("a", "Agenda"), panelItem("b", "Brief")});
         });
         ASSERT_NE(rig.root, nullptr);
         const QStringList texts = rig.texts();
@@ -288,10 +291,11 @@ TEST(MeetingContextPanel, TheNoteEditorCountsRefusesAndSaves) {
 
 TEST(MeetingContextPanel, AScanDisablesTheActionsButNotTheRowsAndProgressAndProblemsShow) {
     PanelRig rig(true, false, [](AppModelTesting& t) {
-        t->context().pendingContext.set({panelItem("a", "Agenda"), panelItem("b", "Agenda")});
-        t->context().contextDiscovery.set("Q3 planning");
-        t->context().contextReading.set(3);
-        t->context().contextProblem.set("That file holds no text.");
+        Staging::set(t->context().pendingContext,
+                     {panelItem("a", "Agenda"), panelItem("b", "Agenda")});
+        Staging::set(t->context().contextDiscovery, "Q3 planning");
+        Staging::set(t->context().contextReading, 3);
+        Staging::set(t->context().contextProblem, "That file holds no text.");
     });
     ASSERT_NE(rig.root, nullptr);
     for (const char* action : {"context.addFiles", "context.addFolder", "context.addNote"})
@@ -344,8 +348,9 @@ TEST(MeetingContextPanel, TheChoosersHandTheirLocalChoicesToTheModel) {
 TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
     for (const char* ending : {"context.proposal.cancel", "context.proposal.add"}) {
         SCOPED_TRACE(ending);
-        PanelRig rig(true, true,
-                     [](AppModelTesting& t) { t->context().contextProposal.set(proposalOf(12)); });
+        PanelRig rig(true, true, [](AppModelTesting& t) {
+            Staging::set(t->context().contextProposal, proposalOf(12));
+        });
         ASSERT_NE(rig.root, nullptr);
         ASSERT_TRUE(rig.shows("context.proposal"));
         EXPECT_TRUE(rig.texts().contains(QStringLiteral("Found in \u201cQ3 planning\u201d")));
@@ -381,7 +386,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
         auto proposal = proposalOf(1);
         proposal.files[0].chosen = false;
         proposal.leftOut = 3;
-        t->context().contextProposal.set(proposal);
+        Staging::set(t->context().contextProposal, proposal);
     });
     ASSERT_NE(none.root, nullptr);
     EXPECT_EQ(none.text("context.proposal.add"), QStringLiteral("Add 0 files"));
@@ -392,7 +397,8 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
 
 TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
     const auto prepare = [](AppModelTesting& t) {
-        t->context().contextPictureOffers.set(
+        Staging::set(
+            t->context().contextPictureOffers,
             {offerOf("o1", "chart.png"), offerOf("o2", "photo.jpg"), offerOf("o3", "scan.png")});
     };
     {
@@ -419,7 +425,7 @@ TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
     });
     ASSERT_NE(reader.root, nullptr);
     EXPECT_TRUE(reader.enabled("context.pictures.describe"));
-    reader.testing->context().contextDescribing.set(true);
+    Staging::set(reader.testing->context().contextDescribing, true);
     reader.settle();
     EXPECT_FALSE(reader.enabled("context.pictures.describe"));
     EXPECT_TRUE(reader.texts().contains(QStringLiteral("Describing…")));
@@ -473,8 +479,8 @@ TEST(MeetingContextPanel, ANewUserAddsANoteFromTheKeyboard) {
 
 TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
     PanelRig rig(true, true, [](AppModelTesting& t) {
-        t->context().contextProposal.set(proposalOf(12));
-        t->context().contextPictureOffers.set({offerOf("o1", "chart.png")});
+        Staging::set(t->context().contextProposal, proposalOf(12));
+        Staging::set(t->context().contextPictureOffers, {offerOf("o1", "chart.png")});
     });
     ASSERT_NE(rig.root, nullptr);
     rig.harness.window()->requestActivate();

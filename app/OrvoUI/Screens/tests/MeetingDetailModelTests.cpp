@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -204,7 +206,7 @@ TEST(MeetingDetailModel, TheListTitleFollowsTheLibrarysWorkspace) {
         {"a named workspace", Model::FolderScope::folder("f2"), "Design"},
     };
     for (const TitleCase& c : cases) {
-        rig.testing->library().libraryFolder.set(c.scope);
+        Staging::set(rig.testing->library().libraryFolder, c.scope);
         EXPECT_EQ(rig.detail.listTitle(), c.title) << c.name;
     }
 }
@@ -247,7 +249,7 @@ TEST(MeetingDetailModel, TheListGroupsByWorkspaceOnlyInXLAndHonoursCollapsedGrou
     EXPECT_EQ(rig.rowKeys().back(), "meeting.m5");
 
     // One workspace shown: its meetings without headers.
-    rig.testing->library().libraryFolder.set(Model::FolderScope::folder("f1"));
+    Staging::set(rig.testing->library().libraryFolder, Model::FolderScope::folder("f1"));
     EXPECT_EQ(rig.rowKeys(), (std::vector<std::string>{"meeting.m1", "meeting.m3"}));
 }
 
@@ -280,14 +282,14 @@ TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
     DetailRig rig;
     QSignalSpy changed(&rig.detail, &MeetingDetailModel::changed);
     EXPECT_TRUE(rig.detail.regenerateEnabled());
-    rig.testing->summaries().summaryJobs.set({{"m2", Model::AIJobStatus::generating()}});
+    Staging::set(rig.testing->summaries().summaryJobs, {{"m2", Model::AIJobStatus::generating()}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 0) << "another meeting's job changes nothing shown";
-    rig.testing->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+    Staging::set(rig.testing->summaries().summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
     EXPECT_FALSE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 1);
-    rig.testing->summaries().summaryJobs.set(
-        {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
+    Staging::set(rig.testing->summaries().summaryJobs,
+                 {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
 }
 
@@ -302,7 +304,7 @@ TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithA
         << "the consent flow opened";
     EXPECT_TRUE(rig.testing->navigation().backStack().empty());
 
-    rig.testing->aiAccess().aiAccessRequest.set(std::nullopt);
+    Staging::set(rig.testing->aiAccess().aiAccessRequest, std::nullopt);
     rig.testing.store->setAIAllowed("m1", true);
     rig.detail.regenerate();
     EXPECT_EQ(rig.testing->summaries().summaryGenerationRequest.get(), "m1");

@@ -46,6 +46,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -210,11 +212,11 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     ASSERT_NE(rig.host, nullptr);
     QQuickItem* regenerate = rig.item("detail.regenerate");
     EXPECT_TRUE(regenerate->isEnabled());
-    rig.testing->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
+    Staging::set(rig.testing->summaries().summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
     rig.harness.settle();
     EXPECT_FALSE(regenerate->isEnabled());
-    rig.testing->summaries().summaryJobs.set(
-        {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
+    Staging::set(rig.testing->summaries().summaryJobs,
+                 {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     rig.harness.settle();
     EXPECT_TRUE(regenerate->isEnabled());
 
@@ -665,7 +667,7 @@ TEST(MeetingDetailScreenQml, AMeetingWaitingForItsTranscriptShowsHowFarItHasGot)
         {{}, ""},
     };
     for (const Case& c : cases) {
-        rig.testing->recording().transcriptProgress.set(c.waiting);
+        Staging::set(rig.testing->recording().transcriptProgress, c.waiting);
         rig.harness.settle();
         SCOPED_TRACE(c.spoken);
         const bool shown = *c.spoken != '\0';
@@ -721,17 +723,18 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
         scene("detail-info", DetailTab::info, {}),
         scene("detail-generating", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.summaries().summaryJobs.set({{"loan", Model::AIJobStatus::generating()}});
+                  Staging::set(model.summaries().summaryJobs,
+                               {{"loan", Model::AIJobStatus::generating()}});
               }),
         scene("detail-failed", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.summaries().summaryJobs.set(
-                      {{"loan",
-                        Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
+                  Staging::set(model.summaries().summaryJobs,
+                               {{"loan", Model::AIJobStatus::failed(
+                                             Model::AIServiceError::signInRequired())}});
               }),
         scene("detail-transcribing", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.recording().transcriptProgress.set({{"loan", 0.42}});
+                  Staging::set(model.recording().transcriptProgress, {{"loan", 0.42}});
               }),
         scene(
             "ai-access-meeting", DetailTab::chat,

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -160,8 +162,8 @@ TEST(MeetingsScreenQml, CountAndChipsFollowBothFilters) {
     EXPECT_FALSE(rig.find("meetings.askFolder")->isVisible());
 
     rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f2"));
-    rig.testing.model->library().meetingsFolder.set(
-        Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    Staging::set(rig.testing.model->library().meetingsFolder,
+                 Model::SmartFolder(Model::SmartFolder::Kind::starred()));
     rig.sync();
     EXPECT_EQ(rig.countText(), "1");
     QQuickItem* folderChip = rig.find("meetings.folderFilter");
@@ -185,8 +187,8 @@ TEST(MeetingsScreenQml, CountAndChipsFollowBothFilters) {
     EXPECT_EQ(rig.countText(), "1");
 
     // The workspace chip clears both.
-    rig.testing.model->library().meetingsFolder.set(
-        Model::SmartFolder(Model::SmartFolder::Kind::starred()));
+    Staging::set(rig.testing.model->library().meetingsFolder,
+                 Model::SmartFolder(Model::SmartFolder::Kind::starred()));
     rig.sync();
     rig.click(folderChip);
     EXPECT_FALSE(rig.testing.model->library().meetingsFolder.get().has_value());
@@ -226,7 +228,8 @@ TEST(MeetingsScreenQml, TheSwitcherWritesTheLayoutThroughTheHook) {
     EXPECT_LE(rig.row("m1")->width(), 420);
 
     // A stored value the app does not know starts as the list.
-    rig.testing.model->navigation().meetingsLayout.set(Model::storedMeetingsLayout("bogus"));
+    Staging::set(rig.testing.model->navigation().meetingsLayout,
+                 Model::storedMeetingsLayout("bogus"));
     rig.sync();
     EXPECT_EQ(rig.screen()->property("switcher").value<QObject*>()->property("selection").toInt(),
               0);
@@ -569,7 +572,7 @@ TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
                 if (std::string_view(form.name) == "empty") {
                     rig.testing.store->moveMeeting("m4", "f2");
                 }
-                rig.testing.model->navigation().meetingsLayout.set(form.layout);
+                Staging::set(rig.testing.model->navigation().meetingsLayout, form.layout);
                 rig.testing.model->workspaces().selectLibraryFolder(form.scope);
                 rig.sync();
                 if (form.collapseSales) rig.click(rig.group("f1"));

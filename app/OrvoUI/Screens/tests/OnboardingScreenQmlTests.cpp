@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -75,7 +77,7 @@ struct OnboardingRig {
         : testing(options(sample)), bridge(testing.model) {
         testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
         testing.device->setSpeechModels(onboardingSpeech({}));
-        testing->onboarding().onboardingStep.set(step);
+        Staging::set(testing->onboarding().onboardingStep, step);
         if (prepare) prepare(testing);
         bridge.layout()->setSizeClass(width < 600 ? App::AppEnums::SizeClass::XS
                                                   : App::AppEnums::SizeClass::M);
@@ -434,7 +436,7 @@ TEST(OnboardingScreen, TheDemoPermissionsPageShowsTheRefusedSystemAudioWithItsHi
     for (const bool denied : {false, true}) {
         SCOPED_TRACE(denied ? "denied" : "granted");
         OnboardingRig rig(2, true, [&](AppModelTesting& t) {
-            t->navigation().permissionDenied.set(denied);
+            Staging::set(t->navigation().permissionDenied, denied);
             t.device->refreshCount = 0;
         });
         // System audio asks no permission here: it arrives or stays silent.
@@ -485,7 +487,7 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
         item.result = "kestrova/Alpha needs you to accept its conditions on the hub";
         item.conditionsPage = "https://hub.example/kestrova/Alpha";
         sources.items = {item};
-        t->modelSetup().speechModelSources.set(sources);
+        Staging::set(t->modelSetup().speechModelSources, sources);
     });
     EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.conditions")));
     EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.token")));
@@ -503,14 +505,14 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
 TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
     OnboardingRig rig(3, false, [](AppModelTesting& t) {
         t.device->setSpeechModels(onboardingSpeech({"asr"}));
-        t->modelSetup().modelSetup.set(ModelSetup::starting());
+        Staging::set(t->modelSetup().modelSetup, ModelSetup::starting());
     });
     std::weak_ptr<Model::AppModel> model = rig.testing.model;
     std::thread worker([&rig, model] {
         rig.testing.executor.post([model] {
             if (const auto held = model.lock()) {
-                held->modelSetup().modelSetup.set(
-                    ModelSetup::downloading({0.5, 418'000'000, 1'100'000'000}));
+                Staging::set(held->modelSetup().modelSetup,
+                             ModelSetup::downloading({0.5, 418'000'000, 1'100'000'000}));
             }
         });
     });
@@ -528,7 +530,7 @@ TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
 TEST(OnboardingScreen, TheTranslationPromptFollowsTheEngineAndCancelsOnlyADownload) {
     int cancels = 0;
     OnboardingRig rig(3, false, [&](AppModelTesting& t) {
-        t->translation().translationEngine.set(TranslationEngineState::needsDownload());
+        Staging::set(t->translation().translationEngine, TranslationEngineState::needsDownload());
         t->hooks.onCancelTranslationDownload = [&] { ++cancels; };
     });
     EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
@@ -546,18 +548,19 @@ TEST(OnboardingScreen, TheTranslationPromptFollowsTheEngineAndCancelsOnlyADownlo
     // Outside a download the presenter's cancel changes nothing.
     rig.presenter->cancelTranslationDownload();
     EXPECT_EQ(cancels, 1);
-    rig.testing->translation().translationEngine.set(TranslationEngineState::failed("offline"));
+    Staging::set(rig.testing->translation().translationEngine,
+                 TranslationEngineState::failed("offline"));
     rig.draw();
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
               QStringLiteral("Try again"));
-    rig.testing->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(rig.testing->translation().translationEngine, TranslationEngineState::ready());
     rig.draw();
     EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
 }
 
 TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLanguage) {
     OnboardingRig rig(4, true, [](AppModelTesting& t) {
-        t->translation().translationEngine.set(TranslationEngineState::needsDownload());
+        Staging::set(t->translation().translationEngine, TranslationEngineState::needsDownload());
     });
     for (const char* code : {"en", "vi"}) {
         QQuickItem* chip = rig.item(QStringLiteral("onboarding.spokenLanguage.") + code);
@@ -658,25 +661,26 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"speech-running", 3, false,
          [](AppModelTesting& t) {
              t.device->setSpeechModels(onboardingSpeech({"asr"}));
-             t->modelSetup().modelSetup.set(
-                 ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}));
+             Staging::set(t->modelSetup().modelSetup,
+                          ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}));
          }},
         {"speech-installed", 3, false,
          [](AppModelTesting& t) {
              t.device->setSpeechModels(onboardingSpeech({}, 1'100'000'000));
-             t->translation().translationEngine.set(
-                 TranslationEngineState::downloading({0.4, {}, {}}));
+             Staging::set(t->translation().translationEngine,
+                          TranslationEngineState::downloading({0.4, {}, {}}));
          }},
         {"ai-signed-out", 6, false,
          [](AppModelTesting& t) { t.account->setAccountState(AccountState::signedOut()); }},
         {"ai-signed-in", 6, false, {}},
         {"ready", 8, false, {}},
         {"demo-permissions-denied", 2, true,
-         [](AppModelTesting& t) { t->navigation().permissionDenied.set(true); }},
+         [](AppModelTesting& t) { Staging::set(t->navigation().permissionDenied, true); }},
         {"demo-speech", 3, true, {}},
         {"demo-languages", 4, true,
          [](AppModelTesting& t) {
-             t->translation().translationEngine.set(TranslationEngineState::needsDownload());
+             Staging::set(t->translation().translationEngine,
+                          TranslationEngineState::needsDownload());
          }},
         {"demo-glossary", 5, true, {}},
         {"demo-ready", 8, true, {}},

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -207,15 +209,15 @@ TEST(PlayerContext, BookmarksKeepTranscriptOrderAndStopAtTheEnd) {
 TEST(PlayerContext, ThePlayingLineFallsBackToThePlayhead) {
     Desk desk;
     const auto player = desk.context("a");
-    EXPECT_EQ(player.playingLine()->id, "a1");         // at 0 the first line, at 0:00
-    desk.rig->playback().playPosition.set(20.0 / 60);  // silence between 10 s and 30 s
+    EXPECT_EQ(player.playingLine()->id, "a1");                   // at 0 the first line, at 0:00
+    Staging::set(desk.rig->playback().playPosition, 20.0 / 60);  // silence between 10 s and 30 s
     EXPECT_EQ(player.playingLine()->id, "a2");
-    desk.rig->playback().playingLineID.set("gone");
+    Staging::set(desk.rig->playback().playingLineID, "gone");
     EXPECT_EQ(player.playingLine()->id, "a2");
-    desk.rig->playback().playingLineID.set("a3");
+    Staging::set(desk.rig->playback().playingLineID, "a3");
     EXPECT_EQ(player.playingLine()->id, "a3");
-    desk.rig->playback().playingLineID.set(std::nullopt);
-    desk.rig->playback().playPosition.set(0.0);
+    Staging::set(desk.rig->playback().playingLineID, std::nullopt);
+    Staging::set(desk.rig->playback().playPosition, 0.0);
     EXPECT_FALSE(desk.context("n").playingLine().has_value());  // before its first line
 }
 
@@ -328,14 +330,14 @@ TEST(PlayerContext, TheModelAnnouncesThePlayheadApartFromTheRest) {
     QObject::connect(&player, &MeetingPlayerModel::changed, [&] { ++changes; });
     QObject::connect(&player, &MeetingPlayerModel::timeChanged, [&] { ++ticks; });
     EXPECT_TRUE(player.fullBars().isNull());
-    desk.rig->playback().playPosition.set(0.5);
-    desk.rig->playback().playingLineID.set("a2");
+    Staging::set(desk.rig->playback().playPosition, 0.5);
+    Staging::set(desk.rig->playback().playingLineID, "a2");
     EXPECT_EQ(changes, 0) << "the bars stay as they are while the playhead moves";
     EXPECT_EQ(ticks, 2);
     desk.rig->player().cycleRate();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ticks, 3);
-    desk.rig->layout().transcriptViewport.set(Model::ClosedRange{0.1, 0.2});
+    Staging::set(desk.rig->layout().transcriptViewport, Model::ClosedRange{0.1, 0.2});
     EXPECT_EQ(changes, 2);
     Model::MeetingWaveform waveform;
     waveform.peaks = {0.2, 0.4};

@@ -30,6 +30,8 @@
 #include <functional>
 #include <string>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -326,7 +328,7 @@ struct InspectorRig {
                 return m;
             }(),
             std::move(lines));
-        testing->playback().playingLineID.set(std::move(playing));
+        Staging::set(testing->playback().playingLineID, std::move(playing));
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(inspectorScene);
         settle();
@@ -376,13 +378,13 @@ TEST(TranscriptInspectorQml, CentresANewPlayingLineOnly) {
     InspectorRig rig(manyLines(200), "l150");
     auto* list = rig.list();
     EXPECT_EQ(list->property("contentY").toDouble(), -10) << "the initial line does not scroll";
-    rig.testing->playback().playingLineID.set("l120");
+    Staging::set(rig.testing->playback().playingLineID, "l120");
     rig.finishCentring();
     EXPECT_LE(rig.offCentre("l120"), 2.0);
     const double centred = list->property("contentY").toDouble();
     for (const std::optional<std::string>& value :
          {std::optional<std::string>{}, std::optional<std::string>{"elsewhere"}}) {
-        rig.testing->playback().playingLineID.set(value);
+        Staging::set(rig.testing->playback().playingLineID, value);
         rig.finishCentring();
         EXPECT_EQ(list->property("contentY").toDouble(), centred);
     }
@@ -396,7 +398,7 @@ TEST(TranscriptInspectorQml, CentresANewPlayingLineOnly) {
     list->setProperty("contentY", list->property("contentY").toDouble() + 40);
     rig.settle();
     const double moved = list->property("contentY").toDouble();
-    rig.testing->playback().playPosition.set(0.0);
+    Staging::set(rig.testing->playback().playPosition, 0.0);
     rig.settle();
     rig.harness.click(rig.row("l121"));
     rig.finishCentring();
@@ -499,7 +501,7 @@ constexpr const char* detailScene = R"(
 
 void playPartWay(Model::AppModel& model, Model::SampleLiveSession&) {
     model.playback().seek("loan", 760);
-    model.layout().transcriptViewport.set(Model::ClosedRange{0.2, 0.32});
+    Staging::set(model.layout().transcriptViewport, Model::ClosedRange{0.2, 0.32});
 }
 
 TEST(PlayerViewsScenes, RenderLightAndDarkAtEveryClass) {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -91,7 +93,7 @@ struct PopoverRig {
             testing.live->rename("s2", "Guest");
         }
         if (prepare) prepare(testing);
-        testing->speakers().renamePopoverGroup.set("t.l2");
+        Staging::set(testing->speakers().renamePopoverGroup, "t.l2");
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(popoverScene);
         if (!root) return;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -58,7 +60,7 @@ struct SearchRig {
         testing.executor.drain();
     }
     void type(const std::string& query) {
-        testing.model->navigation().searchQuery.set(query);
+        Staging::set(testing.model->navigation().searchQuery, query);
         testing.executor.drain();
     }
     std::vector<std::string> searchEvents() const {
@@ -114,11 +116,11 @@ TEST(SearchScreenResults, ATypedKeyIsRowChangesNeverAReset) {
 TEST(SearchScreenResults, SearchesOncePerTurnWhateverChanges) {
     SearchRig rig;
     const int before = rig.testing.store->searchCalls;
-    rig.testing.model->navigation().searchQuery.set("b");
-    rig.testing.model->navigation().searchQuery.set("bu");
+    Staging::set(rig.testing.model->navigation().searchQuery, "b");
+    Staging::set(rig.testing.model->navigation().searchQuery, "bu");
     Model::SearchFilters filters;
     filters.hasActionItems = true;
-    rig.testing.model->searchFilters.set(filters);
+    Staging::set(rig.testing.model->searchFilters, filters);
     rig.testing.executor.drain();
     EXPECT_EQ(rig.testing.store->searchCalls, before + 1);
     EXPECT_EQ(rig.testing.store->lastSearchFilters, filters);

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -103,7 +105,7 @@ struct SearchPageRig {
         harness.grab();
     }
     void query(const std::string& text) {
-        testing.model->navigation().searchQuery.set(text);
+        Staging::set(testing.model->navigation().searchQuery, text);
         testing.executor.drain();
         settle();
     }
@@ -203,7 +205,7 @@ TEST(SearchScreenQml, TabGoesFromTheFieldThroughTheChipsAndClearToTheHits) {
     ASSERT_NE(rig.root, nullptr);
     Model::SearchFilters filters;
     filters.hasActionItems = true;
-    rig.testing.model->searchFilters.set(filters);
+    Staging::set(rig.testing.model->searchFilters, filters);
     rig.query("budget");
     QQuickItem* input = rig.item("search.field");
     ASSERT_NE(input, nullptr);
@@ -245,7 +247,7 @@ TEST(SearchScreenQml, RendersResultsFiltersAndEmptyStateLightAndDark) {
             Model::SearchFilters filters;
             filters.dateRange = Model::SearchDateRange::week;
             filters.hasActionItems = true;
-            rig.testing.model->searchFilters.set(filters);
+            Staging::set(rig.testing.model->searchFilters, filters);
             rig.query("nothing");
             QQuickItem* empty = rig.part(rig.screen(), "emptyText");
             ASSERT_NE(empty, nullptr);

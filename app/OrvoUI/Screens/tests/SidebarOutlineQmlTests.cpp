@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -100,7 +102,7 @@ struct OutlineScene {
                 testing.store->addMeeting(outlineRowMeeting("u1", std::nullopt));
                 break;
         }
-        testing->layout().sizeClass.set(Model::SizeClass::l);
+        Staging::set(testing->layout().sizeClass, Model::SizeClass::l);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(outlineSidebarScene(mode));
@@ -206,8 +208,8 @@ std::unique_ptr<QMimeData> plainTextDrag(const QString& text) {
 TEST(SidebarOutlineQml, EntriesCarryTheirIdentifiersAndSpeakTheirCounts) {
     OutlineScene scene(OutlineSeed::counts);
     ASSERT_NE(scene.root, nullptr);
-    scene.testing->workspaces().sidebarOutline.update(
-        [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+    Staging::update(scene.testing->workspaces().sidebarOutline,
+                    [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
     scene.settle();
     for (const char* id :
          {"sidebar.meetings", "sidebar.meetingsDisclosure", "sidebar.library.all",
@@ -258,7 +260,7 @@ TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {
     scene.settle();
     EXPECT_EQ(scene.testing->navigation().sheet.get(), Model::SheetKind::newFolder(std::nullopt));
 
-    scene.testing->navigation().sheet.set(std::nullopt);
+    Staging::set(scene.testing->navigation().sheet, std::nullopt);
     scene.harness.click(scene.item("sidebar.foldersDisclosure"));
     scene.settle();
     EXPECT_FALSE(scene.testing->workspaces().sidebarOutline.get().foldersExpanded);
@@ -310,8 +312,8 @@ TEST(SidebarOutlineQml, TheWorkspaceMenuMovesOnlyWhereTheWorkspaceCanGo) {
 TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
     OutlineScene scene(OutlineSeed::fiveInDesign, outlineStill());
     ASSERT_NE(scene.root, nullptr);
-    scene.testing->workspaces().sidebarOutline.update(
-        [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+    Staging::update(scene.testing->workspaces().sidebarOutline,
+                    [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
     scene.settle();
     QQuickItem* list = scene.item("sidebar.meetingChildren.f1");
     ASSERT_NE(list, nullptr);
@@ -401,7 +403,7 @@ TEST(SidebarOutlineQml, ARestingDragOpensAClosedEntryAfterItsDelayOnly) {
 TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
     OutlineScene scene(OutlineSeed::counts);
     ASSERT_NE(scene.root, nullptr);
-    scene.testing->workspaces().sidebarOutline.update([](Model::SidebarOutlineState& o) {
+    Staging::update(scene.testing->workspaces().sidebarOutline, [](Model::SidebarOutlineState& o) {
         o.meetingsExpanded = false;
         o.foldersExpanded = false;
     });
@@ -497,8 +499,8 @@ TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
         const std::string look = dark ? "dark" : "light";
         OutlineScene scene(OutlineSeed::counts, dark ? outlineDark() : outlineStill());
         ASSERT_NE(scene.root, nullptr);
-        scene.testing->workspaces().sidebarOutline.update(
-            [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+        Staging::update(scene.testing->workspaces().sidebarOutline,
+                        [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
         scene.settle();
         scene.render("open-" + look);
         scene.dragEnter(scene.item("sidebar.meeting.d2"), App::meetingDragData("u1").get());
@@ -507,10 +509,11 @@ TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
         scene.dragEnter(scene.head("sidebar.library.folder.f2"), App::meetingDragData("u1").get());
         scene.render("target-" + look);
         scene.dragLeave();
-        scene.testing->workspaces().sidebarOutline.update([](Model::SidebarOutlineState& o) {
-            o.meetingsExpanded = false;
-            o.foldersExpanded = false;
-        });
+        Staging::update(scene.testing->workspaces().sidebarOutline,
+                        [](Model::SidebarOutlineState& o) {
+                            o.meetingsExpanded = false;
+                            o.foldersExpanded = false;
+                        });
         scene.settle();
         scene.render("closed-" + look);
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -39,8 +41,8 @@ struct GateRig {
 
     explicit GateRig(const std::function<void(AppModelTesting&)>& prepare = {}, int width = 1200,
                      int height = 780, DesignSystem::EnvironmentOverrides environment = {}) {
-        testing->service().requiresAccount.set(true);
-        testing->modelSetup().modelsRequired.set(true);
+        Staging::set(testing->service().requiresAccount, true);
+        Staging::set(testing->modelSetup().modelsRequired, true);
         if (prepare) prepare(testing);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
@@ -166,7 +168,7 @@ struct BannerRig {
     int downloads = 0;
 
     explicit BannerRig(int width) {
-        testing->modelSetup().modelsRequired.set(true);
+        Staging::set(testing->modelSetup().modelsRequired, true);
         testing->modelSetup().speechDownloadNeedsAccount = false;
         testing->hooks.onDownloadSpeechFiles = [this] { ++downloads; };
         testing.device->setSpeechFilesPresent(false);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -370,12 +372,12 @@ TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHides
     EXPECT_EQ(standIn->property("speakerID").toString(), "s2");
     EXPECT_EQ(standIn->property("lineCount").toInt(), 2);
 
-    rig.testing->speakers().renamePopoverGroup.set(std::nullopt);
+    Staging::set(rig.testing->speakers().renamePopoverGroup, std::nullopt);
     rig.harness.settle();
     EXPECT_FALSE(box->isVisible());
 
     // A turn with no header laid out shows nothing until its header comes.
-    rig.testing->speakers().renamePopoverGroup.set("t.l7");
+    Staging::set(rig.testing->speakers().renamePopoverGroup, "t.l7");
     rig.harness.settle();
     EXPECT_FALSE(box->isVisible());
     rig.root->setProperty("lateTurn", true);
@@ -392,7 +394,7 @@ TEST(SpeakerPopoverLayerQml, ThePopoverFadesWithMotionOn) {
     ScreenRig rig;
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* box = rig.harness.findItem("speaker.rename");
-    rig.testing->speakers().renamePopoverGroup.set("t.l1");
+    Staging::set(rig.testing->speakers().renamePopoverGroup, "t.l1");
     rig.harness.settle();
     EXPECT_NE(rig.harness.findItem("renameStandIn"), nullptr);
     EXPECT_LT(box->opacity(), 1.0);  // fading in

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -172,7 +174,7 @@ TEST(StartRecordingQml, CancelRemovesTheBannerInTheUpdateThatRestoresTheTitle) {
 TEST(StartRecordingQml, AWaitWithAnEmptyReasonKeepsItsSecondLine) {
     StartRig rig;
     ASSERT_NE(rig.start, nullptr);
-    rig.testing->recording().pendingStart.set(PendingStart{RecordingTrigger::manual, ""});
+    Staging::set(rig.testing->recording().pendingStart, PendingStart{RecordingTrigger::manual, ""});
     rig.harness.settle();
     EXPECT_TRUE(rig.banner->isVisible());
     QQuickItem* reason = rig.harness.findItem("readiness.pendingStartReason");
@@ -192,11 +194,12 @@ TEST(StartRecordingQml, WithItsOwnActionAPressStartsNothingYetTheButtonFollowsTh
     EXPECT_EQ(actions.count(), 1);
     EXPECT_EQ(rig.starts(), 0);
     EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
-    rig.testing->recording().pendingStart.set(PendingStart{RecordingTrigger::shortcut, "Loading"});
+    Staging::set(rig.testing->recording().pendingStart,
+                 PendingStart{RecordingTrigger::shortcut, "Loading"});
     rig.harness.settle();
     EXPECT_EQ(rig.title(), waitingTitle);
     EXPECT_TRUE(rig.spinning());
-    rig.testing->recording().pendingStart.set(std::nullopt);
+    Staging::set(rig.testing->recording().pendingStart, std::nullopt);
     // Missing models keep the button: the recording then keeps its audio.
     rig.testing.live->setSpeechModels(SpeechModelState::unavailable("Broken models."));
     rig.harness.settle();

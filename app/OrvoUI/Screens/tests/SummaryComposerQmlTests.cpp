@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -112,15 +114,17 @@ struct ComposerRig {
         testing.store->setAIAllowed("loan", true);
         testing.store->setAIAllowed("plan", true);
         using State = Model::Answer::SuggestionState;
-        testing->ask().askTurns.set({
-            suggestedTurn(7, Model::AskScope::meeting("loan"), "e-KYC moves to phase two.",
-                          State::open),
-            suggestedTurn(8, Model::AskScope::live(), "Upload first.", State::open),
-            suggestedTurn(9, Model::AskScope::meeting("loan"), "Pilot in May.", State::confirmed),
-            suggestedTurn(10, Model::AskScope::meeting("loan"), "Drop the PDF export.",
-                          State::dismissed),
-            suggestedTurn(11, Model::AskScope::meeting("loan"), "", State::open),
-        });
+        Staging::set(testing->ask().askTurns,
+                     {
+                         suggestedTurn(7, Model::AskScope::meeting("loan"),
+                                       "e-KYC moves to phase two.", State::open),
+                         suggestedTurn(8, Model::AskScope::live(), "Upload first.", State::open),
+                         suggestedTurn(9, Model::AskScope::meeting("loan"), "Pilot in May.",
+                                       State::confirmed),
+                         suggestedTurn(10, Model::AskScope::meeting("loan"), "Drop the PDF export.",
+                                       State::dismissed),
+                         suggestedTurn(11, Model::AskScope::meeting("loan"), "", State::open),
+                     });
         environment.staticMotion = true;
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);

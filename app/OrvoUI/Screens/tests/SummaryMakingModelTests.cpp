@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -163,7 +165,7 @@ TEST(SummaryMakingJobCard, EachFailureShowsItsCaseAndMessageAndRetryOnlyReopens)
         SCOPED_TRACE(c.errorCase);
         MakingDesk desk;
         desk.rig.store->setAIAllowed("m1", true);
-        desk.model().summaries().summaryJobs.set({{"m1", AIJobStatus::failed(c.error)}});
+        Staging::set(desk.model().summaries().summaryJobs, {{"m1", AIJobStatus::failed(c.error)}});
         EXPECT_TRUE(desk.maker->jobFailed());
         EXPECT_FALSE(desk.maker->jobGenerating());
         EXPECT_EQ(desk.maker->errorCase(), c.errorCase);
@@ -183,7 +185,7 @@ TEST(SummaryMakingControls, TheSourcesToggleClearsTheScopeAndProposalSourcesBoth
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown);
         tab.setProposalSources(true);
-        desk.model().summaries().summarySourceScope.set(std::string("Decisions"));
+        Staging::set(desk.model().summaries().summarySourceScope, std::string("Decisions"));
         desk.maker->toggleSources(&tab);
         EXPECT_FALSE(tab.proposalSources());
         EXPECT_FALSE(desk.model().summaries().summarySourceScope.get());
@@ -223,7 +225,7 @@ TEST(SummaryMakingControls, VersionsAreListedInTheStoresOrderWithTheFace) {
 
 TEST(SummaryMakingControls, CompareSwitchesVersionsAndRestoreRunsOnce) {
     MakingDesk desk;
-    desk.model().summaries().summaryCompare.set({{"m2", 1}});
+    Staging::set(desk.model().summaries().summaryCompare, {{"m2", 1}});
     desk.maker->compareWith(2);
     EXPECT_EQ(desk.maker->comparedVersion(), 2);
     desk.maker->compareWith(1);
@@ -272,7 +274,7 @@ TEST(SummaryMakingCompare, AVersionNoLongerStoredListsEverythingAsAdded) {
 
 TEST(SummaryMakingCompare, CloseEndsOnlyThisMeetingsComparison) {
     MakingDesk desk;
-    desk.model().summaries().summaryCompare.set({{"m1", 2}, {"m2", 3}});
+    Staging::set(desk.model().summaries().summaryCompare, {{"m1", 2}, {"m2", 3}});
     QSignalSpy changed(desk.maker.get(), &SummaryMakingModel::changed);
     desk.maker->closeCompare();
     EXPECT_EQ(desk.model().summaries().summaryCompare.get(),
@@ -280,7 +282,7 @@ TEST(SummaryMakingCompare, CloseEndsOnlyThisMeetingsComparison) {
     EXPECT_EQ(desk.maker->comparedVersion(), 0);
     EXPECT_EQ(changed.count(), 1);
     // Another meeting's change shows nothing new here.
-    desk.model().summaries().summaryCompare.set({{"m2", 1}});
+    Staging::set(desk.model().summaries().summaryCompare, {{"m2", 1}});
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -292,7 +294,7 @@ TEST(SummaryMakingSpeakersNote, RegenerateShowsWithAIOnAndARefusalChangesNothing
     EXPECT_TRUE(desk.maker->speakersChanged());
     EXPECT_FALSE(desk.maker->aiAllowed()) << "so the note shows without its button";
 
-    desk.model().summaries().summaryGenerationRequest.set(std::string("m2"));
+    Staging::set(desk.model().summaries().summaryGenerationRequest, std::string("m2"));
     desk.maker->openComposer();
     EXPECT_EQ(desk.request(), "m2");
 }

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -72,7 +74,7 @@ struct MakingQmlRig {
         testing.store->addMeeting(meeting);
         testing.store->setTranscript("m1", {{"l1", "00:00:01", "me"}, {"l2", "00:00:05", "me"}});
         testing.store->setAIAllowed("m1", true);
-        testing.model->layout().sizeClass.set(scene.sizeClass);
+        Staging::set(testing.model->layout().sizeClass, scene.sizeClass);
         if (prepare) prepare(testing);
         testing.executor.runQueued();
         DesignSystem::EnvironmentOverrides look;
@@ -184,7 +186,8 @@ TEST(SummaryMakingQml, TheEmptyCardOffersWhatTheMeetingAllows) {
 }
 
 TEST(SummaryMakingQml, TheComposerIsWalkedByTabAndChecksWhatItSends) {
-    MakingQmlRig rig([](AppModelTesting& t) { t->summaries().summaryGenerationRequest.set("m1"); });
+    MakingQmlRig rig(
+        [](AppModelTesting& t) { Staging::set(t->summaries().summaryGenerationRequest, "m1"); });
     ASSERT_TRUE(rig.shows("summary.generationComposer"));
     EXPECT_EQ(rig.focusedName(), QStringLiteral("summary.generationInstruction"));
     rig.harness.key(Qt::Key_Tab);
@@ -229,7 +232,8 @@ TEST(SummaryMakingQml, TheComposerIsInsetByTheSizeClassAndAtMost760Wide) {
         scene.width = c.width;
         scene.sizeClass = c.sizeClass;
         MakingQmlRig rig(
-            [](AppModelTesting& t) { t->summaries().summaryGenerationRequest.set("m1"); }, scene);
+            [](AppModelTesting& t) { Staging::set(t->summaries().summaryGenerationRequest, "m1"); },
+            scene);
         QQuickItem* composer = rig.item("summary.generationComposer");
         ASSERT_TRUE(composer);
         EXPECT_DOUBLE_EQ(composer->y(), c.inset);
@@ -314,7 +318,7 @@ TEST(SummaryMakingQml, TheComparisonStrikesRemovedRowsAndCloses) {
     MakingQmlRig rig([](AppModelTesting& t) {
         makingSeedSummary(t);
         makingSeedVersions(t);
-        t->summaries().summaryCompare.set({{"m1", 2}, {"m2", 1}});
+        Staging::set(t->summaries().summaryCompare, {{"m1", 2}, {"m2", 1}});
     });
     QQuickItem* area = rig.item("summary.compare.card");
     QQuickItem* card = rig.item("summary.compare.content");
@@ -359,25 +363,25 @@ TEST(SummaryMakingScenes, RenderLightAndDarkAtSAndM) {
         {"detail-empty", {}},
         {"detail-empty-ai-off", [](AppModelTesting& t) { t.store->setAIAllowed("m1", false); }},
         {"detail-instructions",
-         [](AppModelTesting& t) { t->summaries().summaryGenerationRequest.set("m1"); }},
+         [](AppModelTesting& t) { Staging::set(t->summaries().summaryGenerationRequest, "m1"); }},
         {"detail-generating",
          [](AppModelTesting& t) {
-             t->summaries().summaryJobs.set({{"m1", Model::AIJobStatus::generating()}});
-             t->summaries().summaryJobStarted.set({{"m1", t.wallTime - 12}});
+             Staging::set(t->summaries().summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
+             Staging::set(t->summaries().summaryJobStarted, {{"m1", t.wallTime - 12}});
          }},
         {"detail-failed",
          [](AppModelTesting& t) {
-             t->summaries().summaryJobs.set(
-                 {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::failed(
-                             "The service is busy. Try again in a minute.",
-                             Model::AIFailureKind::rateLimited))}});
+             Staging::set(t->summaries().summaryJobs,
+                          {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::failed(
+                                      "The service is busy. Try again in a minute.",
+                                      Model::AIFailureKind::rateLimited))}});
          }},
         {"detail-compare",
          [](AppModelTesting& t) {
              makingSeedSummary(t);
              makingSeedVersions(t);
              t.store->speakersChangedMeetings.insert("m1");
-             t->summaries().summaryCompare.set({{"m1", 2}});
+             Staging::set(t->summaries().summaryCompare, {{"m1", 2}});
          }},
         {"detail-versions",
          [](AppModelTesting& t) {

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -123,7 +125,7 @@ struct OverviewRig {
             environment.staticMotion = true;
             harness.setEnvironment(environment);
         }
-        testing.model->layout().sizeClass.set(sizeClass);
+        Staging::set(testing.model->layout().sizeClass, sizeClass);
         testing.store->setStoredSummaryMarkdown("m1", markdown);
         testing.store->setSummary("m1", std::move(stored));
         testing.executor.runQueued();
@@ -329,8 +331,8 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         SCOPED_TRACE(static_cast<int>(c.sizeClass));
         OverviewRig rig(c.sizeClass);
         ASSERT_NE(rig.overview, nullptr);
-        rig.testing.model->summaries().summarySourcesVisible.set(true);
-        rig.testing.model->layout().summaryTranscriptVisible.set(false);
+        Staging::set(rig.testing.model->summaries().summarySourcesVisible, true);
+        Staging::set(rig.testing.model->layout().summaryTranscriptVisible, false);
         const auto before = rig.testing.model->navigation().screen.get();
         QQuickItem* row = rig.row("Cited six times");
         ASSERT_NE(row, nullptr);

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -111,9 +113,11 @@ struct PiecesQmlRig {
             "## Decisions\n\n- Ship the beta on Friday\n\n## Actions\n\n1. Mia: write the "
             "release note");
         testing.store->setAIAllowed("m1", true);
-        testing->summaries().summaryViewMode.set(Model::SummaryViewMode::document);
-        testing->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
-        testing->translation().translationEngine.set(Model::TranslationEngineState::ready());
+        Staging::set(testing->summaries().summaryViewMode, Model::SummaryViewMode::document);
+        Staging::set(testing->navigation().screen,
+                     Model::Screen::detail("m1", Model::DetailTab::summary));
+        Staging::set(testing->translation().translationEngine,
+                     Model::TranslationEngineState::ready());
         if (prepare) prepare(testing);
         testing.executor.runQueued();
         harness.setEnvironment(scene.look);
@@ -177,7 +181,8 @@ struct PiecesQmlRig {
 };
 
 TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
-    PiecesQmlRig rig([](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); });
+    PiecesQmlRig rig(
+        [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); });
     ASSERT_TRUE(rig.state);
     ASSERT_TRUE(rig.state->railInline());
     QQuickItem* rail = rig.item(QStringLiteral("summary.sourcesRail"));
@@ -228,7 +233,7 @@ TEST(SummaryTabPiecesQml, ASwipeToTheTrailingSideClosesTheRailOnlyPast55) {
     for (const auto& swipe : swipes) {
         SCOPED_TRACE(swipe.drag);
         PiecesQmlRig rig(
-            [](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); });
+            [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); });
         ASSERT_TRUE(rig.state);
         QQuickWindow* window = rig.harness.window();
         const QPoint start(900, 650);
@@ -245,8 +250,9 @@ TEST(SummaryTabPiecesQml, ASwipeToTheTrailingSideClosesTheRailOnlyPast55) {
 TEST(SummaryTabPiecesQml, WithTheInspectorTheRailFloatsAndHideClosesIt) {
     PiecesQmlScene scene;
     scene.inspector = true;
-    PiecesQmlRig rig([](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); },
-                     scene);
+    PiecesQmlRig rig(
+        [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); },
+        scene);
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.state->railFloating());
     QQuickItem* canvas = rig.item(QStringLiteral("summary.documentCanvas"));
@@ -309,7 +315,8 @@ TEST(SummaryTabPiecesQml, ThePopoverOpensWithSpaceMovesByKeysAndClosesWithEscape
 
 TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissing) {
     PiecesQmlRig rig([](AppModelTesting& t) {
-        t->translation().translationEngine.set(Model::TranslationEngineState::needsDownload());
+        Staging::set(t->translation().translationEngine,
+                     Model::TranslationEngineState::needsDownload());
     });
     ASSERT_TRUE(rig.state);
     rig.state->setTranslationOpen(true);
@@ -317,8 +324,8 @@ TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissi
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownload")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translationDownloadCancel")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translateDocument")));
-    rig.testing->translation().translationEngine.set(
-        Model::TranslationEngineState::downloading({0.4, std::nullopt, std::nullopt}));
+    Staging::set(rig.testing->translation().translationEngine,
+                 Model::TranslationEngineState::downloading({0.4, std::nullopt, std::nullopt}));
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownloadProgress")));
     EXPECT_EQ(piecesAccessibleName(rig.item(QStringLiteral("summary.translationDownloadProgress"))),
@@ -357,8 +364,8 @@ TEST(SummaryTabPiecesQml, TheTranslatedDocumentNamesItsLanguageAndRemovesItself)
     PiecesQmlRig rig([](AppModelTesting& t) {
         const std::string key = t->summaryTranslation().summaryTranslationKey(
             "m1", t->summaryTranslation().summaryMarkdown("m1"));
-        t->summaryTranslation().summaryTranslations.update(
-            [&](auto& done) { done[key] = "## Quy\u1ebft \u0111\u1ecbnh"; });
+        Staging::update(t->summaryTranslation().summaryTranslations,
+                        [&](auto& done) { done[key] = "## Quy\u1ebft \u0111\u1ecbnh"; });
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.visible(QStringLiteral("summary.translation")));
@@ -391,24 +398,24 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
     const auto drafted = [](AppModelTesting& t, bool failed) {
         const std::string key = t->summaryTranslation().summaryTranslationKey(
             "m1", t->summaryTranslation().summaryMarkdown("m1"));
-        t->summaryTranslation().summaryTranslationDrafts.modify([&](auto& drafts) {
+        Staging::modify(t->summaryTranslation().summaryTranslationDrafts, [&](auto& drafts) {
             drafts[key] = {"## Quyết định\n\n- Phát hành bản beta vào thứ Sáu\n\n## \u2026", 3, 7,
                            failed, "r1"};
         });
-        t->summaryTranslation().summaryTranslationBusy.set(!failed);
+        Staging::set(t->summaryTranslation().summaryTranslationBusy, !failed);
     };
     const std::vector<Form> forms = {
         {"rail-inline",
          1100,
          false,
-         [](AppModelTesting& t) { t->summaries().summarySourcesVisible.set(true); },
+         [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); },
          {}},
         {"rail-floating",
          700,
          false,
          [](AppModelTesting& t) {
-             t->layout().sizeClass.set(Model::SizeClass::s);
-             t->summaries().summarySourcesVisible.set(true);
+             Staging::set(t->layout().sizeClass, Model::SizeClass::s);
+             Staging::set(t->summaries().summarySourcesVisible, true);
          },
          {}},
         {"translation-running", 1100, false, [&](AppModelTesting& t) { drafted(t, false); }, {}},
@@ -416,7 +423,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          700,
          false,
          [&](AppModelTesting& t) {
-             t->layout().sizeClass.set(Model::SizeClass::s);
+             Staging::set(t->layout().sizeClass, Model::SizeClass::s);
              drafted(t, true);
          },
          {}},
@@ -426,7 +433,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          [](AppModelTesting& t) {
              const std::string key = t->summaryTranslation().summaryTranslationKey(
                  "m1", t->summaryTranslation().summaryMarkdown("m1"));
-             t->summaryTranslation().summaryTranslations.update([&](auto& done) {
+             Staging::update(t->summaryTranslation().summaryTranslations, [&](auto& done) {
                  done[key] = "## Quy\u1ebft \u0111\u1ecbnh\n\n- Ph\u00e1t h\u00e0nh b\u1ea3n beta";
              });
          },
@@ -438,7 +445,8 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},
         {"popover-download", 1100, false,
          [](AppModelTesting& t) {
-             t->translation().translationEngine.set(
+             Staging::set(
+                 t->translation().translationEngine,
                  Model::TranslationEngineState::downloading({0.4, 600'000'000, 1'500'000'000}));
          },
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},

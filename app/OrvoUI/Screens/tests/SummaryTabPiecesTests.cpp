@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -96,7 +98,8 @@ struct PiecesDesk {
         rig.store->setStoredSummaryMarkdown("m1", std::move(markdown));
         rig.store->setAIAllowed("m1", true);
         rig.store->setAIAllowed("m2", true);
-        rig->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+        Staging::set(rig->navigation().screen,
+                     Model::Screen::detail("m1", Model::DetailTab::summary));
         bridge = std::make_unique<App::AppBridge>(rig.model);
         tab = std::make_unique<DetailSummaryTabState>();
         tab->setBridge(bridge.get());
@@ -125,7 +128,7 @@ TEST(SummarySourceRail, WidthIsAThirdOfTheContentWithinItsBoundsAndASwipeOf56Clo
         bool open;
     } drags[] = {{55, true}, {-80, true}, {56, false}};
     for (const auto& c : drags) {
-        desk.rig->summaries().summarySourcesVisible.set(true);
+        Staging::set(desk.rig->summaries().summarySourcesVisible, true);
         rail.dragEnded(c.drag);
         EXPECT_EQ(desk.rig->summaries().summarySourcesVisible.get(), c.open) << c.drag;
     }
@@ -174,7 +177,7 @@ TEST(SummarySourceRail, GroupsListEveryCitationInOrderWithItsLineReadAsSpoken) {
     EXPECT_FALSE(scopes[0].selected());
     EXPECT_TRUE(scopes[1].selected());
     EXPECT_EQ(scopes[1].title(), "Actions");
-    desk.rig->summaries().summarySourceScope.set(std::string("Risks"));
+    Staging::set(desk.rig->summaries().summarySourceScope, std::string("Risks"));
     EXPECT_TRUE(rail.groups().isEmpty());
     EXPECT_EQ(rail.scopes().size(), 3);
     rail.chooseAll();
@@ -193,8 +196,8 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
         PiecesDesk desk;
         SummarySourceRailModel rail;
         rail.setTabState(desk.tab.get());
-        desk.rig->layout().sizeClass.set(c.size);
-        desk.rig->summaries().summarySourcesVisible.set(true);
+        Staging::set(desk.rig->layout().sizeClass, c.size);
+        Staging::set(desk.rig->summaries().summarySourcesVisible, true);
         rail.openSection(0, 2);
         EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
         EXPECT_TRUE(desk.rig->layout().summaryTranscriptVisible.get());
@@ -211,8 +214,9 @@ TEST(SummarySourceRail, ACitationWithoutAMeetingOpensTheMeetingOnScreen) {
     PiecesDesk desk;
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
-    desk.rig->layout().sizeClass.set(SizeClass::s);
-    desk.rig->navigation().screen.set(Model::Screen::detail("m1", Model::DetailTab::summary));
+    Staging::set(desk.rig->layout().sizeClass, SizeClass::s);
+    Staging::set(desk.rig->navigation().screen,
+                 Model::Screen::detail("m1", Model::DetailTab::summary));
     rail.openSection(1, 0);
     EXPECT_EQ(desk.rig->navigation().screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
@@ -239,8 +243,8 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     EXPECT_EQ(rows[2].meetingTitle(), "Meeting");
     EXPECT_FALSE(rows[2].found());
 
-    desk.rig->layout().sizeClass.set(SizeClass::xl);
-    desk.rig->summaries().summarySourcesVisible.set(true);
+    Staging::set(desk.rig->layout().sizeClass, SizeClass::xl);
+    Staging::set(desk.rig->summaries().summarySourcesVisible, true);
     rail.openProposal(0);
     EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
     EXPECT_FALSE(desk.rig->layout().summaryTranscriptVisible.get());
@@ -296,15 +300,16 @@ TEST(SummaryTranslationControl, EachStateOfTheTranslationGivesItsLabelStripAndRo
         const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
             "m1", desk.tab->settledDraft().toStdString());
         if (c.stage == TranslationRun::running || c.stage == TranslationRun::paused) {
-            desk.rig->summaryTranslation().summaryTranslationDrafts.modify([&](auto& drafts) {
-                drafts[key] = {"Một\n…", 3, 7, c.stage == TranslationRun::paused, "r1"};
-            });
+            Staging::modify(
+                desk.rig->summaryTranslation().summaryTranslationDrafts, [&](auto& drafts) {
+                    drafts[key] = {"Một\n…", 3, 7, c.stage == TranslationRun::paused, "r1"};
+                });
         }
         if (c.stage == TranslationRun::done) {
-            desk.rig->summaryTranslation().summaryTranslations.update(
-                [&](auto& done) { done[key] = "Bản dịch"; });
+            Staging::update(desk.rig->summaryTranslation().summaryTranslations,
+                            [&](auto& done) { done[key] = "Bản dịch"; });
         }
-        desk.rig->summaryTranslation().summaryTranslationBusy.set(c.busy);
+        Staging::set(desk.rig->summaryTranslation().summaryTranslationBusy, c.busy);
         EXPECT_EQ(translation.labelText().toStdString(), c.label);
         EXPECT_EQ(translation.labelSymbol().toStdString(), c.symbol);
         EXPECT_EQ(translation.labelLine(), c.line);
@@ -367,7 +372,7 @@ TEST(SummaryTranslationControl, TheDownloadPanelShowsBytesElsePercentElseConnect
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        desk.rig->translation().translationEngine.set(c.engine);
+        Staging::set(desk.rig->translation().translationEngine, c.engine);
         EXPECT_EQ(translation.downloadPanel(), c.panel);
         EXPECT_EQ(translation.downloading(), c.downloading);
         EXPECT_EQ(translation.downloadText().toStdString(), c.text);
@@ -394,7 +399,7 @@ TEST(SummaryTranslationControl, TranslateSummaryTurnsTheDisplayOnClosesThePopove
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        desk.rig->translation().translationDisplayMode.set(c.before);
+        Staging::set(desk.rig->translation().translationDisplayMode, c.before);
         desk.tab->setTranslationOpen(true);
         const int request = desk.tab->translationRequest();
         translation.translateDocument();
@@ -409,7 +414,8 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     PiecesDesk desk;
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
-    desk.rig->translation().translationDestination.set(Model::TranslationDestination::thai);
+    Staging::set(desk.rig->translation().translationDestination,
+                 Model::TranslationDestination::thai);
     desk.tab->setTranslationOpen(true);
     bool thaiSelected = false;
     for (const App::TranslationChoice& target : translation.targets()) {
@@ -454,7 +460,8 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
     for (const bool wanted : {true, false}) {
         SCOPED_TRACE(wanted ? "wanted" : "not wanted");
         PiecesDesk desk;
-        desk.rig->translation().translationEngine.set(Model::TranslationEngineState::ready());
+        Staging::set(desk.rig->translation().translationEngine,
+                     Model::TranslationEngineState::ready());
         desk.rig->translation().setTranslateTexts(piecesEngine);
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
@@ -473,7 +480,7 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
 
 TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunEnds) {
     PiecesDesk desk("One.\nTwo.\nThree.");
-    desk.rig->translation().translationEngine.set(Model::TranslationEngineState::ready());
+    Staging::set(desk.rig->translation().translationEngine, Model::TranslationEngineState::ready());
     desk.rig->translation().setTranslateTexts(piecesEngine);
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
@@ -561,8 +568,8 @@ TEST(SummaryAssistantPanel, AnAnswerOrErrorLandsOnlyWhileTheRequestStillFits) {
                     AppModelTesting::aiAccessRevisions(*desk.rig)["meeting.m1"] += 1;
                     break;
                 case Change::otherScreen:
-                    desk.rig->navigation().screen.set(
-                        Model::Screen::detail("m2", Model::DetailTab::summary));
+                    Staging::set(desk.rig->navigation().screen,
+                                 Model::Screen::detail("m2", Model::DetailTab::summary));
                     break;
             }
             desk.rig.executor.advance(1.0);

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Screens {
 namespace {
 
@@ -242,7 +244,7 @@ TEST(TemplatePickerQml, FaceAndChecksOverChoiceAndSuggestion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.value_or("nil"));
-        rig.testing.model->recording().endOfMeetingTemplate.set(c.chosen);
+        Staging::set(rig.testing.model->recording().endOfMeetingTemplate, c.chosen);
         rig.sync();
         for (QQuickItem* picker : {rig.item("plain"), rig.item("suggesting")}) {
             const bool suggesting = picker == rig.item("suggesting");
@@ -289,7 +291,7 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
 
     // Choosing the checked entry again keeps the choice, and the checks
     // still follow the model afterwards.
-    rig.testing.model->recording().endOfMeetingTemplate.set("Stand-up");
+    Staging::set(rig.testing.model->recording().endOfMeetingTemplate, "Stand-up");
     for (const QString& text : {QStringLiteral("Stand-up"), QStringLiteral("Stand-up")}) {
         QMetaObject::invokeMethod(plain, "open");
         rig.sync();
@@ -297,7 +299,7 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
         EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(),
                   std::optional<std::string>("Stand-up"));
     }
-    rig.testing.model->recording().endOfMeetingTemplate.set(std::nullopt);
+    Staging::set(rig.testing.model->recording().endOfMeetingTemplate, std::nullopt);
     rig.sync();
     EXPECT_TRUE(menuEntries(plain)[0].marked);
     EXPECT_FALSE(menuEntries(plain)[2].marked);
@@ -412,7 +414,7 @@ TEST(TemplatesScreenQml, NewTemplateOnlyInSampleModeAndItClearsTheName) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isVisible(), sample);
         if (!sample) continue;
-        rig.testing.model->navigation().editingTemplate.set("General");
+        Staging::set(rig.testing.model->navigation().editingTemplate, "General");
         rig.topics.clear();
         rig.click(button);
         EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(), std::nullopt);
@@ -492,7 +494,7 @@ TEST(TemplateDetailQml, FormsOfThePage) {
     ASSERT_NE(rig.page, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editing.value_or("nil"));
-        rig.testing.model->navigation().editingTemplate.set(c.editing);
+        Staging::set(rig.testing.model->navigation().editingTemplate, c.editing);
         rig.sync();
         QQuickItem* view = rig.item("content");
         ASSERT_NE(view, nullptr);
@@ -536,7 +538,7 @@ TEST(TemplateDetailQml, FormsOfThePage) {
 TEST(TemplateDetailQml, BackKeepsTheNameAndPaddingFollowsTheClass) {
     TemplateRig rig(detailPage, 1100, fourTemplates());
     ASSERT_NE(rig.page, nullptr);
-    rig.testing.model->navigation().editingTemplate.set("Client call");
+    Staging::set(rig.testing.model->navigation().editingTemplate, "Client call");
     rig.sync();
     const std::vector<std::pair<double, double>> pads = {
         {600, 16}, {800, 16}, {1100, 20}, {1400, 24}, {1800, 24}};
@@ -564,7 +566,7 @@ TEST(TemplateDetailQml, SampleModeShowsTheEditorForAnyName) {
         SCOPED_TRACE(name.value_or("nil"));
         TemplateRig rig(detailPage, 1100, fourTemplates(), true);
         ASSERT_NE(rig.page, nullptr);
-        rig.testing.model->navigation().editingTemplate.set(name);
+        Staging::set(rig.testing.model->navigation().editingTemplate, name);
         rig.sync();
         QQuickItem* view = rig.item("content");
         ASSERT_NE(view, nullptr);
@@ -581,7 +583,7 @@ TEST(TemplateDetailQml, RendersLightAndDark) {
             for (const char* name : {"Client call", "Interview", "Unknown"}) {
                 TemplateRig rig(detailPage, width, fourTemplates(), false, environment);
                 ASSERT_NE(rig.page, nullptr);
-                rig.testing.model->navigation().editingTemplate.set(name);
+                Staging::set(rig.testing.model->navigation().editingTemplate, name);
                 rig.sync();
                 savedRender(rig.harness.grab(), QStringLiteral("detail-%1-%2-%3")
                                                     .arg(QString(name).replace(' ', '-'))
@@ -697,7 +699,7 @@ TEST(SampleTemplateEditorQml, PanesAndToolbarByClass) {
         SCOPED_TRACE(std::to_string(c.width) + (c.preview ? " preview" : " edit"));
         TemplateRig rig(detailPage, c.width, fourTemplates(), true);
         // Chosen on an earlier visit.
-        rig.testing.model->navigation().templatePreview.set(c.preview);
+        Staging::set(rig.testing.model->navigation().templatePreview, c.preview);
         rig.sync();
         QQuickItem* editor = rig.item("content");
         ASSERT_NE(editor, nullptr);
@@ -778,7 +780,7 @@ TEST(SampleTemplateEditorQml, RendersLightAndDark) {
                 if (preview && width > 900) continue;
                 TemplateRig rig(detailPage, width, fourTemplates(), true, environment);
                 ASSERT_NE(rig.page, nullptr);
-                rig.testing.model->navigation().templatePreview.set(preview);
+                Staging::set(rig.testing.model->navigation().templatePreview, preview);
                 rig.sync();
                 savedRender(rig.harness.grab(), QStringLiteral("editor-%1-%2-%3")
                                                     .arg(width)

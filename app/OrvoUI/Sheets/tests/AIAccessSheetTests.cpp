@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -206,11 +208,12 @@ TEST(AIAccessConfirmation, EachTargetSaysWhatAICanReadAndTheReasonOnlyWhenGiven)
         }
         // The problem line follows the model.
         EXPECT_FALSE(rig.shows("aiAccess.problem"));
-        rig.model().aiAccess().aiConsentProblem.set(std::string("Couldn\u2019t save AI access."));
+        Staging::set(rig.model().aiAccess().aiConsentProblem,
+                     std::string("Couldn\u2019t save AI access."));
         rig.settle();
         EXPECT_TRUE(rig.shows("aiAccess.problem"));
         EXPECT_EQ(rig.text("aiAccess.problem").toStdString(), "Couldn\u2019t save AI access.");
-        rig.model().aiAccess().aiConsentProblem.set(std::nullopt);
+        Staging::set(rig.model().aiAccess().aiConsentProblem, std::nullopt);
         rig.settle();
         EXPECT_FALSE(rig.shows("aiAccess.problem"));
     }

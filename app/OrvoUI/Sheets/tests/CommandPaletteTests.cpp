@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -37,7 +39,7 @@ struct PaletteRig {
         DesignSystem::EnvironmentOverrides overrides;
         overrides.colorScheme = scheme;
         rig.harness.setEnvironment(overrides);
-        rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+        Staging::set(rig.testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::palette));
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
             import Orvo.App
@@ -140,8 +142,8 @@ TEST(CommandPalette, ReturnRunsTheHighlightedRowAndClosesThePalette) {
 TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
     PaletteRig palette;
     ASSERT_NE(palette.state, nullptr);
-    palette.rig.testing->navigation().screen.set(
-        ModelScreen::detail("m3", Model::DetailTab::summary));
+    Staging::set(palette.rig.testing->navigation().screen,
+                 ModelScreen::detail("m3", Model::DetailTab::summary));
     palette.rig.harness.settle();
     palette.rig.harness.type(QStringLiteral("workspace"));
     palette.key(Qt::Key_Down);
@@ -214,7 +216,7 @@ TEST(CommandPalette, TheCardFollowsTheContentWidthAndTheFieldHasTheFocus) {
 // it runs.
 struct MenuBarPaletteRig {
     MenuBarPaletteRig() : commands(rig.testing.model) {
-        rig.testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+        Staging::set(rig.testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::palette));
         rig.harness.loadInline(R"(
             import QtQuick
             import QtQuick.Controls.Basic

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -77,7 +79,7 @@ TEST(DeleteFolderAlert, FollowsTheLibraryWhileOpen) {
     EXPECT_EQ(alertTitle(rig), "Planning");
 
     // A meeting on its way out (deleted, undo pending) is no longer counted.
-    rig.testing->library().pendingMeetingDeletions.set({"m3"});
+    Staging::set(rig.testing->library().pendingMeetingDeletions, {"m3"});
     rig.harness.settle();
     EXPECT_EQ(rig.textOf("deleteFolder.message"),
               "Its meeting is kept and move to Unfiled. No meeting is deleted.");

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -35,7 +37,7 @@ QString alertText(SheetRig& rig, const char* part) {
 }
 
 void openSheetOn(SheetRig& rig, Model::SheetKind sheet) {
-    rig.testing->navigation().sheet.set(std::move(sheet));
+    Staging::set(rig.testing->navigation().sheet, std::move(sheet));
 }
 
 TEST(DeleteMeetingAlert, DeletesTheMeetingItWasOpenedWithAfterTheScreenMoved) {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -86,7 +88,7 @@ struct EndSheetRig {
     // The sheet as the host shows it, following the model's sheet slot, in
     // a window of that size.
     void open(int step, double width = 1100, double height = 760) {
-        model().navigation().sheet.set(SheetKind::endOfMeeting(step));
+        Staging::set(model().navigation().sheet, SheetKind::endOfMeeting(step));
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
             import Orvo.App
@@ -345,7 +347,7 @@ TEST(EndOfMeetingSheet, IndicatorAndTransition) {
         motion.staticMotion = false;
         motion.reduceMotion = reduce;
         rig.rig.harness.setEnvironment(motion);
-        rig.model().navigation().sheet.set(SheetKind::endOfMeeting(reduce ? 2 : 3));
+        Staging::set(rig.model().navigation().sheet, SheetKind::endOfMeeting(reduce ? 2 : 3));
         rig.rig.harness.settle();
         QQuickItem* area = rig.item(QStringLiteral("endOfMeeting.content"));
         auto* rise = area->property("rise").value<QObject*>();

@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -177,7 +179,7 @@ TEST(ExportSheetModel, ExportsTheMeetingItWasOpenedForWhateverIsOnScreen) {
 
 TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) {
     ExportRig rig;
-    rig.testing.model->settings().groupTranscriptParagraphs.set(false);
+    Staging::set(rig.testing.model->settings().groupTranscriptParagraphs, false);
     ExportSheetModel first(rig.testing.model, "m1");
     EXPECT_EQ(first.exportFormat(), ExportFormat::markdown);
     EXPECT_FALSE(first.copy());
@@ -188,7 +190,7 @@ TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) 
     first.chooseFormat(exportFormatIndex(ExportFormat::json));
     first.chooseDestination(true);
     first.toggleOption(QStringLiteral("summary"));
-    rig.testing.model->settings().groupTranscriptParagraphs.set(true);
+    Staging::set(rig.testing.model->settings().groupTranscriptParagraphs, true);
 
     ExportSheetModel second(rig.testing.model, "m1");
     expected.paragraphs = true;
@@ -288,8 +290,8 @@ TEST(ExportSheetModel, ANewTranslationTargetRenamesTheRowAndResizesTheExport) {
     int changes = 0;
     QObject::connect(rig.sheet.get(), &ExportSheetModel::changed, [&] { ++changes; });
 
-    rig.testing.model->translation().translationDestination.set(
-        Model::TranslationDestination::english);
+    Staging::set(rig.testing.model->translation().translationDestination,
+                 Model::TranslationDestination::english);
     EXPECT_GE(changes, 1);
     EXPECT_EQ(exportRowTitles(*rig.sheet)[6], QStringLiteral("Translation (English)"));
     EXPECT_EQ(rig.sheet->renderingOptions().translationTarget,
@@ -595,15 +597,15 @@ TEST(ExportSheetModel, OffersTheTranslationOnlyWhenTheMeetingHoldsOne) {
     EXPECT_NE(rig.render(ExportFormat::markdown).find("Xin ch\u00E0o"), std::string::npos);
 
     // Another target the meeting holds nothing in.
-    rig.testing.model->translation().translationDestination.set(
-        Model::TranslationDestination::english);
+    Staging::set(rig.testing.model->translation().translationDestination,
+                 Model::TranslationDestination::english);
     EXPECT_FALSE(rig.sheet->hasTranslation());
     EXPECT_GE(rowChanges, 1);
     for (const QString& title : exportRowTitles(*rig.sheet))
         EXPECT_FALSE(title.startsWith(QStringLiteral("Translation"))) << title.toStdString();
 
-    rig.testing.model->translation().translationDestination.set(
-        Model::TranslationDestination::vietnamese);
+    Staging::set(rig.testing.model->translation().translationDestination,
+                 Model::TranslationDestination::vietnamese);
     EXPECT_TRUE(exportRowTitles(*rig.sheet).contains(vietnamese));
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -40,8 +42,8 @@ struct ImportSheetRig {
         testing.store->setGlossary({{"Alpha", "Term", "a", "", "EN|VI", "2"},
                                     {"Beta", "Term", "b", "Second letter", "EN", "1"},
                                     {"Same", "Term", "s", "", "EN", "0"}});
-        testing.model->navigation().sheet.set(
-            Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
+        Staging::set(testing.model->navigation().sheet,
+                     Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         const QByteArray scene = QStringLiteral(R"(

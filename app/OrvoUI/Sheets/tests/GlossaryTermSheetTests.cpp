@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -39,7 +41,8 @@ QString termSheet(const char* editing = nullptr) {
 struct TermSheetRig : SheetRig {
     explicit TermSheetRig(std::vector<GlossaryTerm> glossary = {}) : SheetRig(false) {
         testing.store->setGlossary(std::move(glossary));
-        testing.model->navigation().sheet.set(Model::SheetKind::glossaryTerm(std::nullopt));
+        Staging::set(testing.model->navigation().sheet,
+                     Model::SheetKind::glossaryTerm(std::nullopt));
     }
     QObject* draft() const {
         QObject* sheet = harness.find("glossary.sheet");

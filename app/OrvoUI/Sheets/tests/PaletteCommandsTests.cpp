@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -121,7 +123,8 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     };
     const auto onDetail = [](const char* meeting) {
         return [meeting](AppModelTesting& t) {
-            t->navigation().screen.set(ModelScreen::detail(meeting, Model::DetailTab::transcript));
+            Staging::set(t->navigation().screen,
+                         ModelScreen::detail(meeting, Model::DetailTab::transcript));
         };
     };
     AppModelTesting::Options sample;
@@ -172,7 +175,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
         {"a template chosen for the end",
          {},
          [](AppModelTesting& t) {
-             t->recording().endOfMeetingTemplate.set(std::string("Standup"));
+             Staging::set(t->recording().endOfMeetingTemplate, std::string("Standup"));
          },
          {{"rec",
            "rec radio_button_checked | Start recording | Mic + System \u00B7 Standup template | "
@@ -213,7 +216,8 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     addFolders(testing);
     addPaletteMeetings(testing, 2);
     testing->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
-    testing->navigation().screen.set(ModelScreen::detail("m1", Model::DetailTab::summary));
+    Staging::set(testing->navigation().screen,
+                 ModelScreen::detail("m1", Model::DetailTab::summary));
     const auto list = ids(PaletteCommands::normal(*testing));
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(list.end() - 3, list.end()),
@@ -299,34 +303,34 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
         return PaletteCommand{};
     };
 
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     EXPECT_FALSE(PaletteCommands::run(model, find("meeting:m2")));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_EQ(model.navigation().screen.get(),
               ModelScreen::detail("m2", Model::DetailTab::summary));
 
     // Into workspace mode, the palette staying open.
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     EXPECT_EQ(PaletteCommands::run(model, find("moveToFolder")), std::string("m2"));
     EXPECT_EQ(model.navigation().sheet.get(), palette);
     EXPECT_FALSE(PaletteCommands::run(model, find("folder:f2", "m2")));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_EQ(model.workspaces().folderID("m2"), std::string("f2"));
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("folder:unfiled", "m2"));
     EXPECT_FALSE(model.workspaces().folderID("m2").has_value());
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("folder:new", "m2"));
     EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::string("m2")));
 
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("export"));
     EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::exportMeeting("m2"));
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("newFolder"));
     EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::nullopt));
 
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("privacy"));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::privacy);
@@ -334,26 +338,26 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
     PaletteCommands::run(model, find("keys"));
     EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::ai);
 
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("ov"));
     EXPECT_EQ(model.navigation().overlay.get(), Model::OverlayMode::standard);
     PaletteCommands::run(model, find("ov"));
     EXPECT_FALSE(model.navigation().overlay.get().has_value());
 
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("tpl"));
     EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::templates});
 
     // AI on for the next recording turns off at once.
     model.navigation().go({ModelScreen::Kind::home});
     testing.live->setAIEnabled(true);
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("ai"));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_FALSE(testing.live->aiEnabled());
 
     model.workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
-    model.navigation().sheet.set(palette);
+    Staging::set(model.navigation().sheet, palette);
     PaletteCommands::run(model, find("askFolder"));
     EXPECT_FALSE(model.navigation().sheet.get().has_value());
     EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::ask});
@@ -364,7 +368,7 @@ TEST(PaletteCommands, TheRecordingEntryTogglesThroughTheModelWithTheManualTrigge
     AppModelTesting testing;
     testing.live->setSpeechModels(Model::SpeechModelState::ready());
     const auto rec = [&testing] { return PaletteCommands::normal(*testing).front(); };
-    testing->navigation().sheet.set(ModelSheet::of(ModelSheet::Kind::palette));
+    Staging::set(testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::palette));
     ASSERT_EQ(rec().id, "rec");
     PaletteCommands::run(*testing, rec());
     EXPECT_FALSE(testing->navigation().sheet.get().has_value());
@@ -382,7 +386,7 @@ TEST(PaletteCommands, TheDemoLibrarysTemplateEntryOpensAnEmptyEditor) {
     AppModelTesting::Options options;
     options.sampleStore = true;
     AppModelTesting testing(options);
-    testing->navigation().editingTemplate.set(std::string("Standup"));
+    Staging::set(testing->navigation().editingTemplate, std::string("Standup"));
     for (const PaletteCommand& c : PaletteCommands::normal(*testing)) {
         if (c.id == "tpl") PaletteCommands::run(*testing, c);
     }

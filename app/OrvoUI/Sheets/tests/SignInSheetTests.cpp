@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Sheets {
 namespace {
 
@@ -112,7 +114,7 @@ TEST(SignInSheet, ASignInClosesItUnlessAnotherSheetReplacedIt) {
         rig.harness.settle();
         ASSERT_TRUE(rig.harness.findItem("signIn.sheet.progress")->isVisible());
         if (c.replaced)
-            rig.testing->navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+            Staging::set(rig.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
         rig.runAll();
         EXPECT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
         if (c.replaced) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Surfaces {
 namespace {
 
@@ -194,7 +196,7 @@ TEST(FloatingOverlayModel, HeaderOperations) {
     rig.presenter.togglePause();
     EXPECT_EQ(rig.testing.live->state(), LiveState::recording);
 
-    rig.model().navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
     rig.presenter.compact();
     EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::compact);
     rig.presenter.expand();
@@ -233,7 +235,7 @@ TEST(FloatingOverlayModel, CatchMeUpAsksOnlyWithLinesAndNoTurn) {
         OverlayRig rig;
         rig.record();
         rig.addLines(c.lines);
-        rig.model().navigation().overlay.set(OverlayMode::standard);
+        Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
         if (c.existingTurn) {
             rig.model().ask().askCatchUp(CatchUpPrompt::miss);
             rig.settle();
@@ -253,7 +255,7 @@ TEST(FloatingOverlayModel, CatchMeUpWithoutAIOpensTheConsentFlowAndBringsTheMain
     OverlayRig rig;
     rig.record(false);
     rig.addLines(1);
-    rig.model().navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
     rig.presenter.catchMeUp();
     rig.settle();
     EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
@@ -268,7 +270,7 @@ TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
     OverlayRig rig(options);
     rig.record();
     rig.addLines(2);
-    rig.model().navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
     rig.presenter.catchMeUp();
     rig.settle();
     EXPECT_TRUE(rig.testing.ask->calls.empty());
@@ -356,7 +358,7 @@ TEST(FloatingOverlayModel, AChipClosesTheOverlayGoesLiveAndOpensTheCitation) {
     OverlayRig rig;
     rig.record();
     rig.addLines(1);
-    rig.model().navigation().overlay.set(OverlayMode::ask);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::ask);
     rig.presenter.ask();
     rig.settle();
     Answer answer;
@@ -384,7 +386,7 @@ TEST(FloatingOverlayModel, DoneClearsTheTurnAndALateAnswerIsDropped) {
     OverlayRig rig;
     rig.record();
     rig.addLines(1);
-    rig.model().navigation().overlay.set(OverlayMode::ask);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::ask);
     rig.presenter.catchMeUp();
     rig.settle();
     ASSERT_EQ(rig.presenter.cardState(), "waiting");
@@ -406,7 +408,7 @@ TEST(FloatingOverlayModel, TellsChangedOnlyWhenWhatItShowsMoves) {
     rig.record();
     QSignalSpy spy(&rig.presenter, &FloatingOverlayModel::changed);
     rig.testing.live->setLevels({0.4, 0.2});
-    rig.model().navigation().overlay.set(OverlayMode::compact);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::compact);
     rig.settle();
     EXPECT_EQ(spy.count(), 0);
     rig.testing.live->setElapsedSeconds(12);

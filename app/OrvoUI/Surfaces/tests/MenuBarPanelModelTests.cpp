@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Surfaces {
 namespace {
 
@@ -159,10 +161,10 @@ TEST(MenuBarPanelModel, TheOverlayItemShowsStandardOrHides) {
     rig.presenter.toggleOverlay();
     EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
     EXPECT_EQ(rig.presenter.overlayLabel(), "Hide overlay");
-    rig.model().navigation().overlay.set(OverlayMode::compact);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::compact);
     rig.presenter.toggleOverlay();
     EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
-    rig.model().navigation().overlay.set(OverlayMode::ask);
+    Staging::set(rig.model().navigation().overlay, OverlayMode::ask);
     rig.presenter.toggleOverlay();
     rig.presenter.toggleOverlay();
     EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
@@ -190,7 +192,7 @@ TEST(MenuBarPanelModel, TheAIItemFollowsTheCurrentTarget) {
         {"Ask scope",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", true);
-             r.model().ask().askAllMeetings.set(true);
+             Staging::set(r.model().ask().askAllMeetings, true);
              r.model().navigation().go(Screen{Screen::Kind::ask});
          },
          false},
@@ -248,7 +250,7 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     rig.presenter.openOrvo();
     EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"forward", "close panel"}));
 
-    rig.model().navigation().sheet.set(SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(rig.model().navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
     rig.presenter.openSettings();
     EXPECT_EQ(rig.model().navigation().sheet.get(), std::nullopt);
     EXPECT_EQ(rig.model().navigation().screen.get().kind, Screen::Kind::settings);

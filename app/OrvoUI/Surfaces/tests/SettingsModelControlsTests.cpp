@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Surfaces {
 namespace {
 
@@ -94,7 +96,7 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     ModelControlsRig rig;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.testing.model->translation().translationEngine.set(c.state);
+        Staging::set(rig.testing.model->translation().translationEngine, c.state);
         const auto face = rig.controls.translationEngine();
         EXPECT_EQ(face.action(), c.action);
         EXPECT_EQ(face.buttonID(), c.buttonID);
@@ -106,7 +108,8 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     int cancels = 0;
     rig.testing.model->hooks.onCancelTranslationDownload = [&] { ++cancels; };
     // Unset hooks: Load and Unload do nothing.
-    rig.testing.model->translation().translationEngine.set(TranslationEngineState::notLoaded());
+    Staging::set(rig.testing.model->translation().translationEngine,
+                 TranslationEngineState::notLoaded());
     rig.controls.pressTranslationEngine("load");
     rig.controls.pressTranslationEngine("unload");
     rig.testing.model->hooks.onLoadTranslator = [&] { ++loads; };
@@ -118,7 +121,8 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
 
     // On screen: Download, then the Cancel under the same name, then a
     // Cancel pressed after the download ended stops nothing.
-    rig.testing.model->translation().translationEngine.set(TranslationEngineState::needsDownload());
+    Staging::set(rig.testing.model->translation().translationEngine,
+                 TranslationEngineState::needsDownload());
     rig.open("translation");
     auto* download = rig.named("settings.translation.download");
     ASSERT_TRUE(download);
@@ -131,8 +135,8 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->property("text").toString(), "Cancel");
     // With a fraction the bar is drawn, 120 by 4, and reads it.
-    rig.testing.model->translation().translationEngine.set(
-        TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
+    Staging::set(rig.testing.model->translation().translationEngine,
+                 TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
     rig.settle();
     auto* bar = rig.find([](QQuickItem* item) {
         return item->property("label").toString() == "Translation model download";
@@ -146,7 +150,8 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(rig.testing.model->translation().translationEngine.get(),
               TranslationEngineState::needsDownload());
-    rig.testing.model->translation().translationEngine.set(TranslationEngineState::ready());
+    Staging::set(rig.testing.model->translation().translationEngine,
+                 TranslationEngineState::ready());
     rig.controls.pressTranslationEngine("cancel");
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(rig.testing.model->translation().translationEngine.get(),
@@ -157,7 +162,7 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
 TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     ModelControlsRig rig;
     rig.testing.store->storeParagraphTranslation("m1", "vi", "l1", {"Xin chào các bạn", "k1", ""});
-    rig.testing.model->translation().translatedParagraphs.set({{"p.l1", "Xin chào"}});
+    Staging::set(rig.testing.model->translation().translatedParagraphs, {{"p.l1", "Xin chào"}});
     rig.open("translation");
     auto* count = rig.named("settings.translation.storage");
     ASSERT_TRUE(count);
@@ -455,7 +460,7 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     pane = rig.named("settings.pane.privacy");
     ASSERT_TRUE(pane);
     pane->forceActiveFocus();
-    rig.testing.model->housekeeping().audioRetention.set(Model::AudioRetention::quarter);
+    Staging::set(rig.testing.model->housekeeping().audioRetention, Model::AudioRetention::quarter);
     // "AI on" while new meetings start with AI off asks for consent first.
     ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());
     ASSERT_TRUE(rig.tabTo("settings.startIn"));
@@ -544,8 +549,8 @@ TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark
     for (const bool dark : {false, true}) {
         for (const double width : {900.0, 560.0}) {
             ModelControlsRig rig(width, dark);
-            rig.testing.model->translation().translationEngine.set(
-                TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
+            Staging::set(rig.testing.model->translation().translationEngine,
+                         TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
             rig.testing.store->saveKnowledge(settingsNote(1, "gone"), "typed");
             for (const char* tab :
                  {"general", "privacy", "models", "translation", "transcription", "ai"}) {
@@ -574,7 +579,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
             {"kestrova/Beta", "Voice detection \u00b7 Beta", std::nullopt, 0, State::failed,
              "missing files: config.json"},
             {"kestrova/Gamma", "Speaker detection \u00b7 Gamma", 400, 100, State::working, ""}};
-        rig.testing->modelSetup().speechModelSources.set(sources);
+        Staging::set(rig.testing->modelSetup().speechModelSources, sources);
         rig.open("models");
         rig.settle();
         QQuickItem* button = rig.named("settings.speechModels.fromFolder");
@@ -598,7 +603,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
         // A repository the hub keeps closed: its page, and the token row
         // below, which needs no button of its own here.
         sources.items[1].conditionsPage = "https://hub.example/kestrova/Beta";
-        rig.testing->modelSetup().speechModelSources.set(sources);
+        Staging::set(rig.testing->modelSetup().speechModelSources, sources);
         rig.settle();
         QQuickItem* page = rig.named("speechModels.source.kestrova/Beta.conditions");
         ASSERT_NE(page, nullptr);
@@ -612,7 +617,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
 
         sources = {};
         sources.folder = "/media/usb/speech-models";
-        rig.testing->modelSetup().speechModelSources.set(sources);
+        Staging::set(rig.testing->modelSetup().speechModelSources, sources);
         rig.settle();
         EXPECT_TRUE(button->isEnabled());
     }
@@ -639,7 +644,7 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
         if (!typed.host.starts_with("https://")) return "The host must be an https address.";
         return std::nullopt;
     };
-    model.modelSetup().speechModelRepository.set({"https://mirror.example.org", "team"});
+    Staging::set(model.modelSetup().speechModelRepository, {"https://mirror.example.org", "team"});
     rig.settle();
 
     QQuickItem* host = rig.named("settings.speechModels.host");
@@ -709,10 +714,11 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
         handed.push_back(token);
         Model::SpeechModelHubAccess access = model.modelSetup().speechModelHubAccess.get();
         access.tokenStored = token.has_value();
-        model.modelSetup().speechModelHubAccess.set(access);
+        Staging::set(model.modelSetup().speechModelHubAccess, access);
     };
     model.hooks.onMirrorTrustChange = [&](bool trusted) { vouched.push_back(trusted); };
-    model.modelSetup().speechModelRepository.set({"https://hub.example.org", "catalogue"});
+    Staging::set(model.modelSetup().speechModelRepository,
+                 {"https://hub.example.org", "catalogue"});
     rig.settle();
 
     QQuickItem* token = rig.named("settings.speechModels.token");
@@ -748,7 +754,7 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
     EXPECT_EQ(handed.back(), std::nullopt);
     EXPECT_FALSE(forget->isEnabled());
 
-    model.modelSetup().speechModelRepository.set({"https://mirror.example.org", "team"});
+    Staging::set(model.modelSetup().speechModelRepository, {"https://mirror.example.org", "team"});
     rig.settle();
     QQuickItem* trust = rig.named("settings.speechModels.mirrorTrust");
     ASSERT_NE(trust, nullptr);

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Surfaces {
 namespace {
 
@@ -41,7 +43,7 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     RowControlsRig rig;
     SettingsRowControls controls;
     controls.setViewModel(rig.viewModel());
-    rig.testing.model->housekeeping().audioRetention.set(Model::AudioRetention::quarter);
+    Staging::set(rig.testing.model->housekeeping().audioRetention, Model::AudioRetention::quarter);
     auto menu = controls.keepAudioMenu();
     EXPECT_EQ(menu.face(), "90 days");
     EXPECT_EQ(menu.checked(), 2);
@@ -62,7 +64,7 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
 
 TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     RowControlsRig rig;
-    rig.testing.model->housekeeping().audioRetention.set(Model::AudioRetention::month);
+    Staging::set(rig.testing.model->housekeeping().audioRetention, Model::AudioRetention::month);
     rig.open("privacy");
     auto* menu = rig.one("settings.privacy.keepAudio");
     ASSERT_TRUE(menu);
@@ -93,9 +95,9 @@ TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     RowControlsRig rig;
     SettingsRowControls controls;
     controls.setViewModel(rig.viewModel());
-    rig.testing.model->service().serverRegions.set(
-        {{"eu", "Europe", true}, {"us", "US East", false}});
-    rig.testing.model->service().serverRegionInUse.set(std::string("Europe"));
+    Staging::set(rig.testing.model->service().serverRegions,
+                 {{"eu", "Europe", true}, {"us", "US East", false}});
+    Staging::set(rig.testing.model->service().serverRegionInUse, std::string("Europe"));
     EXPECT_EQ(controls.regionMenu().face(), "Auto · Europe");
     rig.testing.model->hooks.onServerPreferenceChange = nullptr;
     controls.choose("serverRegion", 2);
@@ -179,8 +181,8 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     rig.open("shortcuts");
     EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);
     const std::string command = "'/home/ana/my apps/bin/orvo' --toggle-recording";
-    rig.testing.model->recording().globalStartKey.set(
-        {Model::GlobalStartKey::Reach::insideOrvo, command});
+    Staging::set(rig.testing.model->recording().globalStartKey,
+                 {Model::GlobalStartKey::Reach::insideOrvo, command});
     rig.settle();
     auto* shown = rig.one("settings.shortcuts.command");
     ASSERT_TRUE(shown);
@@ -193,8 +195,8 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
 
     // Once the desktop binds it, the key works from any app: nothing to bind.
-    rig.testing.model->recording().globalStartKey.set(
-        {Model::GlobalStartKey::Reach::anyApp, command});
+    Staging::set(rig.testing.model->recording().globalStartKey,
+                 {Model::GlobalStartKey::Reach::anyApp, command});
     rig.settle();
     EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);
 }

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Surfaces {
 namespace {
 
@@ -238,7 +240,7 @@ TEST(SettingsScreen, RealModeListsTwelveTabsAndSampleModeFourteen) {
 
 TEST(SettingsScreen, AnUnlistedTabFromOutsideFillsThePaneWithNothingSelected) {
     SettingsRig rig(900);
-    rig.testing.model->navigation().settingsTab.set(Model::SettingsTab::integrations);
+    Staging::set(rig.testing.model->navigation().settingsTab, Model::SettingsTab::integrations);
     rig.settle();
     EXPECT_TRUE(rig.hasRow("No integrations yet"));
     for (auto* tab : rig.named("settings.pane.")) {
@@ -251,7 +253,7 @@ TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
         SettingsRig rig(900);
         auto* back = rig.one("settings.back");
         ASSERT_TRUE(back);
-        rig.testing.model->navigation().settingsTab.set(Model::SettingsTab::about);
+        Staging::set(rig.testing.model->navigation().settingsTab, Model::SettingsTab::about);
         rig.harness.click(back);
         rig.settle();
         EXPECT_NE(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::settings);
@@ -351,7 +353,7 @@ TEST(SettingsScreen, RowsUpdateInPlaceAndTheFormSurvivesARebuild) {
     username->forceActiveFocus();
     rig.harness.type("ana@example.com");
     rig.settle();
-    rig.testing.model->layout().uiScale.set(1.2);
+    Staging::set(rig.testing.model->layout().uiScale, 1.2);
     rig.settle();
     username = rig.one("signIn.settings.username");
     ASSERT_TRUE(username);

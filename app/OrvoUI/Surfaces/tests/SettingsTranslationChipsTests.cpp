@@ -30,6 +30,8 @@
 
 #include "RawValue/RawValue.h"
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Surfaces {
 namespace {
 
@@ -80,7 +82,8 @@ AppModelTesting::Options sampleSettingsOptions() {
 
 TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) {
     TranslationChipsRig rig;
-    rig.testing.model->translation().enabledTranslationLanguages.set({D::vietnamese, D::english});
+    Staging::set(rig.testing.model->translation().enabledTranslationLanguages,
+                 {D::vietnamese, D::english});
     const auto entries = rig.controls.translationLanguages();
     ASSERT_EQ(entries.size(), 15);
     const auto codes = destinationCodes();
@@ -109,7 +112,7 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        rig.testing.model->translation().enabledTranslationLanguages.set(c.enabled);
+        Staging::set(rig.testing.model->translation().enabledTranslationLanguages, c.enabled);
         rig.testing.model->toasts().dismissToast(false);
         rig.controls.toggleTranslationLanguage(QString::fromUtf8(c.code));
         rig.settle();
@@ -141,7 +144,8 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
 
 TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOrReturnToggles) {
     TranslationChipsRig rig;
-    rig.testing.model->translation().enabledTranslationLanguages.set({D::vietnamese, D::english});
+    Staging::set(rig.testing.model->translation().enabledTranslationLanguages,
+                 {D::vietnamese, D::english});
     rig.open("translation");
     const auto codes = destinationCodes();
     for (const auto& code : codes) {

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+using OrvoUI::Model::Staging;
+
 namespace OrvoUI::Surfaces {
 namespace {
 
@@ -260,7 +262,7 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     SurfaceRig rig;
     rig.testing.live->holdFinish = true;
     rig.recordWithLines();
-    rig.testing->navigation().overlay.set(OverlayMode::standard);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
     rig.load(overlayScene);
     rig.root->setProperty("mode", QStringLiteral("standard"));
     rig.settle();
@@ -304,7 +306,7 @@ TEST(SurfaceViews, TheRootNamesStateAndClock) {
 TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     SurfaceRig rig;
     rig.recordWithLines();
-    rig.testing->navigation().overlay.set(OverlayMode::ask);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::ask);
     rig.testing->ask().askCatchUp(Model::CatchUpPrompt::miss);
     rig.testing.executor.runQueued();
     Answer answer;
@@ -324,7 +326,7 @@ TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt);
     EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::live);
 
-    rig.testing->navigation().overlay.set(OverlayMode::ask);
+    Staging::set(rig.testing->navigation().overlay, OverlayMode::ask);
     rig.settle();
     done->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
