@@ -8,6 +8,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
@@ -27,10 +28,13 @@ class AppModel;
 
 namespace OrvoUI::App {
 
-// The service of the application model whose `changed` carries `Topic`:
-// `Type` and `of(model)`; defined for every service in PresenterTopics.h.
+// Connects `run` to the `changed` of what carries `Topic` on `model` (the
+// model for its own topics, else one of its services), `receiver` being the
+// context. Made for every such source in PresenterTopics.cpp, so that a
+// presenter's table needs neither the model's header nor the services'.
 template <class Topic>
-struct TopicSource;
+QMetaObject::Connection connectTopic(Model::AppModel& model, QObject* receiver,
+                                     std::function<void(Topic)> run);
 
 class Presenter : public QObject {
     Q_OBJECT
@@ -138,11 +142,9 @@ class Presenter : public QObject {
     TopicLine line(Accepts accepts, Action action) {
         return [this, accepts = std::move(accepts),
                 run = bound<Topic>(std::move(action))](Model::AppModel& model) {
-            using Source = typename TopicSource<Topic>::Type;
-            return QObject::connect(&TopicSource<Topic>::of(model), &Source::changed, this,
-                                    [accepts, run](Topic topic) {
-                                        if (accepts(topic)) run(topic);
-                                    });
+            return connectTopic<Topic>(model, this, [accepts, run](Topic topic) {
+                if (accepts(topic)) run(topic);
+            });
         };
     }
 

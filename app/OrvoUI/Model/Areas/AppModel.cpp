@@ -1,4 +1,5 @@
 #include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
@@ -265,6 +266,191 @@ void AppModel::startLoops() {
     // still hand the next one the default AI flag.
     analytics().analyticsLastBanner_ = live_->banner();
     watchLive();
+}
+
+AppModelNavigation& navigationOf(const AppModel& model) {
+    return model.navigation();
+}
+
+AppModelLayout& layoutOf(const AppModel& model) {
+    return model.layout();
+}
+
+AppModelToasts& toastsOf(const AppModel& model) {
+    return model.toasts();
+}
+
+AppModelLibrary& libraryOf(const AppModel& model) {
+    return model.library();
+}
+
+AppModelWorkspaces& workspacesOf(const AppModel& model) {
+    return model.workspaces();
+}
+
+AppModelRecording& recordingOf(const AppModel& model) {
+    return model.recording();
+}
+
+AppModelAIAccess& aiAccessOf(const AppModel& model) {
+    return model.aiAccess();
+}
+
+AppModelContext& contextOf(const AppModel& model) {
+    return model.context();
+}
+
+AppModelAsk& askOf(const AppModel& model) {
+    return model.ask();
+}
+
+AppModelSummaries& summariesOf(const AppModel& model) {
+    return model.summaries();
+}
+
+AppModelSummaryTranslation& summaryTranslationOf(const AppModel& model) {
+    return model.summaryTranslation();
+}
+
+AppModelTranslation& translationOf(const AppModel& model) {
+    return model.translation();
+}
+
+AppModelSpeakers& speakersOf(const AppModel& model) {
+    return model.speakers();
+}
+
+AppModelPlayback& playbackOf(const AppModel& model) {
+    return model.playback();
+}
+
+AppModelSettings& settingsOf(const AppModel& model) {
+    return model.settings();
+}
+
+AppModelAnalytics& analyticsOf(const AppModel& model) {
+    return model.analytics();
+}
+
+AppModelHousekeeping& housekeepingOf(const AppModel& model) {
+    return model.housekeeping();
+}
+
+AppModelService& serviceOf(const AppModel& model) {
+    return model.service();
+}
+
+AppModelModelSetup& modelSetupOf(const AppModel& model) {
+    return model.modelSetup();
+}
+
+AppModelOnboarding& onboardingOf(const AppModel& model) {
+    return model.onboarding();
+}
+
+MeetingStore& storeOf(const AppModel& model) {
+    return model.store();
+}
+
+LiveSession& liveOf(const AppModel& model) {
+    return model.live();
+}
+
+AskService& askServiceOf(const AppModel& model) {
+    return model.askService();
+}
+
+AccountService& accountOf(const AppModel& model) {
+    return model.account();
+}
+
+AppUpdater& updaterOf(const AppModel& model) {
+    return model.updater();
+}
+
+DeviceStatus& deviceOf(const AppModel& model) {
+    return model.device();
+}
+
+const AppModelEnvironment& environmentOf(const AppModel& model) {
+    return model.environment();
+}
+
+TranslationCoordinator& translationsOf(const AppModel& model) {
+    return model.translations();
+}
+
+MeetingPlayer& playerOf(const AppModel& model) {
+    return model.player();
+}
+
+AgentSession& agentOf(const AppModel& model) {
+    return model.agent();
+}
+
+AppModelHooks& hooksOf(AppModel& model) {
+    return model.hooks;
+}
+
+const AppModelHooks& hooksOf(const AppModel& model) {
+    return model.hooks;
+}
+
+bool newMeetingsAIOnOf(const AppModel& model) {
+    return model.newMeetingsAIOn.get();
+}
+
+void setNewMeetingsAIOn(AppModel& model, bool on) {
+    model.newMeetingsAIOn.set(on);
+}
+
+bool isFinishingOf(const AppModel& model) {
+    return model.isFinishing.get();
+}
+
+void setIsFinishing(AppModel& model, bool finishing) {
+    model.isFinishing.set(finishing);
+}
+
+const SearchFilters& searchFiltersOf(const AppModel& model) {
+    return model.searchFilters.get();
+}
+
+void setSearchFilters(AppModel& model, SearchFilters filters) {
+    model.searchFilters.set(std::move(filters));
+}
+
+const ModelResidency& modelResidencyOf(const AppModel& model) {
+    return model.modelResidency.get();
+}
+
+void setModelResidency(AppModel& model, ModelResidency residency) {
+    model.modelResidency.set(std::move(residency));
+}
+
+int modelThreadsOf(const AppModel& model) {
+    return model.modelThreads.get();
+}
+
+void setModelThreads(AppModel& model, int threads) {
+    model.modelThreads.set(threads);
+}
+
+std::weak_ptr<AppModel> weakOf(AppModel& model) {
+    return model.weak_from_this();
+}
+
+std::shared_ptr<AppModel> sharedOf(AppModel& model) {
+    return model.shared_from_this();
+}
+
+std::function<void()> weakAction(AppModel& model, std::function<void(AppModel&)> body) {
+    return model.weakAction(std::move(body));
+}
+
+QMetaObject::Connection connectChangedTo(AppModel& model, const QObject* context,
+                                         std::function<void(AppModelTopic)> run) {
+    return QObject::connect(&model, &AppModel::changed, context ? context : &model, std::move(run));
 }
 
 }  // namespace OrvoUI::Model

@@ -154,4 +154,7 @@ class AppModelAIAccess final : public AppModelArea {
     AppModelService& service_;
 };
 
+// The model's aiAccess area, reached with the model only declared.
+AppModelAIAccess& aiAccessOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

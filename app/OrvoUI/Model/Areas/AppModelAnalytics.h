@@ -102,4 +102,7 @@ class AppModelAnalytics final : public AppModelArea {
     AppModelSettings& settings_;
 };
 
+// The model's analytics area, reached with the model only declared.
+AppModelAnalytics& analyticsOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -189,4 +189,7 @@ class AppModelAsk final : public AppModelArea {
     AppModelAIAccess& aiAccess_;
 };
 
+// The model's ask area, reached with the model only declared.
+AppModelAsk& askOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

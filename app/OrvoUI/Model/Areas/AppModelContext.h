@@ -158,4 +158,7 @@ class AppModelContext final : public AppModelArea {
     std::vector<AttachedContext::Item> announcedContextItems_;
 };
 
+// The model's context area, reached with the model only declared.
+AppModelContext& contextOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

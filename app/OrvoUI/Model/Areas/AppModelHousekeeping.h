@@ -63,4 +63,7 @@ class AppModelHousekeeping final : public AppModelArea {
     AppModelAnalytics& analytics_;
 };
 
+// The model's housekeeping area, reached with the model only declared.
+AppModelHousekeeping& housekeepingOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -143,4 +143,7 @@ class AppModelLayout final : public AppModelArea {
     AppModelNavigation& navigation_;
 };
 
+// The model's layout area, reached with the model only declared.
+AppModelLayout& layoutOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

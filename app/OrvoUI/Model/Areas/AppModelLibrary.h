@@ -129,4 +129,7 @@ class AppModelLibrary final : public AppModelArea {
     AppModelWorkspaces& workspaces_;
 };
 
+// The model's library area, reached with the model only declared.
+AppModelLibrary& libraryOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

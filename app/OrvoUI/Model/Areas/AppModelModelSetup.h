@@ -127,4 +127,7 @@ class AppModelModelSetup final : public AppModelArea {
     AppModelTranslation& translation_;
 };
 
+// The model's modelSetup area, reached with the model only declared.
+AppModelModelSetup& modelSetupOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -158,4 +158,7 @@ class AppModelNavigation final : public AppModelArea {
     AppModelSpeakers& speakers_;
 };
 
+// The model's navigation area, reached with the model only declared.
+AppModelNavigation& navigationOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -53,4 +53,7 @@ class AppModelOnboarding final : public AppModelArea {
     AppModelService& service_;
 };
 
+// The model's onboarding area, reached with the model only declared.
+AppModelOnboarding& onboardingOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -91,4 +91,7 @@ class AppModelPlayback final : public AppModelArea {
     AppModelNavigation& navigation_;
 };
 
+// The model's playback area, reached with the model only declared.
+AppModelPlayback& playbackOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

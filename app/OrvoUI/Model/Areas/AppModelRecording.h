@@ -184,4 +184,7 @@ class AppModelRecording final : public AppModelArea {
     AppModelAnalytics& analytics_;
 };
 
+// The model's recording area, reached with the model only declared.
+AppModelRecording& recordingOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -81,4 +81,7 @@ class AppModelService final : public AppModelArea {
     AppModelNavigation& navigation_;
 };
 
+// The model's service area, reached with the model only declared.
+AppModelService& serviceOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

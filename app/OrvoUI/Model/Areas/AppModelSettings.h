@@ -75,4 +75,7 @@ class AppModelSettings final : public AppModelArea {
                                                                  CaptureFrontEnd::standard()};
 };
 
+// The model's settings area, reached with the model only declared.
+AppModelSettings& settingsOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

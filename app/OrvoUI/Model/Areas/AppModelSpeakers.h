@@ -106,4 +106,7 @@ class AppModelSpeakers final : public AppModelArea {
     AppModelNavigation& navigation_;
 };
 
+// The model's speakers area, reached with the model only declared.
+AppModelSpeakers& speakersOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -143,4 +143,7 @@ class AppModelSummaries final : public AppModelArea {
     AppModelAnalytics& analytics_;
 };
 
+// The model's summaries area, reached with the model only declared.
+AppModelSummaries& summariesOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -105,4 +105,7 @@ class AppModelSummaryTranslation final : public AppModelArea {
     AppModelTranslation& translation_;
 };
 
+// The model's summaryTranslation area, reached with the model only declared.
+AppModelSummaryTranslation& summaryTranslationOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

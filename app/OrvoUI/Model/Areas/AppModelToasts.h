@@ -89,4 +89,7 @@ class AppModelToasts final : public AppModelArea {
     std::optional<std::stop_source> toastDismissal_;
 };
 
+// The model's toasts area, reached with the model only declared.
+AppModelToasts& toastsOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -293,4 +293,7 @@ class AppModelTranslation final : public AppModelArea {
     AppModelContext& context_;
 };
 
+// The model's translation area, reached with the model only declared.
+AppModelTranslation& translationOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -139,4 +139,7 @@ class AppModelWorkspaces final : public AppModelArea {
     AppModelAsk& ask_;
 };
 
+// The model's workspaces area, reached with the model only declared.
+AppModelWorkspaces& workspacesOf(const AppModel& model);
+
 }  // namespace OrvoUI::Model

@@ -16,9 +16,9 @@ using ParagraphTranslations = std::map<std::string, StoredTranslation>;
 
 // The stored paragraph translation when it has text, else the line
 // translations that have text, in line order, joined by one space.
-std::optional<std::string> translationOf(const TranscriptParagraph& paragraph,
-                                         const MeetingStore::LineTranslations& lines,
-                                         const ParagraphTranslations& paragraphs) {
+std::optional<std::string> exportedTranslation(const TranscriptParagraph& paragraph,
+                                               const MeetingStore::LineTranslations& lines,
+                                               const ParagraphTranslations& paragraphs) {
     if (const auto found = paragraphs.find(paragraph.lines.front().id);
         found != paragraphs.end() && !found->second.text.empty())
         return found->second.text;
@@ -80,7 +80,7 @@ TranscriptExport TranscriptExport::make(const std::string& meetingID, const Meet
         Paragraph out;
         out.time = paragraph.time();
         out.text = paragraph.plainText(false);
-        out.translation = translationOf(paragraph, lineTranslations, paragraphTranslations);
+        out.translation = exportedTranslation(paragraph, lineTranslations, paragraphTranslations);
         out.mark = {anyLineIn(paragraph, bookmarks), anyLineIn(paragraph, highlights)};
         translated = translated || out.translation.has_value();
 

@@ -35,6 +35,7 @@ struct GlossaryRig {
         rig.store->setGlossary(std::move(glossary));
     }
 
+    AppModel& operator*() const { return *rig.model; }
     AppModel* operator->() const { return rig.model.get(); }
     std::vector<GlossaryTerm> stored() const { return rig.store->glossary(); }
     std::vector<std::string> terms() const {

@@ -54,6 +54,7 @@ struct LibraryRig {
         rig.store->setDone("i2", true);
     }
 
+    AppModel& operator*() const { return *rig.model; }
     AppModel* operator->() const { return rig.model.get(); }
 
     std::vector<std::string> listed() const {

@@ -63,6 +63,7 @@ struct SidebarRig {
         rig->hooks.onSidebarOutlineChange = [this](const SidebarOutlineState&) { ++outlineCalls; };
     }
 
+    AppModel& operator*() const { return *rig.model; }
     AppModel* operator->() const { return rig.model.get(); }
     std::vector<std::string> list(const FolderScope& scope) const {
         return sidebarMeetingIDs(rig->workspaces().sidebarMeetings(scope));

@@ -45,6 +45,7 @@ struct WorkspaceRig {
         };
     }
 
+    AppModel& operator*() const { return *rig.model; }
     AppModel* operator->() const { return rig.model.get(); }
     ContractKit::FakeWorkspaceStore& store() const { return *rig.store; }
 
