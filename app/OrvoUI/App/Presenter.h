@@ -111,11 +111,23 @@ class Presenter : public QObject {
     // model itself).
     template <class Source, class Action>
     TopicLine onAny(Action action) {
-        return line<typename Source::Topic>([](typename Source::Topic) { return true; },
-                                            std::move(action));
+        using Topic = typename TopicOf<Source>::Type;
+        return line<Topic>([](Topic) { return true; }, std::move(action));
     }
 
   private:
+    // The topic a source's `changed` carries; the model's is named without
+    // its definition.
+    template <class Source>
+    struct TopicOf {
+        using Type = typename Source::Topic;
+    };
+    template <class Source>
+    requires std::is_same_v<Source, Model::AppModel>
+    struct TopicOf<Source> {
+        using Type = Model::AppModelTopic;
+    };
+
     template <class Member>
     struct MemberOf;
     template <class Class, class Result, class... Arguments>

@@ -47,8 +47,8 @@ template <>
 struct TopicSource<Model::TranslationCoordinator::Topic>
     : ServiceOf<Model::TranslationCoordinator, Model::translationsOf> {};
 template <>
-struct TopicSource<Model::MeetingPlayer::Topic>
-    : ServiceOf<Model::MeetingPlayer, Model::playerOf> {};
+struct TopicSource<Model::MeetingPlayer::Topic> : ServiceOf<Model::MeetingPlayer, Model::playerOf> {
+};
 template <>
 struct TopicSource<Model::AgentSession::Topic> : ServiceOf<Model::AgentSession, Model::agentOf> {};
 

@@ -82,8 +82,8 @@ template <class Context, class Run>
 QMetaObject::Connection connectChanged(AppModel& model, Context* context, Run run) {
     if constexpr (std::is_member_function_pointer_v<Run>) {
         if constexpr (std::is_invocable_v<Run, Context*, AppModelTopic>)
-            return connectChangedTo(model, context,
-                                    [context, run](AppModelTopic topic) { (context->*run)(topic); });
+            return connectChangedTo(
+                model, context, [context, run](AppModelTopic topic) { (context->*run)(topic); });
         else
             return connectChangedTo(model, context,
                                     [context, run](AppModelTopic) { (context->*run)(); });
