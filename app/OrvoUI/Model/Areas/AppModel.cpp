@@ -400,40 +400,36 @@ bool newMeetingsAIOnOf(const AppModel& model) {
     return model.newMeetingsAIOn.get();
 }
 
-void setNewMeetingsAIOn(AppModel& model, bool on) {
-    model.newMeetingsAIOn.set(on);
+void startNewMeetingsWithAI(AppModel& model, bool on) {
+    model.startNewMeetingsWithAI(on);
 }
 
 bool isFinishingOf(const AppModel& model) {
     return model.isFinishing.get();
 }
 
-void setIsFinishing(AppModel& model, bool finishing) {
-    model.isFinishing.set(finishing);
-}
-
 const SearchFilters& searchFiltersOf(const AppModel& model) {
     return model.searchFilters.get();
 }
 
-void setSearchFilters(AppModel& model, SearchFilters filters) {
-    model.searchFilters.set(std::move(filters));
+void filterSearch(AppModel& model, SearchFilters filters) {
+    model.filterSearch(std::move(filters));
 }
 
 const ModelResidency& modelResidencyOf(const AppModel& model) {
     return model.modelResidency.get();
 }
 
-void setModelResidency(AppModel& model, ModelResidency residency) {
-    model.modelResidency.set(std::move(residency));
+void limitModelResidency(AppModel& model, ModelResidency residency) {
+    model.limitModelResidency(residency);
 }
 
 int modelThreadsOf(const AppModel& model) {
     return model.modelThreads.get();
 }
 
-void setModelThreads(AppModel& model, int threads) {
-    model.modelThreads.set(threads);
+void useModelThreads(AppModel& model, int threads) {
+    model.useModelThreads(threads);
 }
 
 std::weak_ptr<AppModel> weakOf(AppModel& model) {

@@ -51,18 +51,17 @@ AgentSession& agentOf(const AppModel& model);
 AppModelHooks& hooksOf(AppModel& model);
 const AppModelHooks& hooksOf(const AppModel& model);
 
-// The fields no area owns. A write goes through the field: an equal value
-// tells nobody, a change runs its hook.
+// The fields no area owns and the model's operations on them (a finish is
+// marked by the recording area alone).
 bool newMeetingsAIOnOf(const AppModel& model);
-void setNewMeetingsAIOn(AppModel& model, bool on);
+void startNewMeetingsWithAI(AppModel& model, bool on);
 bool isFinishingOf(const AppModel& model);
-void setIsFinishing(AppModel& model, bool finishing);
 const SearchFilters& searchFiltersOf(const AppModel& model);
-void setSearchFilters(AppModel& model, SearchFilters filters);
+void filterSearch(AppModel& model, SearchFilters filters);
 const ModelResidency& modelResidencyOf(const AppModel& model);
-void setModelResidency(AppModel& model, ModelResidency residency);
+void limitModelResidency(AppModel& model, ModelResidency residency);
 int modelThreadsOf(const AppModel& model);
-void setModelThreads(AppModel& model, int threads);
+void useModelThreads(AppModel& model, int threads);
 
 // The model's own pointer, for work that outlives a call: it holds the model
 // weakly and reaches it through the lock.
