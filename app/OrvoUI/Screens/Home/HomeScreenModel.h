@@ -7,8 +7,9 @@
 // the rows' widths and columns by width class; and the start card's
 // actions, which refuse what the model would (turning the last source off
 // toasts instead). Everything it shows is worked out on each read and
-// announced by one `changed` after anything it reads moved. Main thread
-// only; the model is held weakly.
+// announced by one `changed` after anything it reads moved. It owns the
+// start card's template picker's library, which follows its model. Main
+// thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
@@ -16,6 +17,7 @@
 #include "OrvoUI/DesignSystem/MetricsTable.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -137,9 +139,13 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString templateHint READ templateHint NOTIFY changed)
     // The start command's keys ("Ctrl+Shift+R").
     Q_PROPERTY(QString startKeys READ startKeys CONSTANT)
+    // The start card's template picker's.
+    Q_PROPERTY(OrvoUI::Screens::TemplateLibrary* templates READ templates CONSTANT)
 
   public:
     explicit HomeScreenModel(QObject* parent = nullptr);
+
+    TemplateLibrary* templates() const { return templates_; }
 
     bool sample() const;
     QString greeting() const;
@@ -206,6 +212,7 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     const std::vector<Model::ActionItem>& actionItems(const Model::AppModel& model) const;
 
     mutable std::optional<std::vector<Model::ActionItem>> actionItems_;
+    TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
 };
 
 }  // namespace OrvoUI::Screens

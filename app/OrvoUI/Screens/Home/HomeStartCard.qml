@@ -178,6 +178,7 @@ ContinuousRect {
                 spacing: Metrics.space.group
 
                 TemplatePicker {
+                    library: root.home.templates
                     faceHeight: 26
                     showsSuggestion: false
                     showsTitle: true

@@ -15,8 +15,9 @@
 // title (`titleChanged`) and the popover flag, which tick or are typed
 // often. It owns its parts' presenters, which follow its model: the three
 // toolbar menus' `menus`, the summary panel's, the catch-up bar's and
-// answer's `catchUp`, the finishing status's, the transcript column's and
-// the column's speaker editing. Main thread only.
+// answer's `catchUp`, the finishing status's, the transcript column's, the
+// column's speaker editing and the template picker's library. Main thread
+// only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
@@ -28,6 +29,7 @@
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -138,6 +140,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::FinishingStatusModel* finishingStatus READ finishingStatus CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::LiveTranscriptColumnModel* transcript READ transcript CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersPresenter* speakers READ speakers CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::TemplateLibrary* templates READ templates CONSTANT)
 
   public:
     explicit LiveScreenModel(QObject* parent = nullptr);
@@ -195,6 +198,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     FinishingStatusModel* finishingStatus() const { return finishingStatus_; }
     LiveTranscriptColumnModel* transcript() const { return transcript_; }
     App::SpeakersPresenter* speakers() const { return speakers_; }
+    TemplateLibrary* templates() const { return templates_; }
 
     // The speaker's colour slot from the store: 0 for the user, -1 for a
     // speaker the store does not know.
@@ -235,6 +239,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     FinishingStatusModel* const finishingStatus_ = makePart<FinishingStatusModel>();
     LiveTranscriptColumnModel* const transcript_ = makePart<LiveTranscriptColumnModel>();
     App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();
+    TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -212,6 +212,7 @@ ScreenToolbar {
         TemplatePicker {
             id: picker
             objectName: AccessibilityID.liveTemplate
+            library: bar.live.templates
             faceHeight: 26
             showsSuggestion: true
             showsTitle: bar.has("idleTemplate") || bar.live.sizeClassLabel === "L"
