@@ -106,6 +106,7 @@ Item {
                     Layout.fillWidth: true
                 }
                 AIStatusButton {
+                    presenter: screenModel.access
                     visible: screenModel.showsAIStatus
                     targetKind: screenModel.aiTargetKind
                     targetID: screenModel.aiTargetID

@@ -10,12 +10,14 @@
 //
 // The one-meeting figure reads the whole transcript, so `TranscriptTokens`
 // keeps it until the store's `meetingData` changes. It owns the agent
-// panel's and the sources panel's presenters, which follow its model. Main
+// panel's, the sources panel's and the AI status button's presenters, which
+// follow its model. Main
 // thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/ScreenModels/AIAccessPresenter.h"
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 #include "OrvoUI/Screens/Ask/AskDemoPointFace.h"
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
@@ -160,6 +162,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     // The parts' presenters.
     Q_PROPERTY(OrvoUI::Screens::AgentPanelModel* agent READ agent CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::AskSourceCards* sources READ sources CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AIAccessPresenter* access READ access CONSTANT)
 
   public:
     explicit AskScreenModel(QObject* parent = nullptr);
@@ -225,6 +228,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
 
     AgentPanelModel* agent() const { return agent_; }
     AskSourceCards* sources() const { return sources_; }
+    App::AIAccessPresenter* access() const { return access_; }
 
   signals:
     void sizeClassChanged();
@@ -248,6 +252,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     std::unique_ptr<TranscriptTokens> tokens_;
     AgentPanelModel* const agent_ = makePart<AgentPanelModel>();
     AskSourceCards* const sources_ = makePart<AskSourceCards>();
+    App::AIAccessPresenter* const access_ = makePart<App::AIAccessPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -76,6 +76,7 @@ ContinuousRect {
 
             StartRecordingButton {
                 id: start
+                presenter: root.home.start
                 objectName: AccessibilityID.homeStartRecording
                 title: qsTr("Start recording")
                 large: true
@@ -96,6 +97,7 @@ ContinuousRect {
         MadeWhile {
             when: start.pending
             delegate: PendingStartBanner {
+                presenter: root.home.start
                 Layout.fillWidth: true
                 Layout.maximumWidth: root.contextWidth
             }

@@ -16,8 +16,8 @@
 // often. It owns its parts' presenters, which follow its model: the three
 // toolbar menus' `menus`, the summary panel's, the catch-up bar's and
 // answer's `catchUp`, the finishing status's, the transcript column's, the
-// column's speaker editing and the template picker's library. Main thread
-// only.
+// column's speaker editing, the template picker's library and the start
+// button's. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
@@ -29,6 +29,7 @@
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Screens/StartRecordingPresenter.h"
 #include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -141,6 +142,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::LiveTranscriptColumnModel* transcript READ transcript CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersPresenter* speakers READ speakers CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::TemplateLibrary* templates READ templates CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::StartRecordingPresenter* start READ start CONSTANT)
 
   public:
     explicit LiveScreenModel(QObject* parent = nullptr);
@@ -199,6 +201,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     LiveTranscriptColumnModel* transcript() const { return transcript_; }
     App::SpeakersPresenter* speakers() const { return speakers_; }
     TemplateLibrary* templates() const { return templates_; }
+    StartRecordingPresenter* start() const { return start_; }
 
     // The speaker's colour slot from the store: 0 for the user, -1 for a
     // speaker the store does not know.
@@ -240,6 +243,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     LiveTranscriptColumnModel* const transcript_ = makePart<LiveTranscriptColumnModel>();
     App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();
     TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
+    StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

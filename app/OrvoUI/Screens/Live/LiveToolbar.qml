@@ -128,6 +128,7 @@ ScreenToolbar {
     }
     StartRecordingButton {
         objectName: AccessibilityID.liveStart
+        presenter: bar.live.start
         visible: bar.has("start")
         Layout.alignment: Qt.AlignVCenter
         title: qsTr("Start recording")

@@ -419,6 +419,7 @@ Item {
 
                             StartRecordingButton {
                                 id: startButton
+                                presenter: root.live.start
                                 y: Metrics.space.snug
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 title: qsTr("Start recording")
