@@ -159,6 +159,7 @@ ContinuousRect {
                 Styled.textStyle: Type.Body
             }
             MeetingContextPanel {
+                presenter: root.home.context
                 Layout.alignment: Qt.AlignTop | Qt.AlignLeft
                 Layout.fillWidth: true
                 Layout.maximumWidth: root.contextWidth

@@ -86,7 +86,10 @@ ToolbarPopover {
             y: 6
             width: parent.width - x * 2
             active: root.open
-            sourceComponent: MeetingContextPanel {}
+            // By file, so that the panel is made with its presenter.
+            Component.onCompleted: panelLoader.setSource("../Context/MeetingContextPanel.qml", {
+                presenter: root.live.context
+            })
         }
     }
 }

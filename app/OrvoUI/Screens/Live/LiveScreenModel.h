@@ -16,14 +16,15 @@
 // often. It owns its parts' presenters, which follow its model: the three
 // toolbar menus' `menus`, the summary panel's, the catch-up bar's and
 // answer's `catchUp`, the finishing status's, the transcript column's, the
-// column's speaker editing, the template picker's library and the start
-// button's. Main thread only.
+// column's speaker editing, the template picker's library, the start
+// button's and the context menu's panel's. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/SpeakersPresenter.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Screens/Context/ContextPanelPresenter.h"
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
 #include "OrvoUI/Screens/Live/FinishingStatusModel.h"
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
@@ -143,6 +144,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::App::SpeakersPresenter* speakers READ speakers CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::TemplateLibrary* templates READ templates CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::StartRecordingPresenter* start READ start CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::ContextPanelPresenter* context READ context CONSTANT)
 
   public:
     explicit LiveScreenModel(QObject* parent = nullptr);
@@ -202,6 +204,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     App::SpeakersPresenter* speakers() const { return speakers_; }
     TemplateLibrary* templates() const { return templates_; }
     StartRecordingPresenter* start() const { return start_; }
+    ContextPanelPresenter* context() const { return context_; }
 
     // The speaker's colour slot from the store: 0 for the user, -1 for a
     // speaker the store does not know.
@@ -244,6 +247,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();
     TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
     StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
+    ContextPanelPresenter* const context_ = makePart<ContextPanelPresenter>();
 };
 
 }  // namespace OrvoUI::Screens
