@@ -4,6 +4,11 @@ namespace OrvoUI::App {
 
 void Presenter::setBridge(AppBridge* bridge) {
     if (!held_.setBridge(bridge)) return;
+    // The parts hold the bridge before anything follows its model, since
+    // some read the bridge's areas while following.
+    for (Presenter* part : parts_) {
+        if (part && part->held_.setBridge(bridge)) emit part->bridgeChanged();
+    }
     if (ready()) followBridge();
     emit bridgeChanged();
 }
@@ -15,6 +20,22 @@ void Presenter::follow(const std::shared_ptr<Model::AppModel>& model) {
         for (const TopicLine& line : topics()) held_.add(line(*model));
     }
     following(model);
+    for (Presenter* part : parts_) {
+        if (part) part->follow(model);
+    }
+}
+
+void Presenter::letGo() {
+    held_.reset(nullptr);
+    for (Presenter* part : parts_) {
+        if (part) part->letGo();
+    }
+}
+
+void Presenter::adopt(Presenter* part) {
+    parts_.emplace_back(part);
+    part->held_.setBridge(held_.bridge());
+    if (std::shared_ptr<Model::AppModel> model = held()) part->follow(model);
 }
 
 }  // namespace OrvoUI::App

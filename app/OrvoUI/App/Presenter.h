@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -73,7 +74,20 @@ class Presenter : public QObject {
     }
     // Drops the model and every connection held to it without a hook: for a
     // presenter going away.
-    void letGo() { held_.reset(nullptr); }
+    void letGo();
+
+    // A part of the view this presenter presents (a panel, a menu, a bar),
+    // made as its child and handed to the part's QML as a CONSTANT
+    // property: from now on it holds the bridge the owner holds and follows
+    // each model the owner follows, right after the owner, so a screen makes
+    // one presenter and its parts come with it.
+    template <class Part>
+    Part* makePart() {
+        static_assert(std::is_base_of_v<Presenter, Part>, "a part is a presenter");
+        auto* const part = new Part(this);
+        adopt(part);
+        return part;
+    }
 
     // False while the presenter waits to be set up whole before it follows
     // a bridge's model; it then calls followBridge() itself.
@@ -160,7 +174,10 @@ class Presenter : public QObject {
         };
     }
 
+    void adopt(Presenter* part);
+
     HeldModel held_;
+    std::vector<QPointer<Presenter>> parts_;
 };
 
 }  // namespace OrvoUI::App

@@ -11,13 +11,11 @@ import Orvo.Screens
 Item {
     id: root
 
-    readonly property bool pending: presenter.pending
+    // The start path's presenter, of the screen that shows this.
+    required property StartRecordingPresenter presenter
+    readonly property bool pending: root.presenter.pending
 
     objectName: AccessibilityID.readinessPendingStart
-    StartRecordingPresenter {
-        id: presenter
-        bridge: AppBridge
-    }
     visible: pending
     implicitWidth: pending ? row.implicitWidth + Metrics.inset.banner.leading
                              + Metrics.inset.banner.trailing : 0
@@ -65,7 +63,7 @@ Item {
             Text {
                 objectName: AccessibilityID.readinessPendingStartReason
                 Layout.fillWidth: true
-                text: presenter.pendingReason
+                text: root.presenter.pendingReason
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Type.font(Type.Secondary, Environment.uiScale)
@@ -87,7 +85,7 @@ Item {
             fontWeight: Font.Normal
             radius: Metrics.radius.button
             text: qsTr("Cancel")
-            onActivated: presenter.cancelPendingStart()
+            onActivated: root.presenter.cancelPendingStart()
         }
     }
 }

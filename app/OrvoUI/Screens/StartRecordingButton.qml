@@ -17,15 +17,17 @@ import Orvo.Screens
 Item {
     id: root
 
+    // The start path's presenter, of the screen that shows this.
+    required property StartRecordingPresenter presenter
     required property string title
     property bool large: false
     property bool hasAction: false
     signal action()
 
     readonly property startButtonFace look: StartRecordingRules.startButton(
-        presenter.availability, presenter.availabilityReason, presenter.pending, title)
+        root.presenter.availability, root.presenter.availabilityReason, root.presenter.pending, title)
     // A start waits for the speech models.
-    readonly property bool pending: presenter.pending
+    readonly property bool pending: root.presenter.pending
     readonly property alias button: record.button
     // Over the whole button, disabled or not.
     readonly property bool hovered: hover.hovered
@@ -37,13 +39,9 @@ Item {
         if (root.hasAction)
             root.action();
         else
-            presenter.startRecording();
+            root.presenter.startRecording();
     }
 
-    StartRecordingPresenter {
-        id: presenter
-        bridge: AppBridge
-    }
     RecordButton {
         id: record
         title: root.look.title

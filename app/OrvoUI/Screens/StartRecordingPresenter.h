@@ -2,9 +2,10 @@
 // The start-recording button's and the waiting start's banner's reads of
 // the model for QML: the start availability with its reason, whether a
 // start waits for the speech models and why, starting a manual recording
-// and cancelling the start that waits. Each control makes its own over
-// `AppBridge`. Main thread only; once the model is gone reads give their
-// defaults and the operations do nothing.
+// and cancelling the start that waits. A part of the presenter of each
+// screen that shows them, which hands it to them. Main thread only; once
+// the model is gone reads give their defaults and the operations do
+// nothing.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AppEnums.h"

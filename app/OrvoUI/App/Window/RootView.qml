@@ -38,7 +38,7 @@ Rectangle {
     readonly property int content: RootRules.content(AppBridge.gate.kind,
                                                      AppBridge.navigation.screen.kind)
     readonly property bool inFrame: root.content === RootRules.Frame
-    readonly property bool consentOpen: access.requestOpen
+    readonly property bool consentOpen: rootPresenter.access.requestOpen
     readonly property bool sheetShown: AppBridge.navigation.sheetOpen
                                        && RootRules.showsSheet(root.content)
     readonly property bool toastShown: RootRules.showsToast(root.content, AppBridge.toast.shown,
@@ -221,7 +221,7 @@ Rectangle {
         }
         Repeater {
             // A new request is a new model, so a new card with fresh state.
-            model: root.consentOpen ? [access.request] : []
+            model: root.consentOpen ? [rootPresenter.access.request] : []
             delegate: Item {
                 id: slot
 
@@ -270,6 +270,7 @@ Rectangle {
 
             SidebarView {
                 id: docked
+                presenter: rootPresenter.sidebar
                 visible: root.frame.docked
                 height: normal.height
                 mode: root.frame.mode
@@ -351,6 +352,7 @@ Rectangle {
                         }
                         SidebarView {
                             id: sidebar
+                            presenter: rootPresenter.sidebar
                             height: parent.height
                             mode: AppEnums.SidebarMode.Full
                             sizeClass: root.frame.sizeClass
@@ -405,8 +407,10 @@ Rectangle {
         }
     }
 
-    AIAccessPresenter {
-        id: access
+    // The window's one presenter; the sidebars and the consent card read
+    // their parts of it.
+    RootPresenter {
+        id: rootPresenter
         bridge: AppBridge
     }
 }

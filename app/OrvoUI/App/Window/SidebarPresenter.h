@@ -1,10 +1,10 @@
 #pragma once
 // The sidebar's reads of the library for QML: the smart workspaces' rows,
 // which of them the meetings screen shows, the open action items' count on
-// the Action Items row, and opening a smart workspace or all meetings. Made
-// in QML over `AppBridge`; its rows take what they show from it. Main
-// thread only; once the model is gone reads give their defaults and
-// opening does nothing.
+// the Action Items row, and opening a smart workspace or all meetings. A
+// part of the window's `RootPresenter`, which hands it to the sidebar; its
+// rows take what they show from it. Main thread only; once the model is
+// gone reads give their defaults and opening does nothing.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"

@@ -19,6 +19,8 @@ import Orvo.App
 Rectangle {
     id: root
 
+    // The window's (`RootPresenter.sidebar`).
+    required property SidebarPresenter presenter
     property int mode: AppBridge.layout.sidebarMode
     property int sizeClass: AppBridge.layout.sizeClass
     property real userWidth: NaN
@@ -52,10 +54,6 @@ Rectangle {
     // The status card is on screen with the full column: the usage stays
     // fresh meanwhile.
     readonly property bool cardShown: root.full && root.visible
-    SidebarPresenter {
-        id: presenter
-        bridge: AppBridge
-    }
     onCardShownChanged: AppBridge.statusCard.shown = root.cardShown
     Component.onCompleted: AppBridge.statusCard.shown = root.cardShown
 
@@ -150,7 +148,7 @@ Rectangle {
                                 row: primaryEntry.modelData
                                 full: root.full
                                 screen: root.screen
-                                sidebar: presenter
+                                sidebar: root.presenter
                             }
                         }
                         Loader {
@@ -219,7 +217,7 @@ Rectangle {
                         row: modelData
                         full: root.full
                         screen: root.screen
-                        sidebar: presenter
+                        sidebar: root.presenter
                     }
                 }
 
@@ -246,7 +244,7 @@ Rectangle {
                 }
 
                 Repeater {
-                    model: root.full ? presenter.smartFolders : []
+                    model: root.full ? root.presenter.smartFolders : []
 
                     delegate: FolderRow {
                         required property smartFolderFace modelData
@@ -254,8 +252,8 @@ Rectangle {
                         objectName: AccessibilityID.sidebarFolder(modelData.id)
                         Layout.fillWidth: true
                         selected: root.screen.kind === AppEnums.Screen.Meetings
-                                  && presenter.meetingsFolderID === modelData.id
-                        onActivated: presenter.openFolder(modelData.id)
+                                  && root.presenter.meetingsFolderID === modelData.id
+                        onActivated: root.presenter.openFolder(modelData.id)
                     }
                 }
             }

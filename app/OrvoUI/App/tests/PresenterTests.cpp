@@ -1,7 +1,8 @@
 // The presenter base: a topic in the table calls its members in the table's
 // order and one outside it calls none; another bridge or model lets the
 // first one's connections go, the bridge held already changes nothing, and
-// the hooks run around each change of model.
+// the hooks run around each change of model; a presenter's parts follow
+// what it follows.
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/Model/Areas/AppModelLayoutTopic.h"
@@ -56,6 +57,33 @@ class TablePresenter : public Presenter {
     void following(const std::shared_ptr<AppModel>& model) override {
         hooks.push_back(model ? "following a model" : "following none");
     }
+};
+
+// A part records what it follows, and which bridge it holds by then.
+class PartPresenter : public Presenter {
+  public:
+    explicit PartPresenter(QObject* parent = nullptr) : Presenter(parent) {}
+
+    std::vector<std::string> hooks;
+    AppBridge* bridgeWhileFollowing = nullptr;
+    int screenCalls = 0;
+
+  protected:
+    TopicTable topics() override {
+        return {on({Model::AppModelNavigationTopic::screen}, [this] { ++screenCalls; })};
+    }
+    void following(const std::shared_ptr<AppModel>& model) override {
+        hooks.push_back(model ? "following a model" : "following none");
+        bridgeWhileFollowing = bridge();
+    }
+};
+
+class OwnerPresenter : public TablePresenter {
+  public:
+    using Presenter::letGo;
+    PartPresenter* makeOne() { return makePart<PartPresenter>(); }
+
+    PartPresenter* first = makePart<PartPresenter>();
 };
 
 struct PresenterRig {
@@ -154,6 +182,64 @@ TEST(Presenter, AModelHandedInIsFollowedWithoutABridge) {
     EXPECT_EQ(rig.presenter.bridge(), nullptr);
     emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"refresh", "screen"}));
+}
+
+TEST(Presenter, APartHoldsTheOwnersBridgeAndFollowsEachModelItFollows) {
+    PresenterRig rig;
+    AppModelTesting second;
+    AppBridge secondBridge{second.model};
+    OwnerPresenter owner;
+    PartPresenter* part = owner.first;
+    EXPECT_EQ(part->parent(), &owner);
+    QSignalSpy partBridgeChanged(part, &Presenter::bridgeChanged);
+
+    owner.setBridge(&rig.bridge);
+    EXPECT_EQ(part->bridge(), &rig.bridge);
+    EXPECT_EQ(part->bridgeWhileFollowing, &rig.bridge);
+    EXPECT_EQ(partBridgeChanged.count(), 1);
+    EXPECT_EQ(owner.hooks, (std::vector<std::string>{"leaving none for one", "following a model"}));
+    EXPECT_EQ(part->hooks, std::vector<std::string>{"following a model"});
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
+    EXPECT_EQ(part->screenCalls, 1);
+
+    // The bridge held already changes nothing in the part either.
+    owner.setBridge(&rig.bridge);
+    EXPECT_EQ(part->hooks.size(), 1u);
+
+    owner.setBridge(&secondBridge);
+    EXPECT_EQ(part->bridge(), &secondBridge);
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
+    EXPECT_EQ(part->screenCalls, 1);
+    emit second.model->changed(Model::AppModelNavigationTopic::screen);
+    EXPECT_EQ(part->screenCalls, 2);
+
+    owner.setBridge(nullptr);
+    EXPECT_EQ(part->bridge(), nullptr);
+    emit second.model->changed(Model::AppModelNavigationTopic::screen);
+    EXPECT_EQ(part->screenCalls, 2);
+    EXPECT_EQ(part->hooks, (std::vector<std::string>{"following a model", "following a model",
+                                                     "following none"}));
+}
+
+TEST(Presenter, APartFollowsAModelHandedToItsOwnerAndGoesWithIt) {
+    PresenterRig rig;
+    OwnerPresenter owner;
+    owner.follow(rig.testing.model);
+    EXPECT_EQ(owner.first->bridge(), nullptr);
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
+    EXPECT_EQ(owner.first->screenCalls, 1);
+
+    // One made once the owner follows a model follows it at once.
+    PartPresenter* late = owner.makeOne();
+    EXPECT_EQ(late->hooks, std::vector<std::string>{"following a model"});
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
+    EXPECT_EQ(late->screenCalls, 1);
+    EXPECT_EQ(owner.first->screenCalls, 2);
+
+    owner.letGo();
+    emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
+    EXPECT_EQ(late->screenCalls, 1);
+    EXPECT_EQ(owner.first->screenCalls, 2);
 }
 
 }  // namespace

@@ -47,7 +47,12 @@ QByteArray sidebarScene(bool withWidth) {
         Rectangle {
             width: 300; height: 760
             color: "white"
+            RootPresenter {
+                id: windowPresenter
+                bridge: AppBridge
+            }
             SidebarView {
+                presenter: windowPresenter.sidebar
                 height: parent.height
                 userWidth: )") +
            (withWidth ? "240" : "NaN") + R"(

@@ -24,7 +24,9 @@ Item {
     property bool showAccess: false
     property var chooserScript: null
     property bool followArmed: false
-    readonly property AgentPanelModel panel: panel
+    // The Ask screen's.
+    required property AgentPanelModel presenter
+    readonly property AgentPanelModel panel: root.presenter
     readonly property alias field: field
     readonly property alias list: list
     readonly property real contentWidth: Math.max(Math.min(root.width - 56, Metrics.dim.readingWidth), 0)
@@ -32,13 +34,13 @@ Item {
     function send() {
         const kept = field.text;
         field.clear();
-        panel.start(kept);
+        root.presenter.start(kept);
     }
     function chooseFiles() {
         if (root.chooserScript) {
             const urls = root.chooserScript(false);
             if (urls && urls.length > 0)
-                panel.addChosen(urls);
+                root.presenter.addChosen(urls);
             return;
         }
         fileDialog.open();
@@ -47,7 +49,7 @@ Item {
         if (root.chooserScript) {
             const urls = root.chooserScript(true);
             if (urls && urls.length > 0)
-                panel.addChosen(urls);
+                root.presenter.addChosen(urls);
             return;
         }
         folderDialog.open();
@@ -77,15 +79,18 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Agent")
 
-    AgentPanelModel {
-        id: panel
-        bridge: AppBridge
-        onChanged: root.followArmed = false
-        onFollowRequested: {
+    Connections {
+        target: root.presenter
+        function onChanged() {
+            root.followArmed = false;
+        }
+        function onFollowRequested() {
             root.followArmed = true;
             root.follow();
         }
-        onFolderDialogNeeded: root.chooseFolderHere()
+        function onFolderDialogNeeded() {
+            root.chooseFolderHere();
+        }
     }
     ScrollGlide {
         id: scrolling
@@ -98,13 +103,13 @@ Item {
         title: qsTr("Files the agent may read")
         fileMode: FileDialog.OpenFiles
         acceptLabel: qsTr("Allow")
-        onAccepted: panel.addChosen(fileDialog.selectedFiles)
+        onAccepted: root.presenter.addChosen(fileDialog.selectedFiles)
     }
     FolderDialog {
         id: folderDialog
         title: qsTr("A folder the agent may read")
         acceptLabel: qsTr("Allow")
-        onAccepted: panel.addChosen([folderDialog.selectedFolder])
+        onAccepted: root.presenter.addChosen([folderDialog.selectedFolder])
     }
 
     // Top bar.
@@ -136,7 +141,7 @@ Item {
                 }
                 ToolTip.visible: modeHover.hovered
                 ToolTip.delay: ComponentRules.tooltipDelay
-                ToolTip.text: panel.modeHelp
+                ToolTip.text: root.presenter.modeHelp
 
                 Row {
                     id: modes
@@ -145,26 +150,26 @@ Item {
                     spacing: Metrics.space.xxs
 
                     Repeater {
-                        model: panel.modes
+                        model: root.presenter.modes
 
                         T.AbstractButton {
                             id: segment
                             required property agentModeFace modelData
-                            readonly property bool current: panel.mode === modelData.rawValue
+                            readonly property bool current: root.presenter.mode === modelData.rawValue
                             objectName: AccessibilityID.agentMode(modelData.rawValue)
                             implicitWidth: contentItem.implicitWidth + Metrics.space.group * 2
                             implicitHeight: 22
                             focusPolicy: Qt.StrongFocus
                             checkable: false
-                            onClicked: panel.setMode(modelData.rawValue)
-                            Keys.onReturnPressed: panel.setMode(modelData.rawValue)
-                            Keys.onEnterPressed: panel.setMode(modelData.rawValue)
+                            onClicked: root.presenter.setMode(modelData.rawValue)
+                            Keys.onReturnPressed: root.presenter.setMode(modelData.rawValue)
+                            Keys.onEnterPressed: root.presenter.setMode(modelData.rawValue)
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: modelData.label
-                            Accessible.description: panel.modeHelp
+                            Accessible.description: root.presenter.modeHelp
                             Accessible.checkable: true
                             Accessible.checked: segment.current
-                            Accessible.onPressAction: panel.setMode(modelData.rawValue)
+                            Accessible.onPressAction: root.presenter.setMode(modelData.rawValue)
 
                             contentItem: Text {
                                 text: segment.modelData.label
@@ -202,7 +207,7 @@ Item {
                 isPresented: root.showAccess
                 onPresentedChangeRequested: (presented) => root.showAccess = presented
                 implicitHeight: Metrics.dim.smallControl
-                Accessible.name: panel.accessText
+                Accessible.name: root.presenter.accessText
                 Accessible.description: qsTr("Folders and files the agent may read")
                 ToolTip.visible: hovered && !root.showAccess
                 ToolTip.delay: ComponentRules.tooltipDelay
@@ -215,7 +220,7 @@ Item {
                     }
                 }
                 label: Rectangle {
-                    readonly property bool some: panel.roots.length > 0
+                    readonly property bool some: root.presenter.roots.length > 0
                     implicitWidth: accessLabel.implicitWidth + 18
                     implicitHeight: Metrics.dim.smallControl
                     radius: height / 2
@@ -230,14 +235,14 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             icon: "folder_open"
                             size: 14
-                            color: panel.roots.length > 0 ? Tok.accentText : Tok.t2
+                            color: root.presenter.roots.length > 0 ? Tok.accentText : Tok.t2
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: panel.accessText
+                            text: root.presenter.accessText
                             textFormat: Text.PlainText
                             font: Type.font(Type.Caption, 1)
-                            color: panel.roots.length > 0 ? Tok.accentText : Tok.t2
+                            color: root.presenter.roots.length > 0 ? Tok.accentText : Tok.t2
                         }
                     }
                 }
@@ -258,7 +263,7 @@ Item {
                         Accessible.name: text
                     }
                     Text {
-                        visible: panel.roots.length === 0
+                        visible: root.presenter.roots.length === 0
                         width: parent.width
                         text: qsTr("Nothing yet. Add a folder or a file and the agent can list, search and read it. Text it reads is sent redacted, never the file itself.")
                         textFormat: Text.PlainText
@@ -269,7 +274,7 @@ Item {
                         Accessible.name: text
                     }
                     Repeater {
-                        model: panel.roots
+                        model: root.presenter.roots
 
                         Item {
                             id: rootRow
@@ -315,7 +320,7 @@ Item {
                                 help: qsTr("Remove access")
                                 frame: 22
                                 Accessible.name: qsTr("Remove access to %1").arg(rootRow.modelData.name)
-                                onActivated: panel.removeRoot(rootRow.modelData.path)
+                                onActivated: root.presenter.removeRoot(rootRow.modelData.path)
                             }
                         }
                     }
@@ -329,7 +334,7 @@ Item {
                             iconColor: Tok.t1
                             title: qsTr("Add folder…")
                             fontSize: Type.size(Type.Control)
-                            onActivated: panel.pickFolders()
+                            onActivated: root.presenter.pickFolders()
                         }
                         ToolbarTextButton {
                             iconName: "description"
@@ -347,12 +352,12 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: Metrics.space.l
             anchors.verticalCenter: parent.verticalCenter
-            visible: panel.showsNew
+            visible: root.presenter.showsNew
             iconName: "edit_square"
             iconColor: Tok.t1
             title: qsTr("New")
             fontSize: Type.size(Type.Control)
-            onActivated: panel.newConversation()
+            onActivated: root.presenter.newConversation()
         }
     }
 
@@ -383,7 +388,7 @@ Item {
             // Before the first goal.
             Column {
                 id: intro
-                visible: panel.showsIntro
+                visible: root.presenter.showsIntro
                 width: content.width
                 topPadding: 36
                 bottomPadding: 36
@@ -422,7 +427,7 @@ Item {
                     spacing: Metrics.space.s
 
                     Repeater {
-                        model: panel.sampleGoals
+                        model: root.presenter.sampleGoals
 
                         T.AbstractButton {
                             id: goal
@@ -432,12 +437,12 @@ Item {
                             focusPolicy: Qt.StrongFocus
                             hoverEnabled: true
                             text: modelData
-                            onClicked: panel.start(goal.modelData)
-                            Keys.onReturnPressed: panel.start(goal.modelData)
-                            Keys.onEnterPressed: panel.start(goal.modelData)
+                            onClicked: root.presenter.start(goal.modelData)
+                            Keys.onReturnPressed: root.presenter.start(goal.modelData)
+                            Keys.onEnterPressed: root.presenter.start(goal.modelData)
                             Accessible.role: Accessible.Button
                             Accessible.name: goal.modelData
-                            Accessible.onPressAction: panel.start(goal.modelData)
+                            Accessible.onPressAction: root.presenter.start(goal.modelData)
 
                             contentItem: Text {
                                 leftPadding: Metrics.space.m
@@ -467,23 +472,23 @@ Item {
             }
             Repeater {
                 id: turnsRepeater
-                model: panel.turns
+                model: root.presenter.turns
 
                 AgentTurnView {
                     width: content.width
-                    panel: panel
+                    panel: root.presenter
                 }
             }
             ApprovalCard {
                 id: approval
-                visible: panel.hasPending
+                visible: root.presenter.hasPending
                 width: content.width
-                summary: panel.pendingSummary
-                sendsText: panel.pendingSendsText
-                alwaysAsk: panel.pendingAlwaysAsk
+                summary: root.presenter.pendingSummary
+                sendsText: root.presenter.pendingSendsText
+                alwaysAsk: root.presenter.pendingAlwaysAsk
                 escapeDenies: !root.showAccess
-                onAllowed: panel.allow()
-                onDenied: panel.deny()
+                onAllowed: root.presenter.allow()
+                onDenied: root.presenter.deny()
             }
         }
     }
@@ -535,7 +540,7 @@ Item {
                 color: Tok.t1
                 selectionColor: Tok.accentSoft
                 selectedTextColor: Tok.t1
-                enabled: !panel.running
+                enabled: !root.presenter.running
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Agent goal")
                 onAccepted: root.send()
@@ -552,15 +557,15 @@ Item {
                     id: stopButton
                     objectName: AccessibilityID.agentStop
                     anchors.fill: parent
-                    visible: panel.running
+                    visible: root.presenter.running
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
-                    onClicked: panel.stop()
-                    Keys.onReturnPressed: panel.stop()
-                    Keys.onEnterPressed: panel.stop()
+                    onClicked: root.presenter.stop()
+                    Keys.onReturnPressed: root.presenter.stop()
+                    Keys.onEnterPressed: root.presenter.stop()
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Stop")
-                    Accessible.onPressAction: panel.stop()
+                    Accessible.onPressAction: root.presenter.stop()
                     ToolTip.visible: hovered
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: qsTr("Stop")
@@ -586,8 +591,8 @@ Item {
                 SendButton {
                     objectName: AccessibilityID.agentSend
                     anchors.fill: parent
-                    visible: !panel.running
-                    enabled: panel.sendable(field.text)
+                    visible: !root.presenter.running
+                    enabled: root.presenter.sendable(field.text)
                     onActivated: root.send()
                 }
             }

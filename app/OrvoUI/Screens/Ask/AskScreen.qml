@@ -19,12 +19,12 @@ import Orvo.Screens
 // conversation follows its newest turn whenever the number of turns
 // changes to a non-zero count, never for an answer arriving in place.
 //
-//     AskScreen { agentPanel: Component { AgentPanel {} } }
+//     AskScreen { agentPanel: Qt.resolvedUrl("AgentPanel.qml") }
 Item {
     id: root
 
     // The agent's panel, shown in agent mode; none leaves that area empty.
-    property Component agentPanel: null
+    property url agentPanel
 
     property bool historyOpen: false
     property bool scopePickerOpen: false
@@ -106,6 +106,7 @@ Item {
                     Layout.fillWidth: true
                 }
                 AIStatusButton {
+                    presenter: screenModel.access
                     visible: screenModel.showsAIStatus
                     targetKind: screenModel.aiTargetKind
                     targetID: screenModel.aiTargetID
@@ -146,9 +147,13 @@ Item {
                 readonly property real columnWidth: Math.max(0, Math.min(Metrics.dim.readingWidth, width) - 56)
 
                 Loader {
+                    id: agentLoader
                     anchors.fill: parent
-                    active: screenModel.content === "agent" && root.agentPanel !== null
-                    sourceComponent: root.agentPanel
+                    active: screenModel.content === "agent"
+                    // By file, so that the panel is made with its presenter.
+                    Component.onCompleted: agentLoader.setSource(root.agentPanel, {
+                        presenter: screenModel.agent
+                    })
                 }
                 Flickable {
                     id: empty
@@ -360,6 +365,7 @@ Item {
             AskSourcesPanel {
                 id: sources
                 anchors.fill: parent
+                presenter: screenModel.sources
                 citations: screenModel.lastCites
             }
             PanelDivider {

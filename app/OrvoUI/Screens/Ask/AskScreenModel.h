@@ -9,13 +9,18 @@
 // themselves come from `AppBridge.ask.turns`.
 //
 // The one-meeting figure reads the whole transcript, so `TranscriptTokens`
-// keeps it until the store's `meetingData` changes. Main thread only; the
-// model is held weakly.
+// keeps it until the store's `meetingData` changes. It owns the agent
+// panel's, the sources panel's and the AI status button's presenters, which
+// follow its model. Main
+// thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/ScreenModels/AIAccessPresenter.h"
+#include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 #include "OrvoUI/Screens/Ask/AskDemoPointFace.h"
+#include "OrvoUI/Screens/Ask/AskScopeModels.h"
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -154,6 +159,11 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(int aiTargetKind READ aiTargetKind NOTIFY aiTargetChanged)
     Q_PROPERTY(QString aiTargetID READ aiTargetID NOTIFY aiTargetChanged)
 
+    // The parts' presenters.
+    Q_PROPERTY(OrvoUI::Screens::AgentPanelModel* agent READ agent CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::AskSourceCards* sources READ sources CONSTANT)
+    Q_PROPERTY(OrvoUI::App::AIAccessPresenter* access READ access CONSTANT)
+
   public:
     explicit AskScreenModel(QObject* parent = nullptr);
     ~AskScreenModel() override;
@@ -216,6 +226,10 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     // transcript.
     Q_INVOKABLE void openDemoCitation();
 
+    AgentPanelModel* agent() const { return agent_; }
+    AskSourceCards* sources() const { return sources_; }
+    App::AIAccessPresenter* access() const { return access_; }
+
   signals:
     void sizeClassChanged();
     void historyOpenChanged();
@@ -236,6 +250,9 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     bool historyOpen_ = false;
     AskScreenView view_;
     std::unique_ptr<TranscriptTokens> tokens_;
+    AgentPanelModel* const agent_ = makePart<AgentPanelModel>();
+    AskSourceCards* const sources_ = makePart<AskSourceCards>();
+    App::AIAccessPresenter* const access_ = makePart<App::AIAccessPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -17,9 +17,11 @@ InspectorPanel {
 
     // The latest answer's.
     property list<citation> citations
-    readonly property alias cards: cards
+    // The Ask screen's.
+    required property AskSourceCards presenter
+    readonly property AskSourceCards cards: root.presenter
     readonly property alias list: list
-    // How far the cards stand in from the list's edges, all round.
+    // How far the root.presenter stand in from the list's edges, all round.
     readonly property real listInset: 10
 
     // The width stored for the current width class, 300 without one.
@@ -31,10 +33,11 @@ InspectorPanel {
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Sources")
 
-    AskSourceCards {
-        id: cards
-        bridge: AppBridge
-        citations: root.citations
+    Binding {
+        target: root.presenter
+        property: "citations"
+        value: root.citations
+        restoreMode: Binding.RestoreNone
     }
 
     Item {
@@ -55,7 +58,7 @@ InspectorPanel {
             anchors.right: parent.right
             anchors.rightMargin: Metrics.space.block
             anchors.verticalCenter: parent.verticalCenter
-            text: cards.countText
+            text: root.presenter.countText
             textFormat: Text.PlainText
             color: Tok.t3
             Styled.textStyle: Type.Meta
@@ -79,11 +82,11 @@ InspectorPanel {
         spacing: Metrics.space.s
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: cards.rows
+        model: root.presenter.rows
         ScrollBar.vertical: ScrollBar {}
         delegate: AskSourceCard {
             width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-            onOpened: cards.open(index)
+            onOpened: root.presenter.open(index)
         }
     }
 }

@@ -17,23 +17,26 @@ import Orvo.Screens
 Column {
     id: panel
 
+    // The presenter of the screen showing the panel.
+    required property ContextPanelPresenter presenter
+
     property string noteTitle: ""
     property string noteText: ""
     property bool writing: false
     // Where files and a folder are chosen; tests hand a scripted one.
     property ContextChooser chooser: platformChooser
 
-    readonly property bool aiOn: presenter.aiOn
-    readonly property bool scanning: presenter.discoveringFolder.length > 0
-    readonly property bool showsList: presenter.itemCount > 0 || scanning
-        || presenter.reading > 0 || writing
+    readonly property bool aiOn: panel.presenter.aiOn
+    readonly property bool scanning: panel.presenter.discoveringFolder.length > 0
+    readonly property bool showsList: panel.presenter.itemCount > 0 || scanning
+        || panel.presenter.reading > 0 || writing
 
     // `fromKeys`: the save button had the keys' focus.
     function saveNote(fromKeys: bool) {
-        if (!presenter.noteSavable(panel.noteText)) {
+        if (!panel.presenter.noteSavable(panel.noteText)) {
             return;
         }
-        if (presenter.addNote(panel.noteTitle, panel.noteText)) {
+        if (panel.presenter.addNote(panel.noteTitle, panel.noteText)) {
             // Keys go back to the toggle rather than to the closed editor.
             panel.noteTitle = "";
             panel.noteText = "";
@@ -49,21 +52,17 @@ Column {
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Context")
 
-    ContextPanelPresenter {
-        id: presenter
-        bridge: AppBridge
-    }
     ContextChooser {
         id: platformChooser
-        presenter: presenter
+        presenter: panel.presenter
     }
     Connections {
         target: panel.chooser
         function onFilesChosen(files: var) {
-            presenter.addFiles(files);
+            panel.presenter.addFiles(files);
         }
         function onFolderChosen(folder: url) {
-            presenter.addFolder(folder);
+            panel.presenter.addFolder(folder);
         }
     }
 
@@ -75,14 +74,14 @@ Column {
 
         CountBadge {
             anchors.verticalCenter: parent.verticalCenter
-            visible: presenter.itemCount > 0
-            text: String(presenter.itemCount)
+            visible: panel.presenter.itemCount > 0
+            text: String(panel.presenter.itemCount)
             size: 15
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: panel.width - (presenter.itemCount > 0 ? 21 : 0)
-            text: presenter.headline
+            width: panel.width - (panel.presenter.itemCount > 0 ? 21 : 0)
+            text: panel.presenter.headline
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -128,7 +127,7 @@ Column {
                         objectName: AccessibilityID.contextTurnOnAI
                         text: qsTr("Turn on AI")
                         paddingX: Metrics.space.group
-                        onActivated: presenter.turnOnAI()
+                        onActivated: panel.presenter.turnOnAI()
                     }
                 }
             }
@@ -276,10 +275,10 @@ Column {
                 Text {
                     objectName: AccessibilityID.contextNoteCounter
                     anchors.verticalCenter: parent.verticalCenter
-                    text: presenter.noteCounter(panel.noteText)
+                    text: panel.presenter.noteCounter(panel.noteText)
                     textFormat: Text.PlainText
                     font: Type.mono(10.5, Font.Medium)
-                    color: presenter.noteCharacters(panel.noteText) > presenter.noteLimit()
+                    color: panel.presenter.noteCharacters(panel.noteText) > panel.presenter.noteLimit()
                         ? Tok.danger : Tok.t3
                 }
                 ContextButton {
@@ -288,7 +287,7 @@ Column {
                     anchors.right: parent.right
                     text: qsTr("Add note")
                     primary: true
-                    enabled: presenter.noteSavable(panel.noteText)
+                    enabled: panel.presenter.noteSavable(panel.noteText)
                     onActivated: panel.saveNote(saveButton.activeFocus)
                 }
             }
@@ -312,7 +311,7 @@ Column {
             id: discoveringText
             anchors.verticalCenter: parent.verticalCenter
             width: panel.width - 19
-            text: presenter.discoveringText
+            text: panel.presenter.discoveringText
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
@@ -323,7 +322,7 @@ Column {
     Row {
         objectName: AccessibilityID.contextReading
         width: panel.width
-        visible: panel.aiOn && presenter.reading > 0
+        visible: panel.aiOn && panel.presenter.reading > 0
         spacing: Metrics.space.snug
         Accessible.role: Accessible.StaticText
         Accessible.name: readingText.text
@@ -335,7 +334,7 @@ Column {
         Text {
             id: readingText
             anchors.verticalCenter: parent.verticalCenter
-            text: presenter.readingText
+            text: panel.presenter.readingText
             textFormat: Text.PlainText
             Styled.textStyle: Type.Secondary
             color: Tok.t2
@@ -346,24 +345,24 @@ Column {
     // By file, as this file's components are bound to its context.
     Loader {
         width: panel.width
-        active: panel.aiOn && presenter.proposalShown
+        active: panel.aiOn && panel.presenter.proposalShown
         visible: active
         Component.onCompleted: setSource("ContextProposalReview.qml", {
-            presenter: presenter
+            presenter: panel.presenter
         })
     }
     Loader {
         width: panel.width
-        active: panel.aiOn && presenter.pictureOfferCount > 0
+        active: panel.aiOn && panel.presenter.pictureOfferCount > 0
         visible: active
         Component.onCompleted: setSource("ContextPictureOffers.qml", {
-            presenter: presenter
+            presenter: panel.presenter
         })
     }
 
     // Notice
     MadeWhile {
-        when: panel.aiOn && presenter.problem.length > 0
+        when: panel.aiOn && panel.presenter.problem.length > 0
         delegate: Item {
             objectName: AccessibilityID.contextProblem
             width: panel.width
@@ -391,7 +390,7 @@ Column {
                 anchors.right: dismiss.left
                 anchors.rightMargin: Metrics.space.s
                 y: Metrics.space.s
-                text: presenter.problem
+                text: panel.presenter.problem
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 Styled.textStyle: Type.Secondary
@@ -408,7 +407,7 @@ Column {
                 frame: 20
                 color: Tok.t2
                 help: qsTr("Dismiss")
-                onActivated: presenter.dismissProblem()
+                onActivated: panel.presenter.dismissProblem()
             }
         }
     }
@@ -457,7 +456,7 @@ Column {
             width: list.width
 
             Repeater {
-                model: presenter.items
+                model: panel.presenter.items
 
                 Item {
                     id: row
@@ -487,9 +486,9 @@ Column {
                         implicitHeight: 15 * Environment.uiScale
                         focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
-                        onClicked: presenter.setIncluded(row.id, !row.included)
+                        onClicked: panel.presenter.setIncluded(row.id, !row.included)
                         onActiveFocusChanged: if (activeFocus) row.reveal()
-                        Keys.onReturnPressed: presenter.setIncluded(row.id, !row.included)
+                        Keys.onReturnPressed: panel.presenter.setIncluded(row.id, !row.included)
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: row.included ? qsTr("Used") : qsTr("Left out")
                         Accessible.checkable: true
@@ -546,7 +545,7 @@ Column {
                         frame: 22
                         color: Tok.t2
                         help: qsTr("Remove")
-                        onActivated: presenter.remove(row.id)
+                        onActivated: panel.presenter.remove(row.id)
                         onActiveFocusChanged: if (activeFocus) row.reveal()
                     }
                     Hairline {
@@ -563,7 +562,7 @@ Column {
         objectName: AccessibilityID.contextCost
         width: panel.width
         visible: panel.aiOn && text.length > 0
-        text: presenter.cost
+        text: panel.presenter.cost
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         Styled.textStyle: Type.Footnote

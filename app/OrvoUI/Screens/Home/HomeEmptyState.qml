@@ -77,6 +77,7 @@ Item {
         }
         StartRecordingButton {
             objectName: AccessibilityID.homeEmptyStartRecording
+            presenter: root.home.start
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Metrics.space.xs
             title: qsTr("Start recording")

@@ -7,8 +7,10 @@
 // the rows' widths and columns by width class; and the start card's
 // actions, which refuse what the model would (turning the last source off
 // toasts instead). Everything it shows is worked out on each read and
-// announced by one `changed` after anything it reads moved. Main thread
-// only; the model is held weakly.
+// announced by one `changed` after anything it reads moved. It owns the
+// start card's template picker's library, its context panel's and the
+// start buttons' and waiting start's presenter, which follow its model. Main
+// thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
@@ -16,6 +18,9 @@
 #include "OrvoUI/DesignSystem/MetricsTable.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Screens/Context/ContextPanelPresenter.h"
+#include "OrvoUI/Screens/StartRecordingPresenter.h"
+#include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -137,9 +142,18 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString templateHint READ templateHint NOTIFY changed)
     // The start command's keys ("Ctrl+Shift+R").
     Q_PROPERTY(QString startKeys READ startKeys CONSTANT)
+    // The start card's template picker's.
+    Q_PROPERTY(OrvoUI::Screens::TemplateLibrary* templates READ templates CONSTANT)
+    // The start buttons' and the waiting start's.
+    Q_PROPERTY(OrvoUI::Screens::StartRecordingPresenter* start READ start CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::ContextPanelPresenter* context READ context CONSTANT)
 
   public:
     explicit HomeScreenModel(QObject* parent = nullptr);
+
+    TemplateLibrary* templates() const { return templates_; }
+    StartRecordingPresenter* start() const { return start_; }
+    ContextPanelPresenter* context() const { return context_; }
 
     bool sample() const;
     QString greeting() const;
@@ -206,6 +220,9 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     const std::vector<Model::ActionItem>& actionItems(const Model::AppModel& model) const;
 
     mutable std::optional<std::vector<Model::ActionItem>> actionItems_;
+    TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
+    StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
+    ContextPanelPresenter* const context_ = makePart<ContextPanelPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -76,6 +76,7 @@ ContinuousRect {
 
             StartRecordingButton {
                 id: start
+                presenter: root.home.start
                 objectName: AccessibilityID.homeStartRecording
                 title: qsTr("Start recording")
                 large: true
@@ -96,6 +97,7 @@ ContinuousRect {
         MadeWhile {
             when: start.pending
             delegate: PendingStartBanner {
+                presenter: root.home.start
                 Layout.fillWidth: true
                 Layout.maximumWidth: root.contextWidth
             }
@@ -157,6 +159,7 @@ ContinuousRect {
                 Styled.textStyle: Type.Body
             }
             MeetingContextPanel {
+                presenter: root.home.context
                 Layout.alignment: Qt.AlignTop | Qt.AlignLeft
                 Layout.fillWidth: true
                 Layout.maximumWidth: root.contextWidth
@@ -178,6 +181,7 @@ ContinuousRect {
                 spacing: Metrics.space.group
 
                 TemplatePicker {
+                    library: root.home.templates
                     faceHeight: 26
                     showsSuggestion: false
                     showsTitle: true

@@ -9,27 +9,31 @@ import Orvo.Screens
 Item {
     id: root
 
+    // The live screen's, shared with the ask bar; the answer streams while
+    // this is on screen, and shows whole at once if the screen made it
+    // `still`.
+    required property CatchUpPresenter presenter
     readonly property bool reduceMotion: Environment.reduceMotion
     readonly property bool staticMotion: Environment.staticMotion
-    readonly property bool shows: presenter.hasTurn
+    readonly property bool shows: root.presenter.hasTurn
 
-    CatchUpPresenter {
-        id: presenter
-        bridge: AppBridge
-        still: root.staticMotion || root.reduceMotion
-        active: root.visible
+    Binding {
+        target: root.presenter
+        property: "active"
+        value: root.visible
+        restoreMode: Binding.RestoreNone
     }
 
     Shortcut {
         sequence: "Escape"
         enabled: root.shows && root.visible && !AppBridge.navigation.sheetOpen
                  && AppBridge.navigation.renamePopoverGroup === ""
-        onActivated: presenter.dismiss()
+        onActivated: root.presenter.dismiss()
     }
 
     AnswerCard {
         id: card
-        presenter: presenter
+        presenter: root.presenter
         visible: root.shows || opacity > 0
         anchors.left: parent.left
         anchors.right: parent.right

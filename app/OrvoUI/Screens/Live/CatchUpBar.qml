@@ -14,13 +14,15 @@ import Orvo.Screens
 Rectangle {
     id: root
 
+    // The live screen's, shared with the answer over the transcript.
+    required property CatchUpPresenter presenter
     property real windowWidth: Window.width
     property real windowHeight: Window.height
-    readonly property bool showsPrompts: presenter.showsPrompts(windowWidth, windowHeight)
+    readonly property bool showsPrompts: root.presenter.showsPrompts(windowWidth, windowHeight)
     readonly property alias question: field.text
 
     function send() {
-        if (presenter.send(field.text)) {
+        if (root.presenter.send(field.text)) {
             field.text = "";
         }
     }
@@ -28,11 +30,6 @@ Rectangle {
     color: Tok.win
     implicitHeight: column.implicitHeight + Metrics.space.group + Metrics.space.m
     implicitWidth: column.implicitWidth + Metrics.space.l * 2
-
-    CatchUpPresenter {
-        id: presenter
-        bridge: AppBridge
-    }
 
     Hairline {
         edge: Qt.TopEdge
@@ -110,14 +107,14 @@ Rectangle {
             spacing: Metrics.space.snug
 
             Repeater {
-                model: root.showsPrompts ? presenter.prompts : []
+                model: root.showsPrompts ? root.presenter.prompts : []
 
                 Chip {
                     required property catchUpChip modelData
                     objectName: AccessibilityID.liveCatchUpPrompt(Number(modelData.prompt))
                     label: modelData.label
                     selected: false
-                    onAction: presenter.askPrompt(Number(modelData.prompt))
+                    onAction: root.presenter.askPrompt(Number(modelData.prompt))
                 }
             }
         }

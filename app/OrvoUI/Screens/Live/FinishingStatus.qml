@@ -9,31 +9,43 @@ import Orvo.Screens
 // model's wall clock from `since`; a stage switch keeps counting. One
 // element to assistive tools: the stage and the seconds.
 //
-//     FinishingStatus { settlingSpeakers: live.settlingSpeakers; since: live.finishingSince }
+//     FinishingStatus {
+//         presenter: live.finishingStatus
+//         settlingSpeakers: live.settlingSpeakers
+//         since: live.finishingSince
+//     }
 Item {
     id: root
 
+    // The live screen's.
+    required property FinishingStatusModel presenter
     property bool settlingSpeakers: false
     // Seconds since 1970, or undefined.
     property var since
-    readonly property alias status: status
+    readonly property FinishingStatusModel status: root.presenter
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
     Accessible.role: Accessible.StaticText
-    Accessible.name: status.accessibleName
+    Accessible.name: root.presenter.accessibleName
 
-    FinishingStatusModel {
-        id: status
-        bridge: AppBridge
-        settlingSpeakers: root.settlingSpeakers
-        since: root.since
+    Binding {
+        target: root.presenter
+        property: "settlingSpeakers"
+        value: root.settlingSpeakers
+        restoreMode: Binding.RestoreNone
+    }
+    Binding {
+        target: root.presenter
+        property: "since"
+        value: root.since
+        restoreMode: Binding.RestoreNone
     }
     AlignedTicker {
-        start: status.tickStart
+        start: root.presenter.tickStart
         interval: 1
         running: root.visible
-        onTicked: status.read()
+        onTicked: root.presenter.read()
     }
 
     Row {
@@ -49,7 +61,7 @@ Item {
             spacing: 1
 
             Text {
-                text: status.title
+                text: root.presenter.title
                 textFormat: Text.PlainText
                 color: Tok.t1
                 Styled.textStyle: Type.Label
@@ -57,7 +69,7 @@ Item {
             }
             Text {
                 // Digits of one width, so the line does not shake.
-                text: status.detail
+                text: root.presenter.detail
                 textFormat: Text.PlainText
                 color: Tok.t2
                 font: Type.mono(10.5 * Environment.uiScale)

@@ -12,11 +12,9 @@
 
 namespace OrvoUI::Screens {
 
-FinishingStatusModel::FinishingStatusModel(QObject* parent) : QObject(parent) {}
+FinishingStatusModel::FinishingStatusModel(QObject* parent) : App::Presenter(parent) {}
 
-void FinishingStatusModel::setBridge(App::AppBridge* bridge) {
-    if (bridge_ == bridge) return;
-    bridge_ = bridge;
+void FinishingStatusModel::following(const std::shared_ptr<Model::AppModel>&) {
     changeInputs();
 }
 
@@ -56,11 +54,8 @@ QString FinishingStatusModel::accessibleName() const {
 
 double FinishingStatusModel::wallNow() const {
     if (wallClock_) return wallClock_();
-    if (bridge_) {
-        if (const auto model = bridge_->library()->heldModel().lock();
-            model && model->environment().wallClock)
-            return model->environment().wallClock();
-    }
+    if (const auto model = held(); model && model->environment().wallClock)
+        return model->environment().wallClock();
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
 }
 

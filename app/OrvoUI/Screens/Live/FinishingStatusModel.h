@@ -5,27 +5,27 @@
 // aligned 1 s ticker calls read(); `tickStart` puts the ticker's beat on
 // whole seconds after `since`, so the clock turns as the seconds do.
 //
-// The wall clock is the model's, through `bridge`; a test's, through
+// The wall clock is the model's it follows; a test's, through
 // setWallClock(); else the system's. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace OrvoUI::Screens {
 
-class FinishingStatusModel : public QObject {
+class FinishingStatusModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY inputsChanged)
     Q_PROPERTY(
         bool settlingSpeakers READ settlingSpeakers WRITE setSettlingSpeakers NOTIFY inputsChanged)
     // Seconds since 1970, or undefined for none.
@@ -41,8 +41,6 @@ class FinishingStatusModel : public QObject {
   public:
     explicit FinishingStatusModel(QObject* parent = nullptr);
 
-    App::AppBridge* bridge() const { return bridge_; }
-    void setBridge(App::AppBridge* bridge);
     bool settlingSpeakers() const { return settlingSpeakers_; }
     void setSettlingSpeakers(bool settling);
     QVariant since() const;
@@ -64,10 +62,10 @@ class FinishingStatusModel : public QObject {
     void readingChanged();
 
   private:
+    void following(const std::shared_ptr<Model::AppModel>& model) override;
     double wallNow() const;
     void changeInputs();
 
-    QPointer<App::AppBridge> bridge_;
     std::function<double()> wallClock_;
     bool settlingSpeakers_ = false;
     std::optional<double> since_;

@@ -10,7 +10,10 @@ import Orvo.Screens
 ToolbarPopover {
     id: root
 
-    property LiveScreenModel live: null
+    // The live screen's model, whose menus' presenter the three menus
+    // share.
+    required property LiveScreenModel live
+    readonly property LiveMenusModel presenter: root.live.menus
     property bool open: false
 
     objectName: AccessibilityID.liveContext
@@ -25,7 +28,7 @@ ToolbarPopover {
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Context: files, folders and notes for this meeting")
     Accessible.name: qsTr("Context")
-    Accessible.description: menus.contextCount > 0 ? String(menus.contextCount) : ""
+    Accessible.description: root.presenter.contextCount > 0 ? String(root.presenter.contextCount) : ""
 
     // Borderless, so the kit draws no ring; keyboard focus still shows.
     background: Item {
@@ -36,12 +39,13 @@ ToolbarPopover {
         }
     }
 
-    LiveMenusModel {
-        id: menus
-        bridge: AppBridge
-        // The screen model reads the window; a loaded slot has no layout of
-        // its own until it is placed.
-        windowWidth: root.live ? root.live.windowSize.width : WindowLayout.context.width
+    // The window's width as the screen reads it: a loaded slot has no
+    // layout of its own until it is placed.
+    Binding {
+        target: root.presenter
+        property: "windowWidth"
+        value: root.live.windowSize.width
+        restoreMode: Binding.RestoreNone
     }
 
     label: Row {
@@ -56,7 +60,7 @@ ToolbarPopover {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            visible: menus.wide
+            visible: root.presenter.wide
             text: qsTr("Context")
             textFormat: Text.PlainText
             color: Tok.t1
@@ -64,8 +68,8 @@ ToolbarPopover {
         }
         CountBadge {
             anchors.verticalCenter: parent.verticalCenter
-            visible: menus.contextCount > 0
-            text: String(menus.contextCount)
+            visible: root.presenter.contextCount > 0
+            text: String(root.presenter.contextCount)
             size: 15
         }
     }
@@ -82,7 +86,10 @@ ToolbarPopover {
             y: 6
             width: parent.width - x * 2
             active: root.open
-            sourceComponent: MeetingContextPanel {}
+            // By file, so that the panel is made with its presenter.
+            Component.onCompleted: panelLoader.setSource("../Context/MeetingContextPanel.qml", {
+                presenter: root.live.context
+            })
         }
     }
 }

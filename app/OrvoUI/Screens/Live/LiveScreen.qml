@@ -15,16 +15,17 @@ import Orvo.Screens
 //
 // The transcript itself is the host's `transcriptColumn` slot, and the
 // toolbar's three menus are `sourceMenu`, `contextMenu` and
-// `translationMenu`; each loaded item that declares a `live` property is
-// given the screen model, whose `translationOpen` the translation menu
-// follows.
+// `translationMenu`: each the file of a view made with the screen model as
+// its `live` (the translation menu follows its `translationOpen`). The
+// screen model is the screen's one presenter; every part's presenter is
+// one it owns (`live.menus`, `live.transcript`, `live.summaryPanel`, ...).
 Rectangle {
     id: root
 
-    property Component transcriptColumn: null
-    property Component sourceMenu: null
-    property Component contextMenu: null
-    property Component translationMenu: null
+    property url transcriptColumn
+    property url sourceMenu
+    property url contextMenu
+    property url translationMenu
     readonly property LiveScreenModel live: liveModel
     readonly property alias toolbar: toolbar
     // The panel slides in from the trailing edge, or fades under reduce
@@ -51,6 +52,9 @@ Rectangle {
         id: liveModel
         bridge: AppBridge
         windowSize: root.windowSize
+        // Set before the answer first shows, so that a still frame never
+        // starts it word by word.
+        catchUp.still: Environment.staticMotion || Environment.reduceMotion
     }
 
     component PillButton: Button {
@@ -309,13 +313,12 @@ Rectangle {
                         anchors.right: parent.right
                         anchors.top: parent.top
                         anchors.bottom: catchUpBar.top
-                        sourceComponent: root.transcriptColumn
-                        onLoaded: {
-                            if (transcript.item && transcript.item.hasOwnProperty("live"))
-                                transcript.item.live = root.live;
-                        }
+                        Component.onCompleted: transcript.setSource(root.transcriptColumn, {
+                            live: root.live
+                        })
                     }
                     CatchUpAnswerOverlay {
+                        presenter: root.live.catchUp
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
@@ -323,6 +326,7 @@ Rectangle {
                     }
                     CatchUpBar {
                         id: catchUpBar
+                        presenter: root.live.catchUp
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
@@ -347,9 +351,11 @@ Rectangle {
                         width: parent.width
                         height: parent.height
                         active: panelSlot.shown
-                        sourceComponent: LiveSummaryPanel {
+                        // By file, as the panel is made with its presenter.
+                        Component.onCompleted: besidePanel.setSource("LiveSummaryPanel.qml", {
+                            presenter: root.live.summaryPanel,
                             sheetStyle: false
-                        }
+                        })
                         onLoaded: {
                             if (Environment.staticMotion)
                                 return;
@@ -393,9 +399,10 @@ Rectangle {
                 anchors.fill: parent
                 anchors.topMargin: 44
                 active: root.live.summaryPlacement === "overlay"
-                sourceComponent: LiveSummaryPanel {
+                Component.onCompleted: sheet.setSource("LiveSummaryPanel.qml", {
+                    presenter: root.live.summaryPanel,
                     sheetStyle: true
-                }
+                })
                 Connections {
                     target: sheet.item
                     ignoreUnknownSignals: true

@@ -13,12 +13,25 @@
 // but the clock (`elapsedChanged`), the bookmark's place on the timeline
 // (`bookmarkChanged`), the levels (`levelsChanged`), the
 // title (`titleChanged`) and the popover flag, which tick or are typed
-// often. Main thread only.
+// often. It owns its parts' presenters, which follow its model: the three
+// toolbar menus' `menus`, the summary panel's, the catch-up bar's and
+// answer's `catchUp`, the finishing status's, the transcript column's, the
+// column's speaker editing, the template picker's library, the start
+// button's and the context menu's panel's. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/ScreenModels/SpeakersPresenter.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Screens/Context/ContextPanelPresenter.h"
+#include "OrvoUI/Screens/Live/CatchUpPresenter.h"
+#include "OrvoUI/Screens/Live/FinishingStatusModel.h"
+#include "OrvoUI/Screens/Live/LiveMenusModel.h"
+#include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
+#include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/Screens/StartRecordingPresenter.h"
+#include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -122,6 +135,17 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool translationOpen READ translationOpen WRITE setTranslationOpen NOTIFY
                    translationOpenChanged)
 
+    // The parts' presenters.
+    Q_PROPERTY(OrvoUI::Screens::LiveMenusModel* menus READ menus CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::LiveSummaryPanelModel* summaryPanel READ summaryPanel CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::CatchUpPresenter* catchUp READ catchUp CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::FinishingStatusModel* finishingStatus READ finishingStatus CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::LiveTranscriptColumnModel* transcript READ transcript CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SpeakersPresenter* speakers READ speakers CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::TemplateLibrary* templates READ templates CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::StartRecordingPresenter* start READ start CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::ContextPanelPresenter* context READ context CONSTANT)
+
   public:
     explicit LiveScreenModel(QObject* parent = nullptr);
     explicit LiveScreenModel(const std::shared_ptr<Model::AppModel>& model,
@@ -172,6 +196,16 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     bool translationOpen() const { return translationOpen_; }
     void setTranslationOpen(bool open);
 
+    LiveMenusModel* menus() const { return menus_; }
+    LiveSummaryPanelModel* summaryPanel() const { return summaryPanel_; }
+    CatchUpPresenter* catchUp() const { return catchUp_; }
+    FinishingStatusModel* finishingStatus() const { return finishingStatus_; }
+    LiveTranscriptColumnModel* transcript() const { return transcript_; }
+    App::SpeakersPresenter* speakers() const { return speakers_; }
+    TemplateLibrary* templates() const { return templates_; }
+    StartRecordingPresenter* start() const { return start_; }
+    ContextPanelPresenter* context() const { return context_; }
+
     // The speaker's colour slot from the store: 0 for the user, -1 for a
     // speaker the store does not know.
     Q_INVOKABLE int speakerSlot(const QString& speakerID) const;
@@ -204,6 +238,16 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     QSizeF windowSize_{1100, 780};
     bool translationOpen_ = false;
     Model::LiveState lastState_ = Model::LiveState::idle;
+
+    LiveMenusModel* const menus_ = makePart<LiveMenusModel>();
+    LiveSummaryPanelModel* const summaryPanel_ = makePart<LiveSummaryPanelModel>();
+    CatchUpPresenter* const catchUp_ = makePart<CatchUpPresenter>();
+    FinishingStatusModel* const finishingStatus_ = makePart<FinishingStatusModel>();
+    LiveTranscriptColumnModel* const transcript_ = makePart<LiveTranscriptColumnModel>();
+    App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();
+    TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
+    StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
+    ContextPanelPresenter* const context_ = makePart<ContextPanelPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -11,7 +11,10 @@ import Orvo.Screens
 ToolbarPopover {
     id: root
 
-    property LiveScreenModel live: null
+    // The live screen's model, whose menus' presenter the three menus
+    // share.
+    required property LiveScreenModel live
+    readonly property LiveMenusModel presenter: root.live.menus
     property bool open: false
 
     objectName: AccessibilityID.liveSources
@@ -25,8 +28,8 @@ ToolbarPopover {
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Audio sources")
-    Accessible.name: menus.sourceAccessibleName
-    Accessible.description: menus.sourceSummary
+    Accessible.name: root.presenter.sourceAccessibleName
+    Accessible.description: root.presenter.sourceSummary
 
     // Borderless, so the kit draws no ring; keyboard focus still shows.
     background: Item {
@@ -37,12 +40,13 @@ ToolbarPopover {
         }
     }
 
-    LiveMenusModel {
-        id: menus
-        bridge: AppBridge
-        // The screen model reads the window; a loaded slot has no layout of
-        // its own until it is placed.
-        windowWidth: root.live ? root.live.windowSize.width : WindowLayout.context.width
+    // The window's width as the screen reads it: a loaded slot has no
+    // layout of its own until it is placed.
+    Binding {
+        target: root.presenter
+        property: "windowWidth"
+        value: root.live.windowSize.width
+        restoreMode: Binding.RestoreNone
     }
 
     component SourceRow: PopoverRow {
@@ -70,8 +74,8 @@ ToolbarPopover {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            visible: menus.wide
-            text: menus.sourceSummary
+            visible: root.presenter.wide
+            text: root.presenter.sourceSummary
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: Tok.t1
@@ -92,14 +96,14 @@ ToolbarPopover {
         iconName: "mic"
         title: qsTr("Microphone")
         detail: qsTr("Me")
-        on: menus.microphoneOn
-        onActivated: menus.toggleSource("me")
+        on: root.presenter.microphoneOn
+        onActivated: root.presenter.toggleSource("me")
     }
     SourceRow {
         iconName: "volume_up"
         title: qsTr("System audio")
         detail: qsTr("Others")
-        on: menus.systemAudioOn
-        onActivated: menus.toggleSource("others")
+        on: root.presenter.systemAudioOn
+        onActivated: root.presenter.toggleSource("others")
     }
 }

@@ -17,9 +17,11 @@ import Orvo.Screens
 Item {
     id: root
 
+    // The live screen's (`live.summaryPanel`).
+    required property LiveSummaryPanelModel presenter
     property bool sheetStyle: false
     signal done()
-    readonly property LiveSummaryPanelModel panel: panelModel
+    readonly property LiveSummaryPanelModel panel: root.presenter
     readonly property real sheetRadius: 12
     // The room the sheet's shadow is drawn in, past its top and sides.
     readonly property real shadowRoom: 24
@@ -28,12 +30,23 @@ Item {
     Accessible.role: Accessible.Grouping
     Accessible.name: qsTr("Live summary")
 
-    LiveSummaryPanelModel {
-        id: panelModel
-        bridge: AppBridge
-        layoutSize: Qt.size(root.WindowLayout.context.width, root.WindowLayout.context.height)
-        leadColor: Tok.t1
-        dimColor: Tok.t2
+    Binding {
+        target: root.presenter
+        property: "layoutSize"
+        value: Qt.size(root.WindowLayout.context.width, root.WindowLayout.context.height)
+        restoreMode: Binding.RestoreNone
+    }
+    Binding {
+        target: root.presenter
+        property: "leadColor"
+        value: Tok.t1
+        restoreMode: Binding.RestoreNone
+    }
+    Binding {
+        target: root.presenter
+        property: "dimColor"
+        value: Tok.t2
+        restoreMode: Binding.RestoreNone
     }
 
     // The background: square at the side, rounded on top with the kit's
@@ -118,8 +131,8 @@ Item {
                     T.AbstractButton {
                         id: updateButton
                         objectName: AccessibilityID.liveSummaryUpdate
-                        text: panelModel.updating ? qsTr("Updating…") : qsTr("Update now")
-                        enabled: !panelModel.updating
+                        text: root.presenter.updating ? qsTr("Updating…") : qsTr("Update now")
+                        enabled: !root.presenter.updating
                         focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
                         leftPadding: Metrics.space.snug
@@ -131,21 +144,21 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.delay: ComponentRules.tooltipDelay
                         ToolTip.text: qsTr("Update now")
-                        onClicked: panelModel.updateNow()
-                        Keys.onReturnPressed: panelModel.updateNow()
-                        Keys.onEnterPressed: panelModel.updateNow()
+                        onClicked: root.presenter.updateNow()
+                        Keys.onReturnPressed: root.presenter.updateNow()
+                        Keys.onEnterPressed: root.presenter.updateNow()
 
                         contentItem: Row {
                             spacing: Metrics.space.xs
                             Spinner {
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: panelModel.updating
+                                visible: root.presenter.updating
                                 size: 12
                                 turning: visible
                             }
                             IconView {
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: !panelModel.updating
+                                visible: !root.presenter.updating
                                 icon: "refresh"
                                 size: 15
                                 color: Tok.accentText
@@ -172,12 +185,12 @@ Item {
                         implicitWidth: 6
                         implicitHeight: implicitWidth
                         radius: 3
-                        color: Tok[panelModel.statusDot]
+                        color: Tok[root.presenter.statusDot]
                     }
                     Text {
                         objectName: AccessibilityID.liveSummaryStatus
                         Layout.fillWidth: true
-                        text: panelModel.statusLine
+                        text: root.presenter.statusLine
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         Styled.textStyle: Type.Meta
@@ -214,60 +227,60 @@ Item {
 
                 LiveSummaryNote {
                     Layout.fillWidth: true
-                    visible: panelModel.showsOfflineBanner
+                    visible: root.presenter.showsOfflineBanner
                     icon: "schedule_send"
                     iconColor: Tok.t2
                     fill: Tok.fill
-                    leadName: panelModel.sampleMode ? qsTr("Queued") : qsTr("Offline")
-                    styledText: panelModel.offlineBannerText
+                    leadName: root.presenter.sampleMode ? qsTr("Queued") : qsTr("Offline")
+                    styledText: root.presenter.offlineBannerText
                 }
                 LiveSummaryNote {
                     Layout.fillWidth: true
-                    visible: panelModel.showsPausedNote
+                    visible: root.presenter.showsPausedNote
                     objectName: AccessibilityID.liveSummaryPaused
                     icon: "pause"
                     iconColor: Tok.warnText
                     fill: Tok.warnSoft
                     leadName: qsTr("Paused")
-                    styledText: panelModel.pausedNoteText
+                    styledText: root.presenter.pausedNoteText
                     buttonName: AccessibilityID.liveSummaryResume
                     buttonTitle: qsTr("Resume summary")
-                    buttonEnabled: !panelModel.updating
-                    onPressed: panelModel.updateNow()
+                    buttonEnabled: !root.presenter.updating
+                    onPressed: root.presenter.updateNow()
                 }
                 LiveSummaryNote {
                     Layout.fillWidth: true
-                    visible: panelModel.content === "lastSummary"
+                    visible: root.presenter.content === "lastSummary"
                     objectName: AccessibilityID.liveSummaryFailure
                     textName: AccessibilityID.liveSummaryFailureText
-                    icon: panelModel.failureIsBudget ? "savings" : "error"
-                    iconColor: panelModel.failureIsBudget ? Tok.warnText : Tok.danger
-                    fill: panelModel.failureIsBudget ? Tok.warnSoft : Tok.dangerSoft
-                    leadName: panelModel.failureIsBudget ? qsTr("Paused") : qsTr("Couldn’t update")
-                    styledText: panelModel.failureNoteText
+                    icon: root.presenter.failureIsBudget ? "savings" : "error"
+                    iconColor: root.presenter.failureIsBudget ? Tok.warnText : Tok.danger
+                    fill: root.presenter.failureIsBudget ? Tok.warnSoft : Tok.dangerSoft
+                    leadName: root.presenter.failureIsBudget ? qsTr("Paused") : qsTr("Couldn’t update")
+                    styledText: root.presenter.failureNoteText
                     buttonName: AccessibilityID.liveSummaryRetry
-                    buttonTitle: panelModel.failureButtonTitle
-                    buttonEnabled: !panelModel.updating
-                    onPressed: panelModel.updateNow()
+                    buttonTitle: root.presenter.failureButtonTitle
+                    buttonEnabled: !root.presenter.updating
+                    onPressed: root.presenter.updateNow()
                 }
                 Column {
                     Layout.fillWidth: true
-                    visible: panelModel.content !== "message"
-                    opacity: panelModel.sectionOpacity
+                    visible: root.presenter.content !== "message"
+                    opacity: root.presenter.sectionOpacity
                     spacing: Metrics.space.xxs
 
                     Repeater {
-                        model: panelModel.rows
+                        model: root.presenter.rows
                         delegate: LiveSummaryRowView {
                             width: scrolled.width
-                            panel: panelModel
+                            panel: root.presenter
                         }
                     }
                 }
                 LiveSummaryMessageCard {
                     Layout.fillWidth: true
-                    visible: panelModel.content === "message"
-                    panel: panelModel
+                    visible: root.presenter.content === "message"
+                    panel: root.presenter
                 }
             }
         }
@@ -302,15 +315,15 @@ Item {
                     objectName: AccessibilityID.liveSummaryCadence
                     options: [{label: qsTr("5m")}, {label: qsTr("10m")}, {label: qsTr("20m")},
                               {label: qsTr("Manual")}]
-                    selection: panelModel.cadence
+                    selection: root.presenter.cadence
                     segmentHeight: 20
                     fontSize: Type.size(Type.Caption)
                     paddingX: 6
                     radius: Metrics.radius.control
                     onSelected: (index) => {
-                        panelModel.cadence = index;
+                        root.presenter.cadence = index;
                         // Shows the account's interval until the service reports the new one.
-                        cadenceControl.selection = Qt.binding(() => panelModel.cadence);
+                        cadenceControl.selection = Qt.binding(() => root.presenter.cadence);
                     }
                 }
                 Text {
@@ -318,7 +331,7 @@ Item {
                     objectName: AccessibilityID.liveSummaryUsage
                     Layout.fillWidth: true
                     Layout.columnSpan: footer.oneLine ? 1 : 2
-                    text: panelModel.usageCaption
+                    text: root.presenter.usageCaption
                     textFormat: Text.PlainText
                     maximumLineCount: 1
                     elide: Text.ElideRight
@@ -344,9 +357,9 @@ Item {
         LiveSummaryHistory {
             objectName: AccessibilityID.liveSummaryHistory
             Layout.fillWidth: true
-            Layout.preferredHeight: panelModel.historyHeight
-            visible: panelModel.showsHistory
-            answers: panelModel.history
+            Layout.preferredHeight: root.presenter.historyHeight
+            visible: root.presenter.showsHistory
+            answers: root.presenter.history
         }
     }
 }

@@ -11,15 +11,15 @@ import Orvo.Sheets
 // stop, the levels with the three menus, the privacy button, bookmark, the
 // summary panel button and More. Which items stand where, and their texts,
 // come from the screen's model (`live.toolbarItems`); the menus are the
-// host's slots, each given the model in a `live` property when it declares
-// one.
+// host's slots, each a view's file made with the model as its `live`,
+// which owns the menus' presenter.
 ScreenToolbar {
     id: bar
 
     required property LiveScreenModel live
-    property Component sourceMenu: null
-    property Component contextMenu: null
-    property Component translationMenu: null
+    property url sourceMenu
+    property url contextMenu
+    property url translationMenu
     readonly property alias title: title
     readonly property alias moreMenu: moreMenu
 
@@ -51,12 +51,13 @@ ScreenToolbar {
     component MenuSlot: Loader {
         id: slot
         required property LiveScreenModel screenModel
+        required property url view
         visible: slot.status === Loader.Ready
         Layout.alignment: Qt.AlignVCenter
-        onLoaded: {
-            if (slot.item && slot.item.hasOwnProperty("live"))
-                slot.item["live"] = slot.screenModel;
-        }
+        // By file, so that the menu is made with the model it shows.
+        Component.onCompleted: slot.setSource(slot.view, {
+            live: slot.screenModel
+        })
     }
     // A More entry from the model's list, with its key at the trailing
     // end; an entry the list does not hold takes no room.
@@ -127,6 +128,7 @@ ScreenToolbar {
     }
     StartRecordingButton {
         objectName: AccessibilityID.liveStart
+        presenter: bar.live.start
         visible: bar.has("start")
         Layout.alignment: Qt.AlignVCenter
         title: qsTr("Start recording")
@@ -135,6 +137,7 @@ ScreenToolbar {
         objectName: AccessibilityID.liveSaving
         visible: bar.has("saving")
         Layout.alignment: Qt.AlignVCenter
+        presenter: bar.live.finishingStatus
         settlingSpeakers: bar.live.settlingSpeakers
         since: bar.live.finishingSince
     }
@@ -185,19 +188,19 @@ ScreenToolbar {
         Layout.alignment: Qt.AlignVCenter
     }
     MenuSlot {
-        screenModel: bar.live
         active: bar.has("levels")
-        sourceComponent: bar.sourceMenu
+        screenModel: bar.live
+        view: bar.sourceMenu
     }
     MenuSlot {
-        screenModel: bar.live
         active: bar.has("levels")
-        sourceComponent: bar.contextMenu
+        screenModel: bar.live
+        view: bar.contextMenu
     }
     MenuSlot {
-        screenModel: bar.live
         active: bar.has("levels")
-        sourceComponent: bar.translationMenu
+        screenModel: bar.live
+        view: bar.translationMenu
     }
     // One picker serves both places: idle it follows the start button,
     // recording the menus, and nothing stands between in either case.
@@ -210,6 +213,7 @@ ScreenToolbar {
         TemplatePicker {
             id: picker
             objectName: AccessibilityID.liveTemplate
+            library: bar.live.templates
             faceHeight: 26
             showsSuggestion: true
             showsTitle: bar.has("idleTemplate") || bar.live.sizeClassLabel === "L"

@@ -18,42 +18,51 @@ import Orvo.Screens
 // popover opens is scrolled to the top once its row is laid out, and the
 // list holds still while the popover is open.
 //
-//     LiveScreen { transcriptColumn: Component { LiveTranscriptColumn {} } }
+//     LiveScreen { transcriptColumn: Qt.resolvedUrl("LiveTranscriptColumn.qml") }
 Item {
     id: root
 
-    // Given by the live screen; unused here, declared so it is handed over.
-    property LiveScreenModel live: null
-    readonly property LiveTranscriptColumnModel column: columnModel
+    // The live screen's model, which owns the column's presenter and its
+    // speaker editing's, shared by the headers, hints and layer.
+    required property LiveScreenModel live
+    readonly property LiveTranscriptColumnModel presenter: root.live.transcript
+    readonly property SpeakersPresenter speakers: root.live.speakers
+    readonly property LiveTranscriptColumnModel column: root.presenter
     readonly property alias list: list
-    readonly property speakerScope scope: speakerEditing.liveScope()
+    readonly property speakerScope scope: root.speakers.liveScope()
     // Lists of value types, held untyped: the linter takes the list an
     // invokable returns for one of its items. Their readers type them. Each
     // uses `revision`, as a compiled binding drops a read whose value it
     // does not use.
     readonly property var hints: {
-        const revision = speakerEditing.revision;
-        return revision >= 0 ? speakerEditing.hints(root.scope) : [];
+        const revision = root.speakers.revision;
+        return revision >= 0 ? root.speakers.hints(root.scope) : [];
     }
     readonly property var choices: {
-        const revision = speakerEditing.revision;
-        return revision >= 0 ? speakerEditing.choices(root.scope) : [];
+        const revision = root.speakers.revision;
+        return revision >= 0 ? root.speakers.choices(root.scope) : [];
     }
     readonly property bool motion: !Environment.reduceMotion && !Environment.staticMotion
-    readonly property edgeInsets insets: columnModel.insets
-    readonly property liveBanner banner: columnModel.banner
+    readonly property edgeInsets insets: root.presenter.insets
+    readonly property liveBanner banner: root.presenter.banner
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Live transcript")
 
-    LiveTranscriptColumnModel {
-        id: columnModel
-        bridge: AppBridge
-        windowWidth: root.WindowLayout.context.width
-        onScrollRequested: top => list.toEdge(top)
+    Binding {
+        target: root.presenter
+        property: "windowWidth"
+        value: root.WindowLayout.context.width
+        restoreMode: Binding.RestoreNone
+    }
+    Connections {
+        target: root.presenter
+        function onScrollRequested(top: bool) {
+            list.toEdge(top);
+        }
         // After the current update, once the turn's row is made.
-        onPopoverTurnChanged: {
-            if (columnModel.popoverTurn.length > 0) {
+        function onPopoverTurnChanged() {
+            if (root.presenter.popoverTurn.length > 0) {
                 list.pinRetried = false;
                 pinLater.restart();
             }
@@ -107,22 +116,22 @@ Item {
                 tone: root.banner.tone
                 compact: false
                 dismissible: true
-                onActivated: columnModel.runBannerAction()
-                onDismissed: columnModel.dismissBanner()
+                onActivated: root.presenter.runBannerAction()
+                onDismissed: root.presenter.dismissBanner()
             }
         }
 
         Strip {
-            shown: columnModel.hintShown && root.hints.length > 0
+            shown: root.presenter.hintShown && root.hints.length > 0
 
             MadeWhile {
-                when: columnModel.hintShown && root.hints.length > 0
+                when: root.presenter.hintShown && root.hints.length > 0
 
                 SpeakerHintCard {
                     width: parent.width
                     hint: root.hints[0]
                     scope: root.scope
-                    speakers: speakerEditing
+                    speakers: root.speakers
                 }
             }
         }
@@ -154,17 +163,17 @@ Item {
                 objectName: AccessibilityID.liveTranscript
                 anchors.fill: parent
                 clip: true
-                model: columnModel.rows
+                model: root.presenter.rows
                 spacing: 0
                 boundsBehavior: Flickable.StopAtBounds
-                interactive: columnModel.popoverTurn.length === 0
+                interactive: root.presenter.popoverTurn.length === 0
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("Transcript")
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
                 topMargin: root.insets.top
-                bottomMargin: root.insets.bottom + tail.room + columnModel.popoverRoom
+                bottomMargin: root.insets.bottom + tail.room + root.presenter.popoverRoom
 
                 // The whole content, margins included, and where the view
                 // ends in it.
@@ -173,7 +182,7 @@ Item {
                         return;
                     const total = contentHeight + topMargin + bottomMargin;
                     const end = contentY - originY + topMargin + height;
-                    if (columnModel.geometry(total, end, height, userScrolling))
+                    if (root.presenter.geometry(total, end, height, userScrolling))
                         toEnd();
                 }
                 function endY(): real {
@@ -194,7 +203,7 @@ Item {
                     }
                 }
                 function jump() {
-                    columnModel.followEnd();
+                    root.presenter.followEnd();
                     if (!root.motion) {
                         toEnd();
                         return;
@@ -206,7 +215,7 @@ Item {
                 // The popover's turn to the top; a row not made yet gets one
                 // more try after the next layout.
                 function pinTurn() {
-                    const row = columnModel.turnRow(columnModel.popoverTurn);
+                    const row = root.presenter.turnRow(root.presenter.popoverTurn);
                     if (row < 0)
                         return;
                     const from = contentY;
@@ -225,7 +234,7 @@ Item {
                 // A banner or hint coming or going resizes the view; that is
                 // no scroll of the user's.
                 onHeightChanged: {
-                    if (!columnModel.scrolledUp && columnModel.popoverTurn.length === 0)
+                    if (!root.presenter.scrolledUp && root.presenter.popoverTurn.length === 0)
                         toEnd();
                     report();
                 }
@@ -240,7 +249,7 @@ Item {
                     toEnd();
                     placed = true;
                     report();
-                    if (columnModel.popoverTurn.length > 0)
+                    if (root.presenter.popoverTurn.length > 0)
                         pinLater.restart();
                 }
 
@@ -278,9 +287,9 @@ Item {
                     Item {
                         id: headerRow
                         visible: entry.turnStart
-                        x: columnModel.gutter
+                        x: root.presenter.gutter
                         y: entry.gap
-                        width: entry.width - columnModel.gutter
+                        width: entry.width - root.presenter.gutter
                         height: entry.turnStart ? Metrics.transcript.headerHeight : 0
 
                         MadeWhile {
@@ -288,15 +297,15 @@ Item {
 
                             LiveTurnHeader {
                                 y: (headerRow.height - height) / 2
-                                column: columnModel
+                                column: root.presenter
                                 scope: root.scope
-                                speakers: speakerEditing
+                                speakers: root.speakers
                                 choices: root.choices
                                 popoverLayer: transcriptLayer
                                 turnID: entry.turnID
                                 header: {
-                                    void columnModel.turnRevision;
-                                    return columnModel.turnHeader(entry.turnID);
+                                    void root.presenter.turnRevision;
+                                    return root.presenter.turnHeader(entry.turnID);
                                 }
                             }
                         }
@@ -315,7 +324,7 @@ Item {
                 // below it and the popover's room.
                 Column {
                     id: tail
-                    readonly property livePartialBlock block: columnModel.partialBlock
+                    readonly property livePartialBlock block: root.presenter.partialBlock
                     readonly property bool hasBlock: block.shown
                     readonly property real room: hasBlock ? height : 0
 
@@ -328,8 +337,8 @@ Item {
                     spacing: Metrics.space.xxs
 
                     SpeakerHeader {
-                        x: columnModel.gutter
-                        person: speakerEditing.person(tail.block.speakerID)
+                        x: root.presenter.gutter
+                        person: root.speakers.person(tail.block.speakerID)
                         name: tail.block.name
                         speaking: true
                         renameable: false
@@ -340,7 +349,7 @@ Item {
                         width: parent.width
                         time: tail.block.time
                         text: tail.block.text
-                        metrics: columnModel.metrics
+                        metrics: root.presenter.metrics
                     }
                 }
             }
@@ -355,37 +364,37 @@ Item {
                 id: transcriptLayer
                 anchors.fill: list
                 scope: root.scope
-                speakers: speakerEditing
+                speakers: root.speakers
             }
 
             Column {
                 objectName: AccessibilityID.liveEmpty
-                visible: columnModel.empty
+                visible: root.presenter.empty
                 anchors.centerIn: parent
                 width: Math.min(380, area.width - Metrics.space.l * 2)
                 topPadding: 48
                 bottomPadding: 48
                 Accessible.role: Accessible.StaticText
-                Accessible.name: columnModel.emptyTitle
-                Accessible.description: columnModel.emptyBody
+                Accessible.name: root.presenter.emptyTitle
+                Accessible.description: root.presenter.emptyBody
 
                 // Made only while it shows: a recording's screen has lines.
                 MadeWhile {
-                    when: columnModel.empty
+                    when: root.presenter.empty
 
                     Column {
                         width: parent ? parent.width : 0
                         spacing: Metrics.space.s
 
                         Spinner {
-                            visible: columnModel.emptySpinner
+                            visible: root.presenter.emptySpinner
                             anchors.horizontalCenter: parent.horizontalCenter
                             size: 18
                         }
                         Text {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: columnModel.emptyTitle
+                            text: root.presenter.emptyTitle
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             color: Tok.t1
@@ -395,7 +404,7 @@ Item {
                         Text {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: columnModel.emptyBody
+                            text: root.presenter.emptyBody
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             lineHeight: 1.0
@@ -404,12 +413,13 @@ Item {
                             Accessible.ignored: true
                         }
                         Item {
-                            visible: columnModel.emptyStartButton
+                            visible: root.presenter.emptyStartButton
                             width: parent.width
                             height: startButton.implicitHeight + startButton.y
 
                             StartRecordingButton {
                                 id: startButton
+                                presenter: root.live.start
                                 y: Metrics.space.snug
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 title: qsTr("Start recording")
@@ -423,7 +433,7 @@ Item {
             Button {
                 id: jumpButton
                 objectName: AccessibilityID.liveJumpToLive
-                readonly property bool shown: columnModel.jumpShown
+                readonly property bool shown: root.presenter.jumpShown
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: Metrics.space.m
@@ -438,7 +448,7 @@ Item {
                 implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
                 implicitHeight: 30
                 Accessible.role: Accessible.Button
-                Accessible.name: columnModel.jumpLabel
+                Accessible.name: root.presenter.jumpLabel
                 Keys.onReturnPressed: jumpButton.clicked()
                 Keys.onEnterPressed: jumpButton.clicked()
                 onClicked: list.jump()
@@ -460,7 +470,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: columnModel.jumpLabel
+                        text: root.presenter.jumpLabel
                         textFormat: Text.PlainText
                         color: "white"
                         font: ComponentRules.font(false, Type.size(Type.Secondary), Font.DemiBold)
@@ -482,10 +492,5 @@ Item {
                 }
             }
         }
-    }
-
-    SpeakersPresenter {
-        id: speakerEditing
-        bridge: AppBridge
     }
 }

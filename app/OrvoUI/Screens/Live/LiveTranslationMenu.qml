@@ -14,8 +14,11 @@ import Orvo.Screens
 ToolbarPopover {
     id: root
 
-    property LiveScreenModel live: null
-    readonly property bool open: root.live ? root.live.translationOpen : false
+    // The live screen's model, whose menus' presenter the three menus
+    // share.
+    required property LiveScreenModel live
+    readonly property LiveMenusModel presenter: root.live.menus
+    readonly property bool open: root.live.translationOpen
 
     function setOpen(open) {
         if (root.live)
@@ -32,21 +35,22 @@ ToolbarPopover {
     implicitHeight: Metrics.dim.compactControl
     ToolTip.visible: hovered && !root.open
     ToolTip.delay: ComponentRules.tooltipDelay
-    ToolTip.text: menus.translationHelp
+    ToolTip.text: root.presenter.translationHelp
     Accessible.name: qsTr("Translation")
-    Accessible.description: menus.translationValue
+    Accessible.description: root.presenter.translationValue
 
-    LiveMenusModel {
-        id: menus
-        bridge: AppBridge
-        // The screen model reads the window; a loaded slot has no layout of
-        // its own until it is placed.
-        windowWidth: root.live ? root.live.windowSize.width : WindowLayout.context.width
+    // The window's width as the screen reads it: a loaded slot has no
+    // layout of its own until it is placed.
+    Binding {
+        target: root.presenter
+        property: "windowWidth"
+        value: root.live.windowSize.width
+        restoreMode: Binding.RestoreNone
     }
 
     background: FocusedFill {
         radius: height / 2
-        color: menus.translationOn ? Tok.translationSoft : "transparent"
+        color: root.presenter.translationOn ? Tok.translationSoft : "transparent"
         focused: root.visualFocus
     }
 
@@ -56,14 +60,14 @@ ToolbarPopover {
 
         IconView {
             anchors.verticalCenter: parent.verticalCenter
-            icon: menus.translationIcon
+            icon: root.presenter.translationIcon
             size: 15
-            color: menus.translationTinted ? Tok.translation : Tok.t2
+            color: root.presenter.translationTinted ? Tok.translation : Tok.t2
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            visible: menus.translationText !== ""
-            text: menus.translationText
+            visible: root.presenter.translationText !== ""
+            text: root.presenter.translationText
             textFormat: Text.PlainText
             color: Tok.t1
             Styled.textStyle: Type.Control
@@ -71,27 +75,27 @@ ToolbarPopover {
         Item {
             id: mark
             anchors.verticalCenter: parent.verticalCenter
-            visible: menus.translationMark !== "none"
+            visible: root.presenter.translationMark !== "none"
             width: 10
             height: width
             ToolTip.visible: markHover.hovered
             ToolTip.delay: ComponentRules.tooltipDelay
-            ToolTip.text: menus.translationMarkTooltip
+            ToolTip.text: root.presenter.translationMarkTooltip
 
             HoverHandler {
                 id: markHover
             }
             Rectangle {
                 anchors.centerIn: parent
-                visible: menus.translationMark === "dot" || menus.translationMark === "warningDot"
+                visible: root.presenter.translationMark === "dot" || root.presenter.translationMark === "warningDot"
                 width: 6
                 height: width
                 radius: width / 2
-                color: menus.translationMark === "warningDot" ? Tok.warn : Tok.translation
+                color: root.presenter.translationMark === "warningDot" ? Tok.warn : Tok.translation
             }
             Rectangle {
                 anchors.centerIn: parent
-                visible: menus.translationMark === "ring"
+                visible: root.presenter.translationMark === "ring"
                 width: 7
                 height: width
                 radius: width / 2
@@ -101,7 +105,7 @@ ToolbarPopover {
             }
             Loader {
                 anchors.centerIn: parent
-                active: menus.translationMark === "spinner"
+                active: root.presenter.translationMark === "spinner"
                 sourceComponent: Spinner {
                     size: 10
                 }
@@ -123,11 +127,11 @@ ToolbarPopover {
 
     PopoverRow {
         objectName: AccessibilityID.liveTranslationDownload
-        visible: menus.translationContent === "downloadRow"
+        visible: root.presenter.translationContent === "downloadRow"
         iconName: "download"
         title: qsTr("Download translation files")
         detail: qsTr("Optional. Recording continues while it downloads.")
-        onActivated: menus.downloadModel()
+        onActivated: root.presenter.downloadModel()
 
         TrailingWord {
             text: qsTr("Download")
@@ -136,11 +140,11 @@ ToolbarPopover {
     }
     PopoverRow {
         objectName: AccessibilityID.liveTranslationDownloadCancel
-        visible: menus.translationContent === "downloadingRow"
+        visible: root.presenter.translationContent === "downloadingRow"
         iconName: "downloading"
         title: qsTr("Translation downloading")
-        detail: menus.downloadDetail
-        onActivated: menus.cancelDownload()
+        detail: root.presenter.downloadDetail
+        onActivated: root.presenter.cancelDownload()
 
         TrailingWord {
             text: qsTr("Cancel")
@@ -150,20 +154,20 @@ ToolbarPopover {
 
     Column {
         width: parent ? parent.width : 0
-        visible: menus.translationContent === "fullMenu"
+        visible: root.presenter.translationContent === "fullMenu"
 
         PopoverRow {
             objectName: AccessibilityID.liveTranslationToggle
             iconName: "translate"
             title: qsTr("Live translation")
-            detail: menus.translationToggleDetail
-            selected: menus.translationOn
+            detail: root.presenter.translationToggleDetail
+            selected: root.presenter.translationOn
             Accessible.name: qsTr("Live translation")
-            Accessible.description: menus.translationOn ? qsTr("On") : qsTr("Off")
-            onActivated: menus.toggleTranslation()
+            Accessible.description: root.presenter.translationOn ? qsTr("On") : qsTr("Off")
+            onActivated: root.presenter.toggleTranslation()
 
             PopoverSwitch {
-                isOn: menus.translationOn
+                isOn: root.presenter.translationOn
             }
         }
         PopoverDivider {}
@@ -185,24 +189,24 @@ ToolbarPopover {
                     {label: qsTr("Only")},
                     {label: qsTr("Off")}
                 ]
-                selection: menus.displaySegment
+                selection: root.presenter.displaySegment
                 segmentHeight: 26
                 fontSize: Type.size(Type.Secondary)
                 paddingX: 6
                 radius: Metrics.radius.button
                 fullWidth: true
-                onSelected: (index) => menus.setDisplaySegment(index)
+                onSelected: (index) => root.presenter.setDisplaySegment(index)
             }
         }
         PopoverSectionTitle {
             title: qsTr("Translate to")
         }
         Repeater {
-            model: menus.targets
+            model: root.presenter.targets
             // Connected here, where the presenter is in scope.
             onItemAdded: (index, item) => {
-                const code = menus.targets[index].code;
-                item.activated.connect(() => menus.setTarget(code));
+                const code = root.presenter.targets[index].code;
+                item.activated.connect(() => root.presenter.setTarget(code));
             }
 
             PopoverRow {
@@ -227,7 +231,7 @@ ToolbarPopover {
             title: qsTr("Translate all lines")
             onActivated: {
                 root.setOpen(false);
-                menus.translateAllLines();
+                root.presenter.translateAllLines();
             }
         }
     }

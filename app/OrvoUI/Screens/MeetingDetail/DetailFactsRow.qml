@@ -99,6 +99,7 @@ FlowRow {
     DetailFact {
         cutsPastLine: row.oneLine
         AIStatusButton {
+            presenter: row.detail.access
             targetKind: AIAccessArea.Meeting
             targetID: row.meetingID
             identifier: AccessibilityID.meetingAIAccess

@@ -5,13 +5,15 @@
 // size, the list column's title and rows by workspace with the groups the
 // view collapsed, and every action of the toolbar, header and list. The
 // rules are plain functions; the QML side reads `MeetingDetailModel`,
-// which tells `changed` only when something it shows moved. Holds the
+// which tells `changed` only when something it shows moved. It owns the
+// header's AI status button's presenter, which follows its model. Holds the
 // model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/ScreenModels/AIAccessPresenter.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
@@ -141,9 +143,13 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool transcriptWaiting READ transcriptWaiting NOTIFY changed)
     Q_PROPERTY(QString transcriptStatus READ transcriptStatus NOTIFY changed)
     Q_PROPERTY(double transcriptFraction READ transcriptFraction NOTIFY changed)
+    // The header's AI status button's.
+    Q_PROPERTY(OrvoUI::App::AIAccessPresenter* access READ access CONSTANT)
 
   public:
     explicit MeetingDetailModel(QObject* parent = nullptr);
+
+    App::AIAccessPresenter* access() const { return access_; }
 
     // For tests without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
@@ -239,6 +245,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     std::set<std::string> collapsed_;
     Shown shown_;
     DetailListRowModel rows_;
+    App::AIAccessPresenter* const access_ = makePart<App::AIAccessPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -114,6 +114,7 @@ Item {
         }
         StartRecordingButton {
             id: start
+            presenter: root.presenter.start
             objectName: AccessibilityID.onboardingStartFirstMeeting
             anchors.horizontalCenter: parent.horizontalCenter
             title: qsTr("Start your first meeting")

@@ -18,6 +18,7 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingFaces.h"
+#include "OrvoUI/Screens/StartRecordingPresenter.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -86,10 +87,15 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
                    translationModelRow NOTIFY changed)
     Q_PROPERTY(OrvoUI::Screens::OnboardingAccountFace account READ account NOTIFY changed)
 
+    // The ready page's start button's.
+    Q_PROPERTY(OrvoUI::Screens::StartRecordingPresenter* start READ start CONSTANT)
+
   public:
     explicit OnboardingPresenter(QObject* parent = nullptr);
     explicit OnboardingPresenter(const std::shared_ptr<Model::AppModel>& model,
                                  QObject* parent = nullptr);
+
+    StartRecordingPresenter* start() const { return start_; }
     ~OnboardingPresenter() override;
 
     void setLauncher(std::shared_ptr<App::ProgramLauncher> launcher);
@@ -154,6 +160,7 @@ class OnboardingPresenter : public OrvoUI::App::Presenter {
     OnboardingDots dots_;
     std::unique_ptr<Model::OnboardingController> controller_;
     std::shared_ptr<App::ProgramLauncher> launcher_;
+    StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

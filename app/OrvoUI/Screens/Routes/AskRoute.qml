@@ -3,7 +3,5 @@ import Orvo.Screens
 
 // In agent mode the screen shows the agent panel.
 AskScreen {
-    agentPanel: Component {
-        AgentPanel {}
-    }
+    agentPanel: Qt.resolvedUrl("../Ask/AgentPanel.qml")
 }

@@ -23,7 +23,8 @@ Rectangle {
     readonly property bool showsPreview: !narrow || AppBridge.navigation.templatePreview
     readonly property real padX: WindowLayout.context.padX
     readonly property alias draft: draft
-    readonly property alias library: library
+    // The template library, the template screen's.
+    required property TemplateLibrary library
     readonly property alias back: back
     readonly property alias titleText: titleText
     readonly property alias paneSwitch: paneSwitch
@@ -43,10 +44,6 @@ Rectangle {
 
     SampleTemplateDraft {
         id: draft
-    }
-    TemplateLibrary {
-        id: library
-        bridge: AppBridge
     }
 
     component InputField: TextField {
@@ -123,7 +120,7 @@ Rectangle {
                 color: Tok.t2
                 help: "Back to Templates"
                 frame: 28
-                onActivated: library.backToTemplates()
+                onActivated: root.library.backToTemplates()
             }
             Text {
                 id: titleText
@@ -175,7 +172,7 @@ Rectangle {
                 fontWeight: Font.DemiBold
                 radius: Metrics.radius.control
                 Accessible.name: "Save"
-                onActivated: library.save()
+                onActivated: root.library.save()
             }
         }
         RowLayout {

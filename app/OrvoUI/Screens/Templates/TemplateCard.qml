@@ -12,10 +12,8 @@ AbstractButton {
     id: card
 
     required property templateFace item
-    // Opens the card's template.
-    readonly property TemplateLibrary library: TemplateLibrary {
-        bridge: AppBridge
-    }
+    // The templates screen's library, which opens the card's template.
+    required property TemplateLibrary library
     readonly property bool hovering: hover.hovered
     readonly property alias chips: chips
     readonly property alias ruleText: ruleText

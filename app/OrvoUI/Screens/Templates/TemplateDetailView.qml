@@ -15,9 +15,10 @@ import Orvo.Screens
 Item {
     id: root
 
-    readonly property alias library: library
-    readonly property templateFace page: library.page
-    readonly property bool found: library.pageFound
+    // The template library, the template screen's.
+    required property TemplateLibrary library
+    readonly property templateFace page: root.library.page
+    readonly property bool found: root.library.pageFound
     readonly property alias back: back
     readonly property alias titleText: titleText
     readonly property alias kindText: kindText
@@ -25,10 +26,6 @@ Item {
     readonly property Item column: root.found ? pageColumn : null
     readonly property Item note: root.found ? null : note
 
-    TemplateLibrary {
-        id: library
-        bridge: AppBridge
-    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -19,17 +19,17 @@ Rectangle {
         id: library
         bridge: AppBridge
     }
+    // By file, each made with the screen's library.
     Loader {
         id: host
+        readonly property url page: library.sampleMode ? "SampleTemplateEditor.qml"
+                                                       : "TemplateDetailView.qml"
         anchors.fill: parent
-        sourceComponent: library.sampleMode ? editorComponent : detailComponent
-    }
-    Component {
-        id: editorComponent
-        SampleTemplateEditor {}
-    }
-    Component {
-        id: detailComponent
-        TemplateDetailView {}
+        onPageChanged: host.setSource(host.page, {
+            library: library
+        })
+        Component.onCompleted: host.setSource(host.page, {
+            library: library
+        })
     }
 }

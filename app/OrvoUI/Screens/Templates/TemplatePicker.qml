@@ -18,12 +18,13 @@ Item {
     property real faceHeight: 26
     property bool showsSuggestion: false
     property bool showsTitle: true
-    readonly property alias library: library
+    // The template library, the screen's that shows the picker.
+    required property TemplateLibrary library
     // The open menu; null while closed.
     readonly property OrvoMenu menu: menuMaker.popup as OrvoMenu
-    readonly property string currentText: showsSuggestion ? library.suggestionText
-                                                          : library.choiceText
-    readonly property bool hasTemplates: library.count > 0
+    readonly property string currentText: showsSuggestion ? root.library.suggestionText
+                                                          : root.library.choiceText
+    readonly property bool hasTemplates: root.library.count > 0
 
     function open() {
         (menuMaker.make() as OrvoMenu)?.popup(root, 0, root.height + 4);
@@ -46,10 +47,6 @@ Item {
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: "Summary template"
 
-    TemplateLibrary {
-        id: library
-        bridge: AppBridge
-    }
 
     Item {
         id: face
@@ -60,7 +57,7 @@ Item {
             id: titled
             visible: root.showsTitle
             title: root.currentText
-            iconName: library.pickerIcon
+            iconName: root.library.pickerIcon
             fieldHeight: root.faceHeight
         }
         Row {
@@ -109,18 +106,18 @@ Item {
 
             MenuEntry {
                 text: "Auto-detect"
-                marked: library.autoDetectChecked
-                onTriggered: library.chooseAutoDetect()
+                marked: root.library.autoDetectChecked
+                onTriggered: root.library.chooseAutoDetect()
             }
             MenuDivider {}
             Instantiator {
-                model: library.templates
+                model: root.library.templates
                 delegate: MenuEntry {
                     required property templateFace modelData
                     required property int index
                     text: modelData.name
-                    marked: library.checks[index] === true
-                    onTriggered: library.choose(modelData.name)
+                    marked: root.library.checks[index] === true
+                    onTriggered: root.library.choose(modelData.name)
                 }
                 onObjectAdded: (index, object) => menu.insertItem(index + 2, object as MenuEntry)
                 onObjectRemoved: (index, object) => menu.removeItem(object as MenuEntry)

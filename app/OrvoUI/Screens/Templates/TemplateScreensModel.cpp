@@ -39,10 +39,12 @@ App::Presenter::TopicTable TemplateLibrary::topics() {
 }
 
 void TemplateLibrary::following(const std::shared_ptr<AppModel>& model) {
-    if (model) {
+    // A model handed in without a bridge (a screen's tests) has no area to
+    // follow.
+    if (App::AppBridge* const lender = bridge(); model && lender) {
         // The suggestion follows the session and the library; the recording
         // area already tells when it may have moved.
-        hold(connect(bridge()->recording(), &App::RecordingArea::chosenEndTemplateChanged, this,
+        hold(connect(lender->recording(), &App::RecordingArea::chosenEndTemplateChanged, this,
                      &TemplateLibrary::choiceChanged));
     }
     emit templatesChanged();

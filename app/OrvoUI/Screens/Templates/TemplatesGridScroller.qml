@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls.Basic
@@ -32,7 +34,9 @@ Flickable {
         spacing: Metrics.space.m
         items: Array.from(root.library.templates)
         cell: Component {
-            TemplateCard {}
+            TemplateCard {
+                library: root.library
+            }
         }
     }
 

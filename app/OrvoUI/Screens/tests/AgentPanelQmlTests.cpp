@@ -73,13 +73,15 @@ struct AgentPanelRig {
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(QString(R"(
             import QtQuick
+            import Orvo.App
             import Orvo.DesignSystem
             import Orvo.Screens
             Rectangle {
                 width: %1; height: %2
                 color: Tok.win
                 property alias agent: agent
-                AgentPanel { id: agent; anchors.fill: parent }
+                AskScreenModel { id: screenModel; bridge: AppBridge }
+                AgentPanel { id: agent; anchors.fill: parent; presenter: screenModel.agent }
             })")
                                       .arg(options.width)
                                       .arg(options.height)
@@ -108,7 +110,10 @@ struct AgentPanelRig {
         draw();
     }
     QQuickItem* agent() const { return root->property("agent").value<QQuickItem*>(); }
-    AgentPanelModel* model() const { return agent()->findChild<AgentPanelModel*>(); }
+    // The presenter the panel is handed.
+    AgentPanelModel* model() const {
+        return agent()->property("presenter").value<AgentPanelModel*>();
+    }
     Model::AgentSession& session() { return testing.model->agent(); }
     QQuickItem* field() const { return harness.findItem("agent.field"); }
     QQuickItem* visibleWith(const char* property, const QString& value) const {

@@ -36,6 +36,7 @@ using TestMeetings::ready;
 
 const QByteArray scopePage = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.DesignSystem
     import Orvo.Screens
     Rectangle {
@@ -52,8 +53,13 @@ const QByteArray scopePage = R"(
             isPresented: parent.pickerShown
             onPresentedChangeRequested: (presented) => { if (!presented) parent.closeRequests++ }
         }
+        AskScreenModel {
+            id: screenModel
+            bridge: AppBridge
+        }
         AskSourcesPanel {
             id: panel
+            presenter: screenModel.sources
             x: 380; y: 0; height: 560
             citations: parent.cites
         }

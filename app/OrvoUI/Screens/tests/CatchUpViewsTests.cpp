@@ -46,12 +46,18 @@ using Model::ContractKit::AppModelTesting;
 
 const char* const catchUpHost = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.DesignSystem
     import Orvo.Screens
     Rectangle {
         id: host
         width: %1; height: %2
         color: Tok.win
+        LiveScreenModel {
+            id: live
+            bridge: AppBridge
+            catchUp.still: Environment.staticMotion || Environment.reduceMotion
+        }
         Text {
             x: 16; y: 16
             text: "Transcript"
@@ -59,6 +65,7 @@ const char* const catchUpHost = R"(
             color: Tok.t3
         }
         CatchUpAnswerOverlay {
+            presenter: live.catchUp
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
@@ -66,6 +73,7 @@ const char* const catchUpHost = R"(
         }
         CatchUpBar {
             id: bar
+            presenter: live.catchUp
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

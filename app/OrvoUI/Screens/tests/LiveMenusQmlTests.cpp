@@ -45,9 +45,9 @@ const char* const liveMenusHost = R"(
         WindowLayout.size: Qt.size(width, height)
         LiveScreen {
             anchors.fill: parent
-            sourceMenu: Component { LiveSourceMenu {} }
-            contextMenu: Component { LiveContextMenu {} }
-            translationMenu: Component { LiveTranslationMenu {} }
+            sourceMenu: "qrc:/Orvo/Screens/Live/LiveSourceMenu.qml"
+            contextMenu: "qrc:/Orvo/Screens/Live/LiveContextMenu.qml"
+            translationMenu: "qrc:/Orvo/Screens/Live/LiveTranslationMenu.qml"
         }
     })";
 

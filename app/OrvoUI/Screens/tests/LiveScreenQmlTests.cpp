@@ -599,13 +599,19 @@ TEST(EditableTitleView, TabReachesItAndALongTitleElides) {
 
 const char* const finishingHost = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.Screens
     Item {
         width: 320; height: 60
         property bool settling: false
         property var since
+        LiveScreenModel {
+            id: live
+            bridge: AppBridge
+        }
         FinishingStatus {
             objectName: "status"
+            presenter: live.finishingStatus
             settlingSpeakers: parent.settling
             since: parent.since
         }

@@ -37,6 +37,7 @@ using State = Model::LiveSummaryState;
 
 constexpr const char* summaryScene = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.DesignSystem
     import Orvo.Screens
     Rectangle {
@@ -48,8 +49,13 @@ constexpr const char* summaryScene = R"(
         height: 900
         color: Tok.win
         WindowLayout.size: Qt.size(width, height)
+        LiveScreenModel {
+            id: live
+            bridge: AppBridge
+        }
         LiveSummaryPanel {
             objectName: "panelRoot"
+            presenter: live.summaryPanel
             anchors.fill: parent
             sheetStyle: scene.sheet
             onDone: scene.doneCount++
@@ -297,6 +303,7 @@ TEST(LiveSummaryPanelQml, SheetStyleIsRoundedWithDoneAndTheSideStyleSquare) {
 // draw, light and dark at every class.
 constexpr const char* hostScene = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.DesignSystem
     import Orvo.Screens
     Rectangle {
@@ -310,7 +317,12 @@ constexpr const char* hostScene = R"(
             textFormat: Text.PlainText
             color: Tok.t3
         }
+        LiveScreenModel {
+            id: live
+            bridge: AppBridge
+        }
         LiveSummaryPanel {
+            presenter: live.summaryPanel
             x: host.narrow ? 0 : host.width - width
             y: host.narrow ? 48 : 0
             width: host.narrow ? host.width : 360

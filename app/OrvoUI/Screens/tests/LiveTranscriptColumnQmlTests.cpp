@@ -71,8 +71,13 @@ const char* liveColumnHost = R"(
         width: %1; height: %2
         color: Tok.win
         WindowLayout.size: Qt.size(width, height)
+        LiveScreenModel {
+            id: screenModel
+            bridge: AppBridge
+        }
         LiveTranscriptColumn {
             objectName: "column"
+            live: screenModel
             anchors.fill: parent
         }
     })";

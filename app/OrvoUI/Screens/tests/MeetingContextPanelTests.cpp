@@ -52,8 +52,13 @@ constexpr const char* panelScene = R"(
             id: scripted
             script: function(folder) { return folder ? scene.folderPick : scene.filePick; }
         }
+        ContextPanelPresenter {
+            id: contextPresenter
+            bridge: AppBridge
+        }
         MeetingContextPanel {
             objectName: "panel"
+            presenter: contextPresenter
             x: scene.popover ? 12 : 20
             y: 12
             width: scene.popover ? 336 : 520

@@ -49,7 +49,12 @@ QByteArray outlineSidebarScene(const char* mode) {
         Rectangle {
             width: 240; height: 760
             color: "white"
+            RootPresenter {
+                id: windowPresenter
+                bridge: AppBridge
+            }
             SidebarView {
+                presenter: windowPresenter.sidebar
                 height: parent.height
                 mode: )") +
            mode + R"(

@@ -58,14 +58,19 @@ struct StartRig {
         harness.loadInline(QStringLiteral(R"(
             import QtQuick
             import QtQuick.Controls
+            import Orvo.App
             import Orvo.Screens
             Rectangle {
                 width: 460; height: 160
                 color: "white"
+                StartRecordingPresenter { id: startPresenter; bridge: AppBridge }
                 Column {
                     x: 16; y: 16; width: 428; spacing: 12
-                    StartRecordingButton { objectName: "start"; title: "Start recording"; large: true; %1 }
-                    PendingStartBanner { width: parent.width }
+                    StartRecordingButton {
+                        objectName: "start"; presenter: startPresenter
+                        title: "Start recording"; large: true; %1
+                    }
+                    PendingStartBanner { width: parent.width; presenter: startPresenter }
                 }
             })")
                                .arg(QLatin1String(startExtra))

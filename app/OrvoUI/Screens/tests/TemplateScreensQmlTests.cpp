@@ -168,16 +168,21 @@ const char* schemeName(DesignSystem::ColorScheme scheme) {
 
 const QByteArray pickerPage = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.DesignSystem
     import Orvo.Screens
     Rectangle {
         color: Tok.win
         readonly property Item plain: plain
         readonly property Item suggesting: suggesting
+        TemplateLibrary {
+            id: templates
+            bridge: AppBridge
+        }
         Row {
             x: 20; y: 20; spacing: 12
-            TemplatePicker { id: plain; showsSuggestion: false }
-            TemplatePicker { id: suggesting; showsSuggestion: true }
+            TemplatePicker { id: plain; library: templates; showsSuggestion: false }
+            TemplatePicker { id: suggesting; library: templates; showsSuggestion: true }
         }
     })";
 

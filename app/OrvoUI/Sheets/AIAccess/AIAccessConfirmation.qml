@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvo.App
@@ -340,6 +341,7 @@ FocusScope {
                                         }
                                         AIStatusButton {
                                             id: button
+                                            presenter: access
                                             targetKind: AIAccessArea.Meeting
                                             targetID: row.modelData.id
                                             identifier: AccessibilityID.aiAccessMeeting(row.modelData.id)

@@ -12,6 +12,8 @@ import Orvo.DesignSystem
 T.AbstractButton {
     id: root
 
+    // The AI access presenter of the screen or sheet showing the button.
+    required property AIAccessPresenter presenter
     required property int targetKind
     property string targetID: ""
     property string identifier: AccessibilityID.meetingAIAccess
@@ -20,8 +22,11 @@ T.AbstractButton {
     readonly property bool on: {
         // The flag is read again whenever it may have changed; the count is
         // used, so a compiled binding keeps the read.
-        return access.revision >= 0 && !root.isScope
-               && access.enabled(root.targetKind, root.targetID);
+        // The presenter is the screen's, which may go first as the screen
+        // is taken down.
+        const presenter = root.presenter;
+        return presenter !== null && presenter.revision >= 0 && !root.isScope
+               && presenter.enabled(root.targetKind, root.targetID);
     }
     readonly property color tint: root.isScope ? Tok.t2 : root.on ? Tok.accentText : Tok.localText
     readonly property string label: root.isScope ? qsTr("AI access") : root.on ? qsTr("AI on") : qsTr("AI off")
@@ -37,8 +42,8 @@ T.AbstractButton {
     bottomPadding: 0
     leftPadding: 9
     rightPadding: 9
-    onClicked: access.requestChangeFor(root.targetKind, root.targetID)
-    Keys.onReturnPressed: access.requestChangeFor(root.targetKind, root.targetID)
+    onClicked: root.presenter.requestChangeFor(root.targetKind, root.targetID)
+    Keys.onReturnPressed: root.presenter.requestChangeFor(root.targetKind, root.targetID)
     Accessible.role: Accessible.Button
     Accessible.name: root.isScope ? qsTr("Manage AI access") : qsTr("AI access")
     Accessible.description: root.accessibleValue
@@ -72,8 +77,4 @@ T.AbstractButton {
         focused: root.visualFocus
     }
 
-    AIAccessPresenter {
-        id: access
-        bridge: AppBridge
-    }
 }

@@ -43,6 +43,7 @@ struct AIAccessRig {
             Item {
                 width: %1; height: %2
                 Rectangle { anchors.fill: parent; color: Tok.win }
+                AIAccessPresenter { id: hostAccess; bridge: AppBridge }
                 %3
                 AIAccessHost { objectName: "host"; anchors.fill: parent }
             })")
@@ -124,11 +125,14 @@ TEST(AIStatusButton, ShowsItsThreeLooksAndAPressWithAIOnTurnsItOff) {
         rig.sheets.testing.store->setAIAllowed("m1", look.on);
         rig.sheets.testing.store->setAIAllowed("m2", look.on);
         const bool scope = std::holds_alternative<Target::Scope>(look.target.kind);
-        rig.loadHost(600, 400,
-                     scope ? QStringLiteral("AIStatusButton { targetKind: AIAccessArea.Scope; "
-                                            "targetID: \"f1\" }")
-                           : QStringLiteral("AIStatusButton { targetKind: AIAccessArea.Meeting; "
-                                            "targetID: \"m1\" }"));
+        rig.loadHost(
+            600, 400,
+            scope ? QStringLiteral(
+                        "AIStatusButton { presenter: hostAccess; targetKind: AIAccessArea.Scope; "
+                        "targetID: \"f1\" }")
+                  : QStringLiteral(
+                        "AIStatusButton { presenter: hostAccess; targetKind: AIAccessArea.Meeting; "
+                        "targetID: \"m1\" }"));
         QQuickItem* button = rig.item("meeting.aiAccess");
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(rig.text("aiStatus.text").toStdString(), look.text);
