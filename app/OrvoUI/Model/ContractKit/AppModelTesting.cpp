@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
@@ -69,79 +70,99 @@ std::weak_ptr<AppModel> AppModelTesting::release() {
 }
 
 std::int64_t AppModelTesting::transcriptRevealCount(const AppModel& model) {
-    return model.layout().transcriptRevealCount_;
+    return layoutOf(model).transcriptRevealCount_;
 }
 
 std::int64_t AppModelTesting::scrollRequestCount(const AppModel& model) {
-    return model.layout().scrollRequestCount_;
+    return layoutOf(model).scrollRequestCount_;
 }
 
 void AppModelTesting::setFinishedMeetingID(AppModel& model, std::optional<std::string> meetingID) {
-    model.recording().finishedMeetingID_ = std::move(meetingID);
+    recordingOf(model).finishedMeetingID_ = std::move(meetingID);
 }
 
 std::int64_t& AppModelTesting::liveAIConsentGeneration(AppModel& model) {
-    return model.aiAccess().liveAIConsentGeneration_;
+    return aiAccessOf(model).liveAIConsentGeneration_;
 }
 
 std::map<std::string, std::int64_t>& AppModelTesting::aiAccessRevisions(AppModel& model) {
-    return model.aiAccess().aiAccessRevisions_;
+    return aiAccessOf(model).aiAccessRevisions_;
 }
 
 std::int64_t& AppModelTesting::contextGeneration(AppModel& model) {
-    return model.context().contextGeneration_;
+    return contextOf(model).contextGeneration_;
 }
 
 std::int64_t& AppModelTesting::nextTurnID(AppModel& model) {
-    return model.ask().nextTurnID_;
+    return askOf(model).nextTurnID_;
 }
 
 const std::map<std::int64_t, std::stop_source>& AppModelTesting::answerTasks(
     const AppModel& model) {
-    return model.ask().answerTasks_;
+    return askOf(model).answerTasks_;
 }
 
 std::optional<AppModelAnalytics::RecordingAnalytics> AppModelTesting::analyticsRecording(
     const AppModel& model) {
-    return model.analytics().analyticsRecording_;
+    return analyticsOf(model).analyticsRecording_;
 }
 
 std::optional<LiveBannerKind> AppModelTesting::analyticsLastBanner(const AppModel& model) {
-    return model.analytics().analyticsLastBanner_;
+    return analyticsOf(model).analyticsLastBanner_;
 }
 
 std::optional<LiveSummaryState> AppModelTesting::analyticsLiveSummaryState(const AppModel& model) {
-    return model.analytics().analyticsLiveSummaryState_;
+    return analyticsOf(model).analyticsLiveSummaryState_;
 }
 
 std::map<std::string, std::string>& AppModelTesting::paragraphTranslationRequests(AppModel& model) {
-    return model.translation().paragraphTranslationRequests_;
+    return translationOf(model).paragraphTranslationRequests_;
 }
 
 std::map<std::string, std::string>& AppModelTesting::paragraphTranslationResults(AppModel& model) {
-    return model.translation().paragraphTranslationResults_;
+    return translationOf(model).paragraphTranslationResults_;
 }
 
 const std::map<std::string, std::stop_source>& AppModelTesting::translationRevealTasks(
     const AppModel& model) {
-    return model.translation().translationRevealTasks_;
+    return translationOf(model).translationRevealTasks_;
 }
 
 std::set<std::string>& AppModelTesting::liveTranslationFed(AppModel& model) {
-    return model.translation().liveTranslationFed_;
+    return translationOf(model).liveTranslationFed_;
 }
 
 const std::optional<TranscriptParagraph>& AppModelTesting::lastLiveParagraph(
     const AppModel& model) {
-    return model.translation().lastLiveParagraph_;
+    return translationOf(model).lastLiveParagraph_;
 }
 
 const std::optional<std::string>& AppModelTesting::liveTranslationMeetingID(const AppModel& model) {
-    return model.translation().liveTranslationMeetingID_;
+    return translationOf(model).liveTranslationMeetingID_;
 }
 
 const std::optional<LiveState>& AppModelTesting::lastLiveState(const AppModel& model) {
-    return model.translation().lastLiveState_;
+    return translationOf(model).lastLiveState_;
+}
+
+void AppModelTesting::stageNewMeetingsAIOn(AppModel& model, bool on) {
+    Staging::set(model.newMeetingsAIOn, on);
+}
+
+void AppModelTesting::stageIsFinishing(AppModel& model, bool finishing) {
+    Staging::set(model.isFinishing, finishing);
+}
+
+void AppModelTesting::stageSearchFilters(AppModel& model, SearchFilters filters) {
+    Staging::set(model.searchFilters, std::move(filters));
+}
+
+void AppModelTesting::stageModelResidency(AppModel& model, ModelResidency residency) {
+    Staging::set(model.modelResidency, residency);
+}
+
+void AppModelTesting::stageModelThreads(AppModel& model, int threads) {
+    Staging::set(model.modelThreads, threads);
 }
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -9,8 +9,9 @@
 // tests of every area of the model, and of the bridge over it, start from
 // one of these; scripting belongs in the fakes, not here.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/ContextDiscovery.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/FakeMeetingStore.h"
@@ -21,10 +22,17 @@
 #include "OrvoUI/Model/ContractKit/ScriptedDeviceStatus.h"
 #include "OrvoUI/Model/ContractKit/ScriptedLiveSession.h"
 #include "OrvoUI/Model/ContractKit/ScriptedMeetingStore.h"
+#include "OrvoUI/Model/MicrophonePermission.h"
 #include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 #include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
+#include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SearchFilters.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSummaryUpdate.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
@@ -128,6 +136,14 @@ class AppModelTesting {
     static const std::optional<TranscriptParagraph>& lastLiveParagraph(const AppModel& model);
     static const std::optional<std::string>& liveTranslationMeetingID(const AppModel& model);
     static const std::optional<LiveState>& lastLiveState(const AppModel& model);
+
+    // The model's own fields laid out as a test needs them (Staging), for a
+    // test that has the model only declared.
+    static void stageNewMeetingsAIOn(AppModel& model, bool on);
+    static void stageIsFinishing(AppModel& model, bool finishing);
+    static void stageSearchFilters(AppModel& model, SearchFilters filters);
+    static void stageModelResidency(AppModel& model, ModelResidency residency);
+    static void stageModelThreads(AppModel& model, int threads);
 };
 
 }  // namespace OrvoUI::Model::ContractKit
