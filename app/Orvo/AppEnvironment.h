@@ -18,7 +18,7 @@
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/Services/LiveMeetingRecorder.h"
 #include "OrvoUI/Model/Services/LiveSession.h"

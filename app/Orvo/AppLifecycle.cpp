@@ -3,6 +3,7 @@
 #include "Error/Error.h"
 #include "Log/Log.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
@@ -39,7 +40,7 @@ QCoro::Task<bool> waitAtMost(OrvoRuntime::MainExecutor& executor, double seconds
 QCoro::Task<void> signalWhenSaved(std::shared_ptr<OrvoUI::Model::AppModel> model,
                                   std::shared_ptr<std::stop_source> done) {
     try {
-        co_await model->live().stopForQuit();
+        co_await liveOf(*model).stopForQuit();
     } catch (const std::exception& error) {
         lifecycleLog().error("saving the recording before quitting failed: {}", error.what());
     }
@@ -142,7 +143,7 @@ QCoro::Task<void> AppLifecycle::reportLaunch(OrvoRuntime::MainExecutor& executor
         {
             const auto model = weak.lock();
             if (!model) co_return;
-            if (model->account().state().kind != OrvoUI::Model::AccountState::Kind::unknown) break;
+            if (accountOf(*model).state().kind != OrvoUI::Model::AccountState::Kind::unknown) break;
         }
         try {
             co_await executor.sleep(accountPollInterval);
@@ -152,7 +153,7 @@ QCoro::Task<void> AppLifecycle::reportLaunch(OrvoRuntime::MainExecutor& executor
     const auto model = weak.lock();
     if (!model) co_return;
     sink->track(AnalyticsEvent{AnalyticsEvent::AppLaunched{
-        firstLaunch, model->account().isSignedIn(), model->live().aiEnabled(),
+        firstLaunch, accountOf(*model).isSignedIn(), liveOf(*model).aiEnabled(),
         loginItem ? AnalyticsEvent::LaunchKind::loginItem : AnalyticsEvent::LaunchKind::user}});
 }
 
@@ -172,7 +173,7 @@ QCoro::Task<void> AppLifecycle::quit(AppLifecycle* self) {
     auto saved = std::make_shared<std::stop_source>();
     bool saving = false;
     if (const auto model = self->model_.lock()) {
-        model->toasts().flushToast();
+        toastsOf(*model).flushToast();
         // A running recording keeps its lines and readable audio files; a
         // session that does not answer in time is left to the next launch's
         // recovery as it stands.
@@ -188,7 +189,7 @@ QCoro::Task<void> AppLifecycle::quit(AppLifecycle* self) {
                                  platform::pub(recordingSaveBound));
     }
     if (analytics) {
-        if (auto model = self->model_.lock()) model->analytics().recordingInterruptedByQuit();
+        if (auto model = self->model_.lock()) analyticsOf(*model).recordingInterruptedByQuit();
         // The client bounds its upload itself; the reply does not wait
         // longer than that bound for it either.
         auto flushed = std::make_shared<std::stop_source>();

@@ -8,7 +8,6 @@
 #include "OrvoAnalytics/AnalyticsPreferences.h"
 #include "OrvoAnalytics/AnalyticsSink.h"
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +15,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace Orvo {
 

@@ -1,6 +1,9 @@
 #include "Orvo/AppShell.h"
 
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Orvo/UITestWindowPlacement.h"
 #include "OrvoUI/App/OrvoCommands.h"
@@ -233,11 +236,11 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     showUIScale(*environment);
 
     // The initial mode opens nothing; only a change does.
-    connect(model_.get(), &AppModel::changed, this, [this](AppModel::Topic topic) {
+    connectChanged(*model_, this, [this](OrvoUI::Model::AppModelTopic topic) {
         if (topic == OrvoUI::Model::AppModelNavigationTopic::overlay) overlayChanged();
     });
-    recordingWasLive_ = model_->live().state() != LiveState::idle;
-    connect(&model_->live(), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
+    recordingWasLive_ = liveOf(*model_).state() != LiveState::idle;
+    connect(&liveOf(*model_), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
         if (topic == LiveSession::Topic::state) liveStateChanged();
     });
     if (tray_) {
@@ -285,7 +288,7 @@ void AppShell::updateGlobalStartKey() {
         case GlobalShortcuts::State::unknown:
             break;
     }
-    model_->recording().describeGlobalStartKey(
+    recordingOf(*model_).describeGlobalStartKey(
         {reach, setup_.toggleRecordingCommand, std::move(trigger)});
 }
 
@@ -399,7 +402,7 @@ void AppShell::setMainRoutes(QObject* routes) {
 }
 
 void AppShell::showGlossaryTips(OrvoUI::DesignSystem::Environment& environment) {
-    MeetingStore& store = model_->store();
+    MeetingStore& store = storeOf(*model_);
     const bool sample = dynamic_cast<const OrvoUI::Model::SampleMeetingStore*>(&store) != nullptr;
     const auto show = [&store, sample, target = QPointer(&environment)] {
         if (target) target->setGlossaryTips(OrvoUI::App::glossaryTips(sample, store.glossary()));
@@ -415,7 +418,7 @@ void AppShell::showGlossaryTips(OrvoUI::DesignSystem::Environment& environment) 
 double AppShell::viewScale(const AppModel& model) {
     // Restored settings can hold anything; the views stay within the
     // scale's bounds.
-    const double scale = model.layout().uiScale.get();
+    const double scale = layoutOf(model).uiScale.get();
     return std::isfinite(scale)
                ? std::clamp(scale, AppModelLayout::uiScaleMinimum, AppModelLayout::uiScaleMaximum)
                : 1.0;
@@ -430,7 +433,7 @@ void AppShell::showUIScale(OrvoUI::DesignSystem::Environment& environment) {
         target->setOverrides(overrides);
     };
     show();
-    connect(model_.get(), &AppModel::changed, this, [show](AppModel::Topic topic) {
+    connectChanged(*model_, this, [show](OrvoUI::Model::AppModelTopic topic) {
         if (topic == OrvoUI::Model::AppModelLayoutTopic::uiScale) show();
     });
 }
@@ -473,11 +476,11 @@ QQuickWindow* AppShell::openAtLaunch(bool loginItem) {
     if (!window) return nullptr;
     // Nothing is drawn: what waits for the first frame runs now, so the
     // tray's panel and a recording started from it find the app ready.
-    model_->environment().executor.post([shell = QPointer(this)] {
+    environmentOf(*model_).executor.post([shell = QPointer(this)] {
         if (shell) shell->sayFirstFrame();
     });
     if (!tray_->isAvailable()) {
-        OrvoRuntime::spawn(showUnlessATrayHostComes(this, model_->environment().executor,
+        OrvoRuntime::spawn(showUnlessATrayHostComes(this, environmentOf(*model_).executor,
                                                     trayHostWait_.get_token()),
                            "tray host wait");
     }
@@ -534,7 +537,7 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     connect(
         this, &AppShell::firstFrame, this, [] { QGuiApplication::setWindowIcon(windowIcon()); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    connect(model_.get(), &AppModel::changed, window, [shown](AppModel::Topic topic) {
+    connectChanged(*model_, window, [shown](OrvoUI::Model::AppModelTopic topic) {
         if (topic == OrvoUI::Model::AppModelNavigationTopic::screen) shown->arm();
     });
     return window;
@@ -575,42 +578,42 @@ InstanceState AppShell::perform(InstanceAction action) {
             break;
         case InstanceAction::startRecording:
             // Asked to record, a paused recording goes on.
-            if (model_->live().state() == LiveState::paused)
-                model_->recording().resumeRecording();
-            else if (model_->live().state() == LiveState::idle)
-                model_->recording().startRecording(RecordingTrigger::shortcut);
+            if (liveOf(*model_).state() == LiveState::paused)
+                recordingOf(*model_).resumeRecording();
+            else if (liveOf(*model_).state() == LiveState::idle)
+                recordingOf(*model_).startRecording(RecordingTrigger::shortcut);
             break;
         case InstanceAction::stopRecording:
-            if (model_->recording().isRecordingActive())
-                model_->recording().stopRecording();
+            if (recordingOf(*model_).isRecordingActive())
+                recordingOf(*model_).stopRecording();
             else
-                model_->recording().cancelPendingStart();
+                recordingOf(*model_).cancelPendingStart();
             break;
         case InstanceAction::toggleRecording:
-            model_->recording().toggleRecording(RecordingTrigger::shortcut);
+            recordingOf(*model_).toggleRecording(RecordingTrigger::shortcut);
             break;
     }
     return recordingState();
 }
 
 InstanceState AppShell::answer(InstanceAction action) {
-    const bool wasIdle = model_->live().state() == LiveState::idle;
+    const bool wasIdle = liveOf(*model_).state() == LiveState::idle;
     const InstanceState state = perform(action);
     // A start that was asked for and did not happen is the asker's failure
     // too, with the reason the toast gives.
     const bool startAsked =
         action == InstanceAction::startRecording || action == InstanceAction::toggleRecording;
     if (!startAsked || !wasIdle || state != "idle") return state;
-    if (const auto failure = model_->live().failure()) throw InstanceRefusal(*failure);
-    if (const auto& blocked = model_->recording().startBlockedReason.get())
+    if (const auto failure = liveOf(*model_).failure()) throw InstanceRefusal(*failure);
+    if (const auto& blocked = recordingOf(*model_).startBlockedReason.get())
         throw InstanceRefusal(std::string(OrvoUI::Model::AppModelRecording::startRefusedPrefix) +
                               *blocked);
     return state;
 }
 
 InstanceState AppShell::recordingState() const {
-    if (model_->isFinishing.get()) return "saving";
-    switch (model_->live().state()) {
+    if (OrvoUI::Model::isFinishingOf(*model_)) return "saving";
+    switch (liveOf(*model_).state()) {
         case LiveState::recording:
             return "recording";
         case LiveState::paused:
@@ -618,7 +621,7 @@ InstanceState AppShell::recordingState() const {
         case LiveState::idle:
             break;
     }
-    return model_->recording().pendingStart.get() ? "starting" : "idle";
+    return recordingOf(*model_).pendingStart.get() ? "starting" : "idle";
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
@@ -644,15 +647,15 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
 
 void AppShell::mainWindowClosing() {
     const bool trayShown = tray_ && tray_->isAvailable();
-    if (model_->recording().isRecordingActive()) {
+    if (recordingOf(*model_).isRecordingActive()) {
         if (trayShown) {
             tray_->showMessage(QString::fromUtf8(stillRecordingTitle),
                                QString::fromUtf8(stillRecordingText));
         } else {
             // Without a tray the overlay is what is left of the app.
             recordingWithoutWindow_ = true;
-            if (!model_->navigation().overlay.get())
-                model_->navigation().showOverlay(OverlayMode::standard);
+            if (!navigationOf(*model_).overlay.get())
+                navigationOf(*model_).showOverlay(OverlayMode::standard);
         }
         return;
     }
@@ -661,12 +664,12 @@ void AppShell::mainWindowClosing() {
 
 void AppShell::requestQuit() {
     quitRequested_ = true;
-    model_->modelSetup().stopModelWork();
+    modelSetupOf(*model_).stopModelWork();
     if (setup_.requestQuit) setup_.requestQuit();
 }
 
 void AppShell::userQuit() {
-    if (!model_->modelSetup().modelWorkRunning()) {
+    if (!modelSetupOf(*model_).modelWorkRunning()) {
         requestQuit();
         return;
     }
@@ -705,12 +708,12 @@ void AppShell::liveStateChanged() {
     // (the overlay's Stop, the main window, another launch's
     // --stop-recording), its dot, clock and controls would show a recording
     // that is no more.
-    const bool live = model_->live().state() != LiveState::idle;
-    if (std::exchange(recordingWasLive_, live) && !live && model_->navigation().overlay.get())
-        model_->navigation().showOverlay(std::nullopt);
+    const bool live = liveOf(*model_).state() != LiveState::idle;
+    if (std::exchange(recordingWasLive_, live) && !live && navigationOf(*model_).overlay.get())
+        navigationOf(*model_).showOverlay(std::nullopt);
     // A recording that went on with no window to come back to ends in the
     // window again, showing what was recorded, unless the app is quitting.
-    if (model_->live().state() != LiveState::idle || !recordingWithoutWindow_) return;
+    if (liveOf(*model_).state() != LiveState::idle || !recordingWithoutWindow_) return;
     recordingWithoutWindow_ = false;
     if (!quitRequested_) showMainWindow();
 }
@@ -742,7 +745,7 @@ QQuickWindow* AppShell::createWindow(const char* file, QQmlComponent* content) {
 }
 
 void AppShell::overlayChanged() {
-    const auto mode = model_->navigation().overlay.get();
+    const auto mode = navigationOf(*model_).overlay.get();
     if (!mode) {
         closeOverlay();
         return;
@@ -802,7 +805,7 @@ void AppShell::installOverlayAnchor(QQuickWindow* window) {
     connect(root, &QQuickItem::widthChanged, view, fit);
     connect(root, &QQuickItem::heightChanged, view, fit);
     fit();
-    view->setServices(settings_, model_->environment().executor);
+    view->setServices(settings_, environmentOf(*model_).executor);
 }
 
 void AppShell::closeOverlay() {
@@ -814,7 +817,7 @@ void AppShell::closeOverlay() {
 
 void AppShell::updateTray() {
     if (!tray_) return;
-    tray_->setRecording(model_->live().state() != LiveState::idle);
+    tray_->setRecording(liveOf(*model_).state() != LiveState::idle);
 }
 
 void AppShell::updateTrayScheme() {
@@ -834,7 +837,7 @@ void AppShell::toggleTrayPanel(std::optional<QRect> at) {
         return;
     }
     const auto left = std::exchange(trayPanelLeftAt_, std::nullopt);
-    if (left && model_->environment().executor.now() - *left < sameClickSeconds) return;
+    if (left && environmentOf(*model_).executor.now() - *left < sameClickSeconds) return;
     openTrayPanel(at);
 }
 
@@ -851,7 +854,7 @@ void AppShell::closeTrayPanel() {
 
 void AppShell::trayPanelLeft() {
     if (!trayPanel_ || !trayPanel_->isVisible()) return;
-    trayPanelLeftAt_ = model_->environment().executor.now();
+    trayPanelLeftAt_ = environmentOf(*model_).executor.now();
     closeTrayPanel();
 }
 

@@ -9,7 +9,6 @@
 #include "Orvo/SingleInstance.h"
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
@@ -30,6 +29,10 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 class QIcon;
 class QQmlApplicationEngine;

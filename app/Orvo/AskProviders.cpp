@@ -124,7 +124,7 @@ AskNotes askNotes(const std::string& question, const std::optional<std::string>&
 AttachedText attachedContextDigest(std::shared_ptr<ModelRef> modelRef) {
     return [modelRef = std::move(modelRef)](const std::optional<std::string>& meetingID) {
         const auto model = modelRef->get();
-        return model ? model->context().attachedContextDigest(meetingID) : std::string();
+        return model ? contextOf(*model).attachedContextDigest(meetingID) : std::string();
     };
 }
 

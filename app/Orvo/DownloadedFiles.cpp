@@ -5,8 +5,10 @@
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <filesystem>
 #include <system_error>
@@ -22,7 +24,7 @@ using OrvoUI::Model::AppModelRecording;
 std::int64_t deleteSpeechModels(AppModel* model, OrvoUI::Model::Settings& settings,
                                 const std::map<std::string, std::string>& environment) {
     auto* capture =
-        model ? dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model->live()) : nullptr;
+        model ? dynamic_cast<OrvoCapture::CaptureLiveSession*>(&liveOf(*model)) : nullptr;
     // Loaded networks would keep the deleted files' memory and answer as
     // though the models were still there.
     if (capture && capture->warmup()) capture->warmup()->unload();
@@ -40,7 +42,7 @@ std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& se
                                     const TranslationReset& reset) {
     std::int64_t freed = 0;
     if (model) {
-        if (const auto storage = model->device().storage()) freed = storage->translationModelBytes;
+        if (const auto storage = deviceOf(*model).storage()) freed = storage->translationModelBytes;
     }
     // An engine left loaded would go on translating from deleted files.
     if (reset.clearActive) reset.clearActive();
@@ -55,7 +57,7 @@ std::int64_t deleteTranslationModel(AppModel* model, OrvoUI::Model::Settings& se
         if (reset.reconfigure)
             reset.reconfigure(*model);
         else
-            model->translation().setTranslationNeedsDownload();
+            translationOf(*model).setTranslationNeedsDownload();
     }
     return freed;
 }

@@ -6,7 +6,6 @@
 
 #include "Orvo/ModelRef.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Settings.h"
 

@@ -8,15 +8,22 @@
 #include "AudioCommon/DownloadContext.h"
 #include "OrvoCapture/CaptureLiveSession.h"
 
+#include "AudioCommon/AudioComposition.h"
 #include "Error/Error.h"
 #include "Error/ExceptionTypeName.h"
 #include "Log/Log.h"
 #include "OrvoBackend/Adapters/SummaryAssistantAdapter.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingCompositionFactory.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <filesystem>
 #include <string>
@@ -63,7 +70,7 @@ SummaryAssistant cannedSummaryAssistant(OrvoRuntime::MainExecutor& executor,
                SummaryAssistantRequest request) -> QCoro::Task<SummaryAssistantResult> {
         {
             const auto model = modelRef->get();
-            if (!model || !model->store().isAIAllowed(request.meetingID))
+            if (!model || !storeOf(*model).isAIAllowed(request.meetingID))
                 throw AIServiceError::aiOff();
         }
         co_await executor.sleep(0.2);
@@ -95,14 +102,14 @@ QCoro::Task<void> sampleSpeechDownload(OrvoRuntime::MainExecutor& executor,
                                        std::shared_ptr<SampleDeviceStatus> device,
                                        std::shared_ptr<ModelRef> modelRef) {
     if (const auto model = modelRef->get())
-        model->modelSetup().reportSetup(ModelSetup::downloading(
+        modelSetupOf(*model).reportSetup(ModelSetup::downloading(
             DownloadProgress{.fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
     try {
         co_await executor.sleep(0.6);
     } catch (const platform::CancellationError&) {
     }
     device->setSpeechFilesPresent(true);
-    if (const auto model = modelRef->get()) model->modelSetup().reportSetup(ModelSetup::idle());
+    if (const auto model = modelRef->get()) modelSetupOf(*model).reportSetup(ModelSetup::idle());
 }
 
 }  // namespace
@@ -110,17 +117,17 @@ QCoro::Task<void> sampleSpeechDownload(OrvoRuntime::MainExecutor& executor,
 void sampleDeviceHooks(OrvoRuntime::MainExecutor& executor, AppModel& model,
                        const std::shared_ptr<SampleDeviceStatus>& device,
                        const std::shared_ptr<ModelRef>& modelRef) {
-    model.recording().deleteDownloadedFiles = [device,
-                                               modelRef](AppModelRecording::DownloadedFiles kind) {
+    recordingOf(model).deleteDownloadedFiles = [device,
+                                                modelRef](AppModelRecording::DownloadedFiles kind) {
         if (kind == AppModelRecording::DownloadedFiles::speech) {
             device->setSpeechFilesPresent(false);
             return SampleDeviceStatus::speechModelBytes;
         }
         device->setTranslationFilesPresent(false);
-        if (const auto model = modelRef->get()) model->translation().setTranslationNeedsDownload();
+        if (const auto model = modelRef->get()) translationOf(*model).setTranslationNeedsDownload();
         return SampleDeviceStatus::translationModelBytes;
     };
-    model.hooks.onDownloadSpeechFiles = [&executor, device, modelRef] {
+    hooksOf(model).onDownloadSpeechFiles = [&executor, device, modelRef] {
         OrvoRuntime::spawn(sampleSpeechDownload(executor, device, modelRef),
                            "sample speech download");
     };
@@ -143,7 +150,7 @@ std::string sentenceOf(const std::exception& error) {
 using SpeechItems = std::vector<SpeechModelItem>;
 
 void publishSources(const std::shared_ptr<ModelRef>& modelRef, SpeechModelSources sources) {
-    if (const auto model = modelRef->get()) model->modelSetup().reportSources(std::move(sources));
+    if (const auto model = modelRef->get()) modelSetupOf(*model).reportSources(std::move(sources));
 }
 
 // What a cancelled run leaves on show: nothing is working any more.
@@ -168,9 +175,9 @@ ModelSetup overallProgress(const SpeechModelSources& sources) {
 }
 
 void modelsArrived(AppModel& model) {
-    if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model.live()))
+    if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&liveOf(model)))
         capture->installedModelsChanged();
-    model.device().refresh();
+    deviceOf(model).refresh();
 }
 
 QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
@@ -194,13 +201,13 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
         executor->post([modelRef, index, item, what = converted.at(index)] {
             const auto model = modelRef->get();
             if (!model) return;
-            auto sources = model->modelSetup().speechModelSources.get();
+            auto sources = modelSetupOf(*model).speechModelSources.get();
             if (index >= sources.items.size()) return;
             sources.items[index] = item;
             sources.activity = item.converted ? SpeechModelSources::Activity::converting
                                               : SpeechModelSources::Activity::importing;
             sources.converting = item.converted ? what : std::string();
-            model->modelSetup().reportSources(std::move(sources));
+            modelSetupOf(*model).reportSources(std::move(sources));
         });
     };
     std::function<SpeechItems()> work = [folder, entries = std::move(entries), cache = setup.cache,
@@ -214,8 +221,8 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
     } catch (const std::exception& error) {
         publishSources(setup.modelRef, done);
         if (const auto model = setup.modelRef->get())
-            model->toasts().showFailureToast("Couldn\u2019t use the models in that folder: " +
-                                             sentenceOf(error));
+            toastsOf(*model).showFailureToast("Couldn\u2019t use the models in that folder: " +
+                                              sentenceOf(error));
         co_return;
     }
     const bool installed = std::any_of(done.items.begin(), done.items.end(), [](const auto& item) {
@@ -240,17 +247,17 @@ QCoro::Task<void> hubTokenTask(SpeechSourceSetup setup, std::optional<std::strin
         co_await setup.executor->runInBackground(std::move(work));
     } catch (const std::exception& error) {
         if (const auto model = setup.modelRef->get())
-            model->toasts().showFailureToast(std::string(keep
-                                                             ? "Couldn\u2019t keep the token: "
-                                                             : "Couldn\u2019t forget the token: ") +
-                                             sentenceOf(error));
+            toastsOf(*model).showFailureToast(
+                std::string(keep ? "Couldn\u2019t keep the token: "
+                                 : "Couldn\u2019t forget the token: ") +
+                sentenceOf(error));
         co_return;
     }
     HubToken::setKept(*setup.settings, keep);
     if (const auto model = setup.modelRef->get()) {
-        SpeechModelHubAccess access = model->modelSetup().speechModelHubAccess.get();
+        SpeechModelHubAccess access = modelSetupOf(*model).speechModelHubAccess.get();
         access.tokenStored = keep;
-        model->modelSetup().reportHubAccess(access);
+        modelSetupOf(*model).reportHubAccess(access);
     }
 }
 
@@ -263,12 +270,12 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
         {
             const auto model = setup.modelRef->get();
             if (!model) co_return std::nullopt;
-            wanted = SpeechModelSource::wanted(model->settings().captureFrontEnd());
+            wanted = SpeechModelSource::wanted(settingsOf(*model).captureFrontEnd());
             SpeechModelSources shown;
             shown.activity = SpeechModelSources::Activity::measuring;
             for (const auto& entry : wanted)
                 shown.items.push_back(SpeechModelSource::itemFor(entry));
-            model->modelSetup().reportSources(std::move(shown));
+            modelSetupOf(*model).reportSources(std::move(shown));
         }
         const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
         const bool tokenKept = HubToken::isKept(*setup.settings);
@@ -298,14 +305,14 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             done = co_await executor->runInBackground(std::move(work), stop);
         } catch (const platform::CancellationError&) {
             if (const auto model = setup.modelRef->get())
-                model->modelSetup().reportSources(
-                    stopped(model->modelSetup().speechModelSources.get()));
+                modelSetupOf(*model).reportSources(
+                    stopped(modelSetupOf(*model).speechModelSources.get()));
             co_return std::nullopt;
         } catch (const std::exception& error) {
             if (const auto model = setup.modelRef->get()) {
-                auto sources = model->modelSetup().speechModelSources.get();
+                auto sources = modelSetupOf(*model).speechModelSources.get();
                 sources.activity = SpeechModelSources::Activity::idle;
-                model->modelSetup().reportSources(std::move(sources));
+                modelSetupOf(*model).reportSources(std::move(sources));
             }
             speechLog().error("speech model download failed: {}",
                               platform::pub(platform::exceptionTypeName(error)));
@@ -323,7 +330,7 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
 }
 
 void installSpeechImportHook(AppModel& model, SpeechSourceSetup setup) {
-    model.hooks.onImportSpeechModels = [setup](const std::string& folder) {
+    hooksOf(model).onImportSpeechModels = [setup](const std::string& folder) {
         OrvoRuntime::spawn(importTask(setup, folder), "speech model import");
     };
 }
@@ -332,9 +339,9 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
     using SpeechModelSource::Repositories;
     const Repositories defaults = Repositories::defaults();
     const Repositories stored = Repositories::fromSettings(*settings);
-    model.modelSetup().speechModelRepositoryDefaults = {defaults.host, defaults.owner};
-    model.modelSetup().reportRepository({stored.host, stored.owner});
-    model.hooks.onSpeechModelRepositoryChange =
+    modelSetupOf(model).speechModelRepositoryDefaults = {defaults.host, defaults.owner};
+    modelSetupOf(model).reportRepository({stored.host, stored.owner});
+    hooksOf(model).onSpeechModelRepositoryChange =
         [settings = std::move(settings),
          defaults](const SpeechModelRepository& typed) -> std::optional<std::string> {
         const Repositories wanted{typed.host, typed.owner};
@@ -359,12 +366,12 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
 void installHubAccessHooks(AppModel& model, SpeechSourceSetup setup) {
     const auto environment = AudioCommon::HuggingFaceDownloader::hubToken();
     const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);
-    model.modelSetup().reportHubAccess({HubToken::isKept(*setup.settings), environment.has_value(),
-                                        HubToken::isTrusted(*setup.settings, repositories.host)});
-    model.hooks.onHubTokenChange = [setup](std::optional<std::string> token) {
+    modelSetupOf(model).reportHubAccess({HubToken::isKept(*setup.settings), environment.has_value(),
+                                         HubToken::isTrusted(*setup.settings, repositories.host)});
+    hooksOf(model).onHubTokenChange = [setup](std::optional<std::string> token) {
         OrvoRuntime::spawn(hubTokenTask(setup, std::move(token)), "hub token");
     };
-    model.hooks.onMirrorTrustChange = [settings = setup.settings](bool trusted) {
+    hooksOf(model).onMirrorTrustChange = [settings = setup.settings](bool trusted) {
         const auto repositories = SpeechModelSource::Repositories::fromSettings(*settings);
         HubToken::setTrusted(*settings, repositories.host, trusted);
     };

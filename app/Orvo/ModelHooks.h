@@ -11,9 +11,10 @@
 
 #include "OrvoBackend/Adapters/BackendServices.h"
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include "Http/Client.h"

@@ -4,9 +4,11 @@
 // exists. Hooks hold the box, never the model, and read it on every call, so
 // none of them keeps the model alive.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
-
 #include <memory>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace Orvo {
 

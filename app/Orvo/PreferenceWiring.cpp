@@ -6,9 +6,12 @@
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
@@ -65,29 +68,29 @@ Row booleanRow(Write write, std::function<void(bool)> AppModelHooks::*hook, std:
                 std::invoke(write, model, ui ? *uiValue : booleanOr(settings, key, fallback));
             },
             [=](AppModel& model, const std::shared_ptr<Settings>& settings) {
-                model.hooks.*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
+                hooksOf(model).*hook = [settings, key](bool on) { settings->setBoolean(key, on); };
             }};
 }
 
 void keepTranslationPreferences(AppModel& model, const std::shared_ptr<Settings>& settings) {
-    model.hooks.onTranslationPreferencesChange = [settings, weak = model.weak_from_this()] {
+    hooksOf(model).onTranslationPreferencesChange = [settings, weak = weakOf(model)] {
         const auto model = weak.lock();
         if (!model) return;
-        settings->setBoolean(AppModelAsk::suggestAnswersKey, model->ask().suggestAnswers.get());
-        settings->setBoolean(AppModelAsk::agentEnabledKey, model->ask().agentEnabled.get());
+        settings->setBoolean(AppModelAsk::suggestAnswersKey, askOf(*model).suggestAnswers.get());
+        settings->setBoolean(AppModelAsk::agentEnabledKey, askOf(*model).agentEnabled.get());
         settings->setBoolean(AppModelTranslation::autoTranslateKey,
-                             model->translation().autoTranslateTranscript.get());
+                             translationOf(*model).autoTranslateTranscript.get());
         settings->setString(AppModelTranslation::translationDisplayKey,
-                            platform::rawValue(model->translation().translationDisplayMode.get()));
+                            platform::rawValue(translationOf(*model).translationDisplayMode.get()));
         settings->setString(AppModelTranslation::translationDestinationKey,
-                            platform::rawValue(model->translation().translationDestination.get()));
+                            platform::rawValue(translationOf(*model).translationDestination.get()));
         std::vector<std::string> languages;
-        for (const auto destination : model->translation().enabledTranslationLanguages.get())
+        for (const auto destination : translationOf(*model).enabledTranslationLanguages.get())
             languages.emplace_back(platform::rawValue(destination));
         std::sort(languages.begin(), languages.end());
         settings->setStringArray(AppModelTranslation::enabledTranslationLanguagesKey, languages);
         settings->setBoolean(AppModelTranslation::refineParagraphsKey,
-                             model->translation().refineParagraphTranslations.get());
+                             translationOf(*model).refineParagraphTranslations.get());
     };
 }
 
@@ -95,39 +98,39 @@ void keepTranslationPreferences(AppModel& model, const std::shared_ptr<Settings>
 std::vector<Row> captureRows() {
     return {
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.settings().setCaptureSources(ui ? CaptureSources::both()
-                                                   : CaptureSources::saved(settings));
+             settingsOf(model).setCaptureSources(ui ? CaptureSources::both()
+                                                    : CaptureSources::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onCaptureSourcesChange = [settings](const CaptureSources& sources) {
+             hooksOf(model).onCaptureSourcesChange = [settings](const CaptureSources& sources) {
                  sources.save(*settings);
              };
          }},
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.settings().setAllowedLanguages(ui ? defaultAllowedSpokenLanguages()
-                                                     : savedAllowedSpokenLanguages(settings));
+             settingsOf(model).setAllowedLanguages(ui ? defaultAllowedSpokenLanguages()
+                                                      : savedAllowedSpokenLanguages(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onAllowedLanguagesChange =
+             hooksOf(model).onAllowedLanguagesChange =
                  [settings](const std::set<SpokenLanguage>& allowed) {
                      saveAllowedSpokenLanguages(allowed, *settings);
                  };
          }},
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.settings().setKeepSpeechModelsLoaded(
+             settingsOf(model).setKeepSpeechModelsLoaded(
                  ui || SpeechModelState::savedKeepLoaded(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onKeepSpeechModelsLoadedChange = [settings](bool keep) {
+             hooksOf(model).onKeepSpeechModelsLoadedChange = [settings](bool keep) {
                  settings->setBoolean(SpeechModelState::keepLoadedKey, keep);
              };
          }},
         {[](AppModel& model, Settings& settings, bool ui) {
-             model.settings().setCaptureFrontEnd(ui ? CaptureFrontEnd::standard()
-                                                    : CaptureFrontEnd::saved(settings));
+             settingsOf(model).setCaptureFrontEnd(ui ? CaptureFrontEnd::standard()
+                                                     : CaptureFrontEnd::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onCaptureFrontEndChange = [settings](const CaptureFrontEnd& frontEnd) {
+             hooksOf(model).onCaptureFrontEndChange = [settings](const CaptureFrontEnd& frontEnd) {
                  frontEnd.save(*settings);
              };
          }},
@@ -138,55 +141,54 @@ std::vector<Row> captureRows() {
 std::vector<Row> layoutRows() {
     return {
         booleanRow(
-            [](AppModel& model, bool expanded) { model.navigation().expandWorkspaces(expanded); },
+            [](AppModel& model, bool expanded) { navigationOf(model).expandWorkspaces(expanded); },
             &AppModelHooks::onWorkspaceExpandedChange, AppModelNavigation::workspaceExpandedKey,
             true, std::nullopt),
         {[](AppModel& model, Settings& settings, bool) {
-             model.summaries().showSummaryAs(
+             summariesOf(model).showSummaryAs(
                  settings.string(AppModelSummaries::summaryViewModeKey) == "document"
                      ? SummaryViewMode::document
                      : SummaryViewMode::overview);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onSummaryViewModeChange = [settings](SummaryViewMode mode) {
+             hooksOf(model).onSummaryViewModeChange = [settings](SummaryViewMode mode) {
                  settings->setString(AppModelSummaries::summaryViewModeKey,
                                      platform::rawValue(mode));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.summaries().layWebSummaryOut(rawValueOr(
+             summariesOf(model).layWebSummaryOut(rawValueOr(
                  settings, AppModelSummaries::webSummaryLayoutKey, WebSummaryLayout::report));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onWebSummaryLayoutChange = [settings](WebSummaryLayout layout) {
+             hooksOf(model).onWebSummaryLayoutChange = [settings](WebSummaryLayout layout) {
                  settings->setString(AppModelSummaries::webSummaryLayoutKey,
                                      platform::rawValue(layout));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.navigation().showMeetingsAs(
+             navigationOf(model).showMeetingsAs(
                  storedMeetingsLayout(settings.string(AppModelNavigation::meetingsLayoutKey)));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
+             hooksOf(model).onMeetingsLayoutChange = [settings](MeetingsLayout layout) {
                  settings->setString(AppModelNavigation::meetingsLayoutKey,
                                      platform::rawValue(layout));
              };
          }},
         {[](AppModel& model, Settings& settings, bool) {
-             model.workspaces().restoreSidebarOutline(SidebarOutlineState::saved(settings));
+             workspacesOf(model).restoreSidebarOutline(SidebarOutlineState::saved(settings));
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onSidebarOutlineChange = [settings](const SidebarOutlineState& outline) {
-                 outline.save(*settings);
-             };
+             hooksOf(model).onSidebarOutlineChange =
+                 [settings](const SidebarOutlineState& outline) { outline.save(*settings); };
          }},
         {[](AppModel& model, Settings& settings, bool) {
              const double scale = settings.number(AppModelLayout::uiScaleKey).value_or(0);
-             model.layout().scaleUI(scale > 0 ? scale : 1.0);
+             layoutOf(model).scaleUI(scale > 0 ? scale : 1.0);
          },
          [](AppModel& model, const std::shared_ptr<Settings>& settings) {
-             model.hooks.onUIScaleChange = [settings](double scale) {
+             hooksOf(model).onUIScaleChange = [settings](double scale) {
                  settings->setNumber(AppModelLayout::uiScaleKey, scale);
              };
          }},
@@ -195,22 +197,22 @@ std::vector<Row> layoutRows() {
 
 void loadTranslationPreferences(AppModel& model, Settings& settings, bool ui) {
     // Answer suggestions keep the user's choice in UI tests too.
-    model.ask().offerSuggestedAnswers(booleanOr(settings, AppModelAsk::suggestAnswersKey, true));
+    askOf(model).offerSuggestedAnswers(booleanOr(settings, AppModelAsk::suggestAnswersKey, true));
     if (ui) {
-        model.ask().enableAgent(false);
-        model.translation().translateTranscriptAutomatically(false);
-        model.translation().showTranslations(TranslationDisplayMode::sideBySide);
-        model.translation().refineParagraphs(false);
+        askOf(model).enableAgent(false);
+        translationOf(model).translateTranscriptAutomatically(false);
+        translationOf(model).showTranslations(TranslationDisplayMode::sideBySide);
+        translationOf(model).refineParagraphs(false);
         return;
     }
-    model.ask().enableAgent(booleanOr(settings, AppModelAsk::agentEnabledKey, false));
-    model.translation().translateTranscriptAutomatically(
+    askOf(model).enableAgent(booleanOr(settings, AppModelAsk::agentEnabledKey, false));
+    translationOf(model).translateTranscriptAutomatically(
         booleanOr(settings, AppModelTranslation::autoTranslateKey, false));
     const auto display = settings.string(AppModelTranslation::translationDisplayKey);
-    model.translation().showTranslations(
+    translationOf(model).showTranslations(
         (display ? translationDisplayModeFromSaved(*display) : std::nullopt)
             .value_or(TranslationDisplayMode::sideBySide));
-    model.translation().refineParagraphs(
+    translationOf(model).refineParagraphs(
         booleanOr(settings, AppModelTranslation::refineParagraphsKey, false));
 }
 
@@ -222,11 +224,11 @@ void loadTranslationTargets(AppModel& model, const Settings& settings) {
             if (const auto destination = platform::fromRawValue<TranslationDestination>(code))
                 enabled.insert(*destination);
         }
-        if (!enabled.empty()) model.translation().offerTranslationLanguages(std::move(enabled));
+        if (!enabled.empty()) translationOf(model).offerTranslationLanguages(std::move(enabled));
     }
-    model.translation().translateInto(rawValueOr(settings,
-                                                 AppModelTranslation::translationDestinationKey,
-                                                 TranslationDestination::vietnamese));
+    translationOf(model).translateInto(rawValueOr(settings,
+                                                  AppModelTranslation::translationDestinationKey,
+                                                  TranslationDestination::vietnamese));
 }
 
 QCoro::Task<void> launchCleanUp(OrvoRuntime::MainExecutor& executor,
@@ -269,20 +271,20 @@ void applyCapturePreferences(AppModel& model, std::shared_ptr<Settings> settings
     for (const auto& row : capture) row.load(model, stored, uiTesting);
 
     const Row paragraphs = booleanRow(
-        [](AppModel& model, bool group) { model.settings().groupParagraphs(group); },
+        [](AppModel& model, bool group) { settingsOf(model).groupParagraphs(group); },
         &AppModelHooks::onGroupParagraphsChange, AppModelSettings::groupParagraphsKey, true, true);
     const Row citations =
-        booleanRow([](AppModel& model, bool shown) { model.summaries().showCitations(shown); },
+        booleanRow([](AppModel& model, bool shown) { summariesOf(model).showCitations(shown); },
                    &AppModelHooks::onShowWebCitationsChange, AppModelSummaries::showWebCitationsKey,
                    false, false);
     paragraphs.load(model, stored, uiTesting);
     citations.load(model, stored, uiTesting);
     loadTranslationPreferences(model, stored, uiTesting);
     if (!uiTesting) {
-        model.limitModelResidency(
-            ModelResidency{.budget = savedModelMemoryBudget(stored),
-                           .physicalMemory = model.environment().physicalMemory});
-        model.hooks.onResidencyChange = [settings](const ModelResidency& residency) {
+        limitModelResidency(model,
+                            ModelResidency{.budget = savedModelMemoryBudget(stored),
+                                           .physicalMemory = environmentOf(model).physicalMemory});
+        hooksOf(model).onResidencyChange = [settings](const ModelResidency& residency) {
             saveModelMemoryBudget(residency.budget, *settings);
         };
     }
@@ -305,15 +307,15 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
                                    : std::function<void(std::function<void()>)>(
                                          [](std::function<void()> work) { work(); });
     if (setup.uiTesting) {
-        model.housekeeping().keepAudio(AudioRetention::forever_);
+        housekeepingOf(model).keepAudio(AudioRetention::forever_);
     } else {
-        model.housekeeping().keepAudio(savedAudioRetention(*settings));
-        model.hooks.onAudioRetentionChange = [settings](AudioRetention retention) {
+        housekeepingOf(model).keepAudio(savedAudioRetention(*settings));
+        hooksOf(model).onAudioRetentionChange = [settings](AudioRetention retention) {
             saveAudioRetention(retention, *settings);
         };
     }
     if (setup.dataFolder) {
-        model.hooks.cleanUpModels = [folder = *setup.dataFolder] {
+        hooksOf(model).cleanUpModels = [folder = *setup.dataFolder] {
             return removeModelDownloads(folder, true);
         };
         if (!setup.uiTesting) {
@@ -325,8 +327,8 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
         }
     }
     if (!setup.store) return;
-    model.hooks.cleanUpAudio = [weak = std::weak_ptr<OrvoStore::OrvoStore>(setup.store)](
-                                   std::int64_t keptDays) -> std::int64_t {
+    hooksOf(model).cleanUpAudio = [weak = std::weak_ptr<OrvoStore::OrvoStore>(setup.store)](
+                                      std::int64_t keptDays) -> std::int64_t {
         const auto store = weak.lock();
         if (!store) return 0;
         return store->expireAudio(store->now() - static_cast<double>(keptDays) * 86400).meetings;
@@ -334,7 +336,7 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
     // The days are the model's now, read before the pass leaves the thread;
     // the pass holds the library weakly until it starts.
     later([&executor, library = std::weak_ptr<OrvoStore::OrvoStore>(setup.store),
-           keptDays = days(model.housekeeping().audioRetention.get())] {
+           keptDays = days(housekeepingOf(model).audioRetention.get())] {
         if (const auto store = library.lock())
             OrvoRuntime::spawn(retentionPass(executor, store, keptDays), "audio retention");
     });

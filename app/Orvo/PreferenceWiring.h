@@ -14,7 +14,6 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoStore/OrvoStore.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <cstdint>
@@ -24,6 +23,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace Orvo {
 

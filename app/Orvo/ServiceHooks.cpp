@@ -40,7 +40,7 @@ std::function<bool()> suggestsAnswers(std::shared_ptr<ModelRef> modelRef) {
     // Until the model is there, answers come with their suggestion.
     return [modelRef = std::move(modelRef)] {
         const auto model = modelRef->get();
-        return !model || model->ask().suggestAnswers.get();
+        return !model || askOf(*model).suggestAnswers.get();
     };
 }
 
@@ -121,8 +121,8 @@ LiveSummarizerFactory captureSummarizers(std::shared_ptr<BackendServices> backen
         summarizer->onReport = [modelRef,
                                 meetingID](const OrvoBackend::Adapters::LiveSummaryReport& report) {
             if (const auto model = modelRef->get())
-                model->analytics().trackLiveSummary(report.state, report.failure, report.seconds,
-                                                    meetingID);
+                analyticsOf(*model).trackLiveSummary(report.state, report.failure, report.seconds,
+                                                     meetingID);
         };
         return summarizer;
     };

@@ -4,9 +4,13 @@
 #include "OrvoAnalytics/AnalyticsEvent.h"
 #include "OrvoBackend/Adapters/BackendServices.h"
 #include "OrvoCapture/CaptureLiveSession.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 
 #include <cstdlib>
 #include <utility>
@@ -115,13 +119,13 @@ QCoro::Task<void> translationInstall(InstallSetup setup, std::stop_token stop) {
     auto progress = postedReports(*setup.executor, setup.modelRef,
                                   [](AppModel& model, const ModelSetup& report) {
                                       if (auto state = translationProgress(report))
-                                          model.translation().reportEngine(std::move(*state));
+                                          translationOf(model).reportEngine(std::move(*state));
                                   });
     const auto result = co_await setup.ensureTranslation(std::move(progress), stop);
     const auto model = setup.modelRef->get();
     if (!model) co_return;
     if (stop.stop_requested()) {
-        model->translation().reportEngine(TranslationEngineState::needsDownload());
+        translationOf(*model).reportEngine(TranslationEngineState::needsDownload());
         co_return;
     }
     const auto reconfigure = [&] {
@@ -131,12 +135,12 @@ QCoro::Task<void> translationInstall(InstallSetup setup, std::stop_token stop) {
         reconfigure();
     } else if (result == false) {
         reconfigure();
-        model->translation().reportEngine(
+        translationOf(*model).reportEngine(
             TranslationEngineState::failed(std::string(translationDownloadFailed)));
     } else if (setup.translationInstalled && setup.translationInstalled()) {
         reconfigure();
     } else {
-        model->translation().reportEngine(
+        translationOf(*model).reportEngine(
             TranslationEngineState::failed(std::string(translationNeedsSignIn)));
     }
 }
@@ -183,8 +187,8 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
     {
         const auto model = setup.modelRef->get();
         if (!model) co_return;
-        model->modelSetup().reportSetup(ModelSetup::starting());
-        model->device().refresh();
+        modelSetupOf(*model).reportSetup(ModelSetup::starting());
+        deviceOf(*model).refresh();
     }
     // A report posted before the install ended may reach the model after
     // its ending: it would put back a running step (say "Finishing…") over
@@ -192,35 +196,35 @@ QCoro::Task<void> installModels(InstallSetup setup, std::stop_token stop) {
     auto reporting = std::make_shared<bool>(true);
     auto progress = postedReports(*setup.executor, setup.modelRef,
                                   [reporting](AppModel& model, const ModelSetup& report) {
-                                      if (*reporting) model.modelSetup().reportSetup(report);
+                                      if (*reporting) modelSetupOf(model).reportSetup(report);
                                   });
     const auto result = co_await setup.ensureSpeech(std::move(progress), stop);
     *reporting = false;
     const auto model = setup.modelRef->get();
     if (!model) co_return;
     if (stop.stop_requested()) {
-        model->modelSetup().reportSetup(ModelSetup::idle());
+        modelSetupOf(*model).reportSetup(ModelSetup::idle());
         co_return;
     }
     using Outcome = OrvoAnalytics::AnalyticsEvent::DownloadOutcome;
     if (result == true) {
         track(setup, Outcome::ok);
-        if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&model->live()))
+        if (auto* capture = dynamic_cast<OrvoCapture::CaptureLiveSession*>(&liveOf(*model)))
             capture->installedModelsChanged();
-        model->device().refresh();
-        model->modelSetup().reportSetup(ModelSetup::idle());
+        deviceOf(*model).refresh();
+        modelSetupOf(*model).reportSetup(ModelSetup::idle());
     } else if (result == false) {
         track(setup, Outcome::failed);
-        model->device().refresh();
-        model->modelSetup().reportSetup(
-            ModelSetup::failed(speechFailureText(model->modelSetup().speechModelSources.get())));
+        deviceOf(*model).refresh();
+        modelSetupOf(*model).reportSetup(
+            ModelSetup::failed(speechFailureText(modelSetupOf(*model).speechModelSources.get())));
     } else {
-        model->device().refresh();
-        const auto speech = model->device().speechModels();
-        if (!model->account().isSignedIn() || !speech || speech->isReady())
-            model->modelSetup().reportSetup(ModelSetup::idle());
+        deviceOf(*model).refresh();
+        const auto speech = deviceOf(*model).speechModels();
+        if (!accountOf(*model).isSignedIn() || !speech || speech->isReady())
+            modelSetupOf(*model).reportSetup(ModelSetup::idle());
         else
-            model->modelSetup().reportSetup(ModelSetup::failed(std::string(speechDownloadFailed)));
+            modelSetupOf(*model).reportSetup(ModelSetup::failed(std::string(speechDownloadFailed)));
     }
     if (setup.reconfigureTranslation) setup.reconfigureTranslation(*model);
 }
@@ -232,9 +236,9 @@ QCoro::Task<void> readinessWatch(OrvoRuntime::MainExecutor& executor,
         {
             const auto model = modelRef->get();
             if (!model) co_return;
-            const auto speech = model->device().speechModels();
-            if (speech && speech->isReady()) model->modelSetup().markModelsSetupDone(false);
-            device = &model->device();
+            const auto speech = deviceOf(*model).speechModels();
+            if (speech && speech->isReady()) modelSetupOf(*model).markModelsSetupDone(false);
+            device = &deviceOf(*model);
         }
         // The model is not held while waiting; its device going ends the
         // wait.
@@ -250,8 +254,8 @@ QCoro::Task<void> modelInstallTask(InstallSetup setup, std::stop_token stop) {
     {
         const auto model = setup.modelRef->get();
         if (!model) co_return;
-        signedIn = model->account().isSignedIn();
-        install = signedIn && !model->modelSetup().modelsSetupDone.get();
+        signedIn = accountOf(*model).isSignedIn();
+        install = signedIn && !modelSetupOf(*model).modelsSetupDone.get();
     }
     while (true) {
         if (install) co_await gatedInstall(setup, stop);
@@ -259,15 +263,15 @@ QCoro::Task<void> modelInstallTask(InstallSetup setup, std::stop_token stop) {
         {
             const auto model = setup.modelRef->get();
             if (!model) co_return;
-            account = &model->account();
+            account = &accountOf(*model);
         }
         auto changed = nextChange(*setup.executor, *account, AccountService::Topic::state, stop);
         if (!co_await std::move(changed)) co_return;
         const auto model = setup.modelRef->get();
         if (!model) co_return;
-        const bool now = model->account().isSignedIn();
+        const bool now = accountOf(*model).isSignedIn();
         const bool was = std::exchange(signedIn, now);
-        install = !was && now && !model->modelSetup().modelsSetupDone.get();
+        install = !was && now && !modelSetupOf(*model).modelsSetupDone.get();
     }
 }
 
@@ -279,22 +283,22 @@ void installSpeechDownloadHooks(AppModel& model, InstallSetup setup) {
             return boxedSpeechInstall(setup, std::move(running));
         },
         "speech model download");
-    model.hooks.onDownloadSpeechFiles = download;
-    model.hooks.onRetryModelDownload = download;
-    model.hooks.onCancelSpeechDownload = [box] {
+    hooksOf(model).onDownloadSpeechFiles = download;
+    hooksOf(model).onRetryModelDownload = download;
+    hooksOf(model).onCancelSpeechDownload = [box] {
         if (box->running) box->stop.request_stop();
     };
 }
 
 void installTranslationDownloadHooks(AppModel& model, InstallSetup setup) {
     auto box = std::make_shared<DownloadBox>();
-    model.hooks.onDownloadTranslator = boxed(
+    hooksOf(model).onDownloadTranslator = boxed(
         box,
         [setup](std::shared_ptr<DownloadBox> running) {
             return boxedTranslationInstall(setup, std::move(running));
         },
         "translation model download");
-    model.hooks.onCancelTranslationDownload = [box] {
+    hooksOf(model).onCancelTranslationDownload = [box] {
         if (box->running) box->stop.request_stop();
     };
 }

@@ -11,7 +11,6 @@
 
 #include "OrvoAnalytics/AnalyticsSink.h"
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
 

@@ -1,6 +1,7 @@
 #include "Orvo/TestHooks.h"
 
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 
@@ -46,7 +47,7 @@ std::optional<std::int64_t> decimalInteger(std::string_view text) {
 void applyUITestHooks(AppModel& model, const std::shared_ptr<MeetingStore>& store,
                       const std::map<std::string, std::string>& environment, bool built) {
     if (!built) return;
-    if (variable(environment, "ORVO_UITEST_AGENT") == "1") model.ask().enableAgent(true);
+    if (variable(environment, "ORVO_UITEST_AGENT") == "1") askOf(model).enableAgent(true);
     auto* sample = dynamic_cast<SampleMeetingStore*>(store.get());
     if (!sample) return;
     if (const auto delay = variable(environment, "ORVO_UITEST_WEB_SUMMARY_MS")) {
@@ -61,9 +62,9 @@ void applyUITestHooks(AppModel& model, const std::shared_ptr<MeetingStore>& stor
 void applyEndToEndHooks(AppModel& model, const std::map<std::string, std::string>& environment,
                         bool built) {
     if (!built || variable(environment, "ORVO_UITEST_AGENT") != "1") return;
-    model.ask().enableAgent(true);
+    askOf(model).enableAgent(true);
     const auto root = variable(environment, "ORVO_UITEST_AGENT_ROOT");
-    if (root && root->starts_with('/')) model.agent().setRoots({std::filesystem::path(*root)});
+    if (root && root->starts_with('/')) agentOf(model).setRoots({std::filesystem::path(*root)});
 }
 
 }  // namespace Orvo

@@ -6,7 +6,6 @@
 // `built` false and ignores every one of them, as it ignores the end-to-end
 // run's automatic sign-in.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <cstdint>
@@ -15,6 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace Orvo {
 

@@ -2,8 +2,13 @@
 
 #include "Orvo/InProcessTranslator.h"
 #include "Orvo/LocalM2M100Translator.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/ContextDiscovery.h"
 #include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <cassert>
 #include <charconv>
@@ -163,10 +168,10 @@ QCoro::Task<void> simulatedDownload(OrvoRuntime::MainExecutor& executor,
     }
     const auto model = weakModel.lock();
     if (!model) co_return;
-    model->translation().setTranslateTexts(std::move(kept));
-    if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&model->device()))
+    translationOf(*model).setTranslateTexts(std::move(kept));
+    if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&deviceOf(*model)))
         sample->setTranslationFilesPresent(true);
-    model->translation().reportEngine(TranslationEngineState::ready());
+    translationOf(*model).reportEngine(TranslationEngineState::ready());
 }
 
 }  // namespace
@@ -290,18 +295,18 @@ void TranslationWiring::configureTranslation(AppModel& model, const Environment&
     // The engine and hooks of an earlier configuration stay as they are;
     // both setters below detach the model's engine themselves.
     if (deliveryPending)
-        model.translation().reportEngine(TranslationEngineState::loading());
+        translationOf(model).reportEngine(TranslationEngineState::loading());
     else if (canDownloadTranslation_)
-        model.translation().setTranslationNeedsDownload();
+        translationOf(model).setTranslationNeedsDownload();
     else
-        model.translation().setTranslationUnavailable(std::string(notInstalledMessage));
+        translationOf(model).setTranslationUnavailable(std::string(notInstalledMessage));
 }
 
 void TranslationWiring::configureEngine(AppModel& model,
                                         std::shared_ptr<LocalTranslationEngine> engine,
                                         const Environment& environment) {
     setActiveTranslator(engine);
-    const std::weak_ptr<AppModel> weakModel = model.weak_from_this();
+    const std::weak_ptr<AppModel> weakModel = weakOf(model);
     const std::weak_ptr<LocalTranslationEngine> weakEngine = engine;
     const std::weak_ptr<Shared> weakShared = shared_;
 
@@ -317,15 +322,15 @@ void TranslationWiring::configureEngine(AppModel& model,
                     const auto shared = weakShared.lock();
                     if (!reporting || !shared || shared->active != reporting) return;
                     if (const auto model = weakModel.lock())
-                        model->translation().reportEngine(engineState(state));
+                        translationOf(*model).reportEngine(engineState(state));
                 });
             });
         const auto model = weakModel.lock();
-        if (model && model->translation().autoTranslateTranscript.get())
+        if (model && translationOf(*model).autoTranslateTranscript.get())
             OrvoRuntime::spawn(prepareQuietly(engine), "translation prepare");
     });
 
-    model.translations().setWarmUp(
+    translationsOf(model).setWarmUp(
         [engine] { OrvoRuntime::spawn(prepareQuietly(engine), "translation warm-up"); });
 
     // An explicit ORVO_TRANSLATION_BITS chose the engine's bits already.
@@ -335,18 +340,18 @@ void TranslationWiring::configureEngine(AppModel& model,
         });
     }
 
-    model.translation().applyResidency();
+    translationOf(model).applyResidency();
     startTranslatorHousekeeping();
 
-    model.hooks.onLoadTranslator = [engine] {
+    hooksOf(model).onLoadTranslator = [engine] {
         OrvoRuntime::spawn(prepareQuietly(engine), "translation load");
     };
-    model.hooks.onUnloadTranslator = [&executor = executor_, weakEngine] {
+    hooksOf(model).onUnloadTranslator = [&executor = executor_, weakEngine] {
         executor.post([weakEngine] {
             if (const auto engine = weakEngine.lock()) engine->unload();
         });
     };
-    model.translation().setTranslateTexts(onMainThread(executor_, engineBatch(engine), waiters_));
+    translationOf(model).setTranslateTexts(onMainThread(executor_, engineBatch(engine), waiters_));
 }
 
 void TranslationWiring::configureScripted(AppModel& model, const Environment& environment) {
@@ -359,17 +364,17 @@ void TranslationWiring::configureScripted(AppModel& model, const Environment& en
             uiTestDelayMS(environmentVariable(environment, "ORVO_UITEST_TRANSLATION_DELAY_MS")),
             std::move(failure)),
         waiters_);
-    model.translation().setTranslateTexts(scripted);
-    model.translations().setWarmUp({});
+    translationOf(model).setTranslateTexts(scripted);
+    translationsOf(model).setWarmUp({});
     if (environmentVariable(environment, "ORVO_UITEST_TRANSLATION_MODEL") != "missing") {
-        model.translation().reportEngine(TranslationEngineState::ready());
+        translationOf(model).reportEngine(TranslationEngineState::ready());
         return;
     }
-    model.translation().setTranslationNeedsDownload();
-    if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&model.device()))
+    translationOf(model).setTranslationNeedsDownload();
+    if (auto* sample = dynamic_cast<SampleDeviceStatus*>(&deviceOf(model)))
         sample->setTranslationFilesPresent(false);
-    model.hooks.onDownloadTranslator = [&executor = executor_, weakModel = model.weak_from_this(),
-                                        kept = std::move(scripted)] {
+    hooksOf(model).onDownloadTranslator = [&executor = executor_, weakModel = weakOf(model),
+                                           kept = std::move(scripted)] {
         OrvoRuntime::spawn(simulatedDownload(executor, weakModel, kept),
                            "simulated translation download");
     };

@@ -15,7 +15,6 @@
 #include "Orvo/TranslatorHousekeeping.h"
 
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 
@@ -29,6 +28,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace OrvoEngine {
 class SpeechEngine;

@@ -3,9 +3,12 @@
 // last four, checks for gone lines and groups the paragraphs), beside
 // grouping the same lines alone; `livePassOverGrouping` reports their
 // ratio. The engine is attached but never runs: its work stays held.
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,13 +54,13 @@ struct Recording {
     std::vector<TranscriptLine> lines = recording();
 
     Recording() {
-        testing->translation().reportEngine(OrvoUI::Model::TranslationEngineState::ready());
-        testing->translation().setTranslateTexts(
+        translationOf(*testing).reportEngine(OrvoUI::Model::TranslationEngineState::ready());
+        translationOf(*testing).setTranslateTexts(
             [](const std::vector<OrvoUI::Model::TranslationCoordinator::Request>& requests) {
                 return std::vector<std::optional<std::string>>(requests.size());
             });
-        testing->translation().translateTranscriptAutomatically(true);
-        testing->translation().refineParagraphs(true);
+        translationOf(*testing).translateTranscriptAutomatically(true);
+        translationOf(*testing).refineParagraphs(true);
         testing.live->start();
         testing.live->setLines(lines);
         testing.executor.runQueued();
@@ -66,7 +69,7 @@ struct Recording {
 
 void livePass(benchmark::State& state) {
     Recording world;
-    for (auto _ : state) world.testing->translation().liveLinesChanged();
+    for (auto _ : state) translationOf(*world.testing).liveLinesChanged();
     if (AppModelTesting::liveTranslationFed(*world.testing).size() != lineCount) {
         state.SkipWithError("the recording's lines were not all fed");
     }
@@ -86,7 +89,7 @@ void livePassOverGrouping(benchmark::State& state) {
     Clock::duration pass{}, grouping{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        world.testing->translation().liveLinesChanged();
+        translationOf(*world.testing).liveLinesChanged();
         const auto between = Clock::now();
         benchmark::DoNotOptimize(
             TranscriptParagrapher::paragraphs(world.lines, TranscriptParagraphRules::standard()));

@@ -17,6 +17,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
@@ -86,7 +87,7 @@ MeetingsLayout layoutOf(const benchmark::State& state) {
 void FirstBuild(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().showMeetingsAs(layoutOf(state));
+    navigationOf(*testing.model).showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     double teardown = 0;
     int rounds = 0;
@@ -126,7 +127,7 @@ OrvoUI::Model::Meeting newMeeting(int n) {
 void OneChange(benchmark::State& state, const char* what) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().showMeetingsAs(layoutOf(state));
+    navigationOf(*testing.model).showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     MeetingsList list;
     list.setWidth(1300);
@@ -155,7 +156,7 @@ void OneChange(benchmark::State& state, const char* what) {
             // As a finished recording adds one: the store names it.
             testing.store->recordMeeting(newMeeting(n));
         } else if (kind == "delete") {
-            testing.model->library().swipeDeleteMeeting(id);
+            libraryOf(*testing.model).swipeDeleteMeeting(id);
         } else {
             list.toggle(QString::fromStdString("f" + std::to_string(n % workspaces)));
         }
@@ -164,7 +165,7 @@ void OneChange(benchmark::State& state, const char* what) {
         // The change's own items: the undo that puts a deleted meeting back
         // for the next round is not part of it.
         items += touched.rows;
-        if (kind == "delete") testing.model->toasts().dismissToast(true);
+        if (kind == "delete") toastsOf(*testing.model).dismissToast(true);
         testing.executor.runQueued();
         ++changes;
         ++n;
@@ -285,7 +286,7 @@ void OneStoredChange(benchmark::State& state, const char* what) {
     auto facade = std::make_shared<OrvoStore::UI::PersistentMeetingStore>(
         library.store, orvo_bench::mainExecutor(), true, [] { return 1'700'000'000.0; });
     auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
-    model->navigation().showMeetingsAs(layoutOf(state));
+    navigationOf(*model).showMeetingsAs(layoutOf(state));
     {
         WideList screen(model, *facade);
         ListRowsTouched touched(*screen.list.items());
@@ -357,7 +358,7 @@ void RestPages(benchmark::State& state) {
             OrvoStore::UI::MeetingPaging{
                 .later = [&](std::function<void()> work) { later = std::move(work); }});
         auto model = orvo_bench::benchAppModel(OrvoUI::Model::Screen{}, facade);
-        model->navigation().showMeetingsAs(layoutOf(state));
+        navigationOf(*model).showMeetingsAs(layoutOf(state));
         {
             WideList screen(model, *facade);
             const auto first = facade->meetings().size();
@@ -406,7 +407,7 @@ double medianOf(std::vector<double> values) {
 void FlickFrames(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().showMeetingsAs(layoutOf(state));
+    navigationOf(*testing.model).showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     OrvoUI::Testing::QmlHarness harness;
     AppBridge::install(harness.engine(), bridge);
@@ -462,7 +463,7 @@ BENCHMARK(FlickFrames)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterati
 void ScreenFirstBuild(benchmark::State& state) {
     AppModelTesting testing;
     fillLibrary(testing, libraryMeetings);
-    testing.model->navigation().showMeetingsAs(layoutOf(state));
+    navigationOf(*testing.model).showMeetingsAs(layoutOf(state));
     AppBridge bridge(testing.model);
     std::vector<double> create;
     std::vector<double> settle;
@@ -524,7 +525,7 @@ void HeapBesideEmpty(benchmark::State& state) {
         for (const int meetings : {0, libraryMeetings}) {
             AppModelTesting testing;
             fillLibrary(testing, meetings);
-            testing.model->navigation().showMeetingsAs(layoutOf(state));
+            navigationOf(*testing.model).showMeetingsAs(layoutOf(state));
             AppBridge bridge(testing.model);
             const std::size_t before = mallinfo2().uordblks;
             auto list = std::make_unique<MeetingsList>();

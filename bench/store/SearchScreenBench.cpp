@@ -79,7 +79,7 @@ void KeystrokeThroughTheScreen(benchmark::State& state) {
     SearchBench& s = searchScreen();
     const std::string& query = next(at);
     orvo_bench::timed(state, [&] {
-        s.model->navigation().editSearchQuery(query);
+        navigationOf(*s.model).editSearchQuery(query);
         s.screen.searchNow();
         benchmark::DoNotOptimize(s.screen.resultCount());
     });

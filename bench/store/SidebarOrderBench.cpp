@@ -8,6 +8,7 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Screen.h"
 
 #include <algorithm>
 #include <vector>
@@ -29,12 +30,12 @@ AppModel& model() {
         auto m = orvo_bench::benchAppModel(Screen{}, observable());
         // Every meeting placed by hand, in the reverse of the library's order.
         std::vector<std::string> ids;
-        for (const auto& meeting : m->workspaces().sidebarMeetings(FolderScope::unfiled()))
+        for (const auto& meeting : workspacesOf(*m).sidebarMeetings(FolderScope::unfiled()))
             ids.push_back(meeting.id);
         std::reverse(ids.begin(), ids.end());
         SidebarOutlineState outline;
         outline.meetingOrder[outlineKey(FolderScope::unfiled())] = std::move(ids);
-        Staging::set(m->workspaces().sidebarOutline, std::move(outline));
+        Staging::set(workspacesOf(*m).sidebarOutline, std::move(outline));
         return m;
     }();
     return *made;
@@ -43,10 +44,10 @@ AppModel& model() {
 void SidebarMeetingsInStoredOrder(benchmark::State& state) {
     auto& m = model();
     timed(state, [&] {
-        benchmark::DoNotOptimize(m.workspaces().sidebarMeetings(FolderScope::unfiled()));
+        benchmark::DoNotOptimize(workspacesOf(m).sidebarMeetings(FolderScope::unfiled()));
     });
     state.counters["meetings"] =
-        static_cast<double>(m.workspaces().sidebarMeetings(FolderScope::unfiled()).size());
+        static_cast<double>(workspacesOf(m).sidebarMeetings(FolderScope::unfiled()).size());
 }
 
 void InFolderAlone(benchmark::State& state) {

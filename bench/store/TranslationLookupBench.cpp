@@ -67,13 +67,13 @@ void scan(benchmark::State& state, Body&& body) {
 
 void MeetingOfAnUnknownLine(benchmark::State& state) {
     auto& m = model();
-    scan(state, [&] { benchmark::DoNotOptimize(m.translation().meetingID("no-such-line")); });
+    scan(state, [&] { benchmark::DoNotOptimize(translationOf(m).meetingID("no-such-line")); });
 }
 
 void StoredParagraphOfAnUnknownKey(benchmark::State& state) {
     auto& m = model();
     scan(state,
-         [&] { benchmark::DoNotOptimize(m.translation().storedParagraph("p.no-such-line")); });
+         [&] { benchmark::DoNotOptimize(translationOf(m).storedParagraph("p.no-such-line")); });
 }
 
 void OneTranscriptLoad(benchmark::State& state) {

@@ -6,7 +6,10 @@
 #include "OrvoAnalytics/AnalyticsContext.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 
 #include <cstdint>
 #include <optional>
@@ -79,12 +82,12 @@ void AppEnvironment::makeAnalytics(const Wiring::Run& run,
 void AppEnvironment::attachAnalytics(const std::shared_ptr<AppModel>& model) {
     // 34. Usage analytics reach the model and start.
     if (analytics_) {
-        model->analytics().shareDiagnosticsData(analytics_->isEnabled());
+        analyticsOf(*model).shareDiagnosticsData(analytics_->isEnabled());
         model->setAnalytics(analytics_);
-        model->hooks.onShareDiagnosticsChange = [client = analytics_](bool on) {
+        hooksOf(*model).onShareDiagnosticsChange = [client = analytics_](bool on) {
             client->setEnabled(on);
         };
-        model->hooks.onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
+        hooksOf(*model).onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
         analytics_->start();
     }
 }

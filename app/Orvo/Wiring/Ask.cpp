@@ -5,9 +5,13 @@
 #include "Orvo/ServiceHooks.h"
 
 #include "OrvoBackend/Agent/AgentRunner.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/SampleData/SampleAgent.h"
 #include "OrvoUI/Model/SampleData/SampleAskService.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 
 #include <utility>
 
@@ -65,18 +69,18 @@ void AppEnvironment::wireAgent(const Wiring::Run& run,
         kept->runner = std::make_shared<OrvoBackend::Agent::AgentRunner>(
             backend->client(), std::make_shared<StoreAgentEnvironment>(persistent), executor_);
         kept->runner->pictureReader = pictureReader(backend);
-        kept->runner->attach(model->agent());
-        restoreAgentSession(model->agent(), *settings);
-        model->agent().onChange = [modelRef, settings] {
-            if (const auto model = modelRef->get()) storeAgentSession(model->agent(), *settings);
+        kept->runner->attach(agentOf(*model));
+        restoreAgentSession(agentOf(*model), *settings);
+        agentOf(*model).onChange = [modelRef, settings] {
+            if (const auto model = modelRef->get()) storeAgentSession(agentOf(*model), *settings);
         };
     }
     model->agentRunner = kept;
     if ((options.uiTesting || options.forceSample) && !kept->runner && !standalone)
-        SampleAgent::attach(model->agent(), executor_, "loan", "l7");
+        SampleAgent::attach(agentOf(*model), executor_, "loan", "l7");
     // Simulated speech models are waited for even over sample data.
     if (options.uiTesting && options.simulatedSpeech)
-        model->recording().enforceModelReadiness(true);
+        recordingOf(*model).enforceModelReadiness(true);
 }
 
 void AppEnvironment::wireAssistants(const Wiring::Run& run,
@@ -89,10 +93,10 @@ void AppEnvironment::wireAssistants(const Wiring::Run& run,
     // 19. Pictures and summary edits go through the service; a UI test
     // answers from a script.
     if (backend) {
-        model->hooks.pictureReader = pictureReader(backend);
-        model->hooks.summaryAssistant = serviceSummaryAssistant(backend, store, modelRef);
+        hooksOf(*model).pictureReader = pictureReader(backend);
+        hooksOf(*model).summaryAssistant = serviceSummaryAssistant(backend, store, modelRef);
     } else if (options.uiTesting) {
-        model->hooks.summaryAssistant = cannedSummaryAssistant(executor_, modelRef);
+        hooksOf(*model).summaryAssistant = cannedSummaryAssistant(executor_, modelRef);
     }
 }
 

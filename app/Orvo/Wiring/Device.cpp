@@ -4,6 +4,8 @@
 
 #include "OrvoCapture/LinuxDeviceStatus.h"
 #include "OrvoCapture/MicrophoneAccess.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 
@@ -86,10 +88,10 @@ void AppEnvironment::wireDeviceFrontEnd(const Wiring::Run& run,
             const auto status = weak.lock();
             const auto model = modelRef->get();
             if (!status || !model) return;
-            status->setFrontEnd(model->settings().captureFrontEnd());
+            status->setFrontEnd(settingsOf(*model).captureFrontEnd());
         });
-        model->hooks.onCaptureFrontEndChange =
-            [before = std::move(model->hooks.onCaptureFrontEndChange),
+        hooksOf(*model).onCaptureFrontEndChange =
+            [before = std::move(hooksOf(*model).onCaptureFrontEndChange),
              weak = std::weak_ptr<OrvoCapture::LinuxDeviceStatus>(machine)](
                 const CaptureFrontEnd& frontEnd) {
                 if (before) before(frontEnd);

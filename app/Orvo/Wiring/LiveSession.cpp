@@ -11,6 +11,7 @@
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/SampleData/SampleLiveSession.h"
@@ -124,11 +125,11 @@ void AppEnvironment::wireNewMeetingsAI(const Wiring::Run& run,
     const bool standalone = run.standalone;
     // 23. New meetings' AI.
     if (standalone)
-        model->startNewMeetingsWithAI(false);
+        startNewMeetingsWithAI(*model, false);
     else if (liveCapture)
-        model->startNewMeetingsWithAI(settings->boolean("OrvoNewMeetingsAI").value_or(false));
+        startNewMeetingsWithAI(*model, settings->boolean("OrvoNewMeetingsAI").value_or(false));
     else
-        model->startNewMeetingsWithAI(live->aiEnabled());
+        startNewMeetingsWithAI(*model, live->aiEnabled());
 }
 
 void AppEnvironment::wireNoiseFilters(const Wiring::Run& run,
@@ -153,10 +154,10 @@ void AppEnvironment::wireNoiseFilters(const Wiring::Run& run,
             running->setAvailableNoiseFilters(std::move(*filters));
             const auto model = modelRef->get();
             if (!model || !restore) return;
-            CaptureFrontEnd frontEnd = model->settings().captureFrontEnd();
+            CaptureFrontEnd frontEnd = settingsOf(*model).captureFrontEnd();
             frontEnd.noiseFilter = CaptureFrontEnd::saved(*settings).noiseFilter;
-            if (frontEnd != model->settings().captureFrontEnd())
-                model->settings().setCaptureFrontEnd(frontEnd);
+            if (frontEnd != settingsOf(*model).captureFrontEnd())
+                settingsOf(*model).setCaptureFrontEnd(frontEnd);
         });
     }
 }
@@ -169,7 +170,7 @@ void AppEnvironment::wirePreload(const Wiring::Run& run, const std::shared_ptr<L
     const bool liveCapture = run.liveCapture;
     // 29. The speech models warm up shortly after launch.
     if (liveCapture && !options.forceSample && dependencies.preloadModels &&
-        model->settings().keepSpeechModelsLoaded()) {
+        settingsOf(*model).keepSpeechModelsLoaded()) {
         if (const auto capture = std::dynamic_pointer_cast<OrvoCapture::CaptureLiveSession>(live))
             later([this, session = std::weak_ptr<OrvoCapture::CaptureLiveSession>(capture),
                    delay = dependencies.preloadDelay] {
@@ -198,11 +199,11 @@ void AppEnvironment::wireQueuedTranscripts(const Wiring::Run& run,
                     [modelRef, queue](const OrvoCapture::PendingTranscripts::Progress& progress) {
                         queue->setTranscriptProgress(progress);
                         if (const auto model = modelRef->get())
-                            model->recording().reportTranscriptProgress(progress);
+                            recordingOf(*model).reportTranscriptProgress(progress);
                     },
                     [modelRef](const std::string& message) {
                         if (const auto model = modelRef->get())
-                            model->toasts().showFailureToast(message);
+                            toastsOf(*model).showFailureToast(message);
                     });
             });
 }

@@ -2,6 +2,7 @@
 
 #include "AudioCommon/PulseAudioComposition.h"
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 
 #include <unistd.h>
@@ -64,7 +65,7 @@ std::shared_ptr<AppModel> AppEnvironment::wireModel(const Wiring::Run& run,
                             .physicalCores = cores,
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
-    if (persistent) model->toasts().announceRecoveredRecordings(persistent->recoveredMeetingIDs());
+    if (persistent) toastsOf(*model).announceRecoveredRecordings(persistent->recoveredMeetingIDs());
     return model;
 }
 

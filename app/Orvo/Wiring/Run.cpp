@@ -103,7 +103,7 @@ void AppEnvironment::describeDataMode(const Wiring::Run& run, const Wiring::Stor
     if (options.uiTesting) items.emplace_back("UI test");
     std::string mode;
     for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
-    model->housekeeping().describeDataMode(mode);
+    housekeepingOf(*model).describeDataMode(mode);
     appLog().info("data mode: {}", platform::pub(mode));
 }
 

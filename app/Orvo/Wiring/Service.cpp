@@ -5,8 +5,10 @@
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendSettings.h"
 #include "OrvoBackend/Configuration/RegionStore.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 
 #include <optional>
@@ -48,9 +50,9 @@ void publishRegions(AppModel& model, const RegionStore& regions, const std::stri
              region.status == OrvoBackend::Configuration::ServiceRegion::Status::active});
         if (!inUse && region.apiURL == edgeURL) inUse = region.name;
     }
-    model.service().showRegions(std::move(shown));
-    model.service().preferServer(regions.preference().fixedID.value_or("auto"));
-    model.service().reportRegionInUse(std::move(inUse));
+    serviceOf(model).showRegions(std::move(shown));
+    serviceOf(model).preferServer(regions.preference().fixedID.value_or("auto"));
+    serviceOf(model).reportRegionInUse(std::move(inUse));
 }
 
 // One fetch of the directory per launch; what it brings reaches the model.
@@ -102,7 +104,7 @@ void AppEnvironment::wireRegions(const Wiring::Run& run,
                                   : RegionStore(settings);
         const std::string edgeURL = backend->configuration().edgeURL;
         publishRegions(*model, regions, edgeURL);
-        model->hooks.onServerPreferenceChange = [regions](const std::string& regionID) mutable {
+        hooksOf(*model).onServerPreferenceChange = [regions](const std::string& regionID) mutable {
             regions.setPreference(
                 OrvoBackend::Configuration::RegionPreference::fromStored(regionID));
         };
@@ -120,18 +122,18 @@ void AppEnvironment::wireGates(const Wiring::Run& run,
     const bool standalone = run.standalone;
     // 17. Gates.
     if (backend) {
-        model->service().requireAccount(!options.forceSample);
-        model->modelSetup().requireModels(!options.forceSample && !options.realE2E);
+        serviceOf(*model).requireAccount(!options.forceSample);
+        modelSetupOf(*model).requireModels(!options.forceSample && !options.realE2E);
     } else if (standalone) {
         // No account to ask for; the speech models are still set up first.
-        model->service().requireAccount(false);
-        model->modelSetup().requireModels(!options.forceSample);
+        serviceOf(*model).requireAccount(false);
+        modelSetupOf(*model).requireModels(!options.forceSample);
     } else {
-        model->service().requireAccount(options.requireAccount);
-        model->modelSetup().requireModels(false);
+        serviceOf(*model).requireAccount(options.requireAccount);
+        modelSetupOf(*model).requireModels(false);
     }
-    model->service().noService = standalone;
-    if (options.summaryView) model->summaries().showSummaryAs(*options.summaryView);
+    serviceOf(*model).noService = standalone;
+    if (options.summaryView) summariesOf(*model).showSummaryAs(*options.summaryView);
 }
 
 }  // namespace Orvo

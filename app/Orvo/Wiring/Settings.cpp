@@ -4,7 +4,9 @@
 #include "Orvo/PreferenceWiring.h"
 #include "Orvo/TestHooks.h"
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 
 #include <map>
 #include <string>
@@ -33,8 +35,8 @@ void AppEnvironment::wirePreferences(const Wiring::Run& run,
     // The threads' choice, kept and handed to the engine when it changes;
     // an engine whose module is not open yet keeps it until it opens.
     if (!options.uiTesting) {
-        model->useModelThreads(applyModelThreads(*settings, *engine_, cores));
-        model->hooks.onModelThreadsChange = [settings, engine = engine_](int threads) {
+        useModelThreads(*model, applyModelThreads(*settings, *engine_, cores));
+        hooksOf(*model).onModelThreadsChange = [settings, engine = engine_](int threads) {
             saveModelThreads(*settings, threads);
             engine->setModelThreads(threads);
         };
@@ -49,10 +51,10 @@ void AppEnvironment::wireUserChanges(const Wiring::Run& run, const Wiring::Store
     const auto& store = stored.store;
     // 24. What the user changes is kept, outside UI tests.
     if (!options.uiTesting) {
-        model->hooks.onNewMeetingsAIChange = [settings](bool on) {
+        hooksOf(*model).onNewMeetingsAIChange = [settings](bool on) {
             settings->setBoolean("OrvoNewMeetingsAI", on);
         };
-        model->hooks.onOnboardingFinished = [settings] {
+        hooksOf(*model).onOnboardingFinished = [settings] {
             settings->setBoolean("OrvoOnboardingCompleted", true);
         };
     }
@@ -69,10 +71,11 @@ void AppEnvironment::wirePanelWidths(const Wiring::Run& run,
     // 33. The panels keep the widths the user gave them.
     if (!options.uiTesting) {
         if (auto widths = settings->numberMap(AppModelLayout::panelWidthsKey))
-            model->layout().restorePanelWidths(std::move(*widths));
-        model->hooks.onPanelWidthsChange = [settings](const std::map<std::string, double>& widths) {
-            settings->setNumberMap(AppModelLayout::panelWidthsKey, widths);
-        };
+            layoutOf(*model).restorePanelWidths(std::move(*widths));
+        hooksOf(*model).onPanelWidthsChange =
+            [settings](const std::map<std::string, double>& widths) {
+                settings->setNumberMap(AppModelLayout::panelWidthsKey, widths);
+            };
     }
 }
 

@@ -5,10 +5,14 @@
 #include "Orvo/ModelHooks.h"
 #include "Orvo/StartupTasks.h"
 
+#include "AudioCommon/AudioComposition.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoEngine/EngineModule.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingCompositionFactory.h"
 
 #include <string_view>
 #include <utility>
@@ -76,8 +80,8 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
     // without it.
     if (!options.uiTesting && (backend || (standalone && !options.forceSample))) {
         if (settings->boolean("OrvoSpeechSetupDone").value_or(false))
-            model->modelSetup().markModelsSetupDone(true);
-        model->hooks.onModelsSetupDone = [settings] {
+            modelSetupOf(*model).markModelsSetupDone(true);
+        hooksOf(*model).onModelsSetupDone = [settings] {
             settings->setBoolean("OrvoSpeechSetupDone", true);
         };
         OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
@@ -100,7 +104,7 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
                                   ModelBundleInstaller::speechBundleID)
                 : repositorySpeechInstaller(
                       speechSources(executor_, modelRef, settings, bundleEnvironment, engine_));
-        model->modelSetup().speechDownloadNeedsAccount = signedSpeech;
+        modelSetupOf(*model).speechDownloadNeedsAccount = signedSpeech;
         install.ensureTranslation =
             dependencies.ensureTranslationModel
                 ? dependencies.ensureTranslationModel
@@ -123,7 +127,7 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
                 OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
                                    "speech model install");
             });
-        model->recording().deleteDownloadedFiles = downloadedFilesDeletion(
+        recordingOf(*model).deleteDownloadedFiles = downloadedFilesDeletion(
             modelRef, settings, bundleEnvironment,
             TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
                              .reconfigure = install.reconfigureTranslation});
@@ -143,9 +147,9 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
             install.ensureSpeech = repositorySpeechInstaller(
                 speechSources(executor_, modelRef, settings, speechEnvironment, engine_));
             installSpeechDownloadHooks(*model, install);
-            model->modelSetup().speechDownloadNeedsAccount = false;
+            modelSetupOf(*model).speechDownloadNeedsAccount = false;
         }
-        if (!model->modelSetup().speechDownloadNeedsAccount) {
+        if (!modelSetupOf(*model).speechDownloadNeedsAccount) {
             installSpeechRepositoryHook(*model, settings);
             installHubAccessHooks(
                 *model, speechSources(executor_, modelRef, settings, speechEnvironment, engine_));

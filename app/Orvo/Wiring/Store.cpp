@@ -9,8 +9,10 @@
 #include "Log/Log.h"
 #include "OrvoStore/SampleDataImporter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
 #include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
@@ -119,15 +121,15 @@ void AppEnvironment::wireSamplePresets(const Wiring::Stored& stored,
                                        const std::shared_ptr<AppModel>& model) {
     const auto& persistent = stored.persistent;
     // 22. Presets: sample data shows an answered question and a search.
-    model->ask().markAnswered(!persistent);
+    askOf(*model).markAnswered(!persistent);
     if (persistent) {
-        model->navigation().editSearchQuery(std::string());
-        model->playback().markPlayingLine(std::nullopt);
-        model->playback().placePlayhead(0);
+        navigationOf(*model).editSearchQuery(std::string());
+        playbackOf(*model).markPlayingLine(std::nullopt);
+        playbackOf(*model).placePlayhead(0);
     } else {
-        model->navigation().editSearchQuery(std::string(SampleData::searchQuery));
-        model->playback().markPlayingLine(std::string(AppModelPlayback::samplePlayingLineID));
-        model->playback().placePlayhead(AppModelPlayback::samplePlayPosition);
+        navigationOf(*model).editSearchQuery(std::string(SampleData::searchQuery));
+        playbackOf(*model).markPlayingLine(std::string(AppModelPlayback::samplePlayingLineID));
+        playbackOf(*model).placePlayhead(AppModelPlayback::samplePlayPosition);
     }
 }
 
@@ -159,8 +161,8 @@ void AppEnvironment::wireRetention(const Wiring::Run& run, const Wiring::Stored&
 void AppEnvironment::announceLibraryFallback(const Wiring::Stored& stored,
                                              const std::shared_ptr<AppModel>& model) {
     const auto& library = stored.library;
-    if (library.temporary) model->toasts().showFailureToast(std::string(temporaryLibraryToast));
-    if (library.bothFailed) model->toasts().showFailureToast(std::string(sampleFallbackToast));
+    if (library.temporary) toastsOf(*model).showFailureToast(std::string(temporaryLibraryToast));
+    if (library.bothFailed) toastsOf(*model).showFailureToast(std::string(sampleFallbackToast));
 }
 
 void AppEnvironment::wireDemoMeetings(const Wiring::Run& run, const Wiring::Stored& stored,
@@ -169,15 +171,15 @@ void AppEnvironment::wireDemoMeetings(const Wiring::Run& run, const Wiring::Stor
     const auto& persistent = stored.persistent;
     // 32. Runs that start empty may fill the library with the demo meetings.
     if (persistent && (options.uiTesting || options.realE2E)) {
-        model->hooks.loadSampleMeetings = [weak =
-                                               std::weak_ptr<PersistentMeetingStore>(persistent)] {
-            const auto store = weak.lock();
-            if (!store) return;
-            OrvoStore::SampleDataImporter::importSampleData(
-                store->store(), OrvoStore::SampleDataImporter::demoData(), std::nullopt,
-                Calendar::current());
-            store->reload();
-        };
+        hooksOf(*model).loadSampleMeetings =
+            [weak = std::weak_ptr<PersistentMeetingStore>(persistent)] {
+                const auto store = weak.lock();
+                if (!store) return;
+                OrvoStore::SampleDataImporter::importSampleData(
+                    store->store(), OrvoStore::SampleDataImporter::demoData(), std::nullopt,
+                    Calendar::current());
+                store->reload();
+            };
     }
 }
 

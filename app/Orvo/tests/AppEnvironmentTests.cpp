@@ -28,6 +28,8 @@
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
@@ -36,11 +38,13 @@
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/SampleData/SampleAccountService.h"
 #include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
@@ -48,8 +52,14 @@
 #include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 #include "OrvoUI/Model/SampleData/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/AskService.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUpdates/FeedAppUpdater.h"
 #include "PulseAudio/PrivateSoundServer.h"
@@ -330,12 +340,12 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             // Only a run on this computer alone refuses AI; a UI test keeps
             // its sample services whatever the build names.
             const bool standalone = !c.serviceNamed && !c.environment.contains("ORVO_UITEST");
-            EXPECT_EQ(model->service().noService, standalone);
+            EXPECT_EQ(serviceOf(*model).noService, standalone);
 
             const auto* persistent =
-                dynamic_cast<const OrvoStore::UI::PersistentMeetingStore*>(&model->store());
+                dynamic_cast<const OrvoStore::UI::PersistentMeetingStore*>(&storeOf(*model));
             if (c.store == StoreKind::sample) {
-                EXPECT_NE(dynamic_cast<const SampleMeetingStore*>(&model->store()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleMeetingStore*>(&storeOf(*model)), nullptr);
             } else {
                 ASSERT_NE(persistent, nullptr);
                 ASSERT_FALSE(factories.opened.empty());
@@ -346,122 +356,122 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             }
             if (c.capture) {
                 ASSERT_EQ(factories.captures.size(), 1u);
-                EXPECT_EQ(&model->live(), factories.capture.get());
+                EXPECT_EQ(&liveOf(*model), factories.capture.get());
                 EXPECT_EQ(factories.captures[0].withRecorder, c.captureRecorder);
                 EXPECT_EQ(factories.captures[0].allowModelDownload,
                           c.environment.contains("ORVO_REAL_E2E"));
             } else {
                 EXPECT_TRUE(factories.captures.empty());
-                EXPECT_NE(dynamic_cast<const SampleLiveSession*>(&model->live()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleLiveSession*>(&liveOf(*model)), nullptr);
             }
             if (c.serviceAsk) {
                 EXPECT_NE(dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(
-                              &model->askService()),
+                              &askServiceOf(*model)),
                           nullptr);
             } else {
-                EXPECT_NE(dynamic_cast<const SampleAskService*>(&model->askService()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleAskService*>(&askServiceOf(*model)), nullptr);
             }
             if (c.backend) {
                 EXPECT_NE(dynamic_cast<const OrvoBackend::Adapters::AccountServiceAdapter*>(
-                              &model->account()),
+                              &accountOf(*model)),
                           nullptr);
-                EXPECT_NE(dynamic_cast<const OrvoUpdates::FeedAppUpdater*>(&model->updater()),
+                EXPECT_NE(dynamic_cast<const OrvoUpdates::FeedAppUpdater*>(&updaterOf(*model)),
                           nullptr);
             } else if (standalone) {
                 // Neither a demo account nor a pretended update check.
-                EXPECT_NE(dynamic_cast<const StandaloneAccount*>(&model->account()), nullptr);
-                EXPECT_NE(dynamic_cast<const StandaloneUpdater*>(&model->updater()), nullptr);
+                EXPECT_NE(dynamic_cast<const StandaloneAccount*>(&accountOf(*model)), nullptr);
+                EXPECT_NE(dynamic_cast<const StandaloneUpdater*>(&updaterOf(*model)), nullptr);
             } else {
-                EXPECT_NE(dynamic_cast<const SampleAccountService*>(&model->account()), nullptr);
-                EXPECT_NE(dynamic_cast<const SampleAppUpdater*>(&model->updater()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleAccountService*>(&accountOf(*model)), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleAppUpdater*>(&updaterOf(*model)), nullptr);
             }
             // The end-to-end run makes its own service, with tokens in memory.
             EXPECT_EQ(factories.backends,
                       c.backend && !c.environment.contains("ORVO_REAL_E2E") ? 1 : 0);
             if (c.deviceMade) {
-                EXPECT_EQ(&model->device(), factories.device.get());
+                EXPECT_EQ(&deviceOf(*model), factories.device.get());
                 ASSERT_EQ(factories.deviceRoots.size(), 1u);
                 EXPECT_EQ(factories.deviceRoots[0],
                           persistent ? std::optional(persistent->store().root()) : std::nullopt);
             } else {
                 EXPECT_TRUE(factories.deviceRoots.empty());
-                EXPECT_NE(dynamic_cast<const SampleDeviceStatus*>(&model->device()), nullptr);
+                EXPECT_NE(dynamic_cast<const SampleDeviceStatus*>(&deviceOf(*model)), nullptr);
             }
-            EXPECT_EQ(model->agent().isAvailable(), c.agent);
+            EXPECT_EQ(agentOf(*model).isAvailable(), c.agent);
 
-            EXPECT_EQ(model->housekeeping().dataModeDescription.get(), c.dataMode);
+            EXPECT_EQ(housekeepingOf(*model).dataModeDescription.get(), c.dataMode);
             EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                                       "data mode: " + c.dataMode));
             const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;
-            EXPECT_EQ(model->navigation().screen.get().kind, screen);
-            EXPECT_EQ(model->service().requiresAccount.get(), c.requiresAccount);
-            EXPECT_EQ(model->modelSetup().modelsRequired.get(), c.modelsRequired);
+            EXPECT_EQ(navigationOf(*model).screen.get().kind, screen);
+            EXPECT_EQ(serviceOf(*model).requiresAccount.get(), c.requiresAccount);
+            EXPECT_EQ(modelSetupOf(*model).modelsRequired.get(), c.modelsRequired);
             // A finished speech setup is kept by every run with a service or
             // on this computer alone (not over the demo library) and
             // restored without being written again; such a run also finds
             // it done when the device has the models.
             const bool keepsSetup =
                 c.backend || (standalone && !c.environment.contains("ORVO_SAMPLE"));
-            const auto speech = model->device().speechModels();
+            const auto speech = deviceOf(*model).speechModels();
             const bool ready = speech && speech->isReady();
-            EXPECT_EQ(model->modelSetup().modelsSetupDone.get(),
+            EXPECT_EQ(modelSetupOf(*model).modelsSetupDone.get(),
                       keepsSetup && (onboarded || ready));
             EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone").has_value(),
                       onboarded || (keepsSetup && ready));
             if (keepsSetup && !onboarded && !ready) {
-                model->modelSetup().markModelsSetupDone(false);
+                modelSetupOf(*model).markModelsSetupDone(false);
                 EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
             }
-            EXPECT_EQ(model->ask().askHasAnswer.get(), c.store == StoreKind::sample);
-            EXPECT_EQ(model->navigation().searchQuery.get(),
+            EXPECT_EQ(askOf(*model).askHasAnswer.get(), c.store == StoreKind::sample);
+            EXPECT_EQ(navigationOf(*model).searchQuery.get(),
                       c.store == StoreKind::sample ? "e-KYC" : "");
             // Sample data opens with a line playing; a library with none.
-            EXPECT_EQ(model->playback().playingLineID.get(), c.store == StoreKind::sample
-                                                                 ? std::optional<std::string>("l8")
-                                                                 : std::nullopt);
-            EXPECT_EQ(model->playback().playPosition.get(),
+            EXPECT_EQ(playbackOf(*model).playingLineID.get(), c.store == StoreKind::sample
+                                                                  ? std::optional<std::string>("l8")
+                                                                  : std::nullopt);
+            EXPECT_EQ(playbackOf(*model).playPosition.get(),
                       c.store == StoreKind::sample ? 0.245 : 0.0);
-            EXPECT_EQ(model->summaries().summaryViewMode.get(), c.summaryView);
-            EXPECT_EQ(static_cast<bool>(model->hooks.loadSampleMeetings), c.sampleLoader);
-            EXPECT_EQ(static_cast<bool>(model->hooks.pictureReader), c.backend);
-            EXPECT_EQ(static_cast<bool>(model->hooks.summaryAssistant),
+            EXPECT_EQ(summariesOf(*model).summaryViewMode.get(), c.summaryView);
+            EXPECT_EQ(static_cast<bool>(hooksOf(*model).loadSampleMeetings), c.sampleLoader);
+            EXPECT_EQ(static_cast<bool>(hooksOf(*model).pictureReader), c.backend);
+            EXPECT_EQ(static_cast<bool>(hooksOf(*model).summaryAssistant),
                       c.backend || c.environment.contains("ORVO_UITEST"));
             // UI tests start from the default widths and keep none.
             const bool uiTest = c.environment.contains("ORVO_UITEST");
-            EXPECT_EQ(model->layout().panelWidths.get(),
+            EXPECT_EQ(layoutOf(*model).panelWidths.get(),
                       (onboarded && !uiTest ? widths : std::map<std::string, double>{}));
-            EXPECT_EQ(static_cast<bool>(model->hooks.onPanelWidthsChange), !uiTest);
+            EXPECT_EQ(static_cast<bool>(hooksOf(*model).onPanelWidthsChange), !uiTest);
             // So does the sidebar's outline; a change is written at once.
-            EXPECT_EQ(model->workspaces().sidebarOutline.get().meetingsExpanded,
+            EXPECT_EQ(workspacesOf(*model).sidebarOutline.get().meetingsExpanded,
                       !onboarded || uiTest);
-            Staging::update(model->workspaces().sidebarOutline,
+            Staging::update(workspacesOf(*model).sidebarOutline,
                             [](SidebarOutlineState& o) { o.toggleFolder("f9"); });
             EXPECT_EQ(settings->stringArray("OrvoSidebarExpandedFolderIDs"),
                       uiTest ? std::nullopt : std::optional(std::vector<std::string>{"f9"}));
             // The meetings layout as stored; one the app does not know is the
             // list. Each change is stored, outside UI tests.
-            EXPECT_EQ(model->navigation().meetingsLayout.get(),
+            EXPECT_EQ(navigationOf(*model).meetingsLayout.get(),
                       onboarded && !uiTest ? MeetingsLayout::cards : MeetingsLayout::list);
-            Staging::set(model->navigation().meetingsLayout, MeetingsLayout::compact);
+            Staging::set(navigationOf(*model).meetingsLayout, MeetingsLayout::compact);
             EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
                       uiTest ? (onboarded ? "cards" : "bogus") : "compact");
-            EXPECT_EQ(model->newMeetingsAIOn.get(), standalone  ? false
-                                                    : c.capture ? onboarded
-                                                                : model->live().aiEnabled());
-            EXPECT_EQ(model->toasts().toast(),
+            EXPECT_EQ(newMeetingsAIOnOf(*model), standalone  ? false
+                                                 : c.capture ? onboarded
+                                                             : liveOf(*model).aiEnabled());
+            EXPECT_EQ(toastsOf(*model).toast(),
                       c.toast ? std::optional(std::string(*c.toast)) : std::nullopt);
             const auto errors = appLines(logs, platform::LogLevel::error);
             EXPECT_EQ(errors.size(), c.errorLines.size());
             for (const auto& prefix : c.errorLines) EXPECT_TRUE(startsWithAny(errors, prefix));
             // Every run redacts what it sends.
-            ASSERT_TRUE(model->environment().redactor);
-            EXPECT_EQ(model->environment().redactor("write to ann@example.com").find("ann@"),
+            ASSERT_TRUE(environmentOf(*model).redactor);
+            EXPECT_EQ(environmentOf(*model).redactor("write to ann@example.com").find("ann@"),
                       std::string::npos);
             EXPECT_EQ(environment.canDownloadTranslation(), c.backend);
             // Without the translation model a service offers its download
             // from the first launch on, once the speech bundle is in.
             using EngineKind = TranslationEngineState::Kind;
-            EXPECT_EQ(model->translation().translationEngine.get().kind,
+            EXPECT_EQ(translationOf(*model).translationEngine.get().kind,
                       uiTest       ? EngineKind::ready
                       : !c.backend ? EngineKind::unavailable
                       : onboarded  ? EngineKind::needsDownload
@@ -490,16 +500,16 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
         const auto model = environment.makeModel({}, settings, dependencies);
         const auto client = environment.analytics();
         ASSERT_NE(client, nullptr);
-        EXPECT_EQ(model->analytics().sink(), client);
-        EXPECT_FALSE(model->analytics().shareDiagnostics.get());
-        Staging::set(model->analytics().shareDiagnostics, true);
+        EXPECT_EQ(analyticsOf(*model).sink(), client);
+        EXPECT_FALSE(analyticsOf(*model).shareDiagnostics.get());
+        Staging::set(analyticsOf(*model).shareDiagnostics, true);
         EXPECT_TRUE(client->isEnabled());
         EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), true);
 
         const auto again = environment.makeModel({}, settings, dependencies);
         EXPECT_EQ(environment.analytics(), client);
-        EXPECT_EQ(again->analytics().sink(), client);
-        EXPECT_TRUE(again->analytics().shareDiagnostics.get());
+        EXPECT_EQ(analyticsOf(*again).sink(), client);
+        EXPECT_TRUE(analyticsOf(*again).shareDiagnostics.get());
     }
     if (saved)
         ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
@@ -532,39 +542,41 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         EXPECT_EQ(factories.backends, 0);
         // Nothing covers the window, though these test folders hold no
         // models: they are asked for by a banner.
-        const auto asksForAnAccount = [&] { return model->modelSetup().accountGate().has_value(); };
-        EXPECT_FALSE(model->service().requiresAccount.get());
-        EXPECT_TRUE(model->modelSetup().modelsRequired.get());
+        const auto asksForAnAccount = [&] {
+            return modelSetupOf(*model).accountGate().has_value();
+        };
+        EXPECT_FALSE(serviceOf(*model).requiresAccount.get());
+        EXPECT_TRUE(modelSetupOf(*model).modelsRequired.get());
         EXPECT_FALSE(asksForAnAccount());
-        EXPECT_FALSE(model->newMeetingsAIOn.get());
+        EXPECT_FALSE(newMeetingsAIOnOf(*model));
         // The first run has no AI features page to sign in on.
-        EXPECT_EQ(model->onboarding().onboardingSteps(), (std::vector<std::int64_t>{1, 2, 3, 8}));
+        EXPECT_EQ(onboardingOf(*model).onboardingSteps(), (std::vector<std::int64_t>{1, 2, 3, 8}));
 
         // No client, and nothing a recording counts reaches a queue.
         EXPECT_EQ(environment.analytics(), nullptr);
-        EXPECT_NE(std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(model->analytics().sink()),
+        EXPECT_NE(std::dynamic_pointer_cast<OrvoAnalytics::NoAnalytics>(analyticsOf(*model).sink()),
                   nullptr);
-        model->recording().startRecording(RecordingTrigger::manual);
-        model->recording().stopRecording();
+        recordingOf(*model).startRecording(RecordingTrigger::manual);
+        recordingOf(*model).stopRecording();
 
         // Past the first check and a periodic one: the updater was never asked.
         executor.advance(6 * 60 * 60 + 10);
         executor.drain();
         EXPECT_FALSE(environment.updateChecksStarted());
-        EXPECT_EQ(model->updater().status(), AppUpdateStatus::notChecked());
-        EXPECT_FALSE(model->updater().lastChecked());
+        EXPECT_EQ(updaterOf(*model).status(), AppUpdateStatus::notChecked());
+        EXPECT_FALSE(updaterOf(*model).lastChecked());
         // One the user asks for says why instead of pretending.
-        model->updater().checkForUpdates();
-        EXPECT_EQ(model->updater().status().kind, AppUpdateStatus::Kind::failed);
-        EXPECT_TRUE(model->updater().installBlockedReason());
-        EXPECT_FALSE(model->updater().lastChecked());
+        updaterOf(*model).checkForUpdates();
+        EXPECT_EQ(updaterOf(*model).status().kind, AppUpdateStatus::Kind::failed);
+        EXPECT_TRUE(updaterOf(*model).installBlockedReason());
+        EXPECT_FALSE(updaterOf(*model).lastChecked());
 
         // Signing in from anywhere, the settings' form included, ends signed
         // out with the reason and no demo account.
-        executor.runUntilDone(model->account().signIn("ann@example.com", "correct horse"));
-        EXPECT_EQ(model->account().state(), AccountState::signedOut());
-        EXPECT_EQ(model->account().lastError(), refusal);
-        EXPECT_FALSE(model->account().offersGoogle());
+        executor.runUntilDone(accountOf(*model).signIn("ann@example.com", "correct horse"));
+        EXPECT_EQ(accountOf(*model).state(), AccountState::signedOut());
+        EXPECT_EQ(accountOf(*model).lastError(), refusal);
+        EXPECT_FALSE(accountOf(*model).offersGoogle());
         EXPECT_FALSE(asksForAnAccount());
         ASSERT_TRUE(queueFile);
         EXPECT_FALSE(std::filesystem::exists(*queueFile));
@@ -574,11 +586,11 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         auto withService = factories.dependencies();
         withService.analytics = true;
         const auto gated = served.makeModel({}, std::make_shared<MemorySettings>(), withService);
-        EXPECT_TRUE(gated->service().requiresAccount.get());
-        EXPECT_TRUE(gated->modelSetup().accountGate());
+        EXPECT_TRUE(serviceOf(*gated).requiresAccount.get());
+        EXPECT_TRUE(modelSetupOf(*gated).accountGate());
         EXPECT_NE(served.analytics(), nullptr);
         EXPECT_TRUE(served.updateChecksStarted());
-        EXPECT_FALSE(gated->service().noService);
+        EXPECT_FALSE(serviceOf(*gated).noService);
     }
     if (saved)
         ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
@@ -613,16 +625,16 @@ TEST(AppEnvironment, ThisMachinesDeviceStatusFollowsTheModelsFrontEnd) {
     AppEnvironment environment(executor);
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->frontEnd(), model->settings().captureFrontEnd());
+    EXPECT_EQ(status->frontEnd(), settingsOf(*model).captureFrontEnd());
     // A hook installed before keeps being told.
-    model->hooks.onCaptureFrontEndChange = [before = model->hooks.onCaptureFrontEndChange,
-                                            &told](const CaptureFrontEnd& frontEnd) {
+    hooksOf(*model).onCaptureFrontEndChange = [before = hooksOf(*model).onCaptureFrontEndChange,
+                                               &told](const CaptureFrontEnd& frontEnd) {
         told.push_back(frontEnd.echoCancellation);
         if (before) before(frontEnd);
     };
-    model->settings().setEchoCancellation(!model->settings().captureFrontEnd().echoCancellation);
-    EXPECT_EQ(status->frontEnd(), model->settings().captureFrontEnd());
-    EXPECT_EQ(told, std::vector<bool>{model->settings().captureFrontEnd().echoCancellation});
+    settingsOf(*model).setEchoCancellation(!settingsOf(*model).captureFrontEnd().echoCancellation);
+    EXPECT_EQ(status->frontEnd(), settingsOf(*model).captureFrontEnd());
+    EXPECT_EQ(told, std::vector<bool>{settingsOf(*model).captureFrontEnd().echoCancellation});
     executor.waitForBackground();
     executor.drain();
 }
@@ -653,7 +665,7 @@ TEST(AppEnvironment, EveryRunButAUITestDescribesThisMachineFromItsSystemFiles) {
         AppEnvironment environment(executor);
         const auto model =
             environment.makeModel(c.run, std::make_shared<MemorySettings>(), dependencies);
-        EXPECT_EQ(model->device().macDescription(), c.expected);
+        EXPECT_EQ(deviceOf(*model).macDescription(), c.expected);
         executor.waitForBackground();
         executor.drain();
     }
@@ -688,25 +700,25 @@ TEST(AppEnvironment, TheMeetingPlayerPlaysOnTheSessionsSoundServer) {
     const auto model =
         environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
     const auto load = [&] {
-        auto task = model->player().load("m1", {track});
+        auto task = playerOf(*model).load("m1", {track});
         executor.releaseBackground();
         return executor.runUntilDone(std::move(task));
     };
     EXPECT_TRUE(load());
-    EXPECT_EQ(model->player().duration(), 1.5);
-    EXPECT_EQ(model->player().failure(), std::nullopt);
+    EXPECT_EQ(playerOf(*model).duration(), 1.5);
+    EXPECT_EQ(playerOf(*model).failure(), std::nullopt);
 
     // Where no server answers, the player says so.
     ::setenv("PULSE_SERVER", "unix:/nonexistent/orvo-test-server", 1);
     EXPECT_FALSE(load());
-    ASSERT_TRUE(model->player().failure());
-    EXPECT_EQ(model->player().failure()->kind, PlaybackFailure::Kind::soundServer);
+    ASSERT_TRUE(playerOf(*model).failure());
+    EXPECT_EQ(playerOf(*model).failure()->kind, PlaybackFailure::Kind::soundServer);
     if (kept) {
         ::setenv("PULSE_SERVER", kept->c_str(), 1);
     } else {
         ::unsetenv("PULSE_SERVER");
     }
-    model->player().unload();
+    playerOf(*model).unload();
     executor.waitForBackground();
     executor.drain();
 }
@@ -723,7 +735,7 @@ TEST(AppEnvironment, TheLaunchOptionRootWinsAndAUITestOffersTheUpdateItIsGiven) 
                               std::make_shared<MemorySettings>(), factories.dependencies());
     ASSERT_EQ(factories.opened.size(), 1u);
     EXPECT_EQ(factories.opened[0], root);
-    auto& updater = model->updater();
+    auto& updater = updaterOf(*model);
     updater.checkForUpdates();
     executor.advance(5);
     EXPECT_EQ(updater.status(), AppUpdateStatus::available("9.9.9", updater.currentBuild() + 1));
@@ -766,7 +778,7 @@ TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElse
         if (c.onboarded) settings->setBoolean("OrvoOnboardingCompleted", *c.onboarded);
         AppEnvironment environment(executor);
         const auto model = environment.makeModel(c.environment, settings, factories.dependencies());
-        EXPECT_EQ(model->navigation().screen.get().kind, c.screen);
+        EXPECT_EQ(navigationOf(*model).screen.get().kind, c.screen);
     }
     // A value that is no Boolean is no finished onboarding.
     OrvoRuntime::ManualMainExecutor executor;
@@ -774,8 +786,7 @@ TEST(AppEnvironment, TheStartScreenIsTheGivenOneElseHomeForTestAndSampleRunsElse
     auto settings = std::make_shared<MemorySettings>();
     settings->setString("OrvoOnboardingCompleted", "yes");
     AppEnvironment environment(executor);
-    EXPECT_EQ(environment.makeModel({}, settings, factories.dependencies())
-                  ->navigation()
+    EXPECT_EQ(navigationOf(*environment.makeModel({}, settings, factories.dependencies()))
                   .screen.get()
                   .kind,
               Screen::Kind::onboarding);
@@ -841,34 +852,34 @@ TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
         AppEnvironment environment(executor);
         const auto model = environment.makeModel(run, std::make_shared<MemorySettings>(),
                                                  factories.dependencies());
-        auto& device = dynamic_cast<SampleDeviceStatus&>(model->device());
+        auto& device = dynamic_cast<SampleDeviceStatus&>(deviceOf(*model));
         device.setStorage(StorageUsage{.translationModelBytes = 5});
-        ASSERT_TRUE(model->recording().deleteDownloadedFiles);
-        ASSERT_TRUE(model->hooks.onDownloadSpeechFiles);
+        ASSERT_TRUE(recordingOf(*model).deleteDownloadedFiles);
+        ASSERT_TRUE(hooksOf(*model).onDownloadSpeechFiles);
 
-        EXPECT_EQ(model->recording().deleteDownloadedFiles(
+        EXPECT_EQ(recordingOf(*model).deleteDownloadedFiles(
                       AppModelRecording::DownloadedFiles::translation),
                   1'700'000'000);
         EXPECT_EQ(device.storage()->translationModelBytes, 0);
-        EXPECT_EQ(model->translation().translationEngine.get(),
+        EXPECT_EQ(translationOf(*model).translationEngine.get(),
                   TranslationEngineState::needsDownload());
 
         EXPECT_EQ(
-            model->recording().deleteDownloadedFiles(AppModelRecording::DownloadedFiles::speech),
+            recordingOf(*model).deleteDownloadedFiles(AppModelRecording::DownloadedFiles::speech),
             1'400'000'000);
         ASSERT_TRUE(device.speechModels());
         EXPECT_FALSE(device.speechModels()->isReady());
 
-        model->hooks.onDownloadSpeechFiles();
+        hooksOf(*model).onDownloadSpeechFiles();
         executor.drain();
-        EXPECT_EQ(model->modelSetup().modelSetup.get(),
+        EXPECT_EQ(modelSetupOf(*model).modelSetup.get(),
                   ModelSetup::downloading(DownloadProgress{
                       .fraction = 0.5, .bytesWritten = 0, .totalBytes = std::nullopt}));
         EXPECT_FALSE(device.speechModels()->isReady());
         executor.advance(0.5);
-        EXPECT_TRUE(model->modelSetup().modelSetup.get().isRunning());
+        EXPECT_TRUE(modelSetupOf(*model).modelSetup.get().isRunning());
         executor.advance(0.2);
-        EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
+        EXPECT_EQ(modelSetupOf(*model).modelSetup.get(), ModelSetup::idle());
         EXPECT_TRUE(device.speechModels()->isReady());
     }
 }
@@ -900,14 +911,14 @@ TEST(AppEnvironment, TheSpeechDownloadShowsItsProgressAndOutcomeInTheSetup) {
             environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
         executor.drain();
         ASSERT_EQ(factories.installs, 0);  // signed out: nothing starts by itself
-        c.retry ? model->hooks.onRetryModelDownload() : model->hooks.onDownloadSpeechFiles();
+        c.retry ? hooksOf(*model).onRetryModelDownload() : hooksOf(*model).onDownloadSpeechFiles();
         executor.drain();
         EXPECT_EQ(factories.installs, 1);
-        EXPECT_EQ(model->modelSetup().modelSetup.get(),
+        EXPECT_EQ(modelSetupOf(*model).modelSetup.get(),
                   ModelSetup::downloading(
                       DownloadProgress{.fraction = 0.25, .bytesWritten = 10, .totalBytes = 40}));
         executor.advance(1);
-        EXPECT_EQ(model->modelSetup().modelSetup.get(), c.after);
+        EXPECT_EQ(modelSetupOf(*model).modelSetup.get(), c.after);
     }
 }
 
@@ -919,30 +930,30 @@ TEST(AppEnvironment, OneSpeechDownloadRunsAtATimeEvenWhileACancelledOneEnds) {
     AppEnvironment environment(executor);
     auto settings = std::make_shared<MemorySettings>();
     const auto model = environment.makeModel({}, settings, factories.dependencies());
-    model->hooks.onDownloadSpeechFiles();
-    model->hooks.onRetryModelDownload();
+    hooksOf(*model).onDownloadSpeechFiles();
+    hooksOf(*model).onRetryModelDownload();
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
 
-    model->hooks.onCancelSpeechDownload();
-    model->hooks.onDownloadSpeechFiles();
+    hooksOf(*model).onCancelSpeechDownload();
+    hooksOf(*model).onDownloadSpeechFiles();
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
     executor.advance(1);
     // A cancelled install shows nothing went wrong.
-    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(modelSetupOf(*model).modelSetup.get(), ModelSetup::idle());
 
-    model->hooks.onDownloadSpeechFiles();
+    hooksOf(*model).onDownloadSpeechFiles();
     executor.drain();
     EXPECT_EQ(factories.installs, 2);
     executor.advance(1);
-    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(modelSetupOf(*model).modelSetup.get(), ModelSetup::idle());
 
     // The setup is done once the device finds the models, and stays done.
-    EXPECT_FALSE(model->modelSetup().modelsSetupDone.get());
-    dynamic_cast<SampleDeviceStatus&>(model->device()).setSpeechFilesPresent(true);
+    EXPECT_FALSE(modelSetupOf(*model).modelsSetupDone.get());
+    dynamic_cast<SampleDeviceStatus&>(deviceOf(*model)).setSpeechFilesPresent(true);
     executor.drain();
-    EXPECT_TRUE(model->modelSetup().modelsSetupDone.get());
+    EXPECT_TRUE(modelSetupOf(*model).modelsSetupDone.get());
     EXPECT_EQ(settings->boolean("OrvoSpeechSetupDone"), true);
 }
 
@@ -971,7 +982,7 @@ TEST(AppEnvironment, ASecondRunSharesTheUpdateCheckAndNoHookKeepsAModelAlive) {
 
     // The settings the model changes are kept.
     auto third = environment.makeModel({}, settings, factories.dependencies());
-    Staging::set(third->newMeetingsAIOn, true);
+    ContractKit::AppModelTesting::stageNewMeetingsAIOn(*third, true);
     EXPECT_EQ(settings->boolean("OrvoNewMeetingsAI"), true);
 }
 
@@ -1042,7 +1053,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                               "finished 1 interrupted recording(s) from what was saved"));
-    EXPECT_EQ(model->toasts().toast(),
+    EXPECT_EQ(toastsOf(*model).toast(),
               "Recovered the recording of Left recording after Orvo closed unexpectedly");
     ASSERT_TRUE(capture);
     ASSERT_TRUE(capture->makeSummarizer());
@@ -1052,18 +1063,18 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     ASSERT_TRUE(store);
     EXPECT_EQ(factories.installs, 0);
     executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
-    ASSERT_TRUE(model->account().state().isSignedIn());
+    ASSERT_TRUE(accountOf(*model).state().isSignedIn());
     // Signing in brings the speech models while the setup is not done; an
     // install that found nothing to do leaves the missing models a failure.
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
-    EXPECT_TRUE(model->modelSetup().modelSetup.get().isFailed());
+    EXPECT_TRUE(modelSetupOf(*model).modelSetup.get().isFailed());
     // Signing out installs nothing; signing in again tries again.
-    executor.runUntilDone(model->account().signOut());
+    executor.runUntilDone(accountOf(*model).signOut());
     executor.drain();
     EXPECT_EQ(factories.installs, 1);
     executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
-    ASSERT_TRUE(model->account().state().isSignedIn());
+    ASSERT_TRUE(accountOf(*model).state().isSignedIn());
     executor.drain();
     EXPECT_EQ(factories.installs, 2);
 
@@ -1073,7 +1084,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     context.text = "budget notes " + planted.texts[0] + " and " + card;
     context.addedAt = 1;
     ASSERT_TRUE(store->saveMeetingContext(context, "m1"));
-    ASSERT_FALSE(model->context().attachedContextDigest("m1").empty());
+    ASSERT_FALSE(contextOf(*model).attachedContextDigest("m1").empty());
 
     // The store's summarizer records what it sent in the store's own log.
     const auto logged = store->cloudLog("m1").size();
@@ -1087,9 +1098,9 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     }
     EXPECT_EQ(service.jobs().size(), 2u);
     executor.runUntilDone(
-        model->askService().answerQuestion("What about the budget?", AskScope::meeting("m1")));
+        askServiceOf(*model).answerQuestion("What about the budget?", AskScope::meeting("m1")));
     executor.runUntilDone(
-        model->askService().answerQuestion("What about the budget?", AskScope::allMeetings()));
+        askServiceOf(*model).answerQuestion("What about the budget?", AskScope::allMeetings()));
     EXPECT_GE(service.jobs().size(), 4u);
     // A live summary of a recording whose lines hold them too.
     const auto sent = service.requests().size();
@@ -1153,7 +1164,7 @@ TEST(AppEnvironment, ALiveSummaryCarriesTheAttachedContextOnlyWhileTheModelLives
     ASSERT_TRUE(store);
     ASSERT_TRUE(capture);
     executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
-    ASSERT_TRUE(model->account().state().isSignedIn());
+    ASSERT_TRUE(accountOf(*model).state().isSignedIn());
     executor.drain();
 
     const std::string marker = "zebra quartz agenda";
@@ -1220,7 +1231,7 @@ TEST(AppEnvironment, TheAgentSessionComesBackAsItWasLeftAndOnlyExactlyAutoIsAuto
         if (c.stored) settings->setString("OrvoAgentMode", *c.stored);
         AppEnvironment environment(executor);
         const auto model = environment.makeModel({}, settings, factories.dependencies());
-        auto& agent = model->agent();
+        auto& agent = agentOf(*model);
         EXPECT_EQ(agent.roots(), (std::vector<std::filesystem::path>{"/srv/a", "/srv/b"}));
         EXPECT_EQ(agent.mode(), c.restored);
         // Restoring wrote nothing back.
@@ -1293,9 +1304,9 @@ TEST(AppEnvironment, TheTestHooksActOnlyOnTheExactValuesTheyTake) {
         AppEnvironment environment(executor);
         const auto model = environment.makeModel(c.environment, std::make_shared<MemorySettings>(),
                                                  factories.dependencies());
-        EXPECT_EQ(model->ask().agentEnabled.get(), c.agentEnabled);
-        EXPECT_EQ(model->agent().roots(), c.agentRoots);
-        if (const auto* sample = dynamic_cast<const SampleMeetingStore*>(&model->store())) {
+        EXPECT_EQ(askOf(*model).agentEnabled.get(), c.agentEnabled);
+        EXPECT_EQ(agentOf(*model).roots(), c.agentRoots);
+        if (const auto* sample = dynamic_cast<const SampleMeetingStore*>(&storeOf(*model))) {
             EXPECT_DOUBLE_EQ(sample->webGenerationDelay(), c.webDelay);
             EXPECT_EQ(sample->sampleSpeakerHints(),
                       c.speakerHint ? std::vector<SpeakerHint>{SpeakerHint::sample()}
@@ -1311,12 +1322,12 @@ TEST(AppEnvironment, AnswersComeWithASuggestionAsTheModelSaysAndAfterIt) {
     auto model =
         environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
     const auto* adapter =
-        dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&model->askService());
+        dynamic_cast<const OrvoBackend::Adapters::BackendAskAdapter*>(&askServiceOf(*model));
     ASSERT_NE(adapter, nullptr);
     const auto service = adapter->service();
     ASSERT_TRUE(service->suggestsAnswers());
     EXPECT_TRUE(service->suggestsAnswers()());
-    Staging::set(model->ask().suggestAnswers, false);
+    Staging::set(askOf(*model).suggestAnswers, false);
     EXPECT_FALSE(service->suggestsAnswers()());
     model.reset();
     EXPECT_TRUE(service->suggestsAnswers()());
@@ -1332,7 +1343,7 @@ TEST(AppEnvironment, AUITestWithSimulatedSpeechModelsWaitsForThem) {
         if (simulated) run["ORVO_UITEST_SPEECH_STATE"] = "notloaded";
         const auto model = environment.makeModel(run, std::make_shared<MemorySettings>(),
                                                  factories.dependencies());
-        EXPECT_EQ(model->recording().enforcesModelReadiness.get(), simulated);
+        EXPECT_EQ(recordingOf(*model).enforcesModelReadiness.get(), simulated);
     }
 }
 
@@ -1353,7 +1364,7 @@ TEST(AppEnvironment, AUITestIsSignedInAsTheDemoUserOnlyWhenItAsks) {
         const auto model =
             environment.makeModel({{"ORVO_UITEST", "1"}, {"ORVO_ACCOUNT", account}},
                                   std::make_shared<MemorySettings>(), factories.dependencies());
-        EXPECT_EQ(model->account().state(), expected);
+        EXPECT_EQ(accountOf(*model).state(), expected);
     }
 }
 
@@ -1367,14 +1378,14 @@ TEST(AppEnvironment, AnEmptyLibraryOfAUITestTakesTheDemoMeetingsOnce) {
     AppEnvironment environment(executor);
     const auto model = environment.makeModel({{"ORVO_UITEST", "1"}},
                                              std::make_shared<MemorySettings>(), dependencies);
-    ASSERT_TRUE(model->hooks.loadSampleMeetings);
-    EXPECT_TRUE(model->store().meetings().empty());
-    model->hooks.loadSampleMeetings();
-    EXPECT_FALSE(model->store().meetings().empty());
+    ASSERT_TRUE(hooksOf(*model).loadSampleMeetings);
+    EXPECT_TRUE(storeOf(*model).meetings().empty());
+    hooksOf(*model).loadSampleMeetings();
+    EXPECT_FALSE(storeOf(*model).meetings().empty());
     // A library that holds meetings refuses, and keeps them.
-    const auto count = model->store().meetings().size();
-    EXPECT_THROW(model->hooks.loadSampleMeetings(), OrvoStore::SQLite::StoreError);
-    EXPECT_EQ(model->store().meetings().size(), count);
+    const auto count = storeOf(*model).meetings().size();
+    EXPECT_THROW(hooksOf(*model).loadSampleMeetings(), OrvoStore::SQLite::StoreError);
+    EXPECT_EQ(storeOf(*model).meetings().size(), count);
 }
 
 // The launch's retention pass works on the library alone: while it is still
@@ -1435,16 +1446,16 @@ TEST(AppEnvironment, TheUITestAssistantAnswersFromItsScriptForMeetingsWithAI) {
     AppEnvironment environment(executor);
     const auto model = environment.makeModel(
         {{"ORVO_UITEST", "1"}}, std::make_shared<MemorySettings>(), factories.dependencies());
-    ASSERT_TRUE(model->hooks.summaryAssistant);
+    ASSERT_TRUE(hooksOf(*model).summaryAssistant);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.markdown) {
-            const auto result = executor.runUntilDone(model->hooks.summaryAssistant(c.request));
+            const auto result = executor.runUntilDone(hooksOf(*model).summaryAssistant(c.request));
             EXPECT_EQ(result.markdown, *c.markdown);
             EXPECT_TRUE(result.citations.empty());
         } else {
             try {
-                executor.runUntilDone(model->hooks.summaryAssistant(c.request));
+                executor.runUntilDone(hooksOf(*model).summaryAssistant(c.request));
                 ADD_FAILURE() << "answered with AI off";
             } catch (const AIServiceError& error) {
                 EXPECT_EQ(error.errorCase(), AIServiceError::Case::aiOff);
@@ -1460,10 +1471,10 @@ TEST(AppEnvironment, APictureTheServiceCannotReadFailsAsAnUnknownServiceFailure)
     AppEnvironment environment(executor);
     const auto model =
         environment.makeModel({}, std::make_shared<MemorySettings>(), factories.dependencies());
-    ASSERT_TRUE(model->hooks.pictureReader);
+    ASSERT_TRUE(hooksOf(*model).pictureReader);
     // The service is not configured, and not signed in.
     try {
-        executor.runUntilDone(model->hooks.pictureReader({0xff, 0xd8, 0xff}, "board.jpg"));
+        executor.runUntilDone(hooksOf(*model).pictureReader({0xff, 0xd8, 0xff}, "board.jpg"));
         ADD_FAILURE() << "read a picture without a service";
     } catch (const AIServiceError& error) {
         EXPECT_EQ(error.errorCase(), AIServiceError::Case::failed);
@@ -1538,20 +1549,20 @@ TEST(AppEnvironment, TheStoredRegionsReachTheSettingsWithTheOneInUseExceptEndToE
         if (endToEnd) run["ORVO_REAL_E2E"] = "1";
         const auto model = environment.makeModel(run, settings, dependencies);
         if (endToEnd) {
-            EXPECT_TRUE(model->service().serverRegions.get().empty());
-            EXPECT_FALSE(model->hooks.onServerPreferenceChange);
+            EXPECT_TRUE(serviceOf(*model).serverRegions.get().empty());
+            EXPECT_FALSE(hooksOf(*model).onServerPreferenceChange);
             continue;
         }
         using Region = AppModelService::ServerRegion;
         EXPECT_EQ(
-            model->service().serverRegions.get(),
+            serviceOf(*model).serverRegions.get(),
             (std::vector<Region>{
                 {"sg", "Region sg", true}, {"eu", "Region eu", true}, {"us", "Region us", false}}));
-        EXPECT_EQ(model->service().serverPreference.get(), "eu");
-        EXPECT_EQ(model->service().serverRegionInUse.get(), "Region eu");
-        model->service().chooseServer("sg");
+        EXPECT_EQ(serviceOf(*model).serverPreference.get(), "eu");
+        EXPECT_EQ(serviceOf(*model).serverRegionInUse.get(), "Region eu");
+        serviceOf(*model).chooseServer("sg");
         EXPECT_EQ(settings->string("OrvoRegionPreference"), "sg");
-        model->service().chooseServer("auto");
+        serviceOf(*model).chooseServer("auto");
         EXPECT_EQ(settings->string("OrvoRegionPreference"), "auto");
     }
 }
@@ -1675,7 +1686,7 @@ TEST(AppEnvironment, WorkThatWaitsOnTheMainThreadRunsAroundTheLibrarysOpening) {
     ASSERT_EQ(servedAtOpen, std::vector<int>{1}) << "nothing was served before the library opened";
     EXPECT_GE(served, 3)
         << "nothing was served between the opening and the first pages or after them";
-    EXPECT_FALSE(model->store().meetings().empty()) << "the first pages were not read";
+    EXPECT_FALSE(storeOf(*model).meetings().empty()) << "the first pages were not read";
     executor.releaseBackground();
     executor.drain();
 }
@@ -1693,11 +1704,11 @@ TEST(AppEnvironment, TheThreadsChoiceIsStoredAndReachesTheEngine) {
             std::filesystem::path("/nonexistent/orvo-engine.so"));
         AppEnvironment environment(executor, engine);
         const auto model = environment.makeModel({}, settings, factories.dependencies());
-        EXPECT_EQ(model->modelThreads.get(), 1);
-        EXPECT_GE(model->environment().physicalCores, 1);
-        Staging::set(model->modelThreads, 0);
+        EXPECT_EQ(modelThreadsOf(*model), 1);
+        EXPECT_GE(environmentOf(*model).physicalCores, 1);
+        ContractKit::AppModelTesting::stageModelThreads(*model, 0);
         EXPECT_EQ(settings->string("OrvoModelThreads"), "auto");
-        Staging::set(model->modelThreads, 1);
+        ContractKit::AppModelTesting::stageModelThreads(*model, 1);
         EXPECT_EQ(settings->string("OrvoModelThreads"), "1");
         EXPECT_FALSE(engine->opened());
     }
@@ -1705,11 +1716,11 @@ TEST(AppEnvironment, TheThreadsChoiceIsStoredAndReachesTheEngine) {
         const auto engine = std::make_shared<OrvoEngine::LibtorchEngine>();
         AppEnvironment environment(executor, engine);
         const auto model = environment.makeModel({}, settings, factories.dependencies());
-        Staging::set(model->modelThreads, 0);
+        ContractKit::AppModelTesting::stageModelThreads(*model, 0);
         const int automatic = MLXCommon::automaticModelThreads(MLXCommon::physicalCores());
         EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(automatic));
         EXPECT_EQ(MLXCommon::tensorThreads(), automatic);
-        Staging::set(model->modelThreads, 1);
+        ContractKit::AppModelTesting::stageModelThreads(*model, 1);
         EXPECT_EQ(MLXCommon::threadBudget(), MLXCommon::splitModelThreads(1));
         EXPECT_EQ(MLXCommon::tensorThreads(), 1);
     }
@@ -1753,22 +1764,22 @@ TEST(AppEnvironment, NoModelFolderIsReadBeforeTheFirstFrame) {
         executor.advance(0.1);
         using EngineKind = TranslationEngineState::Kind;
         const auto offersRNNoise = [&] {
-            const auto filters = model->live().availableNoiseFilters();
+            const auto filters = liveOf(*model).availableNoiseFilters();
             return std::find(filters.begin(), filters.end(), NoiseFilter::rnnoise) != filters.end();
         };
-        EXPECT_EQ(model->translation().translationEngine.get().kind, EngineKind::loading);
+        EXPECT_EQ(translationOf(*model).translationEngine.get().kind, EngineKind::loading);
         EXPECT_FALSE(offersRNNoise());
-        EXPECT_EQ(model->settings().captureFrontEnd().noiseFilter, NoiseFilter::off);
-        auto* machine = dynamic_cast<OrvoCapture::LinuxDeviceStatus*>(&model->device());
+        EXPECT_EQ(settingsOf(*model).captureFrontEnd().noiseFilter, NoiseFilter::off);
+        auto* machine = dynamic_cast<OrvoCapture::LinuxDeviceStatus*>(&deviceOf(*model));
         ASSERT_NE(machine, nullptr);
         EXPECT_FALSE(machine->isMeasuring());
         EXPECT_FALSE(machine->speechModels());
 
         work->shown();
         executor.advance(0.1);
-        EXPECT_EQ(model->translation().translationEngine.get().kind, EngineKind::needsDownload);
+        EXPECT_EQ(translationOf(*model).translationEngine.get().kind, EngineKind::needsDownload);
         EXPECT_TRUE(offersRNNoise());
-        EXPECT_EQ(model->settings().captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
+        EXPECT_EQ(settingsOf(*model).captureFrontEnd().noiseFilter, NoiseFilter::rnnoise);
         EXPECT_EQ(settings->string("OrvoNoiseFilter"), "rnnoise");
         EXPECT_TRUE(machine->isMeasuring() || machine->speechModels());
         executor.releaseBackground();
@@ -1839,7 +1850,7 @@ TEST(AppEnvironment, UpdateChecksComeAShortWhileAfterLaunchThenEverySixHoursOnce
     auto settings = std::make_shared<MemorySettings>();
     const std::map<std::string, std::string> uiTest{{"ORVO_UITEST", "1"}};
     const auto first = environment.makeModel(uiTest, settings, factories.dependencies());
-    const auto* updater = dynamic_cast<const SampleAppUpdater*>(&first->updater());
+    const auto* updater = dynamic_cast<const SampleAppUpdater*>(&updaterOf(*first));
     ASSERT_NE(updater, nullptr);
     executor.advance(0.299);
     EXPECT_EQ(updater->backgroundChecks(), 0);
@@ -1848,7 +1859,7 @@ TEST(AppEnvironment, UpdateChecksComeAShortWhileAfterLaunchThenEverySixHoursOnce
 
     // A second model in the same process starts no checks of its own.
     const auto second = environment.makeModel(uiTest, settings, factories.dependencies());
-    const auto* secondUpdater = dynamic_cast<const SampleAppUpdater*>(&second->updater());
+    const auto* secondUpdater = dynamic_cast<const SampleAppUpdater*>(&updaterOf(*second));
     ASSERT_NE(secondUpdater, nullptr);
     executor.advance(21600 - 0.001);
     EXPECT_EQ(updater->backgroundChecks(), 1);
@@ -1926,10 +1937,10 @@ TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
     const auto model =
         environment.makeModel({{"ORVO_STORE_ROOT", (factories.folder.path() / "custom").string()}},
                               settings, dependencies);
-    EXPECT_DOUBLE_EQ(model->layout().uiScale.get(), 1.2);
-    EXPECT_EQ(model->housekeeping().audioRetention.get(), AudioRetention::month);
-    EXPECT_TRUE(model->hooks.cleanUpAudio);
-    EXPECT_TRUE(model->hooks.cleanUpModels);
+    EXPECT_DOUBLE_EQ(layoutOf(*model).uiScale.get(), 1.2);
+    EXPECT_EQ(housekeepingOf(*model).audioRetention.get(), AudioRetention::month);
+    EXPECT_TRUE(hooksOf(*model).cleanUpAudio);
+    EXPECT_TRUE(hooksOf(*model).cleanUpModels);
     EXPECT_TRUE(settings->string("OrvoLastLaunchedBuild"));
     executor.releaseBackground();
     executor.runQueued();
@@ -2044,12 +2055,13 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
     const auto model = environment.makeModel({}, settings, factories.dependencies());
     executor.drain();
 
-    EXPECT_TRUE(model->layout().panelWidths.get().empty()) << "a width that is no number was taken";
-    EXPECT_EQ(model->agent().roots(),
+    EXPECT_TRUE(layoutOf(*model).panelWidths.get().empty())
+        << "a width that is no number was taken";
+    EXPECT_EQ(agentOf(*model).roots(),
               (std::vector<std::filesystem::path>{"/srv/notes", "/srv/specs"}));
-    EXPECT_EQ(model->agent().mode(), AgentApprovalMode::manual);
+    EXPECT_EQ(agentOf(*model).mode(), AgentApprovalMode::manual);
     // The finished setup is restored, not written again.
-    EXPECT_TRUE(model->modelSetup().modelsSetupDone.get());
+    EXPECT_TRUE(modelSetupOf(*model).modelsSetupDone.get());
     EXPECT_TRUE(settings->writesOf("OrvoSpeechSetupDone").empty());
 
     struct Choice {
@@ -2058,16 +2070,16 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
         std::string write;
     };
     const std::vector<Choice> choices = {
-        {"OrvoNewMeetingsAI", [&] { model->hooks.onNewMeetingsAIChange(true); }, "boolean"},
-        {"OrvoOnboardingCompleted", [&] { model->hooks.onOnboardingFinished(); }, "boolean"},
+        {"OrvoNewMeetingsAI", [&] { hooksOf(*model).onNewMeetingsAIChange(true); }, "boolean"},
+        {"OrvoOnboardingCompleted", [&] { hooksOf(*model).onOnboardingFinished(); }, "boolean"},
         {"OrvoPanelWidths",
          [&] {
-             model->hooks.onPanelWidthsChange({{"sidebar.m", 262.5}});
+             hooksOf(*model).onPanelWidthsChange({{"sidebar.m", 262.5}});
          },
          "numbers"},
-        {"OrvoSpeechSetupDone", [&] { model->hooks.onModelsSetupDone(); }, "boolean"},
-        {"OrvoAgentRoots", [&] { model->agent().setRoots({"/srv/other"}); }, "strings"},
-        {"OrvoAgentMode", [&] { model->agent().setMode(AgentApprovalMode::auto_); }, "string"},
+        {"OrvoSpeechSetupDone", [&] { hooksOf(*model).onModelsSetupDone(); }, "boolean"},
+        {"OrvoAgentRoots", [&] { agentOf(*model).setRoots({"/srv/other"}); }, "strings"},
+        {"OrvoAgentMode", [&] { agentOf(*model).setMode(AgentApprovalMode::auto_); }, "string"},
     };
     for (const auto& choice : choices) {
         SCOPED_TRACE(choice.key);
@@ -2079,7 +2091,7 @@ TEST(AppEnvironment, TheChoicesKeptBetweenRunsComeBackAndEachChangeIsWrittenByIt
     }
     // The agent's change writes both of its keys.
     settings->writes.clear();
-    model->agent().setRoots({"/srv/last"});
+    agentOf(*model).setRoots({"/srv/last"});
     EXPECT_EQ(settings->writesOf("OrvoAgentRoots").size(), 1u);
     EXPECT_EQ(settings->writesOf("OrvoAgentMode").size(), 1u);
 

@@ -8,6 +8,7 @@
 #include "OrvoAnalytics/AnalyticsPreferences.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "testing/Deadline.h"
@@ -85,7 +86,7 @@ struct LifecycleRig {
     std::vector<std::string> events() const { return testing.analytics->texts(); }
     void startRecording() {
         testing.live->start();
-        testing->analytics().recordingDidStart(AnalyticsEvent::RecordingTrigger::manual);
+        analyticsOf(*testing).recordingDidStart(AnalyticsEvent::RecordingTrigger::manual);
         testing.executor.runQueued();
     }
 };

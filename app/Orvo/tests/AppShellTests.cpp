@@ -5,7 +5,9 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/PluginsAhead.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
@@ -243,7 +245,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
 
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::compact);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -262,7 +264,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     EXPECT_FALSE(overlay->mask().isEmpty());
     EXPECT_FALSE(overlay->mask().contains(QPoint(0, 0)));
 
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::ask);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::ask);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), overlay);
     EXPECT_EQ(rig.overlayText(), "ask");
@@ -271,10 +273,10 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     overlay->setPosition(area.topLeft() + QPoint(40, 50));
     rig.harness.settle();
     rig.testing.executor.advance(1);
-    Staging::set(rig.testing->navigation().overlay, std::nullopt);
+    Staging::set(navigationOf(*rig.testing).overlay, std::nullopt);
     rig.harness.settle();
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), area.topLeft() + QPoint(40, 50));
@@ -300,7 +302,7 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ShellRig rig;
     rig.shell->installSurfaces();
     ASSERT_NE(rig.shell->openMainWindow(), nullptr);
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -328,9 +330,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ASSERT_EQ(saved.byDisplay.count(key), 1u) << key;
 
     // Opened again: where it was left on this screen.
-    Staging::set(rig.testing->navigation().overlay, std::nullopt);
+    Staging::set(navigationOf(*rig.testing).overlay, std::nullopt);
     rig.harness.settle();
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), standard + QPoint(-300, 150));
@@ -344,9 +346,9 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     elsewhere.byDisplay[key] =
         Anchor{Anchor::Horizontal::leading, Anchor::Vertical::top, 50000, 12};
     elsewhere.save(*rig.settings);
-    Staging::set(rig.testing->navigation().overlay, std::nullopt);
+    Staging::set(navigationOf(*rig.testing).overlay, std::nullopt);
     rig.harness.settle();
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
     rig.harness.settle();
     QQuickWindow* reopened = rig.shell->overlayWindow();
     ASSERT_NE(reopened, nullptr);
@@ -356,13 +358,13 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
 TEST(AppShell, AModeSetBeforeTheShellOpensNothingUntilItChanges) {
     OrvoUI::Testing::QmlHarness harness;
     AppModelTesting testing;
-    Staging::set(testing->navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(*testing).overlay, OverlayMode::standard);
     AppShell::Setup setup;
     AppShell shell(harness.engine(), testing.model, std::move(setup));
     ASSERT_NE(shell.openMainWindow(), nullptr);
     harness.settle();
     EXPECT_EQ(shell.overlayWindow(), nullptr);
-    Staging::set(testing->navigation().overlay, OverlayMode::compact);
+    Staging::set(navigationOf(*testing).overlay, OverlayMode::compact);
     harness.settle();
     EXPECT_NE(shell.overlayWindow(), nullptr);
 }
@@ -394,10 +396,10 @@ TEST(AppShell, TheTrayShowsRecordingUnlessIdleOpensItsPanelAndQuits) {
 TEST(AppShell, AQuitWhileModelsDownloadAsksAndStopsTheDownloadFirst) {
     ShellRig rig;
     int cancels = 0;
-    rig.testing->hooks.onCancelSpeechDownload = [&] { ++cancels; };
+    hooksOf(*rig.testing).onCancelSpeechDownload = [&] { ++cancels; };
     QQuickWindow* window = rig.shell->openMainWindow();
     ASSERT_NE(window, nullptr);
-    Staging::set(rig.testing->modelSetup().modelSetup, ModelSetup::downloading({0.4, {}, {}}));
+    Staging::set(modelSetupOf(*rig.testing).modelSetup, ModelSetup::downloading({0.4, {}, {}}));
 
     rig.tray->onQuit();
     ASSERT_EQ(rig.stopQuestions.size(), 1u);
@@ -408,14 +410,14 @@ TEST(AppShell, AQuitWhileModelsDownloadAsksAndStopsTheDownloadFirst) {
     rig.stopQuestions.back()(false);
     EXPECT_EQ(rig.quitRequests, 0);
     EXPECT_EQ(cancels, 0);
-    EXPECT_TRUE(rig.testing->modelSetup().modelSetup.get().isRunning());
+    EXPECT_TRUE(modelSetupOf(*rig.testing).modelSetup.get().isRunning());
 
     EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
     ASSERT_EQ(rig.stopQuestions.size(), 2u);
     rig.stopQuestions.back()(true);
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(rig.quitRequests, 1);
-    EXPECT_EQ(rig.testing->modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(modelSetupOf(*rig.testing).modelSetup.get(), ModelSetup::idle());
 
     // Nothing downloading: no question.
     rig.tray->onQuit();
@@ -461,7 +463,7 @@ TEST(AppShell, EscapeAndEveryItemPutThePanelAway) {
     QCoreApplication::sendEvent(panel, &escape);
     rig.harness.settle();
     EXPECT_FALSE(rig.panelShown());
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), std::nullopt);
 
     rig.clickIcon();
     ASSERT_TRUE(rig.panelShown());
@@ -469,7 +471,7 @@ TEST(AppShell, EscapeAndEveryItemPutThePanelAway) {
     ASSERT_NE(overlay, nullptr);
     QMetaObject::invokeMethod(overlay, "activate");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), OverlayMode::standard);
     EXPECT_FALSE(rig.panelShown());
 }
 
@@ -594,7 +596,7 @@ TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {
     ASSERT_NE(overlay, nullptr);
     QMetaObject::invokeMethod(overlay, "triggered");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), OverlayMode::standard);
 }
 
 TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
@@ -602,7 +604,7 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::compact);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::compact);
     rig.harness.settle();
     QQuickWindow* overlay = rig.shell->overlayWindow();
     ASSERT_NE(overlay, nullptr);
@@ -662,24 +664,24 @@ TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar")), nullptr);
     // The registered screens and the sidebar's outline (in the full column)
     // are the app's views.
-    Staging::set(rig.testing->layout().sidebarOverride, OrvoUI::Model::SidebarMode::full);
+    Staging::set(layoutOf(*rig.testing).sidebarOverride, OrvoUI::Model::SidebarMode::full);
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.library.all")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("sidebar.folders.new")), nullptr);
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("detail.back")), nullptr);
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
     rig.harness.settle();
     // A registered sheet is the app's own view, not an empty stand-in.
-    Staging::set(rig.testing->navigation().sheet,
+    Staging::set(navigationOf(*rig.testing).sheet,
                  OrvoUI::Model::SheetKind::of(OrvoUI::Model::SheetKind::Kind::palette));
     rig.harness.settle();
     EXPECT_NE(rig.harness.find(QStringLiteral("palette.field")), nullptr);
-    Staging::set(rig.testing->service().requiresAccount, true);
+    Staging::set(serviceOf(*rig.testing).requiresAccount, true);
     rig.testing.account->setAccountState(OrvoUI::Model::AccountState::signedOut());
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("signIn.gate.username")), nullptr);
@@ -692,7 +694,7 @@ TEST(AppShell, TheFirstScreenIsMadeAtTheLaunchSizesClass) {
     ShellRig rig(std::map<std::string, std::string>{{"ORVO_WINDOW_SIZE", "800x700"}});
     OrvoUI::App::AppBridge bridge{rig.testing.model};
     rig.showScreens(bridge);
-    Staging::set(rig.testing->navigation().screen, OrvoUI::Model::Screen::people("zofia"));
+    Staging::set(navigationOf(*rig.testing).screen, OrvoUI::Model::Screen::people("zofia"));
     rig.shell->installSurfaces();
     QQuickWindow* main = rig.shell->openMainWindow();
     ASSERT_NE(main, nullptr);
@@ -709,10 +711,10 @@ TEST(AppShell, TheFirstScreenIsMadeAtTheLaunchSizesClass) {
     EXPECT_FALSE(people->property("list").value<QQuickItem*>()->isVisible());
 
     // So does a people screen made afresh for someone later.
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::home});
     rig.harness.settle();
-    Staging::set(rig.testing->navigation().screen, OrvoUI::Model::Screen::people("marek"));
+    Staging::set(navigationOf(*rig.testing).screen, OrvoUI::Model::Screen::people("marek"));
     rig.harness.settle();
     frame = ShellRig::itemIn(main, QStringLiteral("screen.people"));
     ASSERT_NE(frame, nullptr);
@@ -800,7 +802,7 @@ TEST(AppShell, AFrameSwappedOnTheRenderThreadSaysTheScreenItsSyncRead) {
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(seen.lines().size(), 1u);
     seen.clear();
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  OrvoUI::Model::Screen::detail("m1", OrvoUI::Model::DetailTab::summary));
     ASSERT_NE(ShellRig::itemIn(main, QStringLiteral("screen.detail")), nullptr);
     // A render thread's frames, with the window's thread waiting as it does
@@ -835,7 +837,7 @@ TEST(AppShell, TheMeetingsScreenShowsAndGoesWithTheWindow) {
     rig.showScreens(bridge);
     QQuickWindow* main = openPastTheFirstFrame(rig);
     ASSERT_NE(main, nullptr);
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
     rig.harness.settle();
     EXPECT_NE(ShellRig::itemIn(main, QStringLiteral("screen.meetings")), nullptr);
@@ -852,7 +854,7 @@ TEST(AppShell, TheViewsScaleFollowsTheModelWithinItsBounds) {
     for (const Case& c : {Case{1.2, 1.2}, Case{5, 1.3}, Case{0.1, 0.8},
                           Case{std::numeric_limits<double>::quiet_NaN(), 1.0}}) {
         SCOPED_TRACE(c.model);
-        Staging::set(rig.testing->layout().uiScale, c.model);
+        Staging::set(layoutOf(*rig.testing).uiScale, c.model);
         rig.harness.settle();
         EXPECT_DOUBLE_EQ(environment.uiScale(), c.shown);
     }
@@ -897,7 +899,7 @@ TEST(AppShell, TheFirstFrameFontsAreThoseTheHomeScreenShows) {
         ShellRig rig({}, true, library);
         OrvoUI::App::AppBridge bridge{rig.testing.model};
         rig.showScreens(bridge);
-        Staging::set(rig.testing->layout().uiScale, scale);
+        Staging::set(layoutOf(*rig.testing).uiScale, scale);
         QQuickWindow* main = openPastTheFirstFrame(rig);
         ASSERT_NE(main, nullptr);
         ASSERT_NE(ShellRig::itemIn(main, QStringLiteral("screen.home")), nullptr);
@@ -947,7 +949,7 @@ TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
         EXPECT_FALSE(main->isVisible());
         EXPECT_EQ(rig.quitRequests, c.quits);
         EXPECT_EQ(rig.tray->messages, c.messages);
-        EXPECT_EQ(rig.testing.model->navigation().overlay.get().has_value(), c.overlay);
+        EXPECT_EQ(navigationOf(*rig.testing.model).overlay.get().has_value(), c.overlay);
         EXPECT_EQ(rig.shell->overlayWindow() != nullptr, c.overlay);
     }
 }
@@ -983,16 +985,17 @@ TEST(AppShell, AnotherLaunchsActionsRunAsTheShortcutDoesAndAnswerTheState) {
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::notLoaded());
     EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "starting");
     EXPECT_EQ(rig.shell->perform(InstanceAction::stopRecording), "idle");
-    EXPECT_FALSE(rig.testing.model->recording().pendingStart.get());
+    EXPECT_FALSE(recordingOf(*rig.testing.model).pendingStart.get());
 
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
     EXPECT_EQ(rig.shell->perform(InstanceAction::toggleRecording), "recording");
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, OrvoUI::Model::Screen::Kind::live);
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind,
+              OrvoUI::Model::Screen::Kind::live);
     // A second start leaves the running recording alone.
-    rig.testing.model->navigation().go(
-        OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
+    navigationOf(*rig.testing.model)
+        .go(OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::meetings});
     EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind,
               OrvoUI::Model::Screen::Kind::meetings);
     rig.testing.live->pause();
     EXPECT_EQ(rig.shell->recordingState(), "paused");
@@ -1045,7 +1048,7 @@ TEST(AppShell, TheModelKnowsWhereTheStartKeyWorks) {
     setup.globalShortcuts = std::move(keys);
     setup.toggleRecordingCommand = "/usr/bin/orvo --toggle-recording";
     AppShell shell(harness.engine(), testing.model, std::move(setup));
-    const auto& key = testing.model->recording().globalStartKey;
+    const auto& key = recordingOf(*testing.model).globalStartKey;
     EXPECT_EQ(key.get().reach, Reach::unknown);
     desktop.answer(GlobalShortcuts::State::unavailable);
     EXPECT_EQ(key.get(), (OrvoUI::Model::GlobalStartKey{Reach::insideOrvo,
@@ -1125,7 +1128,7 @@ TEST(AppShell, TheOverlayClosesWhenTheRecordingEndsHoweverItWasStopped) {
     rig.harness.settle();
     rig.testing.live->setSpeechModels(OrvoUI::Model::SpeechModelState::ready());
     EXPECT_EQ(rig.shell->perform(InstanceAction::startRecording), "recording");
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::compact);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::compact);
     rig.harness.settle();
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     rig.testing.live->pause();
@@ -1135,10 +1138,10 @@ TEST(AppShell, TheOverlayClosesWhenTheRecordingEndsHoweverItWasStopped) {
     rig.testing.executor.runQueued();
     rig.harness.settle();
     EXPECT_EQ(rig.testing.live->state(), OrvoUI::Model::LiveState::idle);
-    EXPECT_FALSE(rig.testing.model->navigation().overlay.get().has_value());
+    EXPECT_FALSE(navigationOf(*rig.testing.model).overlay.get().has_value());
     EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
     // Opened again on an idle app (the palette, the menu), it stays.
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
     rig.harness.settle();
     rig.testing.executor.runQueued();
     EXPECT_NE(rig.shell->overlayWindow(), nullptr);

@@ -248,8 +248,8 @@ TEST(AskProviderContext, TheAttachedTextIsTheModelsDigestWhileTheBoxHoldsOne) {
     item.name = "Agenda";
     item.text = "Budget first, then hiring";
     item.addedAt = 1;
-    Staging::set(app->context().pendingContext, {item});
-    const std::string digest = app->context().attachedContextDigest(std::nullopt);
+    Staging::set(contextOf(*app).pendingContext, {item});
+    const std::string digest = contextOf(*app).attachedContextDigest(std::nullopt);
     ASSERT_FALSE(digest.empty());
 
     EXPECT_EQ(attached(std::nullopt), "");

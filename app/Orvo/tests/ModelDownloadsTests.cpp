@@ -16,12 +16,16 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Settings.h"
 #include "testing/TemporaryFolder.h"
 
@@ -137,7 +141,7 @@ struct DownloadsRun {
 };
 
 bool speechReady(AppModel& model) {
-    const auto speech = model.device().speechModels();
+    const auto speech = deviceOf(model).speechModels();
     return speech && speech->isReady();
 }
 
@@ -176,7 +180,7 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     capture->setWarmup(countingWarmup(run.executor, unloads));
     run.live = capture;
     const auto model = run.launch();
-    ASSERT_EQ(&model->live(), capture.get());
+    ASSERT_EQ(&liveOf(*model), capture.get());
     EXPECT_FALSE(speechReady(*model));
     EXPECT_TRUE(run.manifestRequests().empty()) << "nothing is asked for while signed out";
 
@@ -184,11 +188,10 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     // cache, the setup showing how far it got; the device then finds the
     // models and the setup is done.
     std::vector<ModelSetup> shown;
-    QObject::connect(model.get(), &AppModel::changed, model.get(),
-                     [&shown, &observed = *model](AppModel::Topic topic) {
-                         if (topic == OrvoUI::Model::AppModelModelSetupTopic::modelSetup)
-                             shown.push_back(observed.modelSetup().modelSetup.get());
-                     });
+    connectChanged(*model, [&shown, &observed = *model](OrvoUI::Model::AppModelTopic topic) {
+        if (topic == OrvoUI::Model::AppModelModelSetupTopic::modelSetup)
+            shown.push_back(modelSetupOf(observed).modelSetup.get());
+    });
     run.signIn();
     ASSERT_EQ(run.archiveDownloads(), 1u);
     const ModelBundleInstaller::Keys keys(ModelBundleInstaller::speechBundleID);
@@ -207,23 +210,23 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
                          ModelSetup::idle(),
                      }));
     EXPECT_TRUE(speechReady(*model));
-    EXPECT_TRUE(model->modelSetup().modelsSetupDone.get());
+    EXPECT_TRUE(modelSetupOf(*model).modelsSetupDone.get());
     EXPECT_EQ(run.settings->boolean("OrvoSpeechSetupDone"), true);
 
     // Asked again, the service answers from the ETag it gave.
-    model->hooks.onRetryModelDownload();
+    hooksOf(*model).onRetryModelDownload();
     run.executor.drain();
     ASSERT_FALSE(run.manifestRequests().empty());
     EXPECT_EQ(run.manifestRequests().back().header("If-None-Match"), "\"v1\"");
     EXPECT_EQ(run.archiveDownloads(), 1u);
     EXPECT_EQ(run.settings->string(keys.status), "current");
-    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(modelSetupOf(*model).modelSetup.get(), ModelSetup::idle());
 
     // Deleting takes the models and an archive a failed install left, says
     // what that freed and frees the loaded networks.
     run.write(run.bundles / "versions" / "0.zip", std::string(100, 'z'));
-    model->recording().deleteFiles(AppModelRecording::DownloadedFiles::speech);
-    EXPECT_EQ(model->toasts().toast(),
+    recordingOf(*model).deleteFiles(AppModelRecording::DownloadedFiles::speech);
+    EXPECT_EQ(toastsOf(*model).toast(),
               "Freed " + OrvoUI::Model::CountFormat::bytes(bytesOf(files) + 100));
     EXPECT_FALSE(fs::exists(run.speechModels / "kestrova"));
     EXPECT_FALSE(fs::exists(run.bundles / "versions" / "0.zip"));
@@ -234,12 +237,12 @@ TEST(ModelDownloads, TheSpeechBundleComesOnSignInIsAskedForConditionallyAndGoesW
     EXPECT_FALSE(speechReady(*model));
 
     // Forgotten, the bundle is fetched whole again.
-    model->hooks.onDownloadSpeechFiles();
+    hooksOf(*model).onDownloadSpeechFiles();
     run.executor.drain();
     EXPECT_FALSE(run.manifestRequests().back().header("If-None-Match"));
     EXPECT_EQ(run.archiveDownloads(), 2u);
     EXPECT_TRUE(speechReady(*model));
-    EXPECT_EQ(model->modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(modelSetupOf(*model).modelSetup.get(), ModelSetup::idle());
 }
 
 TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
@@ -260,14 +263,14 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
     }
     const auto model = run.launch();
     ASSERT_TRUE(speechReady(*model));
-    ASSERT_TRUE(model->device().storage());
-    EXPECT_EQ(model->device().storage()->translationModelBytes, 5000);
+    ASSERT_TRUE(deviceOf(*model).storage());
+    EXPECT_EQ(deviceOf(*model).storage()->translationModelBytes, 5000);
 
     fake.start();
     for (const auto kind : {AppModelRecording::DownloadedFiles::speech,
                             AppModelRecording::DownloadedFiles::translation}) {
-        model->recording().deleteFiles(kind);
-        EXPECT_EQ(model->toasts().toast(), "Stop the recording first");
+        recordingOf(*model).deleteFiles(kind);
+        EXPECT_EQ(toastsOf(*model).toast(), "Stop the recording first");
     }
     EXPECT_TRUE(ModelBundleInstaller::translationInstalled(run.translationModel));
     EXPECT_TRUE(speechReady(*model));
@@ -275,23 +278,23 @@ TEST(ModelDownloads, DeletingRefusesWhileRecordingAndTakesOnlyTheKindAsked) {
 
     run.executor.runUntilDone(fake.finish());
     ASSERT_EQ(fake.state(), OrvoUI::Model::LiveState::idle);
-    model->recording().deleteFiles(AppModelRecording::DownloadedFiles::translation);
-    EXPECT_EQ(model->toasts().toast(), "Freed " + OrvoUI::Model::CountFormat::bytes(5000));
+    recordingOf(*model).deleteFiles(AppModelRecording::DownloadedFiles::translation);
+    EXPECT_EQ(toastsOf(*model).toast(), "Freed " + OrvoUI::Model::CountFormat::bytes(5000));
     EXPECT_FALSE(fs::exists(run.translationModel));
     EXPECT_FALSE(run.settings->contains(translationKeys.status));
     EXPECT_FALSE(run.settings->contains(translationKeys.etag));
     EXPECT_FALSE(run.settings->contains(translationKeys.installedVersion));
-    EXPECT_EQ(model->translation().translationEngine.get(),
+    EXPECT_EQ(translationOf(*model).translationEngine.get(),
               OrvoUI::Model::TranslationEngineState::needsDownload());
     // The speech models stay, and so does what the installer knows of them.
     EXPECT_EQ(run.settings->string(speechKeys.etag), "\"v1\"");
     run.executor.drain();
     EXPECT_TRUE(speechReady(*model));
-    EXPECT_EQ(model->device().storage()->translationModelBytes, 0);
+    EXPECT_EQ(deviceOf(*model).storage()->translationModelBytes, 0);
 
     // Nothing left: nothing freed, and said so.
-    model->recording().deleteFiles(AppModelRecording::DownloadedFiles::translation);
-    EXPECT_EQ(model->toasts().toast(), "Nothing to delete");
+    recordingOf(*model).deleteFiles(AppModelRecording::DownloadedFiles::translation);
+    EXPECT_EQ(toastsOf(*model).toast(), "Nothing to delete");
 }
 
 }  // namespace
@@ -320,17 +323,16 @@ TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThen
     const auto model = run.launch();
     run.signIn();
     using Kind = OrvoUI::Model::TranslationEngineState::Kind;
-    Staging::set(model->translation().translationEngine,
+    Staging::set(translationOf(*model).translationEngine,
                  OrvoUI::Model::TranslationEngineState::needsDownload());
 
     std::vector<Kind> shown;
-    QObject::connect(model.get(), &AppModel::changed, model.get(),
-                     [&shown, &observed = *model](AppModel::Topic topic) {
-                         if (topic == OrvoUI::Model::AppModelTranslationTopic::translationEngine)
-                             shown.push_back(observed.translation().translationEngine.get().kind);
-                     });
-    model->hooks.onDownloadTranslator();
-    model->hooks.onDownloadTranslator();
+    connectChanged(*model, [&shown, &observed = *model](OrvoUI::Model::AppModelTopic topic) {
+        if (topic == OrvoUI::Model::AppModelTranslationTopic::translationEngine)
+            shown.push_back(translationOf(observed).translationEngine.get().kind);
+    });
+    hooksOf(*model).onDownloadTranslator();
+    hooksOf(*model).onDownloadTranslator();
     run.executor.drain();
     EXPECT_EQ(run.service.requestsTo("files/orvo-macos-translation-models-1.zip").size(), 1u);
     for (const char* file : downloads::translationModelFiles)
@@ -339,7 +341,7 @@ TEST(ModelDownloads, TheTranslationModelComesFromTheServiceOnceAskedForAndIsThen
     EXPECT_EQ(shown.front(), Kind::downloading);
     // The installed model is the engine's now: neither waiting for a
     // download nor failed.
-    const auto kind = model->translation().translationEngine.get().kind;
+    const auto kind = translationOf(*model).translationEngine.get().kind;
     EXPECT_NE(kind, Kind::downloading);
     EXPECT_NE(kind, Kind::needsDownload);
     EXPECT_NE(kind, Kind::failed);

@@ -12,8 +12,10 @@
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/MeetingCompositionFactory.h"
 
 #include "DownloadTestSupport.h"
 #include "Qwen3ASR/CheckpointConverter.h"
@@ -106,7 +108,7 @@ struct SpeechRig {
 
     SpeechRig() {
         app.executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
-        wanted = SpeechModelSource::wanted(app->settings().captureFrontEnd());
+        wanted = SpeechModelSource::wanted(settingsOf(*app).captureFrontEnd());
         std::set<std::string> served;
         // The recognizer's publisher serves a tiny checkpoint of its own
         // layout, in shards; the other repositories stand-in bytes.
@@ -189,7 +191,7 @@ TEST(ModelHooks, TheRepositoryInstallReportsTheWholeSizeThenEachModelAndEndsInst
     ASSERT_TRUE(first.progress.totalBytes);
     EXPECT_GT(*first.progress.totalBytes, 0);
     EXPECT_EQ(reports.back(), OrvoUI::Model::ModelSetup::finishing());
-    const auto& shown = rig.app->modelSetup().speechModelSources.get();
+    const auto& shown = modelSetupOf(*rig.app).speechModelSources.get();
     EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
     EXPECT_EQ(shown.totalBytes, first.progress.totalBytes);
     ASSERT_EQ(shown.items.size(), rig.wanted.size());
@@ -205,7 +207,7 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
     const auto result = rig.app.executor.runUntilDone(install({}, {}));
     rig.app.executor.drain();
     EXPECT_EQ(result, std::optional<bool>(false));
-    const auto& items = rig.app->modelSetup().speechModelSources.get().items;
+    const auto& items = modelSetupOf(*rig.app).speechModelSources.get().items;
     EXPECT_EQ(items.front().state, OrvoUI::Model::SpeechModelItem::State::failed);
     EXPECT_EQ(items.front().result, broken + ": server error 404");
     for (std::size_t i = 1; i < items.size(); ++i) {
@@ -226,9 +228,9 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
     settings->setString(SpeechModelSource::hostKey, "https://mirror.example.org");
     installSpeechRepositoryHook(*app, settings);
     const auto defaults = SpeechModelSource::Repositories::defaults();
-    EXPECT_EQ(app->modelSetup().speechModelRepositoryDefaults,
+    EXPECT_EQ(modelSetupOf(*app).speechModelRepositoryDefaults,
               (OrvoUI::Model::SpeechModelRepository{defaults.host, defaults.owner}));
-    EXPECT_EQ(app->modelSetup().speechModelRepository.get(),
+    EXPECT_EQ(modelSetupOf(*app).speechModelRepository.get(),
               (OrvoUI::Model::SpeechModelRepository{"https://mirror.example.org", defaults.owner}));
 
     struct Case {
@@ -254,8 +256,8 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto before = app->modelSetup().speechModelRepository.get();
-        const auto problem = app->modelSetup().changeSpeechModelRepository({c.host, c.owner});
+        const auto before = modelSetupOf(*app).speechModelRepository.get();
+        const auto problem = modelSetupOf(*app).changeSpeechModelRepository({c.host, c.owner});
         EXPECT_EQ(!problem.has_value(), c.kept) << problem.value_or("");
         if (problem) {
             EXPECT_EQ(*problem, c.owner == "team"
@@ -263,12 +265,12 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
                                       "https://models.example.org."
                                     : "The owner must be one name of letters, digits, "
                                       "\u201c-\u201d, \u201c_\u201d and \u201c.\u201d.");
-            EXPECT_EQ(app->modelSetup().speechModelRepository.get(), before);
+            EXPECT_EQ(modelSetupOf(*app).speechModelRepository.get(), before);
         }
         EXPECT_EQ(settings->string(SpeechModelSource::hostKey), c.storedHost);
         EXPECT_EQ(settings->string(SpeechModelSource::ownerKey), c.storedOwner);
         const auto read = SpeechModelSource::Repositories::fromSettings(*settings);
-        EXPECT_EQ(app->modelSetup().speechModelRepository.get(),
+        EXPECT_EQ(modelSetupOf(*app).speechModelRepository.get(),
                   (OrvoUI::Model::SpeechModelRepository{read.host, read.owner}));
     }
 }
@@ -314,20 +316,18 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
                                             AudioCommon::encode(manifest));
         }
         std::vector<std::string> headlines;
-        QObject::connect(
-            rig.app.model.get(), &OrvoUI::Model::AppModel::changed, rig.app.model.get(),
-            [&](OrvoUI::Model::AppModel::Topic topic) {
-                if (topic == OrvoUI::Model::AppModelModelSetupTopic::speechModelSources)
-                    headlines.push_back(
-                        OrvoUI::Model::headline(rig.app->modelSetup().speechModelSources.get()));
-            });
+        connectChanged(*rig.app.model, [&](OrvoUI::Model::AppModelTopic topic) {
+            if (topic == OrvoUI::Model::AppModelModelSetupTopic::speechModelSources)
+                headlines.push_back(
+                    OrvoUI::Model::headline(modelSetupOf(*rig.app).speechModelSources.get()));
+        });
         installSpeechImportHook(*rig.app, rig.setup());
         const std::size_t refreshes = rig.app.device->refreshCount;
-        rig.app->modelSetup().importSpeechModels(source.path().string());
-        EXPECT_EQ(rig.app->modelSetup().speechModelSources.get().activity,
+        modelSetupOf(*rig.app).importSpeechModels(source.path().string());
+        EXPECT_EQ(modelSetupOf(*rig.app).speechModelSources.get().activity,
                   OrvoUI::Model::SpeechModelSources::Activity::importing);
         rig.app.executor.drain();
-        const auto& shown = rig.app->modelSetup().speechModelSources.get();
+        const auto& shown = modelSetupOf(*rig.app).speechModelSources.get();
         EXPECT_EQ(shown.activity, OrvoUI::Model::SpeechModelSources::Activity::idle);
         EXPECT_EQ(shown.folder, source.path().string());
         ASSERT_EQ(shown.items.size(), SpeechModelSource::catalogue().size());
@@ -355,7 +355,7 @@ TEST(HubAccess, TheTokenGoesIntoTheKeyringAndOnlyThatOneIsKeptIsShown) {
     PrivateKeyring keyring(PrivateKeyring::Mode::unlocked);
     SpeechRig rig;
     installHubAccessHooks(*rig.app, rig.setup());
-    auto& setup = rig.app->modelSetup();
+    auto& setup = modelSetupOf(*rig.app);
     EXPECT_EQ(setup.speechModelHubAccess.get(), (OrvoUI::Model::SpeechModelHubAccess{}));
 
     setup.setHubToken("  hf_entered_secret \n");
@@ -396,7 +396,7 @@ TEST(HubAccess, OnlyAMirrorCanBeVouchedForAndAnotherHostUndoesIt) {
     made.modelRef = std::make_shared<ModelRef>(ModelRef{app.model});
     made.settings = settings;
     installHubAccessHooks(*app, made);
-    auto& setup = app->modelSetup();
+    auto& setup = modelSetupOf(*app);
     const std::string owner = SpeechModelSource::Repositories::defaults().owner;
 
     EXPECT_FALSE(setup.usesMirror());

@@ -13,9 +13,12 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
@@ -158,7 +161,7 @@ std::string onOff(bool on) {
 
 std::string enabledCodes(const AppModel& model) {
     std::string joined;
-    for (const auto destination : model.translation().enabledTranslationLanguages.get())
+    for (const auto destination : translationOf(model).enabledTranslationLanguages.get())
         joined += (joined.empty() ? "" : ",") + std::string(platform::rawValue(destination));
     return joined;
 }
@@ -192,31 +195,33 @@ std::vector<KeyCase> keyCases() {
     }();
     return {
         {"OrvoGroupParagraphs",
-         [](const AppModel& m) { return onOff(m.settings().groupTranscriptParagraphs.get()); },
+         [](const AppModel& m) { return onOff(settingsOf(m).groupTranscriptParagraphs.get()); },
          "true", std::string("false"), std::nullopt, false, "false"},
         {"OrvoShowWebCitations",
-         [](const AppModel& m) { return onOff(m.summaries().showWebCitations.get()); }, "false",
+         [](const AppModel& m) { return onOff(summariesOf(m).showWebCitations.get()); }, "false",
          std::int64_t{1}, std::nullopt, true, "true"},
         {"OrvoSuggestAnswers",
-         [](const AppModel& m) { return onOff(m.ask().suggestAnswers.get()); }, "true",
+         [](const AppModel& m) { return onOff(askOf(m).suggestAnswers.get()); }, "true",
          std::int64_t{0}, std::nullopt, false, "false"},
-        {"OrvoAgentEnabled", [](const AppModel& m) { return onOff(m.ask().agentEnabled.get()); },
+        {"OrvoAgentEnabled", [](const AppModel& m) { return onOff(askOf(m).agentEnabled.get()); },
          "false", std::string("true"), std::nullopt, true, "true"},
         {"OrvoAutoTranslateTranscript",
-         [](const AppModel& m) { return onOff(m.translation().autoTranslateTranscript.get()); },
+         [](const AppModel& m) { return onOff(translationOf(m).autoTranslateTranscript.get()); },
          "false", 1.0, std::nullopt, true, "true"},
         {"OrvoTranslationDisplay",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.translation().translationDisplayMode.get()));
+             return std::string(platform::rawValue(translationOf(m).translationDisplayMode.get()));
          },
          "sideBySide", true, std::string("sideways"), std::string("translationOnly"),
          "translationOnly"},
         {"OrvoTranslationRefineParagraphs",
-         [](const AppModel& m) { return onOff(m.translation().refineParagraphTranslations.get()); },
+         [](const AppModel& m) {
+             return onOff(translationOf(m).refineParagraphTranslations.get());
+         },
          "false", std::string("yes"), std::nullopt, true, "true"},
         {"OrvoModelMemoryBudget",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.modelResidency.get().budget));
+             return std::string(platform::rawValue(OrvoUI::Model::modelResidencyOf(m).budget));
          },
          "auto", std::int64_t{4}, std::string("gb5"), std::string("gb6"), "gb6"},
         {"OrvoTranslationLanguages", enabledCodes, defaultCodes, std::string("fr"),
@@ -224,35 +229,35 @@ std::vector<KeyCase> keyCases() {
          "ja,fr"},
         {"OrvoTranslationDestination",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.translation().translationDestination.get()));
+             return std::string(platform::rawValue(translationOf(m).translationDestination.get()));
          },
          "vi", false, std::string("tlh"), std::string("ja"), "ja"},
         {"OrvoSidebarWorkspaceExpanded",
-         [](const AppModel& m) { return onOff(m.navigation().workspaceExpanded.get()); }, "true",
+         [](const AppModel& m) { return onOff(navigationOf(m).workspaceExpanded.get()); }, "true",
          std::string("no"), std::nullopt, false, "false"},
         {"OrvoSummaryViewMode",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.summaries().summaryViewMode.get()));
+             return std::string(platform::rawValue(summariesOf(m).summaryViewMode.get()));
          },
          "overview", true, std::string("doc"), std::string("document"), "document"},
         {"OrvoWebSummaryLayout",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.summaries().webSummaryLayout.get()));
+             return std::string(platform::rawValue(summariesOf(m).webSummaryLayout.get()));
          },
          "report", std::int64_t{2}, std::string("poster"), std::string("dashboard"), "dashboard"},
         {"OrvoMeetingsLayout",
          [](const AppModel& m) {
-             return std::string(platform::rawValue(m.navigation().meetingsLayout.get()));
+             return std::string(platform::rawValue(navigationOf(m).meetingsLayout.get()));
          },
          "list", true, std::string("grid"), std::string("compact"), "compact"},
-        {"OrvoUIScale", [](const AppModel& m) { return std::to_string(m.layout().uiScale.get()); },
+        {"OrvoUIScale", [](const AppModel& m) { return std::to_string(layoutOf(m).uiScale.get()); },
          std::to_string(1.0), std::string("1.2"), -0.5, 1.2, std::to_string(1.2)},
         {"OrvoKeepSpeechModelsLoaded",
-         [](const AppModel& m) { return onOff(m.settings().keepSpeechModelsLoaded()); }, "true",
+         [](const AppModel& m) { return onOff(settingsOf(m).keepSpeechModelsLoaded()); }, "true",
          std::string("false"), std::nullopt, false, "false"},
         {"OrvoKeepAudioDays",
          [](const AppModel& m) {
-             return std::to_string(OrvoUI::Model::rawValue(m.housekeeping().audioRetention.get()));
+             return std::to_string(OrvoUI::Model::rawValue(housekeepingOf(m).audioRetention.get()));
          },
          "0", std::string("30"), std::int64_t{14}, std::int64_t{30}, "30"},
     };
@@ -289,30 +294,30 @@ TEST(PreferenceWiring, AFirstLaunchGetsTheDefaults) {
     AppModelTesting fresh;
     rig.load();
     const AppModel& m = *rig.rig;
-    EXPECT_EQ(m.settings().captureSources(), CaptureSources::saved(MemorySettings()));
-    EXPECT_EQ(m.settings().allowedLanguages(), savedAllowedSpokenLanguages(MemorySettings()));
-    EXPECT_TRUE(m.settings().keepSpeechModelsLoaded());
-    EXPECT_EQ(m.settings().captureFrontEnd(), CaptureFrontEnd::standard());
-    EXPECT_TRUE(m.settings().groupTranscriptParagraphs.get());
-    EXPECT_FALSE(m.summaries().showWebCitations.get());
-    EXPECT_TRUE(m.ask().suggestAnswers.get());
-    EXPECT_FALSE(m.ask().agentEnabled.get());
-    EXPECT_FALSE(m.translation().autoTranslateTranscript.get());
-    EXPECT_EQ(m.translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_FALSE(m.translation().refineParagraphTranslations.get());
-    EXPECT_EQ(m.modelResidency.get(),
+    EXPECT_EQ(settingsOf(m).captureSources(), CaptureSources::saved(MemorySettings()));
+    EXPECT_EQ(settingsOf(m).allowedLanguages(), savedAllowedSpokenLanguages(MemorySettings()));
+    EXPECT_TRUE(settingsOf(m).keepSpeechModelsLoaded());
+    EXPECT_EQ(settingsOf(m).captureFrontEnd(), CaptureFrontEnd::standard());
+    EXPECT_TRUE(settingsOf(m).groupTranscriptParagraphs.get());
+    EXPECT_FALSE(summariesOf(m).showWebCitations.get());
+    EXPECT_TRUE(askOf(m).suggestAnswers.get());
+    EXPECT_FALSE(askOf(m).agentEnabled.get());
+    EXPECT_FALSE(translationOf(m).autoTranslateTranscript.get());
+    EXPECT_EQ(translationOf(m).translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_FALSE(translationOf(m).refineParagraphTranslations.get());
+    EXPECT_EQ(OrvoUI::Model::modelResidencyOf(m),
               (ModelResidency{.budget = ModelMemoryBudget::automatic,
-                              .physicalMemory = m.environment().physicalMemory}));
-    EXPECT_EQ(m.translation().translationDestination.get(), TranslationDestination::vietnamese);
-    EXPECT_EQ(m.translation().enabledTranslationLanguages.get(),
-              fresh->translation().enabledTranslationLanguages.get());
-    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
-    EXPECT_EQ(m.summaries().summaryViewMode.get(), SummaryViewMode::overview);
-    EXPECT_EQ(m.summaries().webSummaryLayout.get(), WebSummaryLayout::report);
-    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
-    EXPECT_EQ(m.workspaces().sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
-    EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
-    EXPECT_EQ(m.housekeeping().audioRetention.get(), AudioRetention::forever_);
+                              .physicalMemory = environmentOf(m).physicalMemory}));
+    EXPECT_EQ(translationOf(m).translationDestination.get(), TranslationDestination::vietnamese);
+    EXPECT_EQ(translationOf(m).enabledTranslationLanguages.get(),
+              translationOf(*fresh).enabledTranslationLanguages.get());
+    EXPECT_TRUE(navigationOf(m).workspaceExpanded.get());
+    EXPECT_EQ(summariesOf(m).summaryViewMode.get(), SummaryViewMode::overview);
+    EXPECT_EQ(summariesOf(m).webSummaryLayout.get(), WebSummaryLayout::report);
+    EXPECT_EQ(navigationOf(m).meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_EQ(workspacesOf(m).sidebarOutline.get(), SidebarOutlineState::saved(MemorySettings()));
+    EXPECT_DOUBLE_EQ(layoutOf(m).uiScale.get(), 1.0);
+    EXPECT_EQ(housekeepingOf(m).audioRetention.get(), AudioRetention::forever_);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
 
@@ -380,50 +385,50 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
     };
     const Case cases[] = {
         {"paragraphs",
-         [](AppModel& m) { Staging::set(m.settings().groupTranscriptParagraphs, false); },
+         [](AppModel& m) { Staging::set(settingsOf(m).groupTranscriptParagraphs, false); },
          {"OrvoGroupParagraphs:bool"}},
         {"web citations",
-         [](AppModel& m) { Staging::set(m.summaries().showWebCitations, true); },
+         [](AppModel& m) { Staging::set(summariesOf(m).showWebCitations, true); },
          {"OrvoShowWebCitations:bool"}},
         {"budget",
          [](AppModel& m) {
-             auto residency = m.modelResidency.get();
+             auto residency = OrvoUI::Model::modelResidencyOf(m);
              residency.budget = ModelMemoryBudget::gb4;
-             Staging::set(m.modelResidency, residency);
+             OrvoUI::Model::ContractKit::AppModelTesting::stageModelResidency(m, residency);
          },
          {"OrvoModelMemoryBudget:string"}},
         {"workspace",
-         [](AppModel& m) { Staging::set(m.navigation().workspaceExpanded, false); },
+         [](AppModel& m) { Staging::set(navigationOf(m).workspaceExpanded, false); },
          {"OrvoSidebarWorkspaceExpanded:bool"}},
         {"summary view",
          [](AppModel& m) {
-             Staging::set(m.summaries().summaryViewMode, SummaryViewMode::document);
+             Staging::set(summariesOf(m).summaryViewMode, SummaryViewMode::document);
          },
          {"OrvoSummaryViewMode:string"}},
         {"web layout",
-         [](AppModel& m) { Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::free); },
+         [](AppModel& m) { Staging::set(summariesOf(m).webSummaryLayout, WebSummaryLayout::free); },
          {"OrvoWebSummaryLayout:string"}},
         {"meetings layout",
-         [](AppModel& m) { Staging::set(m.navigation().meetingsLayout, MeetingsLayout::cards); },
+         [](AppModel& m) { Staging::set(navigationOf(m).meetingsLayout, MeetingsLayout::cards); },
          {"OrvoMeetingsLayout:string"}},
         {"ui scale",
-         [](AppModel& m) { Staging::set(m.layout().uiScale, 1.2); },
+         [](AppModel& m) { Staging::set(layoutOf(m).uiScale, 1.2); },
          {"OrvoUIScale:double"}},
         {"keep speech models",
-         [](AppModel& m) { m.settings().setKeepSpeechModelsLoaded(false); },
+         [](AppModel& m) { settingsOf(m).setKeepSpeechModelsLoaded(false); },
          {"OrvoKeepSpeechModelsLoaded:bool"}},
         {"retention",
-         [](AppModel& m) { Staging::set(m.housekeeping().audioRetention, AudioRetention::month); },
+         [](AppModel& m) { Staging::set(housekeepingOf(m).audioRetention, AudioRetention::month); },
          {"OrvoKeepAudioDays:int"}},
-        {"agent", [](AppModel& m) { Staging::set(m.ask().agentEnabled, true); }, translationGroup},
+        {"agent", [](AppModel& m) { Staging::set(askOf(m).agentEnabled, true); }, translationGroup},
         {"display",
          [](AppModel& m) {
-             Staging::set(m.translation().translationDisplayMode, TranslationDisplayMode::off);
+             Staging::set(translationOf(m).translationDisplayMode, TranslationDisplayMode::off);
          },
          translationGroup},
         {"languages",
          [](AppModel& m) {
-             Staging::set(m.translation().enabledTranslationLanguages,
+             Staging::set(translationOf(m).enabledTranslationLanguages,
                           {TranslationDestination::spanish, TranslationDestination::arabic,
                            TranslationDestination::german});
          },
@@ -441,14 +446,14 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
     // Languages are kept sorted, the retention as its days.
     PreferenceRig rig;
     rig.load();
-    Staging::set(rig.rig->translation().enabledTranslationLanguages,
+    Staging::set(translationOf(*rig.rig).enabledTranslationLanguages,
                  {TranslationDestination::spanish, TranslationDestination::arabic,
                   TranslationDestination::german});
     EXPECT_EQ(rig.settings->stored.stringArray("OrvoTranslationLanguages"),
               (std::vector<std::string>{"ar", "de", "es"}));
     for (const auto& [retention, days] :
          {std::pair{AudioRetention::month, 30}, std::pair{AudioRetention::forever_, 0}}) {
-        Staging::set(rig.rig->housekeeping().audioRetention, retention);
+        Staging::set(housekeepingOf(*rig.rig).audioRetention, retention);
         EXPECT_EQ(rig.settings->stored.integer("OrvoKeepAudioDays"), days);
     }
 }
@@ -456,25 +461,25 @@ TEST(PreferenceWiring, EachChangeWritesItsOwnKeys) {
 TEST(PreferenceWiring, CaptureSettingsComeBackAsTheyWereChanged) {
     PreferenceRig first;
     first.load();
-    first.rig->settings().setCaptureSources(CaptureSources::microphoneOnly());
-    first.rig->settings().setAllowedLanguages({SpokenLanguage::en});
+    settingsOf(*first.rig).setCaptureSources(CaptureSources::microphoneOnly());
+    settingsOf(*first.rig).setAllowedLanguages({SpokenLanguage::en});
     auto frontEnd = CaptureFrontEnd::standard();
     frontEnd.dropBackground = !frontEnd.dropBackground;
-    first.rig->settings().setCaptureFrontEnd(frontEnd);
-    auto outline = first.rig->workspaces().sidebarOutline.get();
+    settingsOf(*first.rig).setCaptureFrontEnd(frontEnd);
+    auto outline = workspacesOf(*first.rig).sidebarOutline.get();
     outline.foldersExpanded = !outline.foldersExpanded;
     outline.expandedFolderIDs = {"w2", "w1"};
-    Staging::set(first.rig->workspaces().sidebarOutline, outline);
+    Staging::set(workspacesOf(*first.rig).sidebarOutline, outline);
     EXPECT_FALSE(first.settings->writes.empty());
 
     PreferenceRig second;
     second.settings->stored = first.settings->stored;
     second.load();
-    EXPECT_EQ(second.rig->settings().captureSources(), CaptureSources::microphoneOnly());
-    EXPECT_EQ(second.rig->settings().allowedLanguages(),
+    EXPECT_EQ(settingsOf(*second.rig).captureSources(), CaptureSources::microphoneOnly());
+    EXPECT_EQ(settingsOf(*second.rig).allowedLanguages(),
               (std::set<SpokenLanguage>{SpokenLanguage::en}));
-    EXPECT_EQ(second.rig->settings().captureFrontEnd(), frontEnd);
-    EXPECT_EQ(second.rig->workspaces().sidebarOutline.get(), outline);
+    EXPECT_EQ(settingsOf(*second.rig).captureFrontEnd(), frontEnd);
+    EXPECT_EQ(workspacesOf(*second.rig).sidebarOutline.get(), outline);
     EXPECT_TRUE(second.settings->writes.empty());
 }
 
@@ -498,27 +503,27 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     stored.setInteger("OrvoKeepAudioDays", 7);
     rig.load(true);
     const AppModel& m = *rig.rig;
-    EXPECT_EQ(m.settings().captureSources(), CaptureSources::both());
-    EXPECT_TRUE(m.settings().keepSpeechModelsLoaded());
-    EXPECT_TRUE(m.settings().groupTranscriptParagraphs.get());
-    EXPECT_FALSE(m.summaries().showWebCitations.get());
-    EXPECT_FALSE(m.ask().suggestAnswers.get()) << "read as outside UI tests";
-    EXPECT_FALSE(m.ask().agentEnabled.get());
-    EXPECT_FALSE(m.translation().autoTranslateTranscript.get());
-    EXPECT_EQ(m.translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_FALSE(m.translation().refineParagraphTranslations.get());
-    EXPECT_EQ(m.modelResidency.get().budget, ModelMemoryBudget::automatic);
-    EXPECT_EQ(m.translation().translationDestination.get(), TranslationDestination::japanese);
-    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
-    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
-    EXPECT_DOUBLE_EQ(m.layout().uiScale.get(), 1.0);
-    EXPECT_EQ(m.housekeeping().audioRetention.get(), AudioRetention::forever_);
+    EXPECT_EQ(settingsOf(m).captureSources(), CaptureSources::both());
+    EXPECT_TRUE(settingsOf(m).keepSpeechModelsLoaded());
+    EXPECT_TRUE(settingsOf(m).groupTranscriptParagraphs.get());
+    EXPECT_FALSE(summariesOf(m).showWebCitations.get());
+    EXPECT_FALSE(askOf(m).suggestAnswers.get()) << "read as outside UI tests";
+    EXPECT_FALSE(askOf(m).agentEnabled.get());
+    EXPECT_FALSE(translationOf(m).autoTranslateTranscript.get());
+    EXPECT_EQ(translationOf(m).translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_FALSE(translationOf(m).refineParagraphTranslations.get());
+    EXPECT_EQ(OrvoUI::Model::modelResidencyOf(m).budget, ModelMemoryBudget::automatic);
+    EXPECT_EQ(translationOf(m).translationDestination.get(), TranslationDestination::japanese);
+    EXPECT_TRUE(navigationOf(m).workspaceExpanded.get());
+    EXPECT_EQ(navigationOf(m).meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_DOUBLE_EQ(layoutOf(m).uiScale.get(), 1.0);
+    EXPECT_EQ(housekeepingOf(m).audioRetention.get(), AudioRetention::forever_);
 
-    Staging::set(rig.rig->settings().groupTranscriptParagraphs, false);
-    Staging::set(rig.rig->ask().agentEnabled, true);
-    Staging::set(rig.rig->housekeeping().audioRetention, AudioRetention::week);
-    rig.rig->settings().setCaptureSources(CaptureSources::microphoneOnly());
-    Staging::set(rig.rig->layout().uiScale, 1.1);
+    Staging::set(settingsOf(*rig.rig).groupTranscriptParagraphs, false);
+    Staging::set(askOf(*rig.rig).agentEnabled, true);
+    Staging::set(housekeepingOf(*rig.rig).audioRetention, AudioRetention::week);
+    settingsOf(*rig.rig).setCaptureSources(CaptureSources::microphoneOnly());
+    Staging::set(layoutOf(*rig.rig).uiScale, 1.1);
     EXPECT_TRUE(rig.settings->writes.empty());
 }
 
@@ -613,12 +618,12 @@ TEST(PreferenceWiring, CleanUpAudioDeletesOnlyOlderMeetingsAudio) {
     const auto newer = library.addMeeting("newer", library.clock - 29 * 86400);
     PreferenceRig rig;
     applyAudioRetention(*rig.rig, rig.rig.executor, rig.settings, {.store = library.store});
-    ASSERT_TRUE(rig.rig->hooks.cleanUpAudio);
-    EXPECT_EQ(rig.rig->hooks.cleanUpAudio(30), 2);
+    ASSERT_TRUE(hooksOf(*rig.rig).cleanUpAudio);
+    EXPECT_EQ(hooksOf(*rig.rig).cleanUpAudio(30), 2);
     EXPECT_FALSE(fs::exists(older));
     EXPECT_FALSE(fs::exists(oldest));
     EXPECT_TRUE(fs::exists(newer));
-    EXPECT_EQ(rig.rig->hooks.cleanUpAudio(30), 0);
+    EXPECT_EQ(hooksOf(*rig.rig).cleanUpAudio(30), 0);
 }
 
 // The app's data folder with two archives, a translation model and two
@@ -687,11 +692,11 @@ TEST(PreferenceWiring, CleanUpModelsFreesArchivesAndUnusedFolders) {
     applyAudioRetention(
         *rig.rig, rig.rig.executor, rig.settings,
         {.store = nullptr, .dataFolder = data.data, .buildMark = "1", .uiTesting = true});
-    ASSERT_TRUE(rig.rig->hooks.cleanUpModels);
-    EXPECT_EQ(rig.rig->hooks.cleanUpModels(), 100 + 20 + 1000 + 5);
+    ASSERT_TRUE(hooksOf(*rig.rig).cleanUpModels);
+    EXPECT_EQ(hooksOf(*rig.rig).cleanUpModels(), 100 + 20 + 1000 + 5);
     EXPECT_TRUE(data.has("data/Models/M2M100-418M-MLX-FP16/m2m100_model_fp16.safetensors"));
     EXPECT_TRUE(data.has("library/Models/mine/notes.txt"));
-    EXPECT_EQ(rig.rig->hooks.cleanUpModels(), 0);
+    EXPECT_EQ(hooksOf(*rig.rig).cleanUpModels(), 0);
 }
 
 }  // namespace

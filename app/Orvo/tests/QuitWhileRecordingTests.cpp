@@ -14,10 +14,14 @@
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/OrvoStore.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
 #include "OrvoUI/Model/ContractKit/RecordingAnalyticsSink.h"
 #include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/Settings.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
@@ -154,7 +158,7 @@ TEST(QuitWhileRecording, TheLibraryKeepsTheLinesAndReadableAudioAndTheNextLaunch
             });
             AppEnvironment environment(executor);
             auto model = environment.makeModel({}, settings, dependencies);
-            ASSERT_EQ(&model->live(), rig.session.get());
+            ASSERT_EQ(&liveOf(*model), rig.session.get());
             ASSERT_TRUE(rig.session->recorder());
             const auto sink =
                 std::make_shared<OrvoUI::Model::ContractKit::RecordingAnalyticsSink>();
@@ -162,7 +166,7 @@ TEST(QuitWhileRecording, TheLibraryKeepsTheLinesAndReadableAudioAndTheNextLaunch
 
             rig.startReady();
             if (withAnalytics)
-                model->analytics().recordingDidStart(
+                analyticsOf(*model).recordingDidStart(
                     OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
             rig.event(quitrig::lineEvent(
                 quitrig::pipelineLine("a", Track::me, 1, 2, spoken[0], SpeakerLabel::me())));
@@ -223,7 +227,7 @@ TEST(QuitWhileRecording, TheLibraryKeepsTheLinesAndReadableAudioAndTheNextLaunch
         EXPECT_NEAR(static_cast<double>(meeting->durationSeconds), 3, 1);
         EXPECT_EQ(lineTexts(onDisk.transcript(meetingID)), spoken);
         expectBothTracksReadable(onDisk, meetingID);
-        EXPECT_EQ(model->store().meetings().size(), 1u);
+        EXPECT_EQ(storeOf(*model).meetings().size(), 1u);
     }
 }
 

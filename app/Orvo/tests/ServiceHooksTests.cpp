@@ -54,9 +54,9 @@ TEST(ServiceHooks, EachHookAnswersItsNeutralValueOnceItsTargetIsGone) {
     EXPECT_EQ(storeAttachedContext(empty)("m1"), "");
 
     EXPECT_TRUE(suggestsAnswers(empty)());
-    Staging::set(app->ask().suggestAnswers, false);
+    Staging::set(askOf(*app).suggestAnswers, false);
     EXPECT_FALSE(suggestsAnswers(live)());
-    Staging::set(app->ask().suggestAnswers, true);
+    Staging::set(askOf(*app).suggestAnswers, true);
     EXPECT_TRUE(suggestsAnswers(live)());
 
     // The analytics token is never waited for on the main thread itself.

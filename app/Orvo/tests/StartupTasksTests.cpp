@@ -5,7 +5,9 @@
 
 #include "Orvo/StartupTasks.h"
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -94,7 +96,7 @@ struct InstallRig {
         // A configuration that finds the model shows it ready.
         setup.reconfigureTranslation = [this](AppModel& model) {
             ++reconfigurations;
-            Staging::set(model.translation().translationEngine, TranslationEngineState::ready());
+            Staging::set(translationOf(model).translationEngine, TranslationEngineState::ready());
         };
         setup.translationInstalled = [this] { return translationFiles; };
         setup.gate = gate;
@@ -145,7 +147,7 @@ TEST(StartupTasks, TheInstallOnSignInRunsOncePerSignInWhileTheSetupIsNotDone) {
         SCOPED_TRACE(c.name);
         InstallRig rig;
         if (c.signedInAtLaunch) rig.signIn();
-        if (c.setupDone) rig.model().modelSetup().markModelsSetupDone(true);
+        if (c.setupDone) modelSetupOf(rig.model()).markModelsSetupDone(true);
         OrvoRuntime::spawn(modelInstallTask(rig.setup(), rig.root.get_token()), "install");
         rig.settle();
         for (const auto step : c.steps) {
@@ -203,9 +205,9 @@ TEST(StartupTasks, AnInstallsOutcomeBecomesTheSetupStateAndTranslationIsConfigur
         rig.speech.result = c.result;
         const auto refreshes = rig.app.device->refreshCount;
         std::vector<ModelSetup> seen;
-        QObject::connect(&rig.model(), &AppModel::changed, [&](AppModel::Topic topic) {
+        connectChanged(rig.model(), [&](OrvoUI::Model::AppModelTopic topic) {
             if (topic == OrvoUI::Model::AppModelModelSetupTopic::modelSetup)
-                seen.push_back(rig.model().modelSetup().modelSetup.get());
+                seen.push_back(modelSetupOf(rig.model()).modelSetup.get());
         });
         OrvoRuntime::spawn(installModels(rig.setup(), {}), "install");
         rig.settle();
@@ -213,7 +215,7 @@ TEST(StartupTasks, AnInstallsOutcomeBecomesTheSetupStateAndTranslationIsConfigur
         EXPECT_EQ(seen.front(), ModelSetup::starting());
         // The installer's report reached the model on the main thread.
         EXPECT_EQ(seen[1], rig.speech.reports.front());
-        EXPECT_EQ(rig.model().modelSetup().modelSetup.get(), c.setup);
+        EXPECT_EQ(modelSetupOf(rig.model()).modelSetup.get(), c.setup);
         EXPECT_EQ(rig.reconfigurations, 1);
         EXPECT_GE(rig.app.device->refreshCount, refreshes + 2);
         std::vector<std::string> events;
@@ -228,20 +230,20 @@ TEST(StartupTasks, TheSpeechDownloadBoxStartsOneInstallAndNothingWhileACancelled
     rig.signIn();
     rig.speech.result = true;
     installSpeechDownloadHooks(rig.model(), rig.setup());
-    rig.model().hooks.onDownloadSpeechFiles();
-    rig.model().hooks.onRetryModelDownload();
+    hooksOf(rig.model()).onDownloadSpeechFiles();
+    hooksOf(rig.model()).onRetryModelDownload();
     rig.app.executor.drain();
     EXPECT_EQ(rig.speech.calls, 1);
 
-    rig.model().hooks.onCancelSpeechDownload();
-    rig.model().hooks.onDownloadSpeechFiles();
+    hooksOf(rig.model()).onCancelSpeechDownload();
+    hooksOf(rig.model()).onDownloadSpeechFiles();
     rig.settle();
     EXPECT_EQ(rig.speech.calls, 1) << "a press while the cancelled install ended started one";
     // Cancelled: idle, and translation left as it was.
-    EXPECT_EQ(rig.model().modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(modelSetupOf(rig.model()).modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(rig.reconfigurations, 0);
 
-    rig.model().hooks.onRetryModelDownload();
+    hooksOf(rig.model()).onRetryModelDownload();
     rig.settle();
     EXPECT_EQ(rig.speech.calls, 2);
     EXPECT_EQ(rig.reconfigurations, 1);
@@ -255,16 +257,16 @@ TEST(StartupTasks, TryAgainEndsInTheStateTheDownloadReachedNotItsLastReport) {
     rig.speech.lastReports = {ModelSetup::finishing()};
     installSpeechDownloadHooks(rig.model(), rig.setup());
     rig.speech.result = false;
-    rig.model().hooks.onDownloadSpeechFiles();
+    hooksOf(rig.model()).onDownloadSpeechFiles();
     rig.settle();
-    EXPECT_TRUE(rig.model().modelSetup().modelSetup.get().isFailed());
+    EXPECT_TRUE(modelSetupOf(rig.model()).modelSetup.get().isFailed());
 
     rig.speech.result = true;
-    rig.model().hooks.onRetryModelDownload();
+    hooksOf(rig.model()).onRetryModelDownload();
     rig.settle();
     EXPECT_EQ(rig.speech.calls, 2);
-    EXPECT_EQ(rig.model().modelSetup().modelSetup.get(), ModelSetup::idle());
-    EXPECT_FALSE(rig.model().modelSetup().modelWorkRunning());
+    EXPECT_EQ(modelSetupOf(rig.model()).modelSetup.get(), ModelSetup::idle());
+    EXPECT_FALSE(modelSetupOf(rig.model()).modelWorkRunning());
 }
 
 TEST(StartupTasks, TheInstallOnSignInNeverRunsBesideADownloadTheUserStarted) {
@@ -272,7 +274,7 @@ TEST(StartupTasks, TheInstallOnSignInNeverRunsBesideADownloadTheUserStarted) {
     rig.speech.result = std::nullopt;
     installSpeechDownloadHooks(rig.model(), rig.setup());
     OrvoRuntime::spawn(modelInstallTask(rig.setup(), rig.root.get_token()), "install");
-    rig.model().hooks.onDownloadSpeechFiles();
+    hooksOf(rig.model()).onDownloadSpeechFiles();
     rig.app.executor.drain();
     rig.app.executor.advance(0.5);
     rig.signIn();
@@ -322,21 +324,21 @@ TEST(StartupTasks, TranslationReportsShowAsDownloadingAndEachEndingLeavesItsStat
         InstallRig rig;
         rig.translation.result = e.result;
         rig.translationFiles = e.filesThere;
-        Staging::set(rig.model().translation().translationEngine,
+        Staging::set(translationOf(rig.model()).translationEngine,
                      TranslationEngineState::needsDownload());
         installTranslationDownloadHooks(rig.model(), rig.setup());
-        rig.model().hooks.onDownloadTranslator();
+        hooksOf(rig.model()).onDownloadTranslator();
         rig.app.executor.drain();
-        EXPECT_EQ(rig.model().translation().translationEngine.get().kind,
+        EXPECT_EQ(translationOf(rig.model()).translationEngine.get().kind,
                   TranslationEngineState::Kind::downloading);
-        rig.model().hooks.onDownloadTranslator();
-        if (e.cancel) rig.model().hooks.onCancelTranslationDownload();
+        hooksOf(rig.model()).onDownloadTranslator();
+        if (e.cancel) hooksOf(rig.model()).onCancelTranslationDownload();
         rig.settle();
         EXPECT_EQ(rig.translation.calls, 1);
-        EXPECT_EQ(rig.model().translation().translationEngine.get(), e.state);
+        EXPECT_EQ(translationOf(rig.model()).translationEngine.get(), e.state);
         EXPECT_EQ(rig.reconfigurations, e.reconfigurations);
         // The box is free again.
-        rig.model().hooks.onDownloadTranslator();
+        hooksOf(rig.model()).onDownloadTranslator();
         rig.settle();
         EXPECT_EQ(rig.translation.calls, 2);
     }
@@ -345,14 +347,14 @@ TEST(StartupTasks, TranslationReportsShowAsDownloadingAndEachEndingLeavesItsStat
 TEST(StartupTasks, TheReadinessWatchMarksTheSetupDoneUntilTheRootEnds) {
     InstallRig rig;
     int written = 0;
-    rig.model().hooks.onModelsSetupDone = [&] { ++written; };
+    hooksOf(rig.model()).onModelsSetupDone = [&] { ++written; };
     rig.speechModelsReady(false);
     OrvoRuntime::spawn(readinessWatch(rig.app.executor, rig.modelRef, rig.root.get_token()),
                        "readiness");
     rig.settle();
-    EXPECT_FALSE(rig.model().modelSetup().modelsSetupDone.get());
+    EXPECT_FALSE(modelSetupOf(rig.model()).modelsSetupDone.get());
     rig.speechModelsReady(true);
-    EXPECT_TRUE(rig.model().modelSetup().modelsSetupDone.get());
+    EXPECT_TRUE(modelSetupOf(rig.model()).modelsSetupDone.get());
     EXPECT_EQ(written, 1);
 
     InstallRig stopped;
@@ -363,7 +365,7 @@ TEST(StartupTasks, TheReadinessWatchMarksTheSetupDoneUntilTheRootEnds) {
     stopped.root.request_stop();
     stopped.settle();
     stopped.speechModelsReady(true);
-    EXPECT_FALSE(stopped.model().modelSetup().modelsSetupDone.get());
+    EXPECT_FALSE(modelSetupOf(stopped.model()).modelsSetupDone.get());
 }
 
 TEST(StartupTasks, AWatchEndsWhenItsSourceIsDestroyed) {

@@ -4,6 +4,7 @@
 #include "Orvo/TestHooks.h"
 
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 
@@ -36,8 +37,8 @@ TEST(TestHooks, AReleaseBuildIgnoresEveryHookAndABuildHasThemAsConfigured) {
         const auto hints = app.sampleStore->sampleSpeakerHints();
         applyUITestHooks(*app, app.sampleStore, environment, built);
         applyEndToEndHooks(*app, environment, built);
-        EXPECT_EQ(app->ask().agentEnabled.get(), built);
-        EXPECT_EQ(app->agent().roots().size(), built ? 1u : 0u);
+        EXPECT_EQ(askOf(*app).agentEnabled.get(), built);
+        EXPECT_EQ(agentOf(*app).roots().size(), built ? 1u : 0u);
         if (built) {
             EXPECT_DOUBLE_EQ(app.sampleStore->webGenerationDelay(), 0.25);
             EXPECT_NE(app.sampleStore->sampleSpeakerHints(), hints);

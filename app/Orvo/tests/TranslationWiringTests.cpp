@@ -10,8 +10,11 @@
 
 #include "FakePressureSource.h"
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +197,7 @@ TEST(TranslationWiring, ChoosesTheEngineByTheInstalledFilesAndTheVariable) {
         EXPECT_EQ(dynamic_cast<LocalM2M100Translator*>(active.get()) != nullptr,
                   c.chosen == Chosen::helper);
         EXPECT_EQ(active == nullptr, c.chosen == Chosen::none);
-        EXPECT_EQ(static_cast<bool>(rig.rig->translation().translateTexts()),
+        EXPECT_EQ(static_cast<bool>(translationOf(*rig.rig).translateTexts()),
                   c.chosen != Chosen::none);
     }
 }
@@ -219,14 +222,14 @@ TEST(TranslationWiring, WithoutAnEngineTheModelShowsWhy) {
         // configuration) and after a later install or deletion alike.
         WiringRig rig;
         rig.wiring->setCanDownloadTranslation(c.canDownload);
-        rig.rig->translation().setTranslateTexts([](const std::vector<Request>& r) {
+        translationOf(*rig.rig).setTranslateTexts([](const std::vector<Request>& r) {
             return std::vector<std::optional<std::string>>(r.size());
         });
         rig.configure({}, false, c.deliveryPending);
-        EXPECT_EQ(rig.rig->translation().translationEngine.get(), c.expected);
+        EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(), c.expected);
         rig.configure({}, false, c.deliveryPending);
-        EXPECT_EQ(rig.rig->translation().translationEngine.get(), c.expected);
-        EXPECT_EQ(static_cast<bool>(rig.rig->translation().translateTexts()), c.deliveryPending);
+        EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(), c.expected);
+        EXPECT_EQ(static_cast<bool>(translationOf(*rig.rig).translateTexts()), c.deliveryPending);
         EXPECT_EQ(rig.wiring->activeTranslator(), nullptr);
         EXPECT_EQ(rig.pressureSourcesMade, 0);
     }
@@ -251,26 +254,26 @@ TEST(TranslationWiring, FillsTheModelsHooksOverTheEngine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WiringRig rig;
-        Staging::set(rig.rig->translation().autoTranslateTranscript, c.autoTranslate);
+        Staging::set(translationOf(*rig.rig).autoTranslateTranscript, c.autoTranslate);
         rig.rig.executor.runQueued();
         const auto engine = rig.queueEngine();
         rig.wiring->configureTranslation(*rig.rig, c.environment, false, false);
         // Every engine call waits for the main loop: configuring calls none.
         EXPECT_TRUE(engine->calls.empty());
-        EXPECT_TRUE(rig.rig->translation().translateTexts());
+        EXPECT_TRUE(translationOf(*rig.rig).translateTexts());
         rig.rig.executor.runQueued();
         EXPECT_EQ(engine->calls, c.calls);
         EXPECT_EQ(rig.wiring->activeTranslator(), engine);
-        EXPECT_EQ(rig.rig->translation().translationEngine.get(),
+        EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(),
                   TranslationEngineState::notLoaded());
 
         engine->calls.clear();
-        ASSERT_TRUE(rig.rig->translations().warmUp());
-        rig.rig->translations().warmUp()();
-        ASSERT_TRUE(rig.rig->hooks.onLoadTranslator);
-        rig.rig->hooks.onLoadTranslator();
-        ASSERT_TRUE(rig.rig->hooks.onUnloadTranslator);
-        rig.rig->hooks.onUnloadTranslator();
+        ASSERT_TRUE(translationsOf(*rig.rig).warmUp());
+        translationsOf(*rig.rig).warmUp()();
+        ASSERT_TRUE(hooksOf(*rig.rig).onLoadTranslator);
+        hooksOf(*rig.rig).onLoadTranslator();
+        ASSERT_TRUE(hooksOf(*rig.rig).onUnloadTranslator);
+        hooksOf(*rig.rig).onUnloadTranslator();
         rig.rig.executor.runQueued();
         EXPECT_EQ(engine->calls, (std::vector<std::string>{"prepare", "prepare", "unload"}));
         EXPECT_EQ(rig.wiring->translatorFootprint(), 4096);
@@ -298,7 +301,7 @@ TEST(TranslationWiring, MapsTheEnginesStateOntoTheModel) {
         // Reports may come from the engine's thread: they wait for the main loop.
         std::thread([&] { engine->handler(c.reported); }).join();
         rig.rig.executor.runQueued();
-        EXPECT_EQ(rig.rig->translation().translationEngine.get(), c.shown);
+        EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(), c.shown);
     }
 }
 
@@ -306,7 +309,7 @@ TEST(TranslationWiring, ANewConfigurationReplacesTheEngine) {
     WiringRig rig;
     const auto first = rig.queueEngine();
     rig.configure();
-    const auto firstBatch = rig.rig->translation().translateTexts();
+    const auto firstBatch = translationOf(*rig.rig).translateTexts();
     const auto second = rig.queueEngine();
     rig.configure();
     EXPECT_EQ(rig.wiring->activeTranslator(), second);
@@ -316,14 +319,14 @@ TEST(TranslationWiring, ANewConfigurationReplacesTheEngine) {
     // The replaced engine's reports change nothing; the new one's do.
     first->handler(LocalTranslationState::ready);
     rig.rig.executor.runQueued();
-    EXPECT_EQ(rig.rig->translation().translationEngine.get(), TranslationEngineState::notLoaded());
+    EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(), TranslationEngineState::notLoaded());
     second->handler(LocalTranslationState::loading);
     rig.rig.executor.runQueued();
-    EXPECT_EQ(rig.rig->translation().translationEngine.get(), TranslationEngineState::loading());
+    EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(), TranslationEngineState::loading());
 
     // The model's engine is the new one's.
     second->answers = {std::string("xin chào")};
-    EXPECT_EQ(callEngineFromWorker(rig.rig.executor, rig.rig->translation().translateTexts(),
+    EXPECT_EQ(callEngineFromWorker(rig.rig.executor, translationOf(*rig.rig).translateTexts(),
                                    {{"hello", "en", "vi"}}),
               (std::vector<std::optional<std::string>>{"xin chào"}));
     EXPECT_EQ(first->count("batch"), 0);
@@ -345,14 +348,14 @@ TEST(TranslationWiring, TheModelsEngineTranslatesThroughTheActiveEngine) {
     const std::vector<Request> requests{
         {"one", "en", "vi"}, {"two", "en", "vi"}, {"drei", "de", "en"}};
     EXPECT_EQ(
-        callEngineFromWorker(rig.rig.executor, rig.rig->translation().translateTexts(), requests),
+        callEngineFromWorker(rig.rig.executor, translationOf(*rig.rig).translateTexts(), requests),
         (std::vector<std::optional<std::string>>{"một", std::nullopt, "ba"}));
     EXPECT_EQ(engine->items, (std::vector<LocalTranslationItem>{
                                  {"one", "en", "vi"}, {"two", "en", "vi"}, {"drei", "de", "en"}}));
 
     engine->failBatch = true;
     EXPECT_THROW(
-        callEngineFromWorker(rig.rig.executor, rig.rig->translation().translateTexts(), requests),
+        callEngineFromWorker(rig.rig.executor, translationOf(*rig.rig).translateTexts(), requests),
         LocalTranslationError);
 }
 
@@ -431,15 +434,15 @@ TEST(TranslationWiring, TheScriptedEngineWaitsThenAnswersOrFailsItems) {
 
 TEST(TranslationWiring, UITestsUseTheScriptedEngine) {
     WiringRig rig;
-    rig.rig->translations().setWarmUp([] {});
+    translationsOf(*rig.rig).setWarmUp([] {});
     rig.configure(
         {{"ORVO_UITEST_TRANSLATION_DELAY_MS", "40"}, {"ORVO_UITEST_TRANSLATION_FAIL", "Q3"}}, true,
         true);
-    EXPECT_EQ(rig.rig->translation().translationEngine.get(), TranslationEngineState::ready());
-    EXPECT_FALSE(rig.rig->translations().warmUp());
+    EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(), TranslationEngineState::ready());
+    EXPECT_FALSE(translationsOf(*rig.rig).warmUp());
     EXPECT_EQ(rig.wiring->activeTranslator(), nullptr);
     EXPECT_EQ(rig.pressureSourcesMade, 0);
-    EXPECT_EQ(callEngineFromWorker(rig.rig.executor, rig.rig->translation().translateTexts(),
+    EXPECT_EQ(callEngineFromWorker(rig.rig.executor, translationOf(*rig.rig).translateTexts(),
                                    {{"abc", "en", "vi"}, {"Q3", "en", "vi"}}),
               (std::vector<std::optional<std::string>>{"Mock translation: abc", std::nullopt}));
     EXPECT_DOUBLE_EQ(rig.rig.executor.now(), 0.04);
@@ -452,20 +455,20 @@ TEST(TranslationWiring, UITestsCanSimulateAMissingModel) {
     rig.rig.device->setTranslationFilesPresent(true);
     ASSERT_EQ(translationBytes(), OrvoUI::Model::SampleDeviceStatus::translationModelBytes);
     rig.configure({{"ORVO_UITEST_TRANSLATION_MODEL", "missing"}}, true, false);
-    EXPECT_EQ(rig.rig->translation().translationEngine.get().kind, Kind::needsDownload);
-    EXPECT_FALSE(rig.rig->translation().translateTexts());
+    EXPECT_EQ(translationOf(*rig.rig).translationEngine.get().kind, Kind::needsDownload);
+    EXPECT_FALSE(translationOf(*rig.rig).translateTexts());
     EXPECT_EQ(translationBytes(), 0);
-    ASSERT_TRUE(rig.rig->hooks.onDownloadTranslator);
+    ASSERT_TRUE(hooksOf(*rig.rig).onDownloadTranslator);
 
-    rig.rig->translation().downloadTranslationModel();
+    translationOf(*rig.rig).downloadTranslationModel();
     executor.advance(1.19);
-    EXPECT_EQ(rig.rig->translation().translationEngine.get().kind, Kind::downloading);
-    EXPECT_FALSE(rig.rig->translation().translateTexts());
+    EXPECT_EQ(translationOf(*rig.rig).translationEngine.get().kind, Kind::downloading);
+    EXPECT_FALSE(translationOf(*rig.rig).translateTexts());
     executor.advance(0.01);
-    EXPECT_EQ(rig.rig->translation().translationEngine.get(), TranslationEngineState::ready());
+    EXPECT_EQ(translationOf(*rig.rig).translationEngine.get(), TranslationEngineState::ready());
     EXPECT_EQ(translationBytes(), 1'700'000'000);
-    ASSERT_TRUE(rig.rig->translation().translateTexts());
-    EXPECT_EQ(callEngineFromWorker(executor, rig.rig->translation().translateTexts(),
+    ASSERT_TRUE(translationOf(*rig.rig).translateTexts());
+    EXPECT_EQ(callEngineFromWorker(executor, translationOf(*rig.rig).translateTexts(),
                                    {{"abc", "en", "vi"}}),
               (std::vector<std::optional<std::string>>{"Mock translation: abc"}));
 }
@@ -474,7 +477,7 @@ TEST(TranslationWiring, ItsEndReleasesWorkersWaitingForABatch) {
     WiringRig rig;
     auto& executor = rig.rig.executor;
     rig.configure({{"ORVO_UITEST_TRANSLATION_DELAY_MS", "100000000"}}, true, false);
-    const auto engine = rig.rig->translation().translateTexts();
+    const auto engine = translationOf(*rig.rig).translateTexts();
     std::atomic<bool> released = false;
     std::thread worker([&] {
         try {

@@ -69,7 +69,7 @@ TEST(EndOfMeetingNamingOnSession, ContinueMergesIntoASpeakerItHasJustNamed) {
     naming.commitSpeakers();
     rig.executor->runQueued();
 
-    EXPECT_EQ(model->toasts().toast(), "Merged Speaker 3 into Lân");
+    EXPECT_EQ(toastsOf(*model).toast(), "Merged Speaker 3 into Lân");
     EXPECT_EQ(rig.session->displayName("s1"), "Lân");
     std::vector<std::string> speakers;
     for (const auto& line : rig.session->lines()) speakers.push_back(line.speakerID);
@@ -80,7 +80,7 @@ TEST(EndOfMeetingNamingOnSession, ContinueMergesIntoASpeakerItHasJustNamed) {
     EXPECT_FALSE(rows[0].isUnnamed);
 
     // Undo gives the merged speaker back.
-    model->toasts().dismissToast(true);
+    toastsOf(*model).dismissToast(true);
     rig.executor->runQueued();
     EXPECT_EQ(naming.rows().size(), 2u);
 }

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/AppBridge.h"
 
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
@@ -35,12 +36,12 @@ AppBridge::AppBridge(const std::shared_ptr<Model::AppModel>& model, QObject* par
       statusCard_(model, this) {
     if (!model) return;
     // Also while no list is shown, so the next one resolves its entries again.
-    connect(&model->store(), &Model::MeetingStore::changed, this,
+    connect(&storeOf(*model), &Model::MeetingStore::changed, this,
             [entries = meetingEntries_](Model::MeetingStore::Topic topic) {
                 using T = Model::MeetingStore::Topic;
                 if (topic == T::folders || topic == T::people) entries->lookupsChanged();
             });
-    connect(model.get(), &Model::AppModel::changed, this, [this](Model::AppModel::Topic topic) {
+    connectChanged(*model, this, [this](Model::AppModelTopic topic) {
         for (BridgeArea* area : areas()) area->announce(topic);
     });
     // By now the model can no longer be locked, so every read gives its default.

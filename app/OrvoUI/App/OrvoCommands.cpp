@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServiceTopic.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Services/AccountService.h"
@@ -298,18 +299,18 @@ OrvoCommands::OrvoCommands(const std::shared_ptr<AppModel>& model, QObject* pare
         // The titles and states read the model, the session's state, and the
         // account and the device through the account gate; a change of any
         // of them may move one.
-        connect(model.get(), &AppModel::changed, this, [this](Model::AppModelTopic topic) {
+        connectChanged(*model, this, [this](Model::AppModelTopic topic) {
             if (readByTable(topic)) refresh();
         });
-        connect(&model->live(), &Model::LiveSession::changed, this,
+        connect(&liveOf(*model), &Model::LiveSession::changed, this,
                 [this](Model::LiveSession::Topic topic) {
                     if (topic == Model::LiveSession::Topic::state) refresh();
                 });
-        connect(&model->account(), &Model::AccountService::changed, this,
+        connect(&accountOf(*model), &Model::AccountService::changed, this,
                 [this](Model::AccountService::Topic topic) {
                     if (topic == Model::AccountService::Topic::state) refresh();
                 });
-        connect(&model->device(), &Model::DeviceStatus::changed, this,
+        connect(&deviceOf(*model), &Model::DeviceStatus::changed, this,
                 [this](Model::DeviceStatus::Topic topic) {
                     if (topic == Model::DeviceStatus::Topic::speechModels) refresh();
                 });
@@ -328,8 +329,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
         };
     };
     using C = CommandID;
-    const LiveState state = model->live().state();
-    const double scale = model->layout().uiScale.get();
+    const LiveState state = liveOf(*model).state();
+    const double scale = layoutOf(*model).uiScale.get();
     std::vector<CommandItem> items;
     const auto add = [&](C id, std::string title, bool enabled, std::function<void()> action) {
         const Placement& at = placement(id);
@@ -343,8 +344,8 @@ std::vector<CommandItem> OrvoCommands::table() const {
         return [target = &editTarget_, action] { target->run(action); };
     };
 
-    add(C::settings, "Settings\u2026", !model->modelSetup().accountGate(),
-        with([](AppModel& m) { m.navigation().openSettings(std::nullopt); }));
+    add(C::settings, "Settings\u2026", !modelSetupOf(*model).accountGate(),
+        with([](AppModel& m) { navigationOf(m).openSettings(std::nullopt); }));
     add(C::quit, "Quit Orvo", true, [this] {
         if (quit) quit();
     });
@@ -355,78 +356,79 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::copy, "Copy", editTarget_.can(Edit::copy), edit(Edit::copy));
     add(C::paste, "Paste", editTarget_.can(Edit::paste), edit(Edit::paste));
     add(C::selectAll, "Select All", editTarget_.can(Edit::selectAll), edit(Edit::selectAll));
-    add(C::find, "Find", model->layout().canFindInTranscript(),
-        with([](AppModel& m) { m.layout().findInTranscript(); }));
+    add(C::find, "Find", layoutOf(*model).canFindInTranscript(),
+        with([](AppModel& m) { layoutOf(m).findInTranscript(); }));
 
     add(C::toggleRecording, state == LiveState::recording ? "Stop Recording" : "Start Recording",
         true, with([](AppModel& m) {
-            m.recording().toggleRecording(Model::RecordingTrigger::shortcut);
+            recordingOf(m).toggleRecording(Model::RecordingTrigger::shortcut);
         }));
     add(C::pauseResume, state == LiveState::paused ? "Resume" : "Pause", state != LiveState::idle,
-        with([](AppModel& m) { m.recording().togglePause(); }));
+        with([](AppModel& m) { recordingOf(m).togglePause(); }));
     add(C::bookmark, "Bookmark", state != LiveState::idle,
-        with([](AppModel& m) { m.live().bookmarkNow(); }));
-    add(C::toggleOverlay, model->navigation().overlay.get() ? "Hide Overlay" : "Show Overlay", true,
-        with([](AppModel& m) { m.navigation().toggleOverlay(); }));
+        with([](AppModel& m) { liveOf(m).bookmarkNow(); }));
+    add(C::toggleOverlay, navigationOf(*model).overlay.get() ? "Hide Overlay" : "Show Overlay",
+        true, with([](AppModel& m) { navigationOf(m).toggleOverlay(); }));
     add(C::exportMeeting, "Export\u2026", true,
-        with([](AppModel& m) { m.navigation().openExport(); }));
+        with([](AppModel& m) { navigationOf(m).openExport(); }));
     add(C::commandPalette, "Command Palette", true,
-        with([](AppModel& m) { m.navigation().togglePalette(); }));
+        with([](AppModel& m) { navigationOf(m).togglePalette(); }));
 
     add(C::increaseUIScale, "Increase UI Scale", !(scale >= AppModelLayout::uiScaleMaximum),
-        with([](AppModel& m) { m.layout().adjustUIScale(AppModelLayout::uiScaleStep); }));
+        with([](AppModel& m) { layoutOf(m).adjustUIScale(AppModelLayout::uiScaleStep); }));
     add(C::decreaseUIScale, "Decrease UI Scale", !(scale <= AppModelLayout::uiScaleMinimum),
-        with([](AppModel& m) { m.layout().adjustUIScale(-AppModelLayout::uiScaleStep); }));
+        with([](AppModel& m) { layoutOf(m).adjustUIScale(-AppModelLayout::uiScaleStep); }));
     add(C::toggleSidebar, "Toggle Sidebar", true,
-        with([](AppModel& m) { m.layout().toggleSidebar(m.layout().sizeClass.get()); }));
+        with([](AppModel& m) { layoutOf(m).toggleSidebar(layoutOf(m).sizeClass.get()); }));
     add(C::toggleInspector, "Toggle Inspector", true,
-        with([](AppModel& m) { m.layout().toggleInspector(); }));
-    add(C::back, "Back", model->navigation().canGoBack(),
-        with([](AppModel& m) { m.navigation().back(); }));
-    add(C::forward, "Forward", model->navigation().canGoForward(),
-        with([](AppModel& m) { m.navigation().forward(); }));
+        with([](AppModel& m) { layoutOf(m).toggleInspector(); }));
+    add(C::back, "Back", navigationOf(*model).canGoBack(),
+        with([](AppModel& m) { navigationOf(m).back(); }));
+    add(C::forward, "Forward", navigationOf(*model).canGoForward(),
+        with([](AppModel& m) { navigationOf(m).forward(); }));
     add(C::search, "Search", true,
-        with([](AppModel& m) { m.navigation().go({Model::Screen::Kind::search}); }));
-    const bool scrolls = model->layout().canScrollTranscript();
+        with([](AppModel& m) { navigationOf(m).go({Model::Screen::Kind::search}); }));
+    const bool scrolls = layoutOf(*model).canScrollTranscript();
     add(C::scrollToTop, "Scroll to Top", scrolls,
-        with([](AppModel& m) { m.layout().scrollTranscript(Model::ScrollRequest::Edge::top); }));
-    add(C::scrollToBottom, "Scroll to Bottom", scrolls,
-        with([](AppModel& m) { m.layout().scrollTranscript(Model::ScrollRequest::Edge::bottom); }));
+        with([](AppModel& m) { layoutOf(m).scrollTranscript(Model::ScrollRequest::Edge::top); }));
+    add(C::scrollToBottom, "Scroll to Bottom", scrolls, with([](AppModel& m) {
+            layoutOf(m).scrollTranscript(Model::ScrollRequest::Edge::bottom);
+        }));
     for (const auto& [id, section] : sectionCommands) {
         add(id, std::string(Model::label(section)), true, with([section = section](AppModel& m) {
                 // The whole library, whatever workspace was chosen.
                 if (section == NavSection::meetings) {
-                    m.library().leaveSmartFolder();
-                    m.workspaces().selectLibraryFolder(std::nullopt);
+                    libraryOf(m).leaveSmartFolder();
+                    workspacesOf(m).selectLibraryFolder(std::nullopt);
                 }
-                m.navigation().go(Model::screen(section));
+                navigationOf(m).go(Model::screen(section));
             }));
     }
 
-    add(C::keyboardShortcuts, "Keyboard Shortcuts", !model->modelSetup().accountGate(),
-        with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::shortcuts); }));
-    add(C::about, "About Orvo", !model->modelSetup().accountGate(),
-        with([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::about); }));
+    add(C::keyboardShortcuts, "Keyboard Shortcuts", !modelSetupOf(*model).accountGate(),
+        with([](AppModel& m) { navigationOf(m).openSettings(Model::SettingsTab::shortcuts); }));
+    add(C::about, "About Orvo", !modelSetupOf(*model).accountGate(),
+        with([](AppModel& m) { navigationOf(m).openSettings(Model::SettingsTab::about); }));
 
     // The player of the meeting on screen, where it shows: under the
     // transcript tab and in the transcript inspector. Whether the audio can
     // be played is the player's to decide, not worth a store read on every
     // change the table follows.
-    const Model::Screen& shown = model->navigation().screen.get();
+    const Model::Screen& shown = navigationOf(*model).screen.get();
     const bool plays = shown.kind == Model::Screen::Kind::detail &&
-                       (shown.tab == DetailTab::transcript || model->layout().inspectorOpen());
+                       (shown.tab == DetailTab::transcript || layoutOf(*model).inspectorOpen());
     const auto player = [&](std::function<void(AppModel&, const std::string&)> body) {
         return with([body = std::move(body)](AppModel& m) {
-            const Model::Screen& now = m.navigation().screen.get();
+            const Model::Screen& now = navigationOf(m).screen.get();
             if (now.kind == Model::Screen::Kind::detail) body(m, now.meetingID);
         });
     };
     add(C::playPause, "Play/Pause", plays,
-        player([](AppModel& m, const std::string& id) { m.playback().togglePlayback(id); }));
+        player([](AppModel& m, const std::string& id) { playbackOf(m).togglePlayback(id); }));
     add(C::skipBack, "Skip Back 10 s", plays,
-        player([](AppModel& m, const std::string& id) { m.playback().skip(id, -10); }));
+        player([](AppModel& m, const std::string& id) { playbackOf(m).skip(id, -10); }));
     add(C::skipForward, "Skip Forward 10 s", plays,
-        player([](AppModel& m, const std::string& id) { m.playback().skip(id, 10); }));
+        player([](AppModel& m, const std::string& id) { playbackOf(m).skip(id, 10); }));
     return items;
 }
 

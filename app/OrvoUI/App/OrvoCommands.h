@@ -21,7 +21,6 @@
 
 #include "OrvoUI/App/CommandFaces.h"
 #include "OrvoUI/App/TextEditTarget.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -37,6 +36,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 class QJSEngine;
 class QQmlEngine;

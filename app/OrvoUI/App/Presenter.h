@@ -9,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/HeldModel.h"
 #include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/ContextDiscovery.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QMetaObject>

@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/EndOfMeetingNaming.h"
 
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Initials.h"
@@ -24,33 +25,34 @@ class ModelHost final : public EndOfMeetingNaming::Host {
     std::vector<Row> rows() const override {
         const auto model = model_.lock();
         if (!model) return {};
-        return model->recording().endOfMeetingSpeakers();
+        return recordingOf(*model).endOfMeetingSpeakers();
     }
     std::vector<Person> people() const override {
         const auto model = model_.lock();
-        return model ? model->store().people() : std::vector<Person>{};
+        return model ? storeOf(*model).people() : std::vector<Person>{};
     }
     Person person(const std::string& key) const override {
         const auto model = model_.lock();
-        return model ? model->store().person(key) : Person{key, key, "?", "", 1};
+        return model ? storeOf(*model).person(key) : Person{key, key, "?", "", 1};
     }
     void nameSpeakerAtEnd(const std::string& key, const std::optional<std::string>& name) override {
-        if (const auto model = model_.lock()) model->recording().nameSpeakerAtEnd(key, name);
+        if (const auto model = model_.lock()) recordingOf(*model).nameSpeakerAtEnd(key, name);
     }
     std::optional<AppModelSpeakers::SpeakerChange> applyMerge(const std::string& source,
                                                               const std::string& target,
                                                               const SpeakerScope& scope) override {
         const auto model = model_.lock();
-        return model ? model->speakers().applyMerge(source, target, scope) : std::nullopt;
+        return model ? speakersOf(*model).applyMerge(source, target, scope) : std::nullopt;
     }
     bool mergeSpeakers(const std::vector<AppModelSpeakers::SpeakerMerge>& merges,
                        const SpeakerScope& scope) override {
         const auto model = model_.lock();
-        return model && model->speakers().mergeSpeakers(merges, scope);
+        return model && speakersOf(*model).mergeSpeakers(merges, scope);
     }
-    void showToast(std::string message, AppModel::Action undo, AppModel::Action commit) override {
+    void showToast(std::string message, std::function<void()> undo,
+                   std::function<void()> commit) override {
         if (const auto model = model_.lock())
-            model->toasts().showToast(std::move(message), std::move(undo), std::move(commit));
+            toastsOf(*model).showToast(std::move(message), std::move(undo), std::move(commit));
     }
 
   private:

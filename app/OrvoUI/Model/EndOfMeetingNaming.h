@@ -12,8 +12,8 @@
 // merging into "unknown"); a refused merge shows no toast and the names
 // committed before it stay. Main thread only, like the model behind it.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
+#include "OrvoUI/Model/ContextDiscovery.h"
 #include "OrvoUI/Model/EndOfMeetingSpeaker.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
@@ -48,8 +48,8 @@ class EndOfMeetingNaming {
             const std::string& source, const std::string& target, const SpeakerScope& scope) = 0;
         virtual bool mergeSpeakers(const std::vector<AppModelSpeakers::SpeakerMerge>& merges,
                                    const SpeakerScope& scope) = 0;
-        virtual void showToast(std::string message, AppModel::Action undo,
-                               AppModel::Action commit) = 0;
+        virtual void showToast(std::string message, std::function<void()> undo,
+                               std::function<void()> commit) = 0;
 
         // The application model, held weakly: once it is gone there are no
         // rows and every call does nothing.

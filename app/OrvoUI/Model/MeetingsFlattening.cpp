@@ -1,9 +1,14 @@
 #include "OrvoUI/Model/MeetingsFlattening.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/MeetingsLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,10 +73,10 @@ std::string cardRowKey(const std::string& groupKey, std::size_t row) {
 
 MeetingsFlattening::Input MeetingsFlattening::read(const AppModel& model) {
     Input input;
-    input.groups = model.workspaces().folderMeetingGroups();
-    if (!input.groups) input.shown = model.library().folderMeetings();
-    input.folders = model.workspaces().folders();
-    input.layout = model.navigation().meetingsLayout.get();
+    input.groups = workspacesOf(model).folderMeetingGroups();
+    if (!input.groups) input.shown = libraryOf(model).folderMeetings();
+    input.folders = workspacesOf(model).folders();
+    input.layout = navigationOf(model).meetingsLayout.get();
     return input;
 }
 
@@ -121,16 +126,16 @@ std::size_t MeetingsFlattening::Input::shownCount() const {
 
 MeetingPlaces::MeetingPlaces(const AppModel& model)
     : model_(model),
-      folders_(model.workspaces().folders()),
-      now_(model.environment().wallClock()) {}
+      folders_(workspacesOf(model).folders()),
+      now_(environmentOf(model).wallClock()) {}
 
 std::optional<std::string> MeetingPlaces::of(const std::optional<Meeting>& meeting) const {
-    if (!meeting || model_.library().pendingMeetingDeletions.get().contains(meeting->id))
+    if (!meeting || libraryOf(model_).pendingMeetingDeletions.get().contains(meeting->id))
         return std::nullopt;
-    const std::optional<FolderScope>& scope = model_.library().libraryFolder.get();
+    const std::optional<FolderScope>& scope = libraryOf(model_).libraryFolder.get();
     if (scope && !contains(*scope, *meeting, folders_)) return std::nullopt;
-    if (const auto& smart = model_.library().meetingsFolder.get();
-        smart && !smart->matches(*meeting, now_, model_.environment().calendar))
+    if (const auto& smart = libraryOf(model_).meetingsFolder.get();
+        smart && !smart->matches(*meeting, now_, environmentOf(model_).calendar))
         return std::nullopt;
     if (scope) return std::string{};
     for (const MeetingFolder& folder : folders_) {

@@ -1,9 +1,11 @@
 #include "OrvoUI/Model/OnboardingController.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Error/Error.h"
@@ -165,11 +167,11 @@ OnboardingFacts OnboardingController::facts() const {
     OnboardingFacts facts;
     const auto model = model_.lock();
     if (!model) return facts;
-    facts.sample = model->store().isSampleStore();
-    facts.step = model->onboarding().onboardingStep.get();
-    facts.steps = model->onboarding().onboardingSteps();
-    facts.speechModels = model->device().speechModels();
-    facts.requiresAccount = model->service().requiresAccount.get();
+    facts.sample = storeOf(*model).isSampleStore();
+    facts.step = onboardingOf(*model).onboardingStep.get();
+    facts.steps = onboardingOf(*model).onboardingSteps();
+    facts.speechModels = deviceOf(*model).speechModels();
+    facts.requiresAccount = serviceOf(*model).requiresAccount.get();
     return facts;
 }
 
@@ -189,14 +191,14 @@ void OnboardingController::advance(bool reduceMotion) {
     state_->direction = 1;
     if (reduceMotion) {
         if (turned) state_->notify();
-        model->onboarding().continueOnboarding();
+        onboardingOf(*model).continueOnboarding();
         return;
     }
     state_->busy = true;
     state_->travel = true;
     state_->notify();
     OrvoRuntime::spawn(advanceTask(model_, executor_, state_,
-                                   model->onboarding().onboardingStep.get(), stop_.get_token()),
+                                   onboardingOf(*model).onboardingStep.get(), stop_.get_token()),
                        "onboarding.advance");
 }
 
@@ -211,8 +213,8 @@ QCoro::Task<void> OnboardingController::advanceTask(std::weak_ptr<AppModel> mode
     }
     // A Skip or a dot in the window already moved on from the pressed step.
     if (const auto held = model.lock();
-        held && held->onboarding().onboardingStep.get() == pressedOn) {
-        held->onboarding().continueOnboarding();
+        held && onboardingOf(*held).onboardingStep.get() == pressedOn) {
+        onboardingOf(*held).continueOnboarding();
     }
     state->travel = false;
     state->notify();
@@ -233,21 +235,21 @@ void OnboardingController::back() {
         state_->direction = -1;
         state_->notify();
     }
-    model->onboarding().previousOnboardingStep();
+    onboardingOf(*model).previousOnboardingStep();
 }
 
 void OnboardingController::skip() {
     executor_.assertMainThread();
-    if (const auto model = model_.lock()) model->onboarding().skipOnboardingStep();
+    if (const auto model = model_.lock()) onboardingOf(*model).skipOnboardingStep();
 }
 
 void OnboardingController::jump(std::int64_t step) {
     executor_.assertMainThread();
     const auto model = model_.lock();
-    if (!model || model->onboarding().onboardingStep.get() == step) return;
-    const auto steps = model->onboarding().onboardingSteps();
+    if (!model || onboardingOf(*model).onboardingStep.get() == step) return;
+    const auto steps = onboardingOf(*model).onboardingSteps();
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) return;
-    model->onboarding().jumpToOnboardingStep(step);
+    onboardingOf(*model).jumpToOnboardingStep(step);
 }
 
 }  // namespace OrvoUI::Model

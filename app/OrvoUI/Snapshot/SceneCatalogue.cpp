@@ -8,12 +8,14 @@
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
@@ -25,6 +27,8 @@
 #include "OrvoUI/Model/SampleData/SampleLiveSession.h"
 #include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 #include "OrvoUI/Model/Services/AskScope.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Snapshot/GalleryScene.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -76,7 +80,7 @@ Screen loan(DetailTab tab) {
 
 Configure openSheet(SheetKind sheet) {
     return [sheet = std::move(sheet)](AppModel& model, SampleLiveSession&) {
-        model.navigation().openSheet(sheet);
+        navigationOf(model).openSheet(sheet);
     };
 }
 
@@ -106,8 +110,8 @@ Scenes designSystemScenes() {
 // Home and the live screen while the speech models are missing.
 Configure missingModels() {
     return [](AppModel& model, SampleLiveSession&) {
-        Staging::set(model.modelSetup().modelsRequired, true);
-        if (auto* device = dynamic_cast<SampleDeviceStatus*>(&model.device()))
+        Staging::set(modelSetupOf(model).modelsRequired, true);
+        if (auto* device = dynamic_cast<SampleDeviceStatus*>(&deviceOf(model)))
             device->setSpeechFilesPresent(false);
     };
 }
@@ -116,8 +120,8 @@ Configure missingModels() {
 // or did not (the key then works in Orvo, and Settings has the command).
 Configure emptyHome(GlobalStartKey::Reach reach) {
     return [reach](AppModel& model, SampleLiveSession&) {
-        Staging::set(model.navigation().homeEmpty, true);
-        Staging::set(model.recording().globalStartKey, {reach, "orvo --toggle-recording"});
+        Staging::set(navigationOf(model).homeEmpty, true);
+        Staging::set(recordingOf(model).globalStartKey, {reach, "orvo --toggle-recording"});
     };
 }
 
@@ -130,15 +134,15 @@ Scenes homeScenes() {
         // Where that hint points: the command to bind, with its copy button.
         mainWindow("settings-shortcuts-command", on(Screen::Kind::settings),
                    [](AppModel& model, SampleLiveSession&) {
-                       Staging::set(model.navigation().settingsTab, SettingsTab::shortcuts);
+                       Staging::set(navigationOf(model).settingsTab, SettingsTab::shortcuts);
                        Staging::set(
-                           model.recording().globalStartKey,
+                           recordingOf(model).globalStartKey,
                            {GlobalStartKey::Reach::insideOrvo, "/usr/bin/orvo --toggle-recording"});
                    }),
         mainWindow(
             "account-gate", home,
             [](AppModel& model, SampleLiveSession&) {
-                Staging::set(model.service().requiresAccount, true);
+                Staging::set(serviceOf(model).requiresAccount, true);
             },
             AccountState::signedOut()),
         mainWindow("home-models-missing", home, missingModels()),
@@ -153,7 +157,7 @@ Configure forLoan(
     Observed<AppModelSummaries, std::map<std::string, Value>> AppModelSummaries::*property,
     Value value) {
     return [property, value = std::move(value)](AppModel& model, SampleLiveSession&) {
-        auto& field = model.summaries().*property;
+        auto& field = summariesOf(model).*property;
         auto map = field.get();
         map["loan"] = value;
         Staging::set(field, std::move(map));
@@ -169,28 +173,28 @@ Configure translated(TranslationDisplayMode mode) {
 // Only the sample store keeps a pool of same-voice hints; on any other
 // store the scene shows the transcript without one.
 void offerSampleSpeakerHint(AppModel& model, SampleLiveSession&) {
-    if (auto* sample = dynamic_cast<SampleMeetingStore*>(&model.store())) {
+    if (auto* sample = dynamic_cast<SampleMeetingStore*>(&storeOf(model))) {
         sample->setSampleSpeakerHints({SpeakerHint::sample()});
     }
 }
 
 void translateSelectedPassage(AppModel& model, SampleLiveSession&) {
-    auto selections = model.translation().translatedSelections.get();
+    auto selections = translationOf(model).translatedSelections.get();
     selections["p.l5"] = TranslationSelection{
         .original = "khách hàng upload documents trực tiếp trên app",
         .translated = "Customers should be able to upload documents directly in the app"};
-    Staging::set(model.translation().translatedSelections, std::move(selections));
+    Staging::set(translationOf(model).translatedSelections, std::move(selections));
 }
 
 void dropLoanAudio(AppModel& model, SampleLiveSession&) {
     // The undo record is of no use to a picture.
-    (void)model.store().deleteAudio("loan");
+    (void)storeOf(model).deleteAudio("loan");
 }
 
 void askForSummaryInstructions(AppModel& model, SampleLiveSession&) {
-    if (model.aiAccess().requireAI(AskScope::meeting("loan"),
-                                   "Enable AI, then choose Generate summary when you’re ready.")) {
-        Staging::set(model.summaries().summaryGenerationRequest, std::string("loan"));
+    if (aiAccessOf(model).requireAI(AskScope::meeting("loan"),
+                                    "Enable AI, then choose Generate summary when you’re ready.")) {
+        Staging::set(summariesOf(model).summaryGenerationRequest, std::string("loan"));
     }
 }
 
@@ -230,17 +234,17 @@ Scenes detailScenes() {
             [](AppModel& model, SampleLiveSession& live) {
                 forLoan(&AppModelSummaries::summaryStyleChoice, SummaryStyle::web)(model, live);
                 forLoan(&AppModelSummaries::summaryJobs, AIJobStatus::generating())(model, live);
-                forLoan(&AppModelSummaries::summaryJobStarted, model.environment().wallClock() - 7)(
-                    model, live);
+                forLoan(&AppModelSummaries::summaryJobStarted,
+                        environmentOf(model).wallClock() - 7)(model, live);
             }),
     };
 }
 
 Configure showFolder(std::string folderID) {
     return [folderID = std::move(folderID)](AppModel& model, SampleLiveSession&) {
-        Staging::set(model.library().meetingsFolder, std::nullopt);
-        model.workspaces().selectLibraryFolder(FolderScope::folder(folderID));
-        model.navigation().go(Screen{Screen::Kind::meetings});
+        Staging::set(libraryOf(model).meetingsFolder, std::nullopt);
+        workspacesOf(model).selectLibraryFolder(FolderScope::folder(folderID));
+        navigationOf(model).go(Screen{Screen::Kind::meetings});
     };
 }
 
@@ -254,7 +258,7 @@ Scenes libraryScenes() {
         mainWindow("folder-delete", meetings,
                    [](AppModel& model, SampleLiveSession& live) {
                        showFolder("f-kelvara")(model, live);
-                       model.navigation().openSheet(SheetKind::deleteFolder("f-kelvara"));
+                       navigationOf(model).openSheet(SheetKind::deleteFolder("f-kelvara"));
                    }),
         mainWindow("search", on(Screen::Kind::search)),
         mainWindow("search-filtered", on(Screen::Kind::search),
@@ -269,7 +273,7 @@ Scenes libraryScenes() {
         mainWindow("actions-list", on(Screen::Kind::actions)),
         mainWindow("actions-board", on(Screen::Kind::actions),
                    [](AppModel& model, SampleLiveSession&) {
-                       Staging::set(model.navigation().actionView, ActionView::board);
+                       Staging::set(navigationOf(model).actionView, ActionView::board);
                    }),
         mainWindow("people", Screen::people("me")),
         mainWindow("person", Screen::people("zofia")),
@@ -285,8 +289,8 @@ Scenes libraryScenes() {
 // `slide` (none: untouched).
 Configure consentForVqb(std::optional<double> slide) {
     return [slide](AppModel& model, SampleLiveSession&) {
-        model.aiAccess().requestAIChange(AIAccessTarget{AIAccessTarget::Meeting{"vqb"}}, "");
-        if (slide) model.aiAccess().updateAIConsentSlide(*slide);
+        aiAccessOf(model).requestAIChange(AIAccessTarget{AIAccessTarget::Meeting{"vqb"}}, "");
+        if (slide) aiAccessOf(model).updateAIConsentSlide(*slide);
     };
 }
 
@@ -322,15 +326,15 @@ Scenes aiAccessScenes() {
         onceShown("ai-access-ready", vqb, consentForVqb(1)),
         onceShown("ai-access-new-meetings", on(Screen::Kind::settings),
                   [](AppModel& model, SampleLiveSession&) {
-                      model.aiAccess().requestAIChange(
+                      aiAccessOf(model).requestAIChange(
                           AIAccessTarget{AIAccessTarget::NewMeetings{}}, "");
                   }),
         mainWindow("sign-in", on(Screen::Kind::home),
                    openSheet(SheetKind::of(SheetKind::Kind::signIn)), AccountState::signedOut()),
         onceShown("ai-access-picker", on(Screen::Kind::ask),
                   [](AppModel& model, SampleLiveSession&) {
-                      Staging::set(model.ask().askAllMeetings, true);
-                      model.aiAccess().requestAIChange(
+                      Staging::set(askOf(model).askAllMeetings, true);
+                      aiAccessOf(model).requestAIChange(
                           AIAccessTarget{AIAccessTarget::Scope{AskScope::allMeetings()}}, "");
                   }),
     };
@@ -345,8 +349,8 @@ Configure askTurn(std::optional<AIServiceError> error) {
         turn.question = "What did the client decide about document upload?";
         turn.scope = AskScope::meeting("loan");
         turn.error = error;
-        Staging::set(model.ask().askTurns, {turn});
-        Staging::set(model.ask().askHasAnswer, true);
+        Staging::set(askOf(model).askTurns, {turn});
+        Staging::set(askOf(model).askHasAnswer, true);
     };
 }
 
@@ -354,7 +358,7 @@ Scenes askScenes() {
     const Screen ask = on(Screen::Kind::ask);
     return {
         mainWindow("ask-empty", ask,
-                   [](AppModel& model, SampleLiveSession&) { model.ask().newAskChat(); }),
+                   [](AppModel& model, SampleLiveSession&) { askOf(model).newAskChat(); }),
         // The model starts with the demo answer shown.
         mainWindow("ask-answer", ask),
         mainWindow("ask-generating", ask, askTurn(std::nullopt)),
@@ -364,7 +368,7 @@ Scenes askScenes() {
                        AIFailureKind::unknown))),
         mainWindow("ask-folder", ask,
                    [](AppModel& model, SampleLiveSession&) {
-                       model.workspaces().askAcrossFolder("f-kelvara");
+                       workspacesOf(model).askAcrossFolder("f-kelvara");
                    }),
     };
 }
@@ -466,12 +470,12 @@ Scenes singleViewScenes() {
         ownView("ask-scope-picker", {340, 440}, "import Orvo.Snapshot\nAskScopePickerScene {}\n",
                 ask, false,
                 [](AppModel& model, SampleLiveSession&) {
-                    Staging::set(model.ask().askMeetingID, std::string("vqb"));
+                    Staging::set(askOf(model).askMeetingID, std::string("vqb"));
                 }),
         ownView("ask-scope-picker-search", {340, 300},
                 "import Orvo.Snapshot\nAskScopePickerScene { search: \"kelvara\" }\n", ask, false,
                 [](AppModel& model, SampleLiveSession&) {
-                    Staging::set(model.ask().askMeetingID, std::nullopt);
+                    Staging::set(askOf(model).askMeetingID, std::nullopt);
                 }),
     };
     for (SnapshotScene& scene : settingsScenes()) scenes.push_back(std::move(scene));
@@ -486,7 +490,7 @@ Scenes onboardingScenes() {
     const Screen onboarding = on(Screen::Kind::onboarding);
     const auto atStep = [](std::int64_t step) -> Configure {
         return [step](AppModel& model, SampleLiveSession&) {
-            Staging::set(model.onboarding().onboardingStep, step);
+            Staging::set(onboardingOf(model).onboardingStep, step);
         };
     };
     Scenes scenes;
@@ -496,8 +500,8 @@ Scenes onboardingScenes() {
     }
     scenes.push_back(mainWindow("onb6-signed-in", onboarding, atStep(6)));
     scenes.push_back(mainWindow("onb2-denied", onboarding, [](AppModel& model, SampleLiveSession&) {
-        Staging::set(model.onboarding().onboardingStep, 2);
-        Staging::set(model.navigation().permissionDenied, true);
+        Staging::set(onboardingOf(model).onboardingStep, 2);
+        Staging::set(navigationOf(model).permissionDenied, true);
     }));
     return scenes;
 }
@@ -516,21 +520,21 @@ Configure liveBanner(LiveBannerKind kind) {
 // The catch-up question "miss" on screen, with `answer` and `error`.
 Configure catchUpMiss(bool answered, std::optional<AIServiceError> error) {
     return [answered, error](AppModel& model, SampleLiveSession&) {
-        Staging::set(model.ask().catchUp, CatchUpPrompt::miss);
+        Staging::set(askOf(model).catchUp, CatchUpPrompt::miss);
         AskTurn turn;
         turn.id = 0;
         turn.question = "What did I miss (last 5 min)?";
         turn.scope = AskScope::live();
         if (answered) turn.answer = SampleAskService::answer(CatchUpPrompt::miss);
         turn.error = error;
-        Staging::set(model.ask().catchUpTurn, std::move(turn));
+        Staging::set(askOf(model).catchUpTurn, std::move(turn));
     };
 }
 
 Configure endOfMeetingStep(std::int64_t step) {
     return [step](AppModel& model, SampleLiveSession& live) {
         live.pause();
-        model.navigation().openSheet(SheetKind::endOfMeeting(step));
+        navigationOf(model).openSheet(SheetKind::endOfMeeting(step));
     };
 }
 
@@ -539,7 +543,7 @@ Scenes liveScenes() {
         liveWindow("live"),
         liveWindow("live-popover",
                    [](AppModel& model, SampleLiveSession&) {
-                       Staging::set(model.speakers().renamePopoverGroup, std::string("t.l4"));
+                       Staging::set(speakersOf(model).renamePopoverGroup, std::string("t.l4"));
                    }),
         liveWindow("live-answer", catchUpMiss(true, std::nullopt)),
         liveWindow("live-answer-generating", catchUpMiss(false, std::nullopt)),
@@ -559,7 +563,7 @@ Scenes liveScenes() {
         liveWindow("end3", endOfMeetingStep(3)),
         liveWindow("live-translation",
                    [](AppModel& model, SampleLiveSession& live) {
-                       Staging::set(model.translation().autoTranslateTranscript, true);
+                       Staging::set(translationOf(model).autoTranslateTranscript, true);
                        SnapshotScene::previewTranslations(model, TranslationDisplayMode::inline_,
                                                           live.lines());
                    }),

@@ -2,11 +2,15 @@
 // handed to the model's coordinator in place of its own, so nothing waits
 // on an engine.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/LineLanguage.h"
 #include "OrvoUI/Model/SampleData/SampleData.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 
 #include <cstddef>
@@ -22,12 +26,12 @@ void SnapshotScene::previewTranslations(
     const std::optional<std::vector<Model::TranscriptLine>>& lines) {
     using Model::TranslationCoordinator;
     using State = TranslationCoordinator::Entry::State;
-    Staging::set(model.translation().translationDisplayMode, mode);
-    Staging::set(model.translation().translationDestination,
+    Staging::set(translationOf(model).translationDisplayMode, mode);
+    Staging::set(translationOf(model).translationDestination,
                  Model::TranslationDestination::english);
-    Staging::set(model.translation().translationEngine, Model::TranslationEngineState::ready());
+    Staging::set(translationOf(model).translationEngine, Model::TranslationEngineState::ready());
     const std::vector<Model::TranscriptLine> shown =
-        lines ? *lines : model.store().transcript("loan");
+        lines ? *lines : storeOf(model).transcript("loan");
     std::map<std::string, State> states;
     // Positions count every line, English ones too.
     for (std::size_t position = 0; position < shown.size(); ++position) {
@@ -41,7 +45,7 @@ void SnapshotScene::previewTranslations(
             states.emplace(line.id, State::done(Model::SampleData::previewTranslation(line)));
         }
     }
-    TranslationCoordinator& translations = model.translations();
+    TranslationCoordinator& translations = translationsOf(model);
     if (translations.target() != "en") translations.setTarget("en");
     translations.setForPreview(states);
 }

@@ -139,9 +139,9 @@ SnapshotServices SnapshotServices::make(OrvoRuntime::ManualMainExecutor& executo
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
     // The sample mode's presets: a search under way, and the sample
     // meeting's player part-way in, at one of its lines.
-    Staging::set(services.model->navigation().searchQuery, std::string(SampleData::searchQuery));
-    Staging::set(services.model->playback().playPosition, AppModelPlayback::samplePlayPosition);
-    Staging::set(services.model->playback().playingLineID,
+    Staging::set(navigationOf(*services.model).searchQuery, std::string(SampleData::searchQuery));
+    Staging::set(playbackOf(*services.model).playPosition, AppModelPlayback::samplePlayPosition);
+    Staging::set(playbackOf(*services.model).playingLineID,
                  std::string(AppModelPlayback::samplePlayingLineID));
     return services;
 }

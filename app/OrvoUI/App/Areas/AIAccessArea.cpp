@@ -9,13 +9,13 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using AIAccessTopic = Model::AppModelAIAccessTopic;
 using AskTopic = Model::AppModelAskTopic;
 
 template <class Field>
 QString requestText(const AppModel& model, Field field) {
-    const auto& request = model.aiAccess().aiAccessRequest.get();
+    const auto& request = aiAccessOf(model).aiAccessRequest.get();
     return request ? QString::fromStdString((*request).*field) : QString();
 }
 
@@ -51,7 +51,7 @@ AIAccessArea::AIAccessArea(std::weak_ptr<AppModel> model, QObject* parent)
 
 bool AIAccessArea::requestOpen() const {
     return read<bool>(
-        [](const AppModel& m) { return m.aiAccess().aiAccessRequest.get().has_value(); });
+        [](const AppModel& m) { return aiAccessOf(m).aiAccessRequest.get().has_value(); });
 }
 
 QString AIAccessArea::requestID() const {
@@ -70,17 +70,17 @@ QString AIAccessArea::requestReason() const {
 }
 
 double AIAccessArea::progress() const {
-    return read<double>([](const AppModel& m) { return m.aiAccess().aiConsentProgress.get(); });
+    return read<double>([](const AppModel& m) { return aiAccessOf(m).aiConsentProgress.get(); });
 }
 
 QString AIAccessArea::problem() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.aiAccess().aiConsentProblem.get()); });
+        [](const AppModel& m) { return qmlText(aiAccessOf(m).aiConsentProblem.get()); });
 }
 
 bool AIAccessArea::currentEnabled() const {
     return read<bool>(
-        [](const AppModel& m) { return m.aiAccess().aiEnabled(m.aiAccess().currentAITarget()); });
+        [](const AppModel& m) { return aiAccessOf(m).aiEnabled(aiAccessOf(m).currentAITarget()); });
 }
 
 void AIAccessArea::modelChanged(Topic topic) {
@@ -89,8 +89,8 @@ void AIAccessArea::modelChanged(Topic topic) {
 
 AIAccessRequestValue AIAccessArea::request() const {
     return read<AIAccessRequestValue>([](const AppModel& m) {
-        return m.aiAccess().aiAccessRequest.get()
-                   ? AIAccessRequestValue(*m.aiAccess().aiAccessRequest.get())
+        return aiAccessOf(m).aiAccessRequest.get()
+                   ? AIAccessRequestValue(*aiAccessOf(m).aiAccessRequest.get())
                    : AIAccessRequestValue(Model::AIAccessRequest{.id = ""});
     });
 }
@@ -98,7 +98,7 @@ AIAccessRequestValue AIAccessArea::request() const {
 int AIAccessArea::currentKind() const {
     return read<int>(
         [](const AppModel& m) {
-            return static_cast<int>(m.aiAccess().currentAITarget().kind.index());
+            return static_cast<int>(aiAccessOf(m).currentAITarget().kind.index());
         },
         static_cast<int>(TargetKind::NextRecording));
 }
@@ -106,7 +106,7 @@ int AIAccessArea::currentKind() const {
 QString AIAccessArea::currentID() const {
     return read<QString>([](const AppModel& m) {
         return AIAccessRequestValue(
-                   Model::AIAccessRequest{.id = "", .target = m.aiAccess().currentAITarget()})
+                   Model::AIAccessRequest{.id = "", .target = aiAccessOf(m).currentAITarget()})
             .targetID();
     });
 }
@@ -114,11 +114,11 @@ QString AIAccessArea::currentID() const {
 QList<AIAccessMeetingFace> AIAccessArea::pickerMeetings() const {
     return read<QList<AIAccessMeetingFace>>([](const AppModel& m) {
         QList<AIAccessMeetingFace> rows;
-        const auto& request = m.aiAccess().aiAccessRequest.get();
+        const auto& request = aiAccessOf(m).aiAccessRequest.get();
         if (!request) return rows;
         const auto* scope = std::get_if<Target::Scope>(&request->target.kind);
         if (!scope) return rows;
-        for (const auto& meeting : m.aiAccess().aiAccessMeetings(scope->scope))
+        for (const auto& meeting : aiAccessOf(m).aiAccessMeetings(scope->scope))
             rows.push_back(
                 {QString::fromStdString(meeting.id), QString::fromStdString(meeting.title)});
         return rows;
@@ -143,32 +143,32 @@ Model::AIAccessTarget AIAccessArea::target(int kind, const QString& id) {
 }
 
 bool AIAccessArea::enabled(int kind, const QString& id) const {
-    return read<bool>([&](const AppModel& m) { return m.aiAccess().aiEnabled(target(kind, id)); });
+    return read<bool>([&](const AppModel& m) { return aiAccessOf(m).aiEnabled(target(kind, id)); });
 }
 
 void AIAccessArea::requestChangeFor(int kind, const QString& id) {
-    act([&](AppModel& m) { m.aiAccess().requestAIChange(target(kind, id), ""); });
+    act([&](AppModel& m) { aiAccessOf(m).requestAIChange(target(kind, id), ""); });
 }
 
 void AIAccessArea::requestChange() {
-    act([](AppModel& m) { m.aiAccess().requestAIChange(std::nullopt, ""); });
+    act([](AppModel& m) { aiAccessOf(m).requestAIChange(std::nullopt, ""); });
 }
 
 void AIAccessArea::cancel() {
-    act([](AppModel& m) { m.aiAccess().cancelAIConsent(); });
+    act([](AppModel& m) { aiAccessOf(m).cancelAIConsent(); });
 }
 
 void AIAccessArea::updateSlide(double progress) {
-    act([progress](AppModel& m) { m.aiAccess().updateAIConsentSlide(progress); });
+    act([progress](AppModel& m) { aiAccessOf(m).updateAIConsentSlide(progress); });
 }
 
 void AIAccessArea::finishSlide() {
-    act([](AppModel& m) { m.aiAccess().finishAIConsentSlide(); });
+    act([](AppModel& m) { aiAccessOf(m).finishAIConsentSlide(); });
 }
 
 bool AIAccessArea::confirm(const QString& requestID) {
     return call<bool>([&requestID](AppModel& m) {
-        return m.aiAccess().confirmAIConsent(requestID.toStdString());
+        return aiAccessOf(m).confirmAIConsent(requestID.toStdString());
     });
 }
 

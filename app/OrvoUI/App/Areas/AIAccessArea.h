@@ -9,6 +9,7 @@
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
+#include "OrvoUI/Model/Meeting.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/AccountArea.h"
 
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 
 namespace OrvoUI::App {
@@ -11,7 +12,7 @@ using Model::AccountService;
 using Model::AppModel;
 using Model::AppModelService;
 using OrvoAnalytics::AnalyticsEvent;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using ServiceTopic = Model::AppModelServiceTopic;
 
 }  // namespace
@@ -27,7 +28,7 @@ AccountArea::AccountArea(std::weak_ptr<AppModel> model, QObject* parent)
     setTable(table);
     // The account's own state is the account service's, not a model field.
     act([this](AppModel& m) {
-        connect(&m.account(), &AccountService::changed, this, [this](AccountService::Topic t) {
+        connect(&accountOf(m), &AccountService::changed, this, [this](AccountService::Topic t) {
             if (t == AccountService::Topic::state) emit stateChanged();
             if (t == AccountService::Topic::lastError) emit lastErrorChanged();
         });
@@ -36,38 +37,38 @@ AccountArea::AccountArea(std::weak_ptr<AppModel> model, QObject* parent)
 
 AppEnums::AccountState AccountArea::state() const {
     return read<AppEnums::AccountState>([](const AppModel& m) {
-        return convertEnum<AppEnums::AccountState>(m.account().state().kind);
+        return convertEnum<AppEnums::AccountState>(accountOf(m).state().kind);
     });
 }
 
 bool AccountArea::signedIn() const {
-    return read<bool>([](const AppModel& m) { return m.account().isSignedIn(); });
+    return read<bool>([](const AppModel& m) { return accountOf(m).isSignedIn(); });
 }
 
 QString AccountArea::name() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.account().state().name); });
+    return read<QString>([](const AppModel& m) { return qmlText(accountOf(m).state().name); });
 }
 
 QString AccountArea::email() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.account().state().email); });
+    return read<QString>([](const AppModel& m) { return qmlText(accountOf(m).state().email); });
 }
 
 QString AccountArea::lastError() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.account().lastError()); });
+    return read<QString>([](const AppModel& m) { return qmlText(accountOf(m).lastError()); });
 }
 
 bool AccountArea::offersGoogle() const {
-    return read<bool>([](const AppModel& m) { return m.account().offersGoogle(); });
+    return read<bool>([](const AppModel& m) { return accountOf(m).offersGoogle(); });
 }
 
 bool AccountArea::requiresAccount() const {
-    return read<bool>([](const AppModel& m) { return m.service().requiresAccount.get(); });
+    return read<bool>([](const AppModel& m) { return serviceOf(m).requiresAccount.get(); });
 }
 
 AppEnums::SignInTrigger AccountArea::signInTrigger() const {
     return read<AppEnums::SignInTrigger>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::SignInTrigger>(m.service().signInTrigger.get());
+            return convertEnum<AppEnums::SignInTrigger>(serviceOf(m).signInTrigger.get());
         },
         AppEnums::SignInTrigger::AiPrompt);
 }
@@ -75,23 +76,23 @@ AppEnums::SignInTrigger AccountArea::signInTrigger() const {
 QString AccountArea::serverPreference() const {
     return read<QString>(
         [](const AppModel& m) {
-            return QString::fromStdString(m.service().serverPreference.get());
+            return QString::fromStdString(serviceOf(m).serverPreference.get());
         },
         QStringLiteral("auto"));
 }
 
 QString AccountArea::serverRegionInUse() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.service().serverRegionInUse.get()); });
+        [](const AppModel& m) { return qmlText(serviceOf(m).serverRegionInUse.get()); });
 }
 
 void AccountArea::chooseServer(const QString& regionID) {
-    act([&regionID](AppModel& m) { m.service().chooseServer(regionID.toStdString()); });
+    act([&regionID](AppModel& m) { serviceOf(m).chooseServer(regionID.toStdString()); });
 }
 
 void AccountArea::signIn(AppEnums::SignInTrigger trigger) {
     act([trigger](AppModel& m) {
-        m.service().signIn(convertEnum<AnalyticsEvent::SignInTrigger>(trigger));
+        serviceOf(m).signIn(convertEnum<AnalyticsEvent::SignInTrigger>(trigger));
     });
 }
 
@@ -99,8 +100,8 @@ void AccountArea::signInNow(const QString& username, const QString& password,
                             AppEnums::SignInTrigger trigger) {
     act([&](AppModel& m) {
         OrvoRuntime::spawn(
-            m.service().signInNow(username.toStdString(), password.toStdString(),
-                                  convertEnum<AnalyticsEvent::SignInTrigger>(trigger)),
+            serviceOf(m).signInNow(username.toStdString(), password.toStdString(),
+                                   convertEnum<AnalyticsEvent::SignInTrigger>(trigger)),
             "sign-in");
     });
 }
@@ -111,8 +112,9 @@ QCoro::Task<void> AccountArea::signInAttempt(std::string username, std::string p
                                              AppEnums::SignInTrigger trigger) {
     std::optional<QCoro::Task<void>> attempt;
     act([&](AppModel& m) {
-        attempt.emplace(m.service().signInNow(std::move(username), std::move(password),
-                                              convertEnum<AnalyticsEvent::SignInTrigger>(trigger)));
+        attempt.emplace(
+            serviceOf(m).signInNow(std::move(username), std::move(password),
+                                   convertEnum<AnalyticsEvent::SignInTrigger>(trigger)));
     });
     if (attempt) co_await std::move(*attempt);
 }
@@ -120,14 +122,14 @@ QCoro::Task<void> AccountArea::signInAttempt(std::string username, std::string p
 QCoro::Task<void> AccountArea::registerAttempt(std::string email, std::string password) {
     std::optional<QCoro::Task<void>> attempt;
     act([&](AppModel& m) {
-        attempt.emplace(m.account().registerAccount(std::move(email), std::move(password)));
+        attempt.emplace(accountOf(m).registerAccount(std::move(email), std::move(password)));
     });
     if (attempt) co_await std::move(*attempt);
 }
 
 QCoro::Task<void> AccountArea::googleAttempt() {
     std::optional<QCoro::Task<void>> attempt;
-    act([&](AppModel& m) { attempt.emplace(m.account().signInWithGoogle()); });
+    act([&](AppModel& m) { attempt.emplace(accountOf(m).signInWithGoogle()); });
     if (attempt) co_await std::move(*attempt);
 }
 

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <QVariantMap>
@@ -14,7 +15,7 @@ namespace {
 
 using Model::AppModel;
 using Model::MeetingStore;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using AskTopic = Model::AppModelAskTopic;
 
 }  // namespace
@@ -36,7 +37,7 @@ AskArea::AskArea(std::weak_ptr<AppModel> model, QObject* parent)
     };
     setTable(table);
     act([this](AppModel& m) {
-        connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
+        connect(&storeOf(m), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
             if (t == MeetingStore::Topic::knowledge) emit notesChanged();
         });
     });
@@ -46,7 +47,7 @@ AskArea::AskArea(std::weak_ptr<AppModel> model, QObject* parent)
 
 int AskArea::turnCount() const {
     return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.ask().askTurns.get().size()); });
+        [](const AppModel& m) { return static_cast<int>(askOf(m).askTurns.get().size()); });
 }
 
 void AskArea::setChatMeetingID(const QString& meetingID) {
@@ -59,7 +60,7 @@ void AskArea::setChatMeetingID(const QString& meetingID) {
 
 QString AskArea::catchUp() const {
     return read<QString>([](const AppModel& m) {
-        const auto& prompt = m.ask().catchUp.get();
+        const auto& prompt = askOf(m).catchUp.get();
         return prompt ? QString::fromUtf8(Model::rawValue(*prompt)) : QString();
     });
 }
@@ -67,133 +68,133 @@ QString AskArea::catchUp() const {
 QList<CatchUpChip> AskArea::catchUpPrompts() const {
     return read<QList<CatchUpChip>>([](const AppModel& m) {
         QList<CatchUpChip> chips;
-        for (const Model::PromptLabel& entry : m.ask().catchUpPrompts())
+        for (const Model::PromptLabel& entry : askOf(m).catchUpPrompts())
             chips.push_back(CatchUpChip(entry));
         return chips;
     });
 }
 
 bool AskArea::hasAnswer() const {
-    return read<bool>([](const AppModel& m) { return m.ask().askHasAnswer.get(); }, true);
+    return read<bool>([](const AppModel& m) { return askOf(m).askHasAnswer.get(); }, true);
 }
 
 bool AskArea::allMeetings() const {
-    return read<bool>([](const AppModel& m) { return m.ask().askAllMeetings.get(); });
+    return read<bool>([](const AppModel& m) { return askOf(m).askAllMeetings.get(); });
 }
 
 void AskArea::setAllMeetings(bool all) {
-    act([all](AppModel& m) { m.ask().scopeToAllMeetings(all); });
+    act([all](AppModel& m) { askOf(m).scopeToAllMeetings(all); });
 }
 
 QString AskArea::folderID() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.ask().askFolderID.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(askOf(m).askFolderID.get()); });
 }
 
 void AskArea::setFolderID(const QString& folderID) {
-    act([&folderID](AppModel& m) { m.ask().scopeToWorkspace(modelText(folderID)); });
+    act([&folderID](AppModel& m) { askOf(m).scopeToWorkspace(modelText(folderID)); });
 }
 
 QString AskArea::meetingID() const {
-    return read<QString>([](const AppModel& m) { return qmlText(m.ask().askMeetingID.get()); });
+    return read<QString>([](const AppModel& m) { return qmlText(askOf(m).askMeetingID.get()); });
 }
 
 void AskArea::setMeetingID(const QString& meetingID) {
-    act([&meetingID](AppModel& m) { m.ask().scopeToMeeting(modelText(meetingID)); });
+    act([&meetingID](AppModel& m) { askOf(m).scopeToMeeting(modelText(meetingID)); });
 }
 
 bool AskArea::agentEnabled() const {
-    return read<bool>([](const AppModel& m) { return m.ask().agentEnabled.get(); });
+    return read<bool>([](const AppModel& m) { return askOf(m).agentEnabled.get(); });
 }
 
 void AskArea::setAgentEnabled(bool enabled) {
-    act([enabled](AppModel& m) { m.ask().enableAgent(enabled); });
+    act([enabled](AppModel& m) { askOf(m).enableAgent(enabled); });
 }
 
 AppEnums::AskMode AskArea::mode() const {
     return read<AppEnums::AskMode>(
-        [](const AppModel& m) { return convertEnum<AppEnums::AskMode>(m.ask().askMode.get()); });
+        [](const AppModel& m) { return convertEnum<AppEnums::AskMode>(askOf(m).askMode.get()); });
 }
 
 void AskArea::setMode(AppEnums::AskMode mode) {
-    act([mode](AppModel& m) { m.ask().chooseAskMode(convertEnum<Model::AskMode>(mode)); });
+    act([mode](AppModel& m) { askOf(m).chooseAskMode(convertEnum<Model::AskMode>(mode)); });
 }
 
 bool AskArea::suggestAnswers() const {
-    return read<bool>([](const AppModel& m) { return m.ask().suggestAnswers.get(); }, true);
+    return read<bool>([](const AppModel& m) { return askOf(m).suggestAnswers.get(); }, true);
 }
 
 void AskArea::setSuggestAnswers(bool suggest) {
-    act([suggest](AppModel& m) { m.ask().offerSuggestedAnswers(suggest); });
+    act([suggest](AppModel& m) { askOf(m).offerSuggestedAnswers(suggest); });
 }
 
 bool AskArea::askQuestion(const QString& question) {
-    return call<bool>([&](AppModel& m) { return m.ask().askQuestion(question.toStdString()); });
+    return call<bool>([&](AppModel& m) { return askOf(m).askQuestion(question.toStdString()); });
 }
 
 bool AskArea::askAboutMeeting(const QString& meetingID, const QString& question) {
     return call<bool>([&](AppModel& m) {
-        return m.ask().askAboutMeeting(meetingID.toStdString(), question.toStdString());
+        return askOf(m).askAboutMeeting(meetingID.toStdString(), question.toStdString());
     });
 }
 
 bool AskArea::askLive(const QString& question) {
-    return call<bool>([&](AppModel& m) { return m.ask().askLive(question.toStdString()); });
+    return call<bool>([&](AppModel& m) { return askOf(m).askLive(question.toStdString()); });
 }
 
 void AskArea::askCatchUp(AppEnums::CatchUpPrompt prompt) {
-    act([prompt](AppModel& m) { m.ask().askCatchUp(convertEnum<Model::CatchUpPrompt>(prompt)); });
+    act([prompt](AppModel& m) { askOf(m).askCatchUp(convertEnum<Model::CatchUpPrompt>(prompt)); });
 }
 
 void AskArea::dismissCatchUp() {
-    act([](AppModel& m) { m.ask().dismissCatchUp(); });
+    act([](AppModel& m) { askOf(m).dismissCatchUp(); });
 }
 
 std::optional<Model::AskTurn> AskArea::heldTurn(const AppModel& m, qint64 turnID) const {
     const auto sameID = [turnID](const Model::AskTurn& t) { return t.id == turnID; };
-    const auto& asked = m.ask().askTurns.get();
+    const auto& asked = askOf(m).askTurns.get();
     if (const auto found = std::find_if(asked.begin(), asked.end(), sameID); found != asked.end())
         return *found;
-    for (const auto& [meetingID, turns] : m.ask().chatTurns.get()) {
+    for (const auto& [meetingID, turns] : askOf(m).chatTurns.get()) {
         if (const auto found = std::find_if(turns.begin(), turns.end(), sameID);
             found != turns.end())
             return *found;
     }
-    if (const auto& live = m.ask().catchUpTurn.get(); live && live->id == turnID) return live;
+    if (const auto& live = askOf(m).catchUpTurn.get(); live && live->id == turnID) return live;
     return std::nullopt;
 }
 
 void AskArea::retry(qint64 turnID) {
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.ask().retry(*turn);
+        if (const auto turn = heldTurn(m, turnID)) askOf(m).retry(*turn);
     });
 }
 
 void AskArea::stopAnswering(qint64 turnID) {
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.ask().stopAnswering(*turn);
+        if (const auto turn = heldTurn(m, turnID)) askOf(m).stopAnswering(*turn);
     });
 }
 
 void AskArea::newAskChat() {
-    act([](AppModel& m) { m.ask().newAskChat(); });
+    act([](AppModel& m) { askOf(m).newAskChat(); });
 }
 
 void AskArea::confirmSuggestion(qint64 turnID, const QVariant& text) {
     std::optional<std::string> edited;
     if (text.typeId() == QMetaType::QString) edited = text.toString().toStdString();
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.ask().confirmSuggestion(*turn, edited);
+        if (const auto turn = heldTurn(m, turnID)) askOf(m).confirmSuggestion(*turn, edited);
     });
 }
 
 void AskArea::dismissSuggestion(qint64 turnID) {
     act([&](AppModel& m) {
-        if (const auto turn = heldTurn(m, turnID)) m.ask().dismissSuggestion(*turn);
+        if (const auto turn = heldTurn(m, turnID)) askOf(m).dismissSuggestion(*turn);
     });
 }
 
 void AskArea::deleteNote(const QString& noteID) {
-    act([&](AppModel& m) { m.ask().deleteNote(noteID.toStdString()); });
+    act([&](AppModel& m) { askOf(m).deleteNote(noteID.toStdString()); });
 }
 
 void AskArea::modelChanged(Topic topic) {
@@ -204,12 +205,12 @@ void AskArea::modelChanged(Topic topic) {
 }
 
 void AskArea::refreshTurns() {
-    act([this](AppModel& m) { turns_.show(m.ask().askTurns.get()); });
+    act([this](AppModel& m) { turns_.show(askOf(m).askTurns.get()); });
 }
 
 void AskArea::refreshChat() {
     act([this](AppModel& m) {
-        const auto& chats = m.ask().chatTurns.get();
+        const auto& chats = askOf(m).chatTurns.get();
         const auto chat = chats.find(chatMeetingID_);
         chatTurns_.show(chatMeetingID_,
                         chat == chats.end() ? std::vector<Model::AskTurn>{} : chat->second);
@@ -218,7 +219,7 @@ void AskArea::refreshChat() {
 
 void AskArea::refreshLive() {
     act([this](AppModel& m) {
-        const auto& live = m.ask().catchUpTurn.get();
+        const auto& live = askOf(m).catchUpTurn.get();
         liveTurn_.show(live ? std::vector<Model::AskTurn>{*live} : std::vector<Model::AskTurn>{});
     });
 }

@@ -14,7 +14,7 @@
 // The area holds the model weakly: once it is gone, reads give the fields'
 // defaults and invokables do nothing. Main thread only, asserted.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -26,6 +26,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace OrvoUI::App {
 
@@ -44,7 +48,7 @@ class BridgeArea : public QObject {
     QML_ANONYMOUS
 
   public:
-    using Topic = Model::AppModel::Topic;
+    using Topic = Model::AppModelTopic;
     enum class Route { owns, follows };
 
     // The topics of the table with how the area maps each.

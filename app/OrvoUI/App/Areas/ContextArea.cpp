@@ -3,6 +3,7 @@
 #include "OrvoUI/App/ScreenModels/ContextPanelText.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 
@@ -13,7 +14,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using AIAccessTopic = Model::AppModelAIAccessTopic;
 using ContextTopic = Model::AppModelContextTopic;
 
@@ -22,7 +23,7 @@ QString text(const std::string& value) {
 }
 
 bool isRecording(const AppModel& m) {
-    return m.live().state() != Model::LiveState::idle;
+    return liveOf(m).state() != Model::LiveState::idle;
 }
 
 std::filesystem::path localPath(const QUrl& url) {
@@ -54,14 +55,15 @@ ContextArea::ContextArea(std::weak_ptr<AppModel> model, QObject* parent)
     setTable(table);
     act([this](AppModel& m) {
         recording_ = isRecording(m);
-        connect(&m.live(), &Model::LiveSession::changed, this, [this](Model::LiveSession::Topic t) {
-            if (t != Model::LiveSession::Topic::state) return;
-            const bool now = read<bool>([](const AppModel& m) { return isRecording(m); });
-            if (now == recording_) return;
-            recording_ = now;
-            emit recordingChanged();
-            emit headlineChanged();
-        });
+        connect(&liveOf(m), &Model::LiveSession::changed, this,
+                [this](Model::LiveSession::Topic t) {
+                    if (t != Model::LiveSession::Topic::state) return;
+                    const bool now = read<bool>([](const AppModel& m) { return isRecording(m); });
+                    if (now == recording_) return;
+                    recording_ = now;
+                    emit recordingChanged();
+                    emit headlineChanged();
+                });
     });
     refreshItems();
     refreshProposal();
@@ -75,40 +77,40 @@ void ContextArea::modelChanged(Topic topic) {
 }
 
 void ContextArea::refreshItems() {
-    act([this](AppModel& m) { items_.show(m.context().contextItems()); });
+    act([this](AppModel& m) { items_.show(contextOf(m).contextItems()); });
 }
 
 void ContextArea::refreshProposal() {
     act([this](AppModel& m) {
-        const auto& proposal = m.context().contextProposal.get();
+        const auto& proposal = contextOf(m).contextProposal.get();
         proposalFiles_.show(proposal ? proposal->files
                                      : std::vector<Model::ContextProposal::File>{});
     });
 }
 
 void ContextArea::refreshOffers() {
-    act([this](AppModel& m) { pictureOffers_.show(m.context().contextPictureOffers.get()); });
+    act([this](AppModel& m) { pictureOffers_.show(contextOf(m).contextPictureOffers.get()); });
 }
 
 int ContextArea::pendingContextCount() const {
     return read<int>([](const AppModel& m) {
-        return static_cast<int>(m.context().pendingContext.get().size());
+        return static_cast<int>(contextOf(m).pendingContext.get().size());
     });
 }
 
 int ContextArea::itemCount() const {
     return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.context().contextItems().size()); });
+        [](const AppModel& m) { return static_cast<int>(contextOf(m).contextItems().size()); });
 }
 
 QString ContextArea::cost() const {
     return read<QString>([](const AppModel& m) {
-        return text(ContextPanelText::footer(m.context().contextItems()));
+        return text(ContextPanelText::footer(contextOf(m).contextItems()));
     });
 }
 
 bool ContextArea::aiOn() const {
-    return read<bool>([](const AppModel& m) { return m.context().contextAIOn(); });
+    return read<bool>([](const AppModel& m) { return contextOf(m).contextAIOn(); });
 }
 
 bool ContextArea::recording() const {
@@ -118,69 +120,69 @@ bool ContextArea::recording() const {
 QString ContextArea::headline() const {
     return read<QString>([](const AppModel& m) {
         return text(
-            ContextPanelText::headline(isRecording(m), !m.context().contextItems().empty()));
+            ContextPanelText::headline(isRecording(m), !contextOf(m).contextItems().empty()));
     });
 }
 
 QString ContextArea::discoveringFolder() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.context().contextDiscovery.get()); });
+        [](const AppModel& m) { return qmlText(contextOf(m).contextDiscovery.get()); });
 }
 
 QString ContextArea::discoveringText() const {
     return read<QString>([](const AppModel& m) {
-        const auto& folder = m.context().contextDiscovery.get();
+        const auto& folder = contextOf(m).contextDiscovery.get();
         return folder ? text(ContextPanelText::discoveringText(*folder)) : QString();
     });
 }
 
 QString ContextArea::problem() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.context().contextProblem.get()); });
+        [](const AppModel& m) { return qmlText(contextOf(m).contextProblem.get()); });
 }
 
 int ContextArea::reading() const {
     return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.context().contextReading.get()); });
+        [](const AppModel& m) { return static_cast<int>(contextOf(m).contextReading.get()); });
 }
 
 QString ContextArea::readingText() const {
     return read<QString>([](const AppModel& m) {
-        const auto files = m.context().contextReading.get();
+        const auto files = contextOf(m).contextReading.get();
         return files > 0 ? text(ContextPanelText::readingText(files)) : QString();
     });
 }
 
 bool ContextArea::proposalShown() const {
     return read<bool>(
-        [](const AppModel& m) { return m.context().contextProposal.get().has_value(); });
+        [](const AppModel& m) { return contextOf(m).contextProposal.get().has_value(); });
 }
 
 QString ContextArea::proposalFolder() const {
     return read<QString>([](const AppModel& m) {
-        return m.context().contextProposal.get() ? text(m.context().contextProposal.get()->folder)
-                                                 : QString();
+        return contextOf(m).contextProposal.get() ? text(contextOf(m).contextProposal.get()->folder)
+                                                  : QString();
     });
 }
 
 int ContextArea::proposalFileCount() const {
     return read<int>([](const AppModel& m) {
-        return m.context().contextProposal.get()
-                   ? static_cast<int>(m.context().contextProposal.get()->files.size())
+        return contextOf(m).contextProposal.get()
+                   ? static_cast<int>(contextOf(m).contextProposal.get()->files.size())
                    : 0;
     });
 }
 
 QString ContextArea::proposalTitle() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.context().contextProposal.get();
+        const auto& proposal = contextOf(m).contextProposal.get();
         return proposal ? text(ContextPanelText::proposalTitle(proposal->folder)) : QString();
     });
 }
 
 QString ContextArea::proposalNote() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.context().contextProposal.get();
+        const auto& proposal = contextOf(m).contextProposal.get();
         return proposal
                    ? text(ContextPanelText::leftOutNote(proposal->leftOut, proposal->stoppedEarly))
                    : QString();
@@ -189,35 +191,35 @@ QString ContextArea::proposalNote() const {
 
 QString ContextArea::proposalEstimate() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.context().contextProposal.get();
+        const auto& proposal = contextOf(m).contextProposal.get();
         return text(ContextPanelText::reviewEstimate(proposal ? proposal->chosenCharacters() : 0));
     });
 }
 
 QString ContextArea::proposalAddLabel() const {
     return read<QString>([](const AppModel& m) {
-        const auto& proposal = m.context().contextProposal.get();
+        const auto& proposal = contextOf(m).contextProposal.get();
         return text(ContextPanelText::addButtonLabel(proposal ? proposal->chosenCount() : 0));
     });
 }
 
 int ContextArea::proposalChosenCount() const {
     return read<int>([](const AppModel& m) {
-        const auto& proposal = m.context().contextProposal.get();
+        const auto& proposal = contextOf(m).contextProposal.get();
         return proposal ? static_cast<int>(proposal->chosenCount()) : 0;
     });
 }
 
 int ContextArea::pictureOfferCount() const {
     return read<int>([](const AppModel& m) {
-        return static_cast<int>(m.context().contextPictureOffers.get().size());
+        return static_cast<int>(contextOf(m).contextPictureOffers.get().size());
     });
 }
 
 QStringList ContextArea::pictureOfferIDs() const {
     return read<QStringList>([](const AppModel& m) {
         QStringList ids;
-        for (const auto& offer : m.context().contextPictureOffers.get())
+        for (const auto& offer : contextOf(m).contextPictureOffers.get())
             ids.push_back(text(offer.id));
         return ids;
     });
@@ -226,23 +228,23 @@ QStringList ContextArea::pictureOfferIDs() const {
 QString ContextArea::picturesTitle() const {
     return read<QString>([](const AppModel& m) {
         return text(ContextPanelText::pictureTitle(
-            static_cast<std::int64_t>(m.context().contextPictureOffers.get().size())));
+            static_cast<std::int64_t>(contextOf(m).contextPictureOffers.get().size())));
     });
 }
 
 QString ContextArea::picturesExplanation() const {
     return read<QString>([](const AppModel& m) {
         return text(ContextPanelText::pictureExplanation(
-            static_cast<std::int64_t>(m.context().contextPictureOffers.get().size())));
+            static_cast<std::int64_t>(contextOf(m).contextPictureOffers.get().size())));
     });
 }
 
 bool ContextArea::describing() const {
-    return read<bool>([](const AppModel& m) { return m.context().contextDescribing.get(); });
+    return read<bool>([](const AppModel& m) { return contextOf(m).contextDescribing.get(); });
 }
 
 bool ContextArea::canDescribePictures() const {
-    return read<bool>([](const AppModel& m) { return m.context().canDescribePictures(); });
+    return read<bool>([](const AppModel& m) { return contextOf(m).canDescribePictures(); });
 }
 
 QString ContextArea::fileNameFilter() {
@@ -271,50 +273,50 @@ void ContextArea::addFiles(const QList<QUrl>& files) {
     for (const QUrl& url : files)
         if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths.push_back(localPath(url));
     if (paths.empty()) return;
-    act([&](AppModel& m) { m.context().addContextFiles(paths); });
+    act([&](AppModel& m) { contextOf(m).addContextFiles(paths); });
 }
 
 void ContextArea::addFolder(const QUrl& folder) {
     if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) return;
-    act([&](AppModel& m) { m.context().addContextFolder(localPath(folder)); });
+    act([&](AppModel& m) { contextOf(m).addContextFolder(localPath(folder)); });
 }
 
 bool ContextArea::addNote(const QString& title, const QString& note) {
     return call<bool>([&](AppModel& m) {
-        return !m.context().addContextNote(title.toStdString(), note.toStdString()).has_value();
+        return !contextOf(m).addContextNote(title.toStdString(), note.toStdString()).has_value();
     });
 }
 
 void ContextArea::setIncluded(const QString& itemID, bool included) {
-    act([&](AppModel& m) { m.context().setContextIncluded(itemID.toStdString(), included); });
+    act([&](AppModel& m) { contextOf(m).setContextIncluded(itemID.toStdString(), included); });
 }
 
 void ContextArea::remove(const QString& itemID) {
-    act([&](AppModel& m) { m.context().removeContext(itemID.toStdString()); });
+    act([&](AppModel& m) { contextOf(m).removeContext(itemID.toStdString()); });
 }
 
 void ContextArea::dismissProblem() {
-    act([](AppModel& m) { m.context().dismissContextProblem(); });
+    act([](AppModel& m) { contextOf(m).dismissContextProblem(); });
 }
 
 void ContextArea::turnOnAI() {
-    act([](AppModel& m) { m.aiAccess().requestAIChange(std::nullopt, ""); });
+    act([](AppModel& m) { aiAccessOf(m).requestAIChange(std::nullopt, ""); });
 }
 
 void ContextArea::setProposalChosen(const QString& path, bool chosen) {
-    act([&](AppModel& m) { m.context().setProposalChosen(path.toStdString(), chosen); });
+    act([&](AppModel& m) { contextOf(m).setProposalChosen(path.toStdString(), chosen); });
 }
 
 void ContextArea::cancelProposal() {
-    act([](AppModel& m) { m.context().cancelContextProposal(); });
+    act([](AppModel& m) { contextOf(m).cancelContextProposal(); });
 }
 
 void ContextArea::confirmProposal() {
-    act([](AppModel& m) { m.context().confirmContextProposal(); });
+    act([](AppModel& m) { contextOf(m).confirmContextProposal(); });
 }
 
 void ContextArea::skipPictureOffer(const QString& offerID) {
-    act([&](AppModel& m) { m.context().skipPictureOffer(offerID.toStdString()); });
+    act([&](AppModel& m) { contextOf(m).skipPictureOffer(offerID.toStdString()); });
 }
 
 void ContextArea::leavePictures(const QStringList& offerIDs) {
@@ -322,7 +324,7 @@ void ContextArea::leavePictures(const QStringList& offerIDs) {
 }
 
 void ContextArea::describePictures() {
-    act([](AppModel& m) { m.context().describePictures(); });
+    act([](AppModel& m) { contextOf(m).describePictures(); });
 }
 
 int ContextArea::noteCharacters(const QString& note) {

@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Areas/GateArea.h"
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 
 #include "OrvoRuntime/MainExecutor.h"
@@ -15,7 +17,7 @@ namespace {
 
 using Model::AppModel;
 using Model::AppModelModelSetup;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using ModelSetupTopic = Model::AppModelModelSetupTopic;
 using NavigationTopic = Model::AppModelNavigationTopic;
 
@@ -45,16 +47,17 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
     // The gate and the banner are also worked out from three services,
     // which the model does not announce.
     act([this](AppModel& m) {
-        kind_ = gateOf(m.modelSetup().accountGate());
-        banner_ = m.modelSetup().showsMissingModelsBanner();
-        connect(&m.account(), &Model::AccountService::changed, this,
+        kind_ = gateOf(modelSetupOf(m).accountGate());
+        banner_ = modelSetupOf(m).showsMissingModelsBanner();
+        connect(&accountOf(m), &Model::AccountService::changed, this,
                 [this](Model::AccountService::Topic t) {
                     if (t == Model::AccountService::Topic::state) follow();
                 });
-        connect(&m.live(), &Model::LiveSession::changed, this, [this](Model::LiveSession::Topic t) {
-            if (t == Model::LiveSession::Topic::state) follow();
-        });
-        connect(&m.device(), &Model::DeviceStatus::changed, this,
+        connect(&liveOf(m), &Model::LiveSession::changed, this,
+                [this](Model::LiveSession::Topic t) {
+                    if (t == Model::LiveSession::Topic::state) follow();
+                });
+        connect(&deviceOf(m), &Model::DeviceStatus::changed, this,
                 [this](Model::DeviceStatus::Topic t) {
                     if (t == Model::DeviceStatus::Topic::speechModels) follow();
                 });
@@ -90,7 +93,7 @@ void GateArea::modelChanged(Topic topic) {
 
 AppEnums::AccountGate GateArea::kind() const {
     return read<AppEnums::AccountGate>(
-        [](const AppModel& m) { return gateOf(m.modelSetup().accountGate()); },
+        [](const AppModel& m) { return gateOf(modelSetupOf(m).accountGate()); },
         AppEnums::AccountGate::None);
 }
 
@@ -103,59 +106,59 @@ bool GateArea::setupRunning() const {
 }
 
 bool GateArea::modelsRequired() const {
-    return read<bool>([](const AppModel& m) { return m.modelSetup().modelsRequired.get(); });
+    return read<bool>([](const AppModel& m) { return modelSetupOf(m).modelsRequired.get(); });
 }
 
 bool GateArea::modelsSetupDone() const {
-    return read<bool>([](const AppModel& m) { return m.modelSetup().modelsSetupDone.get(); });
+    return read<bool>([](const AppModel& m) { return modelSetupOf(m).modelsSetupDone.get(); });
 }
 
 bool GateArea::missingModelsBanner() const {
-    return read<bool>([](const AppModel& m) { return m.modelSetup().showsMissingModelsBanner(); });
+    return read<bool>([](const AppModel& m) { return modelSetupOf(m).showsMissingModelsBanner(); });
 }
 
 void GateArea::dismissMissingModelsBanner() {
-    act([](AppModel& m) { m.modelSetup().dismissMissingModelsBanner(); });
+    act([](AppModel& m) { modelSetupOf(m).dismissMissingModelsBanner(); });
 }
 
 void GateArea::openModelSettings() {
-    act([](AppModel& m) { m.navigation().openSettings(Model::SettingsTab::models); });
+    act([](AppModel& m) { navigationOf(m).openSettings(Model::SettingsTab::models); });
 }
 
 void GateArea::downloadFromBanner() {
     act([](AppModel& m) {
-        m.navigation().openSettings(Model::SettingsTab::models);
-        m.modelSetup().downloadSpeechFiles();
+        navigationOf(m).openSettings(Model::SettingsTab::models);
+        modelSetupOf(m).downloadSpeechFiles();
     });
 }
 
 Model::ModelSetup GateArea::modelSetup() const {
     return read<Model::ModelSetup>(
-        [](const AppModel& m) { return m.modelSetup().modelSetup.get(); });
+        [](const AppModel& m) { return modelSetupOf(m).modelSetup.get(); });
 }
 
 void GateArea::downloadSpeechFiles() {
-    act([](AppModel& m) { m.modelSetup().downloadSpeechFiles(); });
+    act([](AppModel& m) { modelSetupOf(m).downloadSpeechFiles(); });
 }
 
 void GateArea::cancelSpeechDownload() {
-    act([](AppModel& m) { m.modelSetup().cancelSpeechDownload(); });
+    act([](AppModel& m) { modelSetupOf(m).cancelSpeechDownload(); });
 }
 
 void GateArea::retryModelDownload() {
-    act([](AppModel& m) { m.hooks.onRetryModelDownload(); });
+    act([](AppModel& m) { hooksOf(m).onRetryModelDownload(); });
 }
 
 void GateArea::importSpeechModels(const QUrl& folder) {
     if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) return;
     act([path = folder.toLocalFile().toStdString()](AppModel& m) {
-        m.modelSetup().importSpeechModels(path);
+        modelSetupOf(m).importSpeechModels(path);
     });
 }
 
 SpeechSourcesFace GateArea::speechSources() const {
     const auto sources = read<Model::SpeechModelSources>(
-        [](const AppModel& m) { return m.modelSetup().speechModelSources.get(); });
+        [](const AppModel& m) { return modelSetupOf(m).speechModelSources.get(); });
     using State = Model::SpeechModelItem::State;
     SpeechSourcesFace face{QString::fromStdString(Model::headline(sources)),
                            sources.isRunning(),
@@ -178,27 +181,29 @@ SpeechSourcesFace GateArea::speechSources() const {
 
 SpeechModelRepositoryFace GateArea::speechModelRepository() const {
     return read<SpeechModelRepositoryFace>([](const AppModel& m) {
-        const Model::SpeechModelRepository& shown = m.modelSetup().speechModelRepository.get();
-        const Model::SpeechModelRepository& defaults = m.modelSetup().speechModelRepositoryDefaults;
-        const Model::SpeechModelHubAccess& access = m.modelSetup().speechModelHubAccess.get();
-        return SpeechModelRepositoryFace{static_cast<bool>(m.hooks.onSpeechModelRepositoryChange),
-                                         QString::fromStdString(shown.host),
-                                         QString::fromStdString(shown.owner),
-                                         QString::fromStdString(defaults.host),
-                                         QString::fromStdString(defaults.owner),
-                                         shown == defaults,
-                                         static_cast<bool>(m.hooks.onHubTokenChange),
-                                         access.tokenStored,
-                                         access.environmentToken,
-                                         m.modelSetup().usesMirror(),
-                                         access.mirrorTrusted};
+        const Model::SpeechModelRepository& shown = modelSetupOf(m).speechModelRepository.get();
+        const Model::SpeechModelRepository& defaults =
+            modelSetupOf(m).speechModelRepositoryDefaults;
+        const Model::SpeechModelHubAccess& access = modelSetupOf(m).speechModelHubAccess.get();
+        return SpeechModelRepositoryFace{
+            static_cast<bool>(hooksOf(m).onSpeechModelRepositoryChange),
+            QString::fromStdString(shown.host),
+            QString::fromStdString(shown.owner),
+            QString::fromStdString(defaults.host),
+            QString::fromStdString(defaults.owner),
+            shown == defaults,
+            static_cast<bool>(hooksOf(m).onHubTokenChange),
+            access.tokenStored,
+            access.environmentToken,
+            modelSetupOf(m).usesMirror(),
+            access.mirrorTrusted};
     });
 }
 
 QString GateArea::changeSpeechModelRepository(const QString& host, const QString& owner) {
     QString problem;
     act([&](AppModel& m) {
-        if (const auto text = m.modelSetup().changeSpeechModelRepository(
+        if (const auto text = modelSetupOf(m).changeSpeechModelRepository(
                 {host.toStdString(), owner.toStdString()}))
             problem = QString::fromStdString(*text);
     });
@@ -207,24 +212,24 @@ QString GateArea::changeSpeechModelRepository(const QString& host, const QString
 
 void GateArea::resetSpeechModelRepository() {
     act([](AppModel& m) {
-        m.modelSetup().changeSpeechModelRepository(m.modelSetup().speechModelRepositoryDefaults);
+        modelSetupOf(m).changeSpeechModelRepository(modelSetupOf(m).speechModelRepositoryDefaults);
     });
 }
 
 void GateArea::keepHubToken(const QString& token) {
-    act([&token](AppModel& m) { m.modelSetup().setHubToken(token.toStdString()); });
+    act([&token](AppModel& m) { modelSetupOf(m).setHubToken(token.toStdString()); });
 }
 
 void GateArea::forgetHubToken() {
-    act([](AppModel& m) { m.modelSetup().forgetHubToken(); });
+    act([](AppModel& m) { modelSetupOf(m).forgetHubToken(); });
 }
 
 void GateArea::setMirrorTrusted(bool trusted) {
-    act([trusted](AppModel& m) { m.modelSetup().setMirrorTrusted(trusted); });
+    act([trusted](AppModel& m) { modelSetupOf(m).setMirrorTrusted(trusted); });
 }
 
 void GateArea::signOut() {
-    act([](AppModel& m) { OrvoRuntime::spawn(m.account().signOut(), "sign-out"); });
+    act([](AppModel& m) { OrvoRuntime::spawn(accountOf(m).signOut(), "sign-out"); });
 }
 
 }  // namespace OrvoUI::App

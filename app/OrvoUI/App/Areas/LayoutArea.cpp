@@ -9,7 +9,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using LayoutTopic = Model::AppModelLayoutTopic;
 using NavigationTopic = Model::AppModelNavigationTopic;
 using Route = BridgeArea::Route;
@@ -46,35 +46,35 @@ LayoutArea::LayoutArea(std::weak_ptr<AppModel> model, QObject* parent)
 AppEnums::SizeClass LayoutArea::sizeClass() const {
     return read<AppEnums::SizeClass>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::SizeClass>(m.layout().sizeClass.get());
+            return convertEnum<AppEnums::SizeClass>(layoutOf(m).sizeClass.get());
         },
         AppEnums::SizeClass::M);
 }
 
 void LayoutArea::setSizeClass(AppEnums::SizeClass sizeClass) {
     act([sizeClass](AppModel& m) {
-        m.layout().adoptSizeClass(convertEnum<Model::SizeClass>(sizeClass));
+        layoutOf(m).adoptSizeClass(convertEnum<Model::SizeClass>(sizeClass));
     });
 }
 
 bool LayoutArea::hasSidebarOverride() const {
     return read<bool>(
-        [](const AppModel& m) { return m.layout().sidebarOverride.get().has_value(); });
+        [](const AppModel& m) { return layoutOf(m).sidebarOverride.get().has_value(); });
 }
 
 AppEnums::SidebarMode LayoutArea::sidebarOverride() const {
     return read<AppEnums::SidebarMode>([](const AppModel& m) {
         return convertEnum<AppEnums::SidebarMode>(
-            m.layout().sidebarOverride.get().value_or(Model::SidebarMode::full));
+            layoutOf(m).sidebarOverride.get().value_or(Model::SidebarMode::full));
     });
 }
 
 bool LayoutArea::sidebarOverlay() const {
-    return read<bool>([](const AppModel& m) { return m.layout().sidebarOverlay.get(); });
+    return read<bool>([](const AppModel& m) { return layoutOf(m).sidebarOverlay.get(); });
 }
 
 void LayoutArea::setSidebarOverlay(bool overlay) {
-    act([overlay](AppModel& m) { m.layout().showSidebarOverlay(overlay); });
+    act([overlay](AppModel& m) { layoutOf(m).showSidebarOverlay(overlay); });
 }
 
 AppEnums::SidebarMode LayoutArea::sidebarMode() const {
@@ -86,23 +86,23 @@ AppEnums::SidebarMode LayoutArea::sidebarModeIn(AppEnums::SizeClass sizeClass) c
     return read<AppEnums::SidebarMode>(
         [sizeClass](const AppModel& m) {
             return convertEnum<AppEnums::SidebarMode>(
-                m.layout().sidebarMode(convertEnum<Model::SizeClass>(sizeClass)));
+                layoutOf(m).sidebarMode(convertEnum<Model::SizeClass>(sizeClass)));
         },
         AppEnums::SidebarMode::Rail);
 }
 
 bool LayoutArea::summaryTranscriptVisible() const {
-    return read<bool>([](const AppModel& m) { return m.layout().summaryTranscriptVisible.get(); });
+    return read<bool>([](const AppModel& m) { return layoutOf(m).summaryTranscriptVisible.get(); });
 }
 
 void LayoutArea::setSummaryTranscriptVisible(bool visible) {
-    act([visible](AppModel& m) { m.layout().showSummaryTranscript(visible); });
+    act([visible](AppModel& m) { layoutOf(m).showSummaryTranscript(visible); });
 }
 
 QStringList LayoutArea::openInspectors() const {
     return read<QStringList>([](const AppModel& m) {
         QStringList panels;
-        for (Model::Panel panel : m.layout().openInspectors.get()) {
+        for (Model::Panel panel : layoutOf(m).openInspectors.get()) {
             panels.push_back(QString::fromUtf8(Model::rawValue(panel)));
         }
         return panels;
@@ -110,17 +110,17 @@ QStringList LayoutArea::openInspectors() const {
 }
 
 bool LayoutArea::inspectorOpen() const {
-    return read<bool>([](const AppModel& m) { return m.layout().inspectorOpen(); });
+    return read<bool>([](const AppModel& m) { return layoutOf(m).inspectorOpen(); });
 }
 
 void LayoutArea::setInspectorOpen(bool open) {
-    act([open](AppModel& m) { m.layout().setInspectorOpen(open); });
+    act([open](AppModel& m) { layoutOf(m).setInspectorOpen(open); });
 }
 
 QVariantMap LayoutArea::panelWidths() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap widths;
-        for (const auto& [key, width] : m.layout().panelWidths.get()) {
+        for (const auto& [key, width] : layoutOf(m).panelWidths.get()) {
             widths.insert(QString::fromStdString(key), width);
         }
         return widths;
@@ -128,41 +128,41 @@ QVariantMap LayoutArea::panelWidths() const {
 }
 
 double LayoutArea::uiScale() const {
-    return read<double>([](const AppModel& m) { return m.layout().uiScale.get(); }, 1.0);
+    return read<double>([](const AppModel& m) { return layoutOf(m).uiScale.get(); }, 1.0);
 }
 
 void LayoutArea::setUIScale(double scale) {
-    act([scale](AppModel& m) { m.layout().scaleUI(scale); });
+    act([scale](AppModel& m) { layoutOf(m).scaleUI(scale); });
 }
 
 int LayoutArea::uiScalePercent() const {
-    return read<int>([](const AppModel& m) { return m.layout().uiScalePercent(); }, 100);
+    return read<int>([](const AppModel& m) { return layoutOf(m).uiScalePercent(); }, 100);
 }
 
 FractionRange LayoutArea::transcriptViewport() const {
     return read<FractionRange>(
-        [](const AppModel& m) { return FractionRange(m.layout().transcriptViewport.get()); });
+        [](const AppModel& m) { return FractionRange(layoutOf(m).transcriptViewport.get()); });
 }
 
 qint64 LayoutArea::findRequest() const {
-    return read<qint64>([](const AppModel& m) { return qint64(m.layout().findRequest.get()); });
+    return read<qint64>([](const AppModel& m) { return qint64(layoutOf(m).findRequest.get()); });
 }
 
 ScrollRequest LayoutArea::scrollRequest() const {
     return read<ScrollRequest>([](const AppModel& m) {
-        return ScrollRequest(m.layout().scrollRequest.get().value_or(Model::ScrollRequest{}));
+        return ScrollRequest(layoutOf(m).scrollRequest.get().value_or(Model::ScrollRequest{}));
     });
 }
 
 TranscriptReveal LayoutArea::transcriptReveal() const {
     return read<TranscriptReveal>([](const AppModel& m) {
         return TranscriptReveal(
-            m.layout().transcriptReveal.get().value_or(Model::TranscriptReveal{}));
+            layoutOf(m).transcriptReveal.get().value_or(Model::TranscriptReveal{}));
     });
 }
 
 bool LayoutArea::canScrollTranscript() const {
-    return read<bool>([](const AppModel& m) { return m.layout().canScrollTranscript(); });
+    return read<bool>([](const AppModel& m) { return layoutOf(m).canScrollTranscript(); });
 }
 
 void LayoutArea::toggleSidebar() {
@@ -171,27 +171,27 @@ void LayoutArea::toggleSidebar() {
 
 void LayoutArea::toggleSidebarIn(AppEnums::SizeClass sizeClass) {
     act([sizeClass](AppModel& m) {
-        m.layout().toggleSidebar(convertEnum<Model::SizeClass>(sizeClass));
+        layoutOf(m).toggleSidebar(convertEnum<Model::SizeClass>(sizeClass));
     });
 }
 
 void LayoutArea::collapsePanel(AppEnums::Panel panel) {
     act([panel](AppModel& m) {
-        m.layout().collapsePanel(convertEnum<Model::Panel>(panel), m.layout().sizeClass.get());
+        layoutOf(m).collapsePanel(convertEnum<Model::Panel>(panel), layoutOf(m).sizeClass.get());
     });
 }
 
 double LayoutArea::panelWidth(AppEnums::Panel panel) const {
     const Model::Panel p = convertEnum<Model::Panel>(panel);
     return read<double>(
-        [p](const AppModel& m) { return m.layout().panelWidth(p, m.layout().sizeClass.get()); },
+        [p](const AppModel& m) { return layoutOf(m).panelWidth(p, layoutOf(m).sizeClass.get()); },
         Model::defaultWidth(p, Model::SizeClass::m));
 }
 
 void LayoutArea::setPanelWidth(AppEnums::Panel panel, double width, bool persist) {
     act([=](AppModel& m) {
-        m.layout().setPanelWidth(convertEnum<Model::Panel>(panel), m.layout().sizeClass.get(),
-                                 width, persist);
+        layoutOf(m).setPanelWidth(convertEnum<Model::Panel>(panel), layoutOf(m).sizeClass.get(),
+                                  width, persist);
     });
 }
 
@@ -214,29 +214,29 @@ QString LayoutArea::dividerLabel(AppEnums::Panel panel) const {
 }
 
 void LayoutArea::toggleInspector() {
-    act([](AppModel& m) { m.layout().toggleInspector(); });
+    act([](AppModel& m) { layoutOf(m).toggleInspector(); });
 }
 
 void LayoutArea::adjustUIScale(double step) {
-    act([step](AppModel& m) { m.layout().adjustUIScale(step); });
+    act([step](AppModel& m) { layoutOf(m).adjustUIScale(step); });
 }
 
 void LayoutArea::scrollTranscript(AppEnums::ScrollEdge edge) {
     act([edge](AppModel& m) {
-        m.layout().scrollTranscript(convertEnum<Model::ScrollRequest::Edge>(edge));
+        layoutOf(m).scrollTranscript(convertEnum<Model::ScrollRequest::Edge>(edge));
     });
 }
 
 void LayoutArea::revealTranscriptLine(const QString& lineID) {
-    act([&lineID](AppModel& m) { m.layout().revealTranscriptLine(lineID.toStdString()); });
+    act([&lineID](AppModel& m) { layoutOf(m).revealTranscriptLine(lineID.toStdString()); });
 }
 
 void LayoutArea::setTranscriptViewport(double lower, double upper) {
-    act([=](AppModel& m) { m.layout().showTranscriptViewport(Model::ClosedRange{lower, upper}); });
+    act([=](AppModel& m) { layoutOf(m).showTranscriptViewport(Model::ClosedRange{lower, upper}); });
 }
 
 void LayoutArea::clearTranscriptViewport() {
-    act([](AppModel& m) { m.layout().showTranscriptViewport(std::nullopt); });
+    act([](AppModel& m) { layoutOf(m).showTranscriptViewport(std::nullopt); });
 }
 
 }  // namespace OrvoUI::App

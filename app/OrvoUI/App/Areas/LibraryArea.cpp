@@ -2,8 +2,10 @@
 
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <algorithm>
 #include <functional>
@@ -16,7 +18,7 @@ namespace {
 
 using Model::AppModel;
 using Model::MeetingStore;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using LibraryTopic = Model::AppModelLibraryTopic;
 
 QStringList textsOf(const std::set<std::string>& texts) {
@@ -57,11 +59,11 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
     };
     setTable(table);
     act([this](AppModel& m) {
-        connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
+        connect(&storeOf(m), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
             switch (t) {
                 case MeetingStore::Topic::meetings: {
                     const auto held = this->model();
-                    const auto named = held ? held->store().changedMeetings() : std::nullopt;
+                    const auto named = held ? storeOf(*held).changedMeetings() : std::nullopt;
                     if (!named || !patchMeetings(*named)) refreshMeetings();
                     refreshDerived();
                     emit contentChanged();
@@ -97,23 +99,23 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
 
 QStringList LibraryArea::pendingMeetingDeletions() const {
     return read<QStringList>(
-        [](const AppModel& m) { return textsOf(m.library().pendingMeetingDeletions.get()); });
+        [](const AppModel& m) { return textsOf(libraryOf(m).pendingMeetingDeletions.get()); });
 }
 
 QStringList LibraryArea::pendingActionDeletions() const {
     return read<QStringList>(
-        [](const AppModel& m) { return textsOf(m.library().pendingActionDeletions.get()); });
+        [](const AppModel& m) { return textsOf(libraryOf(m).pendingActionDeletions.get()); });
 }
 
 int LibraryArea::openActionItemCount() const {
     return read<int>([](const AppModel& m) {
-        return static_cast<int>(m.library().openActionItemCount().value_or(0));
+        return static_cast<int>(libraryOf(m).openActionItemCount().value_or(0));
     });
 }
 
 QList<SmartFolderFace> LibraryArea::smartFolders() const {
     return read<QList<SmartFolderFace>>(
-        [](const AppModel& m) { return smartFolderFaces(m.workspaces().smartFolders()); });
+        [](const AppModel& m) { return smartFolderFaces(workspacesOf(m).smartFolders()); });
 }
 
 QString LibraryArea::unfiledName() const {
@@ -124,7 +126,7 @@ QString LibraryArea::unfiledName() const {
 QList<FolderNameFace> LibraryArea::folders() const {
     return read<QList<FolderNameFace>>([](const AppModel& m) {
         QList<FolderNameFace> list;
-        for (const Model::MeetingFolder& folder : m.workspaces().folders())
+        for (const Model::MeetingFolder& folder : workspacesOf(m).folders())
             list.push_back(
                 {QString::fromStdString(folder.id), QString::fromStdString(folder.name)});
         return list;
@@ -133,124 +135,124 @@ QList<FolderNameFace> LibraryArea::folders() const {
 
 QString LibraryArea::meetingsFolderID() const {
     return read<QString>([](const AppModel& m) {
-        return m.library().meetingsFolder.get()
-                   ? QString::fromStdString(m.library().meetingsFolder.get()->id())
+        return libraryOf(m).meetingsFolder.get()
+                   ? QString::fromStdString(libraryOf(m).meetingsFolder.get()->id())
                    : QString();
     });
 }
 
 QString LibraryArea::meetingsFolderLabel() const {
     return read<QString>([](const AppModel& m) {
-        return m.library().meetingsFolder.get()
-                   ? QString::fromStdString(m.library().meetingsFolder.get()->label)
+        return libraryOf(m).meetingsFolder.get()
+                   ? QString::fromStdString(libraryOf(m).meetingsFolder.get()->label)
                    : QString();
     });
 }
 
 FolderChoice LibraryArea::libraryFolder() const {
     return read<FolderChoice>(
-        [](const AppModel& m) { return FolderChoice(m.library().libraryFolder.get()); });
+        [](const AppModel& m) { return FolderChoice(libraryOf(m).libraryFolder.get()); });
 }
 
 QStringList LibraryArea::expandedFolderIDs() const {
     return read<QStringList>([](const AppModel& m) {
-        return textsOf(m.workspaces().sidebarOutline.get().expandedFolderIDs);
+        return textsOf(workspacesOf(m).sidebarOutline.get().expandedFolderIDs);
     });
 }
 
 void LibraryArea::showAllMeetings() {
-    act([](AppModel& m) { m.workspaces().selectLibraryFolder(std::nullopt); });
+    act([](AppModel& m) { workspacesOf(m).selectLibraryFolder(std::nullopt); });
 }
 
 void LibraryArea::showUnfiled() {
-    act([](AppModel& m) { m.workspaces().selectLibraryFolder(Model::FolderScope::unfiled()); });
+    act([](AppModel& m) { workspacesOf(m).selectLibraryFolder(Model::FolderScope::unfiled()); });
 }
 
 void LibraryArea::showFolder(const QString& folderID) {
     act([&](AppModel& m) {
-        m.workspaces().selectLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
+        workspacesOf(m).selectLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
     });
 }
 
 void LibraryArea::requestNewFolder(const QString& movingMeetingID) {
-    act([&](AppModel& m) { m.workspaces().requestNewFolder(modelText(movingMeetingID)); });
+    act([&](AppModel& m) { workspacesOf(m).requestNewFolder(modelText(movingMeetingID)); });
 }
 
 void LibraryArea::requestRenameFolder(const QString& folderID) {
-    act([&](AppModel& m) { m.workspaces().requestRenameFolder(folderID.toStdString()); });
+    act([&](AppModel& m) { workspacesOf(m).requestRenameFolder(folderID.toStdString()); });
 }
 
 void LibraryArea::requestDeleteFolder(const QString& folderID) {
-    act([&](AppModel& m) { m.workspaces().requestDeleteFolder(folderID.toStdString()); });
+    act([&](AppModel& m) { workspacesOf(m).requestDeleteFolder(folderID.toStdString()); });
 }
 
 QString LibraryArea::createFolder(const QString& name, const QString& movingMeetingID,
                                   bool forRecording) {
     return call<QString>([&](AppModel& m) {
-        return qmlText(m.workspaces().createFolder(name.toStdString(), modelText(movingMeetingID),
-                                                   forRecording));
+        return qmlText(workspacesOf(m).createFolder(name.toStdString(), modelText(movingMeetingID),
+                                                    forRecording));
     });
 }
 
 QString LibraryArea::renameFolder(const QString& folderID, const QString& name) {
     return call<QString>([&](AppModel& m) {
-        return qmlText(m.workspaces().renameFolder(folderID.toStdString(), name.toStdString()));
+        return qmlText(workspacesOf(m).renameFolder(folderID.toStdString(), name.toStdString()));
     });
 }
 
 void LibraryArea::deleteFolder(const QString& folderID) {
-    act([&](AppModel& m) { m.workspaces().deleteFolder(folderID.toStdString()); });
+    act([&](AppModel& m) { workspacesOf(m).deleteFolder(folderID.toStdString()); });
 }
 
 void LibraryArea::moveMeeting(const QString& meetingID, const QString& folderID) {
     act([&](AppModel& m) {
-        m.workspaces().moveMeeting(meetingID.toStdString(), modelText(folderID));
+        workspacesOf(m).moveMeeting(meetingID.toStdString(), modelText(folderID));
     });
 }
 
 bool LibraryArea::dropMeeting(const QString& dragged, const QString& folderID) {
     return call<bool>([&](AppModel& m) {
-        return m.workspaces().dropMeeting(dragged.toStdString(), modelText(folderID));
+        return workspacesOf(m).dropMeeting(dragged.toStdString(), modelText(folderID));
     });
 }
 
 void LibraryArea::swipeDeleteMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.library().swipeDeleteMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).swipeDeleteMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::swipeDeleteActionItem(const QString& itemID) {
-    act([&](AppModel& m) { m.library().swipeDeleteActionItem(itemID.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).swipeDeleteActionItem(itemID.toStdString()); });
 }
 
 void LibraryArea::deleteMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.library().deleteMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).deleteMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::deleteAudio(const QString& meetingID) {
-    act([&](AppModel& m) { m.library().deleteAudio(meetingID.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).deleteAudio(meetingID.toStdString()); });
 }
 
 void LibraryArea::renameMeeting(const QString& meetingID, const QString& title) {
     act([&](AppModel& m) {
-        m.library().renameMeeting(meetingID.toStdString(), title.toStdString());
+        libraryOf(m).renameMeeting(meetingID.toStdString(), title.toStdString());
     });
 }
 
 void LibraryArea::requestRenameMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.library().requestRenameMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).requestRenameMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::toggleStar(const QString& meetingID) {
-    act([&](AppModel& m) { m.library().toggleStar(meetingID.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).toggleStar(meetingID.toStdString()); });
 }
 
 void LibraryArea::exportMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { m.library().exportMeeting(meetingID.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).exportMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::moveActionItem(const QString& itemID, AppEnums::ActionStatus status) {
     act([&](AppModel& m) {
-        m.library().moveActionItem(itemID.toStdString(), convertEnum<Model::ActionStatus>(status));
+        libraryOf(m).moveActionItem(itemID.toStdString(), convertEnum<Model::ActionStatus>(status));
     });
 }
 
@@ -258,13 +260,13 @@ void LibraryArea::openFolder(const QString& smartFolderID) {
     act([&](AppModel& m) {
         const std::string id = smartFolderID.toStdString();
         std::optional<Model::SmartFolder> chosen;
-        for (Model::SmartFolder& folder : m.workspaces().smartFolders()) {
+        for (Model::SmartFolder& folder : workspacesOf(m).smartFolders()) {
             if (folder.id() == id) {
                 chosen = std::move(folder);
                 break;
             }
         }
-        m.library().openFolder(chosen);
+        libraryOf(m).openFolder(chosen);
     });
 }
 
@@ -272,20 +274,20 @@ QString LibraryArea::saveGlossaryTerm(const QString& term, const QString& aliase
                                       const QString& definition, const QString& language,
                                       const QString& replacing) {
     return call<QString>([&](AppModel& m) {
-        return qmlText(m.library().saveGlossaryTerm(term.toStdString(), aliases.toStdString(),
-                                                    definition.toStdString(),
-                                                    language.toStdString(), modelText(replacing)));
+        return qmlText(libraryOf(m).saveGlossaryTerm(term.toStdString(), aliases.toStdString(),
+                                                     definition.toStdString(),
+                                                     language.toStdString(), modelText(replacing)));
     });
 }
 
 void LibraryArea::deleteGlossaryTerm(const QString& term) {
-    act([&](AppModel& m) { m.library().deleteGlossaryTerm(term.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).deleteGlossaryTerm(term.toStdString()); });
 }
 
 int LibraryArea::importGlossary(const Model::GlossaryImport::Plan& plan,
                                 const QString& defaultLanguage) {
     return call<int>([&](AppModel& m) {
-        return static_cast<int>(m.library().importGlossary(plan, defaultLanguage.toStdString()));
+        return static_cast<int>(libraryOf(m).importGlossary(plan, defaultLanguage.toStdString()));
     });
 }
 
@@ -300,7 +302,7 @@ void LibraryArea::modelChanged(Topic topic) {
         // show again.
         std::vector<std::string> named;
         act([&](AppModel& m) {
-            const std::set<std::string>& pending = m.library().pendingMeetingDeletions.get();
+            const std::set<std::string>& pending = libraryOf(m).pendingMeetingDeletions.get();
             std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
                                           pendingSeen_.end(), std::back_inserter(named));
         });
@@ -325,9 +327,9 @@ MeetingListModel* LibraryArea::meetings() {
 void LibraryArea::refreshMeetings() {
     if (!meetingsAsked_) return;
     act([this](AppModel& m) {
-        meetings_.show(m.library().folderMeetings());
-        pendingSeen_ = m.library().pendingMeetingDeletions.get();
-        meetingOrder_.follow(m.store().sharedMeetings());
+        meetings_.show(libraryOf(m).folderMeetings());
+        pendingSeen_ = libraryOf(m).pendingMeetingDeletions.get();
+        meetingOrder_.follow(storeOf(m).sharedMeetings());
     });
 }
 
@@ -352,7 +354,7 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
     std::set<std::string> seen;
     for (const std::string& id : meetingIDs) {
         if (!seen.insert(id).second) continue;
-        std::optional<Model::Meeting> meeting = held->store().meeting(id);
+        std::optional<Model::Meeting> meeting = storeOf(*held).meeting(id);
         const bool shown = places.of(meeting).has_value();
         const std::optional<std::size_t> row = meetingRow(id);
         if (!row) {
@@ -372,10 +374,10 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
         if (!gone.empty()) return false;
         // Every one of several is in the store's list: placed from it again,
         // the rows shown keep their order.
-        if (joining.size() > 1) meetingOrder_.follow(held->store().sharedMeetings());
+        if (joining.size() > 1) meetingOrder_.follow(storeOf(*held).sharedMeetings());
         std::vector<std::pair<double, Model::Meeting>> ranked;
         for (Model::Meeting& meeting : joining) {
-            const std::optional<double> place = meetingOrder_.place(held->store(), meeting.id);
+            const std::optional<double> place = meetingOrder_.place(storeOf(*held), meeting.id);
             if (!place) return false;
             ranked.emplace_back(*place, std::move(meeting));
         }
@@ -395,7 +397,7 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
         constexpr std::size_t mostRuns = 64;
         if (runs.size() > mostRuns) return false;
     }
-    pendingSeen_ = held->library().pendingMeetingDeletions.get();
+    pendingSeen_ = libraryOf(*held).pendingMeetingDeletions.get();
     for (auto& [row, meeting] : edits) meetings_.updateRow(row, std::move(meeting));
     // A meeting the list shows already, where its place did not find it, has
     // the list read again.
@@ -408,12 +410,12 @@ bool LibraryArea::patchMeetings(const std::vector<std::string>& meetingIDs) {
 
 void LibraryArea::refreshTranscript() {
     act([this](AppModel& m) {
-        const std::optional<std::string> meetingID = m.navigation().currentMeetingID();
+        const std::optional<std::string> meetingID = navigationOf(m).currentMeetingID();
         if (!meetingID) {
             transcript_.show(std::string{}, {});
             return;
         }
-        transcript_.show(*meetingID, m.store().transcript(*meetingID));
+        transcript_.show(*meetingID, storeOf(m).transcript(*meetingID));
     });
 }
 
@@ -424,7 +426,7 @@ ActionItemListModel* LibraryArea::actionItems() {
 
 void LibraryArea::refreshActionItems() {
     if (!actionItemsAsked_) return;
-    act([this](AppModel& m) { actionItems_.show(m.library().libraryActionItems()); });
+    act([this](AppModel& m) { actionItems_.show(libraryOf(m).libraryActionItems()); });
 }
 
 void LibraryArea::refreshDerived() {
@@ -439,7 +441,7 @@ void LibraryArea::refreshDerived() {
 }
 
 void LibraryArea::refreshGlossary() {
-    act([this](AppModel& m) { glossary_.show(m.store().glossary()); });
+    act([this](AppModel& m) { glossary_.show(storeOf(m).glossary()); });
 }
 
 }  // namespace OrvoUI::App

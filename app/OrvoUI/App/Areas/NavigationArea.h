@@ -10,6 +10,7 @@
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/NavigationValues.h"
 #include "OrvoUI/App/SearchValues.h"
+#include "OrvoUI/Model/MeetingsLayout.h"
 
 #include <QString>
 

@@ -3,7 +3,9 @@
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 namespace OrvoUI::App {
 
@@ -11,7 +13,7 @@ namespace {
 
 using Model::AppModel;
 using Model::AppModelRecording;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using OwnTopic = Model::AppModelOwnTopic;
 using RecordingTopic = Model::AppModelRecordingTopic;
 
@@ -36,7 +38,7 @@ RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
     setTable(table);
     act([this](AppModel& m) {
         using LiveTopic = Model::LiveSession::Topic;
-        connect(&m.live(), &Model::LiveSession::changed, this, [this](LiveTopic t) {
+        connect(&liveOf(m), &Model::LiveSession::changed, this, [this](LiveTopic t) {
             switch (t) {
                 case LiveTopic::state:
                     emit isRecordingActiveChanged();
@@ -55,7 +57,7 @@ RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
         });
         // The suggestion reads the stored meeting's template and the
         // library's templates.
-        connect(&m.store(), &Model::MeetingStore::changed, this,
+        connect(&storeOf(m), &Model::MeetingStore::changed, this,
                 [this](Model::MeetingStore::Topic t) {
                     if (t == Model::MeetingStore::Topic::meetings ||
                         t == Model::MeetingStore::Topic::templates)
@@ -65,81 +67,82 @@ RecordingArea::RecordingArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 bool RecordingArea::newMeetingsAIOn() const {
-    return read<bool>([](const AppModel& m) { return m.newMeetingsAIOn.get(); });
+    return read<bool>([](const AppModel& m) { return Model::newMeetingsAIOnOf(m); });
 }
 
 void RecordingArea::setNewMeetingsAIOn(bool on) {
-    act([on](AppModel& m) { m.startNewMeetingsWithAI(on); });
+    act([on](AppModel& m) { Model::startNewMeetingsWithAI(m, on); });
 }
 
 bool RecordingArea::isFinishing() const {
-    return read<bool>([](const AppModel& m) { return m.isFinishing.get(); });
+    return read<bool>([](const AppModel& m) { return Model::isFinishingOf(m); });
 }
 
 double RecordingArea::finishingSince() const {
     return read<double>(
-        [](const AppModel& m) { return m.recording().finishingSince.get().value_or(0.0); });
+        [](const AppModel& m) { return recordingOf(m).finishingSince.get().value_or(0.0); });
 }
 
 AppEnums::StartAvailability RecordingArea::startAvailability() const {
     return read<AppEnums::StartAvailability>([](const AppModel& m) {
-        return convertEnum<AppEnums::StartAvailability>(m.recording().startAvailability().kind);
+        return convertEnum<AppEnums::StartAvailability>(recordingOf(m).startAvailability().kind);
     });
 }
 
 QString RecordingArea::startAvailabilityReason() const {
     return read<QString>([](const AppModel& m) {
-        return QString::fromStdString(m.recording().startAvailability().reason);
+        return QString::fromStdString(recordingOf(m).startAvailability().reason);
     });
 }
 
 bool RecordingArea::isStartPending() const {
     return read<bool>(
-        [](const AppModel& m) { return m.recording().pendingStart.get().has_value(); });
+        [](const AppModel& m) { return recordingOf(m).pendingStart.get().has_value(); });
 }
 
 QString RecordingArea::pendingStartReason() const {
     return read<QString>([](const AppModel& m) {
-        const auto& pending = m.recording().pendingStart.get();
+        const auto& pending = recordingOf(m).pendingStart.get();
         return pending ? QString::fromStdString(pending->reason) : QString();
     });
 }
 
 QString RecordingArea::startBlockedReason() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.recording().startBlockedReason.get()); });
+        [](const AppModel& m) { return qmlText(recordingOf(m).startBlockedReason.get()); });
 }
 
 bool RecordingArea::enforcesModelReadiness() const {
-    return read<bool>([](const AppModel& m) { return m.recording().enforcesModelReadiness.get(); });
+    return read<bool>(
+        [](const AppModel& m) { return recordingOf(m).enforcesModelReadiness.get(); });
 }
 
 bool RecordingArea::isSampleData() const {
-    return read<bool>([](const AppModel& m) { return m.recording().isSampleData(); });
+    return read<bool>([](const AppModel& m) { return recordingOf(m).isSampleData(); });
 }
 
 bool RecordingArea::isRecordingActive() const {
-    return read<bool>([](const AppModel& m) { return m.recording().isRecordingActive(); });
+    return read<bool>([](const AppModel& m) { return recordingOf(m).isRecordingActive(); });
 }
 
 QString RecordingArea::endOfMeetingTemplate() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.recording().endOfMeetingTemplate.get()); });
+        [](const AppModel& m) { return qmlText(recordingOf(m).endOfMeetingTemplate.get()); });
 }
 
 void RecordingArea::setEndOfMeetingTemplate(const QString& name) {
-    act([&name](AppModel& m) { m.recording().chooseEndOfMeetingTemplate(modelText(name)); });
+    act([&name](AppModel& m) { recordingOf(m).chooseEndOfMeetingTemplate(modelText(name)); });
 }
 
 QString RecordingArea::chosenEndTemplate() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.recording().chosenEndTemplate()); });
+        [](const AppModel& m) { return qmlText(recordingOf(m).chosenEndTemplate()); });
 }
 
 QVariantMap RecordingArea::transcriptProgress() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap progress;
-        for (const auto& [id, fraction] : m.recording().transcriptProgress.get())
+        for (const auto& [id, fraction] : recordingOf(m).transcriptProgress.get())
             progress.insert(QString::fromStdString(id), fraction);
         return progress;
     });
@@ -147,57 +150,57 @@ QVariantMap RecordingArea::transcriptProgress() const {
 
 QString RecordingArea::suggestedEndTemplate() const {
     return read<QString>(
-        [](const AppModel& m) { return qmlText(m.recording().suggestedEndTemplate()); });
+        [](const AppModel& m) { return qmlText(recordingOf(m).suggestedEndTemplate()); });
 }
 
 void RecordingArea::startRecording(AppEnums::RecordingTrigger trigger) {
     act([trigger](AppModel& m) {
-        m.recording().startRecording(convertEnum<Model::RecordingTrigger>(trigger));
+        recordingOf(m).startRecording(convertEnum<Model::RecordingTrigger>(trigger));
     });
 }
 
 void RecordingArea::cancelPendingStart() {
-    act([](AppModel& m) { m.recording().cancelPendingStart(); });
+    act([](AppModel& m) { recordingOf(m).cancelPendingStart(); });
 }
 
 void RecordingArea::stopRecording() {
-    act([](AppModel& m) { m.recording().stopRecording(); });
+    act([](AppModel& m) { recordingOf(m).stopRecording(); });
 }
 
 void RecordingArea::toggleRecording(AppEnums::RecordingTrigger trigger) {
     act([trigger](AppModel& m) {
-        m.recording().toggleRecording(convertEnum<Model::RecordingTrigger>(trigger));
+        recordingOf(m).toggleRecording(convertEnum<Model::RecordingTrigger>(trigger));
     });
 }
 
 void RecordingArea::resumeRecording() {
-    act([](AppModel& m) { m.recording().resumeRecording(); });
+    act([](AppModel& m) { recordingOf(m).resumeRecording(); });
 }
 
 void RecordingArea::finishMeeting(bool summarize) {
-    act([summarize](AppModel& m) { m.recording().finishMeeting(summarize); });
+    act([summarize](AppModel& m) { recordingOf(m).finishMeeting(summarize); });
 }
 
 void RecordingArea::setMeetingAI(bool on) {
-    act([on](AppModel& m) { m.aiAccess().setMeetingAI(on); });
+    act([on](AppModel& m) { aiAccessOf(m).setMeetingAI(on); });
 }
 
 void RecordingArea::deleteFiles(bool translation) {
     act([translation](AppModel& m) {
-        m.recording().deleteFiles(translation ? AppModelRecording::DownloadedFiles::translation
-                                              : AppModelRecording::DownloadedFiles::speech);
+        recordingOf(m).deleteFiles(translation ? AppModelRecording::DownloadedFiles::translation
+                                               : AppModelRecording::DownloadedFiles::speech);
     });
 }
 
 void RecordingArea::nameSpeakerAtEnd(const QString& speakerKey, const QString& name) {
     act([&](AppModel& m) {
-        m.recording().nameSpeakerAtEnd(speakerKey.toStdString(), name.toStdString());
+        recordingOf(m).nameSpeakerAtEnd(speakerKey.toStdString(), name.toStdString());
     });
 }
 
 FolderChoice RecordingArea::recordingFolderChoice() const {
     return read<FolderChoice>(
-        [](const AppModel& m) { return FolderChoice(m.library().recordingFolderChoice.get()); });
+        [](const AppModel& m) { return FolderChoice(libraryOf(m).recordingFolderChoice.get()); });
 }
 
 }  // namespace OrvoUI::App

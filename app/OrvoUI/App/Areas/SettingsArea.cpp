@@ -1,7 +1,9 @@
 #include "OrvoUI/App/Areas/SettingsArea.h"
 
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/ModelThreads.h"
@@ -12,7 +14,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using HousekeepingTopic = Model::AppModelHousekeepingTopic;
 using SettingsTopic = Model::AppModelSettingsTopic;
 
@@ -33,7 +35,7 @@ SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
     };
     setTable(table);
     act([this](AppModel& m) {
-        connect(&m.store(), &Model::MeetingStore::changed, this,
+        connect(&storeOf(m), &Model::MeetingStore::changed, this,
                 [this](Model::MeetingStore::Topic t) {
                     if (t == Model::MeetingStore::Topic::meetings)
                         emit canLoadSampleMeetingsChanged();
@@ -42,25 +44,25 @@ SettingsArea::SettingsArea(std::weak_ptr<AppModel> model, QObject* parent)
 }
 
 bool SettingsArea::microphoneOn() const {
-    return read<bool>([](const AppModel& m) { return m.settings().captureSources().microphone; },
+    return read<bool>([](const AppModel& m) { return settingsOf(m).captureSources().microphone; },
                       true);
 }
 
 bool SettingsArea::systemAudioOn() const {
-    return read<bool>([](const AppModel& m) { return m.settings().captureSources().systemAudio; },
+    return read<bool>([](const AppModel& m) { return settingsOf(m).captureSources().systemAudio; },
                       true);
 }
 
 QString SettingsArea::captureSourcesLabel() const {
     return read<QString>(
-        [](const AppModel& m) { return QString::fromUtf8(m.settings().captureSources().label()); },
+        [](const AppModel& m) { return QString::fromUtf8(settingsOf(m).captureSources().label()); },
         QString::fromUtf8(Model::CaptureSources::both().label()));
 }
 
 QStringList SettingsArea::allowedLanguages() const {
     QStringList languages;
     for (Model::SpokenLanguage language : read<std::set<Model::SpokenLanguage>>(
-             [](const AppModel& m) { return m.settings().allowedLanguages(); },
+             [](const AppModel& m) { return settingsOf(m).allowedLanguages(); },
              Model::defaultAllowedSpokenLanguages())) {
         languages.push_back(QString::fromUtf8(Model::rawValue(language)));
     }
@@ -69,93 +71,93 @@ QStringList SettingsArea::allowedLanguages() const {
 
 QString SettingsArea::allowedLanguagesLabel() const {
     return QString::fromStdString(Model::label(read<std::set<Model::SpokenLanguage>>(
-        [](const AppModel& m) { return m.settings().allowedLanguages(); },
+        [](const AppModel& m) { return settingsOf(m).allowedLanguages(); },
         Model::defaultAllowedSpokenLanguages())));
 }
 
 bool SettingsArea::keepSpeechModelsLoaded() const {
-    return read<bool>([](const AppModel& m) { return m.settings().keepSpeechModelsLoaded(); },
+    return read<bool>([](const AppModel& m) { return settingsOf(m).keepSpeechModelsLoaded(); },
                       true);
 }
 
 void SettingsArea::setKeepSpeechModelsLoaded(bool keep) {
-    act([keep](AppModel& m) { m.settings().setKeepSpeechModelsLoaded(keep); });
+    act([keep](AppModel& m) { settingsOf(m).setKeepSpeechModelsLoaded(keep); });
 }
 
 bool SettingsArea::echoCancellation() const {
     return read<bool>(
-        [](const AppModel& m) { return m.settings().captureFrontEnd().echoCancellation; }, true);
+        [](const AppModel& m) { return settingsOf(m).captureFrontEnd().echoCancellation; }, true);
 }
 
 void SettingsArea::setEchoCancellation(bool on) {
-    act([on](AppModel& m) { m.settings().setEchoCancellation(on); });
+    act([on](AppModel& m) { settingsOf(m).setEchoCancellation(on); });
 }
 
 bool SettingsArea::dropBackground() const {
     return read<bool>(
-        [](const AppModel& m) { return m.settings().captureFrontEnd().dropBackground; });
+        [](const AppModel& m) { return settingsOf(m).captureFrontEnd().dropBackground; });
 }
 
 void SettingsArea::setDropBackground(bool on) {
-    act([on](AppModel& m) { m.settings().setDropBackground(on); });
+    act([on](AppModel& m) { settingsOf(m).setDropBackground(on); });
 }
 
 AppEnums::NoiseFilter SettingsArea::noiseFilter() const {
     return read<AppEnums::NoiseFilter>([](const AppModel& m) {
-        return convertEnum<AppEnums::NoiseFilter>(m.settings().captureFrontEnd().noiseFilter);
+        return convertEnum<AppEnums::NoiseFilter>(settingsOf(m).captureFrontEnd().noiseFilter);
     });
 }
 
 void SettingsArea::setNoiseFilter(AppEnums::NoiseFilter filter) {
     act([filter](AppModel& m) {
-        m.settings().setNoiseFilter(convertEnum<Model::NoiseFilter>(filter));
+        settingsOf(m).setNoiseFilter(convertEnum<Model::NoiseFilter>(filter));
     });
 }
 
 AppEnums::SpeakerEngine SettingsArea::speakerEngine() const {
     return read<AppEnums::SpeakerEngine>([](const AppModel& m) {
-        return convertEnum<AppEnums::SpeakerEngine>(m.settings().captureFrontEnd().speakerEngine);
+        return convertEnum<AppEnums::SpeakerEngine>(settingsOf(m).captureFrontEnd().speakerEngine);
     });
 }
 
 void SettingsArea::setSpeakerEngine(AppEnums::SpeakerEngine engine) {
     act([engine](AppModel& m) {
-        m.settings().setSpeakerEngine(convertEnum<Model::SpeakerEngine>(engine));
+        settingsOf(m).setSpeakerEngine(convertEnum<Model::SpeakerEngine>(engine));
     });
 }
 
 bool SettingsArea::groupTranscriptParagraphs() const {
     return read<bool>(
-        [](const AppModel& m) { return m.settings().groupTranscriptParagraphs.get(); }, true);
+        [](const AppModel& m) { return settingsOf(m).groupTranscriptParagraphs.get(); }, true);
 }
 
 void SettingsArea::setGroupTranscriptParagraphs(bool group) {
-    act([group](AppModel& m) { m.settings().groupParagraphs(group); });
+    act([group](AppModel& m) { settingsOf(m).groupParagraphs(group); });
 }
 
 AppEnums::AudioRetention SettingsArea::audioRetention() const {
     return read<AppEnums::AudioRetention>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::AudioRetention>(m.housekeeping().audioRetention.get());
+            return convertEnum<AppEnums::AudioRetention>(housekeepingOf(m).audioRetention.get());
         },
         AppEnums::AudioRetention::Forever);
 }
 
 void SettingsArea::setAudioRetention(AppEnums::AudioRetention retention) {
     act([retention](AppModel& m) {
-        m.housekeeping().keepAudio(convertEnum<Model::AudioRetention>(retention));
+        housekeepingOf(m).keepAudio(convertEnum<Model::AudioRetention>(retention));
     });
 }
 
 int SettingsArea::cleanUpDays() const {
     return read<int>(
-        [](const AppModel& m) { return static_cast<int>(m.housekeeping().cleanUpDays()); }, 30);
+        [](const AppModel& m) { return static_cast<int>(housekeepingOf(m).cleanUpDays()); }, 30);
 }
 
 QString SettingsArea::startKeyCommand() const {
     return read<QString>(
         [](const AppModel& m) {
-            return QString::fromStdString(m.recording().globalStartKey.get().command);
+            return QString::fromStdString(recordingOf(m).globalStartKey.get().command);
         },
         QString());
 }
@@ -163,52 +165,53 @@ QString SettingsArea::startKeyCommand() const {
 QString SettingsArea::dataModeDescription() const {
     return read<QString>(
         [](const AppModel& m) {
-            return QString::fromStdString(m.housekeeping().dataModeDescription.get());
+            return QString::fromStdString(housekeepingOf(m).dataModeDescription.get());
         },
         QStringLiteral("Sample data"));
 }
 
 bool SettingsArea::canLoadSampleMeetings() const {
-    return read<bool>([](const AppModel& m) { return m.housekeeping().canLoadSampleMeetings(); });
+    return read<bool>([](const AppModel& m) { return housekeepingOf(m).canLoadSampleMeetings(); });
 }
 
 bool SettingsArea::setSource(AppEnums::Track track, bool on) {
     return call<bool>(
-        [=](AppModel& m) { return m.settings().setSource(convertEnum<Model::Track>(track), on); });
+        [=](AppModel& m) { return settingsOf(m).setSource(convertEnum<Model::Track>(track), on); });
 }
 
 bool SettingsArea::setLanguage(AppEnums::SpokenLanguage language, bool allowed) {
     return call<bool>([=](AppModel& m) {
-        return m.settings().setLanguage(convertEnum<Model::SpokenLanguage>(language), allowed);
+        return settingsOf(m).setLanguage(convertEnum<Model::SpokenLanguage>(language), allowed);
     });
 }
 
 bool SettingsArea::isLanguageAllowed(AppEnums::SpokenLanguage language) const {
     return read<bool>([language](const AppModel& m) {
-        return m.settings().allowedLanguages().count(convertEnum<Model::SpokenLanguage>(language)) >
-               0;
+        return settingsOf(m).allowedLanguages().count(
+                   convertEnum<Model::SpokenLanguage>(language)) > 0;
     });
 }
 
 void SettingsArea::cleanUpAudioNow() {
-    act([](AppModel& m) { m.housekeeping().cleanUpAudioNow(); });
+    act([](AppModel& m) { housekeepingOf(m).cleanUpAudioNow(); });
 }
 
 void SettingsArea::cleanUpModelsNow() {
-    act([](AppModel& m) { m.housekeeping().cleanUpModelsNow(); });
+    act([](AppModel& m) { housekeepingOf(m).cleanUpModelsNow(); });
 }
 
 void SettingsArea::importSampleMeetings() {
-    act([](AppModel& m) { m.housekeeping().importSampleMeetings(); });
+    act([](AppModel& m) { housekeepingOf(m).importSampleMeetings(); });
 }
 
 int SettingsArea::modelThreads() const {
-    return read<int>([](const AppModel& m) { return m.modelThreads.get(); }, 0);
+    return read<int>([](const AppModel& m) { return Model::modelThreadsOf(m); }, 0);
 }
 
 void SettingsArea::setModelThreads(int threads) {
     act([threads](AppModel& m) {
-        if (threads >= 0 && threads <= m.environment().physicalCores) m.useModelThreads(threads);
+        if (threads >= 0 && threads <= environmentOf(m).physicalCores)
+            Model::useModelThreads(m, threads);
     });
 }
 
@@ -217,7 +220,7 @@ int SettingsArea::automaticModelThreads() const {
 }
 
 int SettingsArea::physicalCores() const {
-    return read<int>([](const AppModel& m) { return m.environment().physicalCores; }, 1);
+    return read<int>([](const AppModel& m) { return environmentOf(m).physicalCores; }, 1);
 }
 
 }  // namespace OrvoUI::App

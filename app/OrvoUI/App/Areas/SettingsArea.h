@@ -8,6 +8,9 @@
 
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
+#include "OrvoUI/Model/AudioRetention.h"
+#include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/Track.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,11 @@
 #include "OrvoUI/App/Areas/SpeakersArea.h"
 
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
 #include <QDrag>
@@ -48,10 +50,10 @@ QList<SpeakerChoiceFace> choiceList(const std::vector<Model::SpeakerChoice>& cho
 SpeakersArea::SpeakersArea(std::weak_ptr<AppModel> model, QObject* parent)
     : BridgeArea("speakers", std::move(model), parent) {
     act([this](AppModel& m) {
-        connect(&m.store(), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
+        connect(&storeOf(m), &MeetingStore::changed, this, [this](MeetingStore::Topic t) {
             if (t == MeetingStore::Topic::meetingData || t == MeetingStore::Topic::people) bump();
         });
-        connect(&m.live(), &LiveSession::changed, this, [this](LiveSession::Topic t) {
+        connect(&liveOf(m), &LiveSession::changed, this, [this](LiveSession::Topic t) {
             switch (t) {
                 case LiveSession::Topic::state:
                 case LiveSession::Topic::lines:
@@ -90,18 +92,18 @@ SpeakerAllowance SpeakersArea::allowance(const QString& key) const {
 
 SpeakerPersonFace SpeakersArea::person(const QString& key) const {
     return read<SpeakerPersonFace>(
-        [&](const AppModel& m) { return personFace(m.store().person(key.toStdString())); });
+        [&](const AppModel& m) { return personFace(storeOf(m).person(key.toStdString())); });
 }
 
 QString SpeakersArea::displayName(const QString& key, const SpeakerScope& scope) const {
     return read<QString>([&](const AppModel& m) {
-        return QString::fromStdString(m.speakers().speakerName(key.toStdString(), scope.value()));
+        return QString::fromStdString(speakersOf(m).speakerName(key.toStdString(), scope.value()));
     });
 }
 
 QList<SpeakerChoiceFace> SpeakersArea::choices(const SpeakerScope& scope) const {
     return read<QList<SpeakerChoiceFace>>(
-        [&](const AppModel& m) { return choiceList(m.speakers().speakerChoices(scope.value())); });
+        [&](const AppModel& m) { return choiceList(speakersOf(m).speakerChoices(scope.value())); });
 }
 
 QList<SpeakerChoiceFace> SpeakersArea::mergeChoices(const QList<SpeakerChoiceFace>& choices,
@@ -116,7 +118,7 @@ QList<SpeakerChoiceFace> SpeakersArea::mergeChoices(const QList<SpeakerChoiceFac
 QList<SpeakerChoiceFace> SpeakersArea::offeredChoices(const SpeakerScope& scope,
                                                       const QString& key) const {
     return read<QList<SpeakerChoiceFace>>([&](const AppModel& m) {
-        return choiceList(m.speakers().speakerChoices(scope.value(), key.toStdString()));
+        return choiceList(speakersOf(m).speakerChoices(scope.value(), key.toStdString()));
     });
 }
 
@@ -124,14 +126,14 @@ SpeakerChoiceFace SpeakersArea::speakerNamed(const QString& name, const SpeakerS
                                              const QString& excluding) const {
     return read<SpeakerChoiceFace>([&](const AppModel& m) {
         const auto found =
-            m.speakers().speaker(name.toStdString(), scope.value(), excluding.toStdString());
+            speakersOf(m).speaker(name.toStdString(), scope.value(), excluding.toStdString());
         return found ? choiceFace(*found) : SpeakerChoiceFace{};
     });
 }
 
 SavedPeopleFace SpeakersArea::savedPeople(const QString& key) const {
     return read<SavedPeopleFace>([&](const AppModel& m) {
-        const MeetingStore& store = m.store();
+        const MeetingStore& store = storeOf(m);
         SavedPeopleFace saved;
         saved.sample = dynamic_cast<const Model::SampleMeetingStore*>(&store) != nullptr;
         if (saved.sample) {
@@ -147,8 +149,8 @@ SavedPeopleFace SpeakersArea::savedPeople(const QString& key) const {
 
 bool SpeakersArea::nameOrMerge(const QString& key, const QString& name, const SpeakerScope& scope) {
     return call<bool>([&](AppModel& m) {
-        return m.speakers().nameOrMergeSpeaker(key.toStdString(), name.toStdString(),
-                                               scope.value());
+        return speakersOf(m).nameOrMergeSpeaker(key.toStdString(), name.toStdString(),
+                                                scope.value());
     });
 }
 
@@ -158,8 +160,8 @@ QString SpeakersArea::lineCountText(qint64 count) {
 
 bool SpeakersArea::merge(const QString& source, const QString& target, const SpeakerScope& scope) {
     return call<bool>([&](AppModel& m) {
-        return m.speakers().mergeSpeaker(source.toStdString(), target.toStdString(), scope.value(),
-                                         true);
+        return speakersOf(m).mergeSpeaker(source.toStdString(), target.toStdString(), scope.value(),
+                                          true);
     });
 }
 
@@ -171,7 +173,8 @@ bool SpeakersArea::drop(const QVariantMap& data, const QString& target, const Sp
     const std::optional<QString> text = SpeakerEditing::droppedText(data);
     if (!text) return false;
     return call<bool>([&](AppModel& m) {
-        return m.speakers().dropOnSpeaker(text->toStdString(), target.toStdString(), scope.value());
+        return speakersOf(m).dropOnSpeaker(text->toStdString(), target.toStdString(),
+                                           scope.value());
     });
 }
 
@@ -193,7 +196,7 @@ void SpeakersArea::startDrag(QQuickItem* source, const QString& key, const QImag
 QList<SpeakerHint> SpeakersArea::hints(const SpeakerScope& scope) const {
     return read<QList<SpeakerHint>>([&](const AppModel& m) {
         QList<SpeakerHint> list;
-        for (const Model::SpeakerHint& hint : m.speakers().speakerHints(scope.value())) {
+        for (const Model::SpeakerHint& hint : speakersOf(m).speakerHints(scope.value())) {
             list.push_back(SpeakerHint(hint));
         }
         return list;
@@ -203,8 +206,8 @@ QList<SpeakerHint> SpeakersArea::hints(const SpeakerScope& scope) const {
 QString SpeakersArea::hintTitle(const SpeakerHint& hint, const SpeakerScope& scope) const {
     return read<QString>([&](const AppModel& m) {
         return QString::fromStdString(SpeakerEditing::hintTitle(
-            m.speakers().speakerName(hint.value().dropKey, scope.value()),
-            m.speakers().speakerName(hint.value().keepKey, scope.value())));
+            speakersOf(m).speakerName(hint.value().dropKey, scope.value()),
+            speakersOf(m).speakerName(hint.value().keepKey, scope.value())));
     });
 }
 
@@ -214,13 +217,13 @@ QString SpeakersArea::hintDetail(const SpeakerHint& hint) {
 
 bool SpeakersArea::acceptHint(const SpeakerHint& hint, const SpeakerScope& scope) {
     return call<bool>([&](AppModel& m) {
-        return m.speakers().mergeSpeaker(hint.value().dropKey, hint.value().keepKey, scope.value(),
-                                         true);
+        return speakersOf(m).mergeSpeaker(hint.value().dropKey, hint.value().keepKey, scope.value(),
+                                          true);
     });
 }
 
 void SpeakersArea::declineHint(const SpeakerHint& hint, const SpeakerScope& scope) {
-    act([&](AppModel& m) { m.speakers().declineSpeakerHint(hint.value(), scope.value()); });
+    act([&](AppModel& m) { speakersOf(m).declineSpeakerHint(hint.value(), scope.value()); });
 }
 
 QPointF SpeakersArea::popoverOrigin(const QSizeF& layer, const QRectF& header) {

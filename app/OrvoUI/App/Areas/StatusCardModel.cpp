@@ -1,11 +1,15 @@
 #include "OrvoUI/App/Areas/StatusCardModel.h"
 
 #include "OrvoUI/App/AppEnums.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
@@ -28,17 +32,17 @@ using Model::DeviceStatus;
 using Model::LiveSession;
 using Model::LiveState;
 using Model::SpeechReadinessSummary;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using RecordingTopic = Model::AppModelRecordingTopic;
 
 SpeechReadinessSummary readinessOf(const AppModel& m) {
     return cardReadiness({
-        .sampleStore = m.store().isSampleStore(),
-        .enforcesModelReadiness = m.recording().enforcesModelReadiness.get(),
-        .onDisk = m.device().speechModels(),
-        .loaded = m.live().speechModels(),
-        .pendingStart = m.recording().pendingStart.get().has_value(),
-        .recording = m.live().state() != LiveState::idle,
+        .sampleStore = storeOf(m).isSampleStore(),
+        .enforcesModelReadiness = recordingOf(m).enforcesModelReadiness.get(),
+        .onDisk = deviceOf(m).speechModels(),
+        .loaded = liveOf(m).speechModels(),
+        .pendingStart = recordingOf(m).pendingStart.get().has_value(),
+        .recording = liveOf(m).state() != LiveState::idle,
     });
 }
 
@@ -86,7 +90,7 @@ StatusCardModel::StatusCardModel(std::weak_ptr<AppModel> model, QObject* parent)
     };
     setTable(table);
     act([this](AppModel& m) {
-        connect(&m.live(), &LiveSession::changed, this, [this](LiveSession::Topic t) {
+        connect(&liveOf(m), &LiveSession::changed, this, [this](LiveSession::Topic t) {
             switch (t) {
                 case LiveSession::Topic::state:
                     emit readinessChanged();
@@ -100,7 +104,7 @@ StatusCardModel::StatusCardModel(std::weak_ptr<AppModel> model, QObject* parent)
                     break;
                 case LiveSession::Topic::updatingSummary:
                     act([this](AppModel& held) {
-                        const bool now = held.live().isUpdatingSummary();
+                        const bool now = liveOf(held).isUpdatingSummary();
                         const bool ended = updatingSummary_ && *updatingSummary_ && !now;
                         if (updatingSummary_) updatingSummary_ = now;
                         if (ended) refreshOnce();
@@ -110,26 +114,26 @@ StatusCardModel::StatusCardModel(std::weak_ptr<AppModel> model, QObject* parent)
                     break;
             }
         });
-        connect(&m.device(), &DeviceStatus::changed, this, [this](DeviceStatus::Topic t) {
+        connect(&deviceOf(m), &DeviceStatus::changed, this, [this](DeviceStatus::Topic t) {
             if (t != DeviceStatus::Topic::speechModels) return;
             emit readinessChanged();
             emit deviceChanged();
         });
-        connect(&m.updater(), &AppUpdater::changed, this, [this](AppUpdater::Topic t) {
+        connect(&updaterOf(m), &AppUpdater::changed, this, [this](AppUpdater::Topic t) {
             if (t == AppUpdater::Topic::status || t == AppUpdater::Topic::installBlockedReason)
                 emit updateChanged();
         });
-        connect(&m.account(), &AccountService::changed, this, [this](AccountService::Topic t) {
+        connect(&accountOf(m), &AccountService::changed, this, [this](AccountService::Topic t) {
             if (t == AccountService::Topic::state) {
                 emit usageChanged();
                 if (shown_ && signedIn() != loopSignedIn_) restartLoop();
             }
             if (t == AccountService::Topic::usage) emit usageChanged();
         });
-        connect(&m.agent(), &AgentSession::changed, this, [this](AgentSession::Topic t) {
+        connect(&agentOf(m), &AgentSession::changed, this, [this](AgentSession::Topic t) {
             if (t != AgentSession::Topic::running) return;
             act([this](AppModel& held) {
-                const bool now = held.agent().running();
+                const bool now = agentOf(held).running();
                 const bool ended = agentRunning_ && *agentRunning_ && !now;
                 if (agentRunning_) agentRunning_ = now;
                 if (ended) refreshOnce();
@@ -147,9 +151,9 @@ void StatusCardModel::setShown(bool shown) {
     shown_ = shown;
     if (shown) {
         act([this](AppModel& m) {
-            updatingSummary_ = m.live().isUpdatingSummary();
-            agentRunning_ = m.agent().running();
-            m.device().refresh();
+            updatingSummary_ = liveOf(m).isUpdatingSummary();
+            agentRunning_ = agentOf(m).running();
+            deviceOf(m).refresh();
         });
         restartLoop();
     } else {
@@ -163,11 +167,10 @@ void StatusCardModel::setShown(bool shown) {
 void StatusCardModel::restartLoop() {
     stopLoop();
     act([this](AppModel& m) {
-        loopSignedIn_ = m.account().isSignedIn();
+        loopSignedIn_ = accountOf(m).isSignedIn();
         loop_.emplace();
-        OrvoRuntime::spawn(
-            keepUsageFresh(m.environment().executor, m.weak_from_this(), loop_->get_token()),
-            "usage refresh loop");
+        OrvoRuntime::spawn(keepUsageFresh(environmentOf(m).executor, weakOf(m), loop_->get_token()),
+                           "usage refresh loop");
     });
 }
 
@@ -177,7 +180,7 @@ void StatusCardModel::stopLoop() {
 }
 
 void StatusCardModel::refreshOnce() {
-    act([](AppModel& m) { OrvoRuntime::spawn(m.account().refreshUsage(), "usage refresh"); });
+    act([](AppModel& m) { OrvoRuntime::spawn(accountOf(m).refreshUsage(), "usage refresh"); });
 }
 
 QCoro::Task<void> StatusCardModel::keepUsageFresh(OrvoRuntime::MainExecutor& executor,
@@ -186,8 +189,8 @@ QCoro::Task<void> StatusCardModel::keepUsageFresh(OrvoRuntime::MainExecutor& exe
     QPointer<AccountService> account;
     {
         const auto self = model.lock();
-        if (!self || !self->account().isSignedIn() || self->store().isSampleStore()) co_return;
-        account = &self->account();
+        if (!self || !accountOf(*self).isSignedIn() || storeOf(*self).isSampleStore()) co_return;
+        account = &accountOf(*self);
     }
     while (!stop.stop_requested() && account) {
         // Named, not a temporary of the awaiting expression, which g++ 12
@@ -214,36 +217,36 @@ QString StatusCardModel::readinessTone() const {
 
 QString StatusCardModel::modelHelp() const {
     return read<QString>([](const AppModel& m) {
-        return QString::fromStdString(modelStatusHelp(m.device().speechModels()));
+        return QString::fromStdString(modelStatusHelp(deviceOf(m).speechModels()));
     });
 }
 
 QString StatusCardModel::modelSize() const {
     return read<QString>([](const AppModel& m) {
-        return QString::fromStdString(modelStatusSize(m.device().speechModels()));
+        return QString::fromStdString(modelStatusSize(deviceOf(m).speechModels()));
     });
 }
 
 bool StatusCardModel::updateShown() const {
     return read<bool>([](const AppModel& m) {
-        return updateOffered(m.updater().status(), m.updater().installBlockedReason());
+        return updateOffered(updaterOf(m).status(), updaterOf(m).installBlockedReason());
     });
 }
 
 DesignSystem::UpdateStatusFace StatusCardModel::updateStatus() const {
     return read<DesignSystem::UpdateStatusFace>(
-        [](const AppModel& m) { return DesignSystem::UpdateStatusFace(m.updater().status()); });
+        [](const AppModel& m) { return DesignSystem::UpdateStatusFace(updaterOf(m).status()); });
 }
 
 bool StatusCardModel::signedIn() const {
-    return read<bool>([](const AppModel& m) { return m.account().isSignedIn(); });
+    return read<bool>([](const AppModel& m) { return accountOf(m).isSignedIn(); });
 }
 
 std::optional<Model::AccountUsage> StatusCardModel::shownUsage() const {
     return read<std::optional<Model::AccountUsage>>(
         [](const AppModel& m) -> std::optional<Model::AccountUsage> {
-            if (!m.account().isSignedIn()) return std::nullopt;
-            return m.account().usage();
+            if (!accountOf(m).isSignedIn()) return std::nullopt;
+            return accountOf(m).usage();
         });
 }
 
@@ -291,7 +294,7 @@ QString StatusCardModel::resetLine() const {
     const auto usage = shownUsage();
     if (!usage) return {};
     return read<QString>([&usage](const AppModel& m) {
-        return QString::fromStdString(usageResetLine(*usage, m.environment().wallClock()));
+        return QString::fromStdString(usageResetLine(*usage, environmentOf(m).wallClock()));
     });
 }
 
@@ -299,18 +302,18 @@ QString StatusCardModel::meterAccessibleValue() const {
     const auto usage = shownUsage();
     if (!usage) return {};
     return read<QString>([&usage](const AppModel& m) {
-        return QString::fromStdString(usageAccessibleValue(*usage, m.environment().wallClock()));
+        return QString::fromStdString(usageAccessibleValue(*usage, environmentOf(m).wallClock()));
     });
 }
 
 void StatusCardModel::installUpdate() {
-    act([](AppModel& m) { m.updater().installUpdate(); });
+    act([](AppModel& m) { updaterOf(m).installUpdate(); });
 }
 
 QString StatusCardModel::liveState() const {
     return read<QString>(
         [](const AppModel& m) {
-            switch (m.live().state()) {
+            switch (liveOf(m).state()) {
                 case LiveState::idle:
                     return QStringLiteral("idle");
                 case LiveState::recording:
@@ -333,7 +336,7 @@ QList<NavSectionRow> StatusCardModel::workspaceSections() {
 
 QString StatusCardModel::liveClock() const {
     return read<QString>([](const AppModel& m) {
-        return QString::fromStdString(Model::formatShortClock(m.live().elapsedSeconds()));
+        return QString::fromStdString(Model::formatShortClock(liveOf(m).elapsedSeconds()));
     });
 }
 

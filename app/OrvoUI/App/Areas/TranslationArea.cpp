@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/TranslationArea.h"
 
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 
 namespace OrvoUI::App {
@@ -8,7 +9,7 @@ namespace OrvoUI::App {
 namespace {
 
 using Model::AppModel;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 using OwnTopic = Model::AppModelOwnTopic;
 using TranslationTopic = Model::AppModelTranslationTopic;
 using Plan = Model::ModelResidency::TranslationPlan;
@@ -56,7 +57,7 @@ AppEnums::TranslationEngine TranslationArea::engine() const {
     return read<AppEnums::TranslationEngine>(
         [](const AppModel& m) {
             return convertEnum<AppEnums::TranslationEngine>(
-                m.translation().translationEngine.get().kind);
+                translationOf(m).translationEngine.get().kind);
         },
         AppEnums::TranslationEngine::Loading);
 }
@@ -64,7 +65,7 @@ AppEnums::TranslationEngine TranslationArea::engine() const {
 QString TranslationArea::engineLabel() const {
     return read<QString>(
         [](const AppModel& m) {
-            return QString::fromStdString(m.translation().translationEngine.get().label());
+            return QString::fromStdString(translationOf(m).translationEngine.get().label());
         },
         QString::fromStdString(Model::TranslationEngineState::loading().label()));
 }
@@ -72,7 +73,7 @@ QString TranslationArea::engineLabel() const {
 double TranslationArea::downloadFraction() const {
     return read<double>(
         [](const AppModel& m) {
-            const Model::TranslationEngineState& state = m.translation().translationEngine.get();
+            const Model::TranslationEngineState& state = translationOf(m).translationEngine.get();
             if (state.kind != Model::TranslationEngineState::Kind::downloading) return -1.0;
             return state.progress.fraction.value_or(-1.0);
         },
@@ -82,28 +83,29 @@ double TranslationArea::downloadFraction() const {
 AppEnums::ModelMemoryBudget TranslationArea::memoryBudget() const {
     return read<AppEnums::ModelMemoryBudget>(
         [](const AppModel& m) {
-            return convertEnum<AppEnums::ModelMemoryBudget>(m.modelResidency.get().budget);
+            return convertEnum<AppEnums::ModelMemoryBudget>(Model::modelResidencyOf(m).budget);
         },
         AppEnums::ModelMemoryBudget::Auto);
 }
 
 void TranslationArea::setMemoryBudget(AppEnums::ModelMemoryBudget budget) {
     act([budget](AppModel& m) {
-        Model::ModelResidency residency = m.modelResidency.get();
+        Model::ModelResidency residency = Model::modelResidencyOf(m);
         residency.budget = convertEnum<Model::ModelMemoryBudget>(budget);
-        m.limitModelResidency(residency);
+        Model::limitModelResidency(m, residency);
     });
 }
 
 bool TranslationArea::translatesWhileRecording() const {
     return read<bool>(
-        [](const AppModel& m) { return m.translation().translationPlan.get() == Plan::run; }, true);
+        [](const AppModel& m) { return translationOf(m).translationPlan.get() == Plan::run; },
+        true);
 }
 
 QString TranslationArea::planLabel() const {
     return read<QString>(
         [](const AppModel& m) {
-            return QString::fromStdString(m.translation().translationPlanLabel());
+            return QString::fromStdString(translationOf(m).translationPlanLabel());
         },
         QString::fromStdString(Model::ModelResidency{}.describe(Plan::run)));
 }
@@ -111,7 +113,7 @@ QString TranslationArea::planLabel() const {
 QString TranslationArea::destination() const {
     return read<QString>(
         [](const AppModel& m) {
-            return QString::fromStdString(m.translation().translationTargetCode());
+            return QString::fromStdString(translationOf(m).translationTargetCode());
         },
         QString::fromUtf8(Model::rawValue(Model::TranslationDestination::vietnamese)));
 }
@@ -119,22 +121,22 @@ QString TranslationArea::destination() const {
 void TranslationArea::setDestination(const QString& code) {
     const auto destination = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
     if (!destination) return;
-    act([destination](AppModel& m) { m.translation().translateInto(*destination); });
+    act([destination](AppModel& m) { translationOf(m).translateInto(*destination); });
 }
 
 bool TranslationArea::autoTranslateTranscript() const {
     return read<bool>(
-        [](const AppModel& m) { return m.translation().autoTranslateTranscript.get(); });
+        [](const AppModel& m) { return translationOf(m).autoTranslateTranscript.get(); });
 }
 
 void TranslationArea::setAutoTranslateTranscript(bool on) {
-    act([on](AppModel& m) { m.translation().translateTranscriptAutomatically(on); });
+    act([on](AppModel& m) { translationOf(m).translateTranscriptAutomatically(on); });
 }
 
 QVariantMap TranslationArea::translatedParagraphs() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap map;
-        for (const auto& [key, text] : m.translation().translatedParagraphs.get()) {
+        for (const auto& [key, text] : translationOf(m).translatedParagraphs.get()) {
             map.insert(QString::fromStdString(key), QString::fromStdString(text));
         }
         return map;
@@ -143,18 +145,18 @@ QVariantMap TranslationArea::translatedParagraphs() const {
 
 QStringList TranslationArea::translatingParagraphs() const {
     return read<QStringList>(
-        [](const AppModel& m) { return keyList(m.translation().translatingParagraphs.get()); });
+        [](const AppModel& m) { return keyList(translationOf(m).translatingParagraphs.get()); });
 }
 
 QStringList TranslationArea::failedParagraphs() const {
     return read<QStringList>(
-        [](const AppModel& m) { return keyList(m.translation().failedParagraphs.get()); });
+        [](const AppModel& m) { return keyList(translationOf(m).failedParagraphs.get()); });
 }
 
 QVariantMap TranslationArea::translatedSelections() const {
     return read<QVariantMap>([](const AppModel& m) {
         QVariantMap map;
-        for (const auto& [key, selection] : m.translation().translatedSelections.get()) {
+        for (const auto& [key, selection] : translationOf(m).translatedSelections.get()) {
             map.insert(QString::fromStdString(key),
                        QVariant::fromValue(
                            TranslatedSelectionFace{QString::fromStdString(selection.original),
@@ -165,27 +167,31 @@ QVariantMap TranslationArea::translatedSelections() const {
 }
 
 bool TranslationArea::translatorAvailable() {
-    return call<bool>([](AppModel& m) { return m.translation().translatorAvailable(); });
+    return call<bool>([](AppModel& m) { return translationOf(m).translatorAvailable(); });
 }
 
 void TranslationArea::downloadTranslationModel() {
-    act([](AppModel& m) { m.translation().downloadTranslationModel(); });
+    act([](AppModel& m) { translationOf(m).downloadTranslationModel(); });
 }
 
 void TranslationArea::translateAll() {
-    act([](AppModel& m) { m.translation().translateAll(); });
+    act([](AppModel& m) { translationOf(m).translateAll(); });
 }
 
 void TranslationArea::clearParagraphTranslation(const QString& key) {
-    act([key = key.toStdString()](AppModel& m) { m.translation().clearParagraphTranslation(key); });
+    act([key = key.toStdString()](AppModel& m) {
+        translationOf(m).clearParagraphTranslation(key);
+    });
 }
 
 void TranslationArea::clearSelectionTranslation(const QString& key) {
-    act([key = key.toStdString()](AppModel& m) { m.translation().clearSelectionTranslation(key); });
+    act([key = key.toStdString()](AppModel& m) {
+        translationOf(m).clearSelectionTranslation(key);
+    });
 }
 
 void TranslationArea::clearAllTranslations() {
-    act([](AppModel& m) { m.translation().clearAllTranslations(); });
+    act([](AppModel& m) { translationOf(m).clearAllTranslations(); });
 }
 
 QList<DesignSystem::TranslationLanguageChipFace> TranslationArea::languages() const {

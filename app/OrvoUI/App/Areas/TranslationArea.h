@@ -13,6 +13,7 @@
 #include "OrvoUI/App/SpeakerValues.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTranslation.h"
 #include "OrvoUI/DesignSystem/Components/TranslationLanguageChipFace.h"
+#include "OrvoUI/Model/ModelResidency.h"
 #include "OrvoUI/Model/ParagraphRecords.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"

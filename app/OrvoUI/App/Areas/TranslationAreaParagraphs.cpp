@@ -2,8 +2,10 @@
 // paragraph's translation state for the block, and its commands.
 
 #include "OrvoUI/App/Areas/TranslationArea.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <QQmlEngine>
 
@@ -69,23 +71,23 @@ void ParagraphTranslationActions::setDisplayMode(const QString& mode) const {
 
 QString TranslationArea::displayMode() const {
     return read<QString>(
-        [](const AppModel& m) { return modeText(m.translation().translationDisplayMode.get()); },
+        [](const AppModel& m) { return modeText(translationOf(m).translationDisplayMode.get()); },
         modeText(Model::defaultTranslationDisplayMode));
 }
 
 void TranslationArea::setDisplayMode(const QString& mode) {
     const auto parsed = Model::fromRawValue<TranslationDisplayMode>(mode.toStdString());
     if (!parsed) return;
-    act([parsed](AppModel& m) { m.translation().showTranslations(*parsed); });
+    act([parsed](AppModel& m) { translationOf(m).showTranslations(*parsed); });
 }
 
 bool TranslationArea::refineParagraphTranslations() const {
     return read<bool>(
-        [](const AppModel& m) { return m.translation().refineParagraphTranslations.get(); });
+        [](const AppModel& m) { return translationOf(m).refineParagraphTranslations.get(); });
 }
 
 void TranslationArea::setRefineParagraphTranslations(bool on) {
-    act([on](AppModel& m) { m.translation().refineParagraphs(on); });
+    act([on](AppModel& m) { translationOf(m).refineParagraphs(on); });
 }
 
 void TranslationArea::paragraphInputChanged() {
@@ -95,7 +97,7 @@ void TranslationArea::paragraphInputChanged() {
 
 void TranslationArea::followLineTranslations() {
     act([this](AppModel& m) {
-        connect(&m.translations(), &Model::TranslationCoordinator::changed, this,
+        connect(&translationsOf(m), &Model::TranslationCoordinator::changed, this,
                 [this](Model::TranslationCoordinator::Topic topic) {
                     if (topic == Model::TranslationCoordinator::Topic::entries) {
                         paragraphInputChanged();
@@ -111,7 +113,7 @@ std::optional<Model::TranscriptParagraph> TranslationArea::paragraph(
             std::set<std::string> wanted;
             for (const QString& id : lineIDs) wanted.insert(id.toStdString());
             std::vector<Model::TranscriptLine> lines;
-            for (Model::TranscriptLine& line : m.speakers().speakerLines(scope.value())) {
+            for (Model::TranscriptLine& line : speakersOf(m).speakerLines(scope.value())) {
                 if (wanted.count(line.id)) lines.push_back(std::move(line));
             }
             if (lines.empty()) return std::nullopt;
@@ -138,7 +140,7 @@ DesignSystem::ParagraphTranslation TranslationArea::paragraphState(const QString
     const auto found = paragraphOfIDs(lineIDs);
     if (!found) return {};
     return read<DesignSystem::ParagraphTranslation>([&](const AppModel& m) {
-        auto state = m.translation().translationState(*found);
+        auto state = translationOf(m).translationState(*found);
         if (!state) return DesignSystem::ParagraphTranslation();
         return DesignSystem::ParagraphTranslation(std::move(*state));
     });
@@ -152,11 +154,11 @@ ParagraphTranslationActions* TranslationArea::paragraphActions(const SpeakerScop
     if (!held) return nullptr;
     const std::weak_ptr<AppModel> weak = held;
     const Model::SpeakerScope where = scope.value();
-    auto actions = held->translation().translationActions(
+    auto actions = translationOf(*held).translationActions(
         *found,
         [weak, where] {
             const auto m = weak.lock();
-            return m ? m->speakers().speakerLines(where) : std::vector<Model::TranscriptLine>{};
+            return m ? speakersOf(*m).speakerLines(where) : std::vector<Model::TranscriptLine>{};
         },
         where.meetingID);
     auto* object = new ParagraphTranslationActions(std::move(actions), nullptr);

@@ -1,10 +1,10 @@
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
 
 #include "OrvoUI/DesignSystem/Fonts.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ QList<DesignSystem::TranslationLanguageChipFace> translationLanguageEntries(
     const Model::AppModel& model, const Model::TextDrawable& drawable) {
     QList<DesignSystem::TranslationLanguageChipFace> list;
     for (const Model::TranslationLanguageChip& chip :
-         Model::translationLanguageChips(model.translation().enabledTranslationLanguages.get())) {
+         Model::translationLanguageChips(translationOf(model).enabledTranslationLanguages.get())) {
         const Model::ShownNativeName native = Model::shownNativeName(chip.destination, drawable);
         list.push_back({
             QString::fromUtf8(Model::rawValue(chip.destination)),
@@ -37,9 +37,9 @@ QList<DesignSystem::TranslationLanguageChipFace> translationLanguageEntries(
 void toggleTranslationLanguage(Model::AppModel& model, const QString& code) {
     const auto language = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
     if (!language) return;
-    const bool on = model.translation().enabledTranslationLanguages.get().count(*language) > 0;
-    if (!model.translation().setTranslationLanguage(*language, !on))
-        model.toasts().showGuidanceToast(std::string(Model::lastTranslationLanguageText));
+    const bool on = translationOf(model).enabledTranslationLanguages.get().count(*language) > 0;
+    if (!translationOf(model).setTranslationLanguage(*language, !on))
+        toastsOf(model).showGuidanceToast(std::string(Model::lastTranslationLanguageText));
 }
 
 }  // namespace OrvoUI::App

@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Drafts/EndOfMeetingNamingDraft.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/Services/LiveSession.h"
 
@@ -107,7 +109,7 @@ void EndOfMeetingNamingDraft::setLibrary(LibraryArea* library) {
         naming_.emplace(EndOfMeetingNaming::Host::of(model));
         // The rows follow the session's lines and names; the avatars' slots
         // and the library matches follow the people.
-        liveChanges_ = connect(&model->live(), &Model::LiveSession::changed, this,
+        liveChanges_ = connect(&liveOf(*model), &Model::LiveSession::changed, this,
                                [this](Model::LiveSession::Topic topic) {
                                    switch (topic) {
                                        case Model::LiveSession::Topic::lines:
@@ -119,7 +121,7 @@ void EndOfMeetingNamingDraft::setLibrary(LibraryArea* library) {
                                            break;
                                    }
                                });
-        storeChanges_ = connect(&model->store(), &Model::MeetingStore::changed, this,
+        storeChanges_ = connect(&storeOf(*model), &Model::MeetingStore::changed, this,
                                 [this](Model::MeetingStore::Topic topic) {
                                     if (topic == Model::MeetingStore::Topic::people) refresh();
                                 });

@@ -8,6 +8,7 @@
 // once the model is gone, there are no rows and nothing is sent. Main
 // thread only.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/EndOfMeetingNaming.h"

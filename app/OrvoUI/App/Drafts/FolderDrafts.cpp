@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Drafts/FolderDrafts.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
@@ -85,10 +87,10 @@ void FolderNameDraft::componentComplete() {
     if (!held) return;
     std::string name;
     if (mode() == Mode::rename) {
-        if (const auto folder = held->workspaces().folder(target())) name = folder->name;
+        if (const auto folder = workspacesOf(*held).folder(target())) name = folder->name;
     } else {
         std::vector<std::string> names;
-        for (const Model::MeetingFolder& folder : held->workspaces().folders())
+        for (const Model::MeetingFolder& folder : workspacesOf(*held).folders())
             names.push_back(folder.name);
         name = Model::FolderName::unique(Model::FolderName::defaultName, names);
     }
@@ -119,7 +121,7 @@ QString FolderNameDraft::detail() const {
             }
             std::string title = "The meeting";
             if (auto held = modelOf(library_))
-                if (auto meeting = held->store().meeting(*meetingID)) title = meeting->title;
+                if (auto meeting = storeOf(*held).meeting(*meetingID)) title = meeting->title;
             return QString::fromStdString("\u201C" + title +
                                           "\u201D moves into the new workspace.");
         }
@@ -161,13 +163,13 @@ void FolderNameDraft::save() {
     std::optional<std::string> answer;
     switch (mode()) {
         case Mode::create:
-            answer = held->workspaces().createFolder(name, target(), false);
+            answer = workspacesOf(*held).createFolder(name, target(), false);
             break;
         case Mode::rename:
-            answer = held->workspaces().renameFolder(target().value_or(std::string{}), name);
+            answer = workspacesOf(*held).renameFolder(target().value_or(std::string{}), name);
             break;
         case Mode::createForRecording:
-            answer = held->workspaces().createFolder(name, std::nullopt, true);
+            answer = workspacesOf(*held).createFolder(name, std::nullopt, true);
             break;
     }
     setProblem(qmlText(answer));
@@ -208,7 +210,7 @@ void FolderLookup::setFolderID(const QString& folderID) {
 }
 
 std::optional<Model::MeetingFolder> FolderLookup::found() const {
-    if (auto held = modelOf(library_)) return held->workspaces().folder(folderID_);
+    if (auto held = modelOf(library_)) return workspacesOf(*held).folder(folderID_);
     return std::nullopt;
 }
 
@@ -229,7 +231,7 @@ QString FolderLookup::deletionName() const {
 qint64 FolderLookup::meetingCount() const {
     auto held = modelOf(library_);
     if (!held || folderID_.empty()) return 0;
-    const Model::FolderCounts counts = held->workspaces().folderCounts();
+    const Model::FolderCounts counts = workspacesOf(*held).folderCounts();
     const auto entry = counts.byFolder.find(folderID_);
     return entry == counts.byFolder.end() ? 0 : entry->second;
 }

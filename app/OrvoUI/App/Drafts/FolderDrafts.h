@@ -7,6 +7,7 @@
 // live, read their defaults without an area or once the model is gone, and
 // then save nothing. Main thread only.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 

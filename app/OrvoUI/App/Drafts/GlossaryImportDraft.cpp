@@ -1,6 +1,9 @@
 #include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -203,7 +206,7 @@ void GlossaryImportDraft::schedule() {
         replan();
         return;
     }
-    OrvoRuntime::MainExecutor& executor = model->environment().executor;
+    OrvoRuntime::MainExecutor& executor = environmentOf(*model).executor;
     if (text_.size() > quietTextBytes) {
         OrvoRuntime::spawn(readWhenQuiet(executor, QPointer(this), editGeneration_),
                            "glossary import quiet read");
@@ -230,7 +233,7 @@ void GlossaryImportDraft::read() {
 void GlossaryImportDraft::replan() {
     scheduled_ = false;
     const auto model = library_ ? library_->heldModel().lock() : nullptr;
-    sheet_.read(model ? model->store().glossary() : std::vector<Model::GlossaryTerm>{});
+    sheet_.read(model ? storeOf(*model).glossary() : std::vector<Model::GlossaryTerm>{});
     publish();
 }
 
@@ -260,7 +263,7 @@ void GlossaryImportDraft::load(const QUrl& file) {
     const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
     const auto model = library_ ? library_->heldModel().lock() : nullptr;
     if (path.isEmpty() || !model) return;
-    OrvoRuntime::spawn(loadTask(model->environment().executor, QPointer(this), path.toStdString(),
+    OrvoRuntime::spawn(loadTask(environmentOf(*model).executor, QPointer(this), path.toStdString(),
                                 ++loadGeneration_),
                        "glossary import file");
 }
@@ -280,7 +283,7 @@ QCoro::Task<void> GlossaryImportDraft::loadTask(OrvoRuntime::MainExecutor& execu
     }
     const auto model = draft->library_ ? draft->library_->heldModel().lock() : nullptr;
     if (!model) co_return;
-    draft->sheet_.loaded(path, std::move(*read.text), model->store().glossary());
+    draft->sheet_.loaded(path, std::move(*read.text), storeOf(*model).glossary());
     draft->scheduled_ = false;
     ++draft->editGeneration_;
     draft->text_ = qs(draft->sheet_.text());
@@ -294,14 +297,14 @@ void GlossaryImportDraft::apply() {
     const int written = library_->importGlossary(*sheet_.plan(), defaultLanguage());
     if (written > 0) {
         ++loadGeneration_;
-        model->navigation().closeSheet();
+        navigationOf(*model).closeSheet();
     }
 }
 
 void GlossaryImportDraft::cancel() {
     ++loadGeneration_;
     const auto model = library_ ? library_->heldModel().lock() : nullptr;
-    if (model) model->navigation().closeSheet();
+    if (model) navigationOf(*model).closeSheet();
 }
 
 }  // namespace OrvoUI::App

@@ -9,6 +9,8 @@
 // defaults and writes nothing without an area or once the model is gone.
 // Main thread only.
 
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/GlossaryImportSheetModel.h"

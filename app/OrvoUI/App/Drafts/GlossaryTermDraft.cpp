@@ -1,6 +1,8 @@
 #include "OrvoUI/App/Drafts/GlossaryTermDraft.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 
@@ -76,7 +78,7 @@ void GlossaryTermDraft::fill() {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
     if (editing_ && held) {
         const std::string wanted = editingTerm_.toStdString();
-        for (const Model::GlossaryTerm& entry : held->store().glossary()) {
+        for (const Model::GlossaryTerm& entry : storeOf(*held).glossary()) {
             if (entry.term != wanted) continue;
             term_ = QString::fromStdString(entry.term);
             aliases_ = QString::fromStdString(entry.aliases);
@@ -99,7 +101,7 @@ void GlossaryTermDraft::save() {
         emit problemChanged();
     }
     if (answer.isEmpty()) {
-        held->navigation().closeSheet();
+        navigationOf(*held).closeSheet();
         saved_ = true;
         emit savedChanged();
     }

@@ -6,6 +6,7 @@
 // accepts closes the sheet. Reads its defaults and saves nothing without an
 // area or once the model is gone. Main thread only.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 
 #include <QtQml/qqmlparserstatus.h>

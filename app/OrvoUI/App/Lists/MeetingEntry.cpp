@@ -1,9 +1,14 @@
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Areas/AIAccessArea.h"
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
 
@@ -61,7 +66,7 @@ std::unique_ptr<QMimeData> meetingDragData(const std::string& meetingID) {
 }
 
 MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting)
-    : MeetingEntry(model, std::move(meeting), model.workspaces().folders()) {}
+    : MeetingEntry(model, std::move(meeting), workspacesOf(model).folders()) {}
 
 MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
                            const std::vector<Model::MeetingFolder>& folders)
@@ -77,7 +82,7 @@ MeetingEntry::MeetingEntry(const Model::AppModel& model, Model::Meeting meeting,
     }
     people_.reserve(meeting_.speakerIDs.size());
     for (const std::string& speakerID : meeting_.speakerIDs) {
-        Model::Person person = model.store().person(speakerID);
+        Model::Person person = storeOf(model).person(speakerID);
         people_.push_back({std::move(person.id), std::move(person.name), std::move(person.initials),
                            person.slot});
     }
@@ -148,7 +153,7 @@ std::shared_ptr<Model::AppModel> MeetingEntries::model() const {
 MeetingEntry MeetingEntries::entry(const QString& meetingID) const {
     const auto held = model();
     if (!held) return {};
-    const auto meeting = held->store().meeting(meetingID.toStdString());
+    const auto meeting = storeOf(*held).meeting(meetingID.toStdString());
     if (!meeting) return {};
     return MeetingEntry(*held, *meeting);
 }

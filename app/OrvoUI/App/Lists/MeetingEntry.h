@@ -7,6 +7,7 @@
 // `AppBridge` (its library), hands out entries (its `revision` moves with the
 // library) and starts a meeting's drag. Main thread only.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/DesignSystem/Components/AvatarPersonFace.h"
 #include "OrvoUI/Model/Layout.h"

@@ -1,11 +1,17 @@
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Lists/MeetingEntryCache.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Error/Error.h"
 
@@ -186,8 +192,8 @@ void MeetingsList::following(const std::shared_ptr<AppModel>& model) {
     if (model) {
         // Meetings the store names are patched into the lists; a change it
         // cannot name reads them again.
-        Presenter::hold(connect(&model->store(), &Model::MeetingStore::changed, this,
-                                [this, store = &model->store()](Model::MeetingStore::Topic topic) {
+        Presenter::hold(connect(&storeOf(*model), &Model::MeetingStore::changed, this,
+                                [this, store = &storeOf(*model)](Model::MeetingStore::Topic topic) {
                                     if (topic != Model::MeetingStore::Topic::meetings) return;
                                     if (auto named = store->changedMeetings()) {
                                         namedMeetings_.insert(named->begin(), named->end());
@@ -212,7 +218,7 @@ void MeetingsList::queue() {
     if (!model) return;
     scheduled_ = true;
     const std::uint64_t generation = ++generation_;
-    model->environment().executor.post([list = QPointer<MeetingsList>(this), generation] {
+    environmentOf(*model).executor.post([list = QPointer<MeetingsList>(this), generation] {
         if (!list || list->generation_ != generation || !list->scheduled_) return;
         list->apply();
     });
@@ -247,7 +253,7 @@ std::shared_ptr<const MeetingEntry> MeetingsList::entryOf(const AppModel& model,
 void MeetingsList::nameDeletions() {
     const auto model = Presenter::held();
     if (!model) return;
-    const std::set<std::string>& pending = model->library().pendingMeetingDeletions.get();
+    const std::set<std::string>& pending = libraryOf(*model).pendingMeetingDeletions.get();
     std::set_symmetric_difference(pending.begin(), pending.end(), pendingSeen_.begin(),
                                   pendingSeen_.end(),
                                   std::inserter(namedMeetings_, namedMeetings_.end()));
@@ -262,7 +268,7 @@ void MeetingsList::apply() {
     const auto model = Presenter::held();
     const bool whole = std::exchange(wholeList_, false);
     const std::set<std::string> folded = std::exchange(foldedGroups_, {});
-    if (model) folders_ = model->workspaces().folders();
+    if (model) folders_ = workspacesOf(*model).folders();
     if (model && !whole && (!namedMeetings_.empty() || !folded.empty())) {
         // The groups' rows first, then the named meetings among them; the
         // headers tell their new state last.
@@ -301,14 +307,14 @@ void MeetingsList::apply() {
             for (const Model::Meeting& meeting : input.shown)
                 placed_.emplace(meeting.id, Placed{std::string{}});
         }
-        pendingSeen_ = model->library().pendingMeetingDeletions.get();
-        const auto library = model->store().sharedMeetings();
+        pendingSeen_ = libraryOf(*model).pendingMeetingDeletions.get();
+        const auto library = storeOf(*model).sharedMeetings();
         // Read again only when the store's list is another one.
         order_.follow(library);
         grouped = input.groups.has_value();
         empty = Model::MeetingsEmptyNote::of(
-            model->library().libraryFolder.get(), model->library().meetingsFolder.get(),
-            model->workspaces().folderLabel(model->library().libraryFolder.get()));
+            libraryOf(*model).libraryFolder.get(), libraryOf(*model).meetingsFolder.get(),
+            workspacesOf(*model).folderLabel(libraryOf(*model).libraryFolder.get()));
         counts_.clear();
         rows = rowsOf(*model, Model::MeetingsFlattening::flatten(std::move(input)));
         // Entries of meetings no longer shown go once they outnumber the
@@ -394,7 +400,7 @@ double MeetingsList::cardRowHeight(const QVariantList& cardHeights) {
 
 void MeetingsList::restartMidnight(AppModel& model) {
     midnight_.emplace();
-    OrvoRuntime::spawn(waitForMidnight(model.environment().executor, model.weak_from_this(),
+    OrvoRuntime::spawn(waitForMidnight(environmentOf(model).executor, weakOf(model),
                                        QPointer<MeetingsList>(this), midnight_->get_token()),
                        "meetings midnight");
 }
@@ -407,7 +413,8 @@ QCoro::Task<void> MeetingsList::waitForMidnight(OrvoRuntime::MainExecutor& execu
         {
             const auto held = model.lock();
             if (!held || !list) co_return;
-            wait = secondsToMidnight(held->environment().wallClock(), held->environment().calendar);
+            wait =
+                secondsToMidnight(environmentOf(*held).wallClock(), environmentOf(*held).calendar);
         }
         try {
             // A day when the calendar cannot tell; a second past midnight, so

@@ -2,8 +2,13 @@
 // the first frame or a group opened or shut is patched into the rows shown,
 // without reading the library again (MeetingsListModel.h).
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/MeetingsLayout.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
@@ -31,7 +36,7 @@ bool MeetingsList::patch(const AppModel& model) {
     std::vector<Edit> edits;
     std::vector<Joining> joining;
     for (const std::string& id : namedMeetings_) {
-        std::optional<Model::Meeting> meeting = model.store().meeting(id);
+        std::optional<Model::Meeting> meeting = storeOf(model).meeting(id);
         const std::optional<std::string> now = places.of(meeting);
         const auto was = placed_.find(id);
         if (was == placed_.end() && !now) continue;
@@ -67,7 +72,7 @@ MeetingsRow MeetingsList::listRow(const AppModel& model, const std::string& grou
     row.groupKey = group;
     if (grouped_) {
         row.headerKey = "group:" + group;
-    } else if (model.navigation().meetingsLayout.get() == Model::MeetingsLayout::list) {
+    } else if (navigationOf(model).meetingsLayout.get() == Model::MeetingsLayout::list) {
         row.headerKey = "columns";
     }
     row.entries.push_back(entryOf(model, meeting));
@@ -79,7 +84,7 @@ bool MeetingsList::join(const AppModel& model, std::vector<Joining> joining) {
     if (shownCount_ == 0) return false;
     // Every meeting joining is in the store's list: placed from it again,
     // the rows shown keep their order.
-    order_.follow(model.store().sharedMeetings());
+    order_.follow(storeOf(model).sharedMeetings());
     std::map<std::string, std::optional<std::pair<std::size_t, std::size_t>>> spans;
     const auto spanOf = [&](const std::string& group) {
         auto found = spans.find(group);
@@ -94,7 +99,7 @@ bool MeetingsList::join(const AppModel& model, std::vector<Joining> joining) {
         if (!rank || (grouped_ && !spanOf(j.group))) return false;
         ranks.push_back(*rank);
     }
-    const bool cards = model.navigation().meetingsLayout.get() == Model::MeetingsLayout::cards;
+    const bool cards = navigationOf(model).meetingsLayout.get() == Model::MeetingsLayout::cards;
     if (cards) {
         std::map<std::string, std::vector<RankedEntry>> byGroup;
         for (std::size_t at = 0; at < joining.size(); ++at) {
@@ -212,7 +217,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     // A list that empties or fills shows or hides its note, and a meeting
     // out of the library's order has no place.
     if (shownCount_ == (leaves ? 1u : 0u)) return false;
-    const std::optional<double> rank = place ? order_.place(model.store(), id) : std::nullopt;
+    const std::optional<double> rank = place ? order_.place(storeOf(model), id) : std::nullopt;
     if (place && !rank) return false;
     // A group's first meeting comes with its header.
     const bool newGroup = place && grouped_ && !groupRow(*place);
@@ -238,7 +243,7 @@ bool MeetingsList::relocate(const AppModel& model, const std::string& id,
     };
     // Cards fill grid rows, so the card rows of the groups it leaves and
     // joins are laid again.
-    if (model.navigation().meetingsLayout.get() == Model::MeetingsLayout::cards) {
+    if (navigationOf(model).meetingsLayout.get() == Model::MeetingsLayout::cards) {
         if (leaves && headerGoes) {
             const std::size_t header = *groupRow(oldGroup);
             items_.takeRows(header, cardsEnd(header + 1) - 1);
@@ -331,7 +336,7 @@ void MeetingsList::putGroup(const AppModel& model, const std::string& group,
                                                                : Model::FolderScope::unfiled(),
                                       {meeting}});
     input.folders = folders_;
-    input.layout = model.navigation().meetingsLayout.get();
+    input.layout = navigationOf(model).meetingsLayout.get();
     for (const QString& key : collapsed_) input.collapsed.insert(key.toStdString());
     input.cardColumns = grid_.columns;
     items_.putRows(before.value_or(items_.rows().size()),
@@ -462,7 +467,7 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
         const std::string& folderID = head.folderID;
         group.scope =
             folderID.empty() ? Model::FolderScope::unfiled() : Model::FolderScope::folder(folderID);
-        for (const Model::Meeting& meeting : *model.store().sharedMeetings()) {
+        for (const Model::Meeting& meeting : *storeOf(model).sharedMeetings()) {
             // A workspace's group holds only meetings filed in it.
             if (!folderID.empty() && meeting.folderID != folderID) continue;
             const auto found = placed_.find(meeting.id);
@@ -472,7 +477,7 @@ bool MeetingsList::foldGroup(const AppModel& model, const std::string& groupKey)
         if (static_cast<std::int64_t>(group.meetings.size()) != groupCount(groupKey)) return false;
         Model::MeetingsFlattening::Input input;
         input.groups.emplace().push_back(std::move(group));
-        input.layout = model.navigation().meetingsLayout.get();
+        input.layout = navigationOf(model).meetingsLayout.get();
         input.cardColumns = grid_.columns;
         std::vector<MeetingsRow> block =
             rowsOf(model, Model::MeetingsFlattening::flatten(std::move(input)));

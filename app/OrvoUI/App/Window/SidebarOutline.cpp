@@ -1,8 +1,14 @@
 #include "OrvoUI/App/Window/SidebarOutline.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/App/Areas/NavigationArea.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SidebarOutlineState.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
@@ -83,8 +89,8 @@ void SidebarOutline::follow() {
 void SidebarOutline::changed() {
     std::vector<SidebarFolderEntry> entries;
     if (const auto m = model()) {
-        const Model::FolderCounts counts = m->workspaces().folderCounts();
-        for (Model::MeetingFolder& folder : m->workspaces().folders()) {
+        const Model::FolderCounts counts = workspacesOf(*m).folderCounts();
+        for (Model::MeetingFolder& folder : workspacesOf(*m).folders()) {
             const auto count = counts.byFolder.find(folder.id);
             entries.push_back({std::move(folder.id), std::move(folder.name),
                                count == counts.byFolder.end() ? 0 : count->second});
@@ -101,116 +107,116 @@ std::shared_ptr<AppModel> SidebarOutline::model() const {
 
 bool SidebarOutline::meetingsExpanded() const {
     const auto m = model();
-    return m ? m->workspaces().sidebarOutline.get().meetingsExpanded : true;
+    return m ? workspacesOf(*m).sidebarOutline.get().meetingsExpanded : true;
 }
 
 bool SidebarOutline::foldersExpanded() const {
     const auto m = model();
-    return m ? m->workspaces().sidebarOutline.get().foldersExpanded : true;
+    return m ? workspacesOf(*m).sidebarOutline.get().foldersExpanded : true;
 }
 
 int SidebarOutline::allCount() const {
     const auto m = model();
-    return m ? static_cast<int>(m->workspaces().folderCounts().all) : 0;
+    return m ? static_cast<int>(workspacesOf(*m).folderCounts().all) : 0;
 }
 
 bool SidebarOutline::meetingsSelected() const {
     const auto m = model();
-    return m && m->navigation().screen.get().kind == Model::Screen::Kind::meetings &&
-           !m->library().libraryFolder.get() && !m->library().meetingsFolder.get();
+    return m && navigationOf(*m).screen.get().kind == Model::Screen::Kind::meetings &&
+           !libraryOf(*m).libraryFolder.get() && !libraryOf(*m).meetingsFolder.get();
 }
 
 bool SidebarOutline::folderExpanded(const QString& folderID) const {
     const auto m = model();
     return m &&
-           m->workspaces().sidebarOutline.get().expandedFolderIDs.contains(folderID.toStdString());
+           workspacesOf(*m).sidebarOutline.get().expandedFolderIDs.contains(folderID.toStdString());
 }
 
 bool SidebarOutline::folderSelected(const QString& folderID) const {
     const auto m = model();
     return m && !folderID.isEmpty() &&
-           m->navigation().screen.get().kind == Model::Screen::Kind::meetings &&
-           m->library().libraryFolder.get() == Model::FolderScope::folder(folderID.toStdString());
+           navigationOf(*m).screen.get().kind == Model::Screen::Kind::meetings &&
+           libraryOf(*m).libraryFolder.get() == Model::FolderScope::folder(folderID.toStdString());
 }
 
 bool SidebarOutline::canMoveFolder(const QString& folderID, int offset) const {
     const auto m = model();
-    return m && m->workspaces().canMoveFolder(folderID.toStdString(), offset);
+    return m && workspacesOf(*m).canMoveFolder(folderID.toStdString(), offset);
 }
 
 bool SidebarOutline::meetingSelected(const QString& meetingID) const {
     const auto m = model();
     if (!m || meetingID.isEmpty()) return false;
-    const Model::Screen& screen = m->navigation().screen.get();
+    const Model::Screen& screen = navigationOf(*m).screen.get();
     return screen.kind == Model::Screen::Kind::detail &&
            screen.meetingID == meetingID.toStdString();
 }
 
 void SidebarOutline::toggleMeetings() {
     if (const auto m = model())
-        m->workspaces().expandMeetings(!m->workspaces().sidebarOutline.get().meetingsExpanded);
+        workspacesOf(*m).expandMeetings(!workspacesOf(*m).sidebarOutline.get().meetingsExpanded);
 }
 
 void SidebarOutline::expandMeetings() {
-    if (const auto m = model()) m->workspaces().expandMeetings(true);
+    if (const auto m = model()) workspacesOf(*m).expandMeetings(true);
 }
 
 void SidebarOutline::toggleFolders() {
     if (const auto m = model())
-        m->workspaces().expandFolders(!m->workspaces().sidebarOutline.get().foldersExpanded);
+        workspacesOf(*m).expandFolders(!workspacesOf(*m).sidebarOutline.get().foldersExpanded);
 }
 
 void SidebarOutline::expandFolders() {
-    if (const auto m = model()) m->workspaces().expandFolders(true);
+    if (const auto m = model()) workspacesOf(*m).expandFolders(true);
 }
 
 void SidebarOutline::toggleFolder(const QString& folderID) {
     if (folderID.isEmpty()) return;
-    if (const auto m = model()) m->workspaces().toggleFolderOpen(folderID.toStdString());
+    if (const auto m = model()) workspacesOf(*m).toggleFolderOpen(folderID.toStdString());
 }
 
 void SidebarOutline::expandFolder(const QString& folderID) {
     if (folderID.isEmpty()) return;
-    if (const auto m = model()) m->workspaces().expandFolder(folderID.toStdString());
+    if (const auto m = model()) workspacesOf(*m).expandFolder(folderID.toStdString());
 }
 
 void SidebarOutline::openMeetings() {
-    if (const auto m = model()) m->workspaces().openLibraryFolder(std::nullopt);
+    if (const auto m = model()) workspacesOf(*m).openLibraryFolder(std::nullopt);
 }
 
 void SidebarOutline::openFolder(const QString& folderID) {
     if (folderID.isEmpty()) return;
     if (const auto m = model())
-        m->workspaces().openLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
+        workspacesOf(*m).openLibraryFolder(Model::FolderScope::folder(folderID.toStdString()));
 }
 
 void SidebarOutline::openMeeting(const QString& meetingID) {
     if (meetingID.isEmpty()) return;
     if (const auto m = model())
-        m->navigation().go(
+        navigationOf(*m).go(
             Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
 }
 
 void SidebarOutline::newFolder() {
-    if (const auto m = model()) m->workspaces().requestNewFolder(std::nullopt);
+    if (const auto m = model()) workspacesOf(*m).requestNewFolder(std::nullopt);
 }
 
 void SidebarOutline::askAcrossFolder(const QString& folderID) {
-    if (const auto m = model()) m->workspaces().askAcrossFolder(folderID.toStdString());
+    if (const auto m = model()) workspacesOf(*m).askAcrossFolder(folderID.toStdString());
 }
 
 void SidebarOutline::renameFolder(const QString& folderID) {
-    if (const auto m = model()) m->workspaces().requestRenameFolder(folderID.toStdString());
+    if (const auto m = model()) workspacesOf(*m).requestRenameFolder(folderID.toStdString());
 }
 
 void SidebarOutline::moveFolder(const QString& folderID, int offset) {
     const auto m = model();
-    if (m && m->workspaces().canMoveFolder(folderID.toStdString(), offset))
-        m->workspaces().moveFolder(folderID.toStdString(), offset);
+    if (m && workspacesOf(*m).canMoveFolder(folderID.toStdString(), offset))
+        workspacesOf(*m).moveFolder(folderID.toStdString(), offset);
 }
 
 void SidebarOutline::deleteFolder(const QString& folderID) {
-    if (const auto m = model()) m->workspaces().requestDeleteFolder(folderID.toStdString());
+    if (const auto m = model()) workspacesOf(*m).requestDeleteFolder(folderID.toStdString());
 }
 
 bool SidebarOutline::dropOn(const QStringList& dragged, const QString& folderID) {
@@ -218,7 +224,7 @@ bool SidebarOutline::dropOn(const QStringList& dragged, const QString& folderID)
     if (!m) return false;
     std::vector<std::string> texts;
     for (const QString& text : dragged) texts.push_back(text.toStdString());
-    return m->workspaces().dropMeetings(texts, folderOf(folderID));
+    return workspacesOf(*m).dropMeetings(texts, folderOf(folderID));
 }
 
 // --- SidebarMeetingList ---
@@ -260,7 +266,7 @@ QString SidebarMeetingList::endMarker() {
 
 void SidebarMeetingList::refresh() {
     const auto m = outline_ ? outline_->model() : nullptr;
-    meetings_.show(m ? m->workspaces().sidebarMeetings(scope()) : std::vector<Model::Meeting>{});
+    meetings_.show(m ? workspacesOf(*m).sidebarMeetings(scope()) : std::vector<Model::Meeting>{});
 }
 
 void SidebarMeetingList::setDropBefore(const QString& value) {
@@ -309,9 +315,9 @@ void SidebarMeetingList::drop(const QStringList& dragged, const QString& before)
         if (!ours) {
             // From elsewhere: every text is filed, the first lands at the gap.
             for (const QString& text : dragged)
-                place = m->workspaces().dropMeeting(text.toStdString(), list.folderID) || place;
+                place = workspacesOf(*m).dropMeeting(text.toStdString(), list.folderID) || place;
         }
-        if (place) m->workspaces().moveSidebarMeeting(first, target, list);
+        if (place) workspacesOf(*m).moveSidebarMeeting(first, target, list);
     }
     setDropBefore(QString());
 }

@@ -14,6 +14,7 @@
 //     SidebarOutline { id: outline; bridge: AppBridge }
 //     SidebarMeetingList { outline: outline; folderID: "f1" }
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Areas/NavigationArea.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"

@@ -85,14 +85,14 @@ TEST(BridgeAsk, AMeetingsChatFollowsTheModelAndItsSuggestionBecomesANote) {
     EXPECT_EQ(notesChanged.count(), 1);
     EXPECT_EQ(askRole(chat, 0, "suggestionState").toString(), "confirmed");
     EXPECT_EQ(r.testing.store->knowledgeCalls.back().second, "edited");
-    const std::vector<Model::KnowledgeNote> notes = r.testing->ask().notes("m1");
+    const std::vector<Model::KnowledgeNote> notes = askOf(*r.testing).notes("m1");
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes.front().answer, "Phase 2 ships in June");
     EXPECT_EQ(notes.front().question, "When does phase 2 ship?");
 
     r.ask().deleteNote(QString::fromStdString(notes.front().id));
     EXPECT_EQ(notesChanged.count(), 2);
-    EXPECT_TRUE(r.testing->ask().notes("m1").empty());
+    EXPECT_TRUE(askOf(*r.testing).notes("m1").empty());
 
     // Another meeting's chat replaces the rows; an unknown turn does nothing.
     r.ask().setChatMeetingID("m2");
@@ -144,7 +144,7 @@ TEST(BridgeAsk, TheModeSwitchesAndReadsItsDefaultsOnceTheModelIsGone) {
     EXPECT_EQ((emitted.take()), (std::map<std::string, int>{{"ask.agentEnabledChanged", 1},
                                                             {"ask.modeChanged", 1},
                                                             {"ask.suggestAnswersChanged", 1}}));
-    EXPECT_EQ(r.testing->ask().askMode.get(), Model::AskMode::agent);
+    EXPECT_EQ(askOf(*r.testing).askMode.get(), Model::AskMode::agent);
     EXPECT_TRUE(r.ask().agentEnabled());
     EXPECT_FALSE(r.ask().suggestAnswers());
 

@@ -2,9 +2,11 @@
 #include "OrvoUI/Model/ActionView.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingsLayout.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/SettingsTab.h"
+#include "OrvoUI/Model/SummaryViewMode.h"
 
 #include <QMetaEnum>
 
@@ -36,7 +38,7 @@ TEST(BridgeCoverage, EveryModelTopicButThePresentersOwnIsOwnedByExactlyOneArea) 
         "showWebCitations",    "serverRegions"};
     AppModelTesting testing;
     AppBridge bridge(testing.model);
-    std::map<AppModel::Topic, std::vector<std::string>> owners;
+    std::map<Model::AppModelTopic, std::vector<std::string>> owners;
     for (BridgeArea* area : bridge.areas()) {
         for (const BridgeArea::Mapped& mapped : area->mapped()) {
             if (mapped.route != BridgeArea::Route::owns) continue;
@@ -46,7 +48,7 @@ TEST(BridgeCoverage, EveryModelTopicButThePresentersOwnIsOwnedByExactlyOneArea) 
             if (list.empty() || list.back() != name) list.push_back(name);
         }
     }
-    for (AppModel::Topic topic : Model::allAppModelTopics()) {
+    for (Model::AppModelTopic topic : Model::allAppModelTopics()) {
         const std::string name(Model::rawValue(topic));
         const auto found = owners.find(topic);
         if (std::find(presentersOwn.begin(), presentersOwn.end(), name) != presentersOwn.end()) {

@@ -76,13 +76,13 @@ TEST(BridgeLibraryOperations, SwipedRowsLeaveTheirListsAndComeBackOnUndo) {
     EXPECT_EQ(pendingItems.count(), 1);
     EXPECT_EQ(r.library().openActionItemCount(), 1);
     EXPECT_EQ(badge.count(), 1);
-    r.testing->toasts().dismissToast(true);
+    toastsOf(*r.testing).dismissToast(true);
     EXPECT_EQ(ids(items), (std::vector<std::string>{"i1", "i2"}));
     EXPECT_EQ(badge.count(), 2);
 
     r.library().swipeDeleteMeeting("m1");
     EXPECT_EQ(ids(meetings), std::vector<std::string>{"m2"});
-    r.testing->toasts().flushToast();
+    toastsOf(*r.testing).flushToast();
     EXPECT_FALSE(r.testing.store->meeting("m1"));
     EXPECT_EQ(ids(meetings), std::vector<std::string>{"m2"});
     EXPECT_EQ(reset.count(), 0);
@@ -123,15 +123,16 @@ TEST(BridgeLibraryOperations, MeetingAndGlossaryEditsReachTheModel) {
     library.moveActionItem("i1", AppEnums::ActionStatus::Done);
     EXPECT_TRUE(r.testing.store->isDone(r.testing.store->actionItems().front()));
     library.exportMeeting("m2");
-    EXPECT_EQ(r.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*r.testing).screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::summary));
-    EXPECT_EQ(r.testing->navigation().sheet.get(), Model::SheetKind::exportMeeting("m2"));
+    EXPECT_EQ(navigationOf(*r.testing).sheet.get(), Model::SheetKind::exportMeeting("m2"));
     library.requestRenameMeeting("m1");
-    EXPECT_TRUE(r.testing->navigation().screen.get().samePlace(
-        Model::Screen::detail("m1", Model::DetailTab::summary)));
-    EXPECT_TRUE(r.testing->navigation().screen.get().request.editTitle);
+    EXPECT_TRUE(navigationOf(*r.testing)
+                    .screen.get()
+                    .samePlace(Model::Screen::detail("m1", Model::DetailTab::summary)));
+    EXPECT_TRUE(navigationOf(*r.testing).screen.get().request.editTitle);
     library.deleteAudio("m1");
-    EXPECT_EQ(r.testing->toasts().toast(), "No audio to delete");
+    EXPECT_EQ(toastsOf(*r.testing).toast(), "No audio to delete");
     library.deleteMeeting("m2");
     EXPECT_FALSE(r.testing.store->meeting("m2"));
 

@@ -58,11 +58,11 @@ TEST(BridgeLists, LibraryMeetingsFollowTheStoreAndPendingDeletions) {
     testing.store->setStarred("m2", true);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>({meetings.role("starred")}));
-    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{"m1"});
+    Staging::set(libraryOf(*testing).pendingMeetingDeletions, std::set<std::string>{"m1"});
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(bridge.library()->pendingMeetingDeletions(), QStringList({"m1"}));
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2"}));
-    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{});
+    Staging::set(libraryOf(*testing).pendingMeetingDeletions, std::set<std::string>{});
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2"}));
 }
 
@@ -74,12 +74,12 @@ TEST(BridgeLists, LibraryMeetingsAskedForLateShowTheLibraryAsItIsThenAndFollowIt
     // Changes and a pending deletion before anyone asks for the list.
     testing.store->setStarred("m2", true);
     testing.store->recordMeeting(meetingWith("m3"));
-    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{"m1"});
+    Staging::set(libraryOf(*testing).pendingMeetingDeletions, std::set<std::string>{"m1"});
     MeetingListModel& meetings = *bridge.library()->meetings();
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m2", "m3"}));
     EXPECT_TRUE(meetings.data(meetings.index(0), meetings.role("starred")).toBool());
     // From then on it follows the store and the pending deletions.
-    Staging::set(testing->library().pendingMeetingDeletions, std::set<std::string>{});
+    Staging::set(libraryOf(*testing).pendingMeetingDeletions, std::set<std::string>{});
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3"}));
     testing.store->recordMeeting(meetingWith("m4"));
     EXPECT_EQ(idsOf(meetings), std::vector<std::string>({"m1", "m2", "m3", "m4"}));
@@ -118,12 +118,12 @@ TEST(BridgeLists, AskTurnsFollowTheirSource) {
     Model::AskTurn turn;
     turn.id = 1;
     turn.question = "Who decided?";
-    Staging::modify(testing->ask().askTurns,
+    Staging::modify(askOf(*testing).askTurns,
                     [&](std::vector<Model::AskTurn>& all) { all.push_back(turn); });
     ASSERT_EQ(turns.rowCount(), 1);
     EXPECT_TRUE(turns.data(turns.index(0), turns.role("generating")).toBool());
     QSignalSpy changed(&turns, &QAbstractItemModel::dataChanged);
-    Staging::modify(testing->ask().askTurns, [](std::vector<Model::AskTurn>& all) {
+    Staging::modify(askOf(*testing).askTurns, [](std::vector<Model::AskTurn>& all) {
         all[0].answer = Model::Answer{.text = "Anna"};
     });
     ASSERT_EQ(changed.count(), 1);
@@ -159,7 +159,7 @@ TEST(BridgeLists, ActionItemsAskedForLateShowTheStoreAsItIsThenAndFollowIt) {
     // Changes before anyone asks for the list.
     add("i2", "Book the room");
     testing.store->setDone("i1", true);
-    testing->library().swipeDeleteActionItem("i2");
+    libraryOf(*testing).swipeDeleteActionItem("i2");
     ActionItemListModel& items = *bridge.library()->actionItems();
     ASSERT_EQ(items.rowCount(), 1);
     EXPECT_EQ(items.data(items.index(0), items.role("id")).toString(), "i1");
@@ -190,7 +190,7 @@ TEST(BridgeLibrary, OperationsWithAResultReturnItAtOnce) {
     library.showAllMeetings();
     EXPECT_TRUE(library.libraryFolder().all());
     library.requestNewFolder("m1");
-    EXPECT_EQ(testing->navigation().sheet.get(), Model::SheetKind::newFolder(std::string("m1")));
+    EXPECT_EQ(navigationOf(*testing).sheet.get(), Model::SheetKind::newFolder(std::string("m1")));
 
     testing.release();
     EXPECT_EQ(library.createFolder("  ", "", false), "");

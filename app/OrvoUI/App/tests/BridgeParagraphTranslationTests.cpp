@@ -5,8 +5,10 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QQmlApplicationEngine>
@@ -52,7 +54,7 @@ struct ParagraphBridgeRig {
     const QStringList ids{"l1", "l2"};
 
     ParagraphBridgeRig() {
-        Staging::set(testing->translation().translationDisplayMode,
+        Staging::set(translationOf(*testing).translationDisplayMode,
                      TranslationDisplayMode::inline_);
         testing.live->addLine(paragraphLine("l1", "00:00:01", "Hello"));
         testing.live->addLine(paragraphLine("l2", "00:00:02", "world"));
@@ -60,7 +62,7 @@ struct ParagraphBridgeRig {
         spies.take();
     }
     void entries(const std::map<std::string, EntryState>& states) {
-        testing->translations().setForPreview(states);
+        translationsOf(*testing).setForPreview(states);
     }
     DesignSystem::ParagraphTranslation state() const { return area.paragraphState(ids); }
 };
@@ -70,7 +72,8 @@ TEST(BridgeParagraphTranslation, TheDisplaySettingsWriteThroughTheModelAndMoveTh
     EXPECT_EQ(rig.area.displayMode(), "inline");
     const int before = rig.area.paragraphRevision();
     ASSERT_TRUE(rig.area.setProperty("displayMode", "off"));
-    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(), TranslationDisplayMode::off);
+    EXPECT_EQ(translationOf(*rig.testing).translationDisplayMode.get(),
+              TranslationDisplayMode::off);
     EXPECT_EQ(rig.spies.take(), ParagraphSignals({{"translation.displayModeChanged", 1},
                                                   {"translation.paragraphsChanged", 1}}));
     EXPECT_GT(rig.area.paragraphRevision(), before);
@@ -80,7 +83,7 @@ TEST(BridgeParagraphTranslation, TheDisplaySettingsWriteThroughTheModelAndMoveTh
     EXPECT_EQ(rig.area.displayMode(), "off");
 
     rig.area.setProperty("refineParagraphTranslations", true);
-    EXPECT_TRUE(rig.testing->translation().refineParagraphTranslations.get());
+    EXPECT_TRUE(translationOf(*rig.testing).refineParagraphTranslations.get());
     EXPECT_EQ(rig.spies.take(),
               ParagraphSignals({{"translation.refineParagraphTranslationsChanged", 1}}));
 }
@@ -106,7 +109,7 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
     EXPECT_FALSE(rig.area.paragraphState({"zz"}).hasContent());
     EXPECT_FALSE(rig.area.paragraphState({}).hasContent());
 
-    rig.testing->translation().setParagraphTranslation("Xin chào thế giới", "p.l1");
+    translationOf(*rig.testing).setParagraphTranslation("Xin chào thế giới", "p.l1");
     EXPECT_EQ(rig.spies.take(), ParagraphSignals({{"translation.translatedParagraphsChanged", 1},
                                                   {"translation.paragraphsChanged", 1}}));
     EXPECT_TRUE(rig.state().refined());
@@ -118,38 +121,38 @@ TEST(BridgeParagraphTranslation, AParagraphsStateReadsItsLinesAndMovesWithTheirT
 
 TEST(BridgeParagraphTranslation, ThePararaphsCommandsReachTheModelByItsKey) {
     ParagraphBridgeRig rig;
-    Staging::set(rig.testing->translation().translatedParagraphs,
+    Staging::set(translationOf(*rig.testing).translatedParagraphs,
                  {{"p.l1", "whole"}, {"p.x", "other"}});
-    Staging::set(rig.testing->translation().translatedSelections, {{"p.l1", {"Hello", "Xin"}}});
+    Staging::set(translationOf(*rig.testing).translatedSelections, {{"p.l1", {"Hello", "Xin"}}});
     std::unique_ptr<ParagraphTranslationActions> actions(
         rig.area.paragraphActions(rig.live, rig.ids));
     ASSERT_NE(actions, nullptr);
     EXPECT_EQ(actions->displayMode(), "inline");
     EXPECT_FALSE(actions->liveTranslation());
     actions->hide();
-    EXPECT_EQ(rig.testing->translation().translatedParagraphs.get(),
+    EXPECT_EQ(translationOf(*rig.testing).translatedParagraphs.get(),
               (std::map<std::string, std::string>{{"p.x", "other"}}));
     actions->clearSelection();
-    EXPECT_TRUE(rig.testing->translation().translatedSelections.get().empty());
+    EXPECT_TRUE(translationOf(*rig.testing).translatedSelections.get().empty());
     actions->setDisplayMode("translationOnly");
-    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*rig.testing).translationDisplayMode.get(),
               TranslationDisplayMode::translationOnly);
     actions->setDisplayMode("nonsense");
-    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*rig.testing).translationDisplayMode.get(),
               TranslationDisplayMode::translationOnly);
     actions->setLiveTranslation(true);
-    EXPECT_TRUE(rig.testing->translation().autoTranslateTranscript.get());
+    EXPECT_TRUE(translationOf(*rig.testing).autoTranslateTranscript.get());
 
     // Translate all takes the scope's lines at the time it runs.
-    Staging::set(rig.testing->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing).translationEngine,
                  Model::TranslationEngineState::ready());
-    rig.testing->translation().setTranslateTexts(
-        [](const std::vector<Model::TranslationCoordinator::Request>& requests) {
+    translationOf(*rig.testing)
+        .setTranslateTexts([](const std::vector<Model::TranslationCoordinator::Request>& requests) {
             return std::vector<std::optional<std::string>>(requests.size());
         });
     rig.testing.live->addLine(paragraphLine("l3", "00:00:09", "later"));
     actions->translateAll();
-    EXPECT_TRUE(rig.testing->translations().entry("l3").has_value());
+    EXPECT_TRUE(translationsOf(*rig.testing).entry("l3").has_value());
 
     EXPECT_EQ(rig.area.paragraphActions(rig.live, {"zz"}), nullptr);
 }
@@ -219,7 +222,7 @@ TEST(BridgeParagraphTranslation, ABlockOverTheAreaRedrawsAndHidesThroughTheModel
     ASSERT_NE(block, nullptr);
     EXPECT_FALSE(block->isVisible());
 
-    rig.testing->translation().setParagraphTranslation("Xin chào thế giới", "p.l1");
+    translationOf(*rig.testing).setParagraphTranslation("Xin chào thế giới", "p.l1");
     harness.settle();
     EXPECT_TRUE(block->isVisible());
     QObject* element = harness.find("transcript.lineTranslation.l1");
@@ -229,7 +232,7 @@ TEST(BridgeParagraphTranslation, ABlockOverTheAreaRedrawsAndHidesThroughTheModel
 
     harness.click(harness.findItem("transcript.paragraphTranslation.delete.l1"));
     harness.settle();
-    EXPECT_TRUE(rig.testing->translation().translatedParagraphs.get().empty());
+    EXPECT_TRUE(translationOf(*rig.testing).translatedParagraphs.get().empty());
     EXPECT_FALSE(block->isVisible());
 }
 

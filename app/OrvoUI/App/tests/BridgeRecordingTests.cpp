@@ -55,7 +55,7 @@ TEST(BridgeRecording, AStartWaitsForTheModelsThenBeginsWithItsTrigger) {
           "recording.recordingFolderChoiceChanged", "navigation.screenChanged"}) {
         EXPECT_EQ(begun.count(signal), 1u) << signal;
     }
-    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(navigationOf(*testing).screen.get().kind, Model::Screen::Kind::live);
     const auto events = testing.analytics->texts();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_NE(events.front().find("trigger=overlay"), std::string::npos) << events.front();
@@ -70,7 +70,7 @@ TEST(BridgeRecording, MissingModelsStartAnAudioRecordingAndACancelEndsTheWait) {
         EXPECT_EQ(recording.startAvailability(), AppEnums::StartAvailability::Now);
         recording.startRecording(Trigger::Shortcut);
         EXPECT_EQ(recording.startBlockedReason(), "");
-        EXPECT_EQ(missing->toasts().toast(), std::nullopt);
+        EXPECT_EQ(toastsOf(*missing).toast(), std::nullopt);
         EXPECT_EQ(missing.live->commandCalls, std::vector<std::string>{"start"});
     }
     AppModelTesting testing;
@@ -134,7 +134,7 @@ TEST(BridgeRecording, AFinishAppliesTheChosenTemplateAndOpensTheMeeting) {
     EXPECT_EQ(recording.finishingSince(), 0.0);
     EXPECT_FALSE(recording.isRecordingActive());
     EXPECT_EQ(testing.store->templateCalls, std::vector<std::string>{"setTemplate(m1, Standup)"});
-    EXPECT_EQ(testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*testing).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 

@@ -79,7 +79,7 @@ TEST(BridgeScene, ButtonsReachTheModelAndBindingsFollowIt) {
     EXPECT_EQ(textOf(harness, "scale"), "100 %");
 
     harness.click(harness.findItem("goAsk"));
-    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::ask);
+    EXPECT_EQ(navigationOf(*testing).screen.get().kind, Model::Screen::Kind::ask);
     EXPECT_EQ(textOf(harness, "screen"), "Ask");
     harness.click(harness.findItem("back"));
     EXPECT_EQ(textOf(harness, "screen"), "Home");
@@ -87,12 +87,12 @@ TEST(BridgeScene, ButtonsReachTheModelAndBindingsFollowIt) {
 
     harness.click(harness.findItem("bigger"));
     harness.click(harness.findItem("bigger"));
-    EXPECT_DOUBLE_EQ(testing->layout().uiScale.get(), 1.2);
+    EXPECT_DOUBLE_EQ(layoutOf(*testing).uiScale.get(), 1.2);
     EXPECT_EQ(textOf(harness, "scale"), "120 %");
     EXPECT_DOUBLE_EQ(harness.findItem("scale")->scale(), 1.2);
 
     bool undone = false;
-    testing->toasts().showToast("Meeting deleted", [&undone] { undone = true; });
+    toastsOf(*testing).showToast("Meeting deleted", [&undone] { undone = true; });
     harness.settle();
     EXPECT_EQ(textOf(harness, "toast"), "Meeting deleted");
     QQuickItem* undo = harness.findItem("undo");

@@ -1,8 +1,10 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -26,7 +28,7 @@ TEST(BridgeSettings, SourcesAndLanguagesReachTheModelAndRefusalsChangeNothing) {
     SettingsArea& settings = *bridge.settings();
 
     EXPECT_TRUE(settings.setSource(AppEnums::Track::Others, false));
-    EXPECT_EQ(testing->settings().captureSources(), Model::CaptureSources::microphoneOnly());
+    EXPECT_EQ(settingsOf(*testing).captureSources(), Model::CaptureSources::microphoneOnly());
     EXPECT_EQ(spies.take(), SignalCounts({{"settings.captureSourcesChanged", 1}}));
     EXPECT_FALSE(settings.microphoneOn() && settings.systemAudioOn());
     // The last source on stays on.
@@ -42,7 +44,7 @@ TEST(BridgeSettings, SourcesAndLanguagesReachTheModelAndRefusalsChangeNothing) {
 
     EXPECT_EQ(settings.cleanUpDays(), 30);
     settings.setAudioRetention(AppEnums::AudioRetention::Quarter);
-    EXPECT_EQ(testing->housekeeping().audioRetention.get(), Model::AudioRetention::quarter);
+    EXPECT_EQ(housekeepingOf(*testing).audioRetention.get(), Model::AudioRetention::quarter);
     EXPECT_EQ(settings.cleanUpDays(), 90);
 
     testing.release();
@@ -67,9 +69,9 @@ TEST(BridgeSettings, TheModelsThreadsReachTheModelWithinTheCores) {
     EXPECT_EQ(settings.physicalCores(), 6);
     EXPECT_EQ(settings.automaticModelThreads(), 5);
     int told = -1;
-    testing->hooks.onModelThreadsChange = [&told](int threads) { told = threads; };
+    hooksOf(*testing).onModelThreadsChange = [&told](int threads) { told = threads; };
     settings.setModelThreads(6);
-    EXPECT_EQ(testing->modelThreads.get(), 6);
+    EXPECT_EQ(Model::modelThreadsOf(*testing), 6);
     EXPECT_EQ(told, 6);
     EXPECT_EQ(spies.take(), SignalCounts({{"settings.modelThreadsChanged", 1}}));
     for (const int refused : {7, -1}) {
@@ -85,7 +87,7 @@ TEST(BridgeSettings, HousekeepingReportsInAToast) {
     AppModelTesting testing;
     AppBridge bridge(testing.model);
     std::vector<std::int64_t> asked;
-    testing->hooks.cleanUpAudio = [&asked](std::int64_t days) {
+    hooksOf(*testing).cleanUpAudio = [&asked](std::int64_t days) {
         asked.push_back(days);
         return std::int64_t{0};
     };
@@ -102,7 +104,7 @@ TEST(BridgeAccount, SignInOpensTheSheetAndSigningInIsStartedNotAwaited) {
 
     account.signIn(AppEnums::SignInTrigger::Settings);
     EXPECT_EQ(account.signInTrigger(), AppEnums::SignInTrigger::Settings);
-    EXPECT_EQ(testing->navigation().sheet.get(),
+    EXPECT_EQ(navigationOf(*testing).sheet.get(),
               Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     EXPECT_EQ(spies.take(),
               SignalCounts({{"account.signInTriggerChanged", 1}, {"navigation.sheetChanged", 1}}));

@@ -2,11 +2,13 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
@@ -131,8 +133,10 @@ TEST(BridgeSignals, QmlWritesRunTheModelsHooks) {
     BridgeRig rig;
     std::vector<double> scales;
     std::vector<bool> expanded;
-    rig.testing->hooks.onUIScaleChange = [&](double scale) { scales.push_back(scale); };
-    rig.testing->hooks.onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
+    hooksOf(*rig.testing).onUIScaleChange = [&](double scale) { scales.push_back(scale); };
+    hooksOf(*rig.testing).onWorkspaceExpandedChange = [&](bool value) {
+        expanded.push_back(value);
+    };
     rig.bridge.layout()->setProperty("uiScale", 1.1);
     rig.bridge.layout()->setProperty("uiScale", 1.1);
     rig.bridge.navigation()->setProperty("workspaceExpanded", false);
@@ -144,26 +148,26 @@ TEST(BridgeSignals, QmlWritesRunTheModelsHooks) {
 TEST(BridgeSignals, ModelChangesGiveOneSignalEachAndEqualAssignmentsNone) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
-    Staging::set(model.navigation().searchQuery, std::string("e-KYC"));
-    Staging::set(model.navigation().searchQuery, std::string("e-KYC"));
-    Staging::set(model.layout().uiScale, 1.0);  // the value it has
-    model.toasts().toast();
+    Staging::set(navigationOf(model).searchQuery, std::string("e-KYC"));
+    Staging::set(navigationOf(model).searchQuery, std::string("e-KYC"));
+    Staging::set(layoutOf(model).uiScale, 1.0);  // the value it has
+    toastsOf(model).toast();
     EXPECT_EQ(rig.spies.take(), Signals({{"navigation.searchQueryChanged", 1}}));
 
-    model.toasts().showToast("Saved");
+    toastsOf(model).showToast("Saved");
     EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}}));
     EXPECT_EQ(rig.bridge.toast()->text(), "Saved");
     EXPECT_TRUE(rig.bridge.toast()->shown());
     EXPECT_FALSE(rig.bridge.toast()->hasUndo());
 
-    model.toasts().showToast("Moved", [] {});
+    toastsOf(model).showToast("Moved", [] {});
     EXPECT_EQ(rig.spies.take(), Signals({{"toast.textChanged", 1}, {"toast.countdownChanged", 1}}));
     EXPECT_TRUE(rig.bridge.toast()->hasUndo());
     EXPECT_EQ(rig.bridge.toast()->countdown().seconds(), 8.0);
 
     // A reveal has no equality: every request is announced.
-    model.layout().revealTranscriptLine("l1");
-    model.layout().revealTranscriptLine("l1");
+    layoutOf(model).revealTranscriptLine("l1");
+    layoutOf(model).revealTranscriptLine("l1");
     EXPECT_EQ(rig.spies.take(), Signals({{"layout.transcriptRevealChanged", 2}}));
     EXPECT_EQ(rig.bridge.layout()->transcriptReveal().token(), 2);
 }
@@ -174,7 +178,7 @@ TEST(BridgeSignals, TheContextsItemsAreSignalledOnceTheModelSeesTheirChange) {
     rig.testing.live->setAIEnabled(true);
     rig.testing.executor.runQueued();
     rig.spies.take();
-    ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
+    ASSERT_EQ(contextOf(model).addContextNote("Agenda", "budget"), std::nullopt);
     EXPECT_EQ(rig.spies.take(), Signals({{"context.pendingContextChanged", 1}}));
     rig.testing.executor.runQueued();
     // The panel's headline and describe flag follow the items.
@@ -192,7 +196,8 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     meeting.id = "m1";
     meeting.title = "Planning";
     rig.testing.store->addMeeting(meeting);
-    Staging::set(model.navigation().screen, Model::Screen::detail("m1", Model::DetailTab::summary));
+    Staging::set(navigationOf(model).screen,
+                 Model::Screen::detail("m1", Model::DetailTab::summary));
     rig.spies.take();
 
     access.requestChange();
@@ -231,7 +236,7 @@ TEST(BridgeSignals, TheConsentFlowIsSignalledByTheAIAccessArea) {
     EXPECT_TRUE(access.currentEnabled());
 
     // The session's flag is the next recording's on other screens.
-    Staging::set(model.navigation().screen, Model::Screen{Model::Screen::Kind::home});
+    Staging::set(navigationOf(model).screen, Model::Screen{Model::Screen::Kind::home});
     EXPECT_FALSE(access.currentEnabled());
     rig.spies.take();
     rig.testing.live->setAIEnabled(true);
@@ -298,7 +303,8 @@ TEST(BridgeSignals, TheAIAccessAreaGivesTargetsByKindTheRequestAndThePickersMeet
     EXPECT_FALSE(rig.testing.store->isAIAllowed("m2"));
     EXPECT_TRUE(access.pickerMeetings().isEmpty());
 
-    Staging::set(model.navigation().screen, Model::Screen::detail("m3", Model::DetailTab::summary));
+    Staging::set(navigationOf(model).screen,
+                 Model::Screen::detail("m3", Model::DetailTab::summary));
     EXPECT_EQ(access.currentKind(), static_cast<int>(Kind::Meeting));
     EXPECT_EQ(access.currentID(), "m3");
 }
@@ -307,7 +313,7 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
     BridgeRig rig;
     Model::ContractKit::ChangeCounter<AppModel> announced(*rig.testing.model);
     AppModel& model = *rig.testing;
-    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
+    navigationOf(model).go(Model::Screen{Model::Screen::Kind::ask});
     // Announced: backStack (an edit in place) and screen; the forward list
     // and the overlay were already empty and off.
     EXPECT_EQ(announced.total(), 2u);
@@ -316,7 +322,7 @@ TEST(BridgeSignals, TheBridgeSignalsWhatTheModelAnnouncedAndNothingElse) {
                                          {"layout.inspectorOpenChanged", 1},
                                          {"layout.canScrollTranscriptChanged", 1},
                                          {"aiAccess.enabledChanged", 1}}));
-    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
+    navigationOf(model).go(Model::Screen{Model::Screen::Kind::ask});
     EXPECT_EQ(rig.spies.take(), Signals{});
 }
 
@@ -327,21 +333,21 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     LayoutArea& layout = *rig.bridge.layout();
 
     navigation.go(AppEnums::Screen::Meetings);
-    EXPECT_EQ(model.navigation().screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(navigationOf(model).screen.get(), Model::Screen{Model::Screen::Kind::meetings});
     navigation.openMeeting("m1", AppEnums::DetailTab::Transcript);
-    EXPECT_EQ(model.navigation().screen.get(),
+    EXPECT_EQ(navigationOf(model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
     EXPECT_EQ(navigation.currentMeetingID(), "m1");
     EXPECT_TRUE(layout.canScrollTranscript());
     navigation.back();
-    EXPECT_EQ(model.navigation().screen.get(), Model::Screen{Model::Screen::Kind::meetings});
+    EXPECT_EQ(navigationOf(model).screen.get(), Model::Screen{Model::Screen::Kind::meetings});
     EXPECT_TRUE(navigation.canGoForward());
     navigation.forward();
     EXPECT_EQ(navigation.screen().kind(), AppEnums::Screen::Detail);
     EXPECT_EQ(navigation.screen().tab(), AppEnums::DetailTab::Transcript);
     navigation.openSettingsTab(AppEnums::SettingsTab::Models);
-    EXPECT_EQ(model.navigation().screen.get().kind, Model::Screen::Kind::settings);
-    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::models);
+    EXPECT_EQ(navigationOf(model).screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(navigationOf(model).settingsTab.get(), Model::SettingsTab::models);
     navigation.openSheet(AppEnums::Sheet::Palette);
     EXPECT_EQ(navigation.sheet().kind(), AppEnums::Sheet::Palette);
     navigation.closeSheet();
@@ -350,29 +356,29 @@ TEST(BridgeSignals, InvokablesReachTheModel) {
     // The width class m shows the rail; the toggle takes the window's class.
     EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Rail);
     layout.toggleSidebar();
-    EXPECT_EQ(model.layout().sidebarOverride.get(), Model::SidebarMode::full);
+    EXPECT_EQ(layoutOf(model).sidebarOverride.get(), Model::SidebarMode::full);
     EXPECT_EQ(layout.sidebarMode(), AppEnums::SidebarMode::Full);
     layout.adjustUIScale(0.1);
-    EXPECT_DOUBLE_EQ(model.layout().uiScale.get(), 1.1);
+    EXPECT_DOUBLE_EQ(layoutOf(model).uiScale.get(), 1.1);
     EXPECT_EQ(layout.uiScalePercent(), 110);
     layout.setPanelWidth(AppEnums::Panel::Sidebar, 500, false);
     EXPECT_EQ(layout.panelWidth(AppEnums::Panel::Sidebar), 320);
     EXPECT_EQ(layout.panelWidths().value("sidebar.M").toDouble(), 320);
 
-    model.toasts().showToast("Deleted",
-                             [&model] { Staging::set(model.navigation().homeEmpty, true); });
+    toastsOf(model).showToast("Deleted",
+                              [&model] { Staging::set(navigationOf(model).homeEmpty, true); });
     rig.bridge.toast()->dismissToast(true);
-    EXPECT_FALSE(model.toasts().toast().has_value());
-    EXPECT_TRUE(model.navigation().homeEmpty.get());
+    EXPECT_FALSE(toastsOf(model).toast().has_value());
+    EXPECT_TRUE(navigationOf(model).homeEmpty.get());
 }
 
 TEST(BridgeSignals, AfterTheModelIsReleasedReadsGiveDefaultsAndCallsDoNothing) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
-    model.navigation().go(Model::Screen{Model::Screen::Kind::ask});
-    Staging::set(model.layout().uiScale, 1.2);
-    model.toasts().showToast("Saved");
-    Staging::set(model.navigation().searchQuery, std::string("q"));
+    navigationOf(model).go(Model::Screen{Model::Screen::Kind::ask});
+    Staging::set(layoutOf(model).uiScale, 1.2);
+    toastsOf(model).showToast("Saved");
+    Staging::set(navigationOf(model).searchQuery, std::string("q"));
     rig.spies.take();
 
     const std::weak_ptr<AppModel> weak = rig.testing.release();
@@ -416,7 +422,7 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     BridgeRig rig;
     AppModel& model = *rig.testing;
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
-    Staging::set(model.service().requiresAccount, true);
+    Staging::set(serviceOf(model).requiresAccount, true);
     EXPECT_EQ(rig.spies.take(),
               Signals({{"account.requiresAccountChanged", 1}, {"gate.kindChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::SignIn);
@@ -427,7 +433,7 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     rig.testing.account->setAccountState(Model::AccountState::signingIn());
     EXPECT_EQ(rig.spies.take(),
               Signals({{"account.stateChanged", 1}, {"statusCard.usageChanged", 1}}));
-    Staging::set(model.modelSetup().modelsRequired, true);
+    Staging::set(modelSetupOf(model).modelsRequired, true);
     rig.testing.device->setSpeechFilesPresent(false);
     EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelsRequiredChanged", 1},
                                          {"gate.missingModelsBannerChanged", 1},
@@ -441,8 +447,8 @@ TEST(BridgeSignals, TheGateNotifiesOnlyWhenItsScreenChanges) {
     EXPECT_EQ(rig.bridge.gate()->kind(), AppEnums::AccountGate::None);
 
     // Progress within the setup is the setup's signal alone.
-    Staging::set(model.modelSetup().modelSetup, Model::ModelSetup::downloading({0.5, {}, {}}));
-    Staging::set(model.modelSetup().modelSetup, Model::ModelSetup::downloading({0.5, {}, {}}));
+    Staging::set(modelSetupOf(model).modelSetup, Model::ModelSetup::downloading({0.5, {}, {}}));
+    Staging::set(modelSetupOf(model).modelSetup, Model::ModelSetup::downloading({0.5, {}, {}}));
     EXPECT_EQ(rig.spies.take(), Signals({{"gate.modelSetupChanged", 1}}));
     EXPECT_EQ(rig.bridge.gate()->setupStep(), AppEnums::ModelSetup::Downloading);
     EXPECT_TRUE(rig.bridge.gate()->setupRunning());
@@ -468,7 +474,7 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
     Model::Meeting meeting;
     meeting.id = "m1";
     rig.testing.store->addMeeting(meeting, {});
-    Staging::set(model.service().requiresAccount, true);
+    Staging::set(serviceOf(model).requiresAccount, true);
     rig.spies.take();
     const auto gateChanges = [&rig] {
         const Signals fired = rig.spies.take();
@@ -482,21 +488,22 @@ TEST(BridgeSignals, TheGateWaitsWhileAMeetingJustRecordedIsShown) {
         int changes;
     };
     const std::vector<Step> steps{
-        {"finishing", [&] { Staging::set(model.isFinishing, true); }, AppEnums::AccountGate::None,
-         1},
+        {"finishing",
+         [&] { OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(model, true); },
+         AppEnums::AccountGate::None, 1},
         {"landed on the meeting",
          [&] {
              AppModelTesting::setFinishedMeetingID(model, "m1");
-             model.navigation().go(Model::Screen::detail("m1", Model::DetailTab::summary));
-             Staging::set(model.isFinishing, false);
+             navigationOf(model).go(Model::Screen::detail("m1", Model::DetailTab::summary));
+             OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(model, false);
          },
          AppEnums::AccountGate::None, 0},
-        {"left it", [&] { model.navigation().go(Model::Screen{Model::Screen::Kind::meetings}); },
+        {"left it", [&] { navigationOf(model).go(Model::Screen{Model::Screen::Kind::meetings}); },
          AppEnums::AccountGate::SignIn, 1},
         {"the end-of-meeting sheet",
-         [&] { Staging::set(model.navigation().sheet, Model::SheetKind::endOfMeeting(1)); },
+         [&] { Staging::set(navigationOf(model).sheet, Model::SheetKind::endOfMeeting(1)); },
          AppEnums::AccountGate::None, 1},
-        {"the sheet closed", [&] { Staging::set(model.navigation().sheet, std::nullopt); },
+        {"the sheet closed", [&] { Staging::set(navigationOf(model).sheet, std::nullopt); },
          AppEnums::AccountGate::SignIn, 1},
     };
     for (const Step& step : steps) {

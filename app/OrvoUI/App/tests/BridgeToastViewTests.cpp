@@ -50,18 +50,18 @@ TEST(BridgeToastView, TheRingEmptiesInTheStepTheModelRemovesTheToastWhateverTheW
     AppBridge::install(harness.engine(), bridge);
     ASSERT_NE(harness.loadInline(toastViewScene), nullptr);
 
-    testing->toasts().showToast("Workspace deleted", [] {});
+    toastsOf(*testing).showToast("Workspace deleted", [] {});
     testing.executor.drain();
     EXPECT_EQ(ringSecondsOf(harness), 8);
 
     testing.wallTime += 3600;
-    const double closes = 500 + testing->toasts().undoSeconds.get();
+    const double closes = 500 + toastsOf(*testing).undoSeconds.get();
     testing.executor.advanceTo(closes - 0.05);
-    ASSERT_TRUE(testing->toasts().toast());
+    ASSERT_TRUE(toastsOf(*testing).toast());
     EXPECT_TRUE(harness.findItem(QStringLiteral("toast"))->isVisible());
     EXPECT_EQ(ringSecondsOf(harness), 1);
     testing.executor.advanceTo(closes);
-    EXPECT_FALSE(testing->toasts().toast());
+    EXPECT_FALSE(toastsOf(*testing).toast());
     EXPECT_FALSE(harness.findItem(QStringLiteral("toast"))->isVisible());
     EXPECT_EQ(ringSecondsOf(harness), 0);
 }
@@ -75,13 +75,13 @@ TEST(BridgeToastView, UndoRunsTheModelsUndoOnceAndClosesTheToast) {
     ASSERT_NE(harness.loadInline(toastViewScene), nullptr);
 
     int undone = 0;
-    testing->toasts().showToast("Term added", [&undone] { ++undone; });
+    toastsOf(*testing).showToast("Term added", [&undone] { ++undone; });
     testing.executor.drain();
     harness.grab();
     harness.click(harness.findItem(QStringLiteral("toast.undo")));
     testing.executor.drain();
     EXPECT_EQ(undone, 1);
-    EXPECT_FALSE(testing->toasts().toast());
+    EXPECT_FALSE(toastsOf(*testing).toast());
     EXPECT_FALSE(harness.findItem(QStringLiteral("toast"))->isVisible());
 }
 
@@ -99,7 +99,7 @@ TEST(BridgeToastView, ARecoveredRecordingsToastOpensItsMeetingOnClick) {
     meeting.id = "m1";
     meeting.title = "Standup";
     testing.store->addMeeting(meeting);
-    testing->toasts().announceRecoveredRecordings({"m1"});
+    toastsOf(*testing).announceRecoveredRecordings({"m1"});
     testing.executor.drain();
     harness.grab();
     QQuickItem* button = harness.findItem(QStringLiteral("toast.undo"));
@@ -108,8 +108,8 @@ TEST(BridgeToastView, ARecoveredRecordingsToastOpensItsMeetingOnClick) {
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("Open"));
     harness.click(button);
     testing.executor.drain();
-    EXPECT_EQ(testing->navigation().currentMeetingID(), "m1");
-    EXPECT_FALSE(testing->toasts().toast());
+    EXPECT_EQ(navigationOf(*testing).currentMeetingID(), "m1");
+    EXPECT_FALSE(toastsOf(*testing).toast());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -116,16 +118,17 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
     };
     for (const Case& c : cases) {
         LanguagePickerRig rig;
-        Staging::set(rig.testing->translation().enabledTranslationLanguages, c.enabled);
-        Staging::set(rig.testing->translation().translationDestination, c.target);
+        Staging::set(translationOf(*rig.testing).enabledTranslationLanguages, c.enabled);
+        Staging::set(translationOf(*rig.testing).translationDestination, c.target);
         int saved = 0;
-        rig.testing->hooks.onTranslationPreferencesChange = [&] { ++saved; };
+        hooksOf(*rig.testing).onTranslationPreferencesChange = [&] { ++saved; };
         rig.spies.take();
 
         rig.area.toggleLanguage(c.toggled);
-        EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get(), c.after) << c.what;
-        EXPECT_EQ(rig.testing->translation().translationDestination.get(), c.targetAfter) << c.what;
-        EXPECT_EQ(rig.testing->toasts().toast(), c.toast) << c.what;
+        EXPECT_EQ(translationOf(*rig.testing).enabledTranslationLanguages.get(), c.after) << c.what;
+        EXPECT_EQ(translationOf(*rig.testing).translationDestination.get(), c.targetAfter)
+            << c.what;
+        EXPECT_EQ(toastsOf(*rig.testing).toast(), c.toast) << c.what;
         const bool changed = c.after != c.enabled;
         EXPECT_EQ(rig.spies.take().count("translation.languagesChanged"), changed ? 1u : 0u)
             << c.what;
@@ -135,7 +138,7 @@ TEST(BridgeTranslationLanguages, TheToggleOffersWithdrawsAndRefusesTheLastWithAT
 
 TEST(BridgeTranslationLanguages, TheLastLanguageOnSaysSoBeforehand) {
     LanguagePickerRig rig;
-    Staging::set(rig.testing->translation().enabledTranslationLanguages, Languages{D::english});
+    Staging::set(translationOf(*rig.testing).enabledTranslationLanguages, Languages{D::english});
     EXPECT_EQ(rig.spies.take(), (LanguageSignals{{"translation.languagesChanged", 1}}));
     const Chip english = languageEntry(rig.area, "en");
     EXPECT_TRUE(english.last);

@@ -4,9 +4,12 @@
 #include "AreaSignals.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <QVariant>
 
@@ -52,7 +55,7 @@ TEST(BridgeTranslation, TheEngineStateReadsAsItsCaseLabelAndDownloadFraction) {
     };
     for (const Case& c : cases) {
         TranslationBridgeRig rig;
-        Staging::set(rig.testing->translation().translationEngine, c.state);
+        Staging::set(translationOf(*rig.testing).translationEngine, c.state);
         EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.engineChanged", 1}}));
         EXPECT_EQ(rig.area.engine(), c.engine);
         EXPECT_EQ(rig.area.engineLabel(), QString::fromStdString(c.state.label()));
@@ -63,7 +66,7 @@ TEST(BridgeTranslation, TheEngineStateReadsAsItsCaseLabelAndDownloadFraction) {
 TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
     TranslationBridgeRig rig;
     std::vector<Model::ModelResidency> told;
-    rig.testing->hooks.onResidencyChange = [&](const Model::ModelResidency& r) {
+    hooksOf(*rig.testing).onResidencyChange = [&](const Model::ModelResidency& r) {
         told.push_back(r);
     };
     rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
@@ -77,14 +80,14 @@ TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
     EXPECT_FALSE(rig.area.translatesWhileRecording());
     EXPECT_EQ(rig.area.planLabel(), "After the meeting, to fit 2 GB");
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].physicalMemory, rig.testing->modelResidency.get().physicalMemory);
+    EXPECT_EQ(told[0].physicalMemory, Model::modelResidencyOf(*rig.testing).physicalMemory);
     rig.area.setProperty("memoryBudget", QVariant::fromValue(AppEnums::ModelMemoryBudget::Gb2));
     EXPECT_EQ(rig.spies.take(), TranslationSignals{});
 
     rig.area.setProperty("destination", "en");
     EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.destinationChanged", 1},
                                                     {"translation.paragraphsChanged", 1}}));
-    EXPECT_EQ(rig.testing->translations().target(), "en");
+    EXPECT_EQ(translationsOf(*rig.testing).target(), "en");
     rig.area.setProperty("destination", "xx");
     rig.area.setProperty("destination", "en");
     EXPECT_EQ(rig.spies.take(), TranslationSignals{});
@@ -98,9 +101,9 @@ TEST(BridgeTranslation, WritesGoThroughTheModelAndAnEqualWriteSignalsNothing) {
 TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) {
     TranslationBridgeRig rig;
     AppModel& model = *rig.testing;
-    model.translation().setParagraphTranslation("Xin chào", "p.l1");
-    model.translation().setSelectionTranslation("thế giới", "world", "p.l2");
-    model.translation().translationDidFail("p.l3", true);
+    translationOf(model).setParagraphTranslation("Xin chào", "p.l1");
+    translationOf(model).setSelectionTranslation("thế giới", "world", "p.l2");
+    translationOf(model).translationDidFail("p.l3", true);
     EXPECT_EQ(rig.spies.take(), TranslationSignals({{"translation.translatedParagraphsChanged", 1},
                                                     {"translation.translatedSelectionsChanged", 1},
                                                     {"translation.failedParagraphsChanged", 1},
@@ -119,13 +122,13 @@ TEST(BridgeTranslation, TheParagraphMapsReadByKeyAndTheInvokablesReachTheModel) 
     EXPECT_EQ(rig.area.translatedSelections(), QVariantMap{});
 
     int downloads = 0;
-    model.hooks.onDownloadTranslator = [&] { ++downloads; };
-    Staging::set(model.translation().translationEngine, TranslationEngineState::needsDownload());
+    hooksOf(model).onDownloadTranslator = [&] { ++downloads; };
+    Staging::set(translationOf(model).translationEngine, TranslationEngineState::needsDownload());
     EXPECT_FALSE(rig.area.translatorAvailable());
     rig.area.downloadTranslationModel();
     EXPECT_EQ(downloads, 1);
     rig.area.clearAllTranslations();
-    EXPECT_EQ(model.toasts().toast(), "Stored translations deleted");
+    EXPECT_EQ(toastsOf(model).toast(), "Stored translations deleted");
     EXPECT_EQ(rig.area.failedParagraphs(), QStringList{});
 }
 

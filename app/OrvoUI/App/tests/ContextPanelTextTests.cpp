@@ -270,7 +270,7 @@ TEST(BridgeContext, ProposalFilesAndOffersAreKeyedAndAIAndRecordingNotify) {
     proposal.files = {
         {.path = "a.txt", .name = "a.txt", .bytes = 10, .text = "0123456789", .chosen = true},
         {.path = "sub/b.txt", .name = "b.txt", .bytes = 4, .text = "abcd", .chosen = true}};
-    Staging::set(testing->context().contextProposal, proposal);
+    Staging::set(contextOf(*testing).contextProposal, proposal);
     EXPECT_EQ(context.proposalFiles()->rowCount(), 2);
     EXPECT_EQ(context.proposalAddLabel(), QStringLiteral("Add 2 files"));
     EXPECT_EQ(context.proposalEstimate(), QStringLiteral("About 4 tokens before squeezing"));
@@ -287,7 +287,7 @@ TEST(BridgeContext, ProposalFilesAndOffersAreKeyedAndAIAndRecordingNotify) {
     first.picture = {.name = "chart.png", .jpeg = std::vector<std::uint8_t>(2000)};
     Model::PictureOffer second{.id = "o2", .itemID = "i", .fileName = "deck.pdf"};
     second.picture = {.name = "photo.jpg", .jpeg = std::vector<std::uint8_t>(10)};
-    Staging::set(testing->context().contextPictureOffers, {first, second});
+    Staging::set(contextOf(*testing).contextPictureOffers, {first, second});
     EXPECT_EQ(context.pictureOfferIDs(), QStringList({"o1", "o2"}));
     EXPECT_EQ(context.pictureOffers()->data(context.pictureOffers()->index(0),
                                             context.pictureOffers()->role("size")),

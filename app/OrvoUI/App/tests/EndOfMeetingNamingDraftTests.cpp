@@ -76,7 +76,7 @@ TEST(EndOfMeetingNamingDraft, RowsFollowTheSessionAsKeyedChanges) {
               QStringLiteral("Ann (Speaker 1)"));
 
     rig.draft.commitSpeakers();
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "Merged Speaker 2 into Ann");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Merged Speaker 2 into Ann");
     ASSERT_EQ(rows->rowCount(), 2) << "the merged row is gone";
     EXPECT_EQ(rig.role(1, "fieldText").toString(), QStringLiteral("Ann"));
     EXPECT_EQ(rig.draft.mergeSummary(), QString());

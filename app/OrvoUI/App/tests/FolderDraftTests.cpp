@@ -61,17 +61,17 @@ TEST(LibraryFolders, ListTheWorkspacesInOrderAndSayWhichChangesTouchThem) {
     };
     const Signals folders = {{"library.contentChanged", 1}, {"library.foldersChanged", 1}};
     const std::vector<Step> steps = {
-        {"rename", [](Model::AppModel& m) { m.workspaces().renameFolder("f2", "Planning"); },
+        {"rename", [](Model::AppModel& m) { workspacesOf(m).renameFolder("f2", "Planning"); },
          folders},
-        {"reorder", [](Model::AppModel& m) { m.workspaces().moveFolder("f2", -1); }, folders},
+        {"reorder", [](Model::AppModel& m) { workspacesOf(m).moveFolder("f2", -1); }, folders},
         {"move a meeting",
-         [](Model::AppModel& m) { m.workspaces().moveMeeting("m1", std::string("f2")); },
+         [](Model::AppModel& m) { workspacesOf(m).moveMeeting("m1", std::string("f2")); },
          {{"library.contentChanged", 1}}},
         {"hide a meeting",
-         [](Model::AppModel& m) { Staging::set(m.library().pendingMeetingDeletions, {"m1"}); },
+         [](Model::AppModel& m) { Staging::set(libraryOf(m).pendingMeetingDeletions, {"m1"}); },
          {{"library.contentChanged", 1}, {"library.pendingMeetingDeletionsChanged", 1}}},
         {"an equal name",
-         [](Model::AppModel& m) { m.workspaces().renameFolder("f2", "Planning"); },
+         [](Model::AppModel& m) { workspacesOf(m).renameFolder("f2", "Planning"); },
          {}},
     };
     for (const Step& step : steps) {
@@ -101,7 +101,7 @@ TEST(FolderDrafts, ReadTheLibraryUntilItIsGoneAndThenSaveNothing) {
     QSignalSpy lookupChanged(&lookup, &FolderLookup::changed);
     QSignalSpy detailChanged(&draft, &FolderNameDraft::detailChanged);
     EXPECT_EQ(lookup.meetingCount(), 1);
-    rig.testing->workspaces().moveMeeting("m1", std::nullopt);
+    workspacesOf(*rig.testing).moveMeeting("m1", std::nullopt);
     EXPECT_EQ(lookupChanged.count(), 1);
     EXPECT_EQ(lookup.meetingCount(), 0);
     EXPECT_EQ(lookup.resolvedID(), "f1");

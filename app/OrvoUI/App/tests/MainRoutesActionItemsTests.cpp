@@ -46,26 +46,26 @@ TEST(MainRoutesActionItems, TabsScreenAndAlertsAreRouted) {
     Testing::QmlHarness& harness = window.harness;
     const auto settle = [&] { window.settle(); };
 
-    testing->navigation().go(Screen::detail("m1", Model::DetailTab::actions));
+    navigationOf(*testing).go(Screen::detail("m1", Model::DetailTab::actions));
     settle();
     EXPECT_NE(harness.findItem("actions.done.a1"), nullptr);
 
-    testing->navigation().go(Screen::detail("m1", Model::DetailTab::info));
+    navigationOf(*testing).go(Screen::detail("m1", Model::DetailTab::info));
     settle();
     QQuickItem* deleteAudio = harness.findItem("detail.info.deleteAudio");
     ASSERT_NE(deleteAudio, nullptr);
     harness.click(deleteAudio);
     settle();
-    EXPECT_EQ(testing->navigation().sheet.get(), SheetKind::deleteAudio("m1"));
+    EXPECT_EQ(navigationOf(*testing).sheet.get(), SheetKind::deleteAudio("m1"));
     EXPECT_NE(harness.findItem("deleteAudio.confirm"), nullptr);
     harness.key(Qt::Key_Escape);
     settle();
-    EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*testing).sheet.get(), std::nullopt);
     EXPECT_TRUE(store.hasAudio("m1"));
 
     // The alert keeps its meeting after the screen has moved on.
-    Staging::set(testing->navigation().sheet, SheetKind::deleteMeeting("m1"));
-    testing->navigation().go(Screen{Screen::Kind::actions});
+    Staging::set(navigationOf(*testing).sheet, SheetKind::deleteMeeting("m1"));
+    navigationOf(*testing).go(Screen{Screen::Kind::actions});
     settle();
     EXPECT_NE(harness.findItem("actionItems.list"), nullptr);
     EXPECT_NE(harness.findItem("actionItems.row.a1"), nullptr);

@@ -37,14 +37,14 @@ TEST(MainRoutesEndOfMeeting, TheSheetFollowsItsCaseAndStaysOpen) {
     Testing::QmlHarness& harness = window.harness;
     const auto settle = [&] { window.settle(); };
 
-    Staging::set(testing->navigation().sheet, SheetKind::endOfMeeting(1));
+    Staging::set(navigationOf(*testing).sheet, SheetKind::endOfMeeting(1));
     settle();
     QQuickItem* sheet = harness.findItem("endOfMeeting.sheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_NE(harness.findItem("endOfMeeting.skipNaming"), nullptr);
 
-    Staging::set(testing->navigation().sheet, SheetKind::endOfMeeting(2));
+    Staging::set(navigationOf(*testing).sheet, SheetKind::endOfMeeting(2));
     settle();
     // The same card, now at the template step.
     EXPECT_EQ(harness.findItem("endOfMeeting.sheet"), sheet);
@@ -53,14 +53,14 @@ TEST(MainRoutesEndOfMeeting, TheSheetFollowsItsCaseAndStaysOpen) {
     harness.click(harness.findItem("root.sheetScrim"), QPointF(4, 700));
     harness.key(Qt::Key_Escape);
     settle();
-    EXPECT_EQ(testing->navigation().sheet.get(), SheetKind::endOfMeeting(2));
+    EXPECT_EQ(navigationOf(*testing).sheet.get(), SheetKind::endOfMeeting(2));
 
     harness.click(harness.findItem("endOfMeeting.back"));
     settle();
-    EXPECT_EQ(testing->navigation().sheet.get(), SheetKind::endOfMeeting(1));
+    EXPECT_EQ(navigationOf(*testing).sheet.get(), SheetKind::endOfMeeting(1));
     harness.click(harness.findItem("endOfMeeting.resume"));
     settle();
-    EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*testing).sheet.get(), std::nullopt);
     EXPECT_EQ(harness.findItem("endOfMeeting.sheet"), nullptr);
     EXPECT_EQ(testing.live->state(), Model::LiveState::recording);
 }

@@ -6,6 +6,8 @@
 // leave them as a fresh read would. A model tester watches every list.
 
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
@@ -201,11 +203,11 @@ TEST(MeetingsList, EachLibraryChangeTouchesOnlyWhatItMoves) {
          {"insert 5"},
          {{"f1", 2}, {"f2", 2}}},
         {"a swipe deletion removes the row and recounts the header",
-         [](MeetingsListRig& rig) { rig.testing.model->library().swipeDeleteMeeting("m3"); },
+         [](MeetingsListRig& rig) { libraryOf(*rig.testing.model).swipeDeleteMeeting("m3"); },
          {"remove 2"},
          {{"f1", 1}, {"f2", 1}}},
         {"the last meeting of a group takes its header along",
-         [](MeetingsListRig& rig) { rig.testing.model->library().swipeDeleteMeeting("m2"); },
+         [](MeetingsListRig& rig) { libraryOf(*rig.testing.model).swipeDeleteMeeting("m2"); },
          {"remove 3-4"},
          {{"f1", 2}}},
         {"a collapse removes only that group's rows",
@@ -255,7 +257,7 @@ TEST(MeetingsList, ChangesOfOneTurnApplyOnce) {
 TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     MeetingsListRig rig;
     MeetingsListEvents events(*rig.list.items());
-    Staging::set(rig.testing.model->navigation().meetingsLayout, Model::MeetingsLayout::cards);
+    Staging::set(navigationOf(*rig.testing.model).meetingsLayout, Model::MeetingsLayout::cards);
     rig.testing.executor.runQueued();
     // 1200 at M: three cards a row.
     EXPECT_EQ(rig.list.cardColumns(), 3);
@@ -272,8 +274,8 @@ TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
     EXPECT_EQ(rig.testing.executor.runQueued(), 0u);
     EXPECT_EQ(events.take(), Events{});
 
-    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
-    Staging::set(rig.testing.model->navigation().meetingsLayout, Model::MeetingsLayout::list);
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::folder("f1"));
+    Staging::set(navigationOf(*rig.testing.model).meetingsLayout, Model::MeetingsLayout::list);
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.keys(), (Keys{"columns", "meeting:m1", "meeting:m3"}));
     EXPECT_FALSE(rig.list.grouped());
@@ -282,7 +284,7 @@ TEST(MeetingsList, LayoutsFiltersAndWidthsRebuildWithoutAReset) {
 
 TEST(MeetingsList, EmptyFiltersShowTheirNoteAndNoItems) {
     MeetingsListRig rig;
-    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::unfiled());
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::unfiled());
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.list.items()->rowCount(), 0);
     EXPECT_EQ(rig.list.shownCount(), 0);
@@ -316,7 +318,7 @@ TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
     // The kit's clock reads 22:13:20 UTC: the meeting of an hour ago leaves
     // Today at midnight, 6,400 s on, without any change of the library.
     rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
-    Staging::set(rig.testing.model->library().meetingsFolder,
+    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
                  Model::SmartFolder(Model::SmartFolder::Kind::today()));
     rig.testing.executor.runQueued();
     EXPECT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
@@ -344,10 +346,10 @@ struct PatchRig : MeetingsListRig {
         emit testing.store->changed(Model::MeetingStore::Topic::meetings);
         testing.store->setStarred("m2", true);
         testing.store->setStarred("m5", true);
-        Staging::set(testing.model->navigation().meetingsLayout, layout);
-        testing.model->workspaces().selectLibraryFolder(scope);
+        Staging::set(navigationOf(*testing.model).meetingsLayout, layout);
+        workspacesOf(*testing.model).selectLibraryFolder(scope);
         if (starred) {
-            Staging::set(testing.model->library().meetingsFolder,
+            Staging::set(libraryOf(*testing.model).meetingsFolder,
                          Model::SmartFolder(Model::SmartFolder::Kind::starred()));
         }
         list.setWidth(900);
@@ -396,7 +398,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
         {"star outside the scope",
          [](PatchRig& rig) { rig.testing.store->setStarred("m4", true); }},
         {"rename",
-         [](PatchRig& rig) { rig.testing.model->library().renameMeeting("m1", "Kick-off"); }},
+         [](PatchRig& rig) { libraryOf(*rig.testing.model).renameMeeting("m1", "Kick-off"); }},
         {"move", [](PatchRig& rig) { rig.testing.store->moveMeeting("m1", "f2"); }},
         {"move to unfiled",
          [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", std::nullopt); }},
@@ -407,7 +409,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          }},
         {"deletion", [](PatchRig& rig) { rig.testing.store->deleteMeeting("m3"); }},
         {"swipe deletion",
-         [](PatchRig& rig) { rig.testing.model->library().swipeDeleteMeeting("m5"); }},
+         [](PatchRig& rig) { libraryOf(*rig.testing.model).swipeDeleteMeeting("m5"); }},
         {"deleted workspace", [](PatchRig& rig) { rig.testing.store->deleteFolder("f2"); }},
         {"an edit the store does not name",
          [](PatchRig& rig) {
@@ -420,9 +422,9 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          }},
         {"swipe deletion undone",
          [](PatchRig& rig) {
-             rig.testing.model->library().swipeDeleteMeeting("m3");
+             libraryOf(*rig.testing.model).swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
-             rig.testing.model->toasts().dismissToast(true);
+             toastsOf(*rig.testing.model).dismissToast(true);
          }},
         {"a move that empties its group",
          [](PatchRig& rig) { rig.testing.store->moveMeeting("m2", "f1"); }},
@@ -517,15 +519,15 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          [](PatchRig& rig) {
              rig.testing.store->recordMeeting(listMeeting("m0", 600, "f2"));
              rig.testing.executor.runQueued();
-             rig.testing.model->library().swipeDeleteMeeting("m0");
+             libraryOf(*rig.testing.model).swipeDeleteMeeting("m0");
          }},
         {"a swipe deletion after the one before it, then undone",
          [](PatchRig& rig) {
-             rig.testing.model->library().swipeDeleteMeeting("m1");
+             libraryOf(*rig.testing.model).swipeDeleteMeeting("m1");
              rig.testing.executor.runQueued();
-             rig.testing.model->library().swipeDeleteMeeting("m3");
+             libraryOf(*rig.testing.model).swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
-             rig.testing.model->toasts().dismissToast(true);
+             toastsOf(*rig.testing.model).dismissToast(true);
          }},
         {"a move into a workspace with no group yet, first in order",
          [](PatchRig& rig) {
@@ -593,7 +595,7 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
          [](PatchRig& rig) {
              rig.list.toggle("f1");
              rig.testing.executor.runQueued();
-             rig.testing.model->library().swipeDeleteMeeting("m3");
+             libraryOf(*rig.testing.model).swipeDeleteMeeting("m3");
              rig.testing.executor.runQueued();
              rig.list.toggle("f1");
          }},
@@ -620,12 +622,12 @@ TEST(MeetingsListPatch, NamedChangesGiveTheListsAFreshReadGives) {
                                                         << ", layout " << static_cast<int>(layout);
                 EXPECT_EQ(shownRows(rig.list), rebuiltRows(rig)) << where;
                 EXPECT_EQ(rig.bridge.library()->meetings()->rows(),
-                          rig.testing.model->library().folderMeetings())
+                          libraryOf(*rig.testing.model).folderMeetings())
                     << where;
-                const auto& environment = rig.testing.model->environment();
+                const auto& environment = environmentOf(*rig.testing.model);
                 EXPECT_EQ(
-                    rig.testing.model->workspaces().smartFolders(),
-                    Model::SmartFolder::compute(rig.testing.model->library().libraryMeetings(),
+                    workspacesOf(*rig.testing.model).smartFolders(),
+                    Model::SmartFolder::compute(libraryOf(*rig.testing.model).libraryMeetings(),
                                                 environment.wallClock(), environment.calendar, 2))
                     << where;
             }

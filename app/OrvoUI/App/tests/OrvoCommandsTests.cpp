@@ -98,7 +98,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {C::skipForward, "Skip Forward 10 s"},
     };
     const auto setScreen = [](ModelScreen screen) {
-        return [screen](Rig& rig) { Staging::set(rig.testing->navigation().screen, screen); };
+        return [screen](Rig& rig) { Staging::set(navigationOf(*rig.testing).screen, screen); };
     };
     const std::vector<Case> cases = {
         {"live idle", [](Rig&) {}, {}},
@@ -118,42 +118,42 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
         {"recording while finishing",
          [](Rig& rig) {
              rig.testing.live->start();
-             Staging::set(rig.testing->isFinishing, true);
+             OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*rig.testing, true);
          },
          {{C::toggleRecording, "Stop Recording"},
           {C::pauseResume, "Pause"},
           {C::bookmark, "Bookmark"}}},
         {"overlay shown",
          [](Rig& rig) {
-             Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::compact);
+             Staging::set(navigationOf(*rig.testing).overlay, Model::OverlayMode::compact);
          },
          {{C::toggleOverlay, "Hide Overlay"}}},
         {"palette open",
          [](Rig& rig) {
-             Staging::set(rig.testing->navigation().sheet,
+             Staging::set(navigationOf(*rig.testing).sheet,
                           ModelSheet::of(ModelSheet::Kind::palette));
          },
          {}},
         {"export open",
          [](Rig& rig) {
-             Staging::set(rig.testing->navigation().sheet,
+             Staging::set(navigationOf(*rig.testing).sheet,
                           ModelSheet::of(ModelSheet::Kind::export_));
          },
          {}},
         {"scale 0.8",
-         [](Rig& rig) { Staging::set(rig.testing->layout().uiScale, 0.8); },
+         [](Rig& rig) { Staging::set(layoutOf(*rig.testing).uiScale, 0.8); },
          {{C::decreaseUIScale, "Decrease UI Scale (disabled)"}}},
-        {"scale 1.2", [](Rig& rig) { Staging::set(rig.testing->layout().uiScale, 1.2); }, {}},
+        {"scale 1.2", [](Rig& rig) { Staging::set(layoutOf(*rig.testing).uiScale, 1.2); }, {}},
         {"scale 1.3",
-         [](Rig& rig) { Staging::set(rig.testing->layout().uiScale, 1.3); },
+         [](Rig& rig) { Staging::set(layoutOf(*rig.testing).uiScale, 1.3); },
          {{C::increaseUIScale, "Increase UI Scale (disabled)"}}},
         {"after one navigation",
-         [](Rig& rig) { rig.testing->navigation().go({ModelScreen::Kind::meetings}); },
+         [](Rig& rig) { navigationOf(*rig.testing).go({ModelScreen::Kind::meetings}); },
          {{C::back, "Back"}}},
         {"after back",
          [](Rig& rig) {
-             rig.testing->navigation().go({ModelScreen::Kind::meetings});
-             rig.testing->navigation().back();
+             navigationOf(*rig.testing).go({ModelScreen::Kind::meetings});
+             navigationOf(*rig.testing).back();
          },
          {{C::forward, "Forward"}}},
         {"live screen",
@@ -161,23 +161,23 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
          {{C::scrollToTop, "Scroll to Top"}, {C::scrollToBottom, "Scroll to Bottom"}}},
         {"summary tab with the transcript beside",
          [](Rig& rig) {
-             Staging::set(rig.testing->navigation().screen,
+             Staging::set(navigationOf(*rig.testing).screen,
                           ModelScreen::detail("m1", DetailTab::summary));
-             rig.testing->layout().setInspectorOpen(true);
+             layoutOf(*rig.testing).setInspectorOpen(true);
          },
          playing},
         {"summary tab alone",
          [](Rig& rig) {
-             Staging::set(rig.testing->navigation().screen,
+             Staging::set(navigationOf(*rig.testing).screen,
                           ModelScreen::detail("m1", DetailTab::summary));
-             rig.testing->layout().setInspectorOpen(false);
+             layoutOf(*rig.testing).setInspectorOpen(false);
          },
          {}},
         {"transcript tab",
          [](Rig& rig) {
-             Staging::set(rig.testing->navigation().screen,
+             Staging::set(navigationOf(*rig.testing).screen,
                           ModelScreen::detail("m1", DetailTab::transcript));
-             rig.testing->layout().setInspectorOpen(false);
+             layoutOf(*rig.testing).setInspectorOpen(false);
          },
          {{C::scrollToTop, "Scroll to Top"},
           {C::scrollToBottom, "Scroll to Bottom"},
@@ -187,7 +187,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
           {C::skipForward, "Skip Forward 10 s"}}},
         {"account gate",
          [](Rig& rig) {
-             Staging::set(rig.testing->service().requiresAccount, true);
+             Staging::set(serviceOf(*rig.testing).requiresAccount, true);
              rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
          },
          {{C::settings, "Settings\u2026 (disabled)"},
@@ -195,7 +195,7 @@ TEST(OrvoCommands, TitlesAndEnabledStatesFollowTheModel) {
           {C::about, "About Orvo (disabled)"}}},
         {"account required and signed in",
          [](Rig& rig) {
-             Staging::set(rig.testing->service().requiresAccount, true);
+             Staging::set(serviceOf(*rig.testing).requiresAccount, true);
              rig.testing.account->setAccountState({Model::AccountState::Kind::signedIn});
          },
          {}},
@@ -250,64 +250,64 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
 
     // Meetings shows the whole library, whatever was chosen before.
     rig.testing.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
-    Staging::set(model.library().meetingsFolder,
+    Staging::set(libraryOf(model).meetingsFolder,
                  Model::SmartFolder(Model::SmartFolder::Kind::starred()));
-    model.workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
+    workspacesOf(model).selectLibraryFolder(Model::FolderScope::folder("f1"));
     EXPECT_TRUE(rig.commands.trigger(C::meetings));
-    EXPECT_FALSE(model.library().meetingsFolder.get().has_value());
-    EXPECT_FALSE(model.library().libraryFolder.get().has_value());
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+    EXPECT_FALSE(libraryOf(model).meetingsFolder.get().has_value());
+    EXPECT_FALSE(libraryOf(model).libraryFolder.get().has_value());
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen{ModelScreen::Kind::meetings});
 
     // People opens the user's own page.
     EXPECT_TRUE(rig.commands.trigger(C::people));
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen::people("me"));
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen::people("me"));
 
     // Home on home changes nothing, not even the history.
-    model.navigation().go({ModelScreen::Kind::home});
-    const auto history = model.navigation().backStack();
+    navigationOf(model).go({ModelScreen::Kind::home});
+    const auto history = navigationOf(model).backStack();
     EXPECT_TRUE(rig.commands.trigger(C::home));
-    EXPECT_EQ(model.navigation().backStack(), history);
-    EXPECT_TRUE(model.navigation().forwardStack().empty());
+    EXPECT_EQ(navigationOf(model).backStack(), history);
+    EXPECT_TRUE(navigationOf(model).forwardStack().empty());
 
     // From 1.2 one step gives exactly 1.3, and then the step is disabled.
-    Staging::set(model.layout().uiScale, 1.2);
+    Staging::set(layoutOf(model).uiScale, 1.2);
     EXPECT_TRUE(rig.commands.trigger(C::increaseUIScale));
-    EXPECT_EQ(model.layout().uiScale.get(), 1.3);
+    EXPECT_EQ(layoutOf(model).uiScale.get(), 1.3);
     EXPECT_FALSE(rig.commands.trigger(C::increaseUIScale));
-    EXPECT_EQ(model.layout().uiScale.get(), 1.3);
+    EXPECT_EQ(layoutOf(model).uiScale.get(), 1.3);
     EXPECT_TRUE(rig.commands.trigger(C::decreaseUIScale));
-    EXPECT_EQ(model.layout().uiScale.get(), 1.2);
+    EXPECT_EQ(layoutOf(model).uiScale.get(), 1.2);
 
     // The palette opens over no sheet, replaces another and closes itself.
     const auto palette = ModelSheet::of(ModelSheet::Kind::palette);
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
-    EXPECT_EQ(model.navigation().sheet.get(), palette);
+    EXPECT_EQ(navigationOf(model).sheet.get(), palette);
     EXPECT_TRUE(rig.commands.trigger(C::exportMeeting));
-    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::exportMeeting(std::nullopt));
+    EXPECT_EQ(navigationOf(model).sheet.get(), ModelSheet::exportMeeting(std::nullopt));
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
-    EXPECT_EQ(model.navigation().sheet.get(), palette);
+    EXPECT_EQ(navigationOf(model).sheet.get(), palette);
     EXPECT_TRUE(rig.commands.trigger(C::commandPalette));
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
 
     // Settings closes the sheet first.
-    Staging::set(model.navigation().sheet, ModelSheet::of(ModelSheet::Kind::export_));
+    Staging::set(navigationOf(model).sheet, ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_TRUE(rig.commands.trigger(C::settings));
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen{ModelScreen::Kind::settings});
 
     // The overlay between hidden and its standard form.
     EXPECT_TRUE(rig.commands.trigger(C::toggleOverlay));
-    EXPECT_EQ(model.navigation().overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(navigationOf(model).overlay.get(), Model::OverlayMode::standard);
     EXPECT_TRUE(rig.commands.trigger(C::toggleOverlay));
-    EXPECT_FALSE(model.navigation().overlay.get().has_value());
+    EXPECT_FALSE(navigationOf(model).overlay.get().has_value());
 
     // Back and forward walk the history.
-    const ModelScreen before = model.navigation().screen.get();
-    model.navigation().go({ModelScreen::Kind::search});
+    const ModelScreen before = navigationOf(model).screen.get();
+    navigationOf(model).go({ModelScreen::Kind::search});
     EXPECT_TRUE(rig.commands.trigger(C::back));
-    EXPECT_EQ(model.navigation().screen.get(), before);
+    EXPECT_EQ(navigationOf(model).screen.get(), before);
     EXPECT_TRUE(rig.commands.trigger(C::forward));
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::search});
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen{ModelScreen::Kind::search});
     EXPECT_FALSE(rig.commands.trigger(C::forward));
 }
 
@@ -344,24 +344,24 @@ TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger)
     live.setSpeechModels(Model::SpeechModelState::ready());
     EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
     EXPECT_EQ(live.state(), LiveState::recording);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::live});
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::live});
     ASSERT_EQ(starts(rig.testing), 1);
     EXPECT_NE(rig.testing.analytics->texts().back().find("trigger=shortcut"), std::string::npos);
 
     // While a finish runs, a stop does nothing.
-    Staging::set(rig.testing->isFinishing, true);
+    OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*rig.testing, true);
     EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
     EXPECT_EQ(live.state(), LiveState::recording);
-    Staging::set(rig.testing->isFinishing, false);
+    OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*rig.testing, false);
 
     // Paused, the item reads "Start Recording" and takes the start path: the
     // live screen again, no second start.
     live.pause();
-    rig.testing->navigation().go({ModelScreen::Kind::home});
+    navigationOf(*rig.testing).go({ModelScreen::Kind::home});
     EXPECT_EQ(rig.shown(C::toggleRecording), "Start Recording");
     EXPECT_TRUE(rig.commands.trigger(C::toggleRecording));
     EXPECT_EQ(live.state(), LiveState::paused);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::live});
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::live});
     EXPECT_EQ(starts(rig.testing), 1);
 
     // Recording: the item stops and finishes.
@@ -375,18 +375,18 @@ TEST(OrvoCommands, TheRecordingItemTogglesThroughTheModelWithTheShortcutTrigger)
 TEST(OrvoCommands, ScrollRequestsOnlyWhereATranscriptScrolls) {
     Rig rig;
     AppModel& model = *rig.testing;
-    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::summary));
+    Staging::set(navigationOf(model).screen, ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::scrollToTop));
-    EXPECT_FALSE(model.layout().scrollRequest.get().has_value());
+    EXPECT_FALSE(layoutOf(model).scrollRequest.get().has_value());
 
-    Staging::set(model.navigation().screen, {ModelScreen::Kind::live});
+    Staging::set(navigationOf(model).screen, {ModelScreen::Kind::live});
     EXPECT_TRUE(rig.commands.trigger(C::scrollToTop));
-    ASSERT_TRUE(model.layout().scrollRequest.get().has_value());
-    EXPECT_EQ(model.layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
-    const auto first = model.layout().scrollRequest.get()->token;
+    ASSERT_TRUE(layoutOf(model).scrollRequest.get().has_value());
+    EXPECT_EQ(layoutOf(model).scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
+    const auto first = layoutOf(model).scrollRequest.get()->token;
     EXPECT_TRUE(rig.commands.trigger(C::scrollToBottom));
-    EXPECT_EQ(model.layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
-    EXPECT_NE(model.layout().scrollRequest.get()->token, first);
+    EXPECT_EQ(layoutOf(model).scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
+    EXPECT_NE(layoutOf(model).scrollRequest.get()->token, first);
 }
 
 TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
@@ -397,10 +397,10 @@ TEST(OrvoCommands, QuitGoesThroughTheShellsHookAndSettingsWaitForTheGate) {
     EXPECT_TRUE(rig.commands.trigger(QStringLiteral("quit")));
     EXPECT_EQ(quits, 1);
 
-    Staging::set(rig.testing->service().requiresAccount, true);
+    Staging::set(serviceOf(*rig.testing).requiresAccount, true);
     rig.testing.account->setAccountState({Model::AccountState::Kind::signedOut});
     EXPECT_FALSE(rig.commands.trigger(C::settings));
-    EXPECT_NE(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_NE(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::settings});
     EXPECT_FALSE(rig.commands.trigger(QStringLiteral("no such command")));
 }
 
@@ -494,8 +494,8 @@ TEST(OrvoCommands, TheEditorsFormatKeysAreInTheTableButBoundByNoMenu) {
 TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
     Rig rig;
     QSignalSpy changes(&rig.commands, &OrvoCommands::changed);
-    Staging::set(rig.testing->navigation().searchQuery, "standup");
-    Staging::set(rig.testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::export_));
+    Staging::set(navigationOf(*rig.testing).searchQuery, "standup");
+    Staging::set(navigationOf(*rig.testing).sheet, ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_EQ(changes.count(), 0);
     rig.testing.live->start();
     EXPECT_EQ(changes.count(), 1);
@@ -505,7 +505,7 @@ TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
                   .value(QStringLiteral("title"))
                   .toString(),
               QStringLiteral("Stop Recording"));
-    Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::standard);
+    Staging::set(navigationOf(*rig.testing).overlay, Model::OverlayMode::standard);
     EXPECT_EQ(changes.count(), 2);
 }
 
@@ -526,7 +526,7 @@ TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
         [](Rig& rig) {
             rig.testing.live->start();
             rig.testing.live->pause();
-            Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::standard);
+            Staging::set(navigationOf(*rig.testing).overlay, Model::OverlayMode::standard);
         },
     };
     for (const auto& setUp : states) {
@@ -562,21 +562,21 @@ TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
 TEST(OrvoCommands, HelpOpensSettingsOnItsTabsAndFindAsksTheTranscriptOnScreen) {
     Rig rig;
     AppModel& model = *rig.testing;
-    Staging::set(model.navigation().sheet, ModelSheet::of(ModelSheet::Kind::export_));
+    Staging::set(navigationOf(model).sheet, ModelSheet::of(ModelSheet::Kind::export_));
     EXPECT_TRUE(rig.commands.trigger(C::keyboardShortcuts));
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
-    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::shortcuts);
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_EQ(navigationOf(model).settingsTab.get(), Model::SettingsTab::shortcuts);
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
     EXPECT_TRUE(rig.commands.trigger(C::about));
-    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::about);
+    EXPECT_EQ(navigationOf(model).settingsTab.get(), Model::SettingsTab::about);
 
-    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::summary));
+    Staging::set(navigationOf(model).screen, ModelScreen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(rig.commands.trigger(C::find));
-    EXPECT_EQ(model.layout().findRequest.get(), 0);
-    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::transcript));
+    EXPECT_EQ(layoutOf(model).findRequest.get(), 0);
+    Staging::set(navigationOf(model).screen, ModelScreen::detail("m1", DetailTab::transcript));
     EXPECT_TRUE(rig.commands.trigger(C::find));
     EXPECT_TRUE(rig.commands.trigger(C::find));
-    EXPECT_EQ(model.layout().findRequest.get(), 2);
+    EXPECT_EQ(layoutOf(model).findRequest.get(), 2);
 }
 
 TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
@@ -597,8 +597,8 @@ TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
         lines.push_back(line);
     }
     rig.testing.store->addMeeting(meeting, lines);
-    Staging::set(model.navigation().screen, ModelScreen::detail("m1", DetailTab::transcript));
-    const auto position = [&model] { return model.playback().playPosition.get(); };
+    Staging::set(navigationOf(model).screen, ModelScreen::detail("m1", DetailTab::transcript));
+    const auto position = [&model] { return playbackOf(model).playPosition.get(); };
 
     // With a modifier the key is another command's, or none.
     EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Right, Qt::ShiftModifier, false));
@@ -613,7 +613,7 @@ TEST(OrvoCommands, ThePlayerKeysRunUnmodifiedOnTheMeetingOnScreen) {
     EXPECT_NEAR(position(), ten, 1e-9);
 
     // Away from a meeting nothing runs.
-    model.navigation().go({ModelScreen::Kind::home});
+    navigationOf(model).go({ModelScreen::Kind::home});
     EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Left, 0, false));
     EXPECT_FALSE(rig.commands.triggerUnclaimedKey(Qt::Key_Space, 0, false));
 }

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -152,7 +153,7 @@ TEST(OrvoMenuBar, ShowsTheTablesMenusAndFollowsItsTitlesAndStates) {
     // An item runs its command.
     QMetaObject::invokeMethod(rig.item("toggleOverlay"), "triggered");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), Model::OverlayMode::standard);
     EXPECT_EQ(rig.title("toggleOverlay"), QStringLiteral("Hide Overlay"));
 }
 
@@ -178,13 +179,13 @@ TEST(OrvoMenuBar, ShortcutsRunOverAFocusedFieldAndADisabledOneDoesNot) {
     rig.harness.settle();
 
     rig.press(rig.main, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->navigation().sheet.get(),
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(),
               Model::SheetKind::of(Model::SheetKind::Kind::palette));
     rig.press(rig.main, Qt::Key_K, Qt::ControlModifier);
-    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
 
     rig.press(rig.main, Qt::Key_7, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen::people("me"));
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen::people("me"));
     // The text field did not take the keys as text.
     EXPECT_EQ(field->property("text").toString(), QString());
 
@@ -211,44 +212,44 @@ TEST(OrvoMenuBar, ShortcutsReachTheAppFromASecondWindow) {
     rig.harness.settle();
 
     rig.press(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), Model::OverlayMode::standard);
     rig.press(window, Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::meetings});
 }
 
 TEST(OrvoMenuBar, CtrlUpScrollsTheLiveTranscriptAndNotTheSummaryTab) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
     rig.openEveryMenu();
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  ModelScreen::detail("m1", Model::DetailTab::summary));
     rig.harness.settle();
     EXPECT_FALSE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
-    EXPECT_FALSE(rig.testing->layout().scrollRequest.get().has_value());
+    EXPECT_FALSE(layoutOf(*rig.testing).scrollRequest.get().has_value());
 
-    Staging::set(rig.testing->navigation().screen, {ModelScreen::Kind::live});
+    Staging::set(navigationOf(*rig.testing).screen, {ModelScreen::Kind::live});
     rig.harness.settle();
     EXPECT_TRUE(rig.enabled("scrollToTop"));
     rig.press(rig.main, Qt::Key_Up, Qt::ControlModifier);
-    ASSERT_TRUE(rig.testing->layout().scrollRequest.get().has_value());
-    EXPECT_EQ(rig.testing->layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
+    ASSERT_TRUE(layoutOf(*rig.testing).scrollRequest.get().has_value());
+    EXPECT_EQ(layoutOf(*rig.testing).scrollRequest.get()->edge, Model::ScrollRequest::Edge::top);
     rig.press(rig.main, Qt::Key_Down, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->layout().scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
+    EXPECT_EQ(layoutOf(*rig.testing).scrollRequest.get()->edge, Model::ScrollRequest::Edge::bottom);
 }
 
 TEST(OrvoMenuBar, EveryKeyOfIncreaseScalesUp) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
-    Staging::set(rig.testing->layout().uiScale, 0.8);
+    Staging::set(layoutOf(*rig.testing).uiScale, 0.8);
     rig.press(rig.main, Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->layout().uiScale.get(), 0.9);
+    EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 0.9);
     rig.press(rig.main, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->layout().uiScale.get(), 1.0);
+    EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 1.0);
     rig.press(rig.main, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(rig.testing->layout().uiScale.get(), 1.1);
+    EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 1.1);
     rig.press(rig.main, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->layout().uiScale.get(), 1.0);
+    EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 1.0);
 }
 
 TEST(OrvoMenuBar, AnOpenMenuDrawsItsItemsInTheSchemesColours) {
@@ -322,8 +323,8 @@ TEST(OrvoMenuBar, F10AndAltLettersOpenTheMenusAndAnItemsLetterRunsIt) {
     rig.press(Qt::Key_H, Qt::AltModifier);
     rig.press(Qt::Key_K);
     EXPECT_FALSE(rig.shown(helpMenu));
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
-    EXPECT_EQ(rig.testing->navigation().settingsTab.get(), Model::SettingsTab::shortcuts);
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_EQ(navigationOf(*rig.testing).settingsTab.get(), Model::SettingsTab::shortcuts);
     // A closed menu's letters are no keys: V opens nothing and is typed.
     rig.field()->forceActiveFocus();
     rig.press(Qt::Key_V);
@@ -356,10 +357,10 @@ TEST(OrvoMenuBar, AMenuClosedByEscapeOpensAgainWithOneClick) {
     rig.harness.settle();
     EXPECT_FALSE(title->property("highlighted").toBool());
     // Nor does the bar keep the arrow keys.
-    rig.testing->navigation().go({ModelScreen::Kind::meetings});
+    navigationOf(*rig.testing).go({ModelScreen::Kind::meetings});
     rig.harness.settle();
     rig.press(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::home});
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::home});
     // A click on the open menu's title still closes it.
     QTest::mouseMove(rig.main, centre);
     QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
@@ -432,13 +433,13 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     audio.isAvailable = true;
     rig.testing.store->setAudioFiles("m1", {audio});
     rig.testing.store->addAudio("m1", {1});
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  ModelScreen::detail("m1", Model::DetailTab::transcript));
     rig.harness.settle();
     const auto playing = [&rig] {
         rig.testing.executor.releaseBackground();
         rig.testing.executor.runQueued();
-        return rig.testing->player().isPlaying();
+        return playerOf(*rig.testing).isPlaying();
     };
 
     // The text field keeps Space, and Left at its start, where it would
@@ -449,7 +450,7 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     rig.press(Qt::Key_Home);
     rig.press(Qt::Key_Left);
     EXPECT_FALSE(playing());
-    EXPECT_EQ(rig.testing->playback().playPosition.get(), 0);
+    EXPECT_EQ(playbackOf(*rig.testing).playPosition.get(), 0);
 
     // A focused button keeps Space for itself.
     QQuickItem* button = rig.harness.findItem(QStringLiteral("button"));
@@ -462,9 +463,9 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     rig.harness.findItem(QStringLiteral("quiet"))->forceActiveFocus();
     rig.harness.settle();
     rig.press(Qt::Key_Right);
-    EXPECT_GT(rig.testing->playback().playPosition.get(), 0);
+    EXPECT_GT(playbackOf(*rig.testing).playPosition.get(), 0);
     rig.press(Qt::Key_Left);
-    EXPECT_EQ(rig.testing->playback().playPosition.get(), 0);
+    EXPECT_EQ(playbackOf(*rig.testing).playPosition.get(), 0);
     rig.press(Qt::Key_Space);
     EXPECT_TRUE(playing());
     rig.press(Qt::Key_Space);
@@ -475,21 +476,21 @@ TEST(OrvoMenuBar, AltArrowsWalkTheHistoryAndCtrlFFindsOnTheTranscript) {
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
     rig.field()->forceActiveFocus();
-    rig.testing->navigation().go({ModelScreen::Kind::meetings});
+    navigationOf(*rig.testing).go({ModelScreen::Kind::meetings});
     rig.harness.settle();
     rig.press(Qt::Key_Left, Qt::AltModifier);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::home});
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::home});
     rig.press(Qt::Key_Right, Qt::AltModifier);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::meetings});
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::meetings});
     rig.press(Qt::Key_BracketLeft, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::home});
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::home});
 
     rig.press(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->layout().findRequest.get(), 0);
-    rig.testing->navigation().go(ModelScreen::detail("m1", Model::DetailTab::transcript));
+    EXPECT_EQ(layoutOf(*rig.testing).findRequest.get(), 0);
+    navigationOf(*rig.testing).go(ModelScreen::detail("m1", Model::DetailTab::transcript));
     rig.harness.settle();
     rig.press(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(rig.testing->layout().findRequest.get(), 1);
+    EXPECT_EQ(layoutOf(*rig.testing).findRequest.get(), 1);
     EXPECT_EQ(rig.text(), QString());
 }
 

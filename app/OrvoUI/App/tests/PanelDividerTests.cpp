@@ -4,7 +4,9 @@
 // and out-of-range stored widths are shown within range.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -64,9 +66,9 @@ struct DividerScene {
     int saves = 0;
 
     explicit DividerScene(std::map<std::string, double> stored = {}) {
-        Staging::set(testing->layout().sizeClass, SizeClass::m);
-        Staging::set(testing->layout().panelWidths, std::move(stored));
-        testing->hooks.onPanelWidthsChange = [this](const std::map<std::string, double>&) {
+        Staging::set(layoutOf(*testing).sizeClass, SizeClass::m);
+        Staging::set(layoutOf(*testing).panelWidths, std::move(stored));
+        hooksOf(*testing).onPanelWidthsChange = [this](const std::map<std::string, double>&) {
             ++saves;
         };
         AppBridge::install(harness.engine(), bridge);
@@ -103,7 +105,7 @@ struct DividerScene {
     }
 
     double stored(const std::string& key) {
-        const auto& widths = testing->layout().panelWidths.get();
+        const auto& widths = layoutOf(*testing).panelWidths.get();
         const auto found = widths.find(key);
         return found == widths.end() ? std::nan("") : found->second;
     }
@@ -146,13 +148,13 @@ TEST(PanelDivider, DraggingTowardsTheContentWidensAndWidthsRoundToWholePoints) {
 
 TEST(PanelDivider, DoubleClickAndTheMenuCollapse) {
     DividerScene scene;
-    const Model::SidebarMode before = scene.testing->layout().sidebarMode(SizeClass::m);
+    const Model::SidebarMode before = layoutOf(*scene.testing).sidebarMode(SizeClass::m);
     const Model::SidebarMode toggled =
         before == Model::SidebarMode::full ? Model::SidebarMode::rail : Model::SidebarMode::full;
     QTest::mouseDClick(scene.harness.window(), Qt::LeftButton, Qt::NoModifier,
                        scene.centreOf("divider.sidebar").toPoint());
     scene.harness.settle();
-    EXPECT_EQ(scene.testing->layout().sidebarMode(SizeClass::m), toggled);
+    EXPECT_EQ(layoutOf(*scene.testing).sidebarMode(SizeClass::m), toggled);
 
     // From the keyboard: Tab's focus, Shift+F10, then Down and Return on
     // "Collapse".
@@ -167,7 +169,7 @@ TEST(PanelDivider, DoubleClickAndTheMenuCollapse) {
     scene.harness.key(Qt::Key_Down);
     scene.harness.key(Qt::Key_Return);
     scene.harness.settle();
-    EXPECT_EQ(scene.testing->layout().sidebarMode(SizeClass::m), before);
+    EXPECT_EQ(layoutOf(*scene.testing).sidebarMode(SizeClass::m), before);
     EXPECT_FALSE(divider->property("menu").value<QObject*>()->property("opened").toBool());
 }
 
@@ -217,7 +219,7 @@ TEST(PanelDivider, ShowsDefaultsAndRestoredWidthsWithinRange) {
           Case{{{"sidebar.M", std::nan("")}}, "divider.sidebar", SizeClass::m, "220 points"}}) {
         SCOPED_TRACE(c.spoken);
         DividerScene scene(c.stored);
-        Staging::set(scene.testing->layout().sizeClass, c.sizeClass);
+        Staging::set(layoutOf(*scene.testing).sizeClass, c.sizeClass);
         QQuickItem* divider = scene.divider(c.divider);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(divider)->text(QAccessible::Description),
                   c.spoken);

@@ -4,10 +4,14 @@
 // the hooks run around each change of model; a presenter's parts follow
 // what it follows.
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLayoutTopic.h"
 #include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <QSignalSpy>
 
@@ -151,8 +155,8 @@ TEST(Presenter, AnotherBridgeLetsTheFirstModelsConnectionsGo) {
     AppBridge secondBridge{second.model};
     rig.presenter.setBridge(&rig.bridge);
     int ownCalls = 0;
-    rig.presenter.hold(QObject::connect(rig.testing.model.get(), &AppModel::changed, &rig.presenter,
-                                        [&ownCalls] { ++ownCalls; }));
+    rig.presenter.hold(
+        connectChanged(*rig.testing.model, &rig.presenter, [&ownCalls] { ++ownCalls; }));
     QSignalSpy bridgeChanged(&rig.presenter, &Presenter::bridgeChanged);
 
     rig.presenter.setBridge(&secondBridge);

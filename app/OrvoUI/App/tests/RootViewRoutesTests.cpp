@@ -101,7 +101,7 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
             };
             const auto contentLeft = [&] {
                 QQuickItem* sidebar = harness.findItem("sidebar");
-                if (!sidebar || !sidebar->isVisible() || testing->layout().sidebarOverlay.get())
+                if (!sidebar || !sidebar->isVisible() || layoutOf(*testing).sidebarOverlay.get())
                     return 0.0;
                 return sidebar->width();
             };
@@ -123,39 +123,39 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
                 EXPECT_LE(rect.bottom(), size.height) << name;
             };
             settle();
-            testing->toasts().showToast("Moved to “Work”", [] {});
+            toastsOf(*testing).showToast("Moved to “Work”", [] {});
             settle();
             inside("toast", contentLeft());
             render("frame-toast");
 
             if (sizeClass <= SizeClass::s) {
-                Staging::set(testing->layout().sidebarOverlay, true);
+                Staging::set(layoutOf(*testing).sidebarOverlay, true);
             } else {
-                Staging::set(testing->layout().sidebarOverride, sizeClass == SizeClass::m
-                                                                    ? Model::SidebarMode::full
-                                                                    : Model::SidebarMode::rail);
+                Staging::set(layoutOf(*testing).sidebarOverride, sizeClass == SizeClass::m
+                                                                     ? Model::SidebarMode::full
+                                                                     : Model::SidebarMode::rail);
             }
             settle();
             render(sizeClass <= SizeClass::s ? "floating" : "docked-other");
-            Staging::set(testing->layout().sidebarOverlay, false);
-            Staging::set(testing->layout().sidebarOverride, std::nullopt);
-            testing->toasts().dismissToast(false);
+            Staging::set(layoutOf(*testing).sidebarOverlay, false);
+            Staging::set(layoutOf(*testing).sidebarOverride, std::nullopt);
+            toastsOf(*testing).dismissToast(false);
             settle();
 
             // A popup reads its window's layout once it is drawn there.
-            Staging::set(testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+            Staging::set(navigationOf(*testing).sheet, SheetKind::of(SheetKind::Kind::palette));
             settle();
             render("palette");
             harness.grab();
             settle();
             inside("palette", 0);
-            Staging::set(testing->navigation().sheet, SheetKind::newFolder(std::nullopt));
+            Staging::set(navigationOf(*testing).sheet, SheetKind::newFolder(std::nullopt));
             settle();
             render("folder-new");
             harness.grab();
             settle();
             inside("folderSheet", 0);
-            Staging::set(testing->navigation().sheet, std::nullopt);
+            Staging::set(navigationOf(*testing).sheet, std::nullopt);
             settle();
         }
     }
@@ -194,8 +194,8 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
     OrvoCommands commands(scene.testing.model);
     for (const char* from : {"sidebar.home", "toolbar.search"}) {
         SCOPED_TRACE(from);
-        scene.testing->navigation().go({Model::Screen::Kind::home});
-        Staging::set(scene.testing->navigation().searchQuery, "BRD");
+        navigationOf(*scene.testing).go({Model::Screen::Kind::home});
+        Staging::set(navigationOf(*scene.testing).searchQuery, "BRD");
         scene.settle();
         QQuickItem* start = scene.harness.findItem(QString::fromLatin1(from));
         ASSERT_NE(start, nullptr);
@@ -208,7 +208,7 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
         EXPECT_EQ(focused->objectName(), "search.field");
         scene.harness.type("budget");
         scene.settle();
-        EXPECT_EQ(scene.testing->navigation().searchQuery.get(), "budget");
+        EXPECT_EQ(navigationOf(*scene.testing).searchQuery.get(), "budget");
     }
 }
 
@@ -223,15 +223,15 @@ TEST(RootViewRoutes, RenameFromTheListOpensTheTitleFieldUnderTheKeys) {
     meeting.title = "Weekly sync";
     scene.testing.store->addMeeting(meeting);
     emit scene.testing.store->changed(Model::MeetingStore::Topic::meetings);
-    scene.testing->navigation().go({Model::Screen::Kind::meetings});
+    navigationOf(*scene.testing).go({Model::Screen::Kind::meetings});
     scene.settle();
     QQuickItem* start = scene.harness.findItem(QStringLiteral("sidebar.home"));
     ASSERT_NE(start, nullptr);
     start->forceActiveFocus();
     scene.settle();
 
-    scene.testing->navigation().go(
-        Model::Screen::detail("m1", Model::DetailTab::summary, {.editTitle = true}));
+    navigationOf(*scene.testing)
+        .go(Model::Screen::detail("m1", Model::DetailTab::summary, {.editTitle = true}));
     scene.settle();
     QQuickItem* focused = scene.harness.window()->activeFocusItem();
     ASSERT_NE(focused, nullptr);
@@ -256,17 +256,17 @@ TEST(RootViewRoutes, ViewsNamedByFileShowAgainAfterACollection) {
     };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        scene.testing->navigation().go({Model::Screen::Kind::home});
+        navigationOf(*scene.testing).go({Model::Screen::Kind::home});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("toolbar.search"), nullptr);
-        scene.testing->navigation().go({Model::Screen::Kind::search});
+        navigationOf(*scene.testing).go({Model::Screen::Kind::search});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("search.field"), nullptr);
-        Staging::set(scene.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+        Staging::set(navigationOf(*scene.testing).sheet, SheetKind::of(SheetKind::Kind::palette));
         scene.settle();
         EXPECT_NE(scene.harness.find("palette"), nullptr);
-        Staging::set(scene.testing->navigation().sheet, std::nullopt);
-        scene.testing->navigation().go({Model::Screen::Kind::settings});
+        Staging::set(navigationOf(*scene.testing).sheet, std::nullopt);
+        navigationOf(*scene.testing).go({Model::Screen::Kind::settings});
         scene.settle();
         EXPECT_NE(scene.harness.findItem("settings.back"), nullptr);
         collect();

@@ -244,7 +244,7 @@ struct RootScene {
 };
 
 void gateWithSignIn(AppModelTesting& testing) {
-    Staging::set(testing->service().requiresAccount, true);
+    Staging::set(serviceOf(*testing).requiresAccount, true);
     testing.account->setAccountState(AccountState::signedOut());
 }
 
@@ -267,7 +267,7 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
         SCOPED_TRACE(c.shown);
         RootScene scene(1440, 880, true, [&](AppModelTesting& testing) {
             if (c.gated) gateWithSignIn(testing);
-            Staging::set(testing->navigation().screen, Screen{c.screen});
+            Staging::set(navigationOf(*testing).screen, Screen{c.screen});
         });
         for (const QString& name : all)
             EXPECT_EQ(scene.count(name), name == c.shown ? 1 : 0) << name.toStdString();
@@ -280,8 +280,8 @@ TEST(RootView, GateWinsOverSettingsOverOnboardingOverTheFrame) {
 
 TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     RootScene scene(760, 820);
-    EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::s);
-    Staging::set(scene.testing->layout().sidebarOverlay, true);
+    EXPECT_EQ(layoutOf(*scene.testing).sizeClass.get(), SizeClass::s);
+    Staging::set(layoutOf(*scene.testing).sidebarOverlay, true);
     scene.settle();
     EXPECT_TRUE(scene.shows("root.floatingSidebar"));
 
@@ -289,12 +289,12 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
     scene.resize(800, 820);
     scene.resize(959, 700);
     EXPECT_EQ(changes.of(Model::AppModelLayoutTopic::sizeClass), 0u);
-    EXPECT_TRUE(scene.testing->layout().sidebarOverlay.get());
+    EXPECT_TRUE(layoutOf(*scene.testing).sidebarOverlay.get());
 
     scene.resize(960, 700);
     EXPECT_EQ(changes.of(Model::AppModelLayoutTopic::sizeClass), 1u);
-    EXPECT_EQ(scene.testing->layout().sizeClass.get(), SizeClass::m);
-    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
+    EXPECT_EQ(layoutOf(*scene.testing).sizeClass.get(), SizeClass::m);
+    EXPECT_FALSE(layoutOf(*scene.testing).sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
     // Narrowing again does not bring the floating sidebar back.
     scene.resize(900, 700);
@@ -306,10 +306,10 @@ TEST(RootView, WritesTheWidthClassOnlyWhenItChangesAndDropsTheOverlayPastS) {
 TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) {
     {
         RootScene settings(1440, 880, true, [](AppModelTesting& testing) {
-            Staging::set(testing->navigation().screen, Screen{Screen::Kind::settings});
-            Staging::set(testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+            Staging::set(navigationOf(*testing).screen, Screen{Screen::Kind::settings});
+            Staging::set(navigationOf(*testing).sheet, SheetKind::of(SheetKind::Kind::palette));
         });
-        settings.testing->toasts().showToast("Saved");
+        toastsOf(*settings.testing).showToast("Saved");
         settings.settle();
         EXPECT_TRUE(settings.shows("toast"));
         // No sheet over settings.
@@ -318,25 +318,25 @@ TEST(RootView, ToastShowsOverSettingsAndTheGateButNotUnderTheEndOfMeetingSheet) 
     }
     {
         RootScene gate(1440, 880, true, gateWithSignIn);
-        gate.testing->toasts().showToast("Deleted", [] {});
+        toastsOf(*gate.testing).showToast("Deleted", [] {});
         gate.settle();
         EXPECT_TRUE(gate.shows("screen.accountGate"));
         EXPECT_TRUE(gate.shows("toast"));
         EXPECT_TRUE(gate.shows("toast.undo"));
     }
     RootScene frame;
-    frame.testing->toasts().showToast("Moved to “Work”");
+    toastsOf(*frame.testing).showToast("Moved to “Work”");
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     EXPECT_FALSE(frame.shows("toast.undo"));
-    Staging::set(frame.testing->navigation().sheet, SheetKind::endOfMeeting(0));
+    Staging::set(navigationOf(*frame.testing).sheet, SheetKind::endOfMeeting(0));
     frame.settle();
     EXPECT_FALSE(frame.shows("toast"));
-    Staging::set(frame.testing->navigation().sheet, std::nullopt);
+    Staging::set(navigationOf(*frame.testing).sheet, std::nullopt);
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
     // Under any other sheet the toast stays.
-    Staging::set(frame.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(navigationOf(*frame.testing).sheet, SheetKind::of(SheetKind::Kind::palette));
     frame.settle();
     EXPECT_TRUE(frame.shows("toast"));
 }
@@ -366,7 +366,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
     RootScene scene(1440, 880);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Staging::set(scene.testing->navigation().sheet, c.sheet);
+        Staging::set(navigationOf(*scene.testing).sheet, c.sheet);
         scene.settle();
         const QString name = QStringLiteral("standIn.sheet.") + c.name;
         int shownSheets = 0;
@@ -383,7 +383,7 @@ TEST(RootView, EverySheetKindGivesOneViewAtItsPaddingOverTheContent) {
         EXPECT_TRUE(scene.shows("root.sheetScrim"));
     }
     // A confirmation carries the meeting it was opened for.
-    Staging::set(scene.testing->navigation().sheet, SheetKind::deleteMeeting("m3"));
+    Staging::set(navigationOf(*scene.testing).sheet, SheetKind::deleteMeeting("m3"));
     scene.settle();
     EXPECT_EQ(
         scene.item("standIn.sheet.deleteMeeting")->property("sheet").value<App::SheetKind>().id(),
@@ -398,14 +398,14 @@ TEST(RootView, ScrimClickClosesEverySheetButTheEndOfMeetingOne) {
          {SheetKind::of(SheetKind::Kind::palette), SheetKind::deleteMeeting("m1"),
           SheetKind::newFolder(std::nullopt), SheetKind::endOfMeeting(0)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        Staging::set(scene.testing->navigation().sheet, sheet);
+        Staging::set(navigationOf(*scene.testing).sheet, sheet);
         scene.settle();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, outside);
         scene.settle();
         if (sheet.kind == SheetKind::Kind::endOfMeeting) {
-            EXPECT_EQ(scene.testing->navigation().sheet.get(), sheet);
+            EXPECT_EQ(navigationOf(*scene.testing).sheet.get(), sheet);
         } else {
-            EXPECT_EQ(scene.testing->navigation().sheet.get(), std::nullopt);
+            EXPECT_EQ(navigationOf(*scene.testing).sheet.get(), std::nullopt);
         }
     }
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
@@ -420,13 +420,13 @@ TEST(RootView, ClosingASheetTakesItsFocusAwayWithIt) {
     for (const SheetKind& sheet :
          {SheetKind::deleteMeeting("m1"), SheetKind::of(SheetKind::Kind::palette)}) {
         SCOPED_TRACE(std::string(sheetName(sheet.kind)));
-        Staging::set(scene.testing->navigation().sheet, sheet);
+        Staging::set(navigationOf(*scene.testing).sheet, sheet);
         scene.settle();
         QQuickItem* view = scene.item(QStringLiteral("standIn.sheet.") +
                                       QString::fromStdString(std::string(sheetName(sheet.kind))));
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(view->hasActiveFocus());
-        Staging::set(scene.testing->navigation().sheet, std::nullopt);
+        Staging::set(navigationOf(*scene.testing).sheet, std::nullopt);
         // The layer is released but not yet deleted.
         EXPECT_FALSE(view->hasActiveFocus());
         QQuickItem* focused = window->activeFocusItem();
@@ -456,7 +456,7 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     };
     for (const auto& [screen, name] : cases) {
         SCOPED_TRACE(name);
-        Staging::set(scene.testing->navigation().screen, screen);
+        Staging::set(navigationOf(*scene.testing).screen, screen);
         scene.settle();
         int identified = 0;
         for (const char* other : screenNames)
@@ -465,16 +465,16 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
         EXPECT_EQ(scene.count(QStringLiteral("screen.") + name), 1);
     }
 
-    Staging::set(scene.testing->navigation().screen,
+    Staging::set(navigationOf(*scene.testing).screen,
                  Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     const int detailBuilds = scene.builds("detail");
     QQuickItem* detail = scene.item("standIn.detail");
     ASSERT_NE(detail, nullptr);
-    Staging::set(scene.testing->navigation().screen,
+    Staging::set(navigationOf(*scene.testing).screen,
                  Screen::detail("m2", Model::DetailTab::summary));
     scene.settle();
-    Staging::set(scene.testing->navigation().screen,
+    Staging::set(navigationOf(*scene.testing).screen,
                  Screen::detail("m2", Model::DetailTab::transcript));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds);
@@ -482,16 +482,16 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     const auto shown = detail->property("screen").value<App::Screen>();
     EXPECT_EQ(shown.value(), Screen::detail("m2", Model::DetailTab::transcript));
 
-    Staging::set(scene.testing->navigation().screen, Screen::people("p1"));
+    Staging::set(navigationOf(*scene.testing).screen, Screen::people("p1"));
     scene.settle();
     const int peopleBuilds = scene.builds("people");
-    Staging::set(scene.testing->navigation().screen, Screen::people("p2"));
+    Staging::set(navigationOf(*scene.testing).screen, Screen::people("p2"));
     scene.settle();
     EXPECT_EQ(scene.builds("people"), peopleBuilds);
     EXPECT_EQ(scene.item("standIn.people")->property("screen").value<App::Screen>().personID(),
               "p2");
     // Another case is a fresh view.
-    Staging::set(scene.testing->navigation().screen,
+    Staging::set(navigationOf(*scene.testing).screen,
                  Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds + 1);
@@ -505,7 +505,7 @@ TEST(RootView, ASoftwareDrawnWindowSwitchesScreensWithoutAFade) {
     ASSERT_EQ(scene.harness.window()->rendererInterface()->graphicsApi(),
               QSGRendererInterface::Software);
     for (const Screen::Kind kind : {Screen::Kind::meetings, Screen::Kind::actions}) {
-        Staging::set(scene.testing->navigation().screen, Screen{kind});
+        Staging::set(navigationOf(*scene.testing).screen, Screen{kind});
         scene.testing.executor.drain();
         QCoreApplication::processEvents();
         QQuickItem* shown = scene.item(QStringLiteral("screen.") +
@@ -519,14 +519,14 @@ TEST(RootView, UnregisteredScreensAreEmptyAreasWithTheirIdentifier) {
     RootScene scene(1440, 880, false);
     for (const Screen& screen :
          {Screen{Screen::Kind::home}, Screen::detail("m1", {}), Screen{Screen::Kind::settings}}) {
-        Staging::set(scene.testing->navigation().screen, screen);
+        Staging::set(navigationOf(*scene.testing).screen, screen);
         scene.settle();
         const QString name =
             QStringLiteral("screen.") + QString::fromUtf8(accessibilityName(screen.kind).data());
         EXPECT_TRUE(scene.shows(name)) << name.toStdString();
     }
-    Staging::set(scene.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
-    Staging::set(scene.testing->navigation().screen, Screen{Screen::Kind::home});
+    Staging::set(navigationOf(*scene.testing).sheet, SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(navigationOf(*scene.testing).screen, Screen{Screen::Kind::home});
     scene.settle();
     EXPECT_TRUE(scene.shows("root.sheetScrim"));
 }
@@ -551,13 +551,13 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
 
     scene.harness.click(show);
     scene.settle();
-    EXPECT_TRUE(scene.testing->layout().sidebarOverlay.get());
+    EXPECT_TRUE(layoutOf(*scene.testing).sidebarOverlay.get());
     EXPECT_TRUE(scene.shows("root.sidebarScrim"));
     EXPECT_TRUE(scene.shows("root.floatingSidebar"));
     EXPECT_EQ(home->width(), 560);
     scene.harness.key(Qt::Key_Escape);
     scene.settle();
-    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
+    EXPECT_FALSE(layoutOf(*scene.testing).sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.floatingSidebar"));
 
     // From the keyboard too.
@@ -567,14 +567,14 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
     ASSERT_TRUE(scene.shows("root.floatingSidebar"));
     QTest::mouseClick(scene.harness.window(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
     scene.settle();
-    EXPECT_FALSE(scene.testing->layout().sidebarOverlay.get());
+    EXPECT_FALSE(layoutOf(*scene.testing).sidebarOverlay.get());
     EXPECT_FALSE(scene.shows("root.sidebarScrim"));
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
 }
 
 TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
     RootScene scene(1440, 880, true, [](AppModelTesting& testing) {
-        testing->layout().setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
+        layoutOf(*testing).setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
     });
     EXPECT_TRUE(scene.shows("sidebar"));
     EXPECT_EQ(scene.item("sidebar")->width(), 300);
@@ -615,7 +615,7 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
 
     Model::AIAccessRequest request;
     request.id = "r1";
-    Staging::set(scene.testing->aiAccess().aiAccessRequest, request);
+    Staging::set(aiAccessOf(*scene.testing).aiAccessRequest, request);
     scene.settle();
     // A frame drawn: the shell's picture takes its place.
     scene.harness.grab();
@@ -633,12 +633,12 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     EXPECT_FALSE(names.contains("Sidebar"));
 
     request.id = "r2";
-    Staging::set(scene.testing->aiAccess().aiAccessRequest, request);
+    Staging::set(aiAccessOf(*scene.testing).aiAccessRequest, request);
     scene.settle();
     EXPECT_EQ(scene.builds("card"), 2);
     EXPECT_EQ(scene.count("standIn.card"), 1);
 
-    Staging::set(scene.testing->aiAccess().aiAccessRequest, std::nullopt);
+    Staging::set(aiAccessOf(*scene.testing).aiAccessRequest, std::nullopt);
     scene.settle();
     EXPECT_EQ(scene.count("standIn.card"), 0);
     scene.harness.click(under);

@@ -173,10 +173,10 @@ TEST(SidebarMeetingList, ADropOrdersOrFilesWhatLandedAndAlwaysClosesTheGap) {
         EXPECT_EQ(rig.shown(), c.shown) << c.what;
         EXPECT_EQ(rig.design.dropBefore(), "") << c.what;
         EXPECT_EQ(changes.of(Model::AppModelToastsTopic::toast), c.toasts) << c.what;
-        EXPECT_EQ(rig.testing->toasts().toast(), c.toast) << c.what;
+        EXPECT_EQ(toastsOf(*rig.testing).toast(), c.toast) << c.what;
         // Only a real move stores an order; what was there stays otherwise.
         const bool ordered = c.shown != std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"};
-        EXPECT_EQ(rig.testing->workspaces().sidebarOutline.get().meetingOrder.contains("f1"),
+        EXPECT_EQ(workspacesOf(*rig.testing).sidebarOutline.get().meetingOrder.contains("f1"),
                   ordered)
             << c.what;
     }
@@ -198,12 +198,12 @@ TEST(SidebarOutline, ListsTheWorkspacesWithCountsAndDropsOnAnEntryFileAndOpenIt)
     EXPECT_FALSE(rig.outline.canMoveFolder("f2", 1));
 
     // Closed entries: a drop on Meetings takes the meeting out of Sales.
-    Staging::update(rig.testing->workspaces().sidebarOutline, [](Model::SidebarOutlineState& o) {
+    Staging::update(workspacesOf(*rig.testing).sidebarOutline, [](Model::SidebarOutlineState& o) {
         o.meetingsExpanded = false;
         o.foldersExpanded = false;
     });
     EXPECT_TRUE(rig.outline.dropOn({"orvo-meeting:s1"}, ""));
-    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to Unfiled");
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Moved to Unfiled");
     EXPECT_TRUE(rig.outline.meetingsExpanded());
     EXPECT_FALSE(rig.outline.foldersExpanded());
     EXPECT_EQ(entries(),
@@ -213,7 +213,7 @@ TEST(SidebarOutline, ListsTheWorkspacesWithCountsAndDropsOnAnEntryFileAndOpenIt)
     ChangeCounter<Model::AppModel> changes(*rig.testing.model);
     EXPECT_TRUE(rig.outline.dropOn({"orvo-meeting:m1", "plain", "orvo-meeting:m1"}, "f2"));
     EXPECT_EQ(changes.of(Model::AppModelToastsTopic::toast), 1u);
-    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to \u201CSales\u201D");
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Moved to \u201CSales\u201D");
     EXPECT_TRUE(rig.outline.foldersExpanded());
     EXPECT_TRUE(rig.outline.folderExpanded("f2"));
     EXPECT_FALSE(rig.outline.dropOn({"m1", "orvo-meeting:nobody"}, "f1"));
@@ -227,7 +227,7 @@ TEST(SidebarOutline, OpeningAnEntrySelectsItAndNothingElse) {
     OutlineRig rig;
     EXPECT_FALSE(rig.outline.meetingsSelected());
     rig.outline.openFolder("f1");
-    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get().kind, Model::Screen::Kind::meetings);
     EXPECT_TRUE(rig.outline.folderSelected("f1"));
     EXPECT_FALSE(rig.outline.folderSelected("f2"));
     EXPECT_FALSE(rig.outline.meetingsSelected());
@@ -237,11 +237,11 @@ TEST(SidebarOutline, OpeningAnEntrySelectsItAndNothingElse) {
     EXPECT_FALSE(rig.outline.folderSelected("f1"));
 
     rig.outline.openMeeting("m2");
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::summary));
     EXPECT_TRUE(rig.outline.meetingSelected("m2"));
     EXPECT_FALSE(rig.outline.meetingsSelected());
-    rig.testing->navigation().go(Model::Screen::detail("m2", Model::DetailTab::transcript));
+    navigationOf(*rig.testing).go(Model::Screen::detail("m2", Model::DetailTab::transcript));
     EXPECT_TRUE(rig.outline.meetingSelected("m2"));
     EXPECT_FALSE(rig.outline.meetingSelected("m1"));
 }

@@ -71,7 +71,7 @@ struct SidebarScene {
                           bool withWidth = false,
                           const std::function<void(AppModelTesting&)>& seed = {})
         : testing(options(sampleStore)) {
-        Staging::set(testing->layout().sizeClass, sizeClass);
+        Staging::set(layoutOf(*testing).sizeClass, sizeClass);
         if (seed) seed(testing);
         AppBridge::install(harness.engine(), bridge);
         EXPECT_NE(harness.loadInline(sidebarScene(withWidth)), nullptr);
@@ -159,7 +159,7 @@ TEST(SidebarView, TheExpandButtonSwitchesTheRailToTheFullColumnByKeyboard) {
     expand->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->layout().sidebarMode(SizeClass::m), Model::SidebarMode::full);
+    EXPECT_EQ(layoutOf(*scene.testing).sidebarMode(SizeClass::m), Model::SidebarMode::full);
     EXPECT_EQ(scene.sidebar()->width(), 220);
 }
 
@@ -178,7 +178,7 @@ TEST(SidebarView, TheWayBackToTheRecordingShowsOnlyWhileOneRuns) {
     scene.item("sidebar.live")->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->navigation().screen.get().kind, Screen::Kind::live);
+    EXPECT_EQ(navigationOf(*scene.testing).screen.get().kind, Screen::Kind::live);
     EXPECT_TRUE(scene.accessible("sidebar.live")->state().selected);
     scene.render("full-live-light");
 
@@ -221,7 +221,7 @@ TEST(SidebarView, CollapsingTheLibraryHidesOnlyPeopleTemplatesAndGlossary) {
     scene.item("sidebar.workspace")->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_FALSE(scene.testing->navigation().workspaceExpanded.get());
+    EXPECT_FALSE(navigationOf(*scene.testing).workspaceExpanded.get());
     for (const char* row : {"sidebar.people", "sidebar.templates", "sidebar.glossary"})
         EXPECT_FALSE(scene.shows(row)) << row;
     for (const char* row : {"sidebar.home", "sidebar.meetings", "sidebar.ask", "sidebar.actions"})
@@ -267,16 +267,16 @@ TEST(SidebarView, SmartWorkspacesComeFromTheModelInOrderAndFollowTheChosenFolder
     sample.item("sidebar.folder.starred")->forceActiveFocus(Qt::TabFocusReason);
     sample.harness.key(Qt::Key_Return);
     sample.settle();
-    EXPECT_EQ(sample.testing->navigation().screen.get().kind, Screen::Kind::meetings);
-    ASSERT_TRUE(sample.testing->library().meetingsFolder.get().has_value());
-    EXPECT_EQ(sample.testing->library().meetingsFolder.get()->id(), "starred");
+    EXPECT_EQ(navigationOf(*sample.testing).screen.get().kind, Screen::Kind::meetings);
+    ASSERT_TRUE(libraryOf(*sample.testing).meetingsFolder.get().has_value());
+    EXPECT_EQ(libraryOf(*sample.testing).meetingsFolder.get()->id(), "starred");
     EXPECT_TRUE(sample.accessible("sidebar.folder.starred")->state().selected);
     EXPECT_FALSE(sample.accessible("sidebar.folder.today")->state().selected);
 
     // Meetings clears the folder; off the meetings screen none is chosen.
     sample.harness.click(sample.item("sidebar.meetings"));
     sample.settle();
-    EXPECT_FALSE(sample.testing->library().meetingsFolder.get().has_value());
+    EXPECT_FALSE(libraryOf(*sample.testing).meetingsFolder.get().has_value());
     EXPECT_FALSE(sample.accessible("sidebar.folder.starred")->state().selected);
 }
 
@@ -298,7 +298,7 @@ TEST(SidebarView, RowSelectionFollowsTheScreensSection) {
                           "sidebar.glossary"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected ? c.selected : "none");
-        scene.testing->navigation().go(c.screen);
+        navigationOf(*scene.testing).go(c.screen);
         scene.settle();
         for (const char* row : rows) {
             const bool expected = c.selected && std::string(row) == c.selected;
@@ -357,7 +357,7 @@ TEST(SidebarView, TheCardOffersAnUpdateOnlyWhenThisCopyCanInstallIt) {
 
     scene.harness.click(scene.item("sidebar.settings"));
     scene.settle();
-    EXPECT_EQ(scene.testing->navigation().screen.get().kind, Screen::Kind::settings);
+    EXPECT_EQ(navigationOf(*scene.testing).screen.get().kind, Screen::Kind::settings);
 }
 
 constexpr const char* folderRows = R"(

@@ -185,7 +185,7 @@ struct SpeakerAreaRig {
 TEST(SpeakersArea, ADroppedSpeakerMergesIntoItsTargetWithAToastAndItsOwnHeaderRefuses) {
     SpeakerAreaRig rig;
     EXPECT_FALSE(rig.speakers().drop(rig.speakerDrop("s2"), "s2", rig.m1));
-    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
     EXPECT_FALSE(
         rig.speakers().drop({{"text/plain", QByteArray("orvo-speaker:s2")}}, "s1", rig.m1));
     EXPECT_TRUE(rig.testing.store->speakerCalls.empty());
@@ -193,8 +193,8 @@ TEST(SpeakersArea, ADroppedSpeakerMergesIntoItsTargetWithAToastAndItsOwnHeaderRe
     EXPECT_TRUE(rig.speakers().drop(rig.speakerDrop("s2"), "s1", rig.m1));
     EXPECT_EQ(rig.testing.store->speakerCalls,
               std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
-    EXPECT_EQ(rig.testing->toasts().toast(), "Merged Speaker 2 into Ann");
-    EXPECT_TRUE(rig.testing->toasts().toastCountdown().has_value());  // with undo
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Merged Speaker 2 into Ann");
+    EXPECT_TRUE(toastsOf(*rig.testing).toastCountdown().has_value());  // with undo
 }
 
 TEST(SpeakersArea, TheMenusAndThePopoverReadTheScopesSpeakersAndPeople) {
@@ -234,14 +234,14 @@ TEST(SpeakersArea, AHintReadsItsNamesMergesDropIntoKeepAndDeclinesWithoutAToast)
               "Their voices are 82% alike. Merge them if it is one person.");
 
     rig.speakers().declineHint(shown, rig.m1);
-    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
     EXPECT_TRUE(rig.speakers().hints(rig.m1).isEmpty());
 
     rig.testing.store->speakerCalls.clear();
     EXPECT_TRUE(rig.speakers().acceptHint(shown, rig.m1));
     EXPECT_EQ(rig.testing.store->speakerCalls,
               std::vector<std::string>{"mergeSpeaker(m1, s3, s1)"});
-    EXPECT_EQ(rig.testing->toasts().toast(), "Merged Speaker 3 into Ann");
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Merged Speaker 3 into Ann");
 }
 
 }  // namespace

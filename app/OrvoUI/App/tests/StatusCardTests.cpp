@@ -1,5 +1,6 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/StatusCardRules.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 
@@ -291,7 +292,7 @@ TEST(StatusCardRefresh, EachSummaryEndAndAgentEndRefreshesOnce) {
     rig.testing.executor.drain();
     EXPECT_EQ(rig.account->refreshedAt.size(), 2u);
 
-    Model::AgentSession& agent = rig.testing->agent();
+    Model::AgentSession& agent = agentOf(*rig.testing);
     OrvoRuntime::MainExecutor& executor = rig.testing.executor;
     agent.runner = [&executor](std::string, Model::AgentSession&) {
         return agentRunFor(executor, 5);

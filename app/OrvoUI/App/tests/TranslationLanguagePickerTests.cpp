@@ -178,7 +178,7 @@ TEST(TranslationLanguagePicker, AClickSwitchesTheIconColoursAndTooltipWithASprin
 
     rig.harness.click(arabic);
     rig.harness.settle();
-    EXPECT_TRUE(rig.testing->translation().enabledTranslationLanguages.get().count(D::arabic));
+    EXPECT_TRUE(translationOf(*rig.testing).enabledTranslationLanguages.get().count(D::arabic));
     EXPECT_EQ(rig.chip("ar"), arabic);  // drawn again in place
     EXPECT_TRUE(behaviourRuns(arabic, "fillMotion"));
     EXPECT_TRUE(behaviourRuns(arabic, "iconMotion"));
@@ -295,7 +295,7 @@ TEST(TranslationLanguagePicker, TabMovesFromChipToChipSpaceTogglesAndTheLastOneR
 
     rig.harness.key(Qt::Key_Space);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get(),
+    EXPECT_EQ(translationOf(*rig.testing).enabledTranslationLanguages.get(),
               std::set<D>{D::vietnamese});
     EXPECT_TRUE(english->hasActiveFocus());
     EXPECT_EQ(pickerAttached(vietnamese, "ToolTip.text").toString(),
@@ -305,10 +305,10 @@ TEST(TranslationLanguagePicker, TabMovesFromChipToChipSpaceTogglesAndTheLastOneR
     ASSERT_TRUE(vietnamese->hasActiveFocus());
     rig.harness.key(Qt::Key_Space);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get(),
+    EXPECT_EQ(translationOf(*rig.testing).enabledTranslationLanguages.get(),
               std::set<D>{D::vietnamese});
-    EXPECT_EQ(rig.testing->translation().translationDestination.get(), D::vietnamese);
-    EXPECT_EQ(rig.testing->toasts().toast(), "At least one language stays on");
+    EXPECT_EQ(translationOf(*rig.testing).translationDestination.get(), D::vietnamese);
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "At least one language stays on");
     EXPECT_TRUE(pickerAttached(vietnamese, "Accessible.checked").toBool());
 }
 
@@ -376,7 +376,7 @@ TEST(TranslationLanguagePickerRender, AllOnAndOneOnInEachAppearanceAtTheHostsWid
         for (const int width : {520, 380}) {
             for (const bool allOn : {true, false}) {
                 PickerRig rig(look.environment);
-                Staging::set(rig.testing->translation().enabledTranslationLanguages,
+                Staging::set(translationOf(*rig.testing).enabledTranslationLanguages,
                              allOn ? every : std::set<D>{D::english});
                 ASSERT_TRUE(rig.load(width));
                 const QImage image = rig.harness.grab().convertToFormat(QImage::Format_RGB32);

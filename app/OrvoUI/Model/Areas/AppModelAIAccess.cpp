@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 
@@ -107,7 +108,7 @@ bool AppModelAIAccess::aiEnabled(const AIAccessTarget& target) const {
             } else if constexpr (std::is_same_v<Kind, Target::Scope>) {
                 return false;
             } else if constexpr (std::is_same_v<Kind, Target::NewMeetings>) {
-                return model_.newMeetingsAIOn.get();
+                return newMeetingsAIOnOf(model_);
             } else {
                 return live().aiEnabled();
             }
@@ -205,7 +206,7 @@ bool AppModelAIAccess::confirmAIConsent(const std::string& requestID) {
     if (live || next) {
         const bool stale = request.liveGeneration != liveAIConsentGeneration_ ||
                            (live && !isLiveActive()) || (next && isLiveActive()) ||
-                           model_.isFinishing.get();
+                           isFinishingOf(model_);
         if (stale) {
             cancelAIConsent();
             toasts_.showGuidanceToast(std::string(staleText));
@@ -233,7 +234,7 @@ bool AppModelAIAccess::applyAI(bool on, const AIAccessTarget& target) {
         return endAIChange(on, target);
     }
     if (std::holds_alternative<Target::NewMeetings>(target.kind)) {
-        model_.startNewMeetingsWithAI(on);
+        startNewMeetingsWithAI(model_, on);
         // Every choice is a usage event, also one that changed nothing.
         using Event = AppModelAnalytics::AnalyticsEvent;
         analytics_.trackSettingChange(Event::SettingChange{
@@ -368,7 +369,7 @@ void AppModelAIAccess::setPrivacyConfirm(bool confirm) {
 
 AppModelAIAccess::AIFlags AppModelAIAccess::aiFlags() const {
     AIFlags flags{
-        .meetings = {}, .live = live().aiEnabled(), .newMeetings = model_.newMeetingsAIOn.get()};
+        .meetings = {}, .live = live().aiEnabled(), .newMeetings = newMeetingsAIOnOf(model_)};
     const auto library = store().sharedMeetings();
     flags.meetings.reserve(library->size());
     for (const auto& meeting : *library)
@@ -387,7 +388,7 @@ bool AppModelAIAccess::followAIFlags() {
     bool changed = false;
     for (const auto& [field, now] :
          {std::pair{&announcedAIFlags_.live, live().aiEnabled()},
-          std::pair{&announcedAIFlags_.newMeetings, model_.newMeetingsAIOn.get()}}) {
+          std::pair{&announcedAIFlags_.newMeetings, newMeetingsAIOnOf(model_)}}) {
         changed = changed || *field != now;
         *field = now;
     }
@@ -430,7 +431,7 @@ void AppModelAIAccess::watchAIEnabled() {
          .live = {LiveSession::Topic::aiEnabled}},
         [](AppModel&) {},
         [](AppModel& model) {
-            AppModelAIAccess& access = model.aiAccess();
+            AppModelAIAccess& access = aiAccessOf(model);
             if (access.followAIFlags()) access.announce(Topic::aiEnabled);
         });
 }

@@ -2,9 +2,12 @@
 // and the rule of what covers the main window before it can be used.
 
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
 #include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
@@ -84,7 +87,7 @@ void AppModelModelSetup::stopModelWork() {
 
 std::optional<AppModelModelSetup::AccountGate> AppModelModelSetup::accountGate() const {
     assertMainThread();
-    if (live().state() != LiveState::idle || model_.isFinishing.get()) return std::nullopt;
+    if (live().state() != LiveState::idle || isFinishingOf(model_)) return std::nullopt;
     // A meeting just recorded is shown before anything is asked of the user.
     if (const auto& shown = navigation_.sheet.get();
         shown && shown->kind == SheetKind::Kind::endOfMeeting)

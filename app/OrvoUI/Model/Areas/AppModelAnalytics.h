@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAnalyticsTopic.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/Services/Answer.h"
 #include "OrvoUI/Model/Services/AskScope.h"

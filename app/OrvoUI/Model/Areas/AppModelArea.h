@@ -4,9 +4,17 @@
 // is part of, and its `Observed` fields announce through the model's
 // `changed(topic)`, so that an area's topics read as the model's own.
 
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/MainThreadBound.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 namespace OrvoUI::Model {
 

@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 
 #include "OrvoUI/Model/PostedResume.h"
@@ -136,11 +137,11 @@ bool AppModelAsk::askQuestion(const std::string& question, const std::optional<A
     const AskTurn turn = makeTurn(std::move(text), *scope);
     askTurns.modify([&](std::vector<AskTurn>& turns) { turns.push_back(turn); });
     run(turn, [](AppModel& m, std::int64_t id, const TurnChange& change) {
-        if (!holdsTurn(m.ask().askTurns.get(), id)) return;
-        m.ask().askTurns.modify([&](std::vector<AskTurn>& turns) {
+        if (!holdsTurn(askOf(m).askTurns.get(), id)) return;
+        askOf(m).askTurns.modify([&](std::vector<AskTurn>& turns) {
             changeFirst(turns, id, [&](AskTurn& t) {
                 change(t);
-                if (t.scope.isAcrossMeetings() && t.answer) m.ask().labelCitations(*t.answer);
+                if (t.scope.isAcrossMeetings() && t.answer) askOf(m).labelCitations(*t.answer);
             });
         });
     });
@@ -155,10 +156,10 @@ bool AppModelAsk::askAboutMeeting(const std::string& meetingID, const std::strin
     const AskTurn turn = makeTurn(std::move(text), AskScope::meeting(meetingID));
     chatTurns.modify([&](auto& chats) { chats[meetingID].push_back(turn); });
     run(turn, [meetingID](AppModel& m, std::int64_t id, const TurnChange& change) {
-        const auto& chats = m.ask().chatTurns.get();
+        const auto& chats = askOf(m).chatTurns.get();
         const auto chat = chats.find(meetingID);
         if (chat == chats.end() || !holdsTurn(chat->second, id)) return;
-        m.ask().chatTurns.modify([&](auto& lists) { changeFirst(lists[meetingID], id, change); });
+        askOf(m).chatTurns.modify([&](auto& lists) { changeFirst(lists[meetingID], id, change); });
     });
     return true;
 }
@@ -180,8 +181,8 @@ void AppModelAsk::run(const AskTurn& turn, TurnApply apply) {
     auto snapshot = aiAccess_.aiPermissionSnapshot(turn.scope);
     std::stop_source stop;
     answerTasks_[turn.id] = stop;
-    OrvoRuntime::spawn(answerTask(environment().executor, model_.weak_from_this(), turn,
-                                  std::move(apply), std::move(snapshot), started, stop.get_token()),
+    OrvoRuntime::spawn(answerTask(environment().executor, weakOf(model_), turn, std::move(apply),
+                                  std::move(snapshot), started, stop.get_token()),
                        "ask answer");
 }
 
@@ -195,9 +196,9 @@ QCoro::Task<void> AppModelAsk::answerTask(OrvoRuntime::MainExecutor& executor,
     std::shared_ptr<AskService> service;
     if (const auto self = model.lock()) {
         if (stop.stop_requested()) co_return;
-        if (!self->ask().answerStillAllowed(turn.scope, snapshot)) {
+        if (!askOf(*self).answerStillAllowed(turn.scope, snapshot)) {
             apply(*self, turn.id, [](AskTurn& t) { t.error = AIServiceError::aiOff(); });
-            self->ask().answerTasks_.erase(turn.id);
+            askOf(*self).answerTasks_.erase(turn.id);
             co_return;
         }
         service = self->askService_;
@@ -214,21 +215,21 @@ QCoro::Task<void> AppModelAsk::answerTask(OrvoRuntime::MainExecutor& executor,
     const auto self = model.lock();
     if (!self) co_return;
     if (answer) {
-        if (self->ask().answerStillAllowed(turn.scope, snapshot)) {
+        if (askOf(*self).answerStillAllowed(turn.scope, snapshot)) {
             apply(*self, turn.id, [&answer](AskTurn& t) {
                 t.answer = *answer;
                 t.error.reset();
             });
-            self->analytics().trackAsk(turn.scope, started, *answer);
+            analyticsOf(*self).trackAsk(turn.scope, started, *answer);
         } else {
             apply(*self, turn.id, [](AskTurn& t) { t.error = AIServiceError::aiOff(); });
         }
     } else if (!stop.stop_requested()) {
         const AIServiceError error = AIServiceError::from(outcome.failure);
         apply(*self, turn.id, [&error](AskTurn& t) { t.error = error; });
-        self->analytics().trackAsk(turn.scope, started, error);
+        analyticsOf(*self).trackAsk(turn.scope, started, error);
     }
-    self->ask().answerTasks_.erase(turn.id);
+    askOf(*self).answerTasks_.erase(turn.id);
 }
 
 bool AppModelAsk::askLive(const std::string& question) {
@@ -253,7 +254,7 @@ void AppModelAsk::askCatchUp(CatchUpPrompt prompt) {
 }
 
 void AppModelAsk::startLiveAnswer(const AskTurn& turn, std::optional<CatchUpPrompt> prompt) {
-    OrvoRuntime::spawn(liveAnswerTask(environment().executor, model_.weak_from_this(), turn, prompt,
+    OrvoRuntime::spawn(liveAnswerTask(environment().executor, weakOf(model_), turn, prompt,
                                       aiAccess_.aiPermissionSnapshot(AskScope::live()),
                                       environment().executor.now()),
                        "live answer");
@@ -266,12 +267,12 @@ QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executo
                                               double started) {
     // Only while catchUpTurn still holds this turn.
     const auto changeLive = [id = turn.id](AppModel& m, const TurnChange& change) {
-        if (!m.ask().catchUpTurn.get() || m.ask().catchUpTurn.get()->id != id) return;
-        m.ask().catchUpTurn.modify([&](std::optional<AskTurn>& live) { change(*live); });
+        if (!askOf(m).catchUpTurn.get() || askOf(m).catchUpTurn.get()->id != id) return;
+        askOf(m).catchUpTurn.modify([&](std::optional<AskTurn>& live) { change(*live); });
     };
     const auto allowed = [&snapshot](const AppModel& m) {
-        return m.aiAccess().aiPermissionSnapshot(AskScope::live()) == snapshot &&
-               m.live().aiEnabled();
+        return aiAccessOf(m).aiPermissionSnapshot(AskScope::live()) == snapshot &&
+               liveOf(m).aiEnabled();
     };
     const auto aiOff = [](AskTurn& t) { t.error = AIServiceError::aiOff(); };
 
@@ -301,7 +302,7 @@ QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executo
                 t.answer = *answer;
                 t.error.reset();
             });
-            self->analytics().trackAsk(AskScope::live(), started, *answer);
+            analyticsOf(*self).trackAsk(AskScope::live(), started, *answer);
         } else {
             changeLive(*self, aiOff);
         }
@@ -309,7 +310,7 @@ QCoro::Task<void> AppModelAsk::liveAnswerTask(OrvoRuntime::MainExecutor& executo
     }
     const AIServiceError error = AIServiceError::from(outcome.failure);
     changeLive(*self, [&error](AskTurn& t) { t.error = error; });
-    self->analytics().trackAsk(AskScope::live(), started, error);
+    analyticsOf(*self).trackAsk(AskScope::live(), started, error);
 }
 
 std::vector<PromptLabel> AppModelAsk::catchUpPrompts() const {

@@ -12,6 +12,7 @@
 
 #include "OrvoUI/Model/Areas/AppModelArea.h"
 #include "OrvoUI/Model/Areas/AppModelAskTopic.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/AskTurn.h"
 #include "OrvoUI/Model/Citation.h"

@@ -4,6 +4,8 @@
 #include "OrvoUI/Model/Areas/AppModelContext.h"
 
 #include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/FreshID.h"
@@ -167,7 +169,7 @@ void AppModelContext::addContextFiles(const std::vector<std::filesystem::path>& 
     contextProblem.set(std::nullopt);
     if (files.empty()) return;
     contextReading.set(contextReading.get() + static_cast<std::int64_t>(files.size()));
-    OrvoRuntime::spawn(readContextBatch(model_.weak_from_this(), files, contextGeneration_),
+    OrvoRuntime::spawn(readContextBatch(weakOf(model_), files, contextGeneration_),
                        "context files");
 }
 
@@ -183,9 +185,9 @@ QCoro::Task<void> AppModelContext::readContextBatch(std::weak_ptr<AppModel> mode
             // Not held while the file is read: a model released meanwhile
             // gets nothing.
             const auto self = model.lock();
-            if (!self || self->context().contextGeneration_ != generation) co_return;
-            executor = &self->environment().executor;
-            read = self->environment().readContextFile;
+            if (!self || contextOf(*self).contextGeneration_ != generation) co_return;
+            executor = &environmentOf(*self).executor;
+            read = environmentOf(*self).readContextFile;
         }
         std::optional<FileToText::Reading> reading;
         std::optional<std::string> failure;
@@ -200,25 +202,25 @@ QCoro::Task<void> AppModelContext::readContextBatch(std::weak_ptr<AppModel> mode
             failure = FileToText::message(FileToText::Refusal::unreadable(), name);
         }
         const auto self = model.lock();
-        if (!self || self->context().contextGeneration_ != generation) co_return;
-        self->context().contextReading.set(self->context().contextReading.get() - 1);
+        if (!self || contextOf(*self).contextGeneration_ != generation) co_return;
+        contextOf(*self).contextReading.set(contextOf(*self).contextReading.get() - 1);
         if (failure) {
             problems.push_back(std::move(*failure));
             continue;
         }
-        if (self->context().addReading(*reading, name, std::nullopt)) {
+        if (contextOf(*self).addReading(*reading, name, std::nullopt)) {
             // addContext worded the refusal; the rest of the batch is never read.
-            problems.push_back(self->context().contextProblem.get().value_or(std::string()));
+            problems.push_back(contextOf(*self).contextProblem.get().value_or(std::string()));
             const auto unread = static_cast<std::int64_t>(files.size() - index - 1);
-            self->context().contextReading.set(self->context().contextReading.get() - unread);
+            contextOf(*self).contextReading.set(contextOf(*self).contextReading.get() - unread);
             break;
         }
         for (const auto& note : reading->notes)
             if (isShownNote(note)) problems.push_back(name + ": " + note);
     }
     const auto self = model.lock();
-    if (!self || self->context().contextGeneration_ != generation) co_return;
-    self->context().contextProblem.set(joinedProblems(problems));
+    if (!self || contextOf(*self).contextGeneration_ != generation) co_return;
+    contextOf(*self).contextProblem.set(joinedProblems(problems));
 }
 
 void AppModelContext::setContextIncluded(const std::string& itemID, bool included) {
@@ -289,9 +291,9 @@ std::string AppModelContext::attachedContextDigest(
 }
 
 AppModelContext::ContextDigest AppModelContext::contextDigestHook() {
-    return [model = model_.weak_from_this()](const std::optional<std::string>& meetingID) {
+    return [model = weakOf(model_)](const std::optional<std::string>& meetingID) {
         const auto self = model.lock();
-        return self ? self->context().attachedContextDigest(meetingID) : std::string();
+        return self ? contextOf(*self).attachedContextDigest(meetingID) : std::string();
     };
 }
 
@@ -303,7 +305,7 @@ void AppModelContext::watchContextItems() {
          .live = {LiveSession::Topic::state, LiveSession::Topic::recordedMeeting}},
         [](AppModel&) {},
         [](AppModel& model) {
-            AppModelContext& context = model.context();
+            AppModelContext& context = contextOf(model);
             auto items = context.contextItems();
             if (items == context.announcedContextItems_) return;
             context.announcedContextItems_ = std::move(items);

@@ -1,10 +1,16 @@
 // Folder scans that become proposals for review, and the pictures of added
 // files described into their items one at a time.
 
+#include "Error/Error.h"
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/AttachedContext.h"
+#include "OrvoUI/Model/ContextDiscovery.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
@@ -46,9 +52,8 @@ void AppModelContext::addContextFolder(const std::filesystem::path& folder) {
     contextProblem.set(std::nullopt);
     const auto limit =
         std::min(AttachedContext::maxItems - count, AttachedContext::maxFilesPerFolder);
-    OrvoRuntime::spawn(
-        scanContextFolder(model_.weak_from_this(), folder, limit, contextGeneration_),
-        "context folder");
+    OrvoRuntime::spawn(scanContextFolder(weakOf(model_), folder, limit, contextGeneration_),
+                       "context folder");
 }
 
 QCoro::Task<void> AppModelContext::scanContextFolder(std::weak_ptr<AppModel> model,
@@ -58,9 +63,9 @@ QCoro::Task<void> AppModelContext::scanContextFolder(std::weak_ptr<AppModel> mod
     std::function<ContextDiscovery::Result(const std::filesystem::path&, std::int64_t)> discover;
     {
         const auto self = model.lock();
-        if (!self || self->context().contextGeneration_ != generation) co_return;
-        executor = &self->environment().executor;
-        discover = self->environment().discoverContext;
+        if (!self || contextOf(*self).contextGeneration_ != generation) co_return;
+        executor = &environmentOf(*self).executor;
+        discover = environmentOf(*self).discoverContext;
     }
     std::optional<ContextDiscovery::Result> result;
     try {
@@ -75,15 +80,15 @@ QCoro::Task<void> AppModelContext::scanContextFolder(std::weak_ptr<AppModel> mod
         // itself reads as a folder with nothing worth adding.
     }
     const auto self = model.lock();
-    if (!self || self->context().contextGeneration_ != generation) co_return;
-    self->context().contextDiscovery.set(std::nullopt);
+    if (!self || contextOf(*self).contextGeneration_ != generation) co_return;
+    contextOf(*self).contextDiscovery.set(std::nullopt);
     // Kept out of conditional expressions: this is a coroutine.
     if (!result) {
-        self->context().contextProblem.set(nothingFoundText(lastPathComponent(folder)));
+        contextOf(*self).contextProblem.set(nothingFoundText(lastPathComponent(folder)));
         co_return;
     }
     if (result->chosen.empty()) {
-        self->context().contextProblem.set(nothingFoundText(result->folder));
+        contextOf(*self).contextProblem.set(nothingFoundText(result->folder));
         co_return;
     }
     ContextProposal proposal{
@@ -99,7 +104,7 @@ QCoro::Task<void> AppModelContext::scanContextFolder(std::weak_ptr<AppModel> mod
             .notes = std::move(candidate.notes),
         });
     }
-    self->context().contextProposal.set(std::move(proposal));
+    contextOf(*self).contextProposal.set(std::move(proposal));
 }
 
 void AppModelContext::setProposalChosen(const std::string& path, bool chosen) {
@@ -164,8 +169,8 @@ void AppModelContext::describePictures(const std::optional<std::vector<std::stri
     if (chosen.empty()) return;
     contextDescribing.set(true);
     contextProblem.set(std::nullopt);
-    OrvoRuntime::spawn(describeOffers(model_.weak_from_this(), std::move(chosen),
-                                      contextGeneration_, hooks().pictureReader),
+    OrvoRuntime::spawn(describeOffers(weakOf(model_), std::move(chosen), contextGeneration_,
+                                      hooks().pictureReader),
                        "picture descriptions");
 }
 
@@ -173,7 +178,7 @@ QCoro::Task<void> AppModelContext::describeOffers(
     std::weak_ptr<AppModel> model, std::vector<PictureOffer> offers, std::int64_t generation,
     std::function<QCoro::Task<std::string>(std::vector<std::uint8_t>, std::string)> reader) {
     const auto isOffered = [](const AppModel& self, const std::string& offerID) {
-        const auto& held = self.context().contextPictureOffers.get();
+        const auto& held = contextOf(self).contextPictureOffers.get();
         return std::any_of(held.begin(), held.end(),
                            [&](const PictureOffer& offer) { return offer.id == offerID; });
     };
@@ -181,8 +186,8 @@ QCoro::Task<void> AppModelContext::describeOffers(
         {
             const auto self = model.lock();
             if (!self) co_return;
-            if (self->context().contextGeneration_ != generation ||
-                !self->context().canDescribePictures())
+            if (contextOf(*self).contextGeneration_ != generation ||
+                !contextOf(*self).canDescribePictures())
                 break;
             if (!isOffered(*self, offer.id)) continue;
         }
@@ -196,17 +201,17 @@ QCoro::Task<void> AppModelContext::describeOffers(
         }
         const auto self = model.lock();
         if (!self) co_return;
-        if (self->context().contextGeneration_ != generation) break;
+        if (contextOf(*self).contextGeneration_ != generation) break;
         if (failure) {
-            self->context().contextProblem.set(failureText(failure));
+            contextOf(*self).contextProblem.set(failureText(failure));
             break;
         }
-        self->context().appendDescription(*description, offer);
-        self->context().skipPictureOffer(offer.id);
+        contextOf(*self).appendDescription(*description, offer);
+        contextOf(*self).skipPictureOffer(offer.id);
     }
     const auto self = model.lock();
-    if (self && self->context().contextGeneration_ == generation)
-        self->context().contextDescribing.set(false);
+    if (self && contextOf(*self).contextGeneration_ == generation)
+        contextOf(*self).contextDescribing.set(false);
 }
 
 void AppModelContext::appendDescription(const std::string& description, const PictureOffer& offer) {

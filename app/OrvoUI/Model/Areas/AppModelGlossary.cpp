@@ -3,8 +3,9 @@
 // told in a toast with undo where something can be put back.
 
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/GlossaryTerm.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
@@ -102,9 +103,9 @@ std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
     if (!replaced.empty()) message += " \u00B7 " + std::to_string(replaced.size()) + " updated";
     toasts_.showToast(
         std::move(message),
-        model_.weakAction([added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
-            for (const std::string& term : added) m.store().deleteGlossaryTerm(term);
-            for (const GlossaryTerm& term : replaced) m.store().saveGlossaryTerm(term);
+        weakAction(model_, [added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
+            for (const std::string& term : added) storeOf(m).deleteGlossaryTerm(term);
+            for (const GlossaryTerm& term : replaced) storeOf(m).saveGlossaryTerm(term);
         }));
     return static_cast<std::int64_t>(count);
 }
@@ -116,9 +117,9 @@ void AppModelLibrary::deleteGlossaryTerm(const std::string& term) {
                                     [&](const GlossaryTerm& g) { return g.term == term; });
     if (found == glossary.end()) return;
     store().deleteGlossaryTerm(term);
-    toasts_.showToast("Deleted " + quoted(term), model_.weakAction([copy = *found](AppModel& m) {
-        m.store().saveGlossaryTerm(copy);
-    }));
+    toasts_.showToast("Deleted " + quoted(term), weakAction(model_, [copy = *found](AppModel& m) {
+                          storeOf(m).saveGlossaryTerm(copy);
+                      }));
 }
 
 }  // namespace OrvoUI::Model

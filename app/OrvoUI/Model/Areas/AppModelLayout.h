@@ -6,6 +6,7 @@
 // bounds. Reached as `model.layout()`; main thread only, as the model is.
 
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayoutTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ClosedRange.h"

@@ -5,12 +5,21 @@
 
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingList.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Log/Log.h"
 #include "Text/Text.h"
@@ -44,8 +53,8 @@ std::string cut(const std::string& text, std::size_t limit) {
 
 // A deleted meeting leaves nothing behind in the model's per-meeting maps.
 void forgetMeeting(AppModel& model, const std::string& meetingID) {
-    model.ask().forgetChat(meetingID);
-    model.summaries().forgetJob(meetingID);
+    askOf(model).forgetChat(meetingID);
+    summariesOf(model).forgetJob(meetingID);
 }
 
 bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
@@ -127,18 +136,19 @@ void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
     if (showsDetailOf(navigation_.screen.get(), meetingID))
         navigation_.go(Screen{Screen::Kind::meetings});
     toasts_.showToast("Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
-                      model_.weakAction([meetingID](AppModel& m) {
-                          release(m.library().pendingMeetingDeletions, meetingID);
-                      }),
-                      model_.weakAction([meetingID](AppModel& m) {
-                          m.store().deleteMeeting(meetingID);
+                      weakAction(model_,
+                                 [meetingID](AppModel& m) {
+                                     release(libraryOf(m).pendingMeetingDeletions, meetingID);
+                                 }),
+                      weakAction(model_, [meetingID](AppModel& m) {
+                          storeOf(m).deleteMeeting(meetingID);
                           // The store logs its own failure and says nothing more;
                           // releasing the id lists the meeting again.
-                          if (m.store().meeting(meetingID))
+                          if (storeOf(m).meeting(meetingID))
                               libraryLogger().error(
                                   "a swiped meeting is still in the library after its deletion");
                           forgetMeeting(m, meetingID);
-                          release(m.library().pendingMeetingDeletions, meetingID);
+                          release(libraryOf(m).pendingMeetingDeletions, meetingID);
                       }));
 }
 
@@ -149,14 +159,14 @@ void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
                                    [&](const ActionItem& i) { return i.id == itemID; });
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
     pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
-    toasts_.showToast("Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
-                      model_.weakAction([itemID](AppModel& m) {
-                          release(m.library().pendingActionDeletions, itemID);
-                      }),
-                      model_.weakAction([itemID](AppModel& m) {
-                          m.store().rejectSuggestion(itemID);
-                          release(m.library().pendingActionDeletions, itemID);
-                      }));
+    toasts_.showToast(
+        "Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
+        weakAction(model_,
+                   [itemID](AppModel& m) { release(libraryOf(m).pendingActionDeletions, itemID); }),
+        weakAction(model_, [itemID](AppModel& m) {
+            storeOf(m).rejectSuggestion(itemID);
+            release(libraryOf(m).pendingActionDeletions, itemID);
+        }));
 }
 
 void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
@@ -178,8 +188,8 @@ void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     }
     // The files are gone already; the toast's timer only closes it.
     toasts_.showToast("Audio deleted \u00B7 transcript kept",
-                      model_.weakAction([deletion = std::move(*deletion)](AppModel& m) {
-                          m.store().undoDeleteAudio(deletion);
+                      weakAction(model_, [deletion = std::move(*deletion)](AppModel& m) {
+                          storeOf(m).undoDeleteAudio(deletion);
                       }));
 }
 

@@ -3,6 +3,8 @@
 // on its summary tab.
 
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
@@ -144,7 +146,7 @@ void AppModelRecording::watchPendingStart() {
     armPendingStartWatch();
     if (pendingStartPoll_) pendingStartPoll_->request_stop();
     pendingStartPoll_.emplace();
-    OrvoRuntime::spawn(pendingStartPollTask(environment().executor, model_.weak_from_this(),
+    OrvoRuntime::spawn(pendingStartPollTask(environment().executor, weakOf(model_),
                                             pendingStartPoll_->get_token()),
                        "pending start poll");
 }
@@ -153,8 +155,8 @@ void AppModelRecording::armPendingStartWatch() {
     if (pendingStartWatchArmed_) return;
     pendingStartWatchArmed_ = true;
     model_.watchOnce({.live = {LiveSession::Topic::speechModels}}, [](AppModel& model) {
-        model.recording().pendingStartWatchArmed_ = false;
-        model.recording().pendingStartCheck();
+        recordingOf(model).pendingStartWatchArmed_ = false;
+        recordingOf(model).pendingStartCheck();
     });
 }
 
@@ -168,8 +170,8 @@ QCoro::Task<void> AppModelRecording::pendingStartPollTask(OrvoRuntime::MainExecu
             co_return;
         }
         const auto self = model.lock();
-        if (!self || !self->recording().pendingStart.get() || stop.stop_requested()) co_return;
-        self->recording().pendingStartCheck();
+        if (!self || !recordingOf(*self).pendingStart.get() || stop.stop_requested()) co_return;
+        recordingOf(*self).pendingStartCheck();
     }
 }
 
@@ -232,7 +234,7 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
 
 void AppModelRecording::stopRecording() {
     assertMainThread();
-    if (model_.isFinishing.get()) return;
+    if (isFinishingOf(model_)) return;
     live().stop();
     finishMeeting(true);
 }
@@ -262,13 +264,13 @@ void AppModelRecording::resumeRecording() {
 
 void AppModelRecording::finishMeeting(bool summarize) {
     assertMainThread();
-    if (model_.isFinishing.get()) return;
+    if (isFinishingOf(model_)) return;
     navigation_.closeSheet();
     model_.markFinishing(true);
     // Taken now: once the session has stored the meeting and reset, its
     // title and meeting no longer suggest what the user saw.
     auto chosen = chosenEndTemplate();
-    OrvoRuntime::spawn(completeMeeting(model_.shared_from_this(), summarize, std::move(chosen)),
+    OrvoRuntime::spawn(completeMeeting(sharedOf(model_), summarize, std::move(chosen)),
                        "meeting completion");
 }
 
@@ -276,37 +278,37 @@ QCoro::Task<void> AppModelRecording::completeMeeting(std::shared_ptr<AppModel> m
                                                      bool summarize,
                                                      std::optional<std::string> chosenTemplate) {
     AppModel& m = *model;
-    m.aiAccess().passRecordingBoundary();
-    if (const auto& request = m.aiAccess().aiAccessRequest.get();
+    aiAccessOf(m).passRecordingBoundary();
+    if (const auto& request = aiAccessOf(m).aiAccessRequest.get();
         request && isRecordingTarget(request->target))
-        m.aiAccess().cancelAIConsent();
-    m.navigation().closeSheet();
-    const bool aiWasOn = m.live().aiEnabled();
-    m.analytics().recordingDidEnd(Event::EndReason::user);
+        aiAccessOf(m).cancelAIConsent();
+    navigationOf(m).closeSheet();
+    const bool aiWasOn = liveOf(m).aiEnabled();
+    analyticsOf(m).recordingDidEnd(Event::EndReason::user);
     const auto live = m.live_;
     co_await live->finish();
 
-    const auto meetingID = m.live().recordedMeetingID();
-    const auto meeting = meetingID ? m.store().meeting(*meetingID) : std::nullopt;
+    const auto meetingID = liveOf(m).recordedMeetingID();
+    const auto meeting = meetingID ? storeOf(m).meeting(*meetingID) : std::nullopt;
     // Before finishing ends, so that no gate comes between the recording and
     // the meeting it became.
-    if (meeting) m.recording().finishedMeetingID_ = meeting->id;
+    if (meeting) recordingOf(m).finishedMeetingID_ = meeting->id;
     m.markFinishing(false);
-    m.live().setAIEnabled(m.newMeetingsAIOn.get());
-    if (!m.newMeetingsAIOn.get()) m.context().discardContext();
-    m.recording().endOfMeetingTemplate.set(std::nullopt);
-    m.library().chooseRecordingFolder(std::nullopt);
-    m.device().refresh();
+    liveOf(m).setAIEnabled(newMeetingsAIOnOf(m));
+    if (!newMeetingsAIOnOf(m)) contextOf(m).discardContext();
+    recordingOf(m).endOfMeetingTemplate.set(std::nullopt);
+    libraryOf(m).chooseRecordingFolder(std::nullopt);
+    deviceOf(m).refresh();
 
     if (!meeting) {
-        m.navigation().go(Screen{Screen::Kind::meetings});
+        navigationOf(m).go(Screen{Screen::Kind::meetings});
         co_return;
     }
     if (chosenTemplate && meeting->template_ != *chosenTemplate)
-        m.store().setTemplate(meeting->id, *chosenTemplate);
-    m.navigation().go(Screen::detail(meeting->id, DetailTab::summary));
-    if (summarize && aiWasOn && m.store().isAIAllowed(meeting->id))
-        OrvoRuntime::spawn(m.summaries().generateSummary(meeting->id, ""),
+        storeOf(m).setTemplate(meeting->id, *chosenTemplate);
+    navigationOf(m).go(Screen::detail(meeting->id, DetailTab::summary));
+    if (summarize && aiWasOn && storeOf(m).isAIAllowed(meeting->id))
+        OrvoRuntime::spawn(summariesOf(m).generateSummary(meeting->id, ""),
                            "summary after recording");
 }
 
@@ -344,7 +346,7 @@ void AppModel::watchLive() {
 
 void AppModelRecording::followSessionEndingByItself() {
     if (live().isEndingByItself()) {
-        if (finishingForSession_ || model_.isFinishing.get()) return;
+        if (finishingForSession_ || isFinishingOf(model_)) return;
         finishingForSession_ = true;
         model_.markFinishing(true);
         return;

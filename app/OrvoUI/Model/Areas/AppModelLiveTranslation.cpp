@@ -3,7 +3,9 @@
 // transcript views read of a paragraph's translation and the commands they
 // offer on it.
 
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include "OrvoUI/Model/Areas/AppModel.h"
 
@@ -48,8 +50,8 @@ void AppModelTranslation::watchLiveLines() {
     model_.watchOnce({.live = {LiveSession::Topic::lines, LiveSession::Topic::state,
                                LiveSession::Topic::recordedMeeting}},
                      [](AppModel& model) {
-                         model.translation().liveLinesChanged();
-                         model.translation().watchLiveLines();
+                         translationOf(model).liveLinesChanged();
+                         translationOf(model).watchLiveLines();
                      });
 }
 
@@ -197,7 +199,7 @@ ParagraphActions::Translation AppModelTranslation::translationActions(
     const TranscriptParagraph& paragraph, std::function<std::vector<TranscriptLine>()> all,
     const std::optional<std::string>& meetingID) {
     assertMainThread();
-    const std::weak_ptr<AppModel> weak = model_.weak_from_this();
+    const std::weak_ptr<AppModel> weak = weakOf(model_);
     const std::string key = paragraph.id();
     // One copy for all the callbacks: a long transcript makes these for
     // every paragraph it shows.
@@ -213,43 +215,43 @@ ParagraphActions::Translation AppModelTranslation::translationActions(
     actions.onTranslateParagraph = [weak, held, showSideBySide] {
         const auto model = weak.lock();
         if (!model) return;
-        showSideBySide(model->translation());
-        model->translation().requestTranslation(*held, false);
+        showSideBySide(translationOf(*model));
+        translationOf(*model).requestTranslation(*held, false);
     };
     actions.onTranslateAll = [weak, all = std::move(all), meetingID, showSideBySide] {
         const auto model = weak.lock();
         if (!model) return;
-        AppModelTranslation& translation = model->translation();
+        AppModelTranslation& translation = translationOf(*model);
         showSideBySide(translation);
         const std::vector<TranscriptLine> lines = all ? all() : std::vector<TranscriptLine>{};
         if (lines.empty() || !translation.translatorAvailable()) return;
         translation.warmUpTranslation();
-        model->translations().translate(lines, meetingID, LinePriority::backlog);
+        translationsOf(*model).translate(lines, meetingID, LinePriority::backlog);
     };
     actions.onTranslateSelection = [weak, held](const std::string& selection) {
         if (const auto model = weak.lock())
-            model->translation().requestSelectionTranslation(*held, selection);
+            translationOf(*model).requestSelectionTranslation(*held, selection);
     };
     actions.onRetry = [weak, held] {
-        if (const auto model = weak.lock()) model->translation().retryTranslation(*held);
+        if (const auto model = weak.lock()) translationOf(*model).retryTranslation(*held);
     };
     actions.onRetranslate = [weak, held, key] {
         const auto model = weak.lock();
         if (!model) return;
-        AppModelTranslation& translation = model->translation();
+        AppModelTranslation& translation = translationOf(*model);
         translation.retranslate(*held, translation.translatedParagraphs.get().count(key) > 0);
     };
     actions.onHide = [weak, key] {
-        if (const auto model = weak.lock()) model->translation().clearParagraphTranslation(key);
+        if (const auto model = weak.lock()) translationOf(*model).clearParagraphTranslation(key);
     };
     actions.onClearSelection = [weak, key] {
-        if (const auto model = weak.lock()) model->translation().clearSelectionTranslation(key);
+        if (const auto model = weak.lock()) translationOf(*model).clearSelectionTranslation(key);
     };
     actions.onLiveTranslationChanged = [weak](bool on) {
-        if (const auto model = weak.lock()) model->translation().autoTranslateTranscript.set(on);
+        if (const auto model = weak.lock()) translationOf(*model).autoTranslateTranscript.set(on);
     };
     actions.onDisplayModeChanged = [weak](TranslationDisplayMode mode) {
-        if (const auto model = weak.lock()) model->translation().translationDisplayMode.set(mode);
+        if (const auto model = weak.lock()) translationOf(*model).translationDisplayMode.set(mode);
     };
     return actions;
 }

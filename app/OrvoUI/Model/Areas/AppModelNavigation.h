@@ -8,6 +8,7 @@
 
 #include "OrvoUI/Model/ActionView.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/DetailTab.h"

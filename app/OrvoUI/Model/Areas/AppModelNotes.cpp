@@ -3,8 +3,11 @@
 // undo.
 
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/KnowledgeNote.h"
+#include "OrvoUI/Model/Screen.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 
@@ -136,9 +139,9 @@ void AppModelAsk::deleteNote(const std::string& noteID) {
                                     [&](const KnowledgeNote& n) { return n.id == noteID; });
     if (found == notes.end()) return;
     store().deleteKnowledge(noteID);
-    toasts_.showToast(std::string(deletedToast), model_.weakAction([note = *found](AppModel& m) {
-        m.store().saveKnowledge(note, "typed");
-    }));
+    toasts_.showToast(std::string(deletedToast), weakAction(model_, [note = *found](AppModel& m) {
+                          storeOf(m).saveKnowledge(note, "typed");
+                      }));
 }
 
 }  // namespace OrvoUI::Model

@@ -3,9 +3,14 @@
 
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <QMetaObject>
 
@@ -23,28 +28,28 @@ void AppModelArea::announce(Topic topic) {
 }
 
 MeetingStore& AppModelArea::store() const {
-    return model_.store();
+    return storeOf(model_);
 }
 LiveSession& AppModelArea::live() const {
-    return model_.live();
+    return liveOf(model_);
 }
 AccountService& AppModelArea::account() const {
-    return model_.account();
+    return accountOf(model_);
 }
 DeviceStatus& AppModelArea::device() const {
-    return model_.device();
+    return deviceOf(model_);
 }
 TranslationCoordinator& AppModelArea::translations() const {
-    return model_.translations();
+    return translationsOf(model_);
 }
 MeetingPlayer& AppModelArea::player() const {
-    return model_.player();
+    return playerOf(model_);
 }
 const AppModelEnvironment& AppModelArea::environment() const {
-    return model_.environment();
+    return environmentOf(model_);
 }
 const AppModelHooks& AppModelArea::hooks() const {
-    return model_.hooks;
+    return hooksOf(model_);
 }
 
 namespace {

@@ -4,13 +4,19 @@
 
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SearchResult.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TimelineSegment.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +41,8 @@ AppModelPlayback::AppModelPlayback(AppModel& model, AppModelNavigation& navigati
     : AppModelArea(model), navigation_(navigation) {}
 
 void AppModelPlayback::followPlayer() {
-    player().setOnTime([model = model_.weak_from_this()](double seconds) {
-        if (const auto self = model.lock()) self->playback().playerDidMove(seconds);
+    player().setOnTime([model = weakOf(model_)](double seconds) {
+        if (const auto self = model.lock()) playbackOf(*self).playerDidMove(seconds);
     });
 }
 
@@ -59,8 +65,7 @@ void AppModelPlayback::preparePlayback(const std::string& meetingID,
         if (file.isAvailable) files.push_back(file.url);
     }
     if (files.empty()) return;
-    OrvoRuntime::spawn(loadPlayback(model_.weak_from_this(), meetingID, std::move(files)),
-                       "playback load");
+    OrvoRuntime::spawn(loadPlayback(weakOf(model_), meetingID, std::move(files)), "playback load");
 }
 
 QCoro::Task<void> AppModelPlayback::loadPlayback(std::weak_ptr<AppModel> model,
@@ -69,20 +74,20 @@ QCoro::Task<void> AppModelPlayback::loadPlayback(std::weak_ptr<AppModel> model,
     auto self = model.lock();
     if (!self) co_return;
     // Takes the meeting id before its first wait.
-    auto loading = self->player().load(meetingID, std::move(files));
+    auto loading = playerOf(*self).load(meetingID, std::move(files));
     self.reset();
     const bool loaded = co_await std::move(loading);
     if (!loaded) co_return;
     self = model.lock();
-    if (!self || self->playback().playbackMeetingID.get() != meetingID) co_return;
+    if (!self || playbackOf(*self).playbackMeetingID.get() != meetingID) co_return;
     // A seek made while the audio loaded already reached the player, in
     // seconds; the fraction was worked out against an estimated length.
-    if (self->player().currentTime() > 0) co_return;
+    if (playerOf(*self).currentTime() > 0) co_return;
     // Read now, not when the load began: seeks and the start values move it
     // meanwhile.
     const double at =
-        self->playback().playPosition.get() * self->playback().playbackDuration(meetingID);
-    if (at > 0) self->player().seek(at);
+        playbackOf(*self).playPosition.get() * playbackOf(*self).playbackDuration(meetingID);
+    if (at > 0) playerOf(*self).seek(at);
 }
 
 void AppModelPlayback::seek(const std::string& meetingID, double seconds,

@@ -9,6 +9,7 @@
 // global start key, the downloaded files and the end-of-meeting names.
 // Reached as `model.recording()`; main thread only, as the model is.
 
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
 #include "OrvoUI/Model/Areas/AppModelRecordingTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 
@@ -67,25 +68,25 @@ QCoro::Task<void> AppModelService::signInNow(std::string username, std::string p
     if (account().state().kind == AccountState::Kind::signingIn) co_return;
     if (refusesWithoutService()) co_return;
     const auto account = model_.account_;
-    const auto model = model_.weak_from_this();
+    const auto model = weakOf(model_);
     // Moved on, so this frame keeps no copy of the password while it waits.
     co_await account->signIn(std::move(username), std::move(password));
     const auto self = model.lock();
     if (!self) co_return;
-    self->analytics().trackSignIn(trigger);
-    if (account->isSignedIn() && self->navigation().sheet.get() &&
-        self->navigation().sheet.get()->kind == SheetKind::Kind::signIn) {
-        self->navigation().closeSheet();
+    analyticsOf(*self).trackSignIn(trigger);
+    if (account->isSignedIn() && navigationOf(*self).sheet.get() &&
+        navigationOf(*self).sheet.get()->kind == SheetKind::Kind::signIn) {
+        navigationOf(*self).closeSheet();
     }
 }
 
 void AppModel::watchAccountForSettings(AccountState previous) {
     watchOnce({.account = {AccountService::Topic::state}},
               [previous = std::move(previous)](AppModel& model) {
-                  auto current = model.account().state();
-                  if (model.service().requiresAccount.get() && previous.isSignedIn() &&
+                  auto current = accountOf(model).state();
+                  if (serviceOf(model).requiresAccount.get() && previous.isSignedIn() &&
                       !current.isSignedIn()) {
-                      model.navigation().closeSettings();
+                      navigationOf(model).closeSettings();
                   }
                   model.watchAccountForSettings(std::move(current));
               });

@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 
 #include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
@@ -112,8 +113,8 @@ void AppModel::syncGlossaryToCapture() {
         {.store = {MeetingStore::Topic::glossary}, .live = {LiveSession::Topic::glossaryTerms}},
         [](AppModel& model) {
             std::vector<std::string> terms;
-            for (const auto& entry : model.store().glossary()) terms.push_back(entry.term);
-            if (model.live().glossaryTerms() != terms) model.live().setGlossaryTerms(terms);
+            for (const auto& entry : storeOf(model).glossary()) terms.push_back(entry.term);
+            if (liveOf(model).glossaryTerms() != terms) liveOf(model).setGlossaryTerms(terms);
         },
         {});
 }

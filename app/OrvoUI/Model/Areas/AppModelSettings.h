@@ -10,6 +10,7 @@
 // the model is.
 
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelSettingsTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/CapturePreferences.h"

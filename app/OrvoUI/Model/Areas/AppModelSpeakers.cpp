@@ -3,9 +3,12 @@
 
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/SpeakerOverrides.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
@@ -66,8 +69,8 @@ AppModelSpeakers::Action undoOf(std::weak_ptr<AppModel> model, const UndoHolders
     return [model = std::move(model), edit = held.edit, overrides = held.overrides] {
         const auto self = model.lock();
         if (!self) return;
-        if (*edit) self->store().undoSpeakerEdit(**edit);
-        if (*overrides) self->live().setSpeakerOverrides(**overrides);
+        if (*edit) storeOf(*self).undoSpeakerEdit(**edit);
+        if (*overrides) liveOf(*self).setSpeakerOverrides(**overrides);
     };
 }
 
@@ -207,7 +210,7 @@ std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMerge(
 
     renamePopoverGroup.set(std::nullopt);
     return SpeakerChange{"Merged " + sourceLabel + " into " + targetName,
-                         undoOf(model_.weak_from_this(), held)};
+                         undoOf(weakOf(model_), held)};
 }
 
 std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMove(
@@ -239,7 +242,7 @@ std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMove(
     }
     if (!held.changedSomething()) return std::nullopt;
     return SpeakerChange{"Moved " + lineCountText(taken.size()) + " to " + targetName,
-                         undoOf(model_.weak_from_this(), held)};
+                         undoOf(weakOf(model_), held)};
 }
 
 bool AppModelSpeakers::mergeSpeaker(const std::string& source, const std::string& into,
@@ -321,19 +324,19 @@ bool AppModelSpeakers::dropOnSpeaker(const std::string& dragged, const std::stri
 AppModelSpeakers::ParagraphSpeakerActions AppModelSpeakers::paragraphSpeakerActions(
     const SpeakerScope& scope) {
     assertMainThread();
-    const std::weak_ptr<AppModel> model = model_.weak_from_this();
+    const std::weak_ptr<AppModel> model = weakOf(model_);
     return {
         [model, scope] {
             const auto self = model.lock();
-            return self ? self->speakers().speakerChoices(scope) : std::vector<SpeakerChoice>{};
+            return self ? speakersOf(*self).speakerChoices(scope) : std::vector<SpeakerChoice>{};
         },
         [model, scope](const std::vector<std::string>& lineIDs, const std::string& target) {
             const auto self = model.lock();
-            if (self) self->speakers().reassignLines(lineIDs, target, scope, true);
+            if (self) speakersOf(*self).reassignLines(lineIDs, target, scope, true);
         },
         [model, scope](const std::vector<std::string>& lineIDs) {
             if (const auto self = model.lock())
-                self->speakers().moveLinesToNewSpeaker(lineIDs, scope);
+                speakersOf(*self).moveLinesToNewSpeaker(lineIDs, scope);
         },
     };
 }

@@ -7,8 +7,11 @@
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Text/Text.h"
 
@@ -83,7 +86,7 @@ QCoro::Task<void> AppModelSummaries::generateSummary(std::string meetingID,
     assertMainThread();
     if (!startSummaryJob(meetingID, instruction, std::string(summaryReason))) co_return;
     const double started = environment().executor.now();
-    const auto model = model_.weak_from_this();
+    const auto model = weakOf(model_);
     const auto store = model_.store_;
     std::optional<AIServiceError> error;
     try {
@@ -95,7 +98,7 @@ QCoro::Task<void> AppModelSummaries::generateSummary(std::string meetingID,
     }
     const auto self = model.lock();
     if (!self) co_return;
-    self->summaries().endSummaryJob(meetingID, started, error);
+    summariesOf(*self).endSummaryJob(meetingID, started, error);
 }
 
 QCoro::Task<void> AppModelSummaries::generateWebSummary(std::string meetingID,
@@ -104,7 +107,7 @@ QCoro::Task<void> AppModelSummaries::generateWebSummary(std::string meetingID,
     if (!startSummaryJob(meetingID, instruction, std::string(pageReason))) co_return;
     const double started = environment().executor.now();
     const WebSummaryLayout layout = webLayout(meetingID);
-    const auto model = model_.weak_from_this();
+    const auto model = weakOf(model_);
     const auto store = model_.store_;
     std::optional<AIServiceError> error;
     try {
@@ -115,13 +118,13 @@ QCoro::Task<void> AppModelSummaries::generateWebSummary(std::string meetingID,
     const auto self = model.lock();
     if (!self) co_return;
     if (!error) {
-        self->summaries().webLayoutChoice.update(
+        summariesOf(*self).webLayoutChoice.update(
             [&](auto& choices) { choices.insert_or_assign(meetingID, layout); });
         // The stored page now answers the style.
-        self->summaries().summaryStyleChoice.update(
+        summariesOf(*self).summaryStyleChoice.update(
             [&](auto& choices) { choices.erase(meetingID); });
     }
-    self->summaries().endSummaryJob(meetingID, started, error);
+    summariesOf(*self).endSummaryJob(meetingID, started, error);
 }
 
 QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std::string selection,
@@ -140,7 +143,7 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
     std::optional<WebSummary> before = store().webSummary(meetingID, layout);
     if (!before) co_return;
     webPartBusy.update([&](auto& busy) { busy.insert(meetingID); });
-    const auto model = model_.weak_from_this();
+    const auto model = weakOf(model_);
     const auto store = model_.store_;
     std::optional<std::string> failure;
     try {
@@ -152,26 +155,26 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
     const auto self = model.lock();
     if (!self) co_return;
     if (failure) {
-        self->toasts().showFailureToast(std::move(*failure));
+        toastsOf(*self).showFailureToast(std::move(*failure));
     } else {
-        self->toasts().showToast(
+        toastsOf(*self).showToast(
             std::string(rewriteDoneToast),
-            self->weakAction([meetingID, layout, html = std::move(before->html)](AppModel& m) {
+            weakAction(*self, [meetingID, layout, html = std::move(before->html)](AppModel& m) {
                 try {
-                    m.store().saveWebSummaryHTML(html, meetingID, layout);
+                    storeOf(m).saveWebSummaryHTML(html, meetingID, layout);
                 } catch (...) {
                     // An undo that did nothing says so, once the toast it
                     // ran from has closed.
-                    m.environment().executor.post(
-                        [model = m.weak_from_this(),
+                    environmentOf(m).executor.post(
+                        [model = weakOf(m),
                          text = AIServiceError::from(std::current_exception()).message()] {
                             if (const auto self = model.lock())
-                                self->toasts().showFailureToast(text);
+                                toastsOf(*self).showFailureToast(text);
                         });
                 }
             }));
     }
-    self->summaries().webPartBusy.update([&](auto& busy) { busy.erase(meetingID); });
+    summariesOf(*self).webPartBusy.update([&](auto& busy) { busy.erase(meetingID); });
 }
 
 void AppModelSummaries::requestRegenerate(const std::string& meetingID) {

@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/AIJobStatus.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelSummariesTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/SummaryViewMode.h"

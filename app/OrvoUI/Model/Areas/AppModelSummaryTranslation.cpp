@@ -4,10 +4,12 @@
 
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Summary.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include "OrvoUI/Model/FreshID.h"
 #include "OrvoUI/Model/PostedResume.h"
@@ -77,11 +79,11 @@ struct AppModelSummaryTranslation::BusyScope {
 
     explicit BusyScope(std::weak_ptr<AppModel> owner) : model(std::move(owner)) {
         if (const auto self = model.lock())
-            self->summaryTranslation().summaryTranslationBusy.set(true);
+            summaryTranslationOf(*self).summaryTranslationBusy.set(true);
     }
     ~BusyScope() {
         if (const auto self = model.lock())
-            self->summaryTranslation().summaryTranslationBusy.set(false);
+            summaryTranslationOf(*self).summaryTranslationBusy.set(false);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -148,8 +150,8 @@ void AppModelSummaryTranslation::removeSummaryTranslation(const std::string& mee
 QCoro::Task<void> AppModelSummaryTranslation::translateSummary(std::string meetingID,
                                                                std::stop_token stop) {
     assertMainThread();
-    return summaryTranslationTask(model_.weak_from_this(), environment().executor,
-                                  std::move(meetingID), std::move(stop));
+    return summaryTranslationTask(weakOf(model_), environment().executor, std::move(meetingID),
+                                  std::move(stop));
 }
 
 QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
@@ -157,7 +159,7 @@ QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
     std::stop_token stop) {
     std::string key;
     if (const auto self = model.lock()) {
-        const AppModelSummaryTranslation& area = self->summaryTranslation();
+        const AppModelSummaryTranslation& area = summaryTranslationOf(*self);
         key = area.summaryTranslationKey(meetingID, area.summaryMarkdown(meetingID));
     } else {
         co_return;
@@ -165,7 +167,7 @@ QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
     // One run at a time, whatever the meeting.
     while (true) {
         if (const auto self = model.lock()) {
-            if (!self->summaryTranslation().summaryTranslationBusy.get()) break;
+            if (!summaryTranslationOf(*self).summaryTranslationBusy.get()) break;
         } else {
             co_return;
         }
@@ -179,11 +181,11 @@ QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
     std::optional<BusyScope> busy;
     if (const auto self = model.lock()) {
         std::optional<TranslationCoordinator::Engine> engine =
-            self->summaryTranslation().summaryEngine(meetingID, key, stop);
+            summaryTranslationOf(*self).summaryEngine(meetingID, key, stop);
         if (!engine) co_return;
         busy.emplace(model);
-        run = self->summaryTranslation().startSummaryRun(meetingID, std::move(key),
-                                                         std::move(*engine));
+        run = summaryTranslationOf(*self).startSummaryRun(meetingID, std::move(key),
+                                                          std::move(*engine));
     }
     if (!run) co_return;
 
@@ -191,7 +193,7 @@ QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
         for (std::size_t index = run->start; index < run->steps.size(); ++index) {
             const SummaryTranslationPlan::Step& step = run->steps[index];
             if (const auto self = model.lock()) {
-                self->summaryTranslation().checkSummaryRun(*run, meetingID, stop);
+                summaryTranslationOf(*self).checkSummaryRun(*run, meetingID, stop);
             } else {
                 co_return;
             }
@@ -213,21 +215,21 @@ QCoro::Task<void> AppModelSummaryTranslation::summaryTranslationTask(
             if (!self) co_return;
             // A result that comes back for a removed or outdated draft is
             // dropped, failed or not, so that it brings nothing back.
-            self->summaryTranslation().checkSummaryRun(*run, meetingID, stop);
+            summaryTranslationOf(*self).checkSummaryRun(*run, meetingID, stop);
             if (failure) std::rethrow_exception(failure);
             if (results.size() != 1) throw SummaryTranslationFailure();
             if (!results.front()) throw TranslationUnavailable();
-            self->summaryTranslation().recordSummaryStep(*run, index, *results.front());
+            summaryTranslationOf(*self).recordSummaryStep(*run, index, *results.front());
             co_await PostedResume{executor};
         }
         const auto self = model.lock();
         if (!self) co_return;
-        self->summaryTranslation().checkSummaryRun(*run, meetingID, stop);
-        self->summaryTranslation().finishSummaryRun(*run);
+        summaryTranslationOf(*self).checkSummaryRun(*run, meetingID, stop);
+        summaryTranslationOf(*self).finishSummaryRun(*run);
     } catch (const platform::CancellationError&) {
-        if (const auto self = model.lock()) self->summaryTranslation().endSummaryRun(*run, false);
+        if (const auto self = model.lock()) summaryTranslationOf(*self).endSummaryRun(*run, false);
     } catch (...) {
-        if (const auto self = model.lock()) self->summaryTranslation().endSummaryRun(*run, true);
+        if (const auto self = model.lock()) summaryTranslationOf(*self).endSummaryRun(*run, true);
     }
 }
 

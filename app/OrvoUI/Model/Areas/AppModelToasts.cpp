@@ -2,8 +2,9 @@
 
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Error/Error.h"
@@ -57,8 +58,8 @@ void AppModelToasts::present(std::string message, ToastKind kind, Action undo, A
 
     if (toastDismissal_) toastDismissal_->request_stop();
     toastDismissal_.emplace();
-    OrvoRuntime::spawn(toastTimer(environment().executor, model_.weak_from_this(),
-                                  std::move(message), seconds, toastDismissal_->get_token()),
+    OrvoRuntime::spawn(toastTimer(environment().executor, weakOf(model_), std::move(message),
+                                  seconds, toastDismissal_->get_token()),
                        "toast timer");
 }
 
@@ -119,8 +120,8 @@ void AppModelToasts::showNextAnnouncement() {
         const auto meeting = store().meeting(id);
         if (!meeting) continue;  // deleted meanwhile
         present("Recovered the recording of " + meeting->title + " after Orvo closed unexpectedly",
-                ToastKind::confirmation, {}, {}, model_.weakAction([id](AppModel& model) {
-                    model.navigation().openMeeting(id, DetailTab::transcript);
+                ToastKind::confirmation, {}, {}, weakAction(model_, [id](AppModel& model) {
+                    navigationOf(model).openMeeting(id, DetailTab::transcript);
                 }));
     }
 }
@@ -137,10 +138,10 @@ QCoro::Task<void> AppModelToasts::toastTimer(OrvoRuntime::MainExecutor& executor
     const auto self = model.lock();
     // A timer that outlived its toast (the text changed) leaves the new one
     // alone; that one has a timer of its own.
-    if (!self || self->toasts().toast_.get() != message) co_return;
-    if (auto commit = std::exchange(self->toasts().toastCommit_, {})) commit();
-    self->toasts().closeToast();
-    self->toasts().showNextAnnouncement();
+    if (!self || toastsOf(*self).toast_.get() != message) co_return;
+    if (auto commit = std::exchange(toastsOf(*self).toastCommit_, {})) commit();
+    toastsOf(*self).closeToast();
+    toastsOf(*self).showNextAnnouncement();
 }
 
 }  // namespace OrvoUI::Model

@@ -4,6 +4,7 @@
 // (its timer, the next toast, or flushToast). Undo drops the commit. Reached
 // as `model.toasts()`; main thread only, as the model is.
 
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
 #include "OrvoUI/Model/Areas/AppModelToastsTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"

@@ -2,9 +2,15 @@
 // and selections through the engine one text at a time, shown word by word,
 // paragraphs kept in the store and restored from it.
 
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 
@@ -181,16 +187,16 @@ void AppModelTranslation::requestTranslation(const TranscriptParagraph& paragrap
     Entries::insertKey(translatingParagraphs, key);
     Entries::erase(failedParagraphs, key);
     warmUpTranslation();
-    OrvoRuntime::spawn(paragraphRequestTask(model_.weak_from_this(), key, signature, target, text,
-                                            source, automatic),
-                       "paragraph translation");
+    OrvoRuntime::spawn(
+        paragraphRequestTask(weakOf(model_), key, signature, target, text, source, automatic),
+        "paragraph translation");
 }
 
 QCoro::Task<std::optional<std::string>> AppModelTranslation::translationFor(
     std::weak_ptr<AppModel> model, std::string text, std::string source) {
     std::optional<QCoro::Task<std::string>> call;
     if (const auto self = model.lock())
-        call.emplace(self->translation().translateOne(std::move(text), std::move(source)));
+        call.emplace(translationOf(*self).translateOne(std::move(text), std::move(source)));
     if (!call) co_return std::nullopt;
     try {
         co_return co_await std::move(*call);
@@ -208,7 +214,7 @@ QCoro::Task<void> AppModelTranslation::paragraphRequestTask(std::weak_ptr<AppMod
         co_await translationFor(model, std::move(text), std::move(source));
     const auto self = model.lock();
     if (!self) co_return;
-    AppModelTranslation& translation = self->translation();
+    AppModelTranslation& translation = translationOf(*self);
     const bool failed = !result;
     const auto running = translation.paragraphTranslationRequests_.find(key);
     // Hidden, asked again or re-targeted meanwhile: the outcome is stale.
@@ -301,7 +307,7 @@ void AppModelTranslation::revealWords(const std::string& revealKey, const std::s
         return;
     }
     show(*this, words.front());
-    OrvoRuntime::spawn(revealTask(environment().executor, model_.weak_from_this(), revealKey,
+    OrvoRuntime::spawn(revealTask(environment().executor, weakOf(model_), revealKey,
                                   std::move(words), text, show, startReveal(revealKey)),
                        "translation reveal");
 }
@@ -320,8 +326,8 @@ QCoro::Task<void> AppModelTranslation::revealTask(OrvoRuntime::MainExecutor& exe
         const auto self = model.lock();
         if (!self || stop.stop_requested()) co_return;
         // The last step shows the translation as it came, spacing and all.
-        show(self->translation(), shown == words.size() ? text : joinedWords(words, shown));
-        if (shown == words.size()) self->translation().endReveal(revealKey, stop);
+        show(translationOf(*self), shown == words.size() ? text : joinedWords(words, shown));
+        if (shown == words.size()) translationOf(*self).endReveal(revealKey, stop);
     }
 }
 
@@ -338,7 +344,7 @@ void AppModelTranslation::requestSelectionTranslation(const TranscriptParagraph&
     stopReveal(selectionRevealKey(key));
     Entries::put(translatedSelections, key, TranslationSelection{trimmed, ""});
     OrvoRuntime::spawn(
-        selectionRequestTask(model_.weak_from_this(), key, trimmed, paragraphSource(paragraph)),
+        selectionRequestTask(weakOf(model_), key, trimmed, paragraphSource(paragraph)),
         "selection translation");
 }
 
@@ -349,7 +355,7 @@ QCoro::Task<void> AppModelTranslation::selectionRequestTask(std::weak_ptr<AppMod
         co_await translationFor(model, original, std::move(source));
     const auto self = model.lock();
     if (!self) co_return;
-    AppModelTranslation& translation = self->translation();
+    AppModelTranslation& translation = translationOf(*self);
     const auto& selections = translation.translatedSelections.get();
     const auto found = selections.find(key);
     const bool current = found != selections.end() && found->second.original == original;
@@ -358,7 +364,7 @@ QCoro::Task<void> AppModelTranslation::selectionRequestTask(std::weak_ptr<AppMod
         co_return;
     }
     if (current) Entries::erase(translation.translatedSelections, key);
-    self->toasts().showFailureToast(std::string(failedToast));
+    toastsOf(*self).showFailureToast(std::string(failedToast));
 }
 
 void AppModelTranslation::revealSelectionTranslation(const std::string& text,

@@ -16,7 +16,9 @@
 // reveal runs under "selection:" and its paragraph's key. Reached as
 // `model.translation()`; main thread only, as the model is.
 
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelTranslationTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ModelResidency.h"

@@ -2,9 +2,14 @@
 // download, losing it, one text through it, and how much of the machine it
 // may hold while a recording runs.
 
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
@@ -39,7 +44,7 @@ void AppModelTranslation::installHooks(const AppModelHooks& hooks) {
 }
 
 void AppModelTranslation::residencyDidChange(const ModelResidency& old) {
-    const ModelResidency& residency = model_.modelResidency.get();
+    const ModelResidency& residency = modelResidencyOf(model_);
     if (old == residency) return;
     applyResidency();
     if (hooks().onResidencyChange) hooks().onResidencyChange(residency);
@@ -143,7 +148,7 @@ void AppModelTranslation::applyResidency() {
     const bool recording = state == LiveState::recording || state == LiveState::paused;
     const bool speechResident =
         recording || live().speechModels().kind == SpeechModelState::Kind::ready;
-    const ModelResidency& residency = model_.modelResidency.get();
+    const ModelResidency& residency = modelResidencyOf(model_);
     const ModelResidency::TranslationPlan plan = residency.translation(speechResident);
     translationPlan.set(plan);
     // With automatic translation off, translation takes no memory while the
@@ -157,7 +162,7 @@ void AppModelTranslation::applyResidency() {
 
 std::string AppModelTranslation::translationPlanLabel() const {
     assertMainThread();
-    return model_.modelResidency.get().describe(translationPlan.get());
+    return modelResidencyOf(model_).describe(translationPlan.get());
 }
 
 }  // namespace OrvoUI::Model

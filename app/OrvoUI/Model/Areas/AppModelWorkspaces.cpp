@@ -4,16 +4,24 @@
 
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/SampleData/SampleDataScreens.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SearchFilters.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SidebarOutlineState.h"
 
 #include <algorithm>
 #include <iterator>
@@ -120,9 +128,9 @@ std::optional<std::string> AppModelWorkspaces::folderID(const std::string& meeti
 }
 
 void AppModelWorkspaces::setSearchFolder(const std::optional<FolderScope>& scope) {
-    SearchFilters filters = model_.searchFilters.get();
+    SearchFilters filters = searchFiltersOf(model_);
     filters.folder = scope;
-    model_.filterSearch(std::move(filters));
+    filterSearch(model_, std::move(filters));
 }
 
 void AppModelWorkspaces::selectLibraryFolder(const std::optional<FolderScope>& scope) {
@@ -210,7 +218,7 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     const FolderScope scope = FolderScope::folder(id);
     AppModelLibrary& library = library_;
     if (library.libraryFolder.get() == scope) library.showFolder(FolderScope::unfiled());
-    if (model_.searchFilters.get().folder == scope) setSearchFolder(library.libraryFolder.get());
+    if (searchFiltersOf(model_).folder == scope) setSearchFolder(library.libraryFolder.get());
     if (ask_.askFolderID.get() == id) ask_.scopeToWorkspace(std::nullopt);
     if (library.recordingFolderChoice.get() == scope) {
         library.chooseRecordingFolder(isRecording(live()) ? std::optional(FolderScope::unfiled())

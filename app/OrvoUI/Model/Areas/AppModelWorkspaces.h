@@ -9,6 +9,7 @@
 // model is.
 
 #include "OrvoUI/Model/Areas/AppModelArea.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspacesTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"

@@ -3,10 +3,11 @@
 // model shows, the session states a consent is confirmed in, and a library
 // of three meetings in two workspaces over the kit's fakes.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ struct AIRig {
         if (session == Session::paused) rig.live->pause();
         if (session == Session::finishing) {
             rig.live->stop();
-            Staging::set(rig->isFinishing, true);
+            OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*rig, true);
         }
     }
     void aiRecordingBoundary() {
@@ -88,14 +89,15 @@ struct AIRig {
 
     // A pending request for the target, fully slid.
     std::string slidRequest(const Target& target) {
-        rig->aiAccess().requestAIChange(target, "");
-        EXPECT_TRUE(rig->aiAccess().aiAccessRequest.get().has_value());
-        const std::string id =
-            rig->aiAccess().aiAccessRequest.get() ? rig->aiAccess().aiAccessRequest.get()->id : "";
-        rig->aiAccess().updateAIConsentSlide(1.0);
+        aiAccessOf(*rig).requestAIChange(target, "");
+        EXPECT_TRUE(aiAccessOf(*rig).aiAccessRequest.get().has_value());
+        const std::string id = aiAccessOf(*rig).aiAccessRequest.get()
+                                   ? aiAccessOf(*rig).aiAccessRequest.get()->id
+                                   : "";
+        aiAccessOf(*rig).updateAIConsentSlide(1.0);
         return id;
     }
-    std::string toast() { return rig->toasts().toast().value_or("<none>"); }
+    std::string toast() { return toastsOf(*rig).toast().value_or("<none>"); }
 };
 
 inline std::vector<std::string> aiMeetingIDs(const std::vector<Meeting>& meetings) {

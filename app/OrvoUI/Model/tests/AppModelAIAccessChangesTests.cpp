@@ -3,17 +3,23 @@
 // announced, and a build without a service.
 
 #include "AIAccessRig.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +33,7 @@
 
 using namespace OrvoUI::Model;
 using namespace OrvoUI::Model::AIAccessTesting;
-using AITopic = AppModel::Topic;
+using AITopic = AppModelTopic;
 
 namespace {
 TEST(AppModelAIAccessApply, ARefusedWriteKeepsTheRequestAndRetryingSucceeds) {
@@ -80,27 +86,27 @@ TEST(AppModelAIAccessApply, ARefusedWriteKeepsTheRequestAndRetryingSucceeds) {
         std::string id;
         if (c.on) {
             id = r.slidRequest(c.target);
-            EXPECT_FALSE(model.aiAccess().confirmAIConsent(id));
-            ASSERT_TRUE(model.aiAccess().aiAccessRequest.get().has_value());
-            EXPECT_EQ(model.aiAccess().aiAccessRequest.get()->id, id);
-            EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 1.0);
+            EXPECT_FALSE(aiAccessOf(model).confirmAIConsent(id));
+            ASSERT_TRUE(aiAccessOf(model).aiAccessRequest.get().has_value());
+            EXPECT_EQ(aiAccessOf(model).aiAccessRequest.get()->id, id);
+            EXPECT_EQ(aiAccessOf(model).aiConsentProgress.get(), 1.0);
         } else {
-            model.aiAccess().requestAIChange(c.target, "");
+            aiAccessOf(model).requestAIChange(c.target, "");
         }
-        EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), c.problem);
-        EXPECT_EQ(model.toasts().toast(), c.toast);
+        EXPECT_EQ(aiAccessOf(model).aiConsentProblem.get(), c.problem);
+        EXPECT_EQ(toastsOf(model).toast(), c.toast);
         EXPECT_EQ(AppModelTesting::aiAccessRevisions(model), revisions);
         EXPECT_EQ(r.rig.store->isAIAllowed("m1"), !c.on);
         EXPECT_EQ(r.rig.live->aiEnabled(), !c.on);
 
         r.rig.store->failWrites = false;
         if (c.on) {
-            EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
+            EXPECT_TRUE(aiAccessOf(model).confirmAIConsent(id));
         } else {
-            model.aiAccess().requestAIChange(c.target, "");
+            aiAccessOf(model).requestAIChange(c.target, "");
         }
-        EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), std::nullopt);
-        EXPECT_FALSE(model.aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_EQ(aiAccessOf(model).aiConsentProblem.get(), std::nullopt);
+        EXPECT_FALSE(aiAccessOf(model).aiAccessRequest.get().has_value());
         EXPECT_EQ(r.rig.store->isAIAllowed("m1"), c.on);
         if (c.session != Session::idle) {
             EXPECT_EQ(r.rig.live->aiEnabled(), c.on);
@@ -117,7 +123,7 @@ TEST(AppModelAIAccessApply, OffForAStoredMeetingDeletesItsContextWithThePlainTex
             AttachedContext::Item{.id = id, .name = id, .text = "notes"}, "m2"));
     }
     r.rig.store->contextCalls.clear();
-    model.aiAccess().requestAIChange(Target{Target::Meeting{"m2"}}, "");
+    aiAccessOf(model).requestAIChange(Target{Target::Meeting{"m2"}}, "");
     EXPECT_EQ(r.rig.store->contextCalls,
               (std::vector<std::string>{"delete m2 c1", "delete m2 c2"}));
     EXPECT_TRUE(r.rig.store->meetingContext("m2").empty());
@@ -132,7 +138,7 @@ TEST(AppModelAIAccessApply, TheRecordedMeetingTurnedOnCountsItsCounterTwice) {
     r.enter(Session::recording);
     r.rig.live->setRecordedMeetingID("m1");
     const std::string id = r.slidRequest({Target::Meeting{"m1"}});
-    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
+    EXPECT_TRUE(aiAccessOf(model).confirmAIConsent(id));
     // Once for the write, once when the session's flag follows.
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(model)["meeting.m1"], 2);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(model)["live"], 2);
@@ -152,11 +158,11 @@ TEST(AppModelAIAccessApply, OffForTheNextRecordingRemovesPendingContextAndSaysSo
         AppModel& model = r.model();
         r.rig.live->setAIEnabled(true);
         if (c.withNotes) {
-            ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
+            ASSERT_EQ(contextOf(model).addContextNote("Agenda", "budget"), std::nullopt);
         }
-        model.aiAccess().requestAIChange(Target{Target::NextRecording{}}, "");
+        aiAccessOf(model).requestAIChange(Target{Target::NextRecording{}}, "");
         EXPECT_FALSE(r.rig.live->aiEnabled());
-        EXPECT_TRUE(model.context().pendingContext.get().empty());
+        EXPECT_TRUE(contextOf(model).pendingContext.get().empty());
         EXPECT_EQ(r.toast(), c.toast);
         EXPECT_EQ(AppModelTesting::aiAccessRevisions(model)["live"], 1);
     }
@@ -166,27 +172,27 @@ TEST(AppModelAIAccessApply, NewMeetingsRecordOneEventPerCallAndFollowWhileIdle) 
     AIRig r;
     AppModel& model = r.model();
     std::vector<bool> stored;
-    model.hooks.onNewMeetingsAIChange = [&](bool on) { stored.push_back(on); };
-    EXPECT_EQ(model.context().addContextNote("x", "y"), AttachedContext::Problem::aiOff);
+    hooksOf(model).onNewMeetingsAIChange = [&](bool on) { stored.push_back(on); };
+    EXPECT_EQ(contextOf(model).addContextNote("x", "y"), AttachedContext::Problem::aiOff);
     const std::string id = r.slidRequest({Target::NewMeetings{}});
-    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
-    EXPECT_TRUE(model.newMeetingsAIOn.get());
+    EXPECT_TRUE(aiAccessOf(model).confirmAIConsent(id));
+    EXPECT_TRUE(newMeetingsAIOnOf(model));
     // Idle: the next recording follows.
     EXPECT_TRUE(r.rig.live->aiEnabled());
     EXPECT_EQ(r.toast(), "AI enabled for new meetings");
-    ASSERT_EQ(model.context().addContextNote("Agenda", "budget"), std::nullopt);
+    ASSERT_EQ(contextOf(model).addContextNote("Agenda", "budget"), std::nullopt);
 
     // Off is immediate; the pending context goes with the next recording's AI.
-    model.aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
-    EXPECT_FALSE(model.newMeetingsAIOn.get());
+    aiAccessOf(model).requestAIChange(Target{Target::NewMeetings{}}, "");
+    EXPECT_FALSE(newMeetingsAIOnOf(model));
     EXPECT_FALSE(r.rig.live->aiEnabled());
-    EXPECT_TRUE(model.context().pendingContext.get().empty());
+    EXPECT_TRUE(contextOf(model).pendingContext.get().empty());
     EXPECT_EQ(r.toast(), offText);
 
     // An unchanged value is still one event, and nothing to store.
     const std::string again = r.slidRequest({Target::NewMeetings{}});
-    Staging::set(model.newMeetingsAIOn, true);
-    EXPECT_TRUE(model.aiAccess().confirmAIConsent(again));
+    ContractKit::AppModelTesting::stageNewMeetingsAIOn(model, true);
+    EXPECT_TRUE(aiAccessOf(model).confirmAIConsent(again));
     EXPECT_EQ(stored, (std::vector<bool>{true, false, true}));
     using Event = OrvoAnalytics::AnalyticsEvent;
     const auto toggle = [](bool on) {
@@ -198,7 +204,7 @@ TEST(AppModelAIAccessApply, NewMeetingsRecordOneEventPerCallAndFollowWhileIdle) 
 
     // While recording the session keeps its own flag.
     r.enter(Session::recording);
-    Staging::set(model.newMeetingsAIOn, false);
+    ContractKit::AppModelTesting::stageNewMeetingsAIOn(model, false);
     EXPECT_TRUE(r.rig.live->aiEnabled());
 }
 
@@ -206,46 +212,46 @@ TEST(AppModelAIAccessSnapshots, CountersGrowOnlyWhereAccessChanged) {
     AIRig r;
     AppModel& model = r.model();
     using Snapshot = std::map<std::string, std::int64_t>;
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 0}}));
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::folder("f1")),
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 0}}));
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::folder("f1")),
               (Snapshot{{"m1", 0}, {"m2", 0}}));
 
     r.enter(Session::recording);
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 1}}));
-    model.aiAccess().setMeetingAI(true);
-    model.aiAccess().setMeetingAI(true);  // no change of the flag: no count
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 2}}));
-    model.aiAccess().setMeetingAI(false);
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 1}}));
+    aiAccessOf(model).setMeetingAI(true);
+    aiAccessOf(model).setMeetingAI(true);  // no change of the flag: no count
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 2}}));
+    aiAccessOf(model).setMeetingAI(false);
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
 
     const std::string id = r.slidRequest({Target::Meeting{"m2"}});
-    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::folder("f1")),
+    EXPECT_TRUE(aiAccessOf(model).confirmAIConsent(id));
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::folder("f1")),
               (Snapshot{{"m1", 0}, {"m2", 1}}));
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::meeting("m2")),
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::meeting("m2")),
               (Snapshot{{"m2", 1}}));
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::allMeetings()),
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::allMeetings()),
               (Snapshot{{"m1", 0}, {"m2", 1}, {"m3", 0}}));
-    EXPECT_EQ(model.aiAccess().aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
+    EXPECT_EQ(aiAccessOf(model).aiPermissionSnapshot(AskScope::live()), (Snapshot{{"live", 3}}));
 }
 
 TEST(AppModelAIAccessCore, SetMeetingAIAndPrivacyConfirmDropThePendingRequest) {
     AIRig r;
     AppModel& model = r.model();
-    model.aiAccess().setPrivacyConfirm(true);
-    EXPECT_TRUE(model.aiAccess().privacyConfirm());
-    EXPECT_EQ(model.aiAccess().aiAccessRequest.get()->title, "Your next meeting");
-    model.aiAccess().updateAIConsentSlide(0.5);
-    model.aiAccess().setPrivacyConfirm(false);
-    EXPECT_FALSE(model.aiAccess().privacyConfirm());
-    EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 0.0);
+    aiAccessOf(model).setPrivacyConfirm(true);
+    EXPECT_TRUE(aiAccessOf(model).privacyConfirm());
+    EXPECT_EQ(aiAccessOf(model).aiAccessRequest.get()->title, "Your next meeting");
+    aiAccessOf(model).updateAIConsentSlide(0.5);
+    aiAccessOf(model).setPrivacyConfirm(false);
+    EXPECT_FALSE(aiAccessOf(model).privacyConfirm());
+    EXPECT_EQ(aiAccessOf(model).aiConsentProgress.get(), 0.0);
 
     r.rig.live->setRecordedMeetingID("m3");
-    model.aiAccess().requestAIChange(Target{Target::Meeting{"m1"}}, "");
-    Staging::set(model.aiAccess().aiConsentProblem, std::string("stale"));
-    model.aiAccess().setMeetingAI(true);
-    EXPECT_FALSE(model.aiAccess().aiAccessRequest.get().has_value());
-    EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), std::nullopt);
+    aiAccessOf(model).requestAIChange(Target{Target::Meeting{"m1"}}, "");
+    Staging::set(aiAccessOf(model).aiConsentProblem, std::string("stale"));
+    aiAccessOf(model).setMeetingAI(true);
+    EXPECT_FALSE(aiAccessOf(model).aiAccessRequest.get().has_value());
+    EXPECT_EQ(aiAccessOf(model).aiConsentProblem.get(), std::nullopt);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(model),
               (std::map<std::string, std::int64_t>{{"live", 1}, {"meeting.m3", 1}}));
 }
@@ -254,11 +260,11 @@ TEST(AppModelAIAccessObservation, TopicsAreAnnouncedOnlyOnRealChange) {
     AIRig r;
     AppModel& model = r.model();
     ContractKit::ChangeCounter<AppModel> counter(model);
-    model.aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
-    model.aiAccess().updateAIConsentSlide(0.4);
-    model.aiAccess().updateAIConsentSlide(0.4);
-    model.aiAccess().finishAIConsentSlide();
-    model.aiAccess().finishAIConsentSlide();
+    aiAccessOf(model).requestAIChange(Target{Target::NewMeetings{}}, "");
+    aiAccessOf(model).updateAIConsentSlide(0.4);
+    aiAccessOf(model).updateAIConsentSlide(0.4);
+    aiAccessOf(model).finishAIConsentSlide();
+    aiAccessOf(model).finishAIConsentSlide();
     EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiAccessRequest), 1u);
     EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiConsentProgress), 2u);  // 0.4, then 0
     EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiConsentProblem), 0u);
@@ -273,7 +279,7 @@ TEST(AppModelAIAccessObservation, TopicsAreAnnouncedOnlyOnRealChange) {
     r.rig.live->setTitle("Other");
     r.rig.executor.runQueued();
     EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 1u);
-    Staging::set(model.newMeetingsAIOn, true);
+    ContractKit::AppModelTesting::stageNewMeetingsAIOn(model, true);
     r.rig.executor.runQueued();
     EXPECT_EQ(counter.of(AppModelAIAccessTopic::aiEnabled), 2u);
     // A change undone within one burst is no change.
@@ -332,52 +338,52 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
         std::function<bool(AIRig&)> wentOn;
     };
     const auto consent = [](AIRig& r) {
-        return r.rig->aiAccess().aiAccessRequest.get().has_value();
+        return aiAccessOf(*r.rig).aiAccessRequest.get().has_value();
     };
     const auto signInSheet = [](AIRig& r) {
-        return r.rig->navigation().sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
+        return navigationOf(*r.rig).sheet.get() == SheetKind::of(SheetKind::Kind::signIn);
     };
     const auto asked = [](AIRig& r) { return !r.rig.ask->calls.empty(); };
     const auto summarized = [](AIRig& r) { return !r.rig.store->aiRequests.empty(); };
     const std::vector<Action> actions{
         {"AI on for a meeting",
-         [](AIRig& r) { r.model().aiAccess().requestAIChange(Target{Target::Meeting{"m3"}}, ""); },
+         [](AIRig& r) { aiAccessOf(r.model()).requestAIChange(Target{Target::Meeting{"m3"}}, ""); },
          consent},
         {"AI on for new meetings",
-         [](AIRig& r) { r.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, ""); },
+         [](AIRig& r) { aiAccessOf(r.model()).requestAIChange(Target{Target::NewMeetings{}}, ""); },
          consent},
         {"AI on for the next recording",
-         [](AIRig& r) { r.model().aiAccess().requestAIChange({}, ""); }, consent},
+         [](AIRig& r) { aiAccessOf(r.model()).requestAIChange({}, ""); }, consent},
         {"a question about a meeting with AI on",
-         [](AIRig& r) { r.model().ask().askAboutMeeting("m1", "Who decides?"); }, asked},
+         [](AIRig& r) { askOf(r.model()).askAboutMeeting("m1", "Who decides?"); }, asked},
         {"a question across the library",
          [](AIRig& r) {
-             r.model().ask().askQuestion("What was decided?", AskScope::allMeetings());
+             askOf(r.model()).askQuestion("What was decided?", AskScope::allMeetings());
          },
          asked},
         {"a question about a meeting with AI off",
-         [](AIRig& r) { r.model().ask().askAboutMeeting("m3", "Who decides?"); }, consent},
+         [](AIRig& r) { askOf(r.model()).askAboutMeeting("m3", "Who decides?"); }, consent},
         {"a summary",
          [](AIRig& r) {
-             OrvoRuntime::spawn(r.model().summaries().generateSummary("m1", ""), "summary");
+             OrvoRuntime::spawn(summariesOf(r.model()).generateSummary("m1", ""), "summary");
          },
          summarized},
         {"a summary page",
          [](AIRig& r) {
-             OrvoRuntime::spawn(r.model().summaries().generateWebSummary("m1", ""), "page");
+             OrvoRuntime::spawn(summariesOf(r.model()).generateWebSummary("m1", ""), "page");
          },
          summarized},
-        {"a summary again", [](AIRig& r) { r.model().summaries().requestRegenerate("m1"); },
-         [](AIRig& r) { return r.rig->summaries().summaryGenerationRequest.get().has_value(); }},
-        {"the sign-in sheet", [](AIRig& r) { r.model().service().signIn(Trigger::aiPrompt); },
+        {"a summary again", [](AIRig& r) { summariesOf(r.model()).requestRegenerate("m1"); },
+         [](AIRig& r) { return summariesOf(*r.rig).summaryGenerationRequest.get().has_value(); }},
+        {"the sign-in sheet", [](AIRig& r) { serviceOf(r.model()).signIn(Trigger::aiPrompt); },
          signInSheet},
         {"a password sign-in",
          [](AIRig& r) {
-             r.rig.executor.runUntilDone(r.model().service().signInNow(
+             r.rig.executor.runUntilDone(serviceOf(r.model()).signInNow(
                  "me@example.com", "correct horse", Trigger::aiPrompt));
          },
          [](AIRig& r) { return !r.rig.account->signInCalls.empty(); }},
-        {"the recording's AI", [](AIRig& r) { r.model().aiAccess().setMeetingAI(true); },
+        {"the recording's AI", [](AIRig& r) { aiAccessOf(r.model()).setMeetingAI(true); },
          [](AIRig& r) { return r.rig.live->aiEnabled(); }},
     };
     for (const bool service : {false, true}) {
@@ -385,18 +391,18 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
             SCOPED_TRACE(std::string(action.name) + (service ? ", with a service" : ""));
             AIRig r;
             r.rig.store->setAIAllowed("m1", true);
-            r.rig->service().noService = !service;
+            serviceOf(*r.rig).noService = !service;
             action.run(r);
             r.rig.executor.runQueued();
             EXPECT_EQ(action.wentOn(r), service);
             while (r.rig.store->heldAICount() > 0) r.rig.store->finishAI();
             r.rig.executor.runQueued();
             if (service) continue;
-            EXPECT_EQ(r.rig->toasts().toast(), refusal);
+            EXPECT_EQ(toastsOf(*r.rig).toast(), refusal);
             // Nothing was done, so it does not read as done.
-            EXPECT_EQ(r.rig->toasts().toastKind(), ToastKind::failure);
-            EXPECT_FALSE(r.rig->aiAccess().aiAccessRequest.get());
-            EXPECT_FALSE(r.rig->navigation().sheet.get());
+            EXPECT_EQ(toastsOf(*r.rig).toastKind(), ToastKind::failure);
+            EXPECT_FALSE(aiAccessOf(*r.rig).aiAccessRequest.get());
+            EXPECT_FALSE(navigationOf(*r.rig).sheet.get());
             EXPECT_TRUE(r.rig.ask->calls.empty());
             EXPECT_TRUE(r.rig.store->aiRequests.empty());
             EXPECT_TRUE(r.rig.account->signInCalls.empty());
@@ -409,10 +415,10 @@ TEST(AppModelAIAccess, AnAgentGoalWithoutAServiceSaysWhy) {
     for (const bool service : {false, true}) {
         SCOPED_TRACE(service ? "with a service" : "without");
         AIRig r;
-        r.rig->service().noService = !service;
-        r.model().agent().start("Tidy the notes");
-        EXPECT_TRUE(r.model().agent().turns().empty());
-        EXPECT_EQ(r.rig->toasts().toast(),
+        serviceOf(*r.rig).noService = !service;
+        agentOf(r.model()).start("Tidy the notes");
+        EXPECT_TRUE(agentOf(r.model()).turns().empty());
+        EXPECT_EQ(toastsOf(*r.rig).toast(),
                   service ? std::nullopt
                           : std::optional<std::string>("AI needs an Orvo account on a configured "
                                                        "service."));
@@ -423,10 +429,10 @@ TEST(AppModelAIAccess, AnAgentGoalWithoutAServiceSaysWhy) {
 TEST(AppModelAIAccess, WithoutAServiceAIStillTurnsOff) {
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
-    r.rig->service().noService = true;
-    r.model().aiAccess().requestAIChange(Target{Target::Meeting{"m1"}}, "");
+    serviceOf(*r.rig).noService = true;
+    aiAccessOf(r.model()).requestAIChange(Target{Target::Meeting{"m1"}}, "");
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
-    EXPECT_EQ(r.rig->toasts().toast(), offText);
+    EXPECT_EQ(toastsOf(*r.rig).toast(), offText);
 }
 
 }  // namespace

@@ -4,16 +4,21 @@
 // (the writes and what follows them are in AppModelAIAccessChangesTests.cpp).
 
 #include "AIAccessRig.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +33,7 @@
 
 using namespace OrvoUI::Model;
 using namespace OrvoUI::Model::AIAccessTesting;
-using AITopic = AppModel::Topic;
+using AITopic = AppModelTopic;
 
 namespace {
 
@@ -41,59 +46,59 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
     const std::vector<Case> cases = {
         {"a detail screen",
          [](AIRig& r) {
-             Staging::set(r.model().navigation().screen,
+             Staging::set(navigationOf(r.model()).screen,
                           Screen::detail("m2", DetailTab::transcript));
          },
          {Target::Meeting{"m2"}}},
         {"a detail screen while recording",
          [](AIRig& r) {
              r.enter(Session::recording);
-             Staging::set(r.model().navigation().screen, Screen::detail("m1", DetailTab::summary));
+             Staging::set(navigationOf(r.model()).screen, Screen::detail("m1", DetailTab::summary));
          },
          {Target::Meeting{"m1"}}},
         {"ask, a workspace",
          [](AIRig& r) {
-             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
-             Staging::set(r.model().ask().askFolderID, std::string("f1"));
+             Staging::set(navigationOf(r.model()).screen, Screen{Screen::Kind::ask});
+             Staging::set(askOf(r.model()).askFolderID, std::string("f1"));
          },
          {Target::Scope{AskScope::folder("f1")}}},
         {"ask, all meetings",
          [](AIRig& r) {
-             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
-             Staging::set(r.model().ask().askAllMeetings, true);
+             Staging::set(navigationOf(r.model()).screen, Screen{Screen::Kind::ask});
+             Staging::set(askOf(r.model()).askAllMeetings, true);
          },
          {Target::Scope{AskScope::allMeetings()}}},
         {"ask, the chosen meeting",
          [](AIRig& r) {
-             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
-             Staging::set(r.model().ask().askMeetingID, std::string("m3"));
+             Staging::set(navigationOf(r.model()).screen, Screen{Screen::Kind::ask});
+             Staging::set(askOf(r.model()).askMeetingID, std::string("m3"));
          },
          {Target::Meeting{"m3"}}},
         {"ask, a gone workspace falls back to the library's first meeting",
          [](AIRig& r) {
-             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
-             Staging::set(r.model().ask().askFolderID, std::string("gone"));
+             Staging::set(navigationOf(r.model()).screen, Screen{Screen::Kind::ask});
+             Staging::set(askOf(r.model()).askFolderID, std::string("gone"));
          },
          {Target::Meeting{"m1"}}},
         {"ask with no scope (empty library), recording",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
-             Staging::set(r.model().ask().askAllMeetings, true);
+             Staging::set(navigationOf(r.model()).screen, Screen{Screen::Kind::ask});
+             Staging::set(askOf(r.model()).askAllMeetings, true);
              r.enter(Session::recording);
          },
          {Target::Live{}}},
         {"ask with no scope (empty library), idle",
          [](AIRig& r) {
              for (const char* id : {"m1", "m2", "m3"}) r.rig.store->deleteMeeting(id);
-             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::ask});
+             Staging::set(navigationOf(r.model()).screen, Screen{Screen::Kind::ask});
          },
          {Target::NextRecording{}}},
         {"home, idle", [](AIRig&) {}, {Target::NextRecording{}}},
         {"home, recording", [](AIRig& r) { r.enter(Session::recording); }, {Target::Live{}}},
         {"meetings, paused",
          [](AIRig& r) {
-             Staging::set(r.model().navigation().screen, Screen{Screen::Kind::meetings});
+             Staging::set(navigationOf(r.model()).screen, Screen{Screen::Kind::meetings});
              r.enter(Session::paused);
          },
          {Target::Live{}}},
@@ -102,7 +107,7 @@ TEST(AppModelAIAccessTarget, FollowsTheScreenTheAskScopeAndTheSession) {
         SCOPED_TRACE(c.name);
         AIRig r;
         c.arrange(r);
-        EXPECT_EQ(r.model().aiAccess().currentAITarget(), c.expected);
+        EXPECT_EQ(aiAccessOf(r.model()).currentAITarget(), c.expected);
     }
 }
 
@@ -111,7 +116,8 @@ TEST(AppModelAIAccessTarget, FlagsAndCoveredMeetingsPerTarget) {
     AppModel& model = r.model();
     r.rig.store->setAIAllowed("m2", true);
     r.rig.live->setAIEnabled(true);
-    Staging::set(model.newMeetingsAIOn, false);  // equal: the session's flag stays
+    ContractKit::AppModelTesting::stageNewMeetingsAIOn(model,
+                                                       false);  // equal: the session's flag stays
     struct Case {
         const char* name;
         Target target;
@@ -129,19 +135,19 @@ TEST(AppModelAIAccessTarget, FlagsAndCoveredMeetingsPerTarget) {
         {"new meetings", {Target::NewMeetings{}}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(model.aiAccess().aiEnabled(c.target), c.enabled) << c.name;
+        EXPECT_EQ(aiAccessOf(model).aiEnabled(c.target), c.enabled) << c.name;
 
     using IDs = std::vector<std::string>;
-    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::meeting("m3"))), IDs{"m3"});
-    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::meeting("gone"))), IDs{});
+    EXPECT_EQ(aiMeetingIDs(aiAccessOf(model).aiAccessMeetings(AskScope::meeting("m3"))), IDs{"m3"});
+    EXPECT_EQ(aiMeetingIDs(aiAccessOf(model).aiAccessMeetings(AskScope::meeting("gone"))), IDs{});
     // AI-off meetings are listed too: the sheet's picker offers them.
-    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::folder("f1"))),
+    EXPECT_EQ(aiMeetingIDs(aiAccessOf(model).aiAccessMeetings(AskScope::folder("f1"))),
               (IDs{"m1", "m2"}));
-    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::folder("f2"))), IDs{});
-    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::allMeetings())),
+    EXPECT_EQ(aiMeetingIDs(aiAccessOf(model).aiAccessMeetings(AskScope::folder("f2"))), IDs{});
+    EXPECT_EQ(aiMeetingIDs(aiAccessOf(model).aiAccessMeetings(AskScope::allMeetings())),
               (IDs{"m1", "m2", "m3"}));
     r.enter(Session::recording);
-    EXPECT_EQ(aiMeetingIDs(model.aiAccess().aiAccessMeetings(AskScope::live())), IDs{});
+    EXPECT_EQ(aiMeetingIDs(aiAccessOf(model).aiAccessMeetings(AskScope::live())), IDs{});
 }
 
 TEST(AppModelAIAccessChecks, RequireAIAllowsAsksOrExplains) {
@@ -195,11 +201,11 @@ TEST(AppModelAIAccessChecks, RequireAIAllowsAsksOrExplains) {
         SCOPED_TRACE(c.name);
         AIRig r;
         if (c.arrange) c.arrange(r);
-        const bool allowedBefore = r.model().aiAccess().isAIAllowed(c.scope);
-        EXPECT_EQ(r.model().aiAccess().requireAI(c.scope, askReason), c.allowed);
+        const bool allowedBefore = aiAccessOf(r.model()).isAIAllowed(c.scope);
+        EXPECT_EQ(aiAccessOf(r.model()).requireAI(c.scope, askReason), c.allowed);
         // The side-effect-free check agrees.
         EXPECT_EQ(allowedBefore, c.allowed);
-        const auto& request = r.model().aiAccess().aiAccessRequest.get();
+        const auto& request = aiAccessOf(r.model()).aiAccessRequest.get();
         EXPECT_EQ(request ? std::optional(request->title) : std::nullopt, c.requestTitle);
         if (request) {
             EXPECT_EQ(request->reason, askReason);
@@ -207,7 +213,7 @@ TEST(AppModelAIAccessChecks, RequireAIAllowsAsksOrExplains) {
                 EXPECT_EQ(request->target, Target{Target::Scope{c.scope}});
             }
         }
-        EXPECT_EQ(r.model().toasts().toast(), c.toast);
+        EXPECT_EQ(toastsOf(r.model()).toast(), c.toast);
     }
 }
 
@@ -221,7 +227,7 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
     const std::vector<Case> cases = {
         {"the detail screen's meeting, off",
          [](AIRig& r) {
-             Staging::set(r.model().navigation().screen, Screen::detail("m2", DetailTab::summary));
+             Staging::set(navigationOf(r.model()).screen, Screen::detail("m2", DetailTab::summary));
          },
          std::nullopt, "Retro"},
         {"a scope", {}, Target{Target::Scope{AskScope::allMeetings()}}, "Choose a meeting"},
@@ -236,50 +242,50 @@ TEST(AppModelAIAccessRequests, RequestChangeTurnsOffAtOnceOrAsksWithTheTargetsTi
         SCOPED_TRACE(c.name);
         AIRig r;
         if (c.arrange) c.arrange(r);
-        r.model().aiAccess().requestAIChange(c.target, "");
-        const auto& request = r.model().aiAccess().aiAccessRequest.get();
+        aiAccessOf(r.model()).requestAIChange(c.target, "");
+        const auto& request = aiAccessOf(r.model()).aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
         EXPECT_EQ(request->title, *c.title);
         EXPECT_EQ(request->reason, "");
         EXPECT_EQ(request->liveGeneration, AppModelTesting::liveAIConsentGeneration(r.model()));
-        EXPECT_EQ(request->target, c.target.value_or(r.model().aiAccess().currentAITarget()));
-        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), 0.0);
+        EXPECT_EQ(request->target, c.target.value_or(aiAccessOf(r.model()).currentAITarget()));
+        EXPECT_EQ(aiAccessOf(r.model()).aiConsentProgress.get(), 0.0);
     }
 
     // With AI on: off at once, no sheet.
     AIRig r;
     r.rig.store->setAIAllowed("m1", true);
-    Staging::set(r.model().navigation().screen, Screen::detail("m1", DetailTab::summary));
-    r.model().aiAccess().requestAIChange(std::nullopt, "");
-    EXPECT_FALSE(r.model().aiAccess().aiAccessRequest.get().has_value());
+    Staging::set(navigationOf(r.model()).screen, Screen::detail("m1", DetailTab::summary));
+    aiAccessOf(r.model()).requestAIChange(std::nullopt, "");
+    EXPECT_FALSE(aiAccessOf(r.model()).aiAccessRequest.get().has_value());
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
     EXPECT_EQ(r.toast(), offText);
 
     // A meeting deleted meanwhile: the toast, no request.
-    r.model().aiAccess().requestAIChange(Target{Target::Meeting{"gone"}}, "");
-    EXPECT_FALSE(r.model().aiAccess().aiAccessRequest.get().has_value());
+    aiAccessOf(r.model()).requestAIChange(Target{Target::Meeting{"gone"}}, "");
+    EXPECT_FALSE(aiAccessOf(r.model()).aiAccessRequest.get().has_value());
     EXPECT_EQ(r.toast(), "This meeting no longer exists.");
-    EXPECT_EQ(r.model().toasts().toastKind(), ToastKind::failure);
+    EXPECT_EQ(toastsOf(r.model()).toastKind(), ToastKind::failure);
 }
 
 TEST(AppModelAIAccessRequests, ASecondRequestReplacesTheFirstWhoseIDNoLongerConfirms) {
     AIRig r;
     AppModel& model = r.model();
     const std::string first = r.slidRequest({Target::Meeting{"m1"}});
-    Staging::set(model.aiAccess().aiConsentProblem, std::string("left over"));
-    EXPECT_TRUE(model.aiAccess().requireAI(AskScope::meeting("m2"), askReason) == false);
-    ASSERT_TRUE(model.aiAccess().aiAccessRequest.get().has_value());
-    const std::string second = model.aiAccess().aiAccessRequest.get()->id;
+    Staging::set(aiAccessOf(model).aiConsentProblem, std::string("left over"));
+    EXPECT_TRUE(aiAccessOf(model).requireAI(AskScope::meeting("m2"), askReason) == false);
+    ASSERT_TRUE(aiAccessOf(model).aiAccessRequest.get().has_value());
+    const std::string second = aiAccessOf(model).aiAccessRequest.get()->id;
     EXPECT_NE(first, second);
     // Fresh upper-case UUIDs.
     EXPECT_EQ(second.size(), 36u);
     for (char ch : second) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << second;
-    EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 0.0);
-    EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), std::nullopt);
-    model.aiAccess().updateAIConsentSlide(1.0);
-    EXPECT_FALSE(model.aiAccess().confirmAIConsent(first));
+    EXPECT_EQ(aiAccessOf(model).aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(aiAccessOf(model).aiConsentProblem.get(), std::nullopt);
+    aiAccessOf(model).updateAIConsentSlide(1.0);
+    EXPECT_FALSE(aiAccessOf(model).confirmAIConsent(first));
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
-    EXPECT_TRUE(model.aiAccess().confirmAIConsent(second));
+    EXPECT_TRUE(aiAccessOf(model).confirmAIConsent(second));
     EXPECT_TRUE(r.rig.store->isAIAllowed("m2"));
     EXPECT_FALSE(r.rig.store->isAIAllowed("m1"));
 }
@@ -294,40 +300,40 @@ TEST(AppModelAIAccessSlide, ClampsSnapsAndConfirmsOnlyAtTheEnd) {
                             {inf, 0.0}, {-inf, 0.0}, {std::nan(""), 0.0}};
     for (const Case& c : updates) {
         AIRig r;
-        r.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
-        r.model().aiAccess().updateAIConsentSlide(0.3);
-        r.model().aiAccess().updateAIConsentSlide(c.given);
-        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), c.progress) << c.given;
+        aiAccessOf(r.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
+        aiAccessOf(r.model()).updateAIConsentSlide(0.3);
+        aiAccessOf(r.model()).updateAIConsentSlide(c.given);
+        EXPECT_EQ(aiAccessOf(r.model()).aiConsentProgress.get(), c.progress) << c.given;
     }
     {
         AIRig r;
         ContractKit::ChangeCounter<AppModel> counter(r.model());
-        r.model().aiAccess().updateAIConsentSlide(0.5);  // no request
-        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), 0.0);
+        aiAccessOf(r.model()).updateAIConsentSlide(0.5);  // no request
+        EXPECT_EQ(aiAccessOf(r.model()).aiConsentProgress.get(), 0.0);
         EXPECT_EQ(counter.total(), 0u);
     }
     const Case finishes[] = {{0.95, 1.0}, {0.9499, 0.0}, {1.0, 1.0}, {0.2, 0.0}};
     for (const Case& c : finishes) {
         AIRig r;
-        r.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
-        r.model().aiAccess().updateAIConsentSlide(c.given);
-        r.model().aiAccess().finishAIConsentSlide();
-        EXPECT_EQ(r.model().aiAccess().aiConsentProgress.get(), c.progress) << c.given;
+        aiAccessOf(r.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
+        aiAccessOf(r.model()).updateAIConsentSlide(c.given);
+        aiAccessOf(r.model()).finishAIConsentSlide();
+        EXPECT_EQ(aiAccessOf(r.model()).aiConsentProgress.get(), c.progress) << c.given;
     }
 
     AIRig r;
     AppModel& model = r.model();
-    model.aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
-    const std::string id = model.aiAccess().aiAccessRequest.get()->id;
-    model.aiAccess().updateAIConsentSlide(0.99);
-    EXPECT_FALSE(model.aiAccess().confirmAIConsent(id));
-    EXPECT_FALSE(model.newMeetingsAIOn.get());
-    EXPECT_TRUE(model.aiAccess().aiAccessRequest.get().has_value());
-    EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 0.99);
-    EXPECT_EQ(model.toasts().toast(), std::nullopt);
-    model.aiAccess().finishAIConsentSlide();
-    EXPECT_TRUE(model.aiAccess().confirmAIConsent(id));
-    EXPECT_TRUE(model.newMeetingsAIOn.get());
+    aiAccessOf(model).requestAIChange(Target{Target::NewMeetings{}}, "");
+    const std::string id = aiAccessOf(model).aiAccessRequest.get()->id;
+    aiAccessOf(model).updateAIConsentSlide(0.99);
+    EXPECT_FALSE(aiAccessOf(model).confirmAIConsent(id));
+    EXPECT_FALSE(newMeetingsAIOnOf(model));
+    EXPECT_TRUE(aiAccessOf(model).aiAccessRequest.get().has_value());
+    EXPECT_EQ(aiAccessOf(model).aiConsentProgress.get(), 0.99);
+    EXPECT_EQ(toastsOf(model).toast(), std::nullopt);
+    aiAccessOf(model).finishAIConsentSlide();
+    EXPECT_TRUE(aiAccessOf(model).confirmAIConsent(id));
+    EXPECT_TRUE(newMeetingsAIOnOf(model));
 }
 
 TEST(AppModelAIAccessConfirm, TargetSessionAndGenerationDecideTheOutcome) {
@@ -373,18 +379,18 @@ TEST(AppModelAIAccessConfirm, TargetSessionAndGenerationDecideTheOutcome) {
         const std::string id = r.slidRequest(c.target);
         const bool nextBefore = r.rig.live->aiEnabled();
         if (c.generationChanged) r.aiRecordingBoundary();
-        EXPECT_EQ(model.aiAccess().confirmAIConsent(id), c.result);
-        EXPECT_EQ(model.toasts().toast(), c.toast);
-        EXPECT_EQ(model.aiAccess().aiAccessRequest.get().has_value(), c.request == Kept::kept);
+        EXPECT_EQ(aiAccessOf(model).confirmAIConsent(id), c.result);
+        EXPECT_EQ(toastsOf(model).toast(), c.toast);
+        EXPECT_EQ(aiAccessOf(model).aiAccessRequest.get().has_value(), c.request == Kept::kept);
         if (c.request == Kept::kept) {
-            EXPECT_EQ(model.aiAccess().aiConsentProgress.get(), 1.0);
+            EXPECT_EQ(aiAccessOf(model).aiConsentProgress.get(), 1.0);
         }
         if (!c.result && c.target != fresh && c.target != meeting) {
             // Nothing changed for the recording.
             EXPECT_EQ(r.rig.live->aiEnabled(), nextBefore);
         }
         if (c.result) {
-            EXPECT_TRUE(model.aiAccess().aiEnabled(c.target));
+            EXPECT_TRUE(aiAccessOf(model).aiEnabled(c.target));
         }
     }
 }
@@ -395,10 +401,10 @@ TEST(AppModelAIAccessConfirm, ARecordingStartDropsTheRequestSoItsIDConfirmsNothi
     const std::string id = r.slidRequest({Target::NextRecording{}});
     // As the recording's start will: the request goes.
     r.aiRecordingBoundary();
-    model.aiAccess().cancelAIConsent();
+    aiAccessOf(model).cancelAIConsent();
     r.rig.live->start();
-    EXPECT_FALSE(model.aiAccess().confirmAIConsent(id));
-    EXPECT_EQ(model.toasts().toast(), std::nullopt);
+    EXPECT_FALSE(aiAccessOf(model).confirmAIConsent(id));
+    EXPECT_EQ(toastsOf(model).toast(), std::nullopt);
     EXPECT_FALSE(r.rig.live->aiEnabled());
 }
 

@@ -1,10 +1,12 @@
 // What covers the main window before it can be used, the notice of missing
 // speech models, and the speech model setup operations Settings drives.
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -44,18 +46,18 @@ TEST(AppModelAccountGate, FollowsTheAccountAndTheRecordingNotTheSpeechModels) {
     const auto missing = [](AppModelTesting& t) { t.device->setSpeechFilesPresent(false); };
     const std::vector<Case> cases = {
         {"no account required",
-         [](AppModelTesting& t) { Staging::set(t->service().requiresAccount, false); },
+         [](AppModelTesting& t) { Staging::set(serviceOf(*t).requiresAccount, false); },
          std::nullopt},
         {"no account required, signed out, models missing",
          [&](AppModelTesting& t) {
-             Staging::set(t->service().requiresAccount, false);
+             Staging::set(serviceOf(*t).requiresAccount, false);
              missing(t);
          },
          std::nullopt},
         {"no account required, models missing and not required",
          [&](AppModelTesting& t) {
-             Staging::set(t->service().requiresAccount, false);
-             Staging::set(t->modelSetup().modelsRequired, false);
+             Staging::set(serviceOf(*t).requiresAccount, false);
+             Staging::set(modelSetupOf(*t).modelsRequired, false);
              missing(t);
          },
          std::nullopt},
@@ -79,14 +81,14 @@ TEST(AppModelAccountGate, FollowsTheAccountAndTheRecordingNotTheSpeechModels) {
          [&](AppModelTesting& t) {
              t.account->setAccountState(signedIn);
              missing(t);
-             Staging::set(t->modelSetup().modelsRequired, false);
+             Staging::set(modelSetupOf(*t).modelsRequired, false);
          },
          std::nullopt},
         {"signed in, setup already done",
          [&](AppModelTesting& t) {
              t.account->setAccountState(signedIn);
              missing(t);
-             t->modelSetup().markModelsSetupDone(true);
+             modelSetupOf(*t).markModelsSetupDone(true);
          },
          std::nullopt},
         {"signed in, models not measured yet",
@@ -99,10 +101,10 @@ TEST(AppModelAccountGate, FollowsTheAccountAndTheRecordingNotTheSpeechModels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        Staging::set(testing->service().requiresAccount, true);
-        Staging::set(testing->modelSetup().modelsRequired, true);
+        Staging::set(serviceOf(*testing).requiresAccount, true);
+        Staging::set(modelSetupOf(*testing).modelsRequired, true);
         if (c.prepare) c.prepare(testing);
-        const auto gate = testing->modelSetup().accountGate();
+        const auto gate = modelSetupOf(*testing).accountGate();
         ASSERT_EQ(gate.has_value(), c.gate.has_value());
         if (!gate) continue;
         EXPECT_EQ(gate->kind, *c.gate);
@@ -121,7 +123,7 @@ TEST(AppModelAccountGate, TheMissingModelsBannerShowsUntilDismissedOrInstalled) 
         {"models missing, setup done once",
          [&](AppModelTesting& t) {
              missing(t);
-             t->modelSetup().markModelsSetupDone(true);
+             modelSetupOf(*t).markModelsSetupDone(true);
          },
          true},
         {"models present", {}, false},
@@ -130,13 +132,13 @@ TEST(AppModelAccountGate, TheMissingModelsBannerShowsUntilDismissedOrInstalled) 
         {"models not required (the demo library)",
          [&](AppModelTesting& t) {
              missing(t);
-             Staging::set(t->modelSetup().modelsRequired, false);
+             Staging::set(modelSetupOf(*t).modelsRequired, false);
          },
          false},
         {"dismissed",
          [&](AppModelTesting& t) {
              missing(t);
-             t->modelSetup().dismissMissingModelsBanner();
+             modelSetupOf(*t).dismissMissingModelsBanner();
          },
          false},
         {"while recording",
@@ -149,10 +151,10 @@ TEST(AppModelAccountGate, TheMissingModelsBannerShowsUntilDismissedOrInstalled) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        Staging::set(testing->service().requiresAccount, false);
-        Staging::set(testing->modelSetup().modelsRequired, true);
+        Staging::set(serviceOf(*testing).requiresAccount, false);
+        Staging::set(modelSetupOf(*testing).modelsRequired, true);
         if (c.prepare) c.prepare(testing);
-        EXPECT_EQ(testing->modelSetup().showsMissingModelsBanner(), c.shown);
+        EXPECT_EQ(modelSetupOf(*testing).showsMissingModelsBanner(), c.shown);
     }
 }
 
@@ -162,9 +164,9 @@ TEST(AppModelAccountGate, ModelWorkRunsWhileEitherDownloadDoesAndStopsBoth) {
     AppModelTesting testing;
     int speechCancels = 0;
     int translationCancels = 0;
-    testing->hooks.onCancelSpeechDownload = [&] { ++speechCancels; };
-    testing->hooks.onCancelTranslationDownload = [&] { ++translationCancels; };
-    auto& setup = testing->modelSetup();
+    hooksOf(*testing).onCancelSpeechDownload = [&] { ++speechCancels; };
+    hooksOf(*testing).onCancelTranslationDownload = [&] { ++translationCancels; };
+    auto& setup = modelSetupOf(*testing);
     EXPECT_FALSE(setup.modelWorkRunning());
     Staging::set(setup.modelSetup, ModelSetup::failed("No connection."));
     EXPECT_FALSE(setup.modelWorkRunning());
@@ -176,7 +178,7 @@ TEST(AppModelAccountGate, ModelWorkRunsWhileEitherDownloadDoesAndStopsBoth) {
     EXPECT_EQ(setup.modelSetup.get(), ModelSetup::idle());
     EXPECT_FALSE(setup.modelWorkRunning());
 
-    Staging::set(testing->translation().translationEngine,
+    Staging::set(translationOf(*testing).translationEngine,
                  OrvoUI::Model::TranslationEngineState::downloading({}));
     EXPECT_TRUE(setup.modelWorkRunning());
     setup.stopModelWork();
@@ -190,41 +192,41 @@ TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
     int downloads = 0;
     int cancels = 0;
     int done = 0;
-    testing->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
-    testing->hooks.onCancelSpeechDownload = [&] { ++cancels; };
-    testing->hooks.onModelsSetupDone = [&] { ++done; };
+    hooksOf(*testing).onDownloadSpeechFiles = [&] { ++downloads; };
+    hooksOf(*testing).onCancelSpeechDownload = [&] { ++cancels; };
+    hooksOf(*testing).onModelsSetupDone = [&] { ++done; };
 
     // Signed out: a toast and nothing else.
-    testing->modelSetup().downloadSpeechFiles();
-    EXPECT_EQ(testing->toasts().toast(), std::optional<std::string>("Sign in to download"));
-    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::idle());
+    modelSetupOf(*testing).downloadSpeechFiles();
+    EXPECT_EQ(toastsOf(*testing).toast(), std::optional<std::string>("Sign in to download"));
+    EXPECT_EQ(modelSetupOf(*testing).modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(downloads, 0);
 
     testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
-    testing->modelSetup().downloadSpeechFiles();
-    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::starting());
+    modelSetupOf(*testing).downloadSpeechFiles();
+    EXPECT_EQ(modelSetupOf(*testing).modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 1);
     // Running: a second download is ignored; cancel runs the hook, then idle.
-    testing->modelSetup().downloadSpeechFiles();
+    modelSetupOf(*testing).downloadSpeechFiles();
     EXPECT_EQ(downloads, 1);
-    testing->modelSetup().cancelSpeechDownload();
+    modelSetupOf(*testing).cancelSpeechDownload();
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::idle());
-    testing->modelSetup().cancelSpeechDownload();
+    EXPECT_EQ(modelSetupOf(*testing).modelSetup.get(), ModelSetup::idle());
+    modelSetupOf(*testing).cancelSpeechDownload();
     EXPECT_EQ(cancels, 1);
 
     // After a failure: cancel keeps it, download starts again.
-    Staging::set(testing->modelSetup().modelSetup, ModelSetup::failed("No connection."));
-    testing->modelSetup().cancelSpeechDownload();
+    Staging::set(modelSetupOf(*testing).modelSetup, ModelSetup::failed("No connection."));
+    modelSetupOf(*testing).cancelSpeechDownload();
     EXPECT_EQ(cancels, 1);
-    EXPECT_TRUE(testing->modelSetup().modelSetup.get().isFailed());
-    testing->modelSetup().downloadSpeechFiles();
-    EXPECT_EQ(testing->modelSetup().modelSetup.get(), ModelSetup::starting());
+    EXPECT_TRUE(modelSetupOf(*testing).modelSetup.get().isFailed());
+    modelSetupOf(*testing).downloadSpeechFiles();
+    EXPECT_EQ(modelSetupOf(*testing).modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 2);
 
-    testing->modelSetup().markModelsSetupDone(false);
-    testing->modelSetup().markModelsSetupDone(false);
-    EXPECT_TRUE(testing->modelSetup().modelsSetupDone.get());
+    modelSetupOf(*testing).markModelsSetupDone(false);
+    modelSetupOf(*testing).markModelsSetupDone(false);
+    EXPECT_TRUE(modelSetupOf(*testing).modelsSetupDone.get());
     EXPECT_EQ(done, 1);
 }
 
@@ -241,28 +243,28 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
         {"landed on the meeting", "m1", {}, std::nullopt},
         {"another tab of it", "m1",
          [](AppModelTesting& t) {
-             t->navigation().go(Screen::detail("m1", DetailTab::transcript));
+             navigationOf(*t).go(Screen::detail("m1", DetailTab::transcript));
          },
          std::nullopt},
         {"the end-of-meeting sheet", "m1",
          [](AppModelTesting& t) {
-             Staging::set(t->navigation().sheet, SheetKind::endOfMeeting(0));
+             Staging::set(navigationOf(*t).sheet, SheetKind::endOfMeeting(0));
          },
          std::nullopt},
         {"moved on to the library", "m1",
-         [](AppModelTesting& t) { t->navigation().go(Screen{Screen::Kind::meetings}); },
+         [](AppModelTesting& t) { navigationOf(*t).go(Screen{Screen::Kind::meetings}); },
          Gate::Kind::signIn},
         {"moved on to another meeting", "m1",
-         [](AppModelTesting& t) { t->navigation().go(Screen::detail("m2", DetailTab::summary)); },
+         [](AppModelTesting& t) { navigationOf(*t).go(Screen::detail("m2", DetailTab::summary)); },
          Gate::Kind::signIn},
         {"a later recording stored nothing, then the first meeting opened", "m1",
          [](AppModelTesting& t) {
-             t->recording().startRecording(RecordingTrigger::manual);
+             recordingOf(*t).startRecording(RecordingTrigger::manual);
              t.live->setRecordedMeetingID(std::nullopt);
-             t->recording().stopRecording();
+             recordingOf(*t).stopRecording();
              t.live->releaseFinish();
              t.executor.runQueued();
-             t->navigation().go(Screen::detail("m1", DetailTab::summary));
+             navigationOf(*t).go(Screen::detail("m1", DetailTab::summary));
          },
          Gate::Kind::signIn},
         {"nothing stored to land on", std::nullopt, {}, Gate::Kind::signIn},
@@ -270,30 +272,30 @@ TEST(AppModelAccountGate, NeverCoversAMeetingJustFinishedOrItsEndOfMeetingSheet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting t;
-        Staging::set(t->service().requiresAccount, true);
+        Staging::set(serviceOf(*t).requiresAccount, true);
         for (const char* id : {"m1", "m2"}) {
             Meeting meeting;
             meeting.id = id;
             t.store->addMeeting(meeting, {});
         }
         t.live->setSpeechModels(SpeechModelState::ready());
-        t->recording().startRecording(RecordingTrigger::manual);
+        recordingOf(*t).startRecording(RecordingTrigger::manual);
         t.live->setRecordedMeetingID(c.recorded);
         t.live->holdFinish = true;
-        EXPECT_FALSE(t->modelSetup().accountGate());
-        t->recording().stopRecording();
-        EXPECT_TRUE(t->isFinishing.get());
-        EXPECT_FALSE(t->modelSetup().accountGate());
+        EXPECT_FALSE(modelSetupOf(*t).accountGate());
+        recordingOf(*t).stopRecording();
+        EXPECT_TRUE(OrvoUI::Model::isFinishingOf(*t));
+        EXPECT_FALSE(modelSetupOf(*t).accountGate());
         t.live->releaseFinish();
         t.executor.runQueued();
-        ASSERT_FALSE(t->isFinishing.get());
+        ASSERT_FALSE(OrvoUI::Model::isFinishingOf(*t));
         if (c.recorded) {
-            EXPECT_EQ(t->navigation().screen.get(),
+            EXPECT_EQ(navigationOf(*t).screen.get(),
                       Screen::detail(*c.recorded, DetailTab::summary));
         }
         if (c.after) c.after(t);
         t.executor.runQueued();
-        const auto gate = t->modelSetup().accountGate();
+        const auto gate = modelSetupOf(*t).accountGate();
         ASSERT_EQ(gate.has_value(), c.gate.has_value());
         if (gate) {
             EXPECT_EQ(gate->kind, *c.gate);
@@ -305,26 +307,26 @@ TEST(AppModelAccountGate, RepositoryDownloadsNeedNoAccountAndImportsWaitForARunn
     AppModelTesting testing;
     int downloads = 0;
     std::vector<std::string> imports;
-    testing->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
-    testing->hooks.onImportSpeechModels = [&](const std::string& folder) {
+    hooksOf(*testing).onDownloadSpeechFiles = [&] { ++downloads; };
+    hooksOf(*testing).onImportSpeechModels = [&](const std::string& folder) {
         imports.push_back(folder);
     };
-    testing->modelSetup().speechDownloadNeedsAccount = false;
+    modelSetupOf(*testing).speechDownloadNeedsAccount = false;
 
-    testing->modelSetup().downloadSpeechFiles();
-    EXPECT_EQ(testing->toasts().toast(), std::nullopt);
+    modelSetupOf(*testing).downloadSpeechFiles();
+    EXPECT_EQ(toastsOf(*testing).toast(), std::nullopt);
     EXPECT_EQ(downloads, 1);
     // Neither during a download nor during another import.
-    testing->modelSetup().importSpeechModels("/media/models");
+    modelSetupOf(*testing).importSpeechModels("/media/models");
     EXPECT_TRUE(imports.empty());
-    testing->modelSetup().cancelSpeechDownload();
+    modelSetupOf(*testing).cancelSpeechDownload();
     OrvoUI::Model::SpeechModelSources importing;
     importing.activity = OrvoUI::Model::SpeechModelSources::Activity::importing;
-    Staging::set(testing->modelSetup().speechModelSources, importing);
-    testing->modelSetup().importSpeechModels("/media/models");
+    Staging::set(modelSetupOf(*testing).speechModelSources, importing);
+    modelSetupOf(*testing).importSpeechModels("/media/models");
     EXPECT_TRUE(imports.empty());
-    Staging::set(testing->modelSetup().speechModelSources, {});
-    testing->modelSetup().importSpeechModels("/media/models");
+    Staging::set(modelSetupOf(*testing).speechModelSources, {});
+    modelSetupOf(*testing).importSpeechModels("/media/models");
     EXPECT_EQ(imports, std::vector<std::string>{"/media/models"});
 }
 

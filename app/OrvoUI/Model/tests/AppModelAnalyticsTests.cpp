@@ -2,12 +2,22 @@
 // from its start to one end, and what each feature's hook sends for each
 // outcome, read back from the kit's recording sink as sent texts.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSummaryUpdate.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +49,14 @@ Meeting meetingWithTemplate(const std::string& id, const std::string& templateNa
 TEST(AppModelAnalytics, ARecordingIsCountedFromItsStartToOneEnd) {
     AppModelTesting rig;
     rig.live->setAIEnabled(true);
-    rig->analytics().recordingDidStart(Event::RecordingTrigger::shortcut);
+    analyticsOf(*rig).recordingDidStart(Event::RecordingTrigger::shortcut);
     rig.live->addLine(spokenBy("l1", "me"));
     rig.live->addLine(spokenBy("l2", "s1"));
     rig.live->addLine(spokenBy("l3", "me"));
     rig.live->setElapsedSeconds(400);
-    rig->analytics().recordingDidEnd(Event::EndReason::user);
+    analyticsOf(*rig).recordingDidEnd(Event::EndReason::user);
     // Quitting after the meeting was completed ends nothing more.
-    rig->analytics().recordingInterruptedByQuit();
+    analyticsOf(*rig).recordingInterruptedByQuit();
     EXPECT_EQ(rig.analytics->texts(),
               (Texts{"recording_started(ai_on=true sources=mic_and_system trigger=shortcut)",
                      "recording_stopped(ai_on=true duration_bucket=5_15m end_reason=user "
@@ -55,8 +65,8 @@ TEST(AppModelAnalytics, ARecordingIsCountedFromItsStartToOneEnd) {
 
     // Quitting during a recording without lines: no speakers bucket.
     AppModelTesting quitting;
-    quitting->analytics().recordingDidStart(Event::RecordingTrigger::manual);
-    quitting->analytics().recordingInterruptedByQuit();
+    analyticsOf(*quitting).recordingDidStart(Event::RecordingTrigger::manual);
+    analyticsOf(*quitting).recordingInterruptedByQuit();
     EXPECT_EQ(quitting.analytics->texts(),
               (Texts{"recording_started(ai_on=false sources=mic_and_system trigger=manual)",
                      "recording_stopped(ai_on=false duration_bucket=lt_1m end_reason=app_quit "
@@ -72,15 +82,15 @@ TEST(AppModelAnalytics, TheSourcesAreThoseChosenAtTheStartAndItsBannerIsNotAChan
                           Case{CaptureSources::microphoneOnly(), "mic_only"},
                           Case{CaptureSources::systemAudioOnly(), "system_only"}}) {
         AppModelTesting rig;
-        rig->settings().setCaptureSources(c.chosen);
+        settingsOf(*rig).setCaptureSources(c.chosen);
         rig.live->setBanner(LiveBannerKind::echo);
-        rig->analytics().recordingDidStart(Event::RecordingTrigger::overlay);
+        analyticsOf(*rig).recordingDidStart(Event::RecordingTrigger::overlay);
         EXPECT_EQ(AppModelTesting::analyticsLastBanner(*rig), LiveBannerKind::echo);
         // Changing the sources during the recording changes nothing counted.
-        rig->settings().setCaptureSources(c.chosen == CaptureSources::both()
-                                              ? CaptureSources::microphoneOnly()
-                                              : CaptureSources::both());
-        rig->analytics().recordingDidEnd(Event::EndReason::error);
+        settingsOf(*rig).setCaptureSources(c.chosen == CaptureSources::both()
+                                               ? CaptureSources::microphoneOnly()
+                                               : CaptureSources::both());
+        analyticsOf(*rig).recordingDidEnd(Event::EndReason::error);
         const auto texts = rig.analytics->texts();
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0], std::string("recording_started(ai_on=false sources=") + c.sent +
@@ -149,9 +159,9 @@ TEST(AppModelAnalytics, QuestionsReportTheirOutcomeLatencyAndShownErrors) {
         const double started = rig.executor.now();
         rig.executor.advance(3);
         if (c.answer) {
-            rig->analytics().trackAsk(c.scope, started, *c.answer);
+            analyticsOf(*rig).trackAsk(c.scope, started, *c.answer);
         } else {
-            rig->analytics().trackAsk(c.scope, started, *c.error);
+            analyticsOf(*rig).trackAsk(c.scope, started, *c.error);
         }
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.what;
     }
@@ -190,13 +200,13 @@ TEST(AppModelAnalytics, SummariesReportTheirOutcomeAndTheSilentRefusalsNothing) 
     for (const auto& c : cases) {
         AppModelTesting rig;
         rig.store->addMeeting(meetingWithTemplate("m1", "Daily stand-up"));
-        rig->analytics().trackSummary("m1", rig.executor.now(), c.error);
+        analyticsOf(*rig).trackSummary("m1", rig.executor.now(), c.error);
         EXPECT_EQ(rig.analytics->texts(), c.sent) << (c.error ? c.error->what() : "made");
     }
 
     // A meeting the store does not know has no template name.
     AppModelTesting rig;
-    rig->analytics().trackSummary("gone", rig.executor.now(), std::nullopt);
+    analyticsOf(*rig).trackSummary("gone", rig.executor.now(), std::nullopt);
     EXPECT_EQ(rig.analytics->texts(),
               Texts{"summary_generated(latency_bucket=lt_2s mode=final outcome=ok "
                     "template=custom)"});
@@ -262,7 +272,7 @@ TEST(AppModelAnalytics, ALiveSummaryShowsARepeatedFailureOnceUntilAnOkReArmsIt) 
     };
     std::size_t seen = 0;
     for (const auto& step : steps) {
-        rig->analytics().trackLiveSummary(step.state, step.failure, 7.5, "m1");
+        analyticsOf(*rig).trackLiveSummary(step.state, step.failure, 7.5, "m1");
         const auto texts = rig.analytics->texts();
         EXPECT_EQ(Texts(texts.begin() + static_cast<std::ptrdiff_t>(seen), texts.end()), step.sent)
             << rawValue(step.state) << " after " << seen << " events";
@@ -273,10 +283,10 @@ TEST(AppModelAnalytics, ALiveSummaryShowsARepeatedFailureOnceUntilAnOkReArmsIt) 
 
 TEST(AppModelAnalytics, SearchExportAndSettingsSendTheirEventAsGiven) {
     AppModelTesting rig;
-    rig->analytics().trackSearch(7, Event::SearchScope::global);
-    rig->analytics().trackExport(SettingsAnalytics::exportFormats().at("SRT/VTT"),
-                                 Event::ExportDestination::clipboard);
-    rig->analytics().trackSettingChange(Event::SettingChange{
+    analyticsOf(*rig).trackSearch(7, Event::SearchScope::global);
+    analyticsOf(*rig).trackExport(SettingsAnalytics::exportFormats().at("SRT/VTT"),
+                                  Event::ExportDestination::clipboard);
+    analyticsOf(*rig).trackSettingChange(Event::SettingChange{
         Event::SettingChange::Toggle{SettingsAnalytics::toggles().at("redPhone"), true}});
     EXPECT_EQ(rig.analytics->texts(),
               (Texts{"search_used(result_count_bucket=6_20 scope=global)",
@@ -348,27 +358,27 @@ TEST(AppModelAnalytics, ASignInReportsItsReasonAndShowsEveryFailureButACancel) {
         rig.account->setLastErrorText(c.lastError);
         if (c.signedIn)
             rig.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
-        rig->analytics().trackSignIn(Event::SignInTrigger::gate);
+        analyticsOf(*rig).trackSignIn(Event::SignInTrigger::gate);
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.what;
     }
 }
 
 TEST(AppModelAnalytics, ConsentIsToldOnlyOfAChangeAndAResetTellsTheClientAndTheUser) {
     AppModelTesting rig;
-    EXPECT_TRUE(rig->analytics().shareDiagnostics.get());
-    Staging::set(rig->analytics().shareDiagnostics,
+    EXPECT_TRUE(analyticsOf(*rig).shareDiagnostics.get());
+    Staging::set(analyticsOf(*rig).shareDiagnostics,
                  false);  // the root copying the client's consent in
     std::vector<bool> told;
     int resets = 0;
-    rig->hooks.onShareDiagnosticsChange = [&](bool on) { told.push_back(on); };
-    rig->hooks.onResetAnalyticsID = [&] { ++resets; };
+    hooksOf(*rig).onShareDiagnosticsChange = [&](bool on) { told.push_back(on); };
+    hooksOf(*rig).onResetAnalyticsID = [&] { ++resets; };
 
     for (const bool on : {false, true, true, false})
-        Staging::set(rig->analytics().shareDiagnostics, on);
+        Staging::set(analyticsOf(*rig).shareDiagnostics, on);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
 
-    rig->analytics().resetAnalyticsID();
+    analyticsOf(*rig).resetAnalyticsID();
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(rig->toasts().toast(), "New analytics ID \u00b7 unsent events deleted");
+    EXPECT_EQ(toastsOf(*rig).toast(), "New analytics ID \u00b7 unsent events deleted");
     EXPECT_TRUE(rig.analytics->events().empty());
 }

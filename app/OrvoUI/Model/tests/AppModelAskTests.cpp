@@ -3,10 +3,17 @@
 // refusals, the Ask scope, the checks before sending and on the answer,
 // citation labels, stops, retries, the live question and agent citations.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +80,12 @@ struct AskRig {
     }
 
     const AskTurn& onlyAskTurn() {
-        EXPECT_EQ(rig->ask().askTurns.get().size(), 1u);
-        return rig->ask().askTurns.get().front();
+        EXPECT_EQ(askOf(*rig).askTurns.get().size(), 1u);
+        return askOf(*rig).askTurns.get().front();
     }
     std::vector<AskTurn> chat(const std::string& meetingID) {
-        const auto found = rig->ask().chatTurns.get().find(meetingID);
-        return found == rig->ask().chatTurns.get().end() ? std::vector<AskTurn>{} : found->second;
+        const auto found = askOf(*rig).chatTurns.get().find(meetingID);
+        return found == askOf(*rig).chatTurns.get().end() ? std::vector<AskTurn>{} : found->second;
     }
 };
 
@@ -102,19 +109,20 @@ TEST(AppModelAsk, BlankQuestionsMakeNoTurnAndAskedOnesAreTrimmed) {
         std::function<std::optional<AskTurn>(AskRig&)> lastTurn;
     };
     const std::vector<Operation> operations = {
-        {"ask screen", [](AppModel& m, const std::string& q) { return m.ask().askQuestion(q); },
+        {"ask screen", [](AppModel& m, const std::string& q) { return askOf(m).askQuestion(q); },
          [](AskRig& r) -> std::optional<AskTurn> {
-             if (r.model().ask().askTurns.get().empty()) return std::nullopt;
-             return r.model().ask().askTurns.get().back();
+             if (askOf(r.model()).askTurns.get().empty()) return std::nullopt;
+             return askOf(r.model()).askTurns.get().back();
          }},
-        {"chat", [](AppModel& m, const std::string& q) { return m.ask().askAboutMeeting("m2", q); },
+        {"chat",
+         [](AppModel& m, const std::string& q) { return askOf(m).askAboutMeeting("m2", q); },
          [](AskRig& r) -> std::optional<AskTurn> {
              const auto turns = r.chat("m2");
              if (turns.empty()) return std::nullopt;
              return turns.back();
          }},
-        {"live", [](AppModel& m, const std::string& q) { return m.ask().askLive(q); },
-         [](AskRig& r) { return r.model().ask().catchUpTurn.get(); }},
+        {"live", [](AppModel& m, const std::string& q) { return askOf(m).askLive(q); },
+         [](AskRig& r) { return askOf(r.model()).catchUpTurn.get(); }},
     };
     for (const auto& operation : operations) {
         SCOPED_TRACE(operation.name);
@@ -138,42 +146,42 @@ TEST(AppModelAsk, BlankQuestionsMakeNoTurnAndAskedOnesAreTrimmed) {
 TEST(AppModelAsk, TheAskScopeFallsBackAndNeverNamesWhatIsGone) {
     AskRig r;
     AppModel& m = r.model();
-    EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m1"));
-    Staging::set(m.ask().askMeetingID, std::string("m2"));
-    EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m2"));
+    EXPECT_EQ(askOf(m).askScope(), AskScope::meeting("m1"));
+    Staging::set(askOf(m).askMeetingID, std::string("m2"));
+    EXPECT_EQ(askOf(m).askScope(), AskScope::meeting("m2"));
     r.rig.store->deleteMeeting("m2");
-    EXPECT_EQ(m.ask().askScopeMeetingID(), "m1");
+    EXPECT_EQ(askOf(m).askScopeMeetingID(), "m1");
 
-    Staging::set(m.ask().askFolderID, std::string("f1"));
-    EXPECT_EQ(m.ask().askScope(), AskScope::folder("f1"));
+    Staging::set(askOf(m).askFolderID, std::string("f1"));
+    EXPECT_EQ(askOf(m).askScope(), AskScope::folder("f1"));
     r.rig.store->deleteFolder("f1");
     // The deleted workspace is ignored, and reading leaves the choice alone.
-    EXPECT_EQ(m.ask().askScope(), AskScope::meeting("m1"));
-    EXPECT_EQ(m.ask().askFolderID.get(), "f1");
+    EXPECT_EQ(askOf(m).askScope(), AskScope::meeting("m1"));
+    EXPECT_EQ(askOf(m).askFolderID.get(), "f1");
 
     AppModelTesting empty;
-    Staging::set(empty->ask().askAllMeetings, true);
-    EXPECT_EQ(empty->ask().askScope(), std::nullopt);
-    EXPECT_FALSE(empty->ask().askQuestion("What was decided?"));
-    EXPECT_TRUE(empty->ask().askTurns.get().empty());
+    Staging::set(askOf(*empty).askAllMeetings, true);
+    EXPECT_EQ(askOf(*empty).askScope(), std::nullopt);
+    EXPECT_FALSE(askOf(*empty).askQuestion("What was decided?"));
+    EXPECT_TRUE(askOf(*empty).askTurns.get().empty());
     EXPECT_EQ(empty.ask->calls.size(), 0u);
 }
 
 TEST(AppModelAsk, TheWorkspaceAndWholeLibraryChoicesClearEachOther) {
     AskRig r;
     AppModel& m = r.model();
-    Staging::set(m.ask().askAllMeetings, true);
-    Staging::set(m.ask().askFolderID, std::string("f1"));
-    EXPECT_FALSE(m.ask().askAllMeetings.get());
-    Staging::set(m.ask().askAllMeetings, true);
-    EXPECT_EQ(m.ask().askFolderID.get(), std::nullopt);
-    EXPECT_EQ(m.ask().askScope(), AskScope::allMeetings());
-    Staging::set(m.ask().askFolderID, std::nullopt);
-    EXPECT_TRUE(m.ask().askAllMeetings.get());
-    Staging::set(m.ask().askAllMeetings, false);
-    Staging::set(m.ask().askFolderID, std::string("f1"));
-    Staging::set(m.ask().askAllMeetings, false);
-    EXPECT_EQ(m.ask().askFolderID.get(), "f1");
+    Staging::set(askOf(m).askAllMeetings, true);
+    Staging::set(askOf(m).askFolderID, std::string("f1"));
+    EXPECT_FALSE(askOf(m).askAllMeetings.get());
+    Staging::set(askOf(m).askAllMeetings, true);
+    EXPECT_EQ(askOf(m).askFolderID.get(), std::nullopt);
+    EXPECT_EQ(askOf(m).askScope(), AskScope::allMeetings());
+    Staging::set(askOf(m).askFolderID, std::nullopt);
+    EXPECT_TRUE(askOf(m).askAllMeetings.get());
+    Staging::set(askOf(m).askAllMeetings, false);
+    Staging::set(askOf(m).askFolderID, std::string("f1"));
+    Staging::set(askOf(m).askAllMeetings, false);
+    EXPECT_EQ(askOf(m).askFolderID.get(), "f1");
 }
 
 TEST(AppModelAsk, TurnsOfEveryListShareOneCounter) {
@@ -181,12 +189,12 @@ TEST(AppModelAsk, TurnsOfEveryListShareOneCounter) {
     r.recordWithAI();
     AppModel& m = r.model();
     AppModelTesting::nextTurnID(m) = 41;
-    ASSERT_TRUE(m.ask().askQuestion("One?"));
-    ASSERT_TRUE(m.ask().askAboutMeeting("m3", "Two?"));
-    ASSERT_TRUE(m.ask().askLive("Three?"));
+    ASSERT_TRUE(askOf(m).askQuestion("One?"));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m3", "Two?"));
+    ASSERT_TRUE(askOf(m).askLive("Three?"));
     EXPECT_EQ(r.onlyAskTurn().id, 41);
     EXPECT_EQ(turnIDs(r.chat("m3")), std::vector<std::int64_t>{42});
-    EXPECT_EQ(m.ask().catchUpTurn.get()->id, 43);
+    EXPECT_EQ(askOf(m).catchUpTurn.get()->id, 43);
     EXPECT_EQ(AppModelTesting::nextTurnID(m), 44);
     r.settle();
     for (std::size_t call = 0; call < 3; ++call) r.rig.ask->release(call, askAnswer("A."));
@@ -212,7 +220,7 @@ TEST(AppModelAsk, AChangeOfAccessFailsTheTurnWithAIOffAndDropsTheAnswer) {
         SCOPED_TRACE(c.name);
         AskRig r;
         const bool affects = std::string(c.name) != "another meeting's revision";
-        ASSERT_TRUE(r.model().ask().askQuestion("What was decided?", AskScope::meeting("m1")));
+        ASSERT_TRUE(askOf(r.model()).askQuestion("What was decided?", AskScope::meeting("m1")));
         if (!c.whileWaiting) c.change(r);
         r.settle();
         if (c.whileWaiting) {
@@ -244,8 +252,8 @@ TEST(AppModelAsk, LibraryAnswersLabelTheirCitationsAndChatAnswersStayAsGiven) {
         Citation("x", "00:09", "gone"),
         Citation("l2", "01:02:03", "m2", std::string("Kept")),
     };
-    ASSERT_TRUE(m.ask().askQuestion("Across?", AskScope::allMeetings()));
-    ASSERT_TRUE(m.ask().askAboutMeeting("m1", "Here?"));
+    ASSERT_TRUE(askOf(m).askQuestion("Across?", AskScope::allMeetings()));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m1", "Here?"));
     r.settle();
     // Out of order: the chat's answer first.
     r.rig.ask->release(1, askAnswer("Chat.", cites));
@@ -284,7 +292,7 @@ TEST(AppModelAsk, AFailedRequestCarriesTheServicesErrorOrAnUnknownFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AskRig r;
-        ASSERT_TRUE(r.model().ask().askAboutMeeting("m2", "What was decided?"));
+        ASSERT_TRUE(askOf(r.model()).askAboutMeeting("m2", "What was decided?"));
         r.settle();
         r.rig.ask->fail(0, c.thrown);
         const auto chat = r.chat("m2");
@@ -294,7 +302,7 @@ TEST(AppModelAsk, AFailedRequestCarriesTheServicesErrorOrAnUnknownFailure) {
         EXPECT_EQ(r.askEvents(), 1u);
     }
     AskRig r;
-    ASSERT_TRUE(r.model().ask().askAboutMeeting("m2", "What was decided?"));
+    ASSERT_TRUE(askOf(r.model()).askAboutMeeting("m2", "What was decided?"));
     r.settle();
     r.rig.ask->fail(0, std::make_exception_ptr(std::runtime_error("socket closed")));
     const auto error = r.chat("m2").front().error;
@@ -306,10 +314,10 @@ TEST(AppModelAsk, AFailedRequestCarriesTheServicesErrorOrAnUnknownFailure) {
 TEST(AppModelAsk, StoppingRemovesPendingAndFailedTurnsAndLeavesNoTrace) {
     AskRig r;
     AppModel& m = r.model();
-    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Pending?"));
-    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Failed?"));
-    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Answered?"));
-    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Late answer?"));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "Pending?"));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "Failed?"));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "Answered?"));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "Late answer?"));
     r.settle();
     r.rig.ask->fail(1, std::make_exception_ptr(AIServiceError::nothingToSend()));
     r.rig.ask->release(2, askAnswer("Yes."));
@@ -317,7 +325,7 @@ TEST(AppModelAsk, StoppingRemovesPendingAndFailedTurnsAndLeavesNoTrace) {
     const auto turns = r.chat("m2");
     ASSERT_EQ(turns.size(), 4u);
 
-    for (const AskTurn& turn : turns) m.ask().stopAnswering(turn);
+    for (const AskTurn& turn : turns) askOf(m).stopAnswering(turn);
     EXPECT_EQ(turnIDs(r.chat("m2")), std::vector<std::int64_t>{turns[2].id});
     EXPECT_TRUE(AppModelTesting::answerTasks(m).empty());
 
@@ -333,30 +341,30 @@ TEST(AppModelAsk, StoppingRemovesPendingAndFailedTurnsAndLeavesNoTrace) {
 TEST(AppModelAsk, ANewChatDropsTheLateAnswer) {
     AskRig r;
     AppModel& m = r.model();
-    ASSERT_TRUE(m.ask().askQuestion("What was decided?"));
+    ASSERT_TRUE(askOf(m).askQuestion("What was decided?"));
     r.settle();
-    m.ask().newAskChat();
-    EXPECT_TRUE(m.ask().askTurns.get().empty());
-    EXPECT_FALSE(m.ask().askHasAnswer.get());
+    askOf(m).newAskChat();
+    EXPECT_TRUE(askOf(m).askTurns.get().empty());
+    EXPECT_FALSE(askOf(m).askHasAnswer.get());
     EXPECT_EQ(AppModelTesting::answerTasks(m).size(), 1u);
     r.rig.ask->release(0, askAnswer("Phase 2."));
-    EXPECT_TRUE(m.ask().askTurns.get().empty());
+    EXPECT_TRUE(askOf(m).askTurns.get().empty());
     EXPECT_TRUE(AppModelTesting::answerTasks(m).empty());
 }
 
 TEST(AppModelAsk, RetryAsksAgainAsANewTurnAndKeepsTheOldOneWhenRefused) {
     AskRig r;
     AppModel& m = r.model();
-    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "Chat?"));
-    ASSERT_TRUE(m.ask().askQuestion("Library?", AskScope::allMeetings()));
-    ASSERT_TRUE(m.ask().askAboutMeeting("m2", "After?"));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "Chat?"));
+    ASSERT_TRUE(askOf(m).askQuestion("Library?", AskScope::allMeetings()));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "After?"));
     r.settle();
     r.rig.ask->fail(0, std::make_exception_ptr(AIServiceError::nothingToSend()));
     r.rig.ask->fail(1, std::make_exception_ptr(AIServiceError::nothingToSend()));
     const AskTurn chatTurn = r.chat("m2").front();
     const AskTurn libraryTurn = r.onlyAskTurn();
 
-    m.ask().retry(chatTurn);
+    askOf(m).retry(chatTurn);
     const auto chat = r.chat("m2");
     ASSERT_EQ(chat.size(), 2u);
     EXPECT_EQ(chat[0].question, "After?");
@@ -366,16 +374,16 @@ TEST(AppModelAsk, RetryAsksAgainAsANewTurnAndKeepsTheOldOneWhenRefused) {
 
     // Refused: AI is off for every meeting of the library now.
     for (const char* id : {"m1", "m2", "m3"}) r.rig.store->setAIAllowed(id, false);
-    m.ask().retry(libraryTurn);
+    askOf(m).retry(libraryTurn);
     EXPECT_EQ(r.onlyAskTurn(), libraryTurn);
     EXPECT_EQ(AppModelTesting::nextTurnID(m), 5);
     const auto chatBefore = r.chat("m2");
-    m.ask().retry(chatBefore[1]);
+    askOf(m).retry(chatBefore[1]);
     EXPECT_EQ(r.chat("m2"), chatBefore);
     EXPECT_EQ(AppModelTesting::nextTurnID(m), 5);
 
     for (const char* id : {"m1", "m2", "m3"}) r.rig.store->setAIAllowed(id, true);
-    m.ask().retry(libraryTurn);
+    askOf(m).retry(libraryTurn);
     EXPECT_EQ(r.onlyAskTurn().id, 5);
     EXPECT_EQ(r.onlyAskTurn().scope, AskScope::allMeetings());
     r.settle();
@@ -388,61 +396,61 @@ TEST(AppModelAsk, RetryingALiveTurnAsksItsOwnQuestionAgain) {
     AskRig r;
     r.recordWithAI();
     AppModel& m = r.model();
-    ASSERT_TRUE(m.ask().askLive("What did Lan decide?"));
+    ASSERT_TRUE(askOf(m).askLive("What did Lan decide?"));
     r.settle();
     r.rig.ask->fail(0, std::make_exception_ptr(AIServiceError::nothingToSend()));
-    m.ask().retry(*m.ask().catchUpTurn.get());
+    askOf(m).retry(*askOf(m).catchUpTurn.get());
     r.settle();
     ASSERT_EQ(r.rig.ask->calls.size(), 2u);
     EXPECT_EQ(r.rig.ask->calls[1].prompt, std::nullopt);
     EXPECT_EQ(r.rig.ask->calls[1].question, "What did Lan decide?");
-    EXPECT_EQ(m.ask().catchUpTurn.get()->question, "What did Lan decide?");
-    EXPECT_EQ(m.ask().catchUp.get(), CatchUpPrompt::miss);
+    EXPECT_EQ(askOf(m).catchUpTurn.get()->question, "What did Lan decide?");
+    EXPECT_EQ(askOf(m).catchUp.get(), CatchUpPrompt::miss);
 
-    m.ask().askCatchUp(CatchUpPrompt::oq);
-    EXPECT_EQ(m.ask().catchUpTurn.get()->question, "List open questions");
-    m.ask().retry(*m.ask().catchUpTurn.get());
+    askOf(m).askCatchUp(CatchUpPrompt::oq);
+    EXPECT_EQ(askOf(m).catchUpTurn.get()->question, "List open questions");
+    askOf(m).retry(*askOf(m).catchUpTurn.get());
     r.settle();
     ASSERT_EQ(r.rig.ask->calls.size(), 4u);
     EXPECT_EQ(r.rig.ask->calls[3].prompt, CatchUpPrompt::oq);
     EXPECT_EQ(r.rig.ask->calls[3].scope, AskScope::live());
 
-    const AskTurn last = *m.ask().catchUpTurn.get();
-    m.ask().dismissCatchUp();
-    m.ask().retry(last);
+    const AskTurn last = *askOf(m).catchUpTurn.get();
+    askOf(m).dismissCatchUp();
+    askOf(m).retry(last);
     r.settle();
     EXPECT_EQ(r.rig.ask->calls.size(), 4u);
-    EXPECT_EQ(m.ask().catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(askOf(m).catchUpTurn.get(), std::nullopt);
     for (std::size_t call = 1; call < 4; ++call) r.rig.ask->release(call, askAnswer("A."));
-    EXPECT_EQ(m.ask().catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(askOf(m).catchUpTurn.get(), std::nullopt);
 }
 
 TEST(AppModelAsk, ALiveQuestionThatIsNotSentFailsWithAIOff) {
     AskRig r;
     r.recordWithAI();
     AppModel& m = r.model();
-    ASSERT_TRUE(m.ask().askLive("What did I miss?"));
-    m.aiAccess().setMeetingAI(false);
+    ASSERT_TRUE(askOf(m).askLive("What did I miss?"));
+    aiAccessOf(m).setMeetingAI(false);
     r.settle();
     EXPECT_EQ(r.rig.ask->calls.size(), 0u);
-    EXPECT_EQ(m.ask().catchUpTurn.get()->error, AIServiceError::aiOff());
+    EXPECT_EQ(askOf(m).catchUpTurn.get()->error, AIServiceError::aiOff());
 
     // Turned off while waiting: the answer is dropped and nothing reported.
-    m.aiAccess().setMeetingAI(true);
-    m.ask().askCatchUp(CatchUpPrompt::sum);
+    aiAccessOf(m).setMeetingAI(true);
+    askOf(m).askCatchUp(CatchUpPrompt::sum);
     r.settle();
-    m.aiAccess().setMeetingAI(false);
+    aiAccessOf(m).setMeetingAI(false);
     r.rig.ask->release(0, askAnswer("So far."));
-    EXPECT_EQ(m.ask().catchUpTurn.get()->error, AIServiceError::aiOff());
+    EXPECT_EQ(askOf(m).catchUpTurn.get()->error, AIServiceError::aiOff());
     EXPECT_EQ(r.askEvents(), 0u);
 
     // Answered: a success of scope live.
-    m.aiAccess().setMeetingAI(true);
-    m.ask().askCatchUp(CatchUpPrompt::draft);
+    aiAccessOf(m).setMeetingAI(true);
+    askOf(m).askCatchUp(CatchUpPrompt::draft);
     r.settle();
     r.rig.ask->release(1, askAnswer("Dear all."));
-    ASSERT_TRUE(m.ask().catchUpTurn.get()->answer.has_value());
-    EXPECT_EQ(m.ask().catchUpTurn.get()->answer->text, "Dear all.");
+    ASSERT_TRUE(askOf(m).catchUpTurn.get()->answer.has_value());
+    EXPECT_EQ(askOf(m).catchUpTurn.get()->answer->text, "Dear all.");
     ASSERT_EQ(r.askEvents(), 1u);
     EXPECT_NE(r.rig.analytics->texts().back().find("scope=live"), std::string::npos);
 }
@@ -451,14 +459,14 @@ TEST(AppModelAsk, TheLiveScreenOffersThePersonPromptOnlyInTheSampleLibrary) {
     AskRig r;
     const auto prompts = [&] {
         std::vector<CatchUpPrompt> list;
-        for (const auto& p : r.model().ask().catchUpPrompts()) list.push_back(p.prompt);
+        for (const auto& p : askOf(r.model()).catchUpPrompts()) list.push_back(p.prompt);
         return list;
     };
     using P = CatchUpPrompt;
     EXPECT_EQ(prompts(), (std::vector<P>{P::miss, P::sum, P::oq, P::draft}));
     r.rig.store->sampleStore = true;
     EXPECT_EQ(prompts(), (std::vector<P>{P::miss, P::sum, P::person, P::oq, P::draft}));
-    EXPECT_EQ(r.model().ask().catchUpPrompts().front().label, "What did I miss (last 5 min)?");
+    EXPECT_EQ(askOf(r.model()).catchUpPrompts().front().label, "What did I miss (last 5 min)?");
 }
 
 TEST(AppModelAsk, AgentReferencesNameAStoredLine) {
@@ -479,7 +487,7 @@ TEST(AppModelAsk, AgentReferencesNameAStoredLine) {
         {"m2~l1", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(r.model().ask().agentCitation(c.reference), c.expected) << c.reference;
+        EXPECT_EQ(askOf(r.model()).agentCitation(c.reference), c.expected) << c.reference;
     }
 }
 
@@ -487,21 +495,21 @@ TEST(AppModelAsk, TheStoredQuestionSettingsAreToldOnlyOfAChange) {
     AskRig r;
     AppModel& m = r.model();
     int told = 0;
-    m.hooks.onTranslationPreferencesChange = [&] { ++told; };
-    Staging::set(m.ask().agentEnabled, false);
-    Staging::set(m.ask().suggestAnswers, true);
+    hooksOf(m).onTranslationPreferencesChange = [&] { ++told; };
+    Staging::set(askOf(m).agentEnabled, false);
+    Staging::set(askOf(m).suggestAnswers, true);
     EXPECT_EQ(told, 0);
-    Staging::set(m.ask().agentEnabled, true);
+    Staging::set(askOf(m).agentEnabled, true);
     EXPECT_EQ(told, 1);
-    Staging::set(m.ask().suggestAnswers, false);
+    Staging::set(askOf(m).suggestAnswers, false);
     EXPECT_EQ(told, 2);
-    Staging::set(m.ask().suggestAnswers, false);
-    Staging::set(m.ask().agentEnabled, true);
+    Staging::set(askOf(m).suggestAnswers, false);
+    Staging::set(askOf(m).agentEnabled, true);
     EXPECT_EQ(told, 2);
     // Turning the agent off leaves the mode as it was.
-    Staging::set(m.ask().askMode, AskMode::agent);
-    Staging::set(m.ask().agentEnabled, false);
-    EXPECT_EQ(m.ask().askMode.get(), AskMode::agent);
+    Staging::set(askOf(m).askMode, AskMode::agent);
+    Staging::set(askOf(m).agentEnabled, false);
+    EXPECT_EQ(askOf(m).askMode.get(), AskMode::agent);
 }
 
 }  // namespace

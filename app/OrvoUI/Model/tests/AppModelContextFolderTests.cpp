@@ -2,9 +2,17 @@
 // scripted discovery on held background jobs, what confirming adds and
 // says, and a picture reader whose every answer waits for the test.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "Error/Error.h"
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/AttachedContext.h"
+#include "OrvoUI/Model/ContextDiscovery.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include <gtest/gtest.h>
 
@@ -57,19 +65,19 @@ struct FolderRig {
     AppModel& model() { return *rig; }
     void seedFolderNotes(std::int64_t count) {
         for (std::int64_t i = 0; i < count; ++i)
-            ASSERT_EQ(rig->context().addContextNote("seed", "x"), std::nullopt);
+            ASSERT_EQ(contextOf(*rig).addContextNote("seed", "x"), std::nullopt);
     }
     void scan(std::vector<std::string> paths, std::int64_t leftOut = 0) {
         found.chosen.clear();
         for (const auto& path : paths) found.chosen.push_back(folderCandidate(path));
         found.leftOut = leftOut;
-        rig->context().addContextFolder("/home/me/Notes");
+        contextOf(*rig).addContextFolder("/home/me/Notes");
         rig.executor.releaseBackground();
         rig.executor.runQueued();
     }
     std::vector<std::string> itemNames() {
         std::vector<std::string> out;
-        for (const auto& item : rig->context().contextItems()) out.push_back(item.name);
+        for (const auto& item : contextOf(*rig).contextItems()) out.push_back(item.name);
         return out;
     }
 };
@@ -81,16 +89,16 @@ TEST(AppModelContextFolder, AScanAsksForTheFreePlacesAndProposesEveryFileTicked)
                       folderCandidate("e.txt")};
     r.found.leftOut = 4;
     r.found.stoppedEarly = true;
-    Staging::set(r.model().context().contextProblem, "earlier");
-    r.model().context().addContextFolder("/home/me/Notes/");
-    EXPECT_EQ(r.model().context().contextDiscovery.get(), "Notes");
-    EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
-    EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
+    Staging::set(contextOf(r.model()).contextProblem, "earlier");
+    contextOf(r.model()).addContextFolder("/home/me/Notes/");
+    EXPECT_EQ(contextOf(r.model()).contextDiscovery.get(), "Notes");
+    EXPECT_EQ(contextOf(r.model()).contextProblem.get(), std::nullopt);
+    EXPECT_EQ(contextOf(r.model()).contextProposal.get(), std::nullopt);
     r.rig.executor.releaseBackground();
     r.rig.executor.runQueued();
     EXPECT_EQ(r.limits, (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
-    const auto& proposal = r.model().context().contextProposal.get();
+    EXPECT_EQ(contextOf(r.model()).contextDiscovery.get(), std::nullopt);
+    const auto& proposal = contextOf(r.model()).contextProposal.get();
     ASSERT_TRUE(proposal);
     EXPECT_EQ(proposal->folder, "Notes");
     EXPECT_EQ(proposal->leftOut, 4);
@@ -103,7 +111,7 @@ TEST(AppModelContextFolder, AScanAsksForTheFreePlacesAndProposesEveryFileTicked)
     EXPECT_EQ(proposal->chosenCount(), 3);
     EXPECT_EQ(proposal->chosenCharacters(), 13 + 14 + 13);
     // Nothing is added before confirmation.
-    EXPECT_EQ(r.model().context().contextItems().size(), 9u);
+    EXPECT_EQ(contextOf(r.model()).contextItems().size(), 9u);
 }
 
 TEST(AppModelContextFolder, AnEmptyScanOrADiscardMidScanLeavesNoProposal) {
@@ -111,22 +119,22 @@ TEST(AppModelContextFolder, AnEmptyScanOrADiscardMidScanLeavesNoProposal) {
         SCOPED_TRACE("nothing found");
         FolderRig r;
         r.scan({});
-        EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
-        EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
-        EXPECT_EQ(r.model().context().contextProblem.get(),
+        EXPECT_EQ(contextOf(r.model()).contextProposal.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextDiscovery.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(),
                   "No text, PDF, Word or CSV files found in \u201cNotes\u201d.");
     }
     {
         SCOPED_TRACE("discarded mid-scan");
         FolderRig r;
         r.found.chosen = {folderCandidate("a.txt")};
-        r.model().context().addContextFolder("/home/me/Notes");
-        r.model().context().discardContext();
+        contextOf(r.model()).addContextFolder("/home/me/Notes");
+        contextOf(r.model()).discardContext();
         r.rig.executor.releaseBackground();
         r.rig.executor.runQueued();
-        EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
-        EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
-        EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextProposal.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextDiscovery.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(), std::nullopt);
     }
     {
         SCOPED_TRACE("a scan that fails");
@@ -135,11 +143,11 @@ TEST(AppModelContextFolder, AnEmptyScanOrADiscardMidScanLeavesNoProposal) {
                                    std::int64_t) -> ContextDiscovery::Result {
             throw std::runtime_error("gone");
         };
-        r.model().context().addContextFolder("/home/me/Notes");
+        contextOf(r.model()).addContextFolder("/home/me/Notes");
         r.rig.executor.releaseBackground();
         r.rig.executor.runQueued();
-        EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
-        EXPECT_EQ(r.model().context().contextProblem.get(),
+        EXPECT_EQ(contextOf(r.model()).contextDiscovery.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(),
                   "No text, PDF, Word or CSV files found in \u201cNotes\u201d.");
     }
 }
@@ -173,31 +181,31 @@ TEST(AppModelContextFolder, ConfirmingAddsTheTickedFilesAndSaysWhatWasLeftOut) {
         SCOPED_TRACE(c.name);
         FolderRig r;
         r.scan({"a.txt", "b.txt", "c.txt", "d.txt"}, c.leftOut);
-        ASSERT_TRUE(r.model().context().contextProposal.get());
-        for (const auto& path : c.unticked) r.model().context().setProposalChosen(path, false);
-        r.model().context().setProposalChosen("no such file", false);
+        ASSERT_TRUE(contextOf(r.model()).contextProposal.get());
+        for (const auto& path : c.unticked) contextOf(r.model()).setProposalChosen(path, false);
+        contextOf(r.model()).setProposalChosen("no such file", false);
         r.seedFolderNotes(c.itemsAfterScan);
-        r.model().context().confirmContextProposal();
-        EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
+        contextOf(r.model()).confirmContextProposal();
+        EXPECT_EQ(contextOf(r.model()).contextProposal.get(), std::nullopt);
         auto names = r.itemNames();
         names.erase(names.begin(), names.begin() + c.itemsAfterScan);
         EXPECT_EQ(names, c.added);
-        EXPECT_EQ(r.model().context().contextProblem.get(), c.problem);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(), c.problem);
     }
 }
 
 TEST(AppModelContextFolder, AnItemFromAFolderNamesTheFolderAndItsPathAsOrigin) {
     FolderRig r;
     r.scan({"a/b.pdf"});
-    r.model().context().confirmContextProposal();
-    const auto items = r.model().context().contextItems();
+    contextOf(r.model()).confirmContextProposal();
+    const auto items = contextOf(r.model()).contextItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].name, "b.pdf");
     EXPECT_EQ(items[0].origin, "Notes/a/b.pdf");
     EXPECT_EQ(items[0].kind, AttachedContext::Kind::file);
     // Confirming again, with no proposal, adds nothing.
-    r.model().context().confirmContextProposal();
-    EXPECT_EQ(r.model().context().contextItems().size(), 1u);
+    contextOf(r.model()).confirmContextProposal();
+    EXPECT_EQ(contextOf(r.model()).contextItems().size(), 1u);
 }
 
 // A picture reader whose every call waits one virtual second; the answer or
@@ -208,8 +216,9 @@ struct PictureRig : FolderRig {
 
     explicit PictureRig(std::int64_t pictures = 3) {
         auto& executor = rig.executor;
-        rig->hooks.pictureReader = [this, &executor](std::vector<std::uint8_t>,
-                                                     std::string name) -> QCoro::Task<std::string> {
+        hooksOf(*rig).pictureReader = [this, &executor](
+                                          std::vector<std::uint8_t>,
+                                          std::string name) -> QCoro::Task<std::string> {
             sent.push_back(name);
             co_await executor.sleep(1.0);
             co_return answerFor(name);
@@ -217,17 +226,17 @@ struct PictureRig : FolderRig {
         FileToText::Reading reading{"", {}, {}};
         for (std::int64_t i = 1; i <= pictures; ++i)
             reading.pictures.push_back({"p" + std::to_string(i), {1, 2, 3}, 2, 2});
-        EXPECT_EQ(rig->context().addReading(reading, "scan.png", {}), std::nullopt);
+        EXPECT_EQ(contextOf(*rig).addReading(reading, "scan.png", {}), std::nullopt);
     }
     std::string answerFor(const std::string& name) {
         const auto answer = answers.find(name);
         if (answer == answers.end()) return "a picture of " + name;
         return answer->second();
     }
-    std::string itemText() { return rig->context().contextItems().front().text; }
+    std::string itemText() { return contextOf(*rig).contextItems().front().text; }
     std::vector<std::string> offered() {
         std::vector<std::string> out;
-        for (const auto& offer : rig->context().contextPictureOffers.get())
+        for (const auto& offer : contextOf(*rig).contextPictureOffers.get())
             out.push_back(offer.picture.name);
         return out;
     }
@@ -238,8 +247,8 @@ TEST(AppModelContextPictures, DescriptionsReplaceThePlaceholderThenFollowABlankL
     PictureRig r;
     r.answers["p2"] = [] { return std::string(" \n\t "); };
     r.answers["p3"] = [] { return std::string("## A table\n\n\n\nof   numbers"); };
-    r.model().context().describePictures();
-    EXPECT_TRUE(r.model().context().contextDescribing.get());
+    contextOf(r.model()).describePictures();
+    EXPECT_TRUE(contextOf(r.model()).contextDescribing.get());
     r.answerOne();
     EXPECT_EQ(r.itemText(), "[p1]\na picture of p1");
     EXPECT_EQ(r.offered(), (std::vector<std::string>{"p2", "p3"}));
@@ -249,7 +258,7 @@ TEST(AppModelContextPictures, DescriptionsReplaceThePlaceholderThenFollowABlankL
     r.answerOne();
     EXPECT_EQ(r.itemText(), "[p1]\na picture of p1\n\n[p3]\nA table\n\nof numbers");
     EXPECT_TRUE(r.offered().empty());
-    EXPECT_FALSE(r.model().context().contextDescribing.get());
+    EXPECT_FALSE(contextOf(r.model()).contextDescribing.get());
     EXPECT_EQ(r.sent, (std::vector<std::string>{"p1", "p2", "p3"}));
 }
 
@@ -272,12 +281,12 @@ TEST(AppModelContextPictures, AFailureShowsItsTextStopsTheRunAndKeepsTheRest) {
         SCOPED_TRACE(c.name);
         PictureRig r;
         r.answers["p2"] = c.fail;
-        r.model().context().describePictures();
+        contextOf(r.model()).describePictures();
         r.answerOne();
         r.answerOne();
-        EXPECT_EQ(r.model().context().contextProblem.get(), c.problem);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(), c.problem);
         EXPECT_EQ(r.offered(), (std::vector<std::string>{"p2", "p3"}));
-        EXPECT_FALSE(r.model().context().contextDescribing.get());
+        EXPECT_FALSE(contextOf(r.model()).contextDescribing.get());
         EXPECT_EQ(r.sent, (std::vector<std::string>{"p1", "p2"}));
         EXPECT_EQ(r.rig.executor.timerCount(), 0u);
     }
@@ -285,36 +294,36 @@ TEST(AppModelContextPictures, AFailureShowsItsTextStopsTheRunAndKeepsTheRest) {
 
 TEST(AppModelContextPictures, AnOfferSkippedOrRemovedDuringTheRunIsNeverSent) {
     PictureRig r;
-    r.model().context().describePictures();
-    const auto second = r.model().context().contextPictureOffers.get()[1].id;
-    r.model().context().skipPictureOffer(second);
+    contextOf(r.model()).describePictures();
+    const auto second = contextOf(r.model()).contextPictureOffers.get()[1].id;
+    contextOf(r.model()).skipPictureOffer(second);
     r.answerOne();
     r.answerOne();
     EXPECT_EQ(r.sent, (std::vector<std::string>{"p1", "p3"}));
     EXPECT_EQ(r.itemText(), "[p1]\na picture of p1\n\n[p3]\na picture of p3");
-    EXPECT_FALSE(r.model().context().contextDescribing.get());
+    EXPECT_FALSE(contextOf(r.model()).contextDescribing.get());
 
     PictureRig removed;
-    removed.model().context().describePictures();
-    removed.model().context().removeContext(removed.model().context().contextItems().front().id);
+    contextOf(removed.model()).describePictures();
+    contextOf(removed.model()).removeContext(contextOf(removed.model()).contextItems().front().id);
     removed.answerOne();
     EXPECT_EQ(removed.sent, (std::vector<std::string>{"p1"}));
-    EXPECT_TRUE(removed.model().context().contextItems().empty());
-    EXPECT_FALSE(removed.model().context().contextDescribing.get());
+    EXPECT_TRUE(contextOf(removed.model()).contextItems().empty());
+    EXPECT_FALSE(contextOf(removed.model()).contextDescribing.get());
 }
 
 TEST(AppModelContextPictures, ADiscardMidRunClearsTheOffersAndALateFailureIsDropped) {
     PictureRig r;
     r.answers["p1"] = []() -> std::string { throw AIServiceError::aiOff(); };
-    r.model().context().describePictures();
+    contextOf(r.model()).describePictures();
     r.rig.live->setAIEnabled(false);
-    r.model().context().discardContext();
+    contextOf(r.model()).discardContext();
     EXPECT_TRUE(r.offered().empty());
-    EXPECT_FALSE(r.model().context().contextDescribing.get());
+    EXPECT_FALSE(contextOf(r.model()).contextDescribing.get());
     r.answerOne();
     r.rig.executor.drain();
-    EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
-    EXPECT_FALSE(r.model().context().contextDescribing.get());
+    EXPECT_EQ(contextOf(r.model()).contextProblem.get(), std::nullopt);
+    EXPECT_FALSE(contextOf(r.model()).contextDescribing.get());
     EXPECT_EQ(r.sent, (std::vector<std::string>{"p1"}));
 }
 
@@ -326,12 +335,12 @@ TEST(AppModelContextPictures, AStoredMeetingsItemGetsItsDescriptionThroughTheSto
     r.rig.store->setAIAllowed("m1", true);
     r.rig.live->start();
     r.rig.live->setRecordedMeetingID("m1");
-    r.model().context().attachPendingContext("m1");
-    ASSERT_EQ(r.model().context().contextMeetingID(), "m1");
-    r.model().context().describePictures();
+    contextOf(r.model()).attachPendingContext("m1");
+    ASSERT_EQ(contextOf(r.model()).contextMeetingID(), "m1");
+    contextOf(r.model()).describePictures();
     r.answerOne();
     EXPECT_EQ(r.rig.store->meetingContext("m1").front().text, "[p1]\na picture of p1");
-    EXPECT_TRUE(r.model().context().pendingContext.get().empty());
+    EXPECT_TRUE(contextOf(r.model()).pendingContext.get().empty());
 }
 
 TEST(AppModelContextPictures, NothingStartsDuringARunForUnknownIdsWithoutAReaderOrWithAIDenied) {
@@ -343,8 +352,8 @@ TEST(AppModelContextPictures, NothingStartsDuringARunForUnknownIdsWithoutAReader
     };
     const std::vector<Case> cases = {
         {"unknown ids", {}, std::vector<std::string>{"nope"}, true},
-        {"no reader", [](PictureRig& r) { r.model().hooks.pictureReader = nullptr; }, std::nullopt,
-         false},
+        {"no reader", [](PictureRig& r) { hooksOf(r.model()).pictureReader = nullptr; },
+         std::nullopt, false},
         {"AI off for the next recording", [](PictureRig& r) { r.rig.live->setAIEnabled(false); },
          std::nullopt, false},
         {"the recorded meeting's AI denied",
@@ -361,19 +370,19 @@ TEST(AppModelContextPictures, NothingStartsDuringARunForUnknownIdsWithoutAReader
         SCOPED_TRACE(c.name);
         PictureRig r;
         if (c.arrange) c.arrange(r);
-        EXPECT_EQ(r.model().context().canDescribePictures(), c.canDescribe);
-        Staging::set(r.model().context().contextProblem, "earlier");
-        r.model().context().describePictures(c.ids);
-        EXPECT_FALSE(r.model().context().contextDescribing.get());
-        EXPECT_EQ(r.model().context().contextProblem.get(), "earlier");
+        EXPECT_EQ(contextOf(r.model()).canDescribePictures(), c.canDescribe);
+        Staging::set(contextOf(r.model()).contextProblem, "earlier");
+        contextOf(r.model()).describePictures(c.ids);
+        EXPECT_FALSE(contextOf(r.model()).contextDescribing.get());
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(), "earlier");
         EXPECT_TRUE(r.sent.empty());
     }
     {
         SCOPED_TRACE("a second call during a run");
         PictureRig r;
-        r.model().context().describePictures(
-            std::vector<std::string>{r.model().context().contextPictureOffers.get()[0].id});
-        r.model().context().describePictures();
+        contextOf(r.model()).describePictures(
+            std::vector<std::string>{contextOf(r.model()).contextPictureOffers.get()[0].id});
+        contextOf(r.model()).describePictures();
         r.answerOne();
         r.answerOne();
         EXPECT_EQ(r.sent, (std::vector<std::string>{"p1"}));

@@ -23,7 +23,7 @@
 using namespace OrvoUI::Model;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using Problem = AttachedContext::Problem;
-using ContextTopic = AppModel::Topic;
+using ContextTopic = AppModelTopic;
 
 namespace {
 
@@ -60,7 +60,7 @@ struct ContextRig {
     }
 
     AppModel& model() { return *rig; }
-    std::vector<AttachedContext::Item> items() { return rig->context().contextItems(); }
+    std::vector<AttachedContext::Item> items() { return contextOf(*rig).contextItems(); }
     std::vector<std::string> names() {
         std::vector<std::string> out;
         for (const auto& item : items()) out.push_back(item.name);
@@ -69,7 +69,7 @@ struct ContextRig {
     // Notes of `characters` characters each.
     void seedNotes(std::int64_t count, std::int64_t characters = 1) {
         for (std::int64_t i = 0; i < count; ++i)
-            ASSERT_EQ(rig->context().addContextNote(
+            ASSERT_EQ(contextOf(*rig).addContextNote(
                           "seed", std::string(static_cast<std::size_t>(characters), 'x')),
                       std::nullopt);
     }
@@ -112,32 +112,32 @@ TEST(AppModelContextAdd, LimitsCutsAndTextsHoldOnBothTargets) {
     const std::vector<Case> cases = {
         {"AI off",
          [](ContextRig& r) { r.rig.live->setAIEnabled(false); },
-         [](AppModel& m) { return m.context().addContextNote("Agenda", "text"); },
+         [](AppModel& m) { return contextOf(m).addContextNote("Agenda", "text"); },
          Problem::aiOff,
          aiOffText,
          0,
          {}},
         {"the twelfth item is taken", [](ContextRig& r) { r.seedNotes(11); },
-         [](AppModel& m) { return m.context().addContextNote("Agenda", "text"); }, std::nullopt,
+         [](AppModel& m) { return contextOf(m).addContextNote("Agenda", "text"); }, std::nullopt,
          std::nullopt, 12,
          [](const AttachedContext::Item& last) { EXPECT_EQ(last.name, "Agenda"); }},
         {"a thirteenth is refused",
          [](ContextRig& r) { r.seedNotes(12); },
-         [](AppModel& m) { return m.context().addContextNote("Agenda", "text"); },
+         [](AppModel& m) { return contextOf(m).addContextNote("Agenda", "text"); },
          Problem::tooMany,
          itemLimitText,
          12,
          {}},
         {"blank text",
          {},
-         [](AppModel& m) { return m.context().addContextNote("Agenda", " \n\t\n "); },
+         [](AppModel& m) { return contextOf(m).addContextNote("Agenda", " \n\t\n "); },
          Problem::empty,
          "There is nothing to add.",
          0,
          {}},
         {"a blank title is \"Note\", the text kept untrimmed",
          {},
-         [](AppModel& m) { return m.context().addContextNote("  \n", "  keep me \n"); },
+         [](AppModel& m) { return contextOf(m).addContextNote("  \n", "  keep me \n"); },
          std::nullopt,
          std::nullopt,
          1,
@@ -151,21 +151,21 @@ TEST(AppModelContextAdd, LimitsCutsAndTextsHoldOnBothTargets) {
          }},
         {"999,000 characters beside 2,000 pass the total before the cut",
          [](ContextRig& r) { r.seedNotes(1, 2000); },
-         [](AppModel& m) { return m.context().addContextNote("Long", std::string(999'000, 'y')); },
+         [](AppModel& m) { return contextOf(m).addContextNote("Long", std::string(999'000, 'y')); },
          Problem::tooMany,
          totalText,
          1,
          {}},
         {"999,000 characters alone are taken and cut",
          {},
-         [](AppModel& m) { return m.context().addContextNote("Long", std::string(999'000, 'y')); },
+         [](AppModel& m) { return contextOf(m).addContextNote("Long", std::string(999'000, 'y')); },
          std::nullopt,
          std::nullopt,
          1,
          [](const AttachedContext::Item& last) { EXPECT_EQ(last.characters(), 4000); }},
         {"a note of 5,000 characters keeps its first 4,000",
          {},
-         [&](AppModel& m) { return m.context().addContextNote("Long", repeated(mixed, 2500)); },
+         [&](AppModel& m) { return contextOf(m).addContextNote("Long", repeated(mixed, 2500)); },
          std::nullopt,
          std::nullopt,
          1,
@@ -173,7 +173,7 @@ TEST(AppModelContextAdd, LimitsCutsAndTextsHoldOnBothTargets) {
         {"a file keeps its first 262,144 characters",
          {},
          [&](AppModel& m) {
-             return m.context().addContext(
+             return contextOf(m).addContext(
                  AttachedContext::Item{.id = "f",
                                        .kind = AttachedContext::Kind::file,
                                        .name = "big.txt",
@@ -188,7 +188,7 @@ TEST(AppModelContextAdd, LimitsCutsAndTextsHoldOnBothTargets) {
          }},
         {"a save the store refuses",
          [](ContextRig& r) { r.rig.store->failWrites = true; },
-         [](AppModel& m) { return m.context().addContextNote("Agenda", "text"); },
+         [](AppModel& m) { return contextOf(m).addContextNote("Agenda", "text"); },
          Problem::tooMany,
          itemLimitText,
          0,
@@ -201,15 +201,15 @@ TEST(AppModelContextAdd, LimitsCutsAndTextsHoldOnBothTargets) {
             SCOPED_TRACE(targetName(target) + ": " + c.name);
             ContextRig r(target);
             if (c.seed) c.seed(r);
-            Staging::set(r.model().context().contextProblem, "earlier");
+            Staging::set(contextOf(r.model()).contextProblem, "earlier");
             EXPECT_EQ(c.add(r.model()), c.result);
-            EXPECT_EQ(r.model().context().contextProblem.get(), c.problem);
+            EXPECT_EQ(contextOf(r.model()).contextProblem.get(), c.problem);
             const auto items = r.items();
             EXPECT_EQ(items.size(), c.count);
             if (c.check && !items.empty()) c.check(items.back());
             // The other target never sees the item.
             if (target == Target::stored) {
-                EXPECT_TRUE(r.model().context().pendingContext.get().empty());
+                EXPECT_TRUE(contextOf(r.model()).pendingContext.get().empty());
             }
         }
     }
@@ -236,18 +236,18 @@ TEST(AppModelContextAdd, AReadingWithoutTextIsAPlaceholderAndOffersAtMostTwelveP
         for (std::int64_t i = 0; i < c.offersBefore; ++i)
             earlier.pictures.push_back(contextPicture("old" + std::to_string(i)));
         if (c.offersBefore > 0) {
-            ASSERT_EQ(r.model().context().addReading(earlier, "old.pdf", {}), std::nullopt);
+            ASSERT_EQ(contextOf(r.model()).addReading(earlier, "old.pdf", {}), std::nullopt);
         }
         FileToText::Reading reading{" \n ", {}, {"ignored"}};
         for (std::int64_t i = 0; i < c.pictures; ++i)
             reading.pictures.push_back(contextPicture("p" + std::to_string(i)));
-        EXPECT_EQ(r.model().context().addReading(reading, "scan.png", "Scans/scan.png"),
+        EXPECT_EQ(contextOf(r.model()).addReading(reading, "scan.png", "Scans/scan.png"),
                   std::nullopt);
         const auto item = r.items().back();
         EXPECT_EQ(item.text, "[Picture: not described]");
         EXPECT_EQ(item.kind, AttachedContext::Kind::file);
         EXPECT_EQ(item.origin, "Scans/scan.png");
-        const auto& offers = r.model().context().contextPictureOffers.get();
+        const auto& offers = contextOf(r.model()).contextPictureOffers.get();
         ASSERT_EQ(offers.size(), c.offersAfter);
         std::size_t fromNew = 0;
         for (const auto& offer : offers) {
@@ -257,16 +257,16 @@ TEST(AppModelContextAdd, AReadingWithoutTextIsAPlaceholderAndOffersAtMostTwelveP
             ++fromNew;
         }
         EXPECT_EQ(fromNew, c.offeredFromNew);
-        EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(), std::nullopt);
     }
 }
 
 TEST(AppModelContextAdd, ARefusedReadingOffersNoPicture) {
     ContextRig r;
     r.seedNotes(12);
-    EXPECT_EQ(r.model().context().addReading({"", {contextPicture("p")}, {}}, "scan.png", {}),
+    EXPECT_EQ(contextOf(r.model()).addReading({"", {contextPicture("p")}, {}}, "scan.png", {}),
               Problem::tooMany);
-    EXPECT_TRUE(r.model().context().contextPictureOffers.get().empty());
+    EXPECT_TRUE(contextOf(r.model()).contextPictureOffers.get().empty());
 }
 
 TEST(AppModelContextFiles, ABatchReadsOneFileAtATimeAndCollectsItsProblems) {
@@ -277,20 +277,20 @@ TEST(AppModelContextFiles, ABatchReadsOneFileAtATimeAndCollectsItsProblems) {
         if (file.filename() == "b.txt") throw FileToText::Refusal::unreadable();
         return {"text of " + file.filename().string(), {}, {}};
     };
-    Staging::set(r.model().context().contextProblem, "earlier");
-    r.model().context().addContextFiles({"/in/a.txt", "/in/b.txt", "/in/c.txt"});
-    EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
-    std::vector<std::int64_t> reading{r.model().context().contextReading.get()};
+    Staging::set(contextOf(r.model()).contextProblem, "earlier");
+    contextOf(r.model()).addContextFiles({"/in/a.txt", "/in/b.txt", "/in/c.txt"});
+    EXPECT_EQ(contextOf(r.model()).contextProblem.get(), std::nullopt);
+    std::vector<std::int64_t> reading{contextOf(r.model()).contextReading.get()};
     for (int step = 0; step < 3; ++step) {
         // Never two reads at once.
         EXPECT_EQ(r.rig.executor.heldCount(), 1u);
         r.releaseOneRead();
-        reading.push_back(r.model().context().contextReading.get());
+        reading.push_back(contextOf(r.model()).contextReading.get());
     }
     EXPECT_EQ(reading, (std::vector<std::int64_t>{3, 2, 1, 0}));
     EXPECT_EQ(read, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(r.names(), (std::vector<std::string>{"a.txt", "c.txt"}));
-    EXPECT_EQ(r.model().context().contextProblem.get(),
+    EXPECT_EQ(contextOf(r.model()).contextProblem.get(),
               FileToText::message(FileToText::Refusal::unreadable(), "b.txt"));
 }
 
@@ -302,16 +302,16 @@ TEST(AppModelContextFiles, TheFirstRefusedFileEndsTheBatchUnreadAndUncounted) {
         ++reads;
         return FileToText::Reading{"text", {}, {}};
     };
-    r.model().context().addContextFiles({"/a.txt", "/b.txt", "/c.txt", "/d.txt", "/e.txt"});
-    EXPECT_EQ(r.model().context().contextReading.get(), 5);
+    contextOf(r.model()).addContextFiles({"/a.txt", "/b.txt", "/c.txt", "/d.txt", "/e.txt"});
+    EXPECT_EQ(contextOf(r.model()).contextReading.get(), 5);
     r.releaseOneRead();
     r.releaseOneRead();
     EXPECT_EQ(r.rig.executor.heldCount(), 0u);
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(r.items().size(), 12u);
     EXPECT_EQ(r.items().back().name, "a.txt");
-    EXPECT_EQ(r.model().context().contextReading.get(), 0);
-    EXPECT_EQ(r.model().context().contextProblem.get(), itemLimitText);
+    EXPECT_EQ(contextOf(r.model()).contextReading.get(), 0);
+    EXPECT_EQ(contextOf(r.model()).contextProblem.get(), itemLimitText);
 }
 
 TEST(AppModelContextFiles, ShownNotesAndUnreadableFilesMakeTheBatchProblem) {
@@ -324,11 +324,11 @@ TEST(AppModelContextFiles, ShownNotesAndUnreadableFilesMakeTheBatchProblem) {
                  "No readable text: the AI can describe it if you allow",
                  "Read the first 40 of 90 pages", "Kept 6 of 9 pictures"}};
     };
-    r.model().context().addContextFiles({"/in/a.pdf", "/in/b.txt"});
+    contextOf(r.model()).addContextFiles({"/in/a.pdf", "/in/b.txt"});
     r.releaseOneRead();
     r.releaseOneRead();
     EXPECT_EQ(r.names(), (std::vector<std::string>{"a.pdf"}));
-    EXPECT_EQ(r.model().context().contextProblem.get(),
+    EXPECT_EQ(contextOf(r.model()).contextProblem.get(),
               "a.pdf: Read the first 40 of 90 pages a.pdf: Kept 6 of 9 pictures " +
                   FileToText::message(FileToText::Refusal::unreadable(), "b.txt"));
 }
@@ -347,10 +347,10 @@ TEST(AppModelContextFiles, NothingIsReadWithAIOffOrAFullTarget) {
         SCOPED_TRACE(c.name);
         ContextRig r;
         c.seed(r);
-        r.model().context().addContextFiles({"/a.txt"});
-        EXPECT_EQ(r.model().context().contextReading.get(), 0);
+        contextOf(r.model()).addContextFiles({"/a.txt"});
+        EXPECT_EQ(contextOf(r.model()).contextReading.get(), 0);
         EXPECT_EQ(r.rig.executor.heldCount(), 0u);
-        EXPECT_EQ(r.model().context().contextProblem.get(), c.problem);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(), c.problem);
     }
 }
 
@@ -361,13 +361,13 @@ TEST(AppModelContextFiles, ADiscardOrAReleasedModelDropsTheReadInFlight) {
         r.rig.readContextFile = [](const std::filesystem::path&) {
             return FileToText::Reading{"text", {}, {"Read the first 40 of 90 pages"}};
         };
-        r.model().context().addContextFiles({"/a.txt", "/b.txt"});
-        r.model().context().discardContext();
+        contextOf(r.model()).addContextFiles({"/a.txt", "/b.txt"});
+        contextOf(r.model()).discardContext();
         r.releaseOneRead();
         EXPECT_EQ(r.rig.executor.heldCount(), 0u);
         EXPECT_TRUE(r.items().empty());
-        EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
-        EXPECT_EQ(r.model().context().contextReading.get(), 0);
+        EXPECT_EQ(contextOf(r.model()).contextProblem.get(), std::nullopt);
+        EXPECT_EQ(contextOf(r.model()).contextReading.get(), 0);
     }
     {
         SCOPED_TRACE("the model released while the read is held");
@@ -375,7 +375,7 @@ TEST(AppModelContextFiles, ADiscardOrAReleasedModelDropsTheReadInFlight) {
         r.rig.readContextFile = [](const std::filesystem::path&) {
             return FileToText::Reading{"text", {}, {}};
         };
-        r.rig->context().addContextFiles({"/a.txt", "/b.txt"});
+        contextOf(*r.rig).addContextFiles({"/a.txt", "/b.txt"});
         const auto weak = r.rig.release();
         r.releaseOneRead();
         EXPECT_TRUE(weak.expired());
@@ -388,19 +388,19 @@ TEST(AppModelContextItems, RemoveTakesTheItemsOffersAndAnUnknownIdChangesNothing
     for (const auto target : {Target::pending, Target::stored}) {
         SCOPED_TRACE(targetName(target));
         ContextRig r(target);
-        ASSERT_EQ(r.model().context().addReading(
+        ASSERT_EQ(contextOf(r.model()).addReading(
                       {"", {contextPicture("a1"), contextPicture("a2")}, {}}, "a.png", {}),
                   std::nullopt);
-        ASSERT_EQ(r.model().context().addReading({"", {contextPicture("b1")}, {}}, "b.png", {}),
+        ASSERT_EQ(contextOf(r.model()).addReading({"", {contextPicture("b1")}, {}}, "b.png", {}),
                   std::nullopt);
         const auto first = r.items().front().id;
-        r.model().context().removeContext("no such item");
+        contextOf(r.model()).removeContext("no such item");
         EXPECT_EQ(r.items().size(), 2u);
-        EXPECT_EQ(r.model().context().contextPictureOffers.get().size(), 3u);
-        r.model().context().removeContext(first);
+        EXPECT_EQ(contextOf(r.model()).contextPictureOffers.get().size(), 3u);
+        contextOf(r.model()).removeContext(first);
         EXPECT_EQ(r.names(), (std::vector<std::string>{"b.png"}));
-        ASSERT_EQ(r.model().context().contextPictureOffers.get().size(), 1u);
-        EXPECT_EQ(r.model().context().contextPictureOffers.get().front().picture.name, "b1");
+        ASSERT_EQ(contextOf(r.model()).contextPictureOffers.get().size(), 1u);
+        EXPECT_EQ(contextOf(r.model()).contextPictureOffers.get().front().picture.name, "b1");
     }
 }
 
@@ -410,8 +410,8 @@ TEST(AppModelContextItems, IncludeSwitchesTheTargetsItem) {
         ContextRig r(target);
         r.seedNotes(2);
         const auto id = r.items().back().id;
-        r.model().context().setContextIncluded(id, false);
-        r.model().context().setContextIncluded("no such item", false);
+        contextOf(r.model()).setContextIncluded(id, false);
+        contextOf(r.model()).setContextIncluded("no such item", false);
         EXPECT_TRUE(r.items().front().included);
         EXPECT_FALSE(r.items().back().included);
     }
@@ -422,25 +422,25 @@ TEST(AppModelContextItems, DiscardDeletesTheStoredItemsInListOrderAndResetsTheSt
     r.seedNotes(3);
     std::vector<std::string> expected;
     for (const auto& item : r.items()) expected.push_back("delete m1 " + item.id);
-    Staging::set(r.model().context().contextProposal, ContextProposal{.folder = "Notes"});
-    Staging::set(r.model().context().contextDiscovery, "Notes");
-    Staging::set(r.model().context().contextReading, 2);
-    Staging::set(r.model().context().contextDescribing, true);
-    Staging::set(r.model().context().contextProblem, "earlier");
-    Staging::set(r.model().context().pendingContext,
+    Staging::set(contextOf(r.model()).contextProposal, ContextProposal{.folder = "Notes"});
+    Staging::set(contextOf(r.model()).contextDiscovery, "Notes");
+    Staging::set(contextOf(r.model()).contextReading, 2);
+    Staging::set(contextOf(r.model()).contextDescribing, true);
+    Staging::set(contextOf(r.model()).contextProblem, "earlier");
+    Staging::set(contextOf(r.model()).pendingContext,
                  std::vector<AttachedContext::Item>{{.id = "p", .text = "t"}});
     r.rig.store->contextCalls.clear();
     const auto generation = AppModelTesting::contextGeneration(r.model());
-    r.model().context().discardContext();
+    contextOf(r.model()).discardContext();
     EXPECT_EQ(r.rig.store->contextCalls, expected);
     EXPECT_TRUE(r.items().empty());
     EXPECT_EQ(AppModelTesting::contextGeneration(r.model()), generation + 1);
-    EXPECT_TRUE(r.model().context().pendingContext.get().empty());
-    EXPECT_EQ(r.model().context().contextProposal.get(), std::nullopt);
-    EXPECT_EQ(r.model().context().contextDiscovery.get(), std::nullopt);
-    EXPECT_EQ(r.model().context().contextReading.get(), 0);
-    EXPECT_FALSE(r.model().context().contextDescribing.get());
-    EXPECT_EQ(r.model().context().contextProblem.get(), std::nullopt);
+    EXPECT_TRUE(contextOf(r.model()).pendingContext.get().empty());
+    EXPECT_EQ(contextOf(r.model()).contextProposal.get(), std::nullopt);
+    EXPECT_EQ(contextOf(r.model()).contextDiscovery.get(), std::nullopt);
+    EXPECT_EQ(contextOf(r.model()).contextReading.get(), 0);
+    EXPECT_FALSE(contextOf(r.model()).contextDescribing.get());
+    EXPECT_EQ(contextOf(r.model()).contextProblem.get(), std::nullopt);
 }
 
 TEST(AppModelContextItems, PendingItemsMoveToTheMeetingWithIdsAndOrderKept) {
@@ -450,13 +450,13 @@ TEST(AppModelContextItems, PendingItemsMoveToTheMeetingWithIdsAndOrderKept) {
     r.rig.live->start();
     // Until the library holds the recording's meeting, the pending list stays
     // the target.
-    EXPECT_EQ(r.model().context().contextMeetingID(), std::nullopt);
+    EXPECT_EQ(contextOf(r.model()).contextMeetingID(), std::nullopt);
     EXPECT_EQ(r.items(), pending);
     r.rig.live->setRecordedMeetingID("m1");
-    EXPECT_EQ(r.model().context().contextMeetingID(), "m1");
+    EXPECT_EQ(contextOf(r.model()).contextMeetingID(), "m1");
     EXPECT_TRUE(r.items().empty());
-    r.model().context().attachPendingContext("m1");
-    EXPECT_TRUE(r.model().context().pendingContext.get().empty());
+    contextOf(r.model()).attachPendingContext("m1");
+    EXPECT_TRUE(contextOf(r.model()).pendingContext.get().empty());
     EXPECT_EQ(r.items(), pending);
 }
 
@@ -464,9 +464,9 @@ TEST(AppModelContextItems, ItemsTheStoreRefusesDoNotStayPending) {
     ContextRig r;
     r.seedNotes(2);
     r.rig.store->failWrites = true;
-    r.model().context().attachPendingContext("m1");
+    contextOf(r.model()).attachPendingContext("m1");
     EXPECT_EQ(r.rig.store->contextCalls.size(), 2u);
-    EXPECT_TRUE(r.model().context().pendingContext.get().empty());
+    EXPECT_TRUE(contextOf(r.model()).pendingContext.get().empty());
 }
 
 TEST(AppModelContextItems, TheDerivedTopicIsAnnouncedOncePerRealChangeOfTheTargetsItems) {
@@ -491,19 +491,19 @@ TEST(AppModelContextItems, TheDerivedTopicIsAnnouncedOncePerRealChangeOfTheTarge
     r.rig.store->setStarred("m2", true);
     r.rig.executor.runQueued();
     EXPECT_EQ(counter.of(AppModelContextTopic::contextItems), 3u);
-    r.model().context().setContextIncluded("s", false);
+    contextOf(r.model()).setContextIncluded("s", false);
     r.rig.executor.runQueued();
     EXPECT_EQ(counter.of(AppModelContextTopic::contextItems), 4u);
 }
 
 TEST(AppModelContextDigest, TheDigestIsRedactedAndOnlyForATargetWithAIOn) {
     ContextRig r;
-    Staging::set(r.model().context().pendingContext,
+    Staging::set(contextOf(r.model()).pendingContext,
                  std::vector<AttachedContext::Item>{
                      {.id = "a", .name = "One", .text = "first text", .included = true},
                      {.id = "b", .name = "Two", .text = "second text", .included = false},
                      {.id = "c", .name = "Three", .text = "third text", .included = true}});
-    const auto pending = r.model().context().attachedContextDigest(std::nullopt);
+    const auto pending = contextOf(r.model()).attachedContextDigest(std::nullopt);
     EXPECT_NE(pending.find("\u00abfirst text\u00bb"), std::string::npos) << pending;
     EXPECT_NE(pending.find("\u00abthird text\u00bb"), std::string::npos) << pending;
     EXPECT_EQ(pending.find("second text"), std::string::npos) << pending;
@@ -511,25 +511,25 @@ TEST(AppModelContextDigest, TheDigestIsRedactedAndOnlyForATargetWithAIOn) {
 
     r.rig.store->saveMeetingContext({.id = "s", .name = "Stored", .text = "stored text"}, "m1");
     r.rig.store->saveMeetingContext({.id = "g", .name = "Ghost", .text = "ghost text"}, "gone");
-    EXPECT_EQ(r.model().context().attachedContextDigest("m1"), "") << "m1's AI is off";
+    EXPECT_EQ(contextOf(r.model()).attachedContextDigest("m1"), "") << "m1's AI is off";
     r.rig.store->setAIAllowed("m1", true);
-    EXPECT_NE(r.model().context().attachedContextDigest("m1").find("\u00abstored text\u00bb"),
+    EXPECT_NE(contextOf(r.model()).attachedContextDigest("m1").find("\u00abstored text\u00bb"),
               std::string::npos);
-    EXPECT_NE(r.model().context().attachedContextDigest("gone").find("\u00abghost text\u00bb"),
+    EXPECT_NE(contextOf(r.model()).attachedContextDigest("gone").find("\u00abghost text\u00bb"),
               std::string::npos);
 
     r.rig.live->setAIEnabled(false);
-    EXPECT_EQ(r.model().context().attachedContextDigest(std::nullopt), "");
-    Staging::set(r.model().context().pendingContext, std::vector<AttachedContext::Item>{});
+    EXPECT_EQ(contextOf(r.model()).attachedContextDigest(std::nullopt), "");
+    Staging::set(contextOf(r.model()).pendingContext, std::vector<AttachedContext::Item>{});
     r.rig.live->setAIEnabled(true);
-    EXPECT_EQ(r.model().context().attachedContextDigest(std::nullopt), "");
+    EXPECT_EQ(contextOf(r.model()).attachedContextDigest(std::nullopt), "");
 }
 
 TEST(AppModelContextDigest, TheHookGivesTheDigestWhileTheModelLivesAndNothingAfter) {
     ContextRig r;
-    ASSERT_EQ(r.model().context().addContextNote("Agenda", "budget"), std::nullopt);
-    const auto hook = r.model().context().contextDigestHook();
-    EXPECT_EQ(hook(std::nullopt), r.model().context().attachedContextDigest(std::nullopt));
+    ASSERT_EQ(contextOf(r.model()).addContextNote("Agenda", "budget"), std::nullopt);
+    const auto hook = contextOf(r.model()).contextDigestHook();
+    EXPECT_EQ(hook(std::nullopt), contextOf(r.model()).attachedContextDigest(std::nullopt));
     EXPECT_NE(hook(std::nullopt).find("\u00abbudget\u00bb"), std::string::npos);
     const auto weak = r.rig.release();
     ASSERT_TRUE(weak.expired());

@@ -3,10 +3,10 @@
 // refusals, adding, editing with the old seen count, a refused save, imports
 // with their undo, and deletion with undo.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/GlossaryTerm.h"
 
 #include "GlossaryRows.h"
 
@@ -43,11 +43,11 @@ struct GlossaryRig {
         for (const GlossaryTerm& t : stored()) out.push_back(t.term);
         return out;
     }
-    std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
+    std::string toast() const { return toastsOf(*rig).toast().value_or("<none>"); }
     std::optional<std::string> save(const std::string& text,
                                     const std::optional<std::string>& replacing = std::nullopt) {
-        return rig->library().saveGlossaryTerm(text, " know your customer ", "  Checks  ", "EN|VI",
-                                               replacing);
+        return libraryOf(*rig).saveGlossaryTerm(text, " know your customer ", "  Checks  ", "EN|VI",
+                                                replacing);
     }
 };
 
@@ -81,7 +81,7 @@ TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
         const auto before = r.stored();
         EXPECT_EQ(r.save(c.term, c.replacing), c.problem) << c.what;
         EXPECT_EQ(r.stored(), before) << c.what;
-        EXPECT_EQ(r->toasts().toast(), std::nullopt) << c.what;
+        EXPECT_EQ(toastsOf(*r).toast(), std::nullopt) << c.what;
     }
 }
 
@@ -137,7 +137,7 @@ TEST(AppModelGlossary, ARefusedSaveKeepsTheTermBeingEdited) {
         EXPECT_EQ(r.save("eKYC", replacing), problem) << replacing;
         EXPECT_EQ(r.stored(), before) << replacing;
         EXPECT_EQ(r.toast(), problem) << replacing;
-        EXPECT_EQ(r->toasts().toastKind(), ToastKind::failure) << replacing;
+        EXPECT_EQ(toastsOf(*r).toastKind(), ToastKind::failure) << replacing;
     }
 }
 
@@ -178,29 +178,29 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
                 item.resolution = c.useImported ? GlossaryImport::Resolution::useImported
                                                 : GlossaryImport::Resolution::keepExisting;
         }
-        EXPECT_EQ(r->library().importGlossary(plan, "EN"), c.written) << c.what;
+        EXPECT_EQ(libraryOf(*r).importGlossary(plan, "EN"), c.written) << c.what;
         EXPECT_EQ(r.toast(), c.toast) << c.what;
         if (c.written == 0) {
             EXPECT_EQ(r.stored(), before) << c.what;
-            EXPECT_FALSE(r->toasts().toastUndo()) << c.what;
+            EXPECT_FALSE(toastsOf(*r).toastUndo()) << c.what;
             continue;
         }
         EXPECT_NE(r.stored(), before) << c.what;
-        r->toasts().dismissToast(true);
+        toastsOf(*r).dismissToast(true);
         EXPECT_EQ(r.stored(), before) << c.what;
     }
 }
 
 TEST(AppModelGlossary, ADeletionIsUndoneWithTheDeletedCopy) {
     GlossaryRig r({term("KYC", "12", "Know your customer"), term("SLA")});
-    r->library().deleteGlossaryTerm("kyc");  // terms are named exactly
-    EXPECT_EQ(r->toasts().toast(), std::nullopt);
+    libraryOf(*r).deleteGlossaryTerm("kyc");  // terms are named exactly
+    EXPECT_EQ(toastsOf(*r).toast(), std::nullopt);
     EXPECT_EQ(r.terms(), (std::vector<std::string>{"KYC", "SLA"}));
 
-    r->library().deleteGlossaryTerm("KYC");
+    libraryOf(*r).deleteGlossaryTerm("KYC");
     EXPECT_EQ(r.terms(), std::vector<std::string>{"SLA"});
     EXPECT_EQ(r.toast(), "Deleted \u201CKYC\u201D");
-    r->toasts().dismissToast(true);
+    toastsOf(*r).dismissToast(true);
     EXPECT_EQ(r.stored().back(), term("KYC", "12", "Know your customer"));
 }
 
@@ -212,7 +212,7 @@ TEST(AppModelGlossary, UsingAnImportThatDiffersOnlyInNonASCIICaseUpdatesTheStore
     ASSERT_EQ(plan.items.size(), 1u);
     ASSERT_EQ(plan.items[0].kind.case_, GlossaryImport::Kind::Case::conflict);
     plan.items[0].resolution = GlossaryImport::Resolution::useImported;
-    EXPECT_EQ(r->library().importGlossary(plan, "EN"), 1);
+    EXPECT_EQ(libraryOf(*r).importGlossary(plan, "EN"), 1);
     const auto glossary = r.stored();
     ASSERT_EQ(glossary.size(), 1u);
     EXPECT_EQ(glossary[0].term, "\u0111\u00E0 n\u1EB5ng");

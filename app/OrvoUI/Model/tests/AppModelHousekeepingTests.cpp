@@ -2,14 +2,21 @@
 // service region, the sign-in sheet and password sign-in, and the watch
 // that leaves settings when a required account is lost.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Settings.h"
 
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
@@ -25,7 +32,7 @@
 using namespace OrvoUI::Model;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using OrvoUI::Model::ContractKit::ChangeCounter;
-using AppModelTopic = AppModel::Topic;
+using AppModelTopic = AppModelTopic;
 using Event = OrvoAnalytics::AnalyticsEvent;
 using Texts = std::vector<std::string>;
 
@@ -105,24 +112,24 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
     AppModelTesting rig;
     MemorySettings settings;
     std::vector<std::int64_t> cleanUps;
-    rig->hooks.cleanUpAudio = [&](std::int64_t keep) {
+    hooksOf(*rig).cleanUpAudio = [&](std::int64_t keep) {
         cleanUps.push_back(keep);
         return std::int64_t{0};
     };
-    Staging::set(rig->housekeeping().audioRetention,
+    Staging::set(housekeepingOf(*rig).audioRetention,
                  savedAudioRetention(settings));  // applied before the callback
-    rig->hooks.onAudioRetentionChange = [&](AudioRetention retention) {
+    hooksOf(*rig).onAudioRetentionChange = [&](AudioRetention retention) {
         saveAudioRetention(retention, settings);
     };
     EXPECT_TRUE(settings.keys().empty());
 
     ChangeCounter<AppModel> counter(*rig);
-    Staging::set(rig->housekeeping().audioRetention, AudioRetention::week);
-    Staging::set(rig->housekeeping().audioRetention, AudioRetention::week);
+    Staging::set(housekeepingOf(*rig).audioRetention, AudioRetention::week);
+    Staging::set(housekeepingOf(*rig).audioRetention, AudioRetention::week);
     EXPECT_EQ(settings.integer(audioRetentionDefaultsKey), 7);
     EXPECT_EQ(counter.of(AppModelHousekeepingTopic::audioRetention), 1u);
     EXPECT_TRUE(cleanUps.empty());
-    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
 }
 
 TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOutcome) {
@@ -150,19 +157,19 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        Staging::set(rig->housekeeping().audioRetention, c.retention);
-        EXPECT_EQ(rig->housekeeping().cleanUpDays(), c.asked);
+        Staging::set(housekeepingOf(*rig).audioRetention, c.retention);
+        EXPECT_EQ(housekeepingOf(*rig).cleanUpDays(), c.asked);
         std::vector<std::int64_t> asked;
-        rig->hooks.cleanUpAudio = [&](std::int64_t keep) -> std::int64_t {
+        hooksOf(*rig).cleanUpAudio = [&](std::int64_t keep) -> std::int64_t {
             asked.push_back(keep);
             if (!c.cleaned) throw std::runtime_error("/home/ann/.local/share/Orvo/Audio: busy");
             return *c.cleaned;
         };
         platform::testing::LogCapture log;
-        rig->housekeeping().cleanUpAudioNow();
+        housekeepingOf(*rig).cleanUpAudioNow();
         EXPECT_EQ(asked, std::vector<std::int64_t>{c.asked}) << c.toast;
-        EXPECT_EQ(rig->toasts().toast(), c.toast);
-        EXPECT_EQ(rig->toasts().toastUndo(), nullptr) << c.toast;
+        EXPECT_EQ(toastsOf(*rig).toast(), c.toast);
+        EXPECT_EQ(toastsOf(*rig).toastUndo(), nullptr) << c.toast;
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.toast;
         for (const auto& record : log.records()) {
             EXPECT_EQ(record.message.find("/home/ann"), std::string::npos) << record.message;
@@ -170,8 +177,8 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
     }
 
     AppModelTesting idle;
-    idle->housekeeping().cleanUpAudioNow();
-    EXPECT_EQ(idle->toasts().toast(), std::nullopt);
+    housekeepingOf(*idle).cleanUpAudioNow();
+    EXPECT_EQ(toastsOf(*idle).toast(), std::nullopt);
 }
 
 TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDeviceUnlessItFailed) {
@@ -188,53 +195,53 @@ TEST(AppModelHousekeeping, TheModelCleanUpToastsWhatItFreedAndRefreshesTheDevice
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        rig->hooks.cleanUpModels = [&]() -> std::int64_t {
+        hooksOf(*rig).cleanUpModels = [&]() -> std::int64_t {
             if (!c.freed) throw std::runtime_error("permission denied");
             return *c.freed;
         };
-        rig->housekeeping().cleanUpModelsNow();
-        EXPECT_EQ(rig->toasts().toast(), c.toast);
+        housekeepingOf(*rig).cleanUpModelsNow();
+        EXPECT_EQ(toastsOf(*rig).toast(), c.toast);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes) << c.toast;
         EXPECT_EQ(rig.analytics->texts(), c.sent) << c.toast;
     }
 
     AppModelTesting idle;
-    idle->housekeeping().cleanUpModelsNow();
-    EXPECT_EQ(idle->toasts().toast(), std::nullopt);
+    housekeepingOf(*idle).cleanUpModelsNow();
+    EXPECT_EQ(toastsOf(*idle).toast(), std::nullopt);
     EXPECT_EQ(idle.device->refreshCount, 0u);
 }
 
 TEST(AppModelHousekeeping, SampleMeetingsLoadIntoAnEmptyLibraryOnlyWithALoader) {
     AppModelTesting rig;
-    EXPECT_FALSE(rig->housekeeping().canLoadSampleMeetings());  // no loader
-    rig->housekeeping().importSampleMeetings();
-    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    EXPECT_FALSE(housekeepingOf(*rig).canLoadSampleMeetings());  // no loader
+    housekeepingOf(*rig).importSampleMeetings();
+    EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
 
     bool fails = true;
-    rig->hooks.loadSampleMeetings = [&] {
+    hooksOf(*rig).loadSampleMeetings = [&] {
         if (fails) throw std::runtime_error("no demo data");
         rig.store->addMeeting(libraryMeeting("m1"));
     };
-    EXPECT_TRUE(rig->housekeeping().canLoadSampleMeetings());
-    Staging::set(rig->navigation().homeEmpty, true);
-    rig->housekeeping().importSampleMeetings();
-    EXPECT_EQ(rig->toasts().toast(), "Couldn\u2019t load the sample meetings");
-    EXPECT_TRUE(rig->navigation().homeEmpty.get());
+    EXPECT_TRUE(housekeepingOf(*rig).canLoadSampleMeetings());
+    Staging::set(navigationOf(*rig).homeEmpty, true);
+    housekeepingOf(*rig).importSampleMeetings();
+    EXPECT_EQ(toastsOf(*rig).toast(), "Couldn\u2019t load the sample meetings");
+    EXPECT_TRUE(navigationOf(*rig).homeEmpty.get());
     EXPECT_EQ(rig.analytics->texts(), Texts{settingsFailure});
 
     fails = false;
-    rig->housekeeping().importSampleMeetings();
-    EXPECT_EQ(rig->toasts().toast(), "Sample meetings loaded");
-    EXPECT_FALSE(rig->navigation().homeEmpty.get());
-    EXPECT_FALSE(rig->housekeeping().canLoadSampleMeetings());  // one meeting now
+    housekeepingOf(*rig).importSampleMeetings();
+    EXPECT_EQ(toastsOf(*rig).toast(), "Sample meetings loaded");
+    EXPECT_FALSE(navigationOf(*rig).homeEmpty.get());
+    EXPECT_FALSE(housekeepingOf(*rig).canLoadSampleMeetings());  // one meeting now
 }
 
 TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCallsNothing) {
     AppModelTesting rig;
-    Staging::set(rig->service().serverRegions,
+    Staging::set(serviceOf(*rig).serverRegions,
                  {{"eu", "Europe", true}, {"us", "United States", false}});
     Texts told;
-    rig->hooks.onServerPreferenceChange = [&](const std::string& id) { told.push_back(id); };
+    hooksOf(*rig).onServerPreferenceChange = [&](const std::string& id) { told.push_back(id); };
     ChangeCounter<AppModel> counter(*rig);
     platform::testing::LogCapture log;
 
@@ -253,8 +260,8 @@ TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCalls
         {"auto", "auto", {"eu", "auto"}},
     };
     for (const auto& step : steps) {
-        rig->service().chooseServer(step.choice);
-        EXPECT_EQ(rig->service().serverPreference.get(), step.preference) << step.choice;
+        serviceOf(*rig).chooseServer(step.choice);
+        EXPECT_EQ(serviceOf(*rig).serverPreference.get(), step.preference) << step.choice;
         EXPECT_EQ(told, step.told) << step.choice;
     }
     EXPECT_EQ(counter.of(AppModelServiceTopic::serverPreference), 2u);
@@ -264,60 +271,60 @@ TEST(AppModelRegions, OnlyAutoOrAnAvailableRegionIsChosenAndThePreferredOneCalls
 TEST(AppModelSignIn, TheSheetOpensWithItsTriggerOnlyWhileSignedOut) {
     AppModelTesting rig;
     ChangeCounter<AppModel> counter(*rig);
-    rig->service().signIn(Event::SignInTrigger::settings);
-    EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::settings);
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
-    rig->service().signIn(Event::SignInTrigger::gate);  // already open: only the trigger
-    EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::gate);
+    serviceOf(*rig).signIn(Event::SignInTrigger::settings);
+    EXPECT_EQ(serviceOf(*rig).signInTrigger.get(), Event::SignInTrigger::settings);
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
+    serviceOf(*rig).signIn(Event::SignInTrigger::gate);  // already open: only the trigger
+    EXPECT_EQ(serviceOf(*rig).signInTrigger.get(), Event::SignInTrigger::gate);
     EXPECT_EQ(counter.of(AppModelNavigationTopic::sheet), 1u);
 
-    Staging::set(rig->navigation().sheet, std::nullopt);
+    Staging::set(navigationOf(*rig).sheet, std::nullopt);
     rig.account->setAccountState(AccountState::signedIn("Ann", "me@example.com"));
     counter.reset();
-    rig->service().signIn(Event::SignInTrigger::onboarding);
-    EXPECT_EQ(rig->service().signInTrigger.get(), Event::SignInTrigger::gate);
-    EXPECT_EQ(rig->navigation().sheet.get(), std::nullopt);
+    serviceOf(*rig).signIn(Event::SignInTrigger::onboarding);
+    EXPECT_EQ(serviceOf(*rig).signInTrigger.get(), Event::SignInTrigger::gate);
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), std::nullopt);
     EXPECT_EQ(counter.total(), 0u);
 }
 
 TEST(AppModelSignIn, APasswordSignInClosesTheSheetOnlyOnceSignedInAndNeverRunsTwiceAtOnce) {
     AppModelTesting rig;
-    rig->service().signIn(Event::SignInTrigger::aiPrompt);
+    serviceOf(*rig).signIn(Event::SignInTrigger::aiPrompt);
     rig.executor.runUntilDone(
-        rig->service().signInNow("me@example.com", "wrong", Event::SignInTrigger::aiPrompt));
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
+        serviceOf(*rig).signInNow("me@example.com", "wrong", Event::SignInTrigger::aiPrompt));
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::of(SheetKind::Kind::signIn));
     EXPECT_EQ(rig.analytics->texts(), (Texts{"sign_in_failed(reason=unknown trigger=ai_prompt)",
                                              "error_shown(code=unknown surface=sign_in)"}));
 
     rig.account->signInSeconds = 5;
-    auto first =
-        rig->service().signInNow("me@example.com", "correct horse", Event::SignInTrigger::aiPrompt);
+    auto first = serviceOf(*rig).signInNow("me@example.com", "correct horse",
+                                           Event::SignInTrigger::aiPrompt);
     EXPECT_EQ(rig.account->state(), AccountState::signingIn());
     rig.executor.runUntilDone(
-        rig->service().signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate));
+        serviceOf(*rig).signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate));
     EXPECT_EQ(rig.account->signInCalls, (Texts{"me@example.com", "me@example.com"}));
     rig.executor.runUntilDone(std::move(first));
     EXPECT_TRUE(rig.account->isSignedIn());
-    EXPECT_EQ(rig->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), std::nullopt);
     const auto texts = rig.analytics->texts();
     EXPECT_EQ(texts.back(), "sign_in_completed(trigger=ai_prompt)");
     EXPECT_EQ(texts.size(), 3u);  // the refused second attempt reported nothing
     for (const auto& text : texts) EXPECT_EQ(text.find("horse"), std::string::npos) << text;
 
     // Signed in already: it still asks the account, and closes nothing else.
-    rig->navigation().openSettings(SettingsTab::general);
+    navigationOf(*rig).openSettings(SettingsTab::general);
     rig.account->signInSeconds = 0;
-    rig.executor.runUntilDone(rig->service().signInNow("me@example.com", "correct horse",
-                                                       Event::SignInTrigger::settings));
+    rig.executor.runUntilDone(serviceOf(*rig).signInNow("me@example.com", "correct horse",
+                                                        Event::SignInTrigger::settings));
     EXPECT_EQ(rig.account->signInCalls.size(), 3u);
-    EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::settings);
+    EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::settings);
 }
 
 TEST(AppModelSignIn, APasswordSignInOutlivingTheModelTouchesNothing) {
     AppModelTesting rig;
     rig.account->signInSeconds = 5;
     auto attempt =
-        rig->service().signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate);
+        serviceOf(*rig).signInNow("me@example.com", "correct horse", Event::SignInTrigger::gate);
     ASSERT_TRUE(rig.release().expired());
     rig.executor.runUntilDone(std::move(attempt));
     EXPECT_TRUE(rig.account->isSignedIn());
@@ -346,15 +353,15 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
     };
     for (const auto& c : cases) {
         AppModelTesting rig;
-        Staging::set(rig->service().requiresAccount, c.requiresAccount);
+        Staging::set(serviceOf(*rig).requiresAccount, c.requiresAccount);
         rig.account->setAccountState(c.from);
         rig.executor.runQueued();  // the watch sees the state it starts from
-        rig->navigation().openSettings(SettingsTab::general);
+        navigationOf(*rig).openSettings(SettingsTab::general);
         rig.account->setAccountState(c.to);
-        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::settings)
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::settings)
             << c.what << ": not at once";
         rig.executor.runQueued();
-        EXPECT_EQ(rig->navigation().screen.get().kind,
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind,
                   c.leaves ? Screen::Kind::home : Screen::Kind::settings)
             << c.what;
     }
@@ -362,15 +369,15 @@ TEST(AppModelAccountWatch, LosingARequiredAccountLeavesSettingsAndNothingElseDoe
 
 TEST(AppModelAccountWatch, WatchesFromConstructionOnAndEndsWithTheModel) {
     AppModelTesting rig;
-    Staging::set(rig->service().requiresAccount, true);
+    Staging::set(serviceOf(*rig).requiresAccount, true);
     // Twice: the loop watches on after it acted.
     for (int round = 0; round < 2; ++round) {
         rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
         rig.executor.runQueued();
-        rig->navigation().openSettings(std::nullopt);
+        navigationOf(*rig).openSettings(std::nullopt);
         rig.executor.runUntilDone(rig.account->signOut());
         rig.executor.runQueued();
-        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::home) << round;
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::home) << round;
     }
 
     ASSERT_TRUE(rig.release().expired());

@@ -2,11 +2,16 @@
 // class, panel widths and their keys, inspectors, the interface scale and the
 // transcript's scroll and reveal requests.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +24,7 @@
 
 using namespace OrvoUI::Model;
 using OrvoUI::Model::ContractKit::AppModelTesting;
-using LayoutTopic = AppModel::Topic;
+using LayoutTopic = AppModelTopic;
 
 namespace {
 
@@ -56,9 +61,9 @@ TEST(AppModelLayout, SidebarModeFollowsTheClassTheOverlayAndTheOverride) {
         for (std::size_t i = 0; i < std::size(overrides); ++i) {
             SCOPED_TRACE(std::string(label(c.sizeClass)) + (c.overlay ? " floating " : " ") +
                          std::to_string(i));
-            Staging::set(rig->layout().sidebarOverlay, c.overlay);
-            Staging::set(rig->layout().sidebarOverride, overrides[i]);
-            EXPECT_EQ(rig->layout().sidebarMode(c.sizeClass), c.modes[i]);
+            Staging::set(layoutOf(*rig).sidebarOverlay, c.overlay);
+            Staging::set(layoutOf(*rig).sidebarOverride, overrides[i]);
+            EXPECT_EQ(layoutOf(*rig).sidebarMode(c.sizeClass), c.modes[i]);
         }
     }
 }
@@ -66,13 +71,13 @@ TEST(AppModelLayout, SidebarModeFollowsTheClassTheOverlayAndTheOverride) {
 TEST(AppModelLayout, TheToggleFloatsTheNarrowSidebarAndMovesTheWideOneBetweenFullAndRail) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    Staging::set(m.layout().sidebarOverride, SidebarMode::full);
-    m.layout().toggleSidebar(SizeClass::s);
-    EXPECT_TRUE(m.layout().sidebarOverlay.get());
-    EXPECT_EQ(m.layout().sidebarMode(SizeClass::s), SidebarMode::full);
-    EXPECT_EQ(m.layout().sidebarOverride.get(), SidebarMode::full);  // untouched
-    m.layout().toggleSidebar(SizeClass::xs);
-    EXPECT_FALSE(m.layout().sidebarOverlay.get());
+    Staging::set(layoutOf(m).sidebarOverride, SidebarMode::full);
+    layoutOf(m).toggleSidebar(SizeClass::s);
+    EXPECT_TRUE(layoutOf(m).sidebarOverlay.get());
+    EXPECT_EQ(layoutOf(m).sidebarMode(SizeClass::s), SidebarMode::full);
+    EXPECT_EQ(layoutOf(m).sidebarOverride.get(), SidebarMode::full);  // untouched
+    layoutOf(m).toggleSidebar(SizeClass::xs);
+    EXPECT_FALSE(layoutOf(m).sidebarOverlay.get());
 
     struct Case {
         SizeClass sizeClass;
@@ -87,21 +92,21 @@ TEST(AppModelLayout, TheToggleFloatsTheNarrowSidebarAndMovesTheWideOneBetweenFul
         {SizeClass::xl, SidebarMode::rail, SidebarMode::full},
     };
     for (const Case& c : cases) {
-        Staging::set(m.layout().sidebarOverride, c.before);
-        m.layout().toggleSidebar(c.sizeClass);
-        EXPECT_EQ(m.layout().sidebarOverride.get(), c.after) << label(c.sizeClass);
-        EXPECT_FALSE(m.layout().sidebarOverlay.get());
+        Staging::set(layoutOf(m).sidebarOverride, c.before);
+        layoutOf(m).toggleSidebar(c.sizeClass);
+        EXPECT_EQ(layoutOf(m).sidebarOverride.get(), c.after) << label(c.sizeClass);
+        EXPECT_FALSE(layoutOf(m).sidebarOverlay.get());
     }
 
     // An override chosen in one wide class holds in the others.
-    Staging::set(m.layout().sidebarOverride, std::nullopt);
-    m.layout().toggleSidebar(SizeClass::xl);
-    EXPECT_EQ(m.layout().sidebarMode(SizeClass::l), SidebarMode::rail);
-    EXPECT_EQ(m.layout().sidebarMode(SizeClass::m), SidebarMode::rail);
+    Staging::set(layoutOf(m).sidebarOverride, std::nullopt);
+    layoutOf(m).toggleSidebar(SizeClass::xl);
+    EXPECT_EQ(layoutOf(m).sidebarMode(SizeClass::l), SidebarMode::rail);
+    EXPECT_EQ(layoutOf(m).sidebarMode(SizeClass::m), SidebarMode::rail);
 
     // Collapsing the sidebar is its toggle.
-    m.layout().collapsePanel(Panel::sidebar, SizeClass::l);
-    EXPECT_EQ(m.layout().sidebarOverride.get(), SidebarMode::full);
+    layoutOf(m).collapsePanel(Panel::sidebar, SizeClass::l);
+    EXPECT_EQ(layoutOf(m).sidebarOverride.get(), SidebarMode::full);
 }
 
 TEST(AppModelLayout, PanelsHaveDefaultWidthsRangesAndKeysPerClass) {
@@ -122,7 +127,7 @@ TEST(AppModelLayout, PanelsHaveDefaultWidthsRangesAndKeysPerClass) {
         for (SizeClass sizeClass : allSizeClasses) {
             EXPECT_EQ(defaultWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)])
                 << rawValue(c.panel) << " " << label(sizeClass);
-            EXPECT_EQ(rig->layout().panelWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)]);
+            EXPECT_EQ(layoutOf(*rig).panelWidth(c.panel, sizeClass), c.widths[rawValue(sizeClass)]);
         }
         EXPECT_EQ(range(c.panel), c.range);
     }
@@ -135,7 +140,7 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
     AppModelTesting rig;
     AppModel& m = *rig;
     std::vector<std::map<std::string, double>> told;
-    m.hooks.onPanelWidthsChange = [&](const std::map<std::string, double>& widths) {
+    hooksOf(m).onPanelWidthsChange = [&](const std::map<std::string, double>& widths) {
         told.push_back(widths);
     };
     ContractKit::ChangeCounter<AppModel> changes(m);
@@ -145,16 +150,16 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
     };
     const Case cases[] = {{500, 320}, {100, 180}, {250.5, 251}, {250.49, 250}, {-1e9, 180}};
     for (const Case& c : cases) {
-        m.layout().setPanelWidth(Panel::sidebar, SizeClass::m, c.width, false);
-        EXPECT_EQ(m.layout().panelWidths.get().at("sidebar.M"), c.stored) << c.width;
-        EXPECT_EQ(m.layout().panelWidth(Panel::sidebar, SizeClass::m), c.stored);
+        layoutOf(m).setPanelWidth(Panel::sidebar, SizeClass::m, c.width, false);
+        EXPECT_EQ(layoutOf(m).panelWidths.get().at("sidebar.M"), c.stored) << c.width;
+        EXPECT_EQ(layoutOf(m).panelWidth(Panel::sidebar, SizeClass::m), c.stored);
     }
     EXPECT_EQ(changes.of(AppModelLayoutTopic::panelWidths), std::size(cases));
     EXPECT_TRUE(told.empty());
     // Each class keeps its own width.
-    EXPECT_EQ(m.layout().panelWidth(Panel::sidebar, SizeClass::l), 220);
+    EXPECT_EQ(layoutOf(m).panelWidth(Panel::sidebar, SizeClass::l), 220);
 
-    m.layout().setPanelWidth(Panel::liveInspector, SizeClass::xl, 400, true);
+    layoutOf(m).setPanelWidth(Panel::liveInspector, SizeClass::xl, 400, true);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0],
               (std::map<std::string, double>{{"sidebar.M", 180}, {"liveInspector.XL", 400}}));
@@ -163,30 +168,30 @@ TEST(AppModelLayout, WidthsAreClampedAndRoundedAndOnlyAFinishedDragIsStored) {
     changes.reset();
     for (double odd : {std::nan(""), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity()}) {
-        m.layout().setPanelWidth(Panel::liveInspector, SizeClass::xl, odd, true);
+        layoutOf(m).setPanelWidth(Panel::liveInspector, SizeClass::xl, odd, true);
     }
-    EXPECT_EQ(m.layout().panelWidth(Panel::liveInspector, SizeClass::xl), 400);
+    EXPECT_EQ(layoutOf(m).panelWidth(Panel::liveInspector, SizeClass::xl), 400);
     EXPECT_EQ(changes.total(), 0u);
     EXPECT_EQ(told.size(), 1u);
 }
 
 TEST(AppModelLayout, ARestoredWidthIsReadBackWithinItsRange) {
     AppModelTesting rig;
-    Staging::set(rig->layout().panelWidths,
+    Staging::set(layoutOf(*rig).panelWidths,
                  std::map<std::string, double>{{"transcriptInspector.L", 700},
                                                {"sidebar.M", 1000},
                                                {"sidebar.L", -50},
                                                {"sidebar.XL", std::nan("")},
                                                {"askSources.M", 301.5}});
-    EXPECT_EQ(rig->layout().panelWidth(Panel::transcriptInspector, SizeClass::l), 560);
-    EXPECT_EQ(rig->layout().panelWidth(Panel::transcriptInspector, SizeClass::m), 360);
-    EXPECT_EQ(rig->layout().panelWidth(Panel::sidebar, SizeClass::m), 320);
-    EXPECT_EQ(rig->layout().panelWidth(Panel::sidebar, SizeClass::l), 180);
-    EXPECT_EQ(rig->layout().panelWidth(Panel::sidebar, SizeClass::xl), 220);
+    EXPECT_EQ(layoutOf(*rig).panelWidth(Panel::transcriptInspector, SizeClass::l), 560);
+    EXPECT_EQ(layoutOf(*rig).panelWidth(Panel::transcriptInspector, SizeClass::m), 360);
+    EXPECT_EQ(layoutOf(*rig).panelWidth(Panel::sidebar, SizeClass::m), 320);
+    EXPECT_EQ(layoutOf(*rig).panelWidth(Panel::sidebar, SizeClass::l), 180);
+    EXPECT_EQ(layoutOf(*rig).panelWidth(Panel::sidebar, SizeClass::xl), 220);
     // Within range a stored width is read as stored.
-    EXPECT_EQ(rig->layout().panelWidth(Panel::askSources, SizeClass::m), 301.5);
+    EXPECT_EQ(layoutOf(*rig).panelWidth(Panel::askSources, SizeClass::m), 301.5);
     // The stored values themselves stay until a resize replaces them.
-    EXPECT_EQ(rig->layout().panelWidths.get().at("sidebar.M"), 1000);
+    EXPECT_EQ(layoutOf(*rig).panelWidths.get().at("sidebar.M"), 1000);
 }
 
 TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {
@@ -214,12 +219,12 @@ TEST(AppModelLayout, TheScaleMovesInTenthsWithinItsBounds) {
         SCOPED_TRACE(c.what);
         AppModelTesting rig;
         AppModel& m = *rig;
-        Staging::set(m.layout().uiScale, c.scale);
+        Staging::set(layoutOf(m).uiScale, c.scale);
         std::vector<double> told;
-        m.hooks.onUIScaleChange = [&](double value) { told.push_back(value); };
-        m.layout().adjustUIScale(c.step);
-        EXPECT_EQ(m.layout().uiScale.get(), c.after);
-        EXPECT_EQ(m.layout().uiScalePercent(), c.percent);
+        hooksOf(m).onUIScaleChange = [&](double value) { told.push_back(value); };
+        layoutOf(m).adjustUIScale(c.step);
+        EXPECT_EQ(layoutOf(m).uiScale.get(), c.after);
+        EXPECT_EQ(layoutOf(m).uiScalePercent(), c.percent);
         const bool changed = !(c.scale == c.after);
         EXPECT_EQ(told, changed ? std::vector<double>{c.after} : std::vector<double>{});
     }
@@ -239,8 +244,8 @@ TEST(AppModelLayout, ThePercentOfARestoredScaleIsRoundedAndNeverOverflows) {
     };
     AppModelTesting rig;
     for (const Case& c : cases) {
-        Staging::set(rig->layout().uiScale, c.scale);
-        EXPECT_EQ(rig->layout().uiScalePercent(), c.percent) << c.scale;
+        Staging::set(layoutOf(*rig).uiScale, c.scale);
+        EXPECT_EQ(layoutOf(*rig).uiScalePercent(), c.percent) << c.scale;
     }
 }
 
@@ -264,20 +269,20 @@ TEST(AppModelLayout, EachScreenHasItsInspector) {
         AppModelTesting rig({.screen = c.screen});
         AppModel& m = *rig;
         ContractKit::ChangeCounter<AppModel> changes(m);
-        EXPECT_EQ(m.layout().inspectorOpen(), c.panel.has_value());
-        m.layout().toggleInspector();
+        EXPECT_EQ(layoutOf(m).inspectorOpen(), c.panel.has_value());
+        layoutOf(m).toggleInspector();
         std::set<Panel> closed = allOpen;
         if (c.panel) closed.erase(*c.panel);
-        EXPECT_EQ(m.layout().openInspectors.get(), closed);
-        EXPECT_EQ(m.layout().summaryTranscriptVisible.get(), !c.panel);
-        EXPECT_EQ(m.layout().inspectorOpen(), !c.panel);
-        m.layout().toggleInspector();
-        EXPECT_EQ(m.layout().openInspectors.get(), allOpen);
-        EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
+        EXPECT_EQ(layoutOf(m).openInspectors.get(), closed);
+        EXPECT_EQ(layoutOf(m).summaryTranscriptVisible.get(), !c.panel);
+        EXPECT_EQ(layoutOf(m).inspectorOpen(), !c.panel);
+        layoutOf(m).toggleInspector();
+        EXPECT_EQ(layoutOf(m).openInspectors.get(), allOpen);
+        EXPECT_FALSE(layoutOf(m).summaryTranscriptVisible.get());
         EXPECT_EQ(changes.of(AppModelLayoutTopic::openInspectors), c.panel ? 2u : 0u);
 
         // The set announces even when opening what is open.
-        m.layout().setInspectorOpen(true);
+        layoutOf(m).setInspectorOpen(true);
         EXPECT_EQ(changes.of(AppModelLayoutTopic::openInspectors), c.panel ? 3u : 0u);
     }
 }
@@ -285,17 +290,17 @@ TEST(AppModelLayout, EachScreenHasItsInspector) {
 TEST(AppModelLayout, CollapsingTheTranscriptInspectorAlsoHidesItBesideTheSummary) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    Staging::set(m.layout().summaryTranscriptVisible, true);
-    m.layout().collapsePanel(Panel::transcriptInspector, SizeClass::m);
-    EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
-    EXPECT_EQ(m.layout().openInspectors.get(),
+    Staging::set(layoutOf(m).summaryTranscriptVisible, true);
+    layoutOf(m).collapsePanel(Panel::transcriptInspector, SizeClass::m);
+    EXPECT_FALSE(layoutOf(m).summaryTranscriptVisible.get());
+    EXPECT_EQ(layoutOf(m).openInspectors.get(),
               (std::set<Panel>{Panel::liveInspector, Panel::askSources}));
 
-    Staging::set(m.layout().summaryTranscriptVisible, true);
-    m.layout().collapsePanel(Panel::askSources, SizeClass::m);
-    m.layout().collapsePanel(Panel::liveInspector, SizeClass::m);
-    EXPECT_TRUE(m.layout().openInspectors.get().empty());
-    EXPECT_TRUE(m.layout().summaryTranscriptVisible.get());
+    Staging::set(layoutOf(m).summaryTranscriptVisible, true);
+    layoutOf(m).collapsePanel(Panel::askSources, SizeClass::m);
+    layoutOf(m).collapsePanel(Panel::liveInspector, SizeClass::m);
+    EXPECT_TRUE(layoutOf(m).openInspectors.get().empty());
+    EXPECT_TRUE(layoutOf(m).summaryTranscriptVisible.get());
 }
 
 TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
@@ -303,26 +308,26 @@ TEST(AppModelLayout, ScrollRequestsNeedATranscriptAndEachGetsANewToken) {
     AppModel& m = *rig;
     ContractKit::ChangeCounter<AppModel> changes(m);
     for (const Screen& away : {homeScreen, summaryScreen, Screen{Screen::Kind::ask}}) {
-        m.navigation().go(away);
-        EXPECT_FALSE(m.layout().canScrollTranscript());
-        m.layout().scrollTranscript(ScrollRequest::Edge::bottom);
+        navigationOf(m).go(away);
+        EXPECT_FALSE(layoutOf(m).canScrollTranscript());
+        layoutOf(m).scrollTranscript(ScrollRequest::Edge::bottom);
     }
-    EXPECT_EQ(m.layout().scrollRequest.get(), std::nullopt);
+    EXPECT_EQ(layoutOf(m).scrollRequest.get(), std::nullopt);
     EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 0);
     EXPECT_EQ(changes.of(AppModelLayoutTopic::scrollRequest), 0u);
 
-    m.navigation().go(liveScreen);
-    ASSERT_TRUE(m.layout().canScrollTranscript());
-    m.layout().scrollTranscript(ScrollRequest::Edge::bottom);
-    EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 1}));
-    m.layout().scrollTranscript(ScrollRequest::Edge::bottom);
-    EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 2}));
+    navigationOf(m).go(liveScreen);
+    ASSERT_TRUE(layoutOf(m).canScrollTranscript());
+    layoutOf(m).scrollTranscript(ScrollRequest::Edge::bottom);
+    EXPECT_EQ(layoutOf(m).scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 1}));
+    layoutOf(m).scrollTranscript(ScrollRequest::Edge::bottom);
+    EXPECT_EQ(layoutOf(m).scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::bottom, 2}));
     EXPECT_EQ(changes.of(AppModelLayoutTopic::scrollRequest), 2u);
 
-    m.navigation().go(transcriptScreen);
-    ASSERT_TRUE(m.layout().canScrollTranscript());
-    m.layout().scrollTranscript(ScrollRequest::Edge::top);
-    EXPECT_EQ(m.layout().scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::top, 3}));
+    navigationOf(m).go(transcriptScreen);
+    ASSERT_TRUE(layoutOf(m).canScrollTranscript());
+    layoutOf(m).scrollTranscript(ScrollRequest::Edge::top);
+    EXPECT_EQ(layoutOf(m).scrollRequest.get(), (ScrollRequest{ScrollRequest::Edge::top, 3}));
     EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 3);
 }
 
@@ -330,13 +335,13 @@ TEST(AppModelLayout, RevealsWorkAnywhereWithConsecutiveTokens) {
     AppModelTesting rig;
     AppModel& m = *rig;
     ContractKit::ChangeCounter<AppModel> changes(m);
-    m.layout().revealTranscriptLine("x");
-    ASSERT_TRUE(m.layout().transcriptReveal.get().has_value());
-    EXPECT_EQ(m.layout().transcriptReveal.get()->lineID, "x");
-    EXPECT_EQ(m.layout().transcriptReveal.get()->token, 1);
-    m.layout().revealTranscriptLine("x");
-    EXPECT_EQ(m.layout().transcriptReveal.get()->lineID, "x");
-    EXPECT_EQ(m.layout().transcriptReveal.get()->token, 2);
+    layoutOf(m).revealTranscriptLine("x");
+    ASSERT_TRUE(layoutOf(m).transcriptReveal.get().has_value());
+    EXPECT_EQ(layoutOf(m).transcriptReveal.get()->lineID, "x");
+    EXPECT_EQ(layoutOf(m).transcriptReveal.get()->token, 1);
+    layoutOf(m).revealTranscriptLine("x");
+    EXPECT_EQ(layoutOf(m).transcriptReveal.get()->lineID, "x");
+    EXPECT_EQ(layoutOf(m).transcriptReveal.get()->token, 2);
     EXPECT_EQ(AppModelTesting::transcriptRevealCount(m), 2);
     EXPECT_EQ(changes.of(AppModelLayoutTopic::transcriptReveal), 2u);
 }

@@ -3,15 +3,24 @@
 // deletions of a meeting and its audio, the cut names, renaming, starring,
 // exporting, the filtered lists, smart folders and the sidebar outline.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/SampleData/SampleDataScreens.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SidebarOutlineState.h"
 
 #include "UtcTime.h"
 #include "testing/LogCapture.h"
@@ -59,35 +68,35 @@ struct LibraryRig {
 
     std::vector<std::string> listed() const {
         std::vector<std::string> ids;
-        for (const Meeting& m : rig->library().libraryMeetings()) ids.push_back(m.id);
+        for (const Meeting& m : libraryOf(*rig).libraryMeetings()) ids.push_back(m.id);
         return ids;
     }
     std::vector<std::string> items() const {
         std::vector<std::string> ids;
-        for (const ActionItem& i : rig->library().libraryActionItems()) ids.push_back(i.id);
+        for (const ActionItem& i : libraryOf(*rig).libraryActionItems()) ids.push_back(i.id);
         return ids;
     }
     bool stored(const std::string& id) const { return rig.store->meeting(id).has_value(); }
-    std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
+    std::string toast() const { return toastsOf(*rig).toast().value_or("<none>"); }
     // A chat turn and a summary job for each meeting named.
     void seedPerMeetingState(const std::vector<std::string>& ids) {
         for (const std::string& id : ids) {
-            Staging::update(rig->ask().chatTurns, [&](auto& chats) {
+            Staging::update(askOf(*rig).chatTurns, [&](auto& chats) {
                 chats[id].push_back(AskTurn{1, "Why?"});
             });
-            Staging::update(rig->summaries().summaryJobs, [&](auto& jobs) {
+            Staging::update(summariesOf(*rig).summaryJobs, [&](auto& jobs) {
                 jobs.insert_or_assign(id, AIJobStatus::generating());
             });
         }
     }
     std::vector<std::string> chatKeys() const {
         std::vector<std::string> keys;
-        for (const auto& [id, turns] : rig->ask().chatTurns.get()) keys.push_back(id);
+        for (const auto& [id, turns] : askOf(*rig).chatTurns.get()) keys.push_back(id);
         return keys;
     }
     std::vector<std::string> jobKeys() const {
         std::vector<std::string> keys;
-        for (const auto& [id, job] : rig->summaries().summaryJobs.get()) keys.push_back(id);
+        for (const auto& [id, job] : summariesOf(*rig).summaryJobs.get()) keys.push_back(id);
         return keys;
     }
 };
@@ -103,22 +112,22 @@ std::vector<std::string> idsOf(const std::vector<Meeting>& meetings) {
 TEST(AppModelLibrary, ASecondSwipeDeletesTheFirstMeetingInsideItsToastAndKeepsItsOwnWindow) {
     LibraryRig r;
     r.seedPerMeetingState({"a", "b", "c"});
-    r->library().swipeDeleteMeeting("a");
-    EXPECT_EQ(r->library().pendingMeetingDeletions.get(), std::set<std::string>{"a"});
+    libraryOf(*r).swipeDeleteMeeting("a");
+    EXPECT_EQ(libraryOf(*r).pendingMeetingDeletions.get(), std::set<std::string>{"a"});
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"b", "c"}));
     EXPECT_TRUE(r.stored("a"));
     EXPECT_EQ(r.toast(), "Deleted \u201CAlpha\u201D");
 
     r.rig.executor.advanceTo(3);
-    r->library().swipeDeleteMeeting("b");
+    libraryOf(*r).swipeDeleteMeeting("b");
     // The first toast's commit ran when the second one came.
     EXPECT_FALSE(r.stored("a"));
     EXPECT_EQ(r.chatKeys(), (std::vector<std::string>{"b", "c"}));
     EXPECT_EQ(r.jobKeys(), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(r->library().pendingMeetingDeletions.get(), std::set<std::string>{"b"});
+    EXPECT_EQ(libraryOf(*r).pendingMeetingDeletions.get(), std::set<std::string>{"b"});
     EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
     EXPECT_EQ(r.toast(), "Deleted \u201CBeta\u201D");
-    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{3, 8}));
+    EXPECT_EQ(toastsOf(*r).toastCountdown(), (ToastCountdown{3, 8}));
 
     r.rig.executor.advanceTo(10.999);
     EXPECT_TRUE(r.stored("b"));
@@ -126,28 +135,28 @@ TEST(AppModelLibrary, ASecondSwipeDeletesTheFirstMeetingInsideItsToastAndKeepsIt
     EXPECT_FALSE(r.stored("b"));
     EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"c"});
     EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"c"});
-    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
+    EXPECT_TRUE(libraryOf(*r).pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), std::vector<std::string>{"c"});
 }
 
 TEST(AppModelLibrary, SwipesOfAPendingOrUnknownMeetingShowNoToast) {
     LibraryRig r;
-    r->library().swipeDeleteMeeting("a");
+    libraryOf(*r).swipeDeleteMeeting("a");
     r.rig.executor.advanceTo(2);
-    r->library().swipeDeleteMeeting("a");
-    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
+    libraryOf(*r).swipeDeleteMeeting("a");
+    EXPECT_EQ(toastsOf(*r).toastCountdown(), (ToastCountdown{0, 8}));  // still the first toast
     EXPECT_TRUE(r.stored("a"));
-    r->library().swipeDeleteMeeting("nope");
-    EXPECT_EQ(r->toasts().toastCountdown(), (ToastCountdown{0, 8}));
-    EXPECT_EQ(r->library().pendingMeetingDeletions.get(), std::set<std::string>{"a"});
+    libraryOf(*r).swipeDeleteMeeting("nope");
+    EXPECT_EQ(toastsOf(*r).toastCountdown(), (ToastCountdown{0, 8}));
+    EXPECT_EQ(libraryOf(*r).pendingMeetingDeletions.get(), std::set<std::string>{"a"});
 }
 
 TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
     LibraryRig r;
     r.seedPerMeetingState({"a"});
-    r->library().swipeDeleteMeeting("a");
-    r->toasts().dismissToast(true);
-    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
+    libraryOf(*r).swipeDeleteMeeting("a");
+    toastsOf(*r).dismissToast(true);
+    EXPECT_TRUE(libraryOf(*r).pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
     r.rig.executor.advanceTo(20);
     EXPECT_TRUE(r.stored("a"));
@@ -156,21 +165,21 @@ TEST(AppModelLibrary, UndoListsTheMeetingAgainAndNothingIsDeletedLater) {
 
 TEST(AppModelLibrary, FlushingTheToastCommitsTheSwipe) {
     LibraryRig r;
-    r->library().swipeDeleteMeeting("c");
-    r->toasts().flushToast();
+    libraryOf(*r).swipeDeleteMeeting("c");
+    toastsOf(*r).flushToast();
     EXPECT_FALSE(r.stored("c"));
-    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
-    EXPECT_EQ(r->toasts().toast(), std::nullopt);
+    EXPECT_TRUE(libraryOf(*r).pendingMeetingDeletions.get().empty());
+    EXPECT_EQ(toastsOf(*r).toast(), std::nullopt);
 }
 
 TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLogged) {
     LibraryRig r;
     platform::testing::LogCapture log;
     r.rig.store->failWrites = true;
-    r->library().swipeDeleteMeeting("a");
-    r->toasts().flushToast();
+    libraryOf(*r).swipeDeleteMeeting("a");
+    toastsOf(*r).flushToast();
     EXPECT_TRUE(r.stored("a"));
-    EXPECT_TRUE(r->library().pendingMeetingDeletions.get().empty());
+    EXPECT_TRUE(libraryOf(*r).pendingMeetingDeletions.get().empty());
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(log.contains(platform::LogLevel::error,
                              "a swiped meeting is still in the library after its deletion"));
@@ -178,59 +187,59 @@ TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLo
 
 TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
     LibraryRig r;
-    r->navigation().openMeeting("a", DetailTab::transcript);
-    std::vector<AppModel::Topic> order;
-    QObject::connect(r.rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
+    navigationOf(*r).openMeeting("a", DetailTab::transcript);
+    std::vector<AppModelTopic> order;
+    connectChanged(*r.rig.model, [&](AppModelTopic topic) {
         if (topic == AppModelNavigationTopic::screen || topic == AppModelToastsTopic::toast)
             order.push_back(topic);
     });
-    r->library().swipeDeleteMeeting("a");
-    EXPECT_EQ(order, (std::vector<AppModel::Topic>{AppModelNavigationTopic::screen,
-                                                   AppModelToastsTopic::toast}));
-    EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
+    libraryOf(*r).swipeDeleteMeeting("a");
+    EXPECT_EQ(order, (std::vector<AppModelTopic>{AppModelNavigationTopic::screen,
+                                                 AppModelToastsTopic::toast}));
+    EXPECT_EQ(navigationOf(*r).screen.get(), Screen{Screen::Kind::meetings});
 
     // Another meeting's detail stays.
-    r->navigation().openMeeting("b", DetailTab::summary);
-    r->library().swipeDeleteMeeting("c");
-    EXPECT_EQ(r->navigation().screen.get(), Screen::detail("b", DetailTab::summary));
+    navigationOf(*r).openMeeting("b", DetailTab::summary);
+    libraryOf(*r).swipeDeleteMeeting("c");
+    EXPECT_EQ(navigationOf(*r).screen.get(), Screen::detail("b", DetailTab::summary));
 }
 
 TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesToMeetings) {
     LibraryRig r;
     r.seedPerMeetingState({"a", "b"});
-    r->navigation().openMeeting("a", DetailTab::summary);
-    Staging::set(r->navigation().sheet, SheetKind::deleteMeeting("a"));
-    r->library().deleteMeeting("a");
-    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
+    navigationOf(*r).openMeeting("a", DetailTab::summary);
+    Staging::set(navigationOf(*r).sheet, SheetKind::deleteMeeting("a"));
+    libraryOf(*r).deleteMeeting("a");
+    EXPECT_EQ(navigationOf(*r).sheet.get(), std::nullopt);
     EXPECT_FALSE(r.stored("a"));
     EXPECT_EQ(r.chatKeys(), std::vector<std::string>{"b"});
     EXPECT_EQ(r.jobKeys(), std::vector<std::string>{"b"});
-    EXPECT_EQ(r->navigation().screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(navigationOf(*r).screen.get(), Screen{Screen::Kind::meetings});
     EXPECT_EQ(r.toast(), "Meeting deleted");
-    EXPECT_FALSE(r->toasts().toastUndo());
+    EXPECT_FALSE(toastsOf(*r).toastUndo());
 }
 
 TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {
     LibraryRig r;
-    Staging::set(r->navigation().sheet, SheetKind::deleteAudio("a"));
-    r->library().deleteAudio("a");
-    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
+    Staging::set(navigationOf(*r).sheet, SheetKind::deleteAudio("a"));
+    libraryOf(*r).deleteAudio("a");
+    EXPECT_EQ(navigationOf(*r).sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "No audio to delete");
-    EXPECT_FALSE(r->toasts().toastUndo());
+    EXPECT_FALSE(toastsOf(*r).toastUndo());
 
     r.rig.store->addAudio("a", {7, 8});
-    Staging::set(r->navigation().sheet, SheetKind::deleteAudio("a"));
-    r->library().deleteAudio("a");
-    EXPECT_EQ(r->navigation().sheet.get(), std::nullopt);
+    Staging::set(navigationOf(*r).sheet, SheetKind::deleteAudio("a"));
+    libraryOf(*r).deleteAudio("a");
+    EXPECT_EQ(navigationOf(*r).sheet.get(), std::nullopt);
     EXPECT_EQ(r.toast(), "Audio deleted \u00B7 transcript kept");
     EXPECT_FALSE(r.rig.store->hasAudio("a"));  // gone while the toast shows
-    r->toasts().dismissToast(true);
+    toastsOf(*r).dismissToast(true);
     EXPECT_TRUE(r.rig.store->hasAudio("a"));
 
     // The timer only closes the toast: the files stay deleted.
-    r->library().deleteAudio("a");
+    libraryOf(*r).deleteAudio("a");
     r.rig.executor.advanceTo(30);
-    EXPECT_EQ(r->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*r).toast(), std::nullopt);
     EXPECT_FALSE(r.rig.store->hasAudio("a"));
 }
 
@@ -259,8 +268,8 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         meeting.id = "m";
         meeting.title = c.title;
         rig.store->addMeeting(meeting);
-        rig->library().swipeDeleteMeeting("m");
-        EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+        libraryOf(*rig).swipeDeleteMeeting("m");
+        EXPECT_EQ(toastsOf(*rig).toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
     const Case tasks[] = {
         {"36", std::string(36, 't'), std::string(36, 't')},
@@ -273,39 +282,39 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
         item.task = c.title;
         item.aiSuggested = true;
         rig.store->addActionItem(item);
-        rig->library().swipeDeleteActionItem("i");
-        EXPECT_EQ(rig->toasts().toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
+        libraryOf(*rig).swipeDeleteActionItem("i");
+        EXPECT_EQ(toastsOf(*rig).toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     }
 }
 
 TEST(AppModelLibrary, ASwipedActionItemLeavesTheListsUntilUndoneOrRejected) {
     LibraryRig r;
-    EXPECT_EQ(r->library().openActionItemCount(), 1);
-    r->library().swipeDeleteActionItem("i1");
-    EXPECT_EQ(r->library().pendingActionDeletions.get(), std::set<std::string>{"i1"});
+    EXPECT_EQ(libraryOf(*r).openActionItemCount(), 1);
+    libraryOf(*r).swipeDeleteActionItem("i1");
+    EXPECT_EQ(libraryOf(*r).pendingActionDeletions.get(), std::set<std::string>{"i1"});
     EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
-    EXPECT_EQ(r->library().openActionItemCount(), std::nullopt);  // only the done one is left
-    r->library().swipeDeleteActionItem("i1");                     // pending: nothing more
-    r->library().swipeDeleteActionItem("nope");
-    r->toasts().dismissToast(true);
+    EXPECT_EQ(libraryOf(*r).openActionItemCount(), std::nullopt);  // only the done one is left
+    libraryOf(*r).swipeDeleteActionItem("i1");                     // pending: nothing more
+    libraryOf(*r).swipeDeleteActionItem("nope");
+    toastsOf(*r).dismissToast(true);
     EXPECT_EQ(r.items(), (std::vector<std::string>{"i1", "i2"}));
-    EXPECT_EQ(r->library().openActionItemCount(), 1);
+    EXPECT_EQ(libraryOf(*r).openActionItemCount(), 1);
 
-    r->library().swipeDeleteActionItem("i1");
-    r->toasts().flushToast();
-    EXPECT_TRUE(r->library().pendingActionDeletions.get().empty());
+    libraryOf(*r).swipeDeleteActionItem("i1");
+    toastsOf(*r).flushToast();
+    EXPECT_TRUE(libraryOf(*r).pendingActionDeletions.get().empty());
     EXPECT_EQ(r.items(), std::vector<std::string>{"i2"});
     EXPECT_EQ(r.rig.store->actionItems().size(), 1u);  // rejected in the store
 }
 
 TEST(AppModelLibrary, TheOpenItemCountIsNoneRatherThanZero) {
     AppModelTesting empty;
-    EXPECT_EQ(empty->library().openActionItemCount(), std::nullopt);
+    EXPECT_EQ(libraryOf(*empty).openActionItemCount(), std::nullopt);
     LibraryRig r;
     r.rig.store->setDone("i1", true);
-    EXPECT_EQ(r->library().openActionItemCount(), std::nullopt);
+    EXPECT_EQ(libraryOf(*r).openActionItemCount(), std::nullopt);
     r.rig.store->setDone("i2", false);
-    EXPECT_EQ(r->library().openActionItemCount(), 1);
+    EXPECT_EQ(libraryOf(*r).openActionItemCount(), 1);
 }
 
 TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
@@ -326,7 +335,7 @@ TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
     };
     for (const auto& c : cases) {
         LibraryRig r;
-        r->library().renameMeeting(c.id, c.title);
+        libraryOf(*r).renameMeeting(c.id, c.title);
         EXPECT_EQ(r.rig.store->titleCalls, c.calls) << c.what;
     }
 }
@@ -347,56 +356,56 @@ TEST(AppModelLibrary, ARenameRequestRidesTheMeetingsScreenKeepingAnotherMeetings
     };
     for (const auto& c : cases) {
         LibraryRig r;
-        Staging::set(r->navigation().screen, c.from);
-        r->library().requestRenameMeeting("a");
-        const Screen& shown = r->navigation().screen.get();
+        Staging::set(navigationOf(*r).screen, c.from);
+        libraryOf(*r).requestRenameMeeting("a");
+        const Screen& shown = navigationOf(*r).screen.get();
         EXPECT_TRUE(shown.samePlace(c.to)) << c.what;
         EXPECT_TRUE(shown.request.editTitle) << c.what;
-        EXPECT_EQ(r->navigation().backStack().size(), c.history) << c.what;
-        for (const Screen& kept : r->navigation().backStack())
+        EXPECT_EQ(navigationOf(*r).backStack().size(), c.history) << c.what;
+        for (const Screen& kept : navigationOf(*r).backStack())
             EXPECT_FALSE(kept.request.asks()) << c.what << ": the history keeps places";
 
         // Asked again while the first request is on show: another value.
         const std::uint64_t first = shown.request.number;
-        r->library().requestRenameMeeting("a");
-        EXPECT_NE(r->navigation().screen.get().request.number, first) << c.what;
-        EXPECT_EQ(r->navigation().backStack().size(), c.history) << c.what;
+        libraryOf(*r).requestRenameMeeting("a");
+        EXPECT_NE(navigationOf(*r).screen.get().request.number, first) << c.what;
+        EXPECT_EQ(navigationOf(*r).backStack().size(), c.history) << c.what;
     }
     LibraryRig r;
-    r->library().requestRenameMeeting("nope");
-    EXPECT_EQ(r->navigation().screen.get(), Screen{});
+    libraryOf(*r).requestRenameMeeting("nope");
+    EXPECT_EQ(navigationOf(*r).screen.get(), Screen{});
 }
 
 TEST(AppModelLibrary, ExportOpensTheMeetingThenTheExportSheetForIt) {
     const SheetKind exportSheet = SheetKind::exportMeeting("a");
     LibraryRig r;
-    r->library().exportMeeting("a");
-    EXPECT_EQ(r->navigation().screen.get(), Screen::detail("a", DetailTab::summary));
-    EXPECT_EQ(r->navigation().sheet.get(), exportSheet);
+    libraryOf(*r).exportMeeting("a");
+    EXPECT_EQ(navigationOf(*r).screen.get(), Screen::detail("a", DetailTab::summary));
+    EXPECT_EQ(navigationOf(*r).sheet.get(), exportSheet);
 
     LibraryRig onTab;
-    onTab->navigation().openMeeting("a", DetailTab::transcript);
-    onTab->library().exportMeeting("a");
-    EXPECT_EQ(onTab->navigation().screen.get(), Screen::detail("a", DetailTab::transcript));
-    EXPECT_EQ(onTab->navigation().sheet.get(), exportSheet);
+    navigationOf(*onTab).openMeeting("a", DetailTab::transcript);
+    libraryOf(*onTab).exportMeeting("a");
+    EXPECT_EQ(navigationOf(*onTab).screen.get(), Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(navigationOf(*onTab).sheet.get(), exportSheet);
 
     LibraryRig unknown;
-    unknown->library().exportMeeting("nope");
-    EXPECT_EQ(unknown->navigation().screen.get(), Screen{});
-    EXPECT_EQ(unknown->navigation().sheet.get(), std::nullopt);
+    libraryOf(*unknown).exportMeeting("nope");
+    EXPECT_EQ(navigationOf(*unknown).screen.get(), Screen{});
+    EXPECT_EQ(navigationOf(*unknown).sheet.get(), std::nullopt);
 }
 
 TEST(AppModelLibrary, StarsToggleKnownMeetingsAndItemMovesReachTheStore) {
     LibraryRig r;
-    r->library().toggleStar("a");
+    libraryOf(*r).toggleStar("a");
     EXPECT_TRUE(r.rig.store->meeting("a")->starred);
-    r->library().toggleStar("a");
+    libraryOf(*r).toggleStar("a");
     EXPECT_FALSE(r.rig.store->meeting("a")->starred);
-    r->library().toggleStar("nope");
+    libraryOf(*r).toggleStar("nope");
 
-    r->library().moveActionItem("i1", ActionStatus::done);
-    r->library().moveActionItem("nope", ActionStatus::todo);
-    r->library().setActionDone("i2", false);
+    libraryOf(*r).moveActionItem("i1", ActionStatus::done);
+    libraryOf(*r).moveActionItem("nope", ActionStatus::todo);
+    libraryOf(*r).setActionDone("i2", false);
     EXPECT_EQ(r.rig.store->setDoneCalls,
               (std::vector<std::pair<std::string, bool>>{
                   {"i2", true}, {"i1", true}, {"nope", false}, {"i2", false}}));
@@ -427,16 +436,16 @@ TEST(AppModelLibrary, PendingMeetingsLeaveTheLibraryAndEveryWorkspaceList) {
         {"a deleted workspace", FolderScope::folder("gone"), {}},
     };
     for (const auto& c : cases) {
-        Staging::set(rig->library().libraryFolder, c.scope);
-        Staging::set(rig->library().pendingMeetingDeletions, std::set<std::string>{});
-        EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << c.what;
-        Staging::set(rig->library().pendingMeetingDeletions,
+        Staging::set(libraryOf(*rig).libraryFolder, c.scope);
+        Staging::set(libraryOf(*rig).pendingMeetingDeletions, std::set<std::string>{});
+        EXPECT_EQ(idsOf(libraryOf(*rig).folderMeetings()), c.shown) << c.what;
+        Staging::set(libraryOf(*rig).pendingMeetingDeletions,
                      std::set<std::string>{"in2", "orphan"});
         std::vector<std::string> left = c.shown;
         std::erase_if(left, [](const std::string& id) { return id == "in2" || id == "orphan"; });
-        EXPECT_EQ(idsOf(rig->library().folderMeetings()), left) << c.what;
+        EXPECT_EQ(idsOf(libraryOf(*rig).folderMeetings()), left) << c.what;
     }
-    EXPECT_EQ(idsOf(rig->library().libraryMeetings()), (std::vector<std::string>{"in1", "loose"}));
+    EXPECT_EQ(idsOf(libraryOf(*rig).libraryMeetings()), (std::vector<std::string>{"in1", "loose"}));
 }
 
 TEST(AppModelLibrary, SmartFoldersNarrowTheListAcrossMidnightAndAWeekBoundary) {
@@ -487,8 +496,8 @@ TEST(AppModelLibrary, SmartFoldersNarrowTheListAcrossMidnightAndAWeekBoundary) {
             rig.store->addMeeting(m);
         }
         rig.wallTime = c.now;
-        Staging::set(rig->library().meetingsFolder, SmartFolder(c.kind));
-        EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << c.what;
+        Staging::set(libraryOf(*rig).meetingsFolder, SmartFolder(c.kind));
+        EXPECT_EQ(idsOf(libraryOf(*rig).folderMeetings()), c.shown) << c.what;
     }
 }
 
@@ -527,15 +536,15 @@ TEST(AppModelLibrary, SmartFoldersOfTemplatesTagsAndStarsCombineWithTheWorkspace
         {SmartFolder::Kind::tag("ops"), FolderScope::folder("f1"), {"m1"}},
     };
     for (const auto& c : cases) {
-        Staging::set(rig->library().libraryFolder, c.scope);
-        Staging::set(rig->library().meetingsFolder, SmartFolder(c.kind));
-        EXPECT_EQ(idsOf(rig->library().folderMeetings()), c.shown) << SmartFolder(c.kind).id();
+        Staging::set(libraryOf(*rig).libraryFolder, c.scope);
+        Staging::set(libraryOf(*rig).meetingsFolder, SmartFolder(c.kind));
+        EXPECT_EQ(idsOf(libraryOf(*rig).folderMeetings()), c.shown) << SmartFolder(c.kind).id();
     }
 }
 
 TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibrary) {
     AppModelTesting sample({.sampleStore = true});
-    EXPECT_EQ(sample->workspaces().smartFolders(), SampleData::smartFolders());
+    EXPECT_EQ(workspacesOf(*sample).smartFolders(), SampleData::smartFolders());
 
     AppModelTesting rig;
     for (const auto& [id, template_] :
@@ -553,14 +562,14 @@ TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibra
     }
     const auto labels = [&] {
         std::vector<std::pair<std::string, std::int64_t>> out;
-        for (const SmartFolder& f : rig->workspaces().smartFolders())
+        for (const SmartFolder& f : workspacesOf(*rig).smartFolders())
             out.emplace_back(f.label, f.count);
         return out;
     };
     // Two templates at most; a pending deletion no longer counts.
     EXPECT_EQ(labels(), (std::vector<std::pair<std::string, std::int64_t>>{
                             {"Starred", 1}, {"Standup", 3}, {"Retro", 2}}));
-    Staging::set(rig->library().pendingMeetingDeletions, std::set<std::string>{"m3", "m4", "m6"});
+    Staging::set(libraryOf(*rig).pendingMeetingDeletions, std::set<std::string>{"m3", "m4", "m6"});
     EXPECT_EQ(labels(),
               (std::vector<std::pair<std::string, std::int64_t>>{{"Retro", 2}, {"Standup", 1}}));
 }
@@ -568,22 +577,22 @@ TEST(AppModelLibrary, TheSidebarsSmartFoldersAreTheDemoListOrCountedOverTheLibra
 TEST(AppModelLibrary, OpeningASmartFolderShowsEveryWorkspaceOnTheMeetingsScreen) {
     AppModelTesting rig;
     rig.store->addFolder({"f1", "Q1", std::nullopt, std::nullopt, 0});
-    rig->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
-    ASSERT_EQ(rig->searchFilters.get().folder, FolderScope::folder("f1"));
+    workspacesOf(*rig).selectLibraryFolder(FolderScope::folder("f1"));
+    ASSERT_EQ(searchFiltersOf(*rig).folder, FolderScope::folder("f1"));
     const SmartFolder starred(SmartFolder::Kind::starred());
-    rig->library().openFolder(starred);
-    EXPECT_EQ(rig->library().meetingsFolder.get(), starred);
-    EXPECT_EQ(rig->library().libraryFolder.get(), std::nullopt);
-    EXPECT_EQ(rig->searchFilters.get().folder, std::nullopt);
-    EXPECT_EQ(rig->navigation().screen.get(), Screen{Screen::Kind::meetings});
-    rig->library().openFolder(std::nullopt);
-    EXPECT_EQ(rig->library().meetingsFolder.get(), std::nullopt);
+    libraryOf(*rig).openFolder(starred);
+    EXPECT_EQ(libraryOf(*rig).meetingsFolder.get(), starred);
+    EXPECT_EQ(libraryOf(*rig).libraryFolder.get(), std::nullopt);
+    EXPECT_EQ(searchFiltersOf(*rig).folder, std::nullopt);
+    EXPECT_EQ(navigationOf(*rig).screen.get(), Screen{Screen::Kind::meetings});
+    libraryOf(*rig).openFolder(std::nullopt);
+    EXPECT_EQ(libraryOf(*rig).meetingsFolder.get(), std::nullopt);
 }
 
 TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
     AppModelTesting rig;
     std::vector<SidebarOutlineState> told;
-    rig->hooks.onSidebarOutlineChange = [&](const SidebarOutlineState& s) { told.push_back(s); };
+    hooksOf(*rig).onSidebarOutlineChange = [&](const SidebarOutlineState& s) { told.push_back(s); };
     using Edit = std::function<void(SidebarOutlineState&)>;
     struct Case {
         const char* what;
@@ -604,14 +613,14 @@ TEST(AppModelLibrary, TheOutlineIsToldOnlyOfARealChangeByAssignmentOrInPlace) {
     };
     for (const auto& c : cases) {
         for (const bool inPlace : {false, true}) {
-            Staging::set(rig->workspaces().sidebarOutline, SidebarOutlineState{});
+            Staging::set(workspacesOf(*rig).sidebarOutline, SidebarOutlineState{});
             told.clear();
             SidebarOutlineState expected;
             c.edit(expected);
             if (inPlace) {
-                Staging::modify(rig->workspaces().sidebarOutline, c.edit);
+                Staging::modify(workspacesOf(*rig).sidebarOutline, c.edit);
             } else {
-                Staging::update(rig->workspaces().sidebarOutline, c.edit);
+                Staging::update(workspacesOf(*rig).sidebarOutline, c.edit);
             }
             EXPECT_EQ(told, c.tells ? std::vector<SidebarOutlineState>{expected}
                                     : std::vector<SidebarOutlineState>{})

@@ -2,16 +2,29 @@
 // them, and finishing a recording into its stored meeting, over the kit's
 // scripted session and store.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummariesTopic.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/LiveSummaryUpdate.h"
+#include "OrvoUI/Model/SummaryTemplate.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include <gtest/gtest.h>
 
@@ -113,9 +126,9 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
         options.screen = screenOf(c.fromOnboarding ? Screen::Kind::onboarding : Screen::Kind::home);
         AppModelTesting rig(options);
         rig.live->setSpeechModels(c.speech);
-        rig->recording().startRecording(Trigger::shortcut);
+        recordingOf(*rig).startRecording(Trigger::shortcut);
         // A second press changes nothing, whatever the first one did.
-        rig->recording().startRecording(Trigger::overlay);
+        recordingOf(*rig).startRecording(Trigger::overlay);
         rig.executor.runQueued();
         std::vector<std::string> calls = rig.live->commandCalls;
         if (c.calls == Texts{"start"}) {
@@ -127,10 +140,10 @@ TEST(AppModelLifecycle, AStartFollowsTheSpeechModelsState) {
             EXPECT_EQ(calls, c.calls);
             EXPECT_EQ(eventNames(rig), Texts{});
         }
-        EXPECT_EQ(rig->navigation().screen.get().kind, c.screen);
-        EXPECT_EQ(rig->recording().pendingStart.get(), c.pending);
-        EXPECT_EQ(rig->recording().startBlockedReason.get(), c.blocked);
-        EXPECT_EQ(rig->toasts().toast(), c.toast);
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, c.screen);
+        EXPECT_EQ(recordingOf(*rig).pendingStart.get(), c.pending);
+        EXPECT_EQ(recordingOf(*rig).startBlockedReason.get(), c.blocked);
+        EXPECT_EQ(toastsOf(*rig).toast(), c.toast);
     }
 }
 
@@ -148,13 +161,13 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
         // Sample data that enforces readiness waits like a real library;
         // letting go of the enforcement changes nothing the watch sees.
         rig.store->sampleStore = true;
-        Staging::set(rig->recording().enforcesModelReadiness, true);
+        Staging::set(recordingOf(*rig).enforcesModelReadiness, true);
         rig.live->setSpeechModels(SpeechModelState::notLoaded());
-        rig->recording().startRecording(Trigger::calendar);
+        recordingOf(*rig).startRecording(Trigger::calendar);
         rig.live->setSpeechModels(SpeechModelState::preparing());
         rig.executor.runQueued();
         rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
-        ASSERT_TRUE(rig->recording().pendingStart.get());
+        ASSERT_TRUE(recordingOf(*rig).pendingStart.get());
         switch (c.way) {
             case Way::watch:
                 rig.live->setSpeechModels(SpeechModelState::ready());
@@ -165,17 +178,17 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceWithTheFirstTrigger) {
                 rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
                 break;
             case Way::poll:
-                Staging::set(rig->recording().enforcesModelReadiness, false);
+                Staging::set(recordingOf(*rig).enforcesModelReadiness, false);
                 rig.executor.runQueued();
-                EXPECT_TRUE(rig->recording().pendingStart.get());
+                EXPECT_TRUE(recordingOf(*rig).pendingStart.get());
                 rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
                 break;
         }
-        EXPECT_FALSE(rig->recording().pendingStart.get());
+        EXPECT_FALSE(recordingOf(*rig).pendingStart.get());
         EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_TRUE(lastEventHas(rig, "trigger=calendar"));
-        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::live);
         // The poll is gone.
         rig.executor.runQueued();
         EXPECT_EQ(rig.executor.timerCount(), 0u);
@@ -186,21 +199,21 @@ TEST(AppModelLifecycle, APendingStartRecordsAudioWhenTheModelsFailAndEndsWhenCan
     for (bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "cancelled" : "models unavailable");
         AppModelTesting rig;
-        rig->recording().startRecording(Trigger::manual);
+        recordingOf(*rig).startRecording(Trigger::manual);
         ASSERT_EQ(rig.executor.timerCount(), 1u);  // the poll
         if (cancelled) {
-            rig->recording().cancelPendingStart();
+            recordingOf(*rig).cancelPendingStart();
         } else {
             rig.live->setSpeechModels(SpeechModelState::unavailable("No room for the models."));
         }
         rig.executor.runQueued();
-        EXPECT_FALSE(rig->recording().pendingStart.get());
-        EXPECT_EQ(rig->recording().startBlockedReason.get(), std::nullopt);
-        EXPECT_EQ(rig->toasts().toast(), std::nullopt) << "nothing was refused";
+        EXPECT_FALSE(recordingOf(*rig).pendingStart.get());
+        EXPECT_EQ(recordingOf(*rig).startBlockedReason.get(), std::nullopt);
+        EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt) << "nothing was refused";
         const Texts expected =
             cancelled ? Texts{"loadSpeechModels"} : Texts{"loadSpeechModels", "start"};
         EXPECT_EQ(rig.live->commandCalls, expected);
-        EXPECT_EQ(rig->navigation().screen.get().kind,
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind,
                   cancelled ? Screen::Kind::home : Screen::Kind::live);
         // The poll is gone; models ready later start nothing more.
         rig.live->setSpeechModels(SpeechModelState::ready());
@@ -216,24 +229,24 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
     for (bool freed : {true, false}) {
         SCOPED_TRACE(freed ? "freed while loading" : "never loading");
         AppModelTesting rig;
-        rig->recording().startRecording(Trigger::shortcut);
+        recordingOf(*rig).startRecording(Trigger::shortcut);
         if (freed) {
             rig.live->setSpeechModels(SpeechModelState::preparing());
             rig.executor.runQueued();
             rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
-            ASSERT_TRUE(rig->recording().pendingStart.get());
+            ASSERT_TRUE(recordingOf(*rig).pendingStart.get());
             rig.live->setSpeechModels(SpeechModelState::notLoaded());
             rig.executor.runQueued();
         } else {
             rig.executor.advance(AppModelRecording::pendingStartPollSeconds);
         }
-        EXPECT_FALSE(rig->recording().pendingStart.get());
+        EXPECT_FALSE(recordingOf(*rig).pendingStart.get());
         EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
         EXPECT_TRUE(lastEventHas(rig, "trigger=shortcut"));
-        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
-        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
-        EXPECT_EQ(rig->recording().startBlockedReason.get(), std::nullopt);
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::live);
+        EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
+        EXPECT_EQ(recordingOf(*rig).startBlockedReason.get(), std::nullopt);
         // The poll is gone.
         rig.executor.advance(AppModelRecording::pendingStartPollSeconds * 2);
         EXPECT_EQ(rig.live->commandCalls.size(), 2u);
@@ -245,19 +258,19 @@ TEST(AppModelLifecycle, APendingStartBeginsOnceNothingLoadsTheModelsForIt) {
 // window goes from the onboarding straight to the live screen.
 TEST(AppModelLifecycle, AStartWhoseModelsTurnOutMissingBeginsAtOnce) {
     AppModelTesting rig;
-    rig->navigation().go(screenOf(Screen::Kind::onboarding));
+    navigationOf(*rig).go(screenOf(Screen::Kind::onboarding));
     rig.live->modelsOnLoad = SpeechModelState::unavailable("Speech models not installed");
     std::vector<Screen::Kind> shown;
-    QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
+    connectChanged(*rig.model, [&](AppModelTopic topic) {
         if (topic == AppModelNavigationTopic::screen)
-            shown.push_back(rig->navigation().screen.get().kind);
+            shown.push_back(navigationOf(*rig).screen.get().kind);
     });
-    rig->recording().startRecording(Trigger::shortcut);
+    recordingOf(*rig).startRecording(Trigger::shortcut);
     EXPECT_EQ(rig.live->commandCalls, (Texts{"loadSpeechModels", "start"}));
-    EXPECT_FALSE(rig->recording().pendingStart.get());
+    EXPECT_FALSE(recordingOf(*rig).pendingStart.get());
     EXPECT_EQ(shown, std::vector<Screen::Kind>{Screen::Kind::live});
     EXPECT_EQ(rig.executor.timerCount(), 0u);
-    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
     EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
 }
 
@@ -266,36 +279,36 @@ TEST(AppModelLifecycle, AStartThatCannotHappenOrARecordingThatEndsBySelfIsToldIn
     AppModelTesting rig;
     rig.live->setSpeechModels(SpeechModelState::ready());
     rig.live->refusedStart = reason;
-    rig->recording().startRecording(Trigger::shortcut);
+    recordingOf(*rig).startRecording(Trigger::shortcut);
     EXPECT_EQ(rig.live->state(), LiveState::idle);
     rig.executor.runQueued();
-    EXPECT_EQ(rig->toasts().toast(), reason);
-    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::failure);
+    EXPECT_EQ(toastsOf(*rig).toast(), reason);
+    EXPECT_EQ(toastsOf(*rig).toastKind(), ToastKind::failure);
 
     // The same reason again is told again.
-    rig->toasts().dismissToast(false);
+    toastsOf(*rig).dismissToast(false);
     rig.executor.runQueued();
-    ASSERT_EQ(rig->toasts().toast(), std::nullopt);
-    rig->recording().startRecording(Trigger::manual);
+    ASSERT_EQ(toastsOf(*rig).toast(), std::nullopt);
+    recordingOf(*rig).startRecording(Trigger::manual);
     rig.executor.runQueued();
-    EXPECT_EQ(rig->toasts().toast(), reason);
+    EXPECT_EQ(toastsOf(*rig).toast(), reason);
 
     // A recording that stops on a failure no banner shows.
-    rig->toasts().dismissToast(false);
+    toastsOf(*rig).dismissToast(false);
     rig.live->refusedStart.reset();
-    rig->recording().startRecording(Trigger::manual);
+    recordingOf(*rig).startRecording(Trigger::manual);
     rig.executor.runQueued();
     EXPECT_EQ(rig.live->state(), LiveState::recording);
-    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
     rig.live->setFailure("The microphone could not start: it is gone.");
     rig.executor.runQueued();
-    EXPECT_EQ(rig->toasts().toast(), "The microphone could not start: it is gone.");
+    EXPECT_EQ(toastsOf(*rig).toast(), "The microphone could not start: it is gone.");
 }
 
 TEST(AppModelLifecycle, APendingStartEndsSilentlyWithTheModel) {
     AppModelTesting rig;
-    rig->recording().startRecording(Trigger::manual);
-    ASSERT_TRUE(rig->recording().pendingStart.get());
+    recordingOf(*rig).startRecording(Trigger::manual);
+    ASSERT_TRUE(recordingOf(*rig).pendingStart.get());
     // Neither the poll nor the watch keeps the model.
     const auto model = rig.release();
     EXPECT_TRUE(model.expired());
@@ -310,27 +323,27 @@ TEST(AppModelLifecycle, AStartWhileActiveOnlyShowsTheRecording) {
         SCOPED_TRACE(paused ? "paused, toggled" : "recording");
         AppModelTesting rig;
         rig.live->setSpeechModels(SpeechModelState::ready());
-        rig->recording().startRecording(Trigger::manual);
+        recordingOf(*rig).startRecording(Trigger::manual);
         rig.live->addLine(TranscriptLine{.id = "l1"});
         if (paused) rig.live->pause();
-        rig->navigation().go(screenOf(Screen::Kind::meetings));
-        Staging::set(rig->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+        navigationOf(*rig).go(screenOf(Screen::Kind::meetings));
+        Staging::set(navigationOf(*rig).sheet, SheetKind::of(SheetKind::Kind::palette));
         const auto generation = AppModelTesting::liveAIConsentGeneration(*rig);
         const auto revisions = AppModelTesting::aiAccessRevisions(*rig);
         rig.live->setSpeechModels(SpeechModelState::unavailable("gone"));  // not asked
         if (paused) {
-            rig->recording().toggleRecording(Trigger::shortcut);
+            recordingOf(*rig).toggleRecording(Trigger::shortcut);
         } else {
-            rig->recording().startRecording(Trigger::shortcut);
+            recordingOf(*rig).startRecording(Trigger::shortcut);
         }
-        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::live);
-        EXPECT_FALSE(rig->navigation().sheet.get());
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::live);
+        EXPECT_FALSE(navigationOf(*rig).sheet.get());
         EXPECT_EQ(rig.live->state(), paused ? LiveState::paused : LiveState::recording);
         EXPECT_EQ(rig.live->lines().size(), 1u);
         EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), generation);
         EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig), revisions);
         EXPECT_EQ(eventNames(rig), Texts{"recording_started"});
-        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+        EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
     }
 }
 
@@ -351,32 +364,32 @@ TEST(AppModelLifecycle, SampleDataStartsWhateverTheModelsUnlessReadinessIsEnforc
         SCOPED_TRACE(std::string(c.enforced ? "enforced, " : "") + c.speech.message);
         AppModelTesting rig;
         rig.store->sampleStore = true;
-        EXPECT_TRUE(rig->recording().isSampleData());
-        Staging::set(rig->recording().enforcesModelReadiness, c.enforced);
+        EXPECT_TRUE(recordingOf(*rig).isSampleData());
+        Staging::set(recordingOf(*rig).enforcesModelReadiness, c.enforced);
         rig.live->setSpeechModels(c.speech);
-        EXPECT_EQ(rig->recording().startAvailability(), c.expected);
+        EXPECT_EQ(recordingOf(*rig).startAvailability(), c.expected);
     }
     AppModelTesting rig;
-    EXPECT_FALSE(rig->recording().isSampleData());
+    EXPECT_FALSE(recordingOf(*rig).isSampleData());
     rig.live->setSpeechModels(SpeechModelState::unavailable("none"));
-    EXPECT_EQ(rig->recording().startAvailability(), StartAvailability::now());
+    EXPECT_EQ(recordingOf(*rig).startAvailability(), StartAvailability::now());
 }
 
 TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
     AppModelTesting rig;
     rig.live->setSpeechModels(SpeechModelState::ready());
-    Staging::set(rig->aiAccess().aiAccessRequest,
+    Staging::set(aiAccessOf(*rig).aiAccessRequest,
                  AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
-    Staging::set(rig->aiAccess().aiConsentProgress, 0.5);
-    Staging::set(rig->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
-    rig->recording().startRecording(Trigger::manual);
+    Staging::set(aiAccessOf(*rig).aiConsentProgress, 0.5);
+    Staging::set(navigationOf(*rig).sheet, SheetKind::of(SheetKind::Kind::palette));
+    recordingOf(*rig).startRecording(Trigger::manual);
     EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), 1);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig).at("live"), 1);
-    EXPECT_FALSE(rig->aiAccess().aiAccessRequest.get());
-    EXPECT_EQ(rig->aiAccess().aiConsentProgress.get(), 0.0);
-    EXPECT_EQ(rig->library().recordingFolderChoice.get(), FolderScope::unfiled());
-    EXPECT_FALSE(rig->navigation().sheet.get());
-    EXPECT_TRUE(rig->recording().isRecordingActive());
+    EXPECT_FALSE(aiAccessOf(*rig).aiAccessRequest.get());
+    EXPECT_EQ(aiAccessOf(*rig).aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(libraryOf(*rig).recordingFolderChoice.get(), FolderScope::unfiled());
+    EXPECT_FALSE(navigationOf(*rig).sheet.get());
+    EXPECT_TRUE(recordingOf(*rig).isRecordingActive());
     EXPECT_TRUE(lastEventHas(rig, "trigger=manual"));
 }
 
@@ -389,7 +402,7 @@ struct Recording {
         addMeeting(rig, "m1", storedTemplate);
         rig.live->setSpeechModels(SpeechModelState::ready());
         rig.live->setAIEnabled(aiOn);
-        rig->recording().startRecording(Trigger::manual);
+        recordingOf(*rig).startRecording(Trigger::manual);
         rig.live->setRecordedMeetingID("m1");
         rig.live->holdFinish = true;
         rig.live->commandCalls.clear();
@@ -405,18 +418,18 @@ TEST(AppModelLifecycle, AStopWhileFinishingDoesNothing) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
     rig.wallTime = 1'700'000'123;
-    rig->recording().stopRecording();
-    rig->recording().stopRecording();
-    rig->recording().toggleRecording(Trigger::shortcut);
-    rig->recording().finishMeeting(false);
+    recordingOf(*rig).stopRecording();
+    recordingOf(*rig).stopRecording();
+    recordingOf(*rig).toggleRecording(Trigger::shortcut);
+    recordingOf(*rig).finishMeeting(false);
     // The toggle found the session paused and only showed it.
     EXPECT_EQ(rig.live->commandCalls, (Texts{"stop", "finish", "start"}));
-    EXPECT_TRUE(rig->isFinishing.get());
-    EXPECT_EQ(rig->recording().finishingSince.get(), 1'700'000'123.0);
+    EXPECT_TRUE(isFinishingOf(*rig));
+    EXPECT_EQ(recordingOf(*rig).finishingSince.get(), 1'700'000'123.0);
     rig.live->releaseFinish();
     rig.executor.runQueued();
-    EXPECT_FALSE(rig->isFinishing.get());
-    EXPECT_FALSE(rig->recording().finishingSince.get());
+    EXPECT_FALSE(isFinishingOf(*rig));
+    EXPECT_FALSE(recordingOf(*rig).finishingSince.get());
     // The live watch saw the session go idle, and counted no second end.
     EXPECT_EQ(eventNames(rig), (Texts{"recording_started", "recording_stopped"}));
     EXPECT_TRUE(lastEventHas(rig, "reason=user"));
@@ -430,13 +443,13 @@ TEST(AppModelLifecycle, ARecordingEndingByItselfShowsFinishingUntilTheSessionIsI
     AppModelTesting& rig = recording.rig;
     rig.live->stopByItself();
     rig.executor.runQueued();
-    EXPECT_TRUE(rig->isFinishing.get());
-    rig->recording().stopRecording();
+    EXPECT_TRUE(isFinishingOf(*rig));
+    recordingOf(*rig).stopRecording();
     EXPECT_TRUE(rig.live->commandCalls.empty()) << "no Stop while it finishes";
 
     rig.live->endedByItself();
     rig.executor.runQueued();
-    EXPECT_FALSE(rig->isFinishing.get());
+    EXPECT_FALSE(isFinishingOf(*rig));
     EXPECT_EQ(eventNames(rig), (Texts{"recording_started", "recording_stopped"}));
     EXPECT_TRUE(lastEventHas(rig, "reason=error"));
 }
@@ -445,28 +458,27 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
     Recording recording(true);
     AppModelTesting& rig = recording.rig;
     rig.store->setAIAllowed("m1", true);
-    Staging::set(rig->recording().endOfMeetingTemplate, std::string("Interview"));
-    Staging::set(rig->aiAccess().aiAccessRequest,
+    Staging::set(recordingOf(*rig).endOfMeetingTemplate, std::string("Interview"));
+    Staging::set(aiAccessOf(*rig).aiAccessRequest,
                  AIAccessRequest{.target = {AIAccessTarget::Live{}}});
     Texts log;
-    const auto modelLog =
-        QObject::connect(rig.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
-            using T = AppModel::Topic;
-            for (T logged : std::initializer_list<T>{
-                     AppModelOwnTopic::isFinishing, AppModelAIAccessTopic::aiAccessRequest,
-                     AppModelRecordingTopic::endOfMeetingTemplate,
-                     AppModelLibraryTopic::recordingFolderChoice, AppModelNavigationTopic::screen,
-                     AppModelSummariesTopic::summaryJobs}) {
-                if (topic == logged) log.push_back(std::string(rawValue(topic)));
-            }
-        });
+    const auto modelLog = connectChanged(*rig.model, [&](AppModelTopic topic) {
+        using T = AppModelTopic;
+        for (T logged : std::initializer_list<T>{
+                 AppModelOwnTopic::isFinishing, AppModelAIAccessTopic::aiAccessRequest,
+                 AppModelRecordingTopic::endOfMeetingTemplate,
+                 AppModelLibraryTopic::recordingFolderChoice, AppModelNavigationTopic::screen,
+                 AppModelSummariesTopic::summaryJobs}) {
+            if (topic == logged) log.push_back(std::string(rawValue(topic)));
+        }
+    });
     const auto liveLog =
         QObject::connect(rig.live.get(), &LiveSession::changed, [&](LiveSession::Topic topic) {
             if (topic == LiveSession::Topic::state) log.push_back("live.state");
             if (topic == LiveSession::Topic::aiEnabled) log.push_back("live.aiEnabled");
         });
     const auto generation = AppModelTesting::liveAIConsentGeneration(*rig);
-    rig->recording().stopRecording();
+    recordingOf(*rig).stopRecording();
     // Before the session's finish returns.
     EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), generation + 1);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig).at("live"), 2);
@@ -481,9 +493,9 @@ TEST(AppModelLifecycle, CompletionRunsItsStepsInOrder) {
                           "recordingFolderChoice", "screen", "summaryJobs"}));
     EXPECT_EQ(rig.device->refreshCount, 1u);
     EXPECT_EQ(rig.store->templateCalls, Texts{"setTemplate(m1, Interview)"});
-    EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
+    EXPECT_EQ(navigationOf(*rig).screen.get(), Screen::detail("m1", DetailTab::summary));
     EXPECT_EQ(rig.store->aiRequests, Texts{"summary m1 "});
-    EXPECT_FALSE(rig->library().recordingFolderChoice.get());
+    EXPECT_FALSE(libraryOf(*rig).recordingFolderChoice.get());
 }
 
 TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {
@@ -492,17 +504,17 @@ TEST(AppModelLifecycle, ACompletionWithoutAStoredMeetingOpensTheMeetingsList) {
         Recording recording(true);
         AppModelTesting& rig = recording.rig;
         rig.store->setAIAllowed("m1", true);
-        Staging::set(rig->recording().endOfMeetingTemplate, std::string("Interview"));
+        Staging::set(recordingOf(*rig).endOfMeetingTemplate, std::string("Interview"));
         rig.live->setRecordedMeetingID(*recorded ? std::optional<std::string>(recorded)
                                                  : std::nullopt);
-        rig->recording().stopRecording();
+        recordingOf(*rig).stopRecording();
         rig.live->releaseFinish();
         rig.executor.runQueued();
-        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::meetings);
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::meetings);
         EXPECT_EQ(rig.store->templateCalls, Texts{});
         EXPECT_EQ(rig.store->aiRequests, Texts{});
-        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
-        EXPECT_FALSE(rig->recording().endOfMeetingTemplate.get());
+        EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
+        EXPECT_FALSE(recordingOf(*rig).endOfMeetingTemplate.get());
     }
 }
 
@@ -537,17 +549,17 @@ TEST(AppModelLifecycle, TheTemplateIsTheOneChosenOrSuggestedWhenTheFinishBegan) 
         Recording recording(false, c.stored);
         AppModelTesting& rig = recording.rig;
         rig.live->setTitle(c.title);
-        if (c.chosen) Staging::set(rig->recording().endOfMeetingTemplate, *c.chosen);
+        if (c.chosen) Staging::set(recordingOf(*rig).endOfMeetingTemplate, *c.chosen);
         if (!c.meetingKnownAtTheCall) rig.live->setRecordedMeetingID(std::nullopt);
-        rig->recording().stopRecording();
+        recordingOf(*rig).stopRecording();
         // The session resets and stores the meeting meanwhile.
         rig.live->setTitle("Recording");
         rig.live->setRecordedMeetingID("m1");
         rig.live->releaseFinish();
         rig.executor.runQueued();
         EXPECT_EQ(rig.store->templateCalls, c.calls);
-        EXPECT_FALSE(rig->recording().endOfMeetingTemplate.get());
-        EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
+        EXPECT_FALSE(recordingOf(*rig).endOfMeetingTemplate.get());
+        EXPECT_EQ(navigationOf(*rig).screen.get(), Screen::detail("m1", DetailTab::summary));
     }
 }
 
@@ -570,18 +582,18 @@ TEST(AppModelLifecycle, TheSummaryIsAskedForOnlyWithAIOnAndAllowed) {
         AppModelTesting& rig = recording.rig;
         rig.store->setAIAllowed("m1", c.allowed);
         if (c.summarize) {
-            rig->recording().stopRecording();
+            recordingOf(*rig).stopRecording();
         } else {
             rig.live->stop();
-            rig->recording().finishMeeting(false);
+            recordingOf(*rig).finishMeeting(false);
         }
         rig.live->releaseFinish();
         rig.executor.runQueued();
         const bool asked = c.summarize && c.aiOn && c.allowed;
         EXPECT_EQ(rig.store->aiRequests, asked ? Texts{"summary m1 "} : Texts{});
-        EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
-        EXPECT_EQ(rig->aiAccess().aiAccessRequest.get(), std::nullopt);
-        EXPECT_EQ(rig->toasts().toast(), std::nullopt);
+        EXPECT_EQ(navigationOf(*rig).screen.get(), Screen::detail("m1", DetailTab::summary));
+        EXPECT_EQ(aiAccessOf(*rig).aiAccessRequest.get(), std::nullopt);
+        EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
     }
 }
 
@@ -591,8 +603,8 @@ TEST(AppModelLifecycle, TheEndOfMeetingRowsReadTheSessionsSpeakers) {
     rig.live->addLine(TranscriptLine{.id = "l1", .speakerID = "s2", .text = "Hello all"});
     rig.live->addLine(TranscriptLine{.id = "l2", .speakerID = "pending", .text = "..."});
     rig.live->addLine(TranscriptLine{.id = "l3", .speakerID = "me", .text = "Hi"});
-    rig->recording().nameSpeakerAtEnd("s2", std::string("Lan"));
-    const auto rows = rig->recording().endOfMeetingSpeakers();
+    recordingOf(*rig).nameSpeakerAtEnd("s2", std::string("Lan"));
+    const auto rows = recordingOf(*rig).endOfMeetingSpeakers();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[0].isMe);
     EXPECT_EQ(rows[1].speakerID, "s2");
@@ -603,10 +615,10 @@ TEST(AppModelLifecycle, TheEndOfMeetingRowsReadTheSessionsSpeakers) {
 TEST(AppModelLifecycle, ABlankNameAtTheEndClearsItInTheSessionAndTheStoredMeeting) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
-    rig->recording().nameSpeakerAtEnd("s3", std::string("Bo"));
+    recordingOf(*rig).nameSpeakerAtEnd("s3", std::string("Bo"));
     ASSERT_FALSE(rig.live->isUnnamed("s3"));
     rig.store->speakerCalls.clear();
-    rig->recording().nameSpeakerAtEnd("s3", std::string(" \t\n"));
+    recordingOf(*rig).nameSpeakerAtEnd("s3", std::string(" \t\n"));
     EXPECT_TRUE(rig.live->isUnnamed("s3"));
     EXPECT_EQ(rig.store->speakerCalls, Texts{"renameSpeaker(m1, s3, none)"});
 }
@@ -615,9 +627,9 @@ TEST(AppModelLifecycle, ResumingClosesTheSheetAndResumesTheSession) {
     Recording recording;
     AppModelTesting& rig = recording.rig;
     rig.live->pause();
-    Staging::set(rig->navigation().sheet, SheetKind::of(SheetKind::Kind::endOfMeeting));
-    rig->recording().resumeRecording();
-    EXPECT_FALSE(rig->navigation().sheet.get());
+    Staging::set(navigationOf(*rig).sheet, SheetKind::of(SheetKind::Kind::endOfMeeting));
+    recordingOf(*rig).resumeRecording();
+    EXPECT_FALSE(navigationOf(*rig).sheet.get());
     EXPECT_EQ(rig.live->state(), LiveState::recording);
     EXPECT_EQ(rig.live->commandCalls, Texts{"resume"});
 }
@@ -629,16 +641,16 @@ TEST(AppModelLifecycleAI, TurnedOffMidRecordingItCountsDiscardsTheContextAndSkip
     ASSERT_TRUE(rig.store->saveMeetingContext({.id = "c1", .name = "Notes", .text = "t"}, "m1"));
     rig.store->contextCalls.clear();
     const auto revisions = AppModelTesting::aiAccessRevisions(*rig);
-    rig->aiAccess().setMeetingAI(false);
+    aiAccessOf(*rig).setMeetingAI(false);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig)["live"], revisions.at("live") + 1);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig)["meeting.m1"], 1);
     EXPECT_EQ(rig.store->contextCalls, Texts{"delete m1 c1"});
     EXPECT_FALSE(rig.live->aiEnabled());
-    rig->recording().stopRecording();
+    recordingOf(*rig).stopRecording();
     rig.live->releaseFinish();
     rig.executor.runQueued();
     EXPECT_EQ(rig.store->aiRequests, Texts{});
-    EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::summary));
+    EXPECT_EQ(navigationOf(*rig).screen.get(), Screen::detail("m1", DetailTab::summary));
 }
 
 TEST(AppModelLifecycleAI, TheNewMeetingDefaultWaitsForTheRecordingToEnd) {
@@ -646,9 +658,9 @@ TEST(AppModelLifecycleAI, TheNewMeetingDefaultWaitsForTheRecordingToEnd) {
         SCOPED_TRACE(on ? "on" : "off");
         Recording recording(!on);
         AppModelTesting& rig = recording.rig;
-        Staging::set(rig->newMeetingsAIOn, on);
+        ContractKit::AppModelTesting::stageNewMeetingsAIOn(*rig, on);
         EXPECT_EQ(rig.live->aiEnabled(), !on);
-        rig->recording().stopRecording();
+        recordingOf(*rig).stopRecording();
         EXPECT_EQ(rig.live->aiEnabled(), !on);
         rig.live->releaseFinish();
         rig.executor.runQueued();
@@ -662,10 +674,10 @@ TEST(AppModelLifecycleAI, SampleDataShowsTheLiveSummaryFollowingTheSwitch) {
         Recording recording;
         AppModelTesting& rig = recording.rig;
         rig.store->sampleStore = sample;
-        rig->aiAccess().setMeetingAI(true);
+        aiAccessOf(*rig).setMeetingAI(true);
         EXPECT_EQ(rig.live->summaryState(), sample ? LiveSummaryState::ok : LiveSummaryState::off);
         rig.live->setSummaryState(LiveSummaryState::waiting);
-        rig->aiAccess().setMeetingAI(false);
+        aiAccessOf(*rig).setMeetingAI(false);
         EXPECT_EQ(rig.live->summaryState(),
                   sample ? LiveSummaryState::off : LiveSummaryState::waiting);
     }
@@ -673,18 +685,18 @@ TEST(AppModelLifecycleAI, SampleDataShowsTheLiveSummaryFollowingTheSwitch) {
 
 TEST(AppModelLifecycleAI, PrivacyConfirmOpensTheRequestAndClosingResetsItsProgress) {
     AppModelTesting rig;
-    Staging::set(rig->aiAccess().aiConsentProgress, 0.0);
-    Staging::set(rig->aiAccess().aiConsentProblem, std::string("The switch could not be saved."));
-    rig->aiAccess().setPrivacyConfirm(false);  // no request open: still reset
-    EXPECT_EQ(rig->aiAccess().aiConsentProblem.get(), std::nullopt);
-    rig->aiAccess().setPrivacyConfirm(true);
-    ASSERT_TRUE(rig->aiAccess().aiAccessRequest.get());
-    EXPECT_EQ(rig->aiAccess().aiAccessRequest.get()->target,
+    Staging::set(aiAccessOf(*rig).aiConsentProgress, 0.0);
+    Staging::set(aiAccessOf(*rig).aiConsentProblem, std::string("The switch could not be saved."));
+    aiAccessOf(*rig).setPrivacyConfirm(false);  // no request open: still reset
+    EXPECT_EQ(aiAccessOf(*rig).aiConsentProblem.get(), std::nullopt);
+    aiAccessOf(*rig).setPrivacyConfirm(true);
+    ASSERT_TRUE(aiAccessOf(*rig).aiAccessRequest.get());
+    EXPECT_EQ(aiAccessOf(*rig).aiAccessRequest.get()->target,
               AIAccessTarget{AIAccessTarget::NextRecording{}});
-    rig->aiAccess().updateAIConsentSlide(0.6);
-    rig->aiAccess().setPrivacyConfirm(false);
-    EXPECT_FALSE(rig->aiAccess().privacyConfirm());
-    EXPECT_EQ(rig->aiAccess().aiConsentProgress.get(), 0.0);
+    aiAccessOf(*rig).updateAIConsentSlide(0.6);
+    aiAccessOf(*rig).setPrivacyConfirm(false);
+    EXPECT_FALSE(aiAccessOf(*rig).privacyConfirm());
+    EXPECT_EQ(aiAccessOf(*rig).aiConsentProgress.get(), 0.0);
 }
 
 TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
@@ -695,12 +707,12 @@ TEST(AppModelLifecycle, OnboardingFinishesWithItsEventAndARecordingOrHome) {
         AppModelTesting rig(options);
         rig.live->setSpeechModels(SpeechModelState::notLoaded());
         int finished = 0;
-        rig->hooks.onOnboardingFinished = [&] { ++finished; };
-        rig->onboarding().finishOnboarding(start);
+        hooksOf(*rig).onOnboardingFinished = [&] { ++finished; };
+        onboardingOf(*rig).finishOnboarding(start);
         EXPECT_EQ(finished, 1);
         // A start that waits for the models goes home as well.
-        EXPECT_EQ(rig->navigation().screen.get().kind, Screen::Kind::home);
-        EXPECT_EQ(rig->recording().pendingStart.get(),
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind, Screen::Kind::home);
+        EXPECT_EQ(recordingOf(*rig).pendingStart.get(),
                   start ? std::optional<PendingStart>(PendingStart{Trigger::manual, loading})
                         : std::nullopt);
         EXPECT_EQ(rig.analytics->texts(), Texts{"onboarding_step_completed(step=ready)"});
@@ -714,11 +726,11 @@ TEST(AppModelLifecycle, OnboardingFinishedWithTheModelsReadyStartsARecordingOrGo
         options.screen = screenOf(Screen::Kind::onboarding);
         AppModelTesting rig(options);
         int finished = 0;
-        rig->hooks.onOnboardingFinished = [&finished] { ++finished; };
+        hooksOf(*rig).onOnboardingFinished = [&finished] { ++finished; };
         rig.live->setSpeechModels(SpeechModelState::ready());
-        rig->onboarding().finishOnboarding(start);
+        onboardingOf(*rig).finishOnboarding(start);
         EXPECT_EQ(finished, 1);
-        EXPECT_EQ(rig->navigation().screen.get().kind,
+        EXPECT_EQ(navigationOf(*rig).screen.get().kind,
                   start ? Screen::Kind::live : Screen::Kind::home);
         const Texts events = rig.analytics->texts();
         ASSERT_EQ(events.size(), start ? 2u : 1u);

@@ -1,11 +1,20 @@
 // The live feed on virtual time over the kit's live session, and what the
 // transcript views read and do with a paragraph's translation.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/AttachedContext.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "TranslationRig.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +41,9 @@ struct LiveFeedRig {
     AppModelTesting rig;
 
     explicit LiveFeedRig(bool attach = true) {
-        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-        if (attach) rig->translation().setTranslateTexts(engine.engine());
-        Staging::set(rig->translation().autoTranslateTranscript, true);
+        Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+        if (attach) translationOf(*rig).setTranslateTexts(engine.engine());
+        Staging::set(translationOf(*rig).autoTranslateTranscript, true);
         rig.live->start();
         rig.executor.runQueued();
     }
@@ -49,14 +58,14 @@ struct LiveFeedRig {
         }
     }
     std::optional<Kind> kind(const std::string& lineID) const {
-        const auto entry = rig->translations().entry(lineID);
+        const auto entry = translationsOf(*rig).entry(lineID);
         if (!entry) return std::nullopt;
         return entry->state.kind;
     }
     std::optional<std::string> text(const std::string& lineID) const {
-        return rig->translations().text(lineID);
+        return translationsOf(*rig).text(lineID);
     }
-    std::size_t entries() const { return rig->translations().entries().size(); }
+    std::size_t entries() const { return translationsOf(*rig).entries().size(); }
 };
 
 std::vector<TranscriptLine> numberedLiveLines(int count) {
@@ -72,17 +81,17 @@ std::vector<TranscriptLine> numberedLiveLines(int count) {
 
 TEST(AppModelLiveTranslation, WithAutomaticTranslationOffLinesAreAdoptedAndContextAttachedOnly) {
     LiveFeedRig world;
-    Staging::set(world.rig->translation().autoTranslateTranscript, false);
-    Staging::set(world.rig->context().pendingContext,
+    Staging::set(translationOf(*world.rig).autoTranslateTranscript, false);
+    Staging::set(contextOf(*world.rig).pendingContext,
                  std::vector<AttachedContext::Item>{{.id = "c", .text = "t"}});
     world.add(translationLine("l1", "00:00:01", "Hello"));
     world.settle();
     EXPECT_EQ(world.entries(), 0u);
-    EXPECT_FALSE(world.rig->context().pendingContext.get().empty());
+    EXPECT_FALSE(contextOf(*world.rig).pendingContext.get().empty());
     world.rig.live->setRecordedMeetingID("m1");
     world.rig.executor.runQueued();
     EXPECT_EQ(AppModelTesting::liveTranslationMeetingID(*world.rig), "m1");
-    EXPECT_TRUE(world.rig->context().pendingContext.get().empty());
+    EXPECT_TRUE(contextOf(*world.rig).pendingContext.get().empty());
     EXPECT_EQ(world.entries(), 0u);
     EXPECT_TRUE(world.engine.calls.empty());
 }
@@ -101,10 +110,10 @@ TEST(AppModelLiveTranslation, OnlyALoadingEngineQueuesWithoutAnEngine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LiveFeedRig world(false);
-        Staging::set(world.rig->translation().translationEngine, c.state);
+        Staging::set(translationOf(*world.rig).translationEngine, c.state);
         world.add(translationLine("l1", "00:00:01", "Hello"));
         EXPECT_EQ(world.kind("l1"), c.queued ? std::optional<Kind>(Kind::pending) : std::nullopt);
-        EXPECT_EQ(world.rig->toasts().toast(), std::nullopt);
+        EXPECT_EQ(toastsOf(*world.rig).toast(), std::nullopt);
     }
 }
 
@@ -154,7 +163,7 @@ TEST(AppModelLiveTranslation, ARemovedLineIsForgottenAndIdleEmptiesTheBookkeepin
     world.rig.executor.runQueued();
     EXPECT_EQ(world.kind("l2"), std::nullopt);
     EXPECT_EQ(AppModelTesting::liveTranslationFed(*world.rig), (std::set<std::string>{"l1", "l3"}));
-    Staging::set(world.rig->translation().refineParagraphTranslations, true);
+    Staging::set(translationOf(*world.rig).refineParagraphTranslations, true);
     world.add(translationLine("l4", "00:00:04", "more"));
     ASSERT_TRUE(AppModelTesting::lastLiveParagraph(*world.rig).has_value());
     world.rig.live->setRecordedMeetingID("m1");
@@ -168,49 +177,49 @@ TEST(AppModelLiveTranslation, ARemovedLineIsForgottenAndIdleEmptiesTheBookkeepin
 
 TEST(AppModelLiveTranslation, TheResidencyIsAppliedOnlyWhenBeingIdleFlips) {
     LiveFeedRig world;
-    const auto applied = world.rig->translation().translationPlan.get();
+    const auto applied = translationOf(*world.rig).translationPlan.get();
     const auto other = applied == ModelResidency::TranslationPlan::run
                            ? ModelResidency::TranslationPlan::afterRecording
                            : ModelResidency::TranslationPlan::run;
-    Staging::set(world.rig->translation().translationPlan, other);
+    Staging::set(translationOf(*world.rig).translationPlan, other);
     world.add(translationLine("l1", "00:00:01", "Hello"));
     world.rig.live->pause();
     world.rig.executor.runQueued();
-    EXPECT_EQ(world.rig->translation().translationPlan.get(), other);
+    EXPECT_EQ(translationOf(*world.rig).translationPlan.get(), other);
     world.rig.executor.runUntilDone(world.rig.live->finish());
     world.rig.executor.runQueued();
     EXPECT_EQ(AppModelTesting::lastLiveState(*world.rig), LiveState::idle);
-    EXPECT_EQ(world.rig->translation().translationPlan.get(), applied);
+    EXPECT_EQ(translationOf(*world.rig).translationPlan.get(), applied);
 }
 
 TEST(AppModelLiveTranslation, WithTheDisplayOffLinesAreStillQueued) {
     LiveFeedRig world;
-    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
+    Staging::set(translationOf(*world.rig).translationDisplayMode, TranslationDisplayMode::off);
     world.add(translationLine("l1", "00:00:01", "Hello"));
     EXPECT_EQ(world.kind("l1"), Kind::pending);
 }
 
 TEST(AppModelLiveTranslation, AOneLineParagraphIsNeverRefinedATwoLineOneWhenTheNextStarts) {
     LiveFeedRig world;
-    Staging::set(world.rig->translation().refineParagraphTranslations, true);
+    Staging::set(translationOf(*world.rig).refineParagraphTranslations, true);
     world.add(translationLine("a1", "00:00:01", "Alone here", LineLanguage::en, "s1"));
     world.add(translationLine("b1", "00:00:03", "First of two", LineLanguage::en, "s2"));
     world.add(translationLine("b2", "00:00:04", "second of two", LineLanguage::en, "s2"));
-    EXPECT_TRUE(world.rig->translation().translatingParagraphs.get().empty());
+    EXPECT_TRUE(translationOf(*world.rig).translatingParagraphs.get().empty());
     world.add(translationLine("c1", "00:00:06", "Another speaker", LineLanguage::en, "s1"));
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(),
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(),
               (std::set<std::string>{"p.b1"}));
 }
 
 TEST(AppModelLiveTranslation, APauseRefinesTheLastParagraphOfTwoLines) {
     LiveFeedRig world;
-    Staging::set(world.rig->translation().refineParagraphTranslations, true);
+    Staging::set(translationOf(*world.rig).refineParagraphTranslations, true);
     world.add(translationLine("b1", "00:00:03", "First of two"));
     world.add(translationLine("b2", "00:00:04", "second of two"));
-    EXPECT_TRUE(world.rig->translation().translatingParagraphs.get().empty());
+    EXPECT_TRUE(translationOf(*world.rig).translatingParagraphs.get().empty());
     world.rig.live->pause();
     world.rig.executor.runQueued();
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(),
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(),
               (std::set<std::string>{"p.b1"}));
 }
 
@@ -225,16 +234,16 @@ struct ShownParagraphRig {
                                          translationLine("l2", "00:00:02", "world")};
 
     ShownParagraphRig() {
-        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-        rig->translation().setTranslateTexts(engine.engine());
-        Staging::set(rig->translation().translationDisplayMode, TranslationDisplayMode::inline_);
+        Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+        translationOf(*rig).setTranslateTexts(engine.engine());
+        Staging::set(translationOf(*rig).translationDisplayMode, TranslationDisplayMode::inline_);
     }
     TranscriptParagraph paragraph() const { return standardGrouping(lines).at(0); }
     void entries(std::map<std::string, EntryState> states) {
-        rig->translations().setForPreview(states);
+        translationsOf(*rig).setForPreview(states);
     }
     ParagraphActions::Translation actions() {
-        return rig->translation().translationActions(
+        return translationOf(*rig).translationActions(
             paragraph(), [this] { return lines; }, std::optional<std::string>("m9"));
     }
 };
@@ -261,11 +270,11 @@ TEST(AppModelLiveTranslation, EntriesMapToLineTextsAndStatuses) {
         std::map<std::string, EntryState> states{{"l2", EntryState::pending()}};
         if (c.entry) states["l1"] = *c.entry;
         world.entries(states);
-        const auto state = world.rig->translation().translationState(world.paragraph());
+        const auto state = translationOf(*world.rig).translationState(world.paragraph());
         ASSERT_TRUE(state.has_value());
         EXPECT_EQ(state->lines.at(0), (TranslationBlock::Line{"l1", c.text, c.status}));
         EXPECT_EQ(state->target, "vi");
-        const auto reported = world.rig->translation().lineTranslationStates(world.paragraph());
+        const auto reported = translationOf(*world.rig).lineTranslationStates(world.paragraph());
         EXPECT_EQ(reported.lines.count("l1"), c.status ? 1u : 0u);
     }
 }
@@ -273,64 +282,64 @@ TEST(AppModelLiveTranslation, EntriesMapToLineTextsAndStatuses) {
 TEST(AppModelLiveTranslation, DisplayOffOrAllSameLanguageGivesNoState) {
     ShownParagraphRig world;
     world.entries({{"l1", EntryState::done("a")}, {"l2", EntryState::done("b")}});
-    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
-    EXPECT_EQ(world.rig->translation().translationState(world.paragraph()), std::nullopt);
-    EXPECT_EQ(world.rig->translation().lineTranslationStates(world.paragraph()).lines.size(), 2u);
-    Staging::set(world.rig->translation().translationDisplayMode,
+    Staging::set(translationOf(*world.rig).translationDisplayMode, TranslationDisplayMode::off);
+    EXPECT_EQ(translationOf(*world.rig).translationState(world.paragraph()), std::nullopt);
+    EXPECT_EQ(translationOf(*world.rig).lineTranslationStates(world.paragraph()).lines.size(), 2u);
+    Staging::set(translationOf(*world.rig).translationDisplayMode,
                  TranslationDisplayMode::sideBySide);
     world.entries({{"l1", EntryState::sameLanguage()}, {"l2", EntryState::sameLanguage()}});
-    EXPECT_EQ(world.rig->translation().translationState(world.paragraph()), std::nullopt);
+    EXPECT_EQ(translationOf(*world.rig).translationState(world.paragraph()), std::nullopt);
 }
 
 TEST(AppModelLiveTranslation, TranslatingAParagraphWithTheDisplayOffShowsSideBySideFirst) {
     ShownParagraphRig world;
-    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
-    Staging::set(world.rig->translation().translationEngine,
+    Staging::set(translationOf(*world.rig).translationDisplayMode, TranslationDisplayMode::off);
+    Staging::set(translationOf(*world.rig).translationEngine,
                  TranslationEngineState::unavailable("gone"));
     world.actions().onTranslateParagraph();
-    EXPECT_EQ(world.rig->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*world.rig).translationDisplayMode.get(),
               TranslationDisplayMode::sideBySide);
-    EXPECT_TRUE(world.rig->translation().translatingParagraphs.get().empty());
+    EXPECT_TRUE(translationOf(*world.rig).translatingParagraphs.get().empty());
 }
 
 TEST(AppModelLiveTranslation, TranslateAllQueuesEveryLineAtBacklog) {
     ShownParagraphRig world;
-    Staging::set(world.rig->translation().translationDisplayMode, TranslationDisplayMode::off);
+    Staging::set(translationOf(*world.rig).translationDisplayMode, TranslationDisplayMode::off);
     world.actions().onTranslateAll();
-    EXPECT_EQ(world.rig->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*world.rig).translationDisplayMode.get(),
               TranslationDisplayMode::sideBySide);
-    ASSERT_TRUE(world.rig->translations().entry("l1").has_value());
-    EXPECT_EQ(world.rig->translations().entry("l1")->state.kind, Kind::pending);
-    EXPECT_EQ(world.rig->translations().entry("l2")->state.kind, Kind::pending);
+    ASSERT_TRUE(translationsOf(*world.rig).entry("l1").has_value());
+    EXPECT_EQ(translationsOf(*world.rig).entry("l1")->state.kind, Kind::pending);
+    EXPECT_EQ(translationsOf(*world.rig).entry("l2")->state.kind, Kind::pending);
 }
 
 TEST(AppModelLiveTranslation, RetranslateRefinesARefinedParagraphElseRequeuesItsLines) {
     ShownParagraphRig world;
-    Staging::set(world.rig->translation().translatedParagraphs, {{"p.l1", "whole"}});
+    Staging::set(translationOf(*world.rig).translatedParagraphs, {{"p.l1", "whole"}});
     world.actions().onRetranslate();
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(),
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(),
               (std::set<std::string>{"p.l1"}));
 
     ShownParagraphRig lines;
     lines.entries({{"l1", EntryState::failed()}, {"l2", EntryState::failed()}});
     lines.actions().onRetranslate();
-    EXPECT_TRUE(lines.rig->translation().translatingParagraphs.get().empty());
-    EXPECT_EQ(lines.rig->translations().entry("l1")->state.kind, Kind::pending);
+    EXPECT_TRUE(translationOf(*lines.rig).translatingParagraphs.get().empty());
+    EXPECT_EQ(translationsOf(*lines.rig).entry("l1")->state.kind, Kind::pending);
 }
 
 TEST(AppModelLiveTranslation, HideAndClearSelectionClearByParagraphKey) {
     ShownParagraphRig world;
-    Staging::set(world.rig->translation().translatedParagraphs,
+    Staging::set(translationOf(*world.rig).translatedParagraphs,
                  {{"p.l1", "whole"}, {"p.x", "other"}});
-    Staging::set(world.rig->translation().translatedSelections,
+    Staging::set(translationOf(*world.rig).translatedSelections,
                  {{"p.l1", {"Hello", "Xin"}}, {"p.x", {"a", "b"}}});
     const auto actions = world.actions();
     actions.onHide();
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(),
               (std::map<std::string, std::string>{{"p.x", "other"}}));
     actions.onClearSelection();
-    EXPECT_EQ(world.rig->translation().translatedSelections.get().count("p.l1"), 0u);
-    EXPECT_EQ(world.rig->translation().translatedSelections.get().count("p.x"), 1u);
+    EXPECT_EQ(translationOf(*world.rig).translatedSelections.get().count("p.l1"), 0u);
+    EXPECT_EQ(translationOf(*world.rig).translatedSelections.get().count("p.x"), 1u);
 }
 
 TEST(AppModelLiveTranslation, ClosuresOfAReleasedModelDoNothing) {
@@ -372,23 +381,25 @@ TEST(AppModelLiveTranslation, TranslateAllQueuesBehindVisibleLinesForItsMeeting)
     ShownParagraphRig world;
     world.rig.store->addMeeting(translationMeeting("m9"));
     world.actions().onTranslateAll();
-    world.rig->translations().translate({translationLine("v1", "00:00:05", "visible")}, "m9",
-                                        TranslationCoordinator::Priority::visible);
+    translationsOf(*world.rig)
+        .translate({translationLine("v1", "00:00:05", "visible")}, "m9",
+                   TranslationCoordinator::Priority::visible);
     for (int i = 0; i < 4; ++i) {
         world.rig.executor.advance(1.0);
         answerEngineCalls(world.rig);
     }
     ASSERT_FALSE(world.engine.calls.empty());
     EXPECT_EQ(world.engine.texts(0).front(), "visible");
-    EXPECT_EQ(world.rig->translations().text("l1"), "T(Hello)");
+    EXPECT_EQ(translationsOf(*world.rig).text("l1"), "T(Hello)");
     EXPECT_EQ(world.rig.store->storedLineTranslations("m9", "vi").size(), 3u);
 }
 
 TEST(AppModelLiveTranslation, RetranslatedLinesGoBeforeTheBacklog) {
     ShownParagraphRig world;
     world.entries({{"l1", EntryState::failed()}, {"l2", EntryState::failed()}});
-    world.rig->translations().translate({translationLine("b1", "00:00:09", "waiting")},
-                                        std::nullopt, TranslationCoordinator::Priority::backlog);
+    translationsOf(*world.rig)
+        .translate({translationLine("b1", "00:00:09", "waiting")}, std::nullopt,
+                   TranslationCoordinator::Priority::backlog);
     world.actions().onRetranslate();
     for (int i = 0; i < 4; ++i) {
         world.rig.executor.advance(1.0);
@@ -396,5 +407,5 @@ TEST(AppModelLiveTranslation, RetranslatedLinesGoBeforeTheBacklog) {
     }
     ASSERT_FALSE(world.engine.calls.empty());
     EXPECT_EQ(world.engine.texts(0).front(), "Hello");
-    EXPECT_EQ(world.rig->translations().text("l2"), "T(world)");
+    EXPECT_EQ(translationsOf(*world.rig).text("l2"), "T(world)");
 }

@@ -2,12 +2,21 @@
 // settings and detail tabs, the sheets, the persisted screen fields, and the
 // value types that name screens, sections, tabs and layouts.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/MeetingsLayout.h"
+#include "OrvoUI/Model/NavSection.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SearchFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +28,7 @@
 
 using namespace OrvoUI::Model;
 using OrvoUI::Model::ContractKit::AppModelTesting;
-using NavTopic = AppModel::Topic;
+using NavTopic = AppModelTopic;
 
 namespace {
 
@@ -30,9 +39,9 @@ Screen shownAs(Screen::Kind kind) {
 // A history of one screen each way: home was left for meetings, and ask was
 // left by going back.
 void walkHomeMeetingsAsk(AppModel& model) {
-    model.navigation().go(shownAs(Screen::Kind::meetings));
-    model.navigation().go(shownAs(Screen::Kind::ask));
-    model.navigation().back();
+    navigationOf(model).go(shownAs(Screen::Kind::meetings));
+    navigationOf(model).go(shownAs(Screen::Kind::ask));
+    navigationOf(model).back();
 }
 
 }  // namespace
@@ -40,48 +49,48 @@ void walkHomeMeetingsAsk(AppModel& model) {
 TEST(AppModelNavigation, StartsFromTheInitialValuesOfEveryScreenAndLayoutField) {
     AppModelTesting rig({.screen = shownAs(Screen::Kind::onboarding)});
     AppModel& m = *rig;
-    EXPECT_EQ(m.navigation().screen.get(), shownAs(Screen::Kind::onboarding));
-    EXPECT_TRUE(m.navigation().backStack().empty());
-    EXPECT_TRUE(m.navigation().forwardStack().empty());
-    EXPECT_FALSE(m.navigation().canGoBack());
-    EXPECT_FALSE(m.navigation().canGoForward());
-    EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(m.navigation().overlay.get(), std::nullopt);
-    EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::general);
-    EXPECT_EQ(m.speakers().renamePopoverGroup.get(), std::nullopt);
-    EXPECT_EQ(m.navigation().liveSegment.get(), 0);
-    EXPECT_EQ(m.navigation().actionView.get(), ActionView::list);
-    EXPECT_FALSE(m.navigation().homeEmpty.get());
-    EXPECT_FALSE(m.navigation().templatePreview.get());
-    EXPECT_FALSE(m.navigation().splitDetail.get());
-    EXPECT_EQ(m.searchFilters.get(), SearchFilters::none());
+    EXPECT_EQ(navigationOf(m).screen.get(), shownAs(Screen::Kind::onboarding));
+    EXPECT_TRUE(navigationOf(m).backStack().empty());
+    EXPECT_TRUE(navigationOf(m).forwardStack().empty());
+    EXPECT_FALSE(navigationOf(m).canGoBack());
+    EXPECT_FALSE(navigationOf(m).canGoForward());
+    EXPECT_EQ(navigationOf(m).sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(m).overlay.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(m).settingsTab.get(), SettingsTab::general);
+    EXPECT_EQ(speakersOf(m).renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(m).liveSegment.get(), 0);
+    EXPECT_EQ(navigationOf(m).actionView.get(), ActionView::list);
+    EXPECT_FALSE(navigationOf(m).homeEmpty.get());
+    EXPECT_FALSE(navigationOf(m).templatePreview.get());
+    EXPECT_FALSE(navigationOf(m).splitDetail.get());
+    EXPECT_EQ(searchFiltersOf(m), SearchFilters::none());
     // No sample query leaks into a real library.
-    EXPECT_EQ(m.navigation().searchQuery.get(), "");
-    EXPECT_EQ(m.navigation().editingTemplate.get(), std::nullopt);
-    EXPECT_FALSE(m.navigation().permissionDenied.get());
-    EXPECT_FALSE(m.hooks.onOnboardingFinished);
-    EXPECT_TRUE(m.navigation().workspaceExpanded.get());
-    EXPECT_FALSE(m.hooks.onWorkspaceExpandedChange);
-    EXPECT_EQ(m.navigation().meetingsLayout.get(), MeetingsLayout::list);
-    EXPECT_FALSE(m.hooks.onMeetingsLayoutChange);
-    EXPECT_EQ(m.navigation().currentMeetingID(), std::nullopt);
+    EXPECT_EQ(navigationOf(m).searchQuery.get(), "");
+    EXPECT_EQ(navigationOf(m).editingTemplate.get(), std::nullopt);
+    EXPECT_FALSE(navigationOf(m).permissionDenied.get());
+    EXPECT_FALSE(hooksOf(m).onOnboardingFinished);
+    EXPECT_TRUE(navigationOf(m).workspaceExpanded.get());
+    EXPECT_FALSE(hooksOf(m).onWorkspaceExpandedChange);
+    EXPECT_EQ(navigationOf(m).meetingsLayout.get(), MeetingsLayout::list);
+    EXPECT_FALSE(hooksOf(m).onMeetingsLayoutChange);
+    EXPECT_EQ(navigationOf(m).currentMeetingID(), std::nullopt);
 
-    EXPECT_EQ(m.layout().sizeClass.get(), SizeClass::m);
-    EXPECT_EQ(m.layout().sidebarOverride.get(), std::nullopt);
-    EXPECT_FALSE(m.layout().sidebarOverlay.get());
-    EXPECT_FALSE(m.layout().summaryTranscriptVisible.get());
+    EXPECT_EQ(layoutOf(m).sizeClass.get(), SizeClass::m);
+    EXPECT_EQ(layoutOf(m).sidebarOverride.get(), std::nullopt);
+    EXPECT_FALSE(layoutOf(m).sidebarOverlay.get());
+    EXPECT_FALSE(layoutOf(m).summaryTranscriptVisible.get());
     EXPECT_EQ(
-        m.layout().openInspectors.get(),
+        layoutOf(m).openInspectors.get(),
         (std::set<Panel>{Panel::liveInspector, Panel::transcriptInspector, Panel::askSources}));
-    EXPECT_TRUE(m.layout().panelWidths.get().empty());
-    EXPECT_FALSE(m.hooks.onPanelWidthsChange);
-    EXPECT_EQ(m.layout().uiScale.get(), 1.0);
-    EXPECT_EQ(m.layout().uiScalePercent(), 100);
-    EXPECT_FALSE(m.hooks.onUIScaleChange);
-    EXPECT_EQ(m.layout().transcriptViewport.get(), std::nullopt);
-    EXPECT_FALSE(m.layout().transcriptReveal.get().has_value());
+    EXPECT_TRUE(layoutOf(m).panelWidths.get().empty());
+    EXPECT_FALSE(hooksOf(m).onPanelWidthsChange);
+    EXPECT_EQ(layoutOf(m).uiScale.get(), 1.0);
+    EXPECT_EQ(layoutOf(m).uiScalePercent(), 100);
+    EXPECT_FALSE(hooksOf(m).onUIScaleChange);
+    EXPECT_EQ(layoutOf(m).transcriptViewport.get(), std::nullopt);
+    EXPECT_FALSE(layoutOf(m).transcriptReveal.get().has_value());
     EXPECT_EQ(AppModelTesting::transcriptRevealCount(m), 0);
-    EXPECT_EQ(m.layout().scrollRequest.get(), std::nullopt);
+    EXPECT_EQ(layoutOf(m).scrollRequest.get(), std::nullopt);
     EXPECT_EQ(AppModelTesting::scrollRequestCount(m), 0);
 
     EXPECT_EQ(AppModelNavigation::workspaceExpandedKey, "OrvoSidebarWorkspaceExpanded");
@@ -113,14 +122,14 @@ TEST(AppModelNavigation, HistoryScenarios) {
     const auto none = [](AppModel&) {};
     const auto floating = [&](AppModel& m) {
         walkHomeMeetingsAsk(m);
-        Staging::set(m.layout().sidebarOverlay, true);
-        Staging::set(m.speakers().renamePopoverGroup, "t.l1");
+        Staging::set(layoutOf(m).sidebarOverlay, true);
+        Staging::set(speakersOf(m).renamePopoverGroup, "t.l1");
     };
     const Case cases[] = {
         {"go to the shown screen",
          home,
          floating,
-         [&](AppModel& m) { m.navigation().go(meetings); },
+         [&](AppModel& m) { navigationOf(m).go(meetings); },
          meetings,
          {home},
          {ask},
@@ -128,7 +137,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"go elsewhere",
          home,
          floating,
-         [&](AppModel& m) { m.navigation().go(ask); },
+         [&](AppModel& m) { navigationOf(m).go(ask); },
          ask,
          {home, meetings},
          {},
@@ -136,7 +145,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"back",
          home,
          floating,
-         [](AppModel& m) { m.navigation().back(); },
+         [](AppModel& m) { navigationOf(m).back(); },
          home,
          {},
          {ask, meetings},
@@ -144,7 +153,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"forward",
          home,
          floating,
-         [](AppModel& m) { m.navigation().forward(); },
+         [](AppModel& m) { navigationOf(m).forward(); },
          ask,
          {home, meetings},
          {},
@@ -152,7 +161,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"another tab is another screen",
          summaryOfA,
          none,
-         [&](AppModel& m) { m.navigation().go(transcriptOfA); },
+         [&](AppModel& m) { navigationOf(m).go(transcriptOfA); },
          transcriptOfA,
          {summaryOfA},
          {},
@@ -160,7 +169,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"the tab switched in place",
          summaryOfA,
          none,
-         [](AppModel& m) { m.navigation().setDetailTab(DetailTab::transcript); },
+         [](AppModel& m) { navigationOf(m).setDetailTab(DetailTab::transcript); },
          transcriptOfA,
          {},
          {},
@@ -168,7 +177,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"a tab away from a meeting",
          home,
          none,
-         [](AppModel& m) { m.navigation().setDetailTab(DetailTab::chat); },
+         [](AppModel& m) { navigationOf(m).setDetailTab(DetailTab::chat); },
          home,
          {},
          {},
@@ -177,9 +186,9 @@ TEST(AppModelNavigation, HistoryScenarios) {
          home,
          [](AppModel& m) {
              walkHomeMeetingsAsk(m);
-             m.navigation().back();
+             navigationOf(m).back();
          },
-         [](AppModel& m) { m.navigation().back(); },
+         [](AppModel& m) { navigationOf(m).back(); },
          home,
          {},
          {ask, meetings},
@@ -187,18 +196,18 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"forward with no history",
          ask,
          none,
-         [](AppModel& m) { m.navigation().forward(); },
+         [](AppModel& m) { navigationOf(m).forward(); },
          ask,
          {},
          {},
          true},
         {"ask, back, forward",
          meetings,
-         [&](AppModel& m) { m.navigation().go(home); },
+         [&](AppModel& m) { navigationOf(m).go(home); },
          [&](AppModel& m) {
-             m.navigation().go(ask);
-             m.navigation().back();
-             m.navigation().forward();
+             navigationOf(m).go(ask);
+             navigationOf(m).back();
+             navigationOf(m).forward();
          },
          ask,
          {meetings, home},
@@ -207,7 +216,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"close settings away from it",
          home,
          floating,
-         [](AppModel& m) { m.navigation().closeSettings(); },
+         [](AppModel& m) { navigationOf(m).closeSettings(); },
          meetings,
          {home},
          {ask},
@@ -215,15 +224,15 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"close settings with no history",
          settings,
          none,
-         [](AppModel& m) { m.navigation().closeSettings(); },
+         [](AppModel& m) { navigationOf(m).closeSettings(); },
          home,
          {},
          {},
          true},
         {"close settings goes back, and forward reopens",
          meetings,
-         [](AppModel& m) { m.navigation().openSettings(std::nullopt); },
-         [](AppModel& m) { m.navigation().closeSettings(); },
+         [](AppModel& m) { navigationOf(m).openSettings(std::nullopt); },
+         [](AppModel& m) { navigationOf(m).closeSettings(); },
          meetings,
          {},
          {settings},
@@ -231,7 +240,7 @@ TEST(AppModelNavigation, HistoryScenarios) {
         {"open a meeting",
          home,
          none,
-         [](AppModel& m) { m.navigation().openMeeting("a", DetailTab::summary); },
+         [](AppModel& m) { navigationOf(m).openMeeting("a", DetailTab::summary); },
          summaryOfA,
          {home},
          {},
@@ -242,20 +251,20 @@ TEST(AppModelNavigation, HistoryScenarios) {
         AppModelTesting rig({.screen = c.start});
         AppModel& m = *rig;
         c.before(m);
-        const bool overlay = m.layout().sidebarOverlay.get();
-        const auto popover = m.speakers().renamePopoverGroup.get();
+        const bool overlay = layoutOf(m).sidebarOverlay.get();
+        const auto popover = speakersOf(m).renamePopoverGroup.get();
         c.act(m);
-        EXPECT_EQ(m.navigation().screen.get(), c.screen);
-        EXPECT_EQ(m.navigation().backStack(), c.back);
-        EXPECT_EQ(m.navigation().forwardStack(), c.forward);
-        EXPECT_EQ(m.navigation().canGoBack(), !c.back.empty());
-        EXPECT_EQ(m.navigation().canGoForward(), !c.forward.empty());
+        EXPECT_EQ(navigationOf(m).screen.get(), c.screen);
+        EXPECT_EQ(navigationOf(m).backStack(), c.back);
+        EXPECT_EQ(navigationOf(m).forwardStack(), c.forward);
+        EXPECT_EQ(navigationOf(m).canGoBack(), !c.back.empty());
+        EXPECT_EQ(navigationOf(m).canGoForward(), !c.forward.empty());
         if (c.overlayAndPopoverKept) {
-            EXPECT_EQ(m.layout().sidebarOverlay.get(), overlay);
-            EXPECT_EQ(m.speakers().renamePopoverGroup.get(), popover);
+            EXPECT_EQ(layoutOf(m).sidebarOverlay.get(), overlay);
+            EXPECT_EQ(speakersOf(m).renamePopoverGroup.get(), popover);
         } else {
-            EXPECT_FALSE(m.layout().sidebarOverlay.get());
-            EXPECT_EQ(m.speakers().renamePopoverGroup.get(), std::nullopt);
+            EXPECT_FALSE(layoutOf(m).sidebarOverlay.get());
+            EXPECT_EQ(speakersOf(m).renamePopoverGroup.get(), std::nullopt);
         }
     }
 }
@@ -263,17 +272,17 @@ TEST(AppModelNavigation, HistoryScenarios) {
 TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnouncesItsList) {
     AppModelTesting rig;
     ContractKit::ChangeCounter<AppModel> changes(*rig);
-    Staging::set(rig->layout().sidebarOverlay, true);
+    Staging::set(layoutOf(*rig).sidebarOverlay, true);
     changes.reset();
-    rig->navigation().go(shownAs(Screen::Kind::home));
+    navigationOf(*rig).go(shownAs(Screen::Kind::home));
     EXPECT_EQ(changes.total(), 0u);
 
-    rig->navigation().back();
+    navigationOf(*rig).back();
     EXPECT_EQ(changes.of(AppModelNavigationTopic::backStack), 1u);
     EXPECT_EQ(changes.total(), 1u);
 
     changes.reset();
-    rig->navigation().go(shownAs(Screen::Kind::ask));
+    navigationOf(*rig).go(shownAs(Screen::Kind::ask));
     EXPECT_EQ(changes.of(AppModelNavigationTopic::screen), 1u);
     EXPECT_EQ(changes.of(AppModelNavigationTopic::backStack), 1u);
     EXPECT_EQ(changes.of(AppModelLayoutTopic::sidebarOverlay), 1u);
@@ -282,7 +291,7 @@ TEST(AppModelNavigation, TheShownScreenAnnouncesNothingAndAnEmptyPopStillAnnounc
 
 TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlace) {
     AppModelTesting rig;
-    AppModelNavigation& nav = rig->navigation();
+    AppModelNavigation& nav = navigationOf(*rig);
     const Screen::Request editTitle{.editTitle = true};
     nav.go(Screen::detail("a", DetailTab::info, editTitle));
     EXPECT_TRUE(nav.screen.get().request.editTitle);
@@ -291,7 +300,7 @@ TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlac
 
     // Asked of the screen on show: a new request in place, nothing else.
     ContractKit::ChangeCounter<AppModel> changes(*rig);
-    Staging::set(rig->layout().sidebarOverlay, true);
+    Staging::set(layoutOf(*rig).sidebarOverlay, true);
     changes.reset();
     nav.go(Screen::detail("a", DetailTab::info, editTitle));
     EXPECT_EQ(changes.of(AppModelNavigationTopic::screen), 1u);
@@ -317,41 +326,41 @@ TEST(AppModelNavigation, ARequestRidesOneNavigationAndTheHistoryKeepsOnlyThePlac
 TEST(AppModelNavigation, OpeningSettingsKeepsOrSwitchesTheTabAndClosesTheSheet) {
     AppModelTesting rig;
     AppModel& m = *rig;
-    Staging::set(m.navigation().settingsTab, SettingsTab::storage);
-    Staging::set(m.navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
-    m.navigation().openSettings(std::nullopt);
-    EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::storage);
-    EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(m.navigation().screen.get(), shownAs(Screen::Kind::settings));
-    EXPECT_EQ(m.navigation().backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
+    Staging::set(navigationOf(m).settingsTab, SettingsTab::storage);
+    Staging::set(navigationOf(m).sheet, SheetKind::of(SheetKind::Kind::palette));
+    navigationOf(m).openSettings(std::nullopt);
+    EXPECT_EQ(navigationOf(m).settingsTab.get(), SettingsTab::storage);
+    EXPECT_EQ(navigationOf(m).sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(m).screen.get(), shownAs(Screen::Kind::settings));
+    EXPECT_EQ(navigationOf(m).backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
 
-    Staging::set(m.navigation().sheet, SheetKind::of(SheetKind::Kind::signIn));
-    m.navigation().openSettings(SettingsTab::models);
-    EXPECT_EQ(m.navigation().settingsTab.get(), SettingsTab::models);
-    EXPECT_EQ(m.navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(m.navigation().screen.get(), shownAs(Screen::Kind::settings));
-    EXPECT_EQ(m.navigation().backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
+    Staging::set(navigationOf(m).sheet, SheetKind::of(SheetKind::Kind::signIn));
+    navigationOf(m).openSettings(SettingsTab::models);
+    EXPECT_EQ(navigationOf(m).settingsTab.get(), SettingsTab::models);
+    EXPECT_EQ(navigationOf(m).sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(m).screen.get(), shownAs(Screen::Kind::settings));
+    EXPECT_EQ(navigationOf(m).backStack(), std::vector<Screen>{shownAs(Screen::Kind::home)});
 }
 
 TEST(AppModelNavigation, TheCurrentMeetingIsTheDetailScreens) {
     AppModelTesting rig;
-    EXPECT_EQ(rig->navigation().currentMeetingID(), std::nullopt);
-    rig->navigation().openMeeting("m7", DetailTab::info);
-    EXPECT_EQ(rig->navigation().currentMeetingID(), "m7");
-    rig->navigation().go(Screen::people("p1"));
-    EXPECT_EQ(rig->navigation().currentMeetingID(), std::nullopt);
+    EXPECT_EQ(navigationOf(*rig).currentMeetingID(), std::nullopt);
+    navigationOf(*rig).openMeeting("m7", DetailTab::info);
+    EXPECT_EQ(navigationOf(*rig).currentMeetingID(), "m7");
+    navigationOf(*rig).go(Screen::people("p1"));
+    EXPECT_EQ(navigationOf(*rig).currentMeetingID(), std::nullopt);
 }
 
 TEST(AppModelNavigation, TheExportCommandOpensForTheDetailMeetingElseTheRecordedOneElseNone) {
     AppModelTesting rig;
-    rig->navigation().openExport();
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting(std::nullopt));
+    navigationOf(*rig).openExport();
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::exportMeeting(std::nullopt));
     rig.live->setRecordedMeetingID("m2");
-    rig->navigation().openExport();
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting("m2"));
-    rig->navigation().openMeeting("m1", DetailTab::info);
-    rig->navigation().openExport();
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting("m1"));
+    navigationOf(*rig).openExport();
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::exportMeeting("m2"));
+    navigationOf(*rig).openMeeting("m1", DetailTab::info);
+    navigationOf(*rig).openExport();
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::exportMeeting("m1"));
     EXPECT_NE(SheetKind::exportMeeting("m1"), SheetKind::exportMeeting("m2"));
 }
 
@@ -359,17 +368,17 @@ TEST(AppModelNavigation, DeleteConfirmationsKeepTheMeetingTheyWereOpenedFor) {
     for (const auto make : {&SheetKind::deleteMeeting, &SheetKind::deleteAudio}) {
         AppModelTesting rig;
         AppModel& m = *rig;
-        m.navigation().openMeeting("a", DetailTab::info);
+        navigationOf(m).openMeeting("a", DetailTab::info);
         const SheetKind forA = make("a");
         const SheetKind forB = make("b");
         EXPECT_NE(forA, forB);
         EXPECT_EQ(forA, make("a"));
         EXPECT_NE(forA, SheetKind::deleteFolder("a"));
 
-        Staging::set(m.navigation().sheet, forA);
-        m.navigation().openMeeting("b", DetailTab::info);
-        EXPECT_EQ(m.navigation().sheet.get(), forA);
-        EXPECT_EQ(m.navigation().sheet.get()->id, "a");
+        Staging::set(navigationOf(m).sheet, forA);
+        navigationOf(m).openMeeting("b", DetailTab::info);
+        EXPECT_EQ(navigationOf(m).sheet.get(), forA);
+        EXPECT_EQ(navigationOf(m).sheet.get()->id, "a");
         EXPECT_EQ(forB.id, "b");
     }
 }
@@ -388,8 +397,8 @@ TEST(AppModelNavigation, TheEndOfMeetingSheetShowsOnEveryPage) {
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        Staging::set(rig->navigation().sheet, c.sheet);
-        EXPECT_EQ(rig->speakers().isShowingEndOfMeeting(), c.showing);
+        Staging::set(navigationOf(*rig).sheet, c.sheet);
+        EXPECT_EQ(speakersOf(*rig).isShowingEndOfMeeting(), c.showing);
     }
 }
 
@@ -399,21 +408,21 @@ TEST(AppModelNavigation, PersistedFieldsTellTheirCallbackOnlyOfAChange) {
     std::vector<bool> expanded;
     std::vector<MeetingsLayout> layouts;
     std::vector<double> scales;
-    m.hooks.onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
-    m.hooks.onMeetingsLayoutChange = [&](MeetingsLayout value) { layouts.push_back(value); };
-    m.hooks.onUIScaleChange = [&](double value) { scales.push_back(value); };
+    hooksOf(m).onWorkspaceExpandedChange = [&](bool value) { expanded.push_back(value); };
+    hooksOf(m).onMeetingsLayoutChange = [&](MeetingsLayout value) { layouts.push_back(value); };
+    hooksOf(m).onUIScaleChange = [&](double value) { scales.push_back(value); };
 
-    Staging::set(m.navigation().workspaceExpanded, true);
-    Staging::set(m.navigation().meetingsLayout, MeetingsLayout::list);
-    Staging::set(m.layout().uiScale, 1.0);
+    Staging::set(navigationOf(m).workspaceExpanded, true);
+    Staging::set(navigationOf(m).meetingsLayout, MeetingsLayout::list);
+    Staging::set(layoutOf(m).uiScale, 1.0);
     EXPECT_TRUE(expanded.empty());
     EXPECT_TRUE(layouts.empty());
     EXPECT_TRUE(scales.empty());
 
-    Staging::set(m.navigation().workspaceExpanded, false);
-    Staging::set(m.navigation().meetingsLayout, MeetingsLayout::cards);
-    Staging::set(m.layout().uiScale, 1.2);
-    Staging::set(m.layout().uiScale, 1.2);
+    Staging::set(navigationOf(m).workspaceExpanded, false);
+    Staging::set(navigationOf(m).meetingsLayout, MeetingsLayout::cards);
+    Staging::set(layoutOf(m).uiScale, 1.2);
+    Staging::set(layoutOf(m).uiScale, 1.2);
     EXPECT_EQ(expanded, std::vector<bool>{false});
     EXPECT_EQ(layouts, std::vector<MeetingsLayout>{MeetingsLayout::cards});
     EXPECT_EQ(scales, std::vector<double>{1.2});
@@ -548,23 +557,23 @@ TEST(AppModelNavigation, ThePaletteTogglesOnlyItselfAndEachSheetOperationOpensIt
     for (const Toggle& c : {Toggle{std::nullopt, palette}, Toggle{palette, std::nullopt},
                             Toggle{exportSheet, palette}}) {
         AppModelTesting rig;
-        if (c.before) rig->navigation().openSheet(*c.before);
-        rig->navigation().togglePalette();
-        EXPECT_EQ(rig->navigation().sheet.get(), c.after);
+        if (c.before) navigationOf(*rig).openSheet(*c.before);
+        navigationOf(*rig).togglePalette();
+        EXPECT_EQ(navigationOf(*rig).sheet.get(), c.after);
     }
 
     AppModelTesting rig;
-    const Screen before = rig->navigation().screen.get();
-    rig->navigation().openExport("m2");
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::exportMeeting("m2"));
-    EXPECT_EQ(rig->navigation().screen.get(), before);
-    rig->navigation().requestDeleteMeeting("m1");
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::deleteMeeting("m1"));
-    rig->navigation().requestDeleteAudio("m1");
-    EXPECT_EQ(rig->navigation().sheet.get(), SheetKind::deleteAudio("m1"));
-    rig->navigation().openPalette();
-    rig->navigation().openPalette();
-    EXPECT_EQ(rig->navigation().sheet.get(), palette);
-    rig->navigation().closeSheet();
-    EXPECT_EQ(rig->navigation().sheet.get(), std::nullopt);
+    const Screen before = navigationOf(*rig).screen.get();
+    navigationOf(*rig).openExport("m2");
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::exportMeeting("m2"));
+    EXPECT_EQ(navigationOf(*rig).screen.get(), before);
+    navigationOf(*rig).requestDeleteMeeting("m1");
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::deleteMeeting("m1"));
+    navigationOf(*rig).requestDeleteAudio("m1");
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), SheetKind::deleteAudio("m1"));
+    navigationOf(*rig).openPalette();
+    navigationOf(*rig).openPalette();
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), palette);
+    navigationOf(*rig).closeSheet();
+    EXPECT_EQ(navigationOf(*rig).sheet.get(), std::nullopt);
 }

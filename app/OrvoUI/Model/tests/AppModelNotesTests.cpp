@@ -2,11 +2,16 @@
 // note and its origin, the cuts, the meeting a note belongs to, a refused
 // save, dismissal, and deletion with undo.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/KnowledgeNote.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
 
 #include "Text/Text.h"
 
@@ -47,28 +52,28 @@ struct NoteRig {
 
     // The answered turn of a question in m1's chat.
     AskTurn chatAnswer(const std::string& question = "When does phase 2 ship?") {
-        EXPECT_TRUE(rig->ask().askAboutMeeting("m1", question));
+        EXPECT_TRUE(askOf(*rig).askAboutMeeting("m1", question));
         rig.executor.runQueued();
-        const auto& turns = rig->ask().chatTurns.get().at("m1");
+        const auto& turns = askOf(*rig).chatTurns.get().at("m1");
         EXPECT_TRUE(turns.back().answer.has_value());
         return turns.back();
     }
     AskTurn libraryAnswer(std::vector<Citation> cites) {
         rig.ask->answerGiven.cites = std::move(cites);
-        EXPECT_TRUE(rig->ask().askQuestion("Across?", AskScope::allMeetings()));
+        EXPECT_TRUE(askOf(*rig).askQuestion("Across?", AskScope::allMeetings()));
         rig.executor.runQueued();
-        return rig->ask().askTurns.get().back();
+        return askOf(*rig).askTurns.get().back();
     }
     // The answered live turn of a recording whose meeting is `recorded`.
     AskTurn liveAnswer(std::optional<std::string> recorded) {
         rig.live->start();
         rig.live->setAIEnabled(true);
         rig.live->setRecordedMeetingID(std::move(recorded));
-        EXPECT_TRUE(rig->ask().askLive("What did I miss?"));
+        EXPECT_TRUE(askOf(*rig).askLive("What did I miss?"));
         rig.executor.runQueued();
-        return *rig->ask().catchUpTurn.get();
+        return *askOf(*rig).catchUpTurn.get();
     }
-    std::string toast() const { return rig->toasts().toast().value_or("<none>"); }
+    std::string toast() const { return toastsOf(*rig).toast().value_or("<none>"); }
 };
 
 std::string repeatedNoteText(const std::string& piece, std::size_t times) {
@@ -97,7 +102,7 @@ TEST(AppModelNotes, AConfirmedSuggestionIsSavedWithItsOrigin) {
         SCOPED_TRACE(c.name);
         NoteRig r;
         const AskTurn turn = r.chatAnswer(" When does phase 2 ship?\n");
-        r.model().ask().confirmSuggestion(turn, c.text);
+        askOf(r.model()).confirmSuggestion(turn, c.text);
         ASSERT_EQ(r.rig.store->knowledgeCalls.size(), 1u);
         const auto& [note, origin] = r.rig.store->knowledgeCalls.front();
         EXPECT_EQ(origin, c.origin);
@@ -107,19 +112,19 @@ TEST(AppModelNotes, AConfirmedSuggestionIsSavedWithItsOrigin) {
         EXPECT_EQ(note.updatedAt, r.rig.wallTime);
         EXPECT_EQ(note.id.size(), 36u);
         EXPECT_EQ(note.id, platform::text::uppercased(note.id));
-        EXPECT_EQ(r.model().ask().notes("m1"), std::vector<KnowledgeNote>{note});
-        EXPECT_TRUE(r.model().ask().notes("m2").empty());
+        EXPECT_EQ(askOf(r.model()).notes("m1"), std::vector<KnowledgeNote>{note});
+        EXPECT_TRUE(askOf(r.model()).notes("m2").empty());
 
-        const AskTurn shown = r.model().ask().chatTurns.get().at("m1").back();
+        const AskTurn shown = askOf(r.model()).chatTurns.get().at("m1").back();
         EXPECT_EQ(shown.answer->suggestionState, Answer::SuggestionState::confirmed);
         EXPECT_EQ(shown.answer->suggestion, c.answer);
         EXPECT_EQ(r.toast(), savedText);
 
         // Confirmed is final.
-        r.model().ask().confirmSuggestion(shown, std::string("Again"));
-        r.model().ask().dismissSuggestion(shown);
+        askOf(r.model()).confirmSuggestion(shown, std::string("Again"));
+        askOf(r.model()).dismissSuggestion(shown);
         EXPECT_EQ(r.rig.store->knowledgeCalls.size(), 1u);
-        EXPECT_EQ(r.model().ask().chatTurns.get().at("m1").back(), shown);
+        EXPECT_EQ(askOf(r.model()).chatTurns.get().at("m1").back(), shown);
     }
 }
 
@@ -128,12 +133,12 @@ TEST(AppModelNotes, LongTextsAreCutByUserPerceivedCharacters) {
     // Each "e" with its combining accent is one character of two code points.
     const std::string accented = "e\u0301";
     const AskTurn turn = r.chatAnswer(repeatedNoteText(accented, 600));
-    r.model().ask().confirmSuggestion(turn, repeatedNoteText(accented, 2500));
+    askOf(r.model()).confirmSuggestion(turn, repeatedNoteText(accented, 2500));
     ASSERT_EQ(r.rig.store->knowledgeCalls.size(), 1u);
     const KnowledgeNote& note = r.rig.store->knowledgeCalls.front().first;
     EXPECT_EQ(note.question, repeatedNoteText(accented, 500));
     EXPECT_EQ(note.answer, repeatedNoteText(accented, 2000));
-    EXPECT_EQ(r.model().ask().chatTurns.get().at("m1").back().answer->suggestion,
+    EXPECT_EQ(askOf(r.model()).chatTurns.get().at("m1").back().answer->suggestion,
               repeatedNoteText(accented, 2000));
 }
 
@@ -159,7 +164,7 @@ TEST(AppModelNotes, ANoteGoesWithTheMeetingItWasAbout) {
          [](NoteRig& r) { return r.liveAnswer(std::string("m2")); }, std::string("m2")},
         {"live, the meeting on screen",
          [](NoteRig& r) {
-             Staging::set(r.model().navigation().screen, Screen::detail("m1", DetailTab::chat));
+             Staging::set(navigationOf(r.model()).screen, Screen::detail("m1", DetailTab::chat));
              return r.liveAnswer(std::nullopt);
          },
          std::string("m1")},
@@ -169,7 +174,7 @@ TEST(AppModelNotes, ANoteGoesWithTheMeetingItWasAbout) {
         NoteRig r;
         const AskTurn turn = c.answer(r);
         ASSERT_TRUE(turn.answer.has_value());
-        r.model().ask().confirmSuggestion(turn, std::nullopt);
+        askOf(r.model()).confirmSuggestion(turn, std::nullopt);
         if (c.meetingID) {
             ASSERT_EQ(r.rig.store->knowledgeCalls.size(), 1u);
             EXPECT_EQ(r.rig.store->knowledgeCalls.front().first.meetingID, *c.meetingID);
@@ -184,53 +189,53 @@ TEST(AppModelNotes, ANoteGoesWithTheMeetingItWasAbout) {
 TEST(AppModelNotes, ARefusedSaveOrAnEmptyTextKeepsTheSuggestionOpen) {
     NoteRig r;
     const AskTurn turn = r.chatAnswer();
-    r.model().ask().confirmSuggestion(turn, std::string(" \n "));
+    askOf(r.model()).confirmSuggestion(turn, std::string(" \n "));
     EXPECT_EQ(r.toast(), noMeetingText);
     EXPECT_TRUE(r.rig.store->knowledgeCalls.empty());
 
     r.rig.store->failWrites = true;
-    r.model().ask().confirmSuggestion(turn, std::nullopt);
+    askOf(r.model()).confirmSuggestion(turn, std::nullopt);
     EXPECT_EQ(r.rig.store->knowledgeCalls.size(), 1u);
     EXPECT_EQ(r.toast(), notSavedText);
-    EXPECT_EQ(r.model().toasts().toastKind(), ToastKind::failure);
-    EXPECT_EQ(r.model().ask().chatTurns.get().at("m1").back(), turn);
+    EXPECT_EQ(toastsOf(r.model()).toastKind(), ToastKind::failure);
+    EXPECT_EQ(askOf(r.model()).chatTurns.get().at("m1").back(), turn);
 
     r.rig.store->failWrites = false;
-    r.model().ask().confirmSuggestion(turn, std::nullopt);
+    askOf(r.model()).confirmSuggestion(turn, std::nullopt);
     EXPECT_EQ(r.toast(), savedText);
-    EXPECT_EQ(r.model().ask().notes("m1").size(), 1u);
+    EXPECT_EQ(askOf(r.model()).notes("m1").size(), 1u);
 }
 
 TEST(AppModelNotes, DismissingMarksEveryCopyAndStoresNothing) {
     NoteRig r;
     const AskTurn turn = r.chatAnswer();
-    r.model().ask().dismissSuggestion(turn);
-    EXPECT_EQ(r.model().ask().chatTurns.get().at("m1").back().answer->suggestionState,
+    askOf(r.model()).dismissSuggestion(turn);
+    EXPECT_EQ(askOf(r.model()).chatTurns.get().at("m1").back().answer->suggestionState,
               Answer::SuggestionState::dismissed);
     EXPECT_TRUE(r.rig.store->knowledgeCalls.empty());
-    r.model().ask().confirmSuggestion(r.model().ask().chatTurns.get().at("m1").back(),
-                                      std::nullopt);
+    askOf(r.model()).confirmSuggestion(askOf(r.model()).chatTurns.get().at("m1").back(),
+                                       std::nullopt);
     EXPECT_TRUE(r.rig.store->knowledgeCalls.empty());
 }
 
 TEST(AppModelNotes, DeletingANoteOffersUndoThatSavesItBackAsTyped) {
     NoteRig r;
-    r.model().ask().confirmSuggestion(r.chatAnswer(), std::nullopt);
-    const KnowledgeNote saved = r.model().ask().notes("m1").at(0);
-    r.model().toasts().dismissToast(false);
+    askOf(r.model()).confirmSuggestion(r.chatAnswer(), std::nullopt);
+    const KnowledgeNote saved = askOf(r.model()).notes("m1").at(0);
+    toastsOf(r.model()).dismissToast(false);
 
-    r.model().ask().deleteNote("no such note");
+    askOf(r.model()).deleteNote("no such note");
     EXPECT_EQ(r.toast(), "<none>");
 
-    r.model().ask().deleteNote(saved.id);
-    EXPECT_TRUE(r.model().ask().notes("m1").empty());
+    askOf(r.model()).deleteNote(saved.id);
+    EXPECT_TRUE(askOf(r.model()).notes("m1").empty());
     EXPECT_EQ(r.toast(), "Note deleted");
-    r.model().toasts().dismissToast(true);
+    toastsOf(r.model()).dismissToast(true);
     ASSERT_EQ(r.rig.store->knowledgeCalls.size(), 3u);
     EXPECT_EQ(r.rig.store->knowledgeCalls[1].second, "delete");
     EXPECT_EQ(r.rig.store->knowledgeCalls[2].first, saved);
     EXPECT_EQ(r.rig.store->knowledgeCalls[2].second, "typed");
-    EXPECT_EQ(r.model().ask().notes("m1"), std::vector<KnowledgeNote>{saved});
+    EXPECT_EQ(askOf(r.model()).notes("m1"), std::vector<KnowledgeNote>{saved});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
@@ -38,31 +39,31 @@ TEST(AppModelOnboarding, StepsMoveThroughTheLibrarysPagesAndStopAtTheEnds) {
         SCOPED_TRACE(std::to_string(c.from) + (c.sample ? " in the sample library" : ""));
         AppModelTesting rig;
         rig.store->sampleStore = c.sample;
-        EXPECT_EQ(rig->onboarding().onboardingStepAfter(c.from, c.offset), c.to);
+        EXPECT_EQ(onboardingOf(*rig).onboardingStepAfter(c.from, c.offset), c.to);
     }
     AppModelTesting rig;
-    EXPECT_EQ(rig->onboarding().onboardingSteps(), (std::vector<std::int64_t>{1, 2, 3, 6, 8}));
+    EXPECT_EQ(onboardingOf(*rig).onboardingSteps(), (std::vector<std::int64_t>{1, 2, 3, 6, 8}));
 }
 
 TEST(AppModelOnboarding, EachPageIsReportedOnceAndEachMoveAsItsKind) {
     AppModelTesting rig;
     AppModel& m = *rig;
     ChangeCounter<AppModel> changes(m);
-    m.onboarding().onboardingStepShown();
-    m.onboarding().onboardingStepShown();
-    m.onboarding().continueOnboarding();  // 1 to 2
-    m.onboarding().skipOnboardingStep();  // 2 to 3
-    m.onboarding().continueOnboarding();  // 3 to 6
-    m.onboarding().previousOnboardingStep();
-    m.onboarding().onboardingStepShown();
-    EXPECT_EQ(m.onboarding().onboardingStep.get(), 3);
-    Staging::set(m.onboarding().onboardingStep, 8);
+    onboardingOf(m).onboardingStepShown();
+    onboardingOf(m).onboardingStepShown();
+    onboardingOf(m).continueOnboarding();  // 1 to 2
+    onboardingOf(m).skipOnboardingStep();  // 2 to 3
+    onboardingOf(m).continueOnboarding();  // 3 to 6
+    onboardingOf(m).previousOnboardingStep();
+    onboardingOf(m).onboardingStepShown();
+    EXPECT_EQ(onboardingOf(m).onboardingStep.get(), 3);
+    Staging::set(onboardingOf(m).onboardingStep, 8);
     changes.reset();
-    m.onboarding().continueOnboarding();  // the last page stays
+    onboardingOf(m).continueOnboarding();  // the last page stays
     EXPECT_EQ(changes.of(AppModelOnboardingTopic::onboardingStep), 0u);
-    Staging::set(m.onboarding().onboardingStep, 9);  // no such step: nothing to report
-    m.onboarding().onboardingStepShown();
-    m.onboarding().skipOnboardingStep();
+    Staging::set(onboardingOf(m).onboardingStep, 9);  // no such step: nothing to report
+    onboardingOf(m).onboardingStepShown();
+    onboardingOf(m).skipOnboardingStep();
     EXPECT_EQ(rig.analytics->texts(), (Texts{
                                           "onboarding_step_viewed(step=welcome)",
                                           "onboarding_step_completed(step=welcome)",
@@ -71,7 +72,7 @@ TEST(AppModelOnboarding, EachPageIsReportedOnceAndEachMoveAsItsKind) {
                                           "onboarding_step_viewed(step=speech_model)",
                                           "onboarding_step_completed(step=ready)",
                                       }));
-    EXPECT_EQ(m.onboarding().onboardingStep.get(), 8);
+    EXPECT_EQ(onboardingOf(m).onboardingStep.get(), 8);
 }
 
 TEST(AppModelOnboarding, ABannerIsReportedWhenItAppearsAndAgainWhenItReturns) {
@@ -111,8 +112,8 @@ TEST(AppModelOnboarding, ARecordingThatWentIdleByItselfEndsInErrorAndResetsItsAI
         rig.live->setAIEnabled(true);
         rig.live->start();
         rig.executor.runQueued();
-        if (c.counted) rig->analytics().recordingDidStart(Event::RecordingTrigger::manual);
-        Staging::set(rig->isFinishing, c.finishing);
+        if (c.counted) analyticsOf(*rig).recordingDidStart(Event::RecordingTrigger::manual);
+        ContractKit::AppModelTesting::stageIsFinishing(*rig, c.finishing);
         const auto before = rig.analytics->texts().size();
         // The session drops to idle without the model's finish.
         rig.executor.runUntilDone(rig.live->finish());
@@ -131,10 +132,10 @@ TEST(AppModelOnboarding, WithoutASinkARecordingThatEndsByItselfStillResetsItsAI)
     AppModelTesting::Options options;
     options.recordAnalytics = false;
     AppModelTesting rig(options);
-    ASSERT_FALSE(rig->newMeetingsAIOn.get());
+    ASSERT_FALSE(newMeetingsAIOnOf(*rig));
     // On for this meeting alone, against the default for new ones.
     rig.live->setSpeechModels(SpeechModelState::ready());
-    rig->recording().startRecording(Event::RecordingTrigger::manual);
+    recordingOf(*rig).startRecording(Event::RecordingTrigger::manual);
     rig.executor.runQueued();
     ASSERT_TRUE(AppModelTesting::analyticsRecording(*rig).has_value());
     ASSERT_NE(rig.live->state(), LiveState::idle);

@@ -3,12 +3,22 @@
 // late, where the player ends up, the clamps of seeking, the playback
 // duration, and citations and search hits that open a meeting at a line.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingWaveform.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SearchResult.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +30,7 @@
 using namespace OrvoUI::Model;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using OrvoUI::Model::ContractKit::ChangeCounter;
-using Topic = AppModel::Topic;
+using Topic = AppModelTopic;
 
 namespace {
 
@@ -68,50 +78,50 @@ struct PlaybackDesk {
         rig.store->setAudioFiles("b", {audioFile("a30.m4a"), audioFile("a99.m4a", false)});
     }
     AppModel& model() { return *rig; }
-    MeetingPlayer& player() { return rig->player(); }
+    MeetingPlayer& player() { return playerOf(*rig); }
     // Lets every load under way finish.
     void finishLoads() {
         rig.executor.releaseBackground();
         rig.executor.runQueued();
     }
-    std::string line() { return model().playback().playingLineID.get().value_or("none"); }
+    std::string line() { return playbackOf(model()).playingLineID.get().value_or("none"); }
 };
 
 TEST(AppModelPlayback, StartsAtTheBeginningWithNoLine) {
     PlaybackDesk desk;
-    EXPECT_EQ(desk.model().playback().playPosition.get(), 0.0);
+    EXPECT_EQ(playbackOf(desk.model()).playPosition.get(), 0.0);
     EXPECT_EQ(desk.line(), "none");
-    EXPECT_FALSE(desk.model().playback().playbackMeetingID.get().has_value());
+    EXPECT_FALSE(playbackOf(desk.model()).playbackMeetingID.get().has_value());
 }
 
 TEST(AppModelPlayback, AMeetingPreparedTwiceLoadsOnceWithTheNewestLines) {
     PlaybackDesk desk;
-    desk.model().playback().preparePlayback("a");
-    desk.model().playback().preparePlayback(
-        "a", std::vector<TranscriptLine>{playbackLine("x1", "00:00:03")});
+    playbackOf(desk.model()).preparePlayback("a");
+    playbackOf(desk.model())
+        .preparePlayback("a", std::vector<TranscriptLine>{playbackLine("x1", "00:00:03")});
     ASSERT_EQ(desk.rig.compositions.size(), 1u);
-    EXPECT_EQ(desk.model().playback().playbackLines.size(), 1u);
+    EXPECT_EQ(playbackOf(desk.model()).playbackLines.size(), 1u);
     desk.finishLoads();
-    desk.model().playback().preparePlayback("a");
+    playbackOf(desk.model()).preparePlayback("a");
     EXPECT_EQ(desk.rig.compositions.size(), 1u);
-    EXPECT_EQ(desk.model().playback().playbackLines.size(), 3u);
+    EXPECT_EQ(playbackOf(desk.model()).playbackLines.size(), 3u);
     EXPECT_EQ(desk.player().duration(), 60);
     // Only the available files reach the player.
-    EXPECT_FALSE(desk.model().playback().hasPlayableAudio("c"));
-    EXPECT_TRUE(desk.model().playback().hasPlayableAudio("b"));
+    EXPECT_FALSE(playbackOf(desk.model()).hasPlayableAudio("c"));
+    EXPECT_TRUE(playbackOf(desk.model()).hasPlayableAudio("b"));
 }
 
 TEST(AppModelPlayback, AnotherMeetingStartsOverAndLoadsItsOwnAudio) {
     PlaybackDesk desk;
-    desk.model().playback().seek("a", 20);
+    playbackOf(desk.model()).seek("a", 20);
     desk.finishLoads();
-    desk.model().playback().togglePlayback("a");
+    playbackOf(desk.model()).togglePlayback("a");
     EXPECT_TRUE(desk.player().isPlaying());
     EXPECT_EQ(desk.line(), "a3");
 
-    desk.model().playback().preparePlayback("b");
-    EXPECT_EQ(desk.model().playback().playbackMeetingID.get(), "b");
-    EXPECT_EQ(desk.model().playback().playPosition.get(), 0.0);
+    playbackOf(desk.model()).preparePlayback("b");
+    EXPECT_EQ(playbackOf(desk.model()).playbackMeetingID.get(), "b");
+    EXPECT_EQ(playbackOf(desk.model()).playPosition.get(), 0.0);
     EXPECT_EQ(desk.line(), "none");
     EXPECT_FALSE(desk.player().isPlaying());
     EXPECT_EQ(desk.player().meetingID(), "b");
@@ -123,12 +133,12 @@ TEST(AppModelPlayback, AnotherMeetingStartsOverAndLoadsItsOwnAudio) {
 
 TEST(AppModelPlayback, ALoadEndingAfterAnotherMeetingWasPreparedLeavesItAlone) {
     PlaybackDesk desk;
-    desk.model().playback().preparePlayback("a");
+    playbackOf(desk.model()).preparePlayback("a");
     // "c" has no audio: nothing replaces the load of "a" under way.
-    desk.model().playback().seek("c", 50);
+    playbackOf(desk.model()).seek("c", 50);
     desk.finishLoads();
-    EXPECT_EQ(desk.model().playback().playbackMeetingID.get(), "c");
-    EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 0.5);
+    EXPECT_EQ(playbackOf(desk.model()).playbackMeetingID.get(), "c");
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), 0.5);
     EXPECT_EQ(desk.line(), "c2");
     for (const auto& call : desk.rig.compositions.at(0)->calls) {
         EXPECT_EQ(call.find("seek"), std::string::npos) << call;
@@ -137,29 +147,29 @@ TEST(AppModelPlayback, ALoadEndingAfterAnotherMeetingWasPreparedLeavesItAlone) {
 
 TEST(AppModelPlayback, ACitationOnAnUnloadedMeetingPlaysFromItsLine) {
     PlaybackDesk desk;
-    desk.model().playback().preparePlayback("b");
+    playbackOf(desk.model()).preparePlayback("b");
     desk.finishLoads();
-    desk.model().playback().openCitation(Citation("a3", "00:20", "a"), false);
+    playbackOf(desk.model()).openCitation(Citation("a3", "00:20", "a"), false);
     EXPECT_EQ(desk.line(), "a3");
     desk.finishLoads();
     EXPECT_EQ(desk.player().meetingID(), "a");
     EXPECT_DOUBLE_EQ(desk.player().currentTime(), 20);
     EXPECT_TRUE(desk.player().isPlaying());
-    EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 20.0 / 60);
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), 20.0 / 60);
     EXPECT_EQ(desk.line(), "a3");
-    EXPECT_EQ(desk.model().navigation().screen.get(), Screen::detail("a", DetailTab::transcript));
+    EXPECT_EQ(navigationOf(desk.model()).screen.get(), Screen::detail("a", DetailTab::transcript));
 }
 
 TEST(AppModelPlayback, TheLoadedPlayerTakesThePositionHeldWhenTheLoadEnds) {
     PlaybackDesk desk;
     // As sample mode starts: part-way into a meeting nobody prepared yet.
-    Staging::set(desk.model().playback().playPosition, 0.5);
-    desk.model().playback().preparePlayback("a");
-    EXPECT_DOUBLE_EQ(desk.model().playback().playbackDuration("a"),
+    Staging::set(playbackOf(desk.model()).playPosition, 0.5);
+    playbackOf(desk.model()).preparePlayback("a");
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playbackDuration("a"),
                      21);  // from the lines until loaded
     desk.finishLoads();
     EXPECT_DOUBLE_EQ(desk.player().currentTime(), 30);
-    EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 0.5);
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), 0.5);
 }
 
 TEST(AppModelPlayback, SeeksAreClampedAndKeepTheLineBeforeTheFirstOne) {
@@ -170,22 +180,22 @@ TEST(AppModelPlayback, SeeksAreClampedAndKeepTheLineBeforeTheFirstOne) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"before the start", [](AppModel& m) { m.playback().seek("c", -5); }, 0, "kept"},
-        {"past the end", [](AppModel& m) { m.playback().seek("c", 1000); }, 1, "c2"},
-        {"before the first line", [](AppModel& m) { m.playback().seek("c", 4.9); }, 0.049, "kept"},
-        {"on a line's second", [](AppModel& m) { m.playback().seek("c", 5.5); }, 0.055, "c1"},
-        {"back 15 s at the start", [](AppModel& m) { m.playback().skip("c", -15); }, 0, "kept"},
-        {"forward 10 s", [](AppModel& m) { m.playback().skip("c", 10); }, 0.1, "c2"},
-        {"a negative fraction", [](AppModel& m) { m.playback().seekFraction("c", -0.5); }, 0,
+        {"before the start", [](AppModel& m) { playbackOf(m).seek("c", -5); }, 0, "kept"},
+        {"past the end", [](AppModel& m) { playbackOf(m).seek("c", 1000); }, 1, "c2"},
+        {"before the first line", [](AppModel& m) { playbackOf(m).seek("c", 4.9); }, 0.049, "kept"},
+        {"on a line's second", [](AppModel& m) { playbackOf(m).seek("c", 5.5); }, 0.055, "c1"},
+        {"back 15 s at the start", [](AppModel& m) { playbackOf(m).skip("c", -15); }, 0, "kept"},
+        {"forward 10 s", [](AppModel& m) { playbackOf(m).skip("c", 10); }, 0.1, "c2"},
+        {"a negative fraction", [](AppModel& m) { playbackOf(m).seekFraction("c", -0.5); }, 0,
          "kept"},
-        {"a fraction past 1", [](AppModel& m) { m.playback().seekFraction("c", 2); }, 1, "c2"},
+        {"a fraction past 1", [](AppModel& m) { playbackOf(m).seekFraction("c", 2); }, 1, "c2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaybackDesk desk;
-        Staging::set(desk.model().playback().playingLineID, "kept");
+        Staging::set(playbackOf(desk.model()).playingLineID, "kept");
         c.move(desk.model());
-        EXPECT_NEAR(desk.model().playback().playPosition.get(), c.position, 1e-12);
+        EXPECT_NEAR(playbackOf(desk.model()).playPosition.get(), c.position, 1e-12);
         EXPECT_EQ(desk.line(), c.line);
         EXPECT_TRUE(desk.rig.compositions.empty());
     }
@@ -202,7 +212,7 @@ TEST(AppModelPlayback, ThePlaybackDurationComesFromTheBestSourceThereIs) {
         {"the loaded player",
          [](PlaybackDesk& d) {
              d.rig.store->sampleStore = true;
-             d.model().playback().preparePlayback("a");
+             playbackOf(d.model()).preparePlayback("a");
              d.finishLoads();
          },
          "a", 60},
@@ -216,13 +226,13 @@ TEST(AppModelPlayback, ThePlaybackDurationComesFromTheBestSourceThereIs) {
         {"the last line and a second", [](PlaybackDesk&) {}, "a", 21},
         {"the meeting's own lines, not another's",
          [](PlaybackDesk& d) {
-             d.model().playback().preparePlayback(
+             playbackOf(d.model()).preparePlayback(
                  "c", std::vector<TranscriptLine>{playbackLine("x", "00:10:00")});
          },
          "a", 21},
         {"the lines prepared for it",
          [](PlaybackDesk& d) {
-             d.model().playback().preparePlayback(
+             playbackOf(d.model()).preparePlayback(
                  "a", std::vector<TranscriptLine>{playbackLine("x", "00:01:00")});
          },
          "a", 61},
@@ -234,42 +244,42 @@ TEST(AppModelPlayback, ThePlaybackDurationComesFromTheBestSourceThereIs) {
         SCOPED_TRACE(c.name);
         PlaybackDesk desk;
         c.setUp(desk);
-        EXPECT_DOUBLE_EQ(desk.model().playback().playbackDuration(c.meetingID), c.duration);
+        EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playbackDuration(c.meetingID), c.duration);
     }
 }
 
 TEST(AppModelPlayback, FollowingThePlayerWritesOnlyWhatChanged) {
     PlaybackDesk desk;
-    desk.model().playback().preparePlayback("a");
+    playbackOf(desk.model()).preparePlayback("a");
     desk.finishLoads();
     ChangeCounter<AppModel> changes(desk.model());
-    desk.model().playback().playerDidMove(12);  // paused: the line stays
-    EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 0.2);
+    playbackOf(desk.model()).playerDidMove(12);  // paused: the line stays
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), 0.2);
     EXPECT_EQ(desk.line(), "none");
     desk.player().play();
-    desk.model().playback().playerDidMove(12);
-    desk.model().playback().playerDidMove(12.5);
+    playbackOf(desk.model()).playerDidMove(12);
+    playbackOf(desk.model()).playerDidMove(12.5);
     EXPECT_EQ(desk.line(), "a2");
     EXPECT_EQ(changes.of(AppModelPlaybackTopic::playPosition), 2u);
     EXPECT_EQ(changes.of(AppModelPlaybackTopic::playingLineID), 1u);
-    desk.model().playback().playerDidMove(600);
-    EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 1);
+    playbackOf(desk.model()).playerDidMove(600);
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), 1);
     EXPECT_EQ(desk.line(), "a3");
 }
 
 TEST(AppModelPlayback, ACitationOpensTheTranscriptUnlessTheInspectorShowsIt) {
     PlaybackDesk desk;
-    desk.model().navigation().go(Screen::detail("b", DetailTab::summary));
-    desk.model().playback().openCitation(Citation("c2", "00:10", "c"), true);
-    EXPECT_EQ(desk.model().navigation().screen.get(), Screen::detail("b", DetailTab::summary));
+    navigationOf(desk.model()).go(Screen::detail("b", DetailTab::summary));
+    playbackOf(desk.model()).openCitation(Citation("c2", "00:10", "c"), true);
+    EXPECT_EQ(navigationOf(desk.model()).screen.get(), Screen::detail("b", DetailTab::summary));
     EXPECT_EQ(desk.line(), "c2");
-    EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 0.1);
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), 0.1);
 
     // A line no longer in the transcript is still marked; nothing moves.
-    desk.model().playback().openCitation(Citation("gone", "00:30", "c"), false);
-    EXPECT_EQ(desk.model().navigation().screen.get(), Screen::detail("c", DetailTab::transcript));
+    playbackOf(desk.model()).openCitation(Citation("gone", "00:30", "c"), false);
+    EXPECT_EQ(navigationOf(desk.model()).screen.get(), Screen::detail("c", DetailTab::transcript));
     EXPECT_EQ(desk.line(), "gone");
-    EXPECT_DOUBLE_EQ(desk.model().playback().playPosition.get(), 0.1);
+    EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), 0.1);
     EXPECT_FALSE(desk.player().isPlaying());
 }
 
@@ -300,16 +310,16 @@ TEST(AppModelPlayback, SearchHitsOpenTheirLineOrTab) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaybackDesk desk;
-        desk.model().playback().openSearchHit(c.hit);
-        EXPECT_EQ(desk.model().navigation().screen.get(), *c.screen);
+        playbackOf(desk.model()).openSearchHit(c.hit);
+        EXPECT_EQ(navigationOf(desk.model()).screen.get(), *c.screen);
         EXPECT_EQ(desk.line(), c.line);
     }
 
     AppModelTesting empty;
-    const Screen before = empty->navigation().screen.get();
-    empty->playback().openSearchHit(hit(std::nullopt, "l1", std::nullopt));
-    EXPECT_EQ(empty->navigation().screen.get(), before);
-    EXPECT_FALSE(empty->playback().playingLineID.get().has_value());
+    const Screen before = navigationOf(*empty).screen.get();
+    playbackOf(*empty).openSearchHit(hit(std::nullopt, "l1", std::nullopt));
+    EXPECT_EQ(navigationOf(*empty).screen.get(), before);
+    EXPECT_FALSE(playbackOf(*empty).playingLineID.get().has_value());
 }
 
 TEST(AppModelPlayback, ALineIsLookedUpInTheRecordingFirst) {
@@ -317,9 +327,9 @@ TEST(AppModelPlayback, ALineIsLookedUpInTheRecordingFirst) {
     TranscriptLine live = playbackLine("b2", "00:00:02");
     live.text = "said just now";
     desk.rig.live->addLine(live);
-    EXPECT_EQ(desk.model().playback().transcriptLine("b2")->text, "said just now");
-    EXPECT_EQ(desk.model().playback().transcriptLine("c1")->text, "Line c1");
-    EXPECT_FALSE(desk.model().playback().transcriptLine("nowhere").has_value());
+    EXPECT_EQ(playbackOf(desk.model()).transcriptLine("b2")->text, "said just now");
+    EXPECT_EQ(playbackOf(desk.model()).transcriptLine("c1")->text, "Line c1");
+    EXPECT_FALSE(playbackOf(desk.model()).transcriptLine("nowhere").has_value());
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // The speech model setup as the model drives it, deleting downloaded files,
 // and naming a speaker on the end-of-meeting sheet.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +27,30 @@ TEST(AppModelRecording, TheSpeechDownloadNeedsAnAccountAndStartsOnceAtATime) {
     AppModelTesting rig;
     int downloads = 0;
     int cancels = 0;
-    rig->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
-    rig->hooks.onCancelSpeechDownload = [&] { ++cancels; };
-    rig->modelSetup().downloadSpeechFiles();
-    EXPECT_EQ(rig->toasts().toast(), "Sign in to download");
+    hooksOf(*rig).onDownloadSpeechFiles = [&] { ++downloads; };
+    hooksOf(*rig).onCancelSpeechDownload = [&] { ++cancels; };
+    modelSetupOf(*rig).downloadSpeechFiles();
+    EXPECT_EQ(toastsOf(*rig).toast(), "Sign in to download");
     // What to do next, not something done: no check mark.
-    EXPECT_EQ(rig->toasts().toastKind(), ToastKind::guidance);
-    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::idle());
+    EXPECT_EQ(toastsOf(*rig).toastKind(), ToastKind::guidance);
+    EXPECT_EQ(modelSetupOf(*rig).modelSetup.get(), ModelSetup::idle());
 
     rig.executor.runUntilDone(rig.account->signIn("me@example.com", "correct horse"));
-    rig->modelSetup().downloadSpeechFiles();
-    rig->modelSetup().downloadSpeechFiles();  // running: nothing
-    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::starting());
+    modelSetupOf(*rig).downloadSpeechFiles();
+    modelSetupOf(*rig).downloadSpeechFiles();  // running: nothing
+    EXPECT_EQ(modelSetupOf(*rig).modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 1);
-    rig->modelSetup().cancelSpeechDownload();
-    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::idle());
+    modelSetupOf(*rig).cancelSpeechDownload();
+    EXPECT_EQ(modelSetupOf(*rig).modelSetup.get(), ModelSetup::idle());
     EXPECT_EQ(cancels, 1);
 
     // After a failure: a cancel leaves it shown, a download starts again.
-    Staging::set(rig->modelSetup().modelSetup, ModelSetup::failed("The download stopped."));
-    rig->modelSetup().cancelSpeechDownload();
-    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::failed("The download stopped."));
+    Staging::set(modelSetupOf(*rig).modelSetup, ModelSetup::failed("The download stopped."));
+    modelSetupOf(*rig).cancelSpeechDownload();
+    EXPECT_EQ(modelSetupOf(*rig).modelSetup.get(), ModelSetup::failed("The download stopped."));
     EXPECT_EQ(cancels, 1);
-    rig->modelSetup().downloadSpeechFiles();
-    EXPECT_EQ(rig->modelSetup().modelSetup.get(), ModelSetup::starting());
+    modelSetupOf(*rig).downloadSpeechFiles();
+    EXPECT_EQ(modelSetupOf(*rig).modelSetup.get(), ModelSetup::starting());
     EXPECT_EQ(downloads, 2);
 }
 
@@ -55,10 +59,10 @@ TEST(AppModelRecording, TheSetupIsMarkedDoneOnceAndARestoredOneTellsNobody) {
         SCOPED_TRACE(restoring ? "restoring" : "finished now");
         AppModelTesting rig;
         int told = 0;
-        rig->hooks.onModelsSetupDone = [&] { ++told; };
-        rig->modelSetup().markModelsSetupDone(restoring);
-        rig->modelSetup().markModelsSetupDone(false);
-        EXPECT_TRUE(rig->modelSetup().modelsSetupDone.get());
+        hooksOf(*rig).onModelsSetupDone = [&] { ++told; };
+        modelSetupOf(*rig).markModelsSetupDone(restoring);
+        modelSetupOf(*rig).markModelsSetupDone(false);
+        EXPECT_TRUE(modelSetupOf(*rig).modelsSetupDone.get());
         EXPECT_EQ(told, restoring ? 0 : 1);
     }
 }
@@ -114,13 +118,13 @@ TEST(AppModelRecording, DeletingFilesSaysWhatHappened) {
             rig.live->pause();
         }
         std::vector<AppModelRecording::DownloadedFiles> asked;
-        rig->recording().deleteDownloadedFiles = [&](AppModelRecording::DownloadedFiles kind) {
+        recordingOf(*rig).deleteDownloadedFiles = [&](AppModelRecording::DownloadedFiles kind) {
             asked.push_back(kind);
             return c.deletion(kind);
         };
-        rig->recording().deleteFiles(AppModelRecording::DownloadedFiles::translation);
-        EXPECT_EQ(rig->toasts().toast(), c.toast);
-        EXPECT_EQ(rig->toasts().toastKind(), c.kind);
+        recordingOf(*rig).deleteFiles(AppModelRecording::DownloadedFiles::translation);
+        EXPECT_EQ(toastsOf(*rig).toast(), c.toast);
+        EXPECT_EQ(toastsOf(*rig).toastKind(), c.kind);
         EXPECT_EQ(rig.device->refreshCount, c.refreshes);
         EXPECT_EQ(asked.size(), c.recording ? 0u : 1u);
         EXPECT_EQ(rig.analytics->texts(), c.events);
@@ -133,11 +137,11 @@ TEST(AppModelRecording, ASpeakerNamedAtTheEndIsNamedInTheSessionAndTheStoredMeet
     meeting.id = "m1";
     rig.store->addMeeting(meeting, {});
     rig.live->setRecordedMeetingID("m1");
-    rig->recording().nameSpeakerAtEnd("me", "Someone");
-    rig->recording().nameSpeakerAtEnd("pending", "Someone");
+    recordingOf(*rig).nameSpeakerAtEnd("me", "Someone");
+    recordingOf(*rig).nameSpeakerAtEnd("pending", "Someone");
     EXPECT_TRUE(rig.store->speakerCalls.empty());
-    rig->recording().nameSpeakerAtEnd("s2", std::string("  Lan \n"));
-    rig->recording().nameSpeakerAtEnd("s3", std::string(" \n "));
+    recordingOf(*rig).nameSpeakerAtEnd("s2", std::string("  Lan \n"));
+    recordingOf(*rig).nameSpeakerAtEnd("s3", std::string(" \n "));
     EXPECT_EQ(rig.store->speakerCalls, (std::vector<std::string>{"renameSpeaker(m1, s2, Lan)",
                                                                  "renameSpeaker(m1, s3, none)"}));
     EXPECT_EQ(rig.live->displayName("s2"), "Lan");
@@ -148,8 +152,8 @@ TEST(AppModelRecording, ASpeakerNamedAtTheEndIsNamedInTheSessionAndTheStoredMeet
 TEST(AppModelRecording, TogglingPausePausesARecordingAndResumesAPausedOne) {
     AppModelTesting rig;
     rig.live->start();
-    rig->recording().togglePause();
+    recordingOf(*rig).togglePause();
     EXPECT_EQ(rig.live->state(), LiveState::paused);
-    rig->recording().togglePause();
+    recordingOf(*rig).togglePause();
     EXPECT_EQ(rig.live->state(), LiveState::recording);
 }

@@ -2,10 +2,17 @@
 // hands to the live session, announces and tells its callback, and the loop
 // that keeps the session's glossary terms equal to the library's.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/GlossaryTerm.h"
+#include "OrvoUI/Model/Settings.h"
+#include "OrvoUI/Model/Track.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +25,7 @@
 using namespace OrvoUI::Model;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using OrvoUI::Model::ContractKit::ChangeCounter;
-using AppModelTopic = AppModel::Topic;
+using AppModelTopic = AppModelTopic;
 
 namespace {
 
@@ -31,24 +38,25 @@ struct MirrorCallbacks {
     std::vector<std::string> told;
 
     void install(AppModel& model) {
-        model.hooks.onCaptureSourcesChange = [this](const CaptureSources& sources) {
+        hooksOf(model).onCaptureSourcesChange = [this](const CaptureSources& sources) {
             told.push_back("sources " + sourcesWord(sources));
         };
-        model.hooks.onAllowedLanguagesChange = [this](const std::set<SpokenLanguage>& languages) {
-            std::string text = "languages";
-            for (const auto language : languages) text += " " + std::string(rawValue(language));
-            told.push_back(text);
-        };
-        model.hooks.onKeepSpeechModelsLoadedChange = [this](bool keep) {
+        hooksOf(model).onAllowedLanguagesChange =
+            [this](const std::set<SpokenLanguage>& languages) {
+                std::string text = "languages";
+                for (const auto language : languages) text += " " + std::string(rawValue(language));
+                told.push_back(text);
+            };
+        hooksOf(model).onKeepSpeechModelsLoadedChange = [this](bool keep) {
             told.push_back(keep ? "keep loaded" : "unload");
         };
-        model.hooks.onCaptureFrontEndChange = [this](const CaptureFrontEnd& frontEnd) {
+        hooksOf(model).onCaptureFrontEndChange = [this](const CaptureFrontEnd& frontEnd) {
             told.push_back("front end " + std::string(rawValue(frontEnd.noiseFilter)) +
                            (frontEnd.echoCancellation ? " echo" : "") +
                            (frontEnd.dropBackground ? " drop" : "") + " " +
                            std::string(rawValue(frontEnd.speakerEngine)));
         };
-        model.hooks.onGroupParagraphsChange = [this](bool on) {
+        hooksOf(model).onGroupParagraphsChange = [this](bool on) {
             told.push_back(on ? "paragraphs" : "no paragraphs");
         };
     }
@@ -79,10 +87,10 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
     const Case cases[] = {
         {"me off while system audio is off",
          [](AppModelTesting& rig) {
-             rig->settings().setCaptureSources(CaptureSources::microphoneOnly());
+             settingsOf(*rig).setCaptureSources(CaptureSources::microphoneOnly());
          },
          [](AppModel& model) {
-             return std::optional(model.settings().setSource(Track::me, false));
+             return std::optional(settingsOf(model).setSource(Track::me, false));
          },
          false,
          {},
@@ -91,7 +99,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"others on while already on",
          nothing,
          [](AppModel& model) {
-             return std::optional(model.settings().setSource(Track::others, true));
+             return std::optional(settingsOf(model).setSource(Track::others, true));
          },
          true,
          {"setSources(mic+system)"},
@@ -100,7 +108,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"others off",
          nothing,
          [](AppModel& model) {
-             return std::optional(model.settings().setSource(Track::others, false));
+             return std::optional(settingsOf(model).setSource(Track::others, false));
          },
          true,
          {"setSources(mic)"},
@@ -109,7 +117,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"a choice with no source",
          nothing,
          [](AppModel& model) {
-             model.settings().setCaptureSources({false, false});
+             settingsOf(model).setCaptureSources({false, false});
              return std::optional<bool>();
          },
          std::nullopt,
@@ -117,9 +125,9 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
          {},
          {}},
         {"removing the only language",
-         [](AppModelTesting& rig) { rig->settings().setAllowedLanguages({SpokenLanguage::vi}); },
+         [](AppModelTesting& rig) { settingsOf(*rig).setAllowedLanguages({SpokenLanguage::vi}); },
          [](AppModel& model) {
-             return std::optional(model.settings().setLanguage(SpokenLanguage::vi, false));
+             return std::optional(settingsOf(model).setLanguage(SpokenLanguage::vi, false));
          },
          false,
          {},
@@ -128,7 +136,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"vi and en, minus vi",
          nothing,
          [](AppModel& model) {
-             return std::optional(model.settings().setLanguage(SpokenLanguage::vi, false));
+             return std::optional(settingsOf(model).setLanguage(SpokenLanguage::vi, false));
          },
          true,
          {"setAllowedLanguages([en])"},
@@ -137,7 +145,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"adding a language already allowed",
          nothing,
          [](AppModel& model) {
-             return std::optional(model.settings().setLanguage(SpokenLanguage::en, true));
+             return std::optional(settingsOf(model).setLanguage(SpokenLanguage::en, true));
          },
          true,
          {"setAllowedLanguages([vi en])"},
@@ -146,7 +154,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"an empty language set",
          nothing,
          [](AppModel& model) {
-             model.settings().setAllowedLanguages({});
+             settingsOf(model).setAllowedLanguages({});
              return std::optional<bool>();
          },
          std::nullopt,
@@ -158,7 +166,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
              rig.live->noiseFilters = {NoiseFilter::off, NoiseFilter::rnnoise};
          },
          [](AppModel& model) {
-             model.settings().setNoiseFilter(NoiseFilter::deepFilterNet);
+             settingsOf(model).setNoiseFilter(NoiseFilter::deepFilterNet);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -168,10 +176,10 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"DeepFilterNet where only RNNoise runs, RNNoise on",
          [](AppModelTesting& rig) {
              rig.live->noiseFilters = {NoiseFilter::off, NoiseFilter::rnnoise};
-             rig->settings().setNoiseFilter(NoiseFilter::rnnoise);
+             settingsOf(*rig).setNoiseFilter(NoiseFilter::rnnoise);
          },
          [](AppModel& model) {
-             model.settings().setNoiseFilter(NoiseFilter::deepFilterNet);
+             settingsOf(model).setNoiseFilter(NoiseFilter::deepFilterNet);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -181,7 +189,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"a front end equal to the mirror",
          nothing,
          [](AppModel& model) {
-             model.settings().setCaptureFrontEnd(CaptureFrontEnd::standard());
+             settingsOf(model).setCaptureFrontEnd(CaptureFrontEnd::standard());
              return std::optional<bool>();
          },
          std::nullopt,
@@ -191,9 +199,9 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"one field of the front end at a time",
          nothing,
          [](AppModel& model) {
-             model.settings().setEchoCancellation(false);
-             model.settings().setDropBackground(true);
-             model.settings().setSpeakerEngine(SpeakerEngine::hybrid);
+             settingsOf(model).setEchoCancellation(false);
+             settingsOf(model).setDropBackground(true);
+             settingsOf(model).setSpeakerEngine(SpeakerEngine::hybrid);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -205,7 +213,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"keep loaded, equal",
          nothing,
          [](AppModel& model) {
-             model.settings().setKeepSpeechModelsLoaded(true);
+             settingsOf(model).setKeepSpeechModelsLoaded(true);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -215,7 +223,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"keep loaded, changed",
          nothing,
          [](AppModel& model) {
-             model.settings().setKeepSpeechModelsLoaded(false);
+             settingsOf(model).setKeepSpeechModelsLoaded(false);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -225,7 +233,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"paragraphs, equal",
          nothing,
          [](AppModel& model) {
-             Staging::set(model.settings().groupTranscriptParagraphs, true);
+             Staging::set(settingsOf(model).groupTranscriptParagraphs, true);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -235,7 +243,7 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         {"paragraphs, changed",
          nothing,
          [](AppModel& model) {
-             Staging::set(model.settings().groupTranscriptParagraphs, false);
+             Staging::set(settingsOf(model).groupTranscriptParagraphs, false);
              return std::optional<bool>();
          },
          std::nullopt,
@@ -262,10 +270,10 @@ TEST(AppModelSettingsMirrors, EachOperationReachesTheSessionAndTellsOnlyARealCha
         EXPECT_EQ(callbacks.told, c.told) << c.what;
         // Whatever was accepted or refused, the session holds what the
         // model shows.
-        EXPECT_EQ(rig.live->sources(), rig->settings().captureSources()) << c.what;
-        EXPECT_EQ(rig.live->allowedLanguages(), rig->settings().allowedLanguages()) << c.what;
-        EXPECT_EQ(rig.live->frontEnd(), rig->settings().captureFrontEnd()) << c.what;
-        EXPECT_EQ(rig.live->keepsModelsLoaded(), rig->settings().keepSpeechModelsLoaded())
+        EXPECT_EQ(rig.live->sources(), settingsOf(*rig).captureSources()) << c.what;
+        EXPECT_EQ(rig.live->allowedLanguages(), settingsOf(*rig).allowedLanguages()) << c.what;
+        EXPECT_EQ(rig.live->frontEnd(), settingsOf(*rig).captureFrontEnd()) << c.what;
+        EXPECT_EQ(rig.live->keepsModelsLoaded(), settingsOf(*rig).keepSpeechModelsLoaded())
             << c.what;
     }
 }
@@ -284,46 +292,46 @@ TEST(AppModelSettingsMirrors,
 
     AppModelTesting rig;
     AppModel& model = *rig;
-    model.settings().setCaptureSources(CaptureSources::saved(settings));
-    model.settings().setAllowedLanguages(savedAllowedSpokenLanguages(settings));
-    model.settings().setKeepSpeechModelsLoaded(SpeechModelState::savedKeepLoaded(settings));
-    model.settings().setCaptureFrontEnd(CaptureFrontEnd::saved(settings));
-    Staging::set(model.settings().groupTranscriptParagraphs,
+    settingsOf(model).setCaptureSources(CaptureSources::saved(settings));
+    settingsOf(model).setAllowedLanguages(savedAllowedSpokenLanguages(settings));
+    settingsOf(model).setKeepSpeechModelsLoaded(SpeechModelState::savedKeepLoaded(settings));
+    settingsOf(model).setCaptureFrontEnd(CaptureFrontEnd::saved(settings));
+    Staging::set(settingsOf(model).groupTranscriptParagraphs,
                  settings.boolean(AppModelSettings::groupParagraphsKey).value_or(true));
 
     int writes = 0;
-    model.hooks.onCaptureSourcesChange = [&](const CaptureSources& sources) {
+    hooksOf(model).onCaptureSourcesChange = [&](const CaptureSources& sources) {
         ++writes;
         sources.save(settings);
     };
-    model.hooks.onAllowedLanguagesChange = [&](const std::set<SpokenLanguage>& languages) {
+    hooksOf(model).onAllowedLanguagesChange = [&](const std::set<SpokenLanguage>& languages) {
         ++writes;
         saveAllowedSpokenLanguages(languages, settings);
     };
-    model.hooks.onKeepSpeechModelsLoadedChange = [&](bool keep) {
+    hooksOf(model).onKeepSpeechModelsLoadedChange = [&](bool keep) {
         ++writes;
         settings.setBoolean(SpeechModelState::keepLoadedKey, keep);
     };
-    model.hooks.onCaptureFrontEndChange = [&](const CaptureFrontEnd& frontEnd) {
+    hooksOf(model).onCaptureFrontEndChange = [&](const CaptureFrontEnd& frontEnd) {
         ++writes;
         frontEnd.save(settings);
     };
-    model.hooks.onGroupParagraphsChange = [&](bool on) {
+    hooksOf(model).onGroupParagraphsChange = [&](bool on) {
         ++writes;
         settings.setBoolean(AppModelSettings::groupParagraphsKey, on);
     };
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(settings.keys(), keysBefore);
-    EXPECT_EQ(model.settings().captureSources(), CaptureSources::microphoneOnly());
-    EXPECT_EQ(model.settings().allowedLanguages(), std::set<SpokenLanguage>{SpokenLanguage::en});
-    EXPECT_FALSE(model.settings().keepSpeechModelsLoaded());
+    EXPECT_EQ(settingsOf(model).captureSources(), CaptureSources::microphoneOnly());
+    EXPECT_EQ(settingsOf(model).allowedLanguages(), std::set<SpokenLanguage>{SpokenLanguage::en});
+    EXPECT_FALSE(settingsOf(model).keepSpeechModelsLoaded());
     // The filter the session does not offer is off in the mirror; the
     // stored choice stays until the user changes the front end.
-    EXPECT_EQ(model.settings().captureFrontEnd().noiseFilter, NoiseFilter::off);
+    EXPECT_EQ(settingsOf(model).captureFrontEnd().noiseFilter, NoiseFilter::off);
     EXPECT_EQ(CaptureFrontEnd::saved(settings).noiseFilter, NoiseFilter::rnnoise);
-    EXPECT_FALSE(model.settings().groupTranscriptParagraphs.get());
+    EXPECT_FALSE(settingsOf(model).groupTranscriptParagraphs.get());
 
-    EXPECT_TRUE(model.settings().setSource(Track::others, true));
+    EXPECT_TRUE(settingsOf(model).setSource(Track::others, true));
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(CaptureSources::saved(settings), CaptureSources::both());
 }

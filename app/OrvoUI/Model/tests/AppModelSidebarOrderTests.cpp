@@ -2,10 +2,16 @@
 // the application model over the kit's fakes; the ordering rule itself on
 // plain values; and the smart workspaces that narrow the library.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
 #include "OrvoUI/Model/SmartFolder.h"
 
@@ -60,13 +66,15 @@ struct SidebarRig {
             meeting.starred = id == "n2" || id == "u2";
             rig.store->addMeeting(meeting);
         }
-        rig->hooks.onSidebarOutlineChange = [this](const SidebarOutlineState&) { ++outlineCalls; };
+        hooksOf(*rig).onSidebarOutlineChange = [this](const SidebarOutlineState&) {
+            ++outlineCalls;
+        };
     }
 
     AppModel& operator*() const { return *rig.model; }
     AppModel* operator->() const { return rig.model.get(); }
     std::vector<std::string> list(const FolderScope& scope) const {
-        return sidebarMeetingIDs(rig->workspaces().sidebarMeetings(scope));
+        return sidebarMeetingIDs(workspacesOf(*rig).sidebarMeetings(scope));
     }
 };
 
@@ -110,7 +118,7 @@ TEST(SidebarOrder, AListWithoutAnEntryIsNewestFirstAndNewcomersFollowTheStoredOn
     SidebarRig s;
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n1", "n2", "n3"}));
 
-    s->workspaces().moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
+    workspacesOf(*s).moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n3", "n1", "n2"}));
     EXPECT_EQ(s.outlineCalls, 1);
     // b1 is newer than n2 and n3, yet lists below every stored entry.
@@ -142,49 +150,49 @@ TEST(SidebarOrder, PlacesAMeetingBeforeATargetOrAtTheEnd) {
     };
     for (const auto& c : cases) {
         SidebarRig s;
-        s->workspaces().moveSidebarMeeting(c.meeting, c.before, FolderScope::folder("a"));
+        workspacesOf(*s).moveSidebarMeeting(c.meeting, c.before, FolderScope::folder("a"));
         EXPECT_EQ(s.list(FolderScope::folder("a")), c.expected) << c.what;
         EXPECT_EQ(s.outlineCalls, c.calls) << c.what;
-        EXPECT_EQ(s->workspaces().sidebarOutline.get().meetingOrder.contains("a"), c.calls > 0)
+        EXPECT_EQ(workspacesOf(*s).sidebarOutline.get().meetingOrder.contains("a"), c.calls > 0)
             << c.what;
     }
 }
 
 TEST(SidebarOrder, TheUnfiledListIsKeyedUnfiledAndTakesAFormerWorkspacesMeetingsLast) {
     SidebarRig s;
-    s->workspaces().moveSidebarMeeting("u2", "u1", FolderScope::unfiled());
-    EXPECT_EQ(s->workspaces().sidebarOutline.get().meetingOrder,
+    workspacesOf(*s).moveSidebarMeeting("u2", "u1", FolderScope::unfiled());
+    EXPECT_EQ(workspacesOf(*s).sidebarOutline.get().meetingOrder,
               (std::map<std::string, std::vector<std::string>>{{"unfiled", {"u2", "u1"}}}));
-    s->workspaces().moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
+    workspacesOf(*s).moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
 
-    s->workspaces().deleteFolder("a");
+    workspacesOf(*s).deleteFolder("a");
     EXPECT_EQ(s.list(FolderScope::unfiled()),
               (std::vector<std::string>{"u2", "u1", "n1", "n2", "n3"}));
     // The deleted workspace's entry stays.
-    EXPECT_TRUE(s->workspaces().sidebarOutline.get().meetingOrder.contains("a"));
+    EXPECT_TRUE(workspacesOf(*s).sidebarOutline.get().meetingOrder.contains("a"));
 }
 
 TEST(SidebarOrder, ADropFromAnotherListThenTheMoveLandsWhereItWasDropped) {
     SidebarRig s;
-    ASSERT_TRUE(s->workspaces().dropMeetings({MeetingDrag::payload("b1")}, "a"));
-    s->workspaces().moveSidebarMeeting("b1", "n2", FolderScope::folder("a"));
+    ASSERT_TRUE(workspacesOf(*s).dropMeetings({MeetingDrag::payload("b1")}, "a"));
+    workspacesOf(*s).moveSidebarMeeting("b1", "n2", FolderScope::folder("a"));
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n1", "b1", "n2", "n3"}));
     EXPECT_EQ(s.list(FolderScope::folder("b")), std::vector<std::string>{});
 }
 
 TEST(SidebarOrder, AMeetingHiddenByAPendingDeletionComesBackInItsPlace) {
     SidebarRig s;
-    s->workspaces().moveSidebarMeeting("n1", std::nullopt, FolderScope::folder("a"));
-    Staging::set(s->library().pendingMeetingDeletions, std::set<std::string>{"n3"});
+    workspacesOf(*s).moveSidebarMeeting("n1", std::nullopt, FolderScope::folder("a"));
+    Staging::set(libraryOf(*s).pendingMeetingDeletions, std::set<std::string>{"n3"});
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n2", "n1"}));
-    Staging::set(s->library().pendingMeetingDeletions, std::set<std::string>{});
+    Staging::set(libraryOf(*s).pendingMeetingDeletions, std::set<std::string>{});
     EXPECT_EQ(s.list(FolderScope::folder("a")), (std::vector<std::string>{"n2", "n3", "n1"}));
 }
 
 TEST(SidebarOrder, TheLibraryGroupsByWorkspaceOnlyWhileItListsEveryMeeting) {
     using Groups = std::vector<std::pair<std::string, std::vector<std::string>>>;
     const auto groupsOf = [](const AppModel& model) -> std::optional<Groups> {
-        const auto groups = model.workspaces().folderMeetingGroups();
+        const auto groups = workspacesOf(model).folderMeetingGroups();
         if (!groups) return std::nullopt;
         Groups out;
         for (const auto& g : *groups)
@@ -195,25 +203,25 @@ TEST(SidebarOrder, TheLibraryGroupsByWorkspaceOnlyWhileItListsEveryMeeting) {
     SidebarRig s;
     // Workspace order, then unfiled; the empty workspace "c" gets no group,
     // and the sidebar's manual order does not apply here.
-    s->workspaces().moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
+    workspacesOf(*s).moveSidebarMeeting("n3", "n1", FolderScope::folder("a"));
     EXPECT_EQ(groupsOf(*s.rig.model),
               (Groups{{"a", {"n1", "n2", "n3"}}, {"b", {"b1"}}, {"unfiled", {"u1", "u2"}}}));
 
-    Staging::set(s->library().meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
+    Staging::set(libraryOf(*s).meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
     EXPECT_EQ(groupsOf(*s.rig.model), (Groups{{"a", {"n2"}}, {"unfiled", {"u2"}}}));
-    Staging::set(s->library().meetingsFolder, SmartFolder(SmartFolder::Kind::tag("none")));
+    Staging::set(libraryOf(*s).meetingsFolder, SmartFolder(SmartFolder::Kind::tag("none")));
     EXPECT_EQ(groupsOf(*s.rig.model), Groups{});
 
     for (const auto& scope : {FolderScope::unfiled(), FolderScope::folder("a")}) {
-        Staging::set(s->library().libraryFolder, scope);
-        EXPECT_EQ(s->workspaces().folderMeetingGroups(), std::nullopt) << outlineKey(scope);
+        Staging::set(libraryOf(*s).libraryFolder, scope);
+        EXPECT_EQ(workspacesOf(*s).folderMeetingGroups(), std::nullopt) << outlineKey(scope);
     }
 
     SidebarRig flat(false);
     EXPECT_EQ(groupsOf(*flat.rig.model),
               (Groups{{"unfiled", {"n1", "u1", "n2", "b1", "u2", "n3"}}}));
     AppModelTesting empty;
-    EXPECT_EQ(empty->workspaces().folderMeetingGroups(), std::vector<FolderMeetingGroup>{});
+    EXPECT_EQ(workspacesOf(*empty).folderMeetingGroups(), std::vector<FolderMeetingGroup>{});
 }
 
 TEST(SmartFolder, MembershipLabelsAndIdentity) {

@@ -2,11 +2,17 @@
 // record every speaker call: what reaches the store and the live session in
 // each scope and recording state, the toast texts, and what each undo reverts.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/SpeakerHint.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
+#include "OrvoUI/Model/SpeakerOverrides.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include <gtest/gtest.h>
 
@@ -116,12 +122,12 @@ TEST(AppModelSpeakers, UnusableInputChangesNothingCallsNoEditAndShowsNothing) {
     };
     const auto merge = [](std::string source, std::string target) {
         return [=](AppModel& model, const SpeakerScope& scope) {
-            return model.speakers().applyMerge(source, target, scope).has_value();
+            return speakersOf(model).applyMerge(source, target, scope).has_value();
         };
     };
     const auto move = [](std::vector<std::string> ids, std::string target) {
         return [=](AppModel& model, const SpeakerScope& scope) {
-            return model.speakers().applyMove(ids, target, scope).has_value();
+            return speakersOf(model).applyMove(ids, target, scope).has_value();
         };
     };
     const Case cases[] = {
@@ -139,29 +145,29 @@ TEST(AppModelSpeakers, UnusableInputChangesNothingCallsNoEditAndShowsNothing) {
         {"no ids", move({}, "s1")},
         {"merge with the toast",
          [](AppModel& model, const SpeakerScope& scope) {
-             return model.speakers().mergeSpeaker("me", "s1", scope, true);
+             return speakersOf(model).mergeSpeaker("me", "s1", scope, true);
          }},
         {"move with the toast",
          [](AppModel& model, const SpeakerScope& scope) {
-             return model.speakers().reassignLines({"l1"}, "s1", scope, true);
+             return speakersOf(model).reassignLines({"l1"}, "s1", scope, true);
          }},
         {"several merges, none usable",
          [](AppModel& model, const SpeakerScope& scope) {
-             return model.speakers().mergeSpeakers({{"s2", "s2"}, {"me", "s1"}, {"s7", "s1"}},
-                                                   scope);
+             return speakersOf(model).mergeSpeakers({{"s2", "s2"}, {"me", "s1"}, {"s7", "s1"}},
+                                                    scope);
          }},
         {"new speaker for ids outside the scope",
          [](AppModel& model, const SpeakerScope& scope) {
-             model.speakers().moveLinesToNewSpeaker({"x1"}, scope);
+             speakersOf(model).moveLinesToNewSpeaker({"x1"}, scope);
              return false;
          }},
         {"drop of a speaker onto itself",
          [](AppModel& model, const SpeakerScope& scope) {
-             return model.speakers().dropOnSpeaker("orvo-speaker:s1", "s1", scope);
+             return speakersOf(model).dropOnSpeaker("orvo-speaker:s1", "s1", scope);
          }},
         {"drop of unknown lines",
          [](AppModel& model, const SpeakerScope& scope) {
-             return model.speakers().dropOnSpeaker("orvo-lines:x1\nx2", "s1", scope);
+             return speakersOf(model).dropOnSpeaker("orvo-lines:x1\nx2", "s1", scope);
          }},
     };
     // A stored meeting not recorded, the same meeting while recorded, and the
@@ -175,7 +181,7 @@ TEST(AppModelSpeakers, UnusableInputChangesNothingCallsNoEditAndShowsNothing) {
         for (const Case& c : cases) {
             SpeakerRig s(SpeakerRig::defaultLines(), recording);
             const SpeakerScope scope = std::string(where) == "live" ? s.live : s.m1;
-            Staging::set(s.model().speakers().renamePopoverGroup, "t.l9");
+            Staging::set(speakersOf(s.model()).renamePopoverGroup, "t.l9");
             const auto storeBefore = s.storeSpeakers();
             const auto overridesBefore = s.rig.live->speakerOverrides();
 
@@ -184,8 +190,8 @@ TEST(AppModelSpeakers, UnusableInputChangesNothingCallsNoEditAndShowsNothing) {
             EXPECT_EQ(s.rig.live->speakerCalls, Calls{}) << where << ": " << c.what;
             EXPECT_EQ(s.storeSpeakers(), storeBefore) << where << ": " << c.what;
             EXPECT_EQ(s.rig.live->speakerOverrides(), overridesBefore) << where << ": " << c.what;
-            EXPECT_EQ(s.model().toasts().toast(), std::nullopt) << where << ": " << c.what;
-            EXPECT_EQ(s.model().speakers().renamePopoverGroup.get(), "t.l9")
+            EXPECT_EQ(toastsOf(s.model()).toast(), std::nullopt) << where << ": " << c.what;
+            EXPECT_EQ(speakersOf(s.model()).renamePopoverGroup.get(), "t.l9")
                 << where << ": " << c.what;
         }
     }
@@ -197,23 +203,23 @@ TEST(AppModelSpeakers, TheReservedKeysPlayTheirRolesFromOneTable) {
     for (const auto& [key, role] : SpeakerKeys::reservedRoles) {
         const std::string id(key);
         SpeakerRig s({spokenLine("l1", "s1"), spokenLine("l2", id), spokenLine("l3", "s2")});
-        const auto choices = s.model().speakers().speakerChoices(s.m1);
+        const auto choices = speakersOf(s.model()).speakerChoices(s.m1);
         const bool offered = std::any_of(choices.begin(), choices.end(),
                                          [&](const SpeakerChoice& c) { return c.id == id; });
         EXPECT_EQ(offered, role.offered || role.offeredFirst) << id;
         EXPECT_EQ(!choices.empty() && choices.front().id == id, role.offeredFirst) << id;
-        EXPECT_EQ(s.model().speakers().applyMove({"l1"}, id, s.m1).has_value(), role.canReceive)
+        EXPECT_EQ(speakersOf(s.model()).applyMove({"l1"}, id, s.m1).has_value(), role.canReceive)
             << id;
 
         SpeakerRig merged({spokenLine("l1", "s1"), spokenLine("l2", id), spokenLine("l3", "s2")});
-        const auto change = merged.model().speakers().applyMerge(id, "s2", merged.m1);
+        const auto change = speakersOf(merged.model()).applyMerge(id, "s2", merged.m1);
         EXPECT_EQ(change.has_value(), role.canMerge) << id;
         if (change) {
             EXPECT_EQ(change->message.starts_with("Moved "), role.mergeMovesLines) << id;
         }
 
         SpeakerRig named({spokenLine("l1", "s1"), spokenLine("l2", id)});
-        EXPECT_EQ(named.model().speakers().nameOrMergeSpeaker(id, "Host", named.m1), role.canMerge)
+        EXPECT_EQ(speakersOf(named.model()).nameOrMergeSpeaker(id, "Host", named.m1), role.canMerge)
             << id;
     }
 }
@@ -256,16 +262,16 @@ TEST(AppModelSpeakers, WhetherASpeakerIsNamed) {
     for (const Case& c : cases) {
         SpeakerRig s(SpeakerRig::defaultLines(), Recording::recordingM1);
         c.setUp(s);
-        EXPECT_EQ(s.model().speakers().isSpeakerNamed(c.id, c.live ? s.live : s.m1), c.named)
+        EXPECT_EQ(speakersOf(s.model()).isSpeakerNamed(c.id, c.live ? s.live : s.m1), c.named)
             << c.what;
     }
 }
 
 TEST(AppModelSpeakers, ChoicesPutMeFirstAndTheOthersByFirstLineWithoutPendingOrUnknown) {
     SpeakerRig empty(std::vector<TranscriptLine>{});
-    EXPECT_EQ(empty.model().speakers().speakerChoices(empty.m1),
+    EXPECT_EQ(speakersOf(empty.model()).speakerChoices(empty.m1),
               (std::vector<SpeakerChoice>{{"me", "Me", 0}}));
-    EXPECT_EQ(empty.model().speakers().speakerChoices(empty.m1, "me"),
+    EXPECT_EQ(speakersOf(empty.model()).speakerChoices(empty.m1, "me"),
               std::vector<SpeakerChoice>{});
 
     SpeakerRig s({spokenLine("l1", "s2"), spokenLine("l2", "unknown"), spokenLine("l3", "s1"),
@@ -274,13 +280,13 @@ TEST(AppModelSpeakers, ChoicesPutMeFirstAndTheOthersByFirstLineWithoutPendingOrU
                  Recording::recordingM1);
     const std::vector<SpeakerChoice> all = {
         {"me", "Me", 1}, {"s2", "Speaker 2", 2}, {"s1", "Host", 1}};
-    EXPECT_EQ(s.model().speakers().speakerChoices(s.m1), all);
-    EXPECT_EQ(s.model().speakers().speakerChoices(s.m1, "s2"),
+    EXPECT_EQ(speakersOf(s.model()).speakerChoices(s.m1), all);
+    EXPECT_EQ(speakersOf(s.model()).speakerChoices(s.m1, "s2"),
               (std::vector<SpeakerChoice>{{"me", "Me", 1}, {"s1", "Host", 1}}));
     // Live names are the session's.
-    EXPECT_EQ(s.model().speakers().speakerChoices(s.live), all);
+    EXPECT_EQ(speakersOf(s.model()).speakerChoices(s.live), all);
     s.rig.live->rename("s2", "Lan");
-    EXPECT_EQ(s.model().speakers().speakerChoices(s.live)[1], (SpeakerChoice{"s2", "Lan", 2}));
+    EXPECT_EQ(speakersOf(s.model()).speakerChoices(s.live)[1], (SpeakerChoice{"s2", "Lan", 2}));
 }
 
 TEST(AppModelSpeakers, FindingASpeakerByNameFoldsCaseAccentsWidthAndSpacing) {
@@ -299,7 +305,7 @@ TEST(AppModelSpeakers, FindingASpeakerByNameFoldsCaseAccentsWidthAndSpacing) {
         {"Ann", "s9", std::nullopt}, {"me", "s9", "me"},          {"Me", "me", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto found = s.model().speakers().speaker(c.name, s.m1, c.excluding);
+        const auto found = speakersOf(s.model()).speaker(c.name, s.m1, c.excluding);
         EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, c.found) << c.name;
     }
 }
@@ -307,14 +313,14 @@ TEST(AppModelSpeakers, FindingASpeakerByNameFoldsCaseAccentsWidthAndSpacing) {
 TEST(AppModelSpeakers, MergingUnknownMovesItsLinesAndTheUndoGivesThemBack) {
     SpeakerRig s({spokenLine("l1", "s1"), spokenLine("l2", "unknown"), spokenLine("l3", "s2"),
                   spokenLine("l4", "unknown"), spokenLine("l5", "unknown")});
-    Staging::set(s.model().speakers().renamePopoverGroup, "t.l1");
-    ASSERT_TRUE(s.model().speakers().mergeSpeaker("unknown", "s1", s.m1, true));
-    EXPECT_EQ(s.model().toasts().toast(), "Moved 3 lines to Host");
+    Staging::set(speakersOf(s.model()).renamePopoverGroup, "t.l1");
+    ASSERT_TRUE(speakersOf(s.model()).mergeSpeaker("unknown", "s1", s.m1, true));
+    EXPECT_EQ(toastsOf(s.model()).toast(), "Moved 3 lines to Host");
     EXPECT_EQ(s.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l4 l5], s1)"});
     EXPECT_EQ(s.storeSpeakers(), (std::vector<std::string>{"s1", "s1", "s2", "s1", "s1"}));
-    EXPECT_EQ(s.model().speakers().renamePopoverGroup.get(), "t.l1");  // a move leaves the popover
+    EXPECT_EQ(speakersOf(s.model()).renamePopoverGroup.get(), "t.l1");  // a move leaves the popover
 
-    s.model().toasts().dismissToast(true);
+    toastsOf(s.model()).dismissToast(true);
     EXPECT_EQ(s.storeSpeakers(),
               (std::vector<std::string>{"s1", "unknown", "s2", "unknown", "unknown"}));
     EXPECT_EQ(s.rig.store->speakerCalls.back(), "undoSpeakerEdit(m1, 1)");
@@ -324,8 +330,8 @@ TEST(AppModelSpeakers, MergeToastsNameTheSourceApartAndCarryItsNameToAnUnnamedTa
     // A source under the target's name is called by its default name.
     SpeakerRig same;
     same.rig.store->addPerson(Person{"s2", " HOST ", "H", "", 2});
-    ASSERT_TRUE(same.model().speakers().mergeSpeaker("s2", "s1", same.m1, true));
-    EXPECT_EQ(same.model().toasts().toast(), "Merged Speaker 2 into Host");
+    ASSERT_TRUE(speakersOf(same.model()).mergeSpeaker("s2", "s1", same.m1, true));
+    EXPECT_EQ(toastsOf(same.model()).toast(), "Merged Speaker 2 into Host");
 
     // While recording, a named source gives its name to an unnamed target in
     // the session; the toast keeps the target's old name.
@@ -333,8 +339,8 @@ TEST(AppModelSpeakers, MergeToastsNameTheSourceApartAndCarryItsNameToAnUnnamedTa
                     Recording::liveNotStored);
     live.rig.live->rename("s4", "Lan");
     live.clearCalls();
-    ASSERT_TRUE(live.model().speakers().mergeSpeaker("s4", "s3", live.live, true));
-    EXPECT_EQ(live.model().toasts().toast(), "Merged Lan into Speaker 3");
+    ASSERT_TRUE(speakersOf(live.model()).mergeSpeaker("s4", "s3", live.live, true));
+    EXPECT_EQ(toastsOf(live.model()).toast(), "Merged Lan into Speaker 3");
     const auto overrides = live.rig.live->speakerOverrides();
     EXPECT_EQ(overrides.names, (std::map<std::string, std::string>{{"s3", "Lan"}}));
     EXPECT_EQ(overrides.merged, (std::map<std::string, std::string>{{"s4", "s3"}}));
@@ -345,7 +351,7 @@ TEST(AppModelSpeakers, MergeToastsNameTheSourceApartAndCarryItsNameToAnUnnamedTa
     // A named target keeps its own name.
     SpeakerRig named({spokenLine("l1", "s1"), spokenLine("l2", "s4")}, Recording::liveNotStored);
     named.rig.live->rename("s4", "Lan");
-    ASSERT_TRUE(named.model().speakers().applyMerge("s4", "s1", named.live));
+    ASSERT_TRUE(speakersOf(named.model()).applyMerge("s4", "s1", named.live));
     EXPECT_TRUE(named.rig.live->speakerOverrides().names.empty());
 }
 
@@ -388,18 +394,18 @@ TEST(AppModelSpeakers, AMergeReachesTheSidesItsScopeAndTheRecordingName) {
         s.clearCalls();
         const auto storeBefore = s.storeSpeakers();
         const auto liveBefore = s.liveSpeakers();
-        Staging::set(s.model().speakers().renamePopoverGroup, "t.l2");
+        Staging::set(speakersOf(s.model()).renamePopoverGroup, "t.l2");
 
-        const auto change = s.model().speakers().applyMerge("s2", "s1", c.live ? s.live : s.m1);
+        const auto change = speakersOf(s.model()).applyMerge("s2", "s1", c.live ? s.live : s.m1);
         ASSERT_TRUE(change) << c.what;
         EXPECT_EQ(change->message, "Merged Speaker 2 into Host") << c.what;
-        EXPECT_EQ(s.model().speakers().renamePopoverGroup.get(), std::nullopt) << c.what;
+        EXPECT_EQ(speakersOf(s.model()).renamePopoverGroup.get(), std::nullopt) << c.what;
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.what;
         EXPECT_EQ(s.rig.live->speakerCalls,
                   c.sessionChanged ? Calls{"setSpeakerOverrides()"} : Calls{})
             << c.what;
         EXPECT_EQ(s.rig.live->speakerOverrides().merged.contains("s2"), c.sessionChanged) << c.what;
-        EXPECT_EQ(s.model().toasts().toast(), std::nullopt) << c.what;  // applyMerge shows nothing
+        EXPECT_EQ(toastsOf(s.model()).toast(), std::nullopt) << c.what;  // applyMerge shows nothing
 
         s.clearCalls();
         change->undo();
@@ -418,22 +424,22 @@ TEST(AppModelSpeakers, AMergeReachesTheSidesItsScopeAndTheRecordingName) {
 TEST(AppModelSpeakers, AStoreThatRefusesLeavesTheChangeToTheSession) {
     SpeakerRig live(SpeakerRig::defaultLines(), Recording::recordingM1);
     live.rig.store->failWrites = true;
-    ASSERT_TRUE(live.model().speakers().mergeSpeaker("s2", "s1", live.live, true));
-    EXPECT_EQ(live.model().toasts().toast(), "Merged Speaker 2 into Host");
+    ASSERT_TRUE(speakersOf(live.model()).mergeSpeaker("s2", "s1", live.live, true));
+    EXPECT_EQ(toastsOf(live.model()).toast(), "Merged Speaker 2 into Host");
     EXPECT_EQ(live.rig.store->speakerCalls, Calls{"mergeSpeaker(m1, s2, s1)"});
     live.clearCalls();
-    live.model().toasts().dismissToast(true);
+    toastsOf(live.model()).dismissToast(true);
     EXPECT_EQ(live.rig.store->speakerCalls, Calls{});  // no edit to undo
     EXPECT_EQ(live.rig.live->speakerOverrides(), SpeakerOverrides{});
 
     // Without a session side, a refusal is no change.
     SpeakerRig stored;
     stored.rig.store->failWrites = true;
-    Staging::set(stored.model().speakers().renamePopoverGroup, "t.l2");
-    EXPECT_FALSE(stored.model().speakers().mergeSpeaker("s2", "s1", stored.m1, true));
-    EXPECT_FALSE(stored.model().speakers().reassignLines({"l2"}, "s1", stored.m1, true));
-    EXPECT_EQ(stored.model().toasts().toast(), std::nullopt);
-    EXPECT_EQ(stored.model().speakers().renamePopoverGroup.get(), "t.l2");
+    Staging::set(speakersOf(stored.model()).renamePopoverGroup, "t.l2");
+    EXPECT_FALSE(speakersOf(stored.model()).mergeSpeaker("s2", "s1", stored.m1, true));
+    EXPECT_FALSE(speakersOf(stored.model()).reassignLines({"l2"}, "s1", stored.m1, true));
+    EXPECT_EQ(toastsOf(stored.model()).toast(), std::nullopt);
+    EXPECT_EQ(speakersOf(stored.model()).renamePopoverGroup.get(), "t.l2");
 }
 
 TEST(AppModelSpeakers, SeveralMergesShowOneToastAndUndoLastFirst) {
@@ -446,15 +452,15 @@ TEST(AppModelSpeakers, SeveralMergesShowOneToastAndUndoLastFirst) {
     s.clearCalls();
     // The third pair only works on what the first left: s2's lines are s1's.
     ASSERT_TRUE(
-        s.model().speakers().mergeSpeakers({{"s3", "s2"}, {"s7", "s1"}, {"s2", "s1"}}, s.m1));
-    EXPECT_EQ(s.model().toasts().toast(), "Merged 2 speakers");
+        speakersOf(s.model()).mergeSpeakers({{"s3", "s2"}, {"s7", "s1"}, {"s2", "s1"}}, s.m1));
+    EXPECT_EQ(toastsOf(s.model()).toast(), "Merged 2 speakers");
     EXPECT_EQ(s.storeSpeakers(), (std::vector<std::string>{"s1", "s1", "s1", "s4"}));
     EXPECT_EQ(s.liveSpeakers(), (std::vector<std::string>{"s1", "s1", "s1", "s4"}));
     EXPECT_EQ(s.rig.store->speakerCalls,
               (Calls{"mergeSpeaker(m1, s3, s2)", "mergeSpeaker(m1, s2, s1)"}));
 
     s.clearCalls();
-    s.model().toasts().dismissToast(true);
+    toastsOf(s.model()).dismissToast(true);
     EXPECT_EQ(s.rig.store->speakerCalls,
               (Calls{"undoSpeakerEdit(m1, 2)", "undoSpeakerEdit(m1, 1)"}));
     EXPECT_EQ(s.storeSpeakers(), (std::vector<std::string>{"s1", "s2", "s3", "s4"}));
@@ -463,27 +469,27 @@ TEST(AppModelSpeakers, SeveralMergesShowOneToastAndUndoLastFirst) {
 
     SpeakerRig one;
     ASSERT_TRUE(
-        one.model().speakers().mergeSpeakers({{"s7", "s1"}, {"s2", "s1"}, {"me", "s1"}}, one.m1));
-    EXPECT_EQ(one.model().toasts().toast(), "Merged Speaker 2 into Host");
-    one.model().toasts().dismissToast(true);
+        speakersOf(one.model()).mergeSpeakers({{"s7", "s1"}, {"s2", "s1"}, {"me", "s1"}}, one.m1));
+    EXPECT_EQ(toastsOf(one.model()).toast(), "Merged Speaker 2 into Host");
+    toastsOf(one.model()).dismissToast(true);
     EXPECT_EQ(one.storeSpeakers(), speakersOf(SpeakerRig::defaultLines()));
 }
 
 TEST(AppModelSpeakers, MovingLinesTellsTheCountAndReachesBothSidesOfARecording) {
     SpeakerRig one;
-    ASSERT_TRUE(one.model().speakers().reassignLines({"l2", "l1"}, "s1", one.m1, true));
-    EXPECT_EQ(one.model().toasts().toast(), "Moved 1 line to Host");
+    ASSERT_TRUE(speakersOf(one.model()).reassignLines({"l2", "l1"}, "s1", one.m1, true));
+    EXPECT_EQ(toastsOf(one.model()).toast(), "Moved 1 line to Host");
     EXPECT_EQ(one.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2], s1)"});
 
     // Live, with the meeting stored: both sides, taken in transcript order.
     SpeakerRig live(SpeakerRig::defaultLines(), Recording::recordingM1);
-    ASSERT_TRUE(live.model().speakers().reassignLines({"l6", "l3", "l2"}, "s1", live.live, true));
-    EXPECT_EQ(live.model().toasts().toast(), "Moved 3 lines to Host");
+    ASSERT_TRUE(speakersOf(live.model()).reassignLines({"l6", "l3", "l2"}, "s1", live.live, true));
+    EXPECT_EQ(toastsOf(live.model()).toast(), "Moved 3 lines to Host");
     EXPECT_EQ(live.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l3 l6], s1)"});
     const auto moved = std::vector<std::string>{"s1", "s1", "s1", "pending", "me", "s1"};
     EXPECT_EQ(live.storeSpeakers(), moved);
     EXPECT_EQ(live.liveSpeakers(), moved);
-    live.model().toasts().dismissToast(true);
+    toastsOf(live.model()).dismissToast(true);
     EXPECT_EQ(live.storeSpeakers(), speakersOf(SpeakerRig::defaultLines()));
     EXPECT_EQ(live.liveSpeakers(), speakersOf(SpeakerRig::defaultLines()));
 
@@ -491,7 +497,7 @@ TEST(AppModelSpeakers, MovingLinesTellsTheCountAndReachesBothSidesOfARecording) 
     // for lines it does not hold yet.
     SpeakerRig stored(SpeakerRig::defaultLines(), Recording::pausedM1,
                       std::vector<TranscriptLine>{spokenLine("l1", "s1")});
-    ASSERT_TRUE(stored.model().speakers().reassignLines({"l2"}, "s1", stored.m1, true));
+    ASSERT_TRUE(speakersOf(stored.model()).reassignLines({"l2"}, "s1", stored.m1, true));
     EXPECT_EQ(stored.rig.live->speakerOverrides().lines,
               (std::map<std::string, std::string>{{"l2", "s1"}}));
 }
@@ -523,12 +529,12 @@ TEST(AppModelSpeakers, LinesToANewSpeakerOpenTheRenamePopoverOnTheirFirstTurn) {
     };
     for (const Case& c : cases) {
         SpeakerRig s(SpeakerRig::defaultLines(), c.recording);
-        s.model().speakers().moveLinesToNewSpeaker({"l5", "x1", "l2"}, c.live ? s.live : s.m1);
+        speakersOf(s.model()).moveLinesToNewSpeaker({"l5", "x1", "l2"}, c.live ? s.live : s.m1);
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.what;
         EXPECT_EQ(s.rig.live->speakerCalls, c.sessionCalls) << c.what;
-        EXPECT_EQ(s.model().toasts().toast(), "Moved 2 lines to Speaker 3") << c.what;
-        EXPECT_TRUE(s.model().toasts().toastUndo()) << c.what;
-        EXPECT_EQ(s.model().speakers().renamePopoverGroup.get(), "t.l2") << c.what;
+        EXPECT_EQ(toastsOf(s.model()).toast(), "Moved 2 lines to Speaker 3") << c.what;
+        EXPECT_TRUE(toastsOf(s.model()).toastUndo()) << c.what;
+        EXPECT_EQ(speakersOf(s.model()).renamePopoverGroup.get(), "t.l2") << c.what;
     }
 }
 
@@ -550,10 +556,10 @@ TEST(AppModelSpeakers, DropsOfASpeakerOrOfLines) {
     };
     for (const Case& c : cases) {
         SpeakerRig s;
-        EXPECT_EQ(s.model().speakers().dropOnSpeaker(c.dragged, "s1", s.m1), c.changed)
+        EXPECT_EQ(speakersOf(s.model()).dropOnSpeaker(c.dragged, "s1", s.m1), c.changed)
             << c.dragged;
-        EXPECT_EQ(s.model().toasts().toast(), c.toast) << c.dragged;
-        EXPECT_EQ(static_cast<bool>(s.model().toasts().toastUndo()), c.changed) << c.dragged;
+        EXPECT_EQ(toastsOf(s.model()).toast(), c.toast) << c.dragged;
+        EXPECT_EQ(static_cast<bool>(toastsOf(s.model()).toastUndo()), c.changed) << c.dragged;
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.dragged;
     }
 }
@@ -602,17 +608,17 @@ TEST(AppModelSpeakers, ANameMergesIntoItsBearerOrRenames) {
     };
     for (const Case& c : cases) {
         SpeakerRig s;
-        Staging::set(s.model().speakers().renamePopoverGroup, "t.l2");
-        EXPECT_EQ(s.model().speakers().nameOrMergeSpeaker(c.id, c.name, s.m1), c.merged) << c.what;
-        EXPECT_EQ(s.model().toasts().toast(), c.toast) << c.what;
+        Staging::set(speakersOf(s.model()).renamePopoverGroup, "t.l2");
+        EXPECT_EQ(speakersOf(s.model()).nameOrMergeSpeaker(c.id, c.name, s.m1), c.merged) << c.what;
+        EXPECT_EQ(toastsOf(s.model()).toast(), c.toast) << c.what;
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.what;
         EXPECT_EQ(s.rig.live->speakerCalls, Calls{}) << c.what;
-        EXPECT_EQ(s.model().speakers().renamePopoverGroup.get(), std::nullopt) << c.what;
+        EXPECT_EQ(speakersOf(s.model()).renamePopoverGroup.get(), std::nullopt) << c.what;
     }
 
     SpeakerRig live(SpeakerRig::defaultLines(), Recording::recordingM1);
-    EXPECT_FALSE(live.model().speakers().nameOrMergeSpeaker("s2", "Lan", live.live));
-    live.model().speakers().renameSpeaker("s1", std::nullopt, live.live);
+    EXPECT_FALSE(speakersOf(live.model()).nameOrMergeSpeaker("s2", "Lan", live.live));
+    speakersOf(live.model()).renameSpeaker("s1", std::nullopt, live.live);
     EXPECT_EQ(live.rig.live->speakerCalls, (Calls{"rename(s2, Lan)", "rename(s1, none)"}));
     EXPECT_EQ(live.rig.store->speakerCalls, Calls{});
     EXPECT_EQ(live.rig.live->displayName("s2"), "Lan");
@@ -666,18 +672,18 @@ TEST(AppModelSpeakers, HintsAndRefusalsFollowTheRecording) {
         s.rig.store->setSpeakerHints("m1", {storedHint});
         s.rig.live->setSpeakerHints({liveHint});
         const SpeakerScope scope = c.live ? s.live : s.m1;
-        const auto hints = s.model().speakers().speakerHints(scope);
+        const auto hints = speakersOf(s.model()).speakerHints(scope);
         ASSERT_EQ(hints, std::vector<SpeakerHint>{c.shown}) << c.what;
-        s.model().speakers().declineSpeakerHint(hints.front(), scope);
+        speakersOf(s.model()).declineSpeakerHint(hints.front(), scope);
         EXPECT_EQ(s.rig.store->speakerCalls, c.storeCalls) << c.what;
         EXPECT_EQ(s.rig.live->speakerCalls, c.sessionCalls) << c.what;
-        EXPECT_TRUE(s.model().speakers().speakerHints(scope).empty()) << c.what;
+        EXPECT_TRUE(speakersOf(s.model()).speakerHints(scope).empty()) << c.what;
     }
 }
 
 TEST(AppModelSpeakers, AnUndoRunAfterTheModelIsGoneTouchesNothing) {
     SpeakerRig s(SpeakerRig::defaultLines(), Recording::recordingM1);
-    const auto change = s.model().speakers().applyMerge("s2", "s1", s.m1);
+    const auto change = speakersOf(s.model()).applyMerge("s2", "s1", s.m1);
     ASSERT_TRUE(change);
     const auto merged = s.storeSpeakers();
     const auto overrides = s.rig.live->speakerOverrides();
@@ -694,21 +700,21 @@ TEST(AppModelSpeakers, AnUndoRunAfterTheModelIsGoneTouchesNothing) {
 
 TEST(AppModelSpeakers, ParagraphActionsActInTheirScopeWhileTheModelLives) {
     SpeakerRig s;
-    const auto actions = s.model().speakers().paragraphSpeakerActions(s.m1);
+    const auto actions = speakersOf(s.model()).paragraphSpeakerActions(s.m1);
     std::vector<std::string> offered;
     for (const auto& choice : actions.menu()) offered.push_back(choice.id);
     EXPECT_EQ(offered, (std::vector<std::string>{"me", "s1", "s2"}));
 
     actions.move({"l2", "l6"}, "s1");
     EXPECT_EQ(s.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2 l6], s1)"});
-    EXPECT_EQ(s.model().toasts().toast(), "Moved 2 lines to Host");
-    EXPECT_TRUE(s.model().toasts().toastCountdown().has_value());
+    EXPECT_EQ(toastsOf(s.model()).toast(), "Moved 2 lines to Host");
+    EXPECT_TRUE(toastsOf(s.model()).toastCountdown().has_value());
     actions.move({"l1"}, "s1");  // already there: nothing, no toast
-    EXPECT_EQ(s.model().toasts().toast(), "Moved 2 lines to Host");
+    EXPECT_EQ(toastsOf(s.model()).toast(), "Moved 2 lines to Host");
 
     s.clearCalls();
     actions.new_({"l5"});
-    EXPECT_EQ(s.model().speakers().renamePopoverGroup.get(), "t.l5");
+    EXPECT_EQ(speakersOf(s.model()).renamePopoverGroup.get(), "t.l5");
     ASSERT_FALSE(s.rig.store->speakerCalls.empty());
 
     s.clearCalls();

@@ -3,11 +3,17 @@
 // per meeting, how a job ends, the page style and layout, the undo of a
 // rewrite, and the three kept preferences.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/SummaryViewMode.h"
+#include "OrvoUI/Model/WebSummary.h"
 
 #include "Error/Error.h"
 
@@ -59,7 +65,7 @@ struct JobDesk {
         return done;
     }
     std::string status(const std::string& id) {
-        const auto& jobs = model().summaries().summaryJobs.get();
+        const auto& jobs = summariesOf(model()).summaryJobs.get();
         const auto found = jobs.find(id);
         if (found == jobs.end()) return "none";
         if (found->second.isGenerating()) return "generating";
@@ -68,9 +74,9 @@ struct JobDesk {
                std::string(rawValue(error.failureKind().value_or(AIFailureKind::unknown))) + ")";
     }
     bool started(const std::string& id) {
-        return model().summaries().summaryJobStarted.get().count(id) > 0;
+        return summariesOf(model()).summaryJobStarted.get().count(id) > 0;
     }
-    std::string toast() { return model().toasts().toast().value_or("<none>"); }
+    std::string toast() { return toastsOf(model()).toast().value_or("<none>"); }
     void seedPage(const std::string& id, WebSummaryLayout layout, std::string html) {
         rig.store->setWebSummary(id, WebSummary{.layout = layout,
                                                 .title = "Page",
@@ -87,9 +93,9 @@ struct JobDesk {
 using Starter = std::function<QCoro::Task<void>(AppModel&, std::string instruction)>;
 const std::vector<std::pair<const char*, Starter>> starters = {
     {"summary",
-     [](AppModel& m, std::string i) { return m.summaries().generateSummary("m1", std::move(i)); }},
+     [](AppModel& m, std::string i) { return summariesOf(m).generateSummary("m1", std::move(i)); }},
     {"page", [](AppModel& m,
-                std::string i) { return m.summaries().generateWebSummary("m1", std::move(i)); }},
+                std::string i) { return summariesOf(m).generateWebSummary("m1", std::move(i)); }},
 };
 
 std::string instructionOf(const std::string& piece, int times) {
@@ -115,14 +121,14 @@ TEST(AppModelSummaries, InstructionsAreCountedInCharactersAndRefusedBeforeAnythi
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(kind) + ": " + c.name);
             JobDesk desk;
-            Staging::set(desk.model().summaries().summaryGenerationRequest, "m1");
+            Staging::set(summariesOf(desk.model()).summaryGenerationRequest, "m1");
             desk.start(starter(desk.model(), c.instruction));
             EXPECT_EQ(desk.rig.store->aiRequests.size(), c.accepted ? 1u : 0u);
             EXPECT_EQ(desk.status("m1"), c.accepted ? "generating" : "none");
             EXPECT_EQ(desk.started("m1"), c.accepted);
             EXPECT_EQ(desk.toast(), c.accepted ? "<none>" : instructionToast);
             // A refused instruction leaves the composer open.
-            EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get().has_value(),
+            EXPECT_EQ(summariesOf(desk.model()).summaryGenerationRequest.get().has_value(),
                       !c.accepted);
         }
     }
@@ -130,14 +136,14 @@ TEST(AppModelSummaries, InstructionsAreCountedInCharactersAndRefusedBeforeAnythi
 
 TEST(AppModelSummaries, OneJobPerMeetingWrittenOrPage) {
     JobDesk desk;
-    desk.start(desk.model().summaries().generateSummary("m1", "first"));
-    Staging::set(desk.model().summaries().summaryGenerationRequest, "m1");
-    const auto second = desk.start(desk.model().summaries().generateWebSummary("m1", "second"));
+    desk.start(summariesOf(desk.model()).generateSummary("m1", "first"));
+    Staging::set(summariesOf(desk.model()).summaryGenerationRequest, "m1");
+    const auto second = desk.start(summariesOf(desk.model()).generateWebSummary("m1", "second"));
     EXPECT_TRUE(*second);
-    EXPECT_FALSE(desk.model().summaries().summaryGenerationRequest.get().has_value());
+    EXPECT_FALSE(summariesOf(desk.model()).summaryGenerationRequest.get().has_value());
     EXPECT_EQ(desk.toast(), "<none>");
     // Another meeting's job runs beside it.
-    desk.start(desk.model().summaries().generateSummary("m2", ""));
+    desk.start(summariesOf(desk.model()).generateSummary("m2", ""));
     EXPECT_EQ(desk.rig.store->aiRequests,
               (std::vector<std::string>{"summary m1 first", "summary m2 "}));
 }
@@ -145,10 +151,10 @@ TEST(AppModelSummaries, OneJobPerMeetingWrittenOrPage) {
 TEST(AppModelSummaries, AJobEndsFailedOrWithoutAnEntryAndIsTimedOnlyWhileItRuns) {
     JobDesk desk;
     desk.rig.wallTime = 1'700'000'500;
-    auto done = desk.start(desk.model().summaries().generateSummary("m1", "focus on risks"));
+    auto done = desk.start(summariesOf(desk.model()).generateSummary("m1", "focus on risks"));
     EXPECT_FALSE(*done);
     EXPECT_EQ(desk.status("m1"), "generating");
-    EXPECT_EQ(desk.model().summaries().summaryJobStarted.get().at("m1"), 1'700'000'500);
+    EXPECT_EQ(summariesOf(desk.model()).summaryJobStarted.get().at("m1"), 1'700'000'500);
 
     desk.rig.store->finishAI(std::make_exception_ptr(
         AIServiceError::failed("The service is busy.", AIFailureKind::rateLimited)));
@@ -157,7 +163,7 @@ TEST(AppModelSummaries, AJobEndsFailedOrWithoutAnEntryAndIsTimedOnlyWhileItRuns)
     EXPECT_FALSE(desk.started("m1"));
     EXPECT_EQ(desk.toast(), "<none>");
 
-    done = desk.start(desk.model().summaries().generateSummary("m1", ""));
+    done = desk.start(summariesOf(desk.model()).generateSummary("m1", ""));
     EXPECT_EQ(desk.status("m1"), "generating");
     EXPECT_TRUE(desk.started("m1"));
     desk.rig.store->finishAI();
@@ -184,7 +190,7 @@ TEST(AppModelSummaries, OtherErrorsBecomeUnknownFailuresWithoutTheirLogText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JobDesk desk;
-        desk.start(desk.model().summaries().generateWebSummary("m1", ""));
+        desk.start(summariesOf(desk.model()).generateWebSummary("m1", ""));
         desk.rig.store->finishAI(c.thrown);
         EXPECT_EQ(desk.status("m1"), c.status);
         EXPECT_EQ(desk.status("m1").find("https"), std::string::npos);
@@ -193,65 +199,67 @@ TEST(AppModelSummaries, OtherErrorsBecomeUnknownFailuresWithoutTheirLogText) {
 
 TEST(AppModelSummaries, WithoutAIPermissionNothingStartsAndTheComposerStaysAsItWas) {
     JobDesk desk;
-    Staging::set(desk.model().summaries().summaryGenerationRequest, "m2");
-    desk.start(desk.model().summaries().generateSummary("m3", ""));
-    desk.start(desk.model().summaries().generateWebSummary("m3", ""));
+    Staging::set(summariesOf(desk.model()).summaryGenerationRequest, "m2");
+    desk.start(summariesOf(desk.model()).generateSummary("m3", ""));
+    desk.start(summariesOf(desk.model()).generateWebSummary("m3", ""));
     EXPECT_EQ(desk.status("m3"), "none");
     EXPECT_TRUE(desk.rig.store->aiRequests.empty());
-    EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get(), "m2");
-    ASSERT_TRUE(desk.model().aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_EQ(summariesOf(desk.model()).summaryGenerationRequest.get(), "m2");
+    ASSERT_TRUE(aiAccessOf(desk.model()).aiAccessRequest.get().has_value());
 
-    Staging::set(desk.model().summaries().summaryGenerationRequest, std::nullopt);
-    desk.model().summaries().requestRegenerate("m3");
-    EXPECT_FALSE(desk.model().summaries().summaryGenerationRequest.get().has_value());
-    EXPECT_EQ(desk.model().aiAccess().aiAccessRequest.get()->reason,
+    Staging::set(summariesOf(desk.model()).summaryGenerationRequest, std::nullopt);
+    summariesOf(desk.model()).requestRegenerate("m3");
+    EXPECT_FALSE(summariesOf(desk.model()).summaryGenerationRequest.get().has_value());
+    EXPECT_EQ(aiAccessOf(desk.model()).aiAccessRequest.get()->reason,
               "Enable AI, then choose Generate summary when you\u2019re ready.");
-    desk.model().summaries().requestRegenerate("m1");
-    EXPECT_EQ(desk.model().summaries().summaryGenerationRequest.get(), "m1");
+    summariesOf(desk.model()).requestRegenerate("m1");
+    EXPECT_EQ(summariesOf(desk.model()).summaryGenerationRequest.get(), "m1");
 }
 
 TEST(AppModelSummaries, APageMadeBecomesTheMeetingsStyleAndLayout) {
     JobDesk desk;
-    Staging::set(desk.model().summaries().summaryStyleChoice, {{"m1", SummaryStyle::text}});
-    Staging::set(desk.model().summaries().webSummaryLayout, WebSummaryLayout::dashboard);
-    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::text);
-    desk.start(desk.model().summaries().generateWebSummary("m1", "short"));
+    Staging::set(summariesOf(desk.model()).summaryStyleChoice, {{"m1", SummaryStyle::text}});
+    Staging::set(summariesOf(desk.model()).webSummaryLayout, WebSummaryLayout::dashboard);
+    EXPECT_EQ(summariesOf(desk.model()).summaryStyle("m1"), SummaryStyle::text);
+    desk.start(summariesOf(desk.model()).generateWebSummary("m1", "short"));
     EXPECT_EQ(desk.rig.store->aiRequests, std::vector<std::string>{"page m1 dashboard short"});
     // The default changing meanwhile does not move the job's layout.
-    Staging::set(desk.model().summaries().webSummaryLayout, WebSummaryLayout::brief);
+    Staging::set(summariesOf(desk.model()).webSummaryLayout, WebSummaryLayout::brief);
     desk.rig.store->finishAI();
-    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::web);
-    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::dashboard);
-    EXPECT_EQ(desk.model().summaries().webLayoutChoice.get().at("m1"), WebSummaryLayout::dashboard);
+    EXPECT_EQ(summariesOf(desk.model()).summaryStyle("m1"), SummaryStyle::web);
+    EXPECT_EQ(summariesOf(desk.model()).webLayout("m1"), WebSummaryLayout::dashboard);
+    EXPECT_EQ(summariesOf(desk.model()).webLayoutChoice.get().at("m1"),
+              WebSummaryLayout::dashboard);
 
     // A failed page changes neither.
-    Staging::set(desk.model().summaries().summaryStyleChoice, {{"m2", SummaryStyle::text}});
-    desk.start(desk.model().summaries().generateWebSummary("m2", ""));
+    Staging::set(summariesOf(desk.model()).summaryStyleChoice, {{"m2", SummaryStyle::text}});
+    desk.start(summariesOf(desk.model()).generateWebSummary("m2", ""));
     desk.rig.store->finishAI(std::make_exception_ptr(AIServiceError::nothingToSend()));
-    EXPECT_EQ(desk.model().summaries().summaryStyle("m2"), SummaryStyle::text);
-    EXPECT_FALSE(desk.model().summaries().webLayoutChoice.get().count("m2"));
+    EXPECT_EQ(summariesOf(desk.model()).summaryStyle("m2"), SummaryStyle::text);
+    EXPECT_FALSE(summariesOf(desk.model()).webLayoutChoice.get().count("m2"));
 }
 
 TEST(AppModelSummaries, TheLayoutIsTheChoiceElseTheNewestPageElseTheDefault) {
     JobDesk desk;
-    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::report);
-    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::text);
+    EXPECT_EQ(summariesOf(desk.model()).webLayout("m1"), WebSummaryLayout::report);
+    EXPECT_EQ(summariesOf(desk.model()).summaryStyle("m1"), SummaryStyle::text);
     desk.seedPage("m1", WebSummaryLayout::brief, "<p>a</p>");
     desk.seedPage("m1", WebSummaryLayout::free, "<p>b</p>");
-    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::free);
-    EXPECT_EQ(desk.model().summaries().summaryStyle("m1"), SummaryStyle::web);
+    EXPECT_EQ(summariesOf(desk.model()).webLayout("m1"), WebSummaryLayout::free);
+    EXPECT_EQ(summariesOf(desk.model()).summaryStyle("m1"), SummaryStyle::web);
 
     std::vector<WebSummaryLayout> told;
-    desk.model().hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
+    hooksOf(desk.model()).onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
         told.push_back(layout);
     };
-    desk.model().summaries().chooseWebLayout(WebSummaryLayout::report,
-                                             "m1");  // already the default
-    EXPECT_EQ(desk.model().summaries().webLayout("m1"), WebSummaryLayout::report);
+    summariesOf(desk.model())
+        .chooseWebLayout(WebSummaryLayout::report,
+                         "m1");  // already the default
+    EXPECT_EQ(summariesOf(desk.model()).webLayout("m1"), WebSummaryLayout::report);
     EXPECT_TRUE(told.empty());
-    desk.model().summaries().chooseWebLayout(WebSummaryLayout::brief, "m2");
+    summariesOf(desk.model()).chooseWebLayout(WebSummaryLayout::brief, "m2");
     EXPECT_EQ(told, std::vector<WebSummaryLayout>{WebSummaryLayout::brief});
-    EXPECT_EQ(desk.model().summaries().webLayout("m3"), WebSummaryLayout::brief);
+    EXPECT_EQ(summariesOf(desk.model()).webLayout("m3"), WebSummaryLayout::brief);
 }
 
 TEST(AppModelSummaries, KeptPreferencesAreToldOnlyWhenTheyChange) {
@@ -261,23 +269,23 @@ TEST(AppModelSummaries, KeptPreferencesAreToldOnlyWhenTheyChange) {
     EXPECT_EQ(AppModelSummaries::summaryViewModeKey, "OrvoSummaryViewMode");
     EXPECT_EQ(AppModelSummaries::webSummaryLayoutKey, "OrvoWebSummaryLayout");
     std::vector<std::string> told;
-    m.hooks.onShowWebCitationsChange = [&](bool on) {
+    hooksOf(m).onShowWebCitationsChange = [&](bool on) {
         told.push_back(on ? "citations on" : "citations off");
     };
-    m.hooks.onSummaryViewModeChange = [&](SummaryViewMode mode) {
+    hooksOf(m).onSummaryViewModeChange = [&](SummaryViewMode mode) {
         told.push_back("view " + std::string(rawValue(mode)));
     };
-    m.hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
+    hooksOf(m).onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
         told.push_back("layout " + std::string(rawValue(layout)));
     };
-    Staging::set(m.summaries().showWebCitations, false);
-    Staging::set(m.summaries().summaryViewMode, SummaryViewMode::overview);
-    Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::report);
+    Staging::set(summariesOf(m).showWebCitations, false);
+    Staging::set(summariesOf(m).summaryViewMode, SummaryViewMode::overview);
+    Staging::set(summariesOf(m).webSummaryLayout, WebSummaryLayout::report);
     EXPECT_TRUE(told.empty());
-    Staging::set(m.summaries().showWebCitations, true);
-    Staging::set(m.summaries().summaryViewMode, SummaryViewMode::document);
-    Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::free);
-    Staging::set(m.summaries().webSummaryLayout, WebSummaryLayout::free);
+    Staging::set(summariesOf(m).showWebCitations, true);
+    Staging::set(summariesOf(m).summaryViewMode, SummaryViewMode::document);
+    Staging::set(summariesOf(m).webSummaryLayout, WebSummaryLayout::free);
+    Staging::set(summariesOf(m).webSummaryLayout, WebSummaryLayout::free);
     EXPECT_EQ(told, (std::vector<std::string>{"citations on", "view document", "layout free"}));
 }
 
@@ -297,13 +305,13 @@ TEST(AppModelSummaries, ARewriteNeedsAnInstructionAPageAndNoWorkUnderWay) {
         {"a job generating",
          [](JobDesk& d) {
              d.seedPage("m1", WebSummaryLayout::report, "<p>x</p>");
-             d.start(d.model().summaries().generateSummary("m1", ""));
+             d.start(summariesOf(d.model()).generateSummary("m1", ""));
          },
          "shorter", "<none>"},
         {"a rewrite running",
          [](JobDesk& d) {
              d.seedPage("m1", WebSummaryLayout::report, "<p>x</p>");
-             d.start(d.model().summaries().editWebSelection("m1", "x", "first"));
+             d.start(summariesOf(d.model()).editWebSelection("m1", "x", "first"));
          },
          "shorter", "<none>"},
     };
@@ -311,10 +319,10 @@ TEST(AppModelSummaries, ARewriteNeedsAnInstructionAPageAndNoWorkUnderWay) {
         SCOPED_TRACE(c.name);
         JobDesk desk;
         // The rewrite works on the report page.
-        Staging::set(desk.model().summaries().webLayoutChoice, {{"m1", WebSummaryLayout::report}});
+        Staging::set(summariesOf(desk.model()).webLayoutChoice, {{"m1", WebSummaryLayout::report}});
         c.setUp(desk);
         const auto before = desk.rig.store->aiRequests.size();
-        desk.start(desk.model().summaries().editWebSelection("m1", "x", c.instruction));
+        desk.start(summariesOf(desk.model()).editWebSelection("m1", "x", c.instruction));
         EXPECT_EQ(desk.rig.store->aiRequests.size(), before);
         EXPECT_EQ(desk.toast(), c.toast);
     }
@@ -323,58 +331,58 @@ TEST(AppModelSummaries, ARewriteNeedsAnInstructionAPageAndNoWorkUnderWay) {
 TEST(AppModelSummaries, ARewriteCanBeUndoneAndAFailedUndoSaysSo) {
     JobDesk desk;
     desk.seedPage("m1", WebSummaryLayout::report, "<p>before</p>");
-    auto done = desk.start(desk.model().summaries().editWebSelection("m1", "before", " shorter "));
+    auto done = desk.start(summariesOf(desk.model()).editWebSelection("m1", "before", " shorter "));
     EXPECT_EQ(desk.rig.store->aiRequests,
               std::vector<std::string>{"edit m1 report before  shorter "});
-    EXPECT_EQ(desk.model().summaries().webPartBusy.get(), std::set<std::string>{"m1"});
+    EXPECT_EQ(summariesOf(desk.model()).webPartBusy.get(), std::set<std::string>{"m1"});
     // A generation may start while a rewrite runs.
-    desk.start(desk.model().summaries().generateSummary("m1", ""));
+    desk.start(summariesOf(desk.model()).generateSummary("m1", ""));
     EXPECT_EQ(desk.status("m1"), "generating");
     desk.rig.store->finishAI();
     EXPECT_TRUE(*done);
-    EXPECT_TRUE(desk.model().summaries().webPartBusy.get().empty());
+    EXPECT_TRUE(summariesOf(desk.model()).webPartBusy.get().empty());
     EXPECT_EQ(desk.toast(), "Changed that part");
-    ASSERT_TRUE(desk.model().toasts().toastCountdown().has_value());
+    ASSERT_TRUE(toastsOf(desk.model()).toastCountdown().has_value());
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>edited</p>");
     EXPECT_EQ(desk.status("m1"), "generating");  // rewrites leave jobs alone
 
-    desk.model().toasts().dismissToast(true);
+    toastsOf(desk.model()).dismissToast(true);
     desk.rig.executor.runQueued();
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>before</p>");
     EXPECT_EQ(desk.toast(), "<none>");
 
     desk.rig.store->finishAI();  // the generation
-    desk.start(desk.model().summaries().editWebSelection("m1", "before", "again"));
+    desk.start(summariesOf(desk.model()).editWebSelection("m1", "before", "again"));
     desk.rig.store->finishAI();
     desk.rig.store->failWrites = true;
-    desk.model().toasts().dismissToast(true);
+    toastsOf(desk.model()).dismissToast(true);
     desk.rig.executor.runQueued();
     EXPECT_EQ(desk.pageHTML("m1", WebSummaryLayout::report), "<p>edited</p>");
     EXPECT_EQ(desk.toast(), "Couldn\u2019t save the page.");
-    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
+    EXPECT_FALSE(toastsOf(desk.model()).toastCountdown().has_value());
 }
 
 TEST(AppModelSummaries, AFailedRewriteShowsItsMessageWithoutUndo) {
     JobDesk desk;
     desk.seedPage("m1", WebSummaryLayout::report, "<p>before</p>");
-    desk.start(desk.model().summaries().editWebSelection("m1", "gone", "shorter"));
+    desk.start(summariesOf(desk.model()).editWebSelection("m1", "gone", "shorter"));
     desk.rig.store->finishAI(std::make_exception_ptr(
         AIServiceError::failed("The page changed while the edit was made; select the part again.",
                                AIFailureKind::conflict)));
     EXPECT_EQ(desk.toast(), "The page changed while the edit was made; select the part again.");
-    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
-    EXPECT_TRUE(desk.model().summaries().webPartBusy.get().empty());
+    EXPECT_FALSE(toastsOf(desk.model()).toastCountdown().has_value());
+    EXPECT_TRUE(summariesOf(desk.model()).webPartBusy.get().empty());
     EXPECT_EQ(desk.status("m1"), "none");
 }
 
 TEST(AppModelSummaries, RestoringAVersionEndsTheComparison) {
     JobDesk desk;
-    Staging::set(desk.model().summaries().summaryCompare, {{"m1", 1}, {"m2", 3}});
-    desk.model().summaries().restoreSummaryVersion("m1", 2);
+    Staging::set(summariesOf(desk.model()).summaryCompare, {{"m1", 1}, {"m2", 3}});
+    summariesOf(desk.model()).restoreSummaryVersion("m1", 2);
     EXPECT_EQ(desk.rig.store->restoreCalls, std::vector<std::string>{"restore m1 2"});
     EXPECT_EQ(desk.toast(), "Restored version 2");
-    EXPECT_FALSE(desk.model().toasts().toastCountdown().has_value());
-    EXPECT_EQ(desk.model().summaries().summaryCompare.get(),
+    EXPECT_FALSE(toastsOf(desk.model()).toastCountdown().has_value());
+    EXPECT_EQ(summariesOf(desk.model()).summaryCompare.get(),
               (std::map<std::string, std::int64_t>{{"m2", 3}}));
 }
 

@@ -2,12 +2,19 @@
 // edits, and translating it step by step into a draft that fails, resumes,
 // stops when it is no longer current and waits for another run.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/Summary.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "TranslationRig.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +31,7 @@ using namespace OrvoUI::Model;
 using namespace OrvoUI::Model::TranslationTesting;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using OrvoUI::Model::ContractKit::ChangeCounter;
-using Topic = AppModel::Topic;
+using Topic = AppModelTopic;
 using Texts = std::map<std::string, std::string>;
 
 namespace {
@@ -36,7 +43,7 @@ const std::string sevenLines = "One.\nTwo.\nThree.\nFour.\nFive.\nSix.\nSeven.";
 
 QCoro::Task<void> awaitSummaryRun(AppModel& model, std::string meetingID, std::stop_token stop,
                                   std::shared_ptr<bool> done) {
-    co_await model.summaryTranslation().translateSummary(std::move(meetingID), std::move(stop));
+    co_await summaryTranslationOf(model).translateSummary(std::move(meetingID), std::move(stop));
     *done = true;
 }
 
@@ -52,9 +59,9 @@ struct SummaryDesk {
         rig.store->addMeeting(translationMeeting("m1"), {});
         rig.store->addMeeting(translationMeeting("m2"), {});
         rig.store->setStoredSummaryMarkdown("m1", markdown);
-        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-        rig->translation().setTranslateTexts(engine.engine());
-        rig->hooks.dominantLanguage = [this](std::string_view body) {
+        Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+        translationOf(*rig).setTranslateTexts(engine.engine());
+        hooksOf(*rig).dominantLanguage = [this](std::string_view body) {
             const auto found = languages.find(std::string(body));
             return found == languages.end() ? std::string("en") : found->second;
         };
@@ -72,17 +79,17 @@ struct SummaryDesk {
         rig.executor.runQueued();
     }
     std::string key(const std::string& meetingID = "m1") const {
-        return rig->summaryTranslation().summaryTranslationKey(
-            meetingID, rig->summaryTranslation().summaryMarkdown(meetingID));
+        return summaryTranslationOf(*rig).summaryTranslationKey(
+            meetingID, summaryTranslationOf(*rig).summaryMarkdown(meetingID));
     }
     std::optional<SummaryTranslationDraft> draft(const std::string& meetingID = "m1") const {
-        const auto& drafts = rig->summaryTranslation().summaryTranslationDrafts.get();
+        const auto& drafts = summaryTranslationOf(*rig).summaryTranslationDrafts.get();
         const auto found = drafts.find(key(meetingID));
         if (found == drafts.end()) return std::nullopt;
         return found->second;
     }
     std::optional<std::string> finished(const std::string& meetingID = "m1") const {
-        const auto& done = rig->summaryTranslation().summaryTranslations.get();
+        const auto& done = summaryTranslationOf(*rig).summaryTranslations.get();
         const auto found = done.find(key(meetingID));
         if (found == done.end()) return std::nullopt;
         return found->second;
@@ -105,15 +112,15 @@ Results failingAtCall(std::size_t failing, std::size_t call, const std::vector<R
 
 TEST(AppModelSummaryTranslation, KeysFollowTheCurrentVersionTheTargetAndEveryCharacter) {
     SummaryDesk desk("Hello");
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocumentKey("m1"), "m1#0");
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryDocumentKey("m1"), "m1#0");
     desk.rig.store->setSummaryVersions("m1", {{1, "Version 1", false}, {2, "Version 2", true}});
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocumentKey("m1"), "m1#2");
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello"),
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryDocumentKey("m1"), "m1#2");
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryTranslationKey("m1", "Hello"),
               "m1#2:vi:185f8db32271fe25f561a6fc938b2e264306ec304eda518007d1764826381969");
-    EXPECT_NE(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello!"),
-              desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello"));
-    Staging::set(desk.rig->translation().translationDestination, TranslationDestination::english);
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslationKey("m1", "Hello").substr(0, 8),
+    EXPECT_NE(summaryTranslationOf(*desk.rig).summaryTranslationKey("m1", "Hello!"),
+              summaryTranslationOf(*desk.rig).summaryTranslationKey("m1", "Hello"));
+    Staging::set(translationOf(*desk.rig).translationDestination, TranslationDestination::english);
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryTranslationKey("m1", "Hello").substr(0, 8),
               "m1#2:en:");
 }
 
@@ -124,17 +131,17 @@ TEST(AppModelSummaryTranslation, TheTextIsThisRunsSaveThenTheStoredMarkdownThenT
     item.text = "Ship on Friday";
     const std::vector<SummarySection> sections{{"Decisions", {item}}};
     desk.rig.store->setSummary("m2", sections);
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m2"),
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryMarkdown("m2"),
               SummaryDocument::markdown(sections));
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), sevenLines);
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryMarkdown("m1"), sevenLines);
 
     desk.rig.store->setSummaryVersions("m1", {{1, "Version 1", true}});
-    ASSERT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Edited", "m1"));
+    ASSERT_TRUE(summaryTranslationOf(*desk.rig).saveSummaryMarkdown("Edited", "m1"));
     desk.rig.store->setStoredSummaryMarkdown("m1", "Stored later");
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), "Edited");
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryMarkdown("m1"), "Edited");
     // A new current version leaves this run's save under the old key.
     desk.rig.store->setSummaryVersions("m1", {{1, "Version 1", false}, {2, "Version 2", true}});
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), "Stored later");
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryMarkdown("m1"), "Stored later");
 }
 
 TEST(AppModelSummaryTranslation, SavingRefusesUnsafeTextAndKeepsMemoryWhenTheStoreFails) {
@@ -143,24 +150,24 @@ TEST(AppModelSummaryTranslation, SavingRefusesUnsafeTextAndKeepsMemoryWhenTheSto
     ChangeCounter<AppModel> changes(*desk.rig);
 
     EXPECT_FALSE(
-        desk.rig->summaryTranslation().saveSummaryMarkdown("See ![x](http://a/b.png)", "m1"));
-    EXPECT_EQ(desk.rig->toasts().toast(),
+        summaryTranslationOf(*desk.rig).saveSummaryMarkdown("See ![x](http://a/b.png)", "m1"));
+    EXPECT_EQ(toastsOf(*desk.rig).toast(),
               "Use plain Markdown without embedded images or executable content.");
     EXPECT_EQ(desk.rig.store->summaryMarkdown("m1"), sevenLines);
 
     desk.rig.store->failWrites = true;
-    EXPECT_FALSE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
-    EXPECT_EQ(desk.rig->toasts().toast(),
+    EXPECT_FALSE(summaryTranslationOf(*desk.rig).saveSummaryMarkdown("Fine text", "m1"));
+    EXPECT_EQ(toastsOf(*desk.rig).toast(),
               "Couldn\u2019t save the summary. Your text is still in the editor.");
     EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryDocuments), 0u);
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocuments.get(), Texts{});
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryDocuments.get(), Texts{});
 
     desk.rig.store->failWrites = false;
-    EXPECT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryDocuments.get(),
+    EXPECT_TRUE(summaryTranslationOf(*desk.rig).saveSummaryMarkdown("Fine text", "m1"));
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryDocuments.get(),
               (Texts{{"m1#3", "Fine text"}}));
     EXPECT_EQ(desk.rig.store->summaryMarkdown("m1"), "Fine text");
-    EXPECT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Fine text", "m1"));
+    EXPECT_TRUE(summaryTranslationOf(*desk.rig).saveSummaryMarkdown("Fine text", "m1"));
     EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryDocuments), 1u);
 }
 
@@ -171,7 +178,7 @@ TEST(AppModelSummaryTranslation, ALineFillsInPieceByPieceOnOneLine) {
     };
     ChangeCounter<AppModel> changes(*desk.rig);
     const auto done = desk.start();
-    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
+    EXPECT_TRUE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get());
     ASSERT_TRUE(desk.draft());
     EXPECT_EQ(desk.draft()->markdown, "## \u2026\n\n- \u2026");
     EXPECT_EQ(desk.draft()->total, 3);
@@ -189,12 +196,12 @@ TEST(AppModelSummaryTranslation, ALineFillsInPieceByPieceOnOneLine) {
     EXPECT_TRUE(*done);
     EXPECT_EQ(desk.finished(), "## T(Plan) more\n\n- T(First point.) more T(Second point.) more");
     EXPECT_FALSE(desk.draft());
-    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
+    EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get());
     EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationBusy), 2u);
     ASSERT_EQ(desk.engine.calls.size(), 3u);
     for (const auto& call : desk.engine.calls) ASSERT_EQ(call.size(), 1u);
     EXPECT_EQ(desk.engine.calls[1].front(), (Request{"First point.", "en", "vi"}));
-    EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*desk.rig).toast(), std::nullopt);
 }
 
 TEST(AppModelSummaryTranslation, ASummaryWithNothingToTranslateIsFinishedAtOnceWithoutADraft) {
@@ -218,7 +225,7 @@ TEST(AppModelSummaryTranslation, ASummaryWithNothingToTranslateIsFinishedAtOnceW
         EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationDrafts), 0u)
             << c.what;
         EXPECT_TRUE(desk.engine.calls.empty()) << c.what;
-        EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get()) << c.what;
+        EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get()) << c.what;
     }
 }
 
@@ -237,8 +244,8 @@ TEST(AppModelSummaryTranslation, AFailedStepLeavesAFailedDraftThatTheNextRunResu
     EXPECT_EQ(desk.draft()->total, 7);
     EXPECT_EQ(desk.draft()->markdown,
               "T(One.)\nT(Two.)\nT(Three.)\n\u2026\n\u2026\n\u2026\n\u2026");
-    EXPECT_EQ(desk.rig->toasts().toast(), failedRunToast);
-    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
+    EXPECT_EQ(toastsOf(*desk.rig).toast(), failedRunToast);
+    EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get());
 
     // The next run takes the draft's lines and asks only for the rest.
     desk.engine.calls.clear();
@@ -269,7 +276,7 @@ TEST(AppModelSummaryTranslation, AFailedDraftThatFitsNoPlanOrHasNoStepDoneStarts
     };
     for (const Case& c : cases) {
         SummaryDesk desk;
-        Staging::modify(desk.rig->summaryTranslation().summaryTranslationDrafts,
+        Staging::modify(summaryTranslationOf(*desk.rig).summaryTranslationDrafts,
                         [&](auto& drafts) { drafts[desk.key()] = c.draft; });
         desk.start();
         EXPECT_EQ(desk.draft()->completed, 0) << c.what;
@@ -307,8 +314,8 @@ TEST(AppModelSummaryTranslation, EveryKindOfEngineFailureMarksTheDraftFailedWith
         ASSERT_TRUE(desk.draft()) << c.what;
         EXPECT_TRUE(desk.draft()->failed) << c.what;
         EXPECT_EQ(desk.draft()->completed, 0) << c.what;
-        EXPECT_EQ(desk.rig->toasts().toast(), failedRunToast) << c.what;
-        EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get()) << c.what;
+        EXPECT_EQ(toastsOf(*desk.rig).toast(), failedRunToast) << c.what;
+        EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get()) << c.what;
         EXPECT_EQ(desk.engine.calls.size(), 1u) << c.what;
     }
 }
@@ -321,16 +328,16 @@ TEST(AppModelSummaryTranslation, ARunThatIsNoLongerCurrentStopsQuietlyAndDropsIt
     const Case cases[] = {
         {"an edit saved",
          [](SummaryDesk& desk, std::stop_source&) {
-             ASSERT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Edited.", "m1"));
+             ASSERT_TRUE(summaryTranslationOf(*desk.rig).saveSummaryMarkdown("Edited.", "m1"));
          }},
         {"another target",
          [](SummaryDesk& desk, std::stop_source&) {
-             Staging::set(desk.rig->translation().translationDestination,
+             Staging::set(translationOf(*desk.rig).translationDestination,
                           TranslationDestination::french);
          }},
         {"the translation removed",
          [](SummaryDesk& desk, std::stop_source&) {
-             desk.rig->summaryTranslation().removeSummaryTranslation("m1");
+             summaryTranslationOf(*desk.rig).removeSummaryTranslation("m1");
          }},
         {"the caller cancelled", [](SummaryDesk&, std::stop_source& stop) { stop.request_stop(); }},
     };
@@ -340,17 +347,17 @@ TEST(AppModelSummaryTranslation, ARunThatIsNoLongerCurrentStopsQuietlyAndDropsIt
         const std::string key = desk.key();
         const auto done = desk.start("m1", stop.get_token());
         answerEngineCalls(desk.rig);  // step one done, step two held
-        ASSERT_EQ(desk.rig->summaryTranslation().summaryTranslationDrafts.get().at(key).completed,
+        ASSERT_EQ(summaryTranslationOf(*desk.rig).summaryTranslationDrafts.get().at(key).completed,
                   1)
             << c.what;
         c.change(desk, stop);
         desk.answerAll();
         EXPECT_TRUE(*done) << c.what;
-        EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationDrafts.get().empty())
+        EXPECT_TRUE(summaryTranslationOf(*desk.rig).summaryTranslationDrafts.get().empty())
             << c.what;
-        EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslations.get().empty()) << c.what;
-        EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt) << c.what;
-        EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get()) << c.what;
+        EXPECT_TRUE(summaryTranslationOf(*desk.rig).summaryTranslations.get().empty()) << c.what;
+        EXPECT_EQ(toastsOf(*desk.rig).toast(), std::nullopt) << c.what;
+        EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get()) << c.what;
         EXPECT_LE(desk.engine.calls.size(), 2u) << c.what;
     }
 }
@@ -359,32 +366,32 @@ TEST(AppModelSummaryTranslation, AFailureThatComesBackForARemovedDraftBringsNoth
     SummaryDesk desk;
     desk.engine.script = [](const auto&) -> Results { throw std::runtime_error("engine died"); };
     const auto done = desk.start();
-    desk.rig->summaryTranslation().removeSummaryTranslation("m1");
+    summaryTranslationOf(*desk.rig).removeSummaryTranslation("m1");
     desk.answerAll();
     EXPECT_TRUE(*done);
-    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationDrafts.get().empty());
-    EXPECT_EQ(desk.rig->toasts().toast(), std::nullopt);
-    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
+    EXPECT_TRUE(summaryTranslationOf(*desk.rig).summaryTranslationDrafts.get().empty());
+    EXPECT_EQ(toastsOf(*desk.rig).toast(), std::nullopt);
+    EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get());
 }
 
 TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     SummaryDesk desk;
     int downloads = 0;
     int warmUps = 0;
-    desk.rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    desk.rig->translations().setWarmUp([&] { ++warmUps; });
-    desk.rig->translation().setTranslationNeedsDownload();
+    hooksOf(*desk.rig).onDownloadTranslator = [&] { ++downloads; };
+    translationsOf(*desk.rig).setWarmUp([&] { ++warmUps; });
+    translationOf(*desk.rig).setTranslationNeedsDownload();
     ChangeCounter<AppModel> changes(*desk.rig);
     EXPECT_TRUE(*desk.start());
-    EXPECT_EQ(desk.rig->toasts().toast(),
+    EXPECT_EQ(toastsOf(*desk.rig).toast(),
               "Downloading the translation model (1.7 GB). Translate again when it is ready.");
     EXPECT_EQ(downloads, 1);
-    EXPECT_EQ(desk.rig->translation().translationEngine.get().kind,
+    EXPECT_EQ(translationOf(*desk.rig).translationEngine.get().kind,
               TranslationEngineState::Kind::downloading);
 
-    Staging::set(desk.rig->translation().translationEngine, TranslationEngineState::ready());
+    Staging::set(translationOf(*desk.rig).translationEngine, TranslationEngineState::ready());
     EXPECT_TRUE(*desk.start());
-    EXPECT_EQ(desk.rig->toasts().toast(), "Translation is preparing. Try again when it is ready.");
+    EXPECT_EQ(toastsOf(*desk.rig).toast(), "Translation is preparing. Try again when it is ready.");
     EXPECT_EQ(warmUps, 2);
     EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationBusy), 0u);
     EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationDrafts), 0u);
@@ -403,7 +410,7 @@ TEST(AppModelSummaryTranslation, ASecondRunWaitsPollingThenStartsOrFindsItsWorkD
 
     while (!*first) answerEngineCalls(desk.rig);
     EXPECT_EQ(desk.engine.calls.size(), 7u);
-    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
+    EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get());
     // Nothing starts before the next poll; then the one that waited longest
     // starts and the other waits again.
     EXPECT_EQ(desk.rig.executor.heldCount(), 0u);
@@ -431,11 +438,12 @@ TEST(AppModelSummaryTranslation, AWaitingRunThatIsCancelledOrOutdatedChangesNoth
     EXPECT_TRUE(*cancelled);
 
     const auto outdated = desk.start("m2");
-    ASSERT_TRUE(desk.rig->summaryTranslation().saveSummaryMarkdown("Edited.", "m2"));
-    while (desk.rig->summaryTranslation().summaryTranslationBusy.get()) answerEngineCalls(desk.rig);
+    ASSERT_TRUE(summaryTranslationOf(*desk.rig).saveSummaryMarkdown("Edited.", "m2"));
+    while (summaryTranslationOf(*desk.rig).summaryTranslationBusy.get())
+        answerEngineCalls(desk.rig);
     desk.rig.executor.advance(AppModelSummaryTranslation::summaryTranslationPollSeconds);
     EXPECT_TRUE(*outdated);
     EXPECT_EQ(desk.engine.calls.size(), 7u);
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslationDrafts.get().size(), 0u);
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryTranslations.get().size(), 1u);
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryTranslationDrafts.get().size(), 0u);
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryTranslations.get().size(), 1u);
 }

@@ -3,16 +3,27 @@
 
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/AskService.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +35,7 @@
 using namespace OrvoUI::Model;
 using OrvoUI::Model::ContractKit::AppModelTesting;
 using OrvoUI::Model::ContractKit::ChangeCounter;
-using AppModelTopic = AppModel::Topic;
+using AppModelTopic = AppModelTopic;
 
 namespace {
 
@@ -52,25 +63,25 @@ AttachedContext::Item contextNote(const std::string& id, const std::string& text
 TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
     AppModelTesting rig(
         {.screen = Screen::detail("m1", DetailTab::transcript), .recordAnalytics = false});
-    EXPECT_EQ(&rig->store(), rig.store.get());
-    EXPECT_EQ(&rig->live(), rig.live.get());
-    EXPECT_EQ(&rig->askService(), rig.ask.get());
-    EXPECT_EQ(&rig->account(), rig.account.get());
-    EXPECT_EQ(&rig->updater(), rig.updater.get());
-    EXPECT_EQ(&rig->device(), rig.device.get());
-    EXPECT_EQ(rig->environment().physicalMemory, 16ULL << 30);
-    EXPECT_EQ(rig->navigation().screen.get(), Screen::detail("m1", DetailTab::transcript));
-    EXPECT_EQ(rig->analytics().sink(), OrvoAnalytics::NoAnalytics::shared());
-    EXPECT_EQ(rig->player().meetingID(), std::nullopt);
-    EXPECT_TRUE(rig->agent().turns().empty());
-    EXPECT_FALSE(rig->agent().isAvailable());
-    EXPECT_FALSE(rig->newMeetingsAIOn.get());
-    EXPECT_EQ(rig->toasts().undoSeconds.get(), 8.0);
-    EXPECT_EQ(rig->toasts().toast(), std::nullopt);
-    EXPECT_EQ(rig->aiAccess().aiConsentProgress.get(), 0.0);
-    EXPECT_EQ(rig->aiAccess().aiAccessRequest.get(), std::nullopt);
-    EXPECT_TRUE(rig->context().pendingContext.get().empty());
-    EXPECT_EQ(rig->context().contextReading.get(), 0);
+    EXPECT_EQ(&storeOf(*rig), rig.store.get());
+    EXPECT_EQ(&liveOf(*rig), rig.live.get());
+    EXPECT_EQ(&askServiceOf(*rig), rig.ask.get());
+    EXPECT_EQ(&accountOf(*rig), rig.account.get());
+    EXPECT_EQ(&updaterOf(*rig), rig.updater.get());
+    EXPECT_EQ(&deviceOf(*rig), rig.device.get());
+    EXPECT_EQ(environmentOf(*rig).physicalMemory, 16ULL << 30);
+    EXPECT_EQ(navigationOf(*rig).screen.get(), Screen::detail("m1", DetailTab::transcript));
+    EXPECT_EQ(analyticsOf(*rig).sink(), OrvoAnalytics::NoAnalytics::shared());
+    EXPECT_EQ(playerOf(*rig).meetingID(), std::nullopt);
+    EXPECT_TRUE(agentOf(*rig).turns().empty());
+    EXPECT_FALSE(agentOf(*rig).isAvailable());
+    EXPECT_FALSE(newMeetingsAIOnOf(*rig));
+    EXPECT_EQ(toastsOf(*rig).undoSeconds.get(), 8.0);
+    EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
+    EXPECT_EQ(aiAccessOf(*rig).aiConsentProgress.get(), 0.0);
+    EXPECT_EQ(aiAccessOf(*rig).aiAccessRequest.get(), std::nullopt);
+    EXPECT_TRUE(contextOf(*rig).pendingContext.get().empty());
+    EXPECT_EQ(contextOf(*rig).contextReading.get(), 0);
     EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), 0);
     EXPECT_TRUE(AppModelTesting::aiAccessRevisions(*rig).empty());
     // Construction reads nothing and queues nothing.
@@ -79,14 +90,14 @@ TEST(AppModelConstruction, HoldsTheGivenServicesAndStartsWithItsDefaults) {
 
     // A sink set to none falls back to the one that drops everything.
     rig->setAnalytics(rig.analytics);
-    EXPECT_EQ(rig->analytics().sink(), rig.analytics);
+    EXPECT_EQ(analyticsOf(*rig).sink(), rig.analytics);
     rig->setAnalytics(nullptr);
-    EXPECT_EQ(rig->analytics().sink(), OrvoAnalytics::NoAnalytics::shared());
+    EXPECT_EQ(analyticsOf(*rig).sink(), OrvoAnalytics::NoAnalytics::shared());
 }
 
 TEST(AppModelConstruction, TranslatesIntoVietnameseInBatchesAQuarterSecondApart) {
     AppModelTesting rig;
-    auto& coordinator = rig->translations();
+    auto& coordinator = translationsOf(*rig);
     EXPECT_EQ(coordinator.target(), "vi");
     EXPECT_EQ(coordinator.engineName(), "m2m100");
     coordinator.setEngine([](const std::vector<TranslationCoordinator::Request>& requests) {
@@ -102,7 +113,7 @@ TEST(AppModelConstruction, TranslatesIntoVietnameseInBatchesAQuarterSecondApart)
 
 TEST(AppModelConstruction, TranslationWaitsWhileTheSessionRecognisesAndNotForAGoneSession) {
     AppModelTesting rig;
-    auto& coordinator = rig->translations();
+    auto& coordinator = translationsOf(*rig);
     coordinator.setEngine([](const std::vector<TranslationCoordinator::Request>& requests) {
         return std::vector<std::optional<std::string>>(requests.size(), "xin chào");
     });
@@ -131,12 +142,12 @@ TEST(AppModelConstruction, CallsOffTheMainThreadStopDebugBuilds) {
     GTEST_SKIP() << "the main-thread check runs in debug builds only";
 #else
     AppModelTesting rig;
-    EXPECT_DEATH(std::thread([&] { rig->toasts().showToast("Saved"); }).join(),
+    EXPECT_DEATH(std::thread([&] { toastsOf(*rig).showToast("Saved"); }).join(),
                  "off the main thread");
-    EXPECT_DEATH(std::thread([&] { (void)rig->context().contextReading.get(); }).join(),
+    EXPECT_DEATH(std::thread([&] { (void)contextOf(*rig).contextReading.get(); }).join(),
                  "off the main thread");
     EXPECT_DEATH(
-        std::thread([&] { Staging::modify(rig->context().pendingContext, [](auto&) {}); }).join(),
+        std::thread([&] { Staging::modify(contextOf(*rig).pendingContext, [](auto&) {}); }).join(),
         "off the main thread");
 #endif
 }
@@ -159,60 +170,61 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
     };
     const Step steps[] = {
         {"Bool, equal", AppModelContextTopic::contextDescribing,
-         [&] { Staging::set(model.context().contextDescribing, false); }, 0},
+         [&] { Staging::set(contextOf(model).contextDescribing, false); }, 0},
         {"Bool, different", AppModelContextTopic::contextDescribing,
-         [&] { Staging::set(model.context().contextDescribing, true); }, 1},
+         [&] { Staging::set(contextOf(model).contextDescribing, true); }, 1},
         {"list, equal", AppModelContextTopic::pendingContext,
-         [&] { Staging::set(model.context().pendingContext, {}); }, 0},
+         [&] { Staging::set(contextOf(model).pendingContext, {}); }, 0},
         {"list, different", AppModelContextTopic::pendingContext,
-         [&] { Staging::set(model.context().pendingContext, {contextNote("n1", "Agenda")}); }, 1},
+         [&] { Staging::set(contextOf(model).pendingContext, {contextNote("n1", "Agenda")}); }, 1},
         {"list, an equal element appended in place", AppModelContextTopic::pendingContext,
          [&] {
-             Staging::modify(model.context().pendingContext,
+             Staging::modify(contextOf(model).pendingContext,
                              [](auto& items) { items.push_back(contextNote("n1", "Agenda")); });
          },
          1},
         {"list, an edit in place that changes nothing", AppModelContextTopic::pendingContext,
-         [&] { Staging::modify(model.context().pendingContext, [](auto&) {}); }, 1},
+         [&] { Staging::modify(contextOf(model).pendingContext, [](auto&) {}); }, 1},
         {"map without equality, equal", AppModelSummaryTranslationTopic::summaryTranslationDrafts,
-         [&] { Staging::set(model.summaryTranslation().summaryTranslationDrafts, {}); }, 1},
+         [&] { Staging::set(summaryTranslationOf(model).summaryTranslationDrafts, {}); }, 1},
         {"map without equality, inserted in place",
          AppModelSummaryTranslationTopic::summaryTranslationDrafts,
          [&] {
-             Staging::modify(model.summaryTranslation().summaryTranslationDrafts, [](auto& drafts) {
-                 drafts["m1#2"] = SummaryTranslationDraft{"# Tóm tắt", 1, 4};
-             });
+             Staging::modify(summaryTranslationOf(model).summaryTranslationDrafts,
+                             [](auto& drafts) {
+                                 drafts["m1#2"] = SummaryTranslationDraft{"# Tóm tắt", 1, 4};
+                             });
          },
          1},
         {"optional record, equal none", AppModelContextTopic::contextProposal,
-         [&] { Staging::set(model.context().contextProposal, std::nullopt); }, 0},
+         [&] { Staging::set(contextOf(model).contextProposal, std::nullopt); }, 0},
         {"optional record, set", AppModelContextTopic::contextProposal,
-         [&] { Staging::set(model.context().contextProposal, proposal); }, 1},
+         [&] { Staging::set(contextOf(model).contextProposal, proposal); }, 1},
         {"optional record, equal", AppModelContextTopic::contextProposal,
-         [&] { Staging::set(model.context().contextProposal, proposal); }, 0},
+         [&] { Staging::set(contextOf(model).contextProposal, proposal); }, 0},
         {"optional record, one nested field changed", AppModelContextTopic::contextProposal,
-         [&] { Staging::set(model.context().contextProposal, ticked); }, 1},
+         [&] { Staging::set(contextOf(model).contextProposal, ticked); }, 1},
         {"reveal", AppModelLayoutTopic::transcriptReveal,
          [&] {
-             Staging::set(model.layout().transcriptReveal, TranscriptReveal{"l7", 1});
+             Staging::set(layoutOf(model).transcriptReveal, TranscriptReveal{"l7", 1});
          },
          1},
         {"reveal, the same line and token again", AppModelLayoutTopic::transcriptReveal,
          [&] {
-             Staging::set(model.layout().transcriptReveal, TranscriptReveal{"l7", 1});
+             Staging::set(layoutOf(model).transcriptReveal, TranscriptReveal{"l7", 1});
          },
          1},
         {"text", AppModelAIAccessTopic::aiConsentProblem,
-         [&] { Staging::set(model.aiAccess().aiConsentProblem, precomposed); }, 1},
+         [&] { Staging::set(aiAccessOf(model).aiConsentProblem, precomposed); }, 1},
         {"text, the same bytes", AppModelAIAccessTopic::aiConsentProblem,
-         [&] { Staging::set(model.aiAccess().aiConsentProblem, precomposed); }, 0},
+         [&] { Staging::set(aiAccessOf(model).aiConsentProblem, precomposed); }, 0},
         // Compared byte by byte, so another normal form is another text.
         {"text, canonically equal in another form", AppModelAIAccessTopic::aiConsentProblem,
-         [&] { Staging::set(model.aiAccess().aiConsentProblem, decomposed); }, 1},
+         [&] { Staging::set(aiAccessOf(model).aiConsentProblem, decomposed); }, 1},
         {"number, equal", AppModelAIAccessTopic::aiConsentProgress,
-         [&] { Staging::set(model.aiAccess().aiConsentProgress, 0.0); }, 0},
+         [&] { Staging::set(aiAccessOf(model).aiConsentProgress, 0.0); }, 0},
         {"number, different", AppModelAIAccessTopic::aiConsentProgress,
-         [&] { Staging::set(model.aiAccess().aiConsentProgress, 0.5); }, 1},
+         [&] { Staging::set(aiAccessOf(model).aiConsentProgress, 0.5); }, 1},
     };
     for (const auto& step : steps) {
         counter.reset();
@@ -220,16 +232,16 @@ TEST(AppModelObservation, AnnouncesRealChangesEveryEditInPlaceAndEveryUncompared
         EXPECT_EQ(counter.of(step.topic), step.announced) << step.what;
         EXPECT_EQ(counter.total(), step.announced) << step.what << ": another topic announced";
     }
-    EXPECT_EQ(model.context().pendingContext.get().size(), 2u);
-    EXPECT_EQ(model.context().contextProposal.get(), ticked);
-    EXPECT_EQ(model.aiAccess().aiConsentProblem.get(), decomposed);
+    EXPECT_EQ(contextOf(model).pendingContext.get().size(), 2u);
+    EXPECT_EQ(contextOf(model).contextProposal.get(), ticked);
+    EXPECT_EQ(aiAccessOf(model).aiConsentProblem.get(), decomposed);
 
     // Fields that are not observed announce nothing.
     counter.reset();
     AppModelTesting::liveAIConsentGeneration(model) += 1;
     AppModelTesting::aiAccessRevisions(model)["live"] += 1;
     AppModelTesting::contextGeneration(model) += 1;
-    model.hooks.onLoadTranslator = [] {};
+    hooksOf(model).onLoadTranslator = [] {};
     EXPECT_EQ(counter.total(), 0u);
 }
 
@@ -237,9 +249,10 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
     AppModelTesting rig;
     ContractKit::ChangeCounter<AppModel> counter(*rig);
     std::vector<bool> told;
-    Staging::set(rig->newMeetingsAIOn, true);  // no callback yet: nothing to call
+    ContractKit::AppModelTesting::stageNewMeetingsAIOn(*rig,
+                                                       true);  // no callback yet: nothing to call
     EXPECT_EQ(counter.of(AppModelOwnTopic::newMeetingsAIOn), 1u);
-    rig->hooks.onNewMeetingsAIChange = [&](bool on) { told.push_back(on); };
+    hooksOf(*rig).onNewMeetingsAIChange = [&](bool on) { told.push_back(on); };
 
     struct Case {
         bool assigned;
@@ -249,7 +262,7 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
     for (const auto& c : {Case{true, 0, {}}, Case{false, 1, {false}}, Case{false, 0, {false}},
                           Case{true, 1, {false, true}}}) {
         counter.reset();
-        Staging::set(rig->newMeetingsAIOn, c.assigned);
+        ContractKit::AppModelTesting::stageNewMeetingsAIOn(*rig, c.assigned);
         EXPECT_EQ(counter.of(AppModelOwnTopic::newMeetingsAIOn), c.announced) << c.assigned;
         EXPECT_EQ(told, c.told) << c.assigned;
     }
@@ -258,27 +271,27 @@ TEST(AppModelObservation, TheNewMeetingsAIHookCallsItsCallbackOnlyOnAChange) {
 TEST(AppModelSlots, EmptySlotsStayEmptyAndTheAlwaysPresentOnesDoNothingBeforeBeingSet) {
     AppModelTesting rig;
     AppModel& model = *rig;
-    EXPECT_FALSE(model.hooks.onUIScaleChange);
-    EXPECT_FALSE(model.hooks.pictureReader);
-    EXPECT_FALSE(model.hooks.summaryAssistant);
-    EXPECT_FALSE(model.translation().translateTexts());
-    EXPECT_FALSE(model.hooks.loadSampleMeetings);
-    EXPECT_FALSE(model.hooks.cleanUpAudio);
+    EXPECT_FALSE(hooksOf(model).onUIScaleChange);
+    EXPECT_FALSE(hooksOf(model).pictureReader);
+    EXPECT_FALSE(hooksOf(model).summaryAssistant);
+    EXPECT_FALSE(translationOf(model).translateTexts());
+    EXPECT_FALSE(hooksOf(model).loadSampleMeetings);
+    EXPECT_FALSE(hooksOf(model).cleanUpAudio);
     EXPECT_FALSE(model.agentRunner);
-    model.hooks.onModelsSetupDone();
-    model.hooks.onRetryModelDownload();
-    model.hooks.onCancelSpeechDownload();
-    model.hooks.onCancelTranslationDownload();
+    hooksOf(model).onModelsSetupDone();
+    hooksOf(model).onRetryModelDownload();
+    hooksOf(model).onCancelSpeechDownload();
+    hooksOf(model).onCancelTranslationDownload();
 
     int calls = 0;
-    model.hooks.onUIScaleChange = [&](double) { ++calls; };
-    model.hooks.onCancelSpeechDownload = [&] { ++calls; };
-    EXPECT_TRUE(model.hooks.onUIScaleChange);
-    model.hooks.onUIScaleChange(1.2);
-    model.hooks.onCancelSpeechDownload();
+    hooksOf(model).onUIScaleChange = [&](double) { ++calls; };
+    hooksOf(model).onCancelSpeechDownload = [&] { ++calls; };
+    EXPECT_TRUE(hooksOf(model).onUIScaleChange);
+    hooksOf(model).onUIScaleChange(1.2);
+    hooksOf(model).onCancelSpeechDownload();
     EXPECT_EQ(calls, 2);
-    model.hooks.onUIScaleChange = nullptr;
-    EXPECT_FALSE(model.hooks.onUIScaleChange);
+    hooksOf(model).onUIScaleChange = nullptr;
+    EXPECT_FALSE(hooksOf(model).onUIScaleChange);
 }
 
 TEST(AppModelWatch, ABurstOfChangesGivesOneReactionOnceTheQueueRunsThenTheLoopWatchesAgain) {
@@ -322,16 +335,16 @@ TEST(AppModelWatch, EachSourceWakesAOneShotWatchOnlyThroughItsListedTopics) {
         {"model",
          {.model = {AppModelContextTopic::contextReading}},
          [](AppModelTesting& rig) {
-             Staging::set(rig->context().contextReading, rig->context().contextReading.get() + 1);
+             Staging::set(contextOf(*rig).contextReading, contextOf(*rig).contextReading.get() + 1);
          },
          1},
         {"model, another topic",
          {.model = {AppModelContextTopic::contextReading}},
-         [](AppModelTesting& rig) { Staging::set(rig->context().contextDescribing, true); },
+         [](AppModelTesting& rig) { Staging::set(contextOf(*rig).contextDescribing, true); },
          0},
         {"model, an equal value",
          {.model = {AppModelContextTopic::contextReading}},
-         [](AppModelTesting& rig) { Staging::set(rig->context().contextReading, 0); },
+         [](AppModelTesting& rig) { Staging::set(contextOf(*rig).contextReading, 0); },
          0},
         {"account",
          {.account = {AccountService::Topic::state}},

@@ -2,13 +2,23 @@
 // word by word and stored, selections, restoring, hiding, retranslating,
 // re-targeting and deleting every stored translation.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Model/TranslationGrammar.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "TranslationRig.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +51,13 @@ struct OpenMeeting {
 
     OpenMeeting() {
         rig.store->addMeeting(translationMeeting("m1"), lines);
-        Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-        rig->translation().setTranslateTexts(engine.engine());
+        Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+        translationOf(*rig).setTranslateTexts(engine.engine());
     }
     std::vector<TranscriptParagraph> paragraphs() const { return standardGrouping(lines); }
     TranscriptParagraph first() const { return paragraphs().at(0); }
     std::optional<std::string> shown(const std::string& key) const {
-        const auto& map = rig->translation().translatedParagraphs.get();
+        const auto& map = translationOf(*rig).translatedParagraphs.get();
         const auto found = map.find(key);
         return found == map.end() ? std::nullopt : std::optional<std::string>(found->second);
     }
@@ -67,19 +77,19 @@ TEST(AppModelTranscriptTranslation, TheFixtureGroupsAsTheStandardRulesDo) {
 
 TEST(AppModelTranscriptTranslation, AParagraphIsSentOnceAndNotAgainOnceItsTranslationIsHeld) {
     OpenMeeting world;
-    world.rig->translation().requestTranslation(world.first(), false);
-    world.rig->translation().requestTranslation(world.first(), true);
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{"p.l1"});
+    translationOf(*world.rig).requestTranslation(world.first(), false);
+    translationOf(*world.rig).requestTranslation(world.first(), true);
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{"p.l1"});
     answerEngineCalls(world.rig);
     ASSERT_EQ(world.engine.calls.size(), 1u);
     EXPECT_EQ(world.engine.calls[0], (std::vector<Request>{{"Hello world", "en", "vi"}}));
     EXPECT_EQ(world.shown("p.l1"), "T(Hello");
     world.rig.executor.advance(1.0);
     EXPECT_EQ(world.shown("p.l1"), "T(Hello world)");
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{});
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{});
 
-    world.rig->translation().requestTranslation(world.first(), false);
-    world.rig->translation().requestTranslation(world.first(), true);
+    translationOf(*world.rig).requestTranslation(world.first(), false);
+    translationOf(*world.rig).requestTranslation(world.first(), true);
     answerEngineCalls(world.rig);
     EXPECT_EQ(world.engine.calls.size(), 1u);
     EXPECT_TRUE(world.rig.executor.heldCount() == 0);
@@ -102,7 +112,7 @@ TEST(AppModelTranscriptTranslation,
     for (const Case& c : cases) {
         OpenMeeting world;
         world.engine.script = [&](const auto&) { return answerWith(c.received); };
-        world.rig->translation().requestTranslation(world.first(), false);
+        translationOf(*world.rig).requestTranslation(world.first(), false);
         ChangeCounter<AppModel> changes(*world.rig);
         answerEngineCalls(world.rig);
         double at = world.rig.executor.now();
@@ -124,16 +134,16 @@ TEST(AppModelTranscriptTranslation,
 
 TEST(AppModelTranscriptTranslation, AHiddenParagraphsLateResultIsNeitherShownNorStored) {
     OpenMeeting world;
-    world.rig->translation().requestTranslation(world.first(), false);
-    world.rig->translation().clearParagraphTranslation("p.l1");
+    translationOf(*world.rig).requestTranslation(world.first(), false);
+    translationOf(*world.rig).clearParagraphTranslation("p.l1");
     EXPECT_EQ(world.rig.store->forgetCalls,
               (std::vector<std::string>{"forget(m1, [l1 l2], l1, vi)"}));
     answerEngineCalls(world.rig);
     world.rig.executor.advance(1.0);
     EXPECT_EQ(world.engine.calls.size(), 1u);
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(), Shown{});
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{});
-    EXPECT_EQ(world.rig->translation().failedParagraphs.get(), Keys{});
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(), Shown{});
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{});
+    EXPECT_EQ(translationOf(*world.rig).failedParagraphs.get(), Keys{});
     EXPECT_TRUE(world.rig.store->storedParagraphTranslations("m1", "vi").empty());
 }
 
@@ -147,7 +157,7 @@ TEST(AppModelTranscriptTranslation, ARevealedTranslationIsStoredUnderItsSpanKeyW
 
     OpenMeeting world;
     world.engine.script = [](const auto&) { return answerWith("Xin chào thế giới"); };
-    world.rig->translation().requestTranslation(world.first(), false);
+    translationOf(*world.rig).requestTranslation(world.first(), false);
     answerEngineCalls(world.rig);
     // Stored at once, before the reveal ends.
     EXPECT_EQ(world.rig.store->storedParagraphTranslations("m1", "vi"),
@@ -160,30 +170,30 @@ TEST(AppModelTranscriptTranslation, ARevealedTranslationIsStoredUnderItsSpanKeyW
 TEST(AppModelTranscriptTranslation, AParagraphOfARecordingWithoutAStoredMeetingIsShownNotStored) {
     AppModelTesting rig{{.screen = Screen{Screen::Kind::live}}};
     ScriptedTranslator engine;
-    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-    rig->translation().setTranslateTexts(engine.engine());
+    Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+    translationOf(*rig).setTranslateTexts(engine.engine());
     rig.store->addMeeting(translationMeeting("m9"));
     rig.live->start();
     rig.live->addLine(translationLine("l1", "00:00:01", "Hello"));
     rig.live->addLine(translationLine("l2", "00:00:02", "world"));
-    rig->translation().requestTranslation(standardGrouping(rig.live->lines()).front(), true);
+    translationOf(*rig).requestTranslation(standardGrouping(rig.live->lines()).front(), true);
     answerEngineCalls(rig);
     rig.executor.advance(1.0);
-    EXPECT_EQ(rig->translation().translatedParagraphs.get(), (Shown{{"p.l1", "T(Hello world)"}}));
+    EXPECT_EQ(translationOf(*rig).translatedParagraphs.get(), (Shown{{"p.l1", "T(Hello world)"}}));
     EXPECT_TRUE(rig.store->storedParagraphTranslations("m9", "vi").empty());
-    EXPECT_FALSE(rig->translation().meetingID("l1"));
+    EXPECT_FALSE(translationOf(*rig).meetingID("l1"));
 }
 
 TEST(AppModelTranscriptTranslation, AFailedRefinementIsMarkedFailedAndOnlyTheUsersOwnToasts) {
     for (const bool automatic : {false, true}) {
         OpenMeeting world;
         world.engine.script = [](const auto&) { return Results{std::nullopt}; };
-        world.rig->translation().requestTranslation(world.first(), automatic);
+        translationOf(*world.rig).requestTranslation(world.first(), automatic);
         answerEngineCalls(world.rig);
-        EXPECT_EQ(world.rig->translation().failedParagraphs.get(), Keys{"p.l1"}) << automatic;
-        EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{}) << automatic;
+        EXPECT_EQ(translationOf(*world.rig).failedParagraphs.get(), Keys{"p.l1"}) << automatic;
+        EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{}) << automatic;
         EXPECT_TRUE(AppModelTesting::paragraphTranslationRequests(*world.rig).empty()) << automatic;
-        EXPECT_EQ(world.rig->toasts().toast(),
+        EXPECT_EQ(toastsOf(*world.rig).toast(),
                   automatic ? std::nullopt : std::optional<std::string>("Local translation failed"))
             << automatic;
     }
@@ -192,16 +202,16 @@ TEST(AppModelTranscriptTranslation, AFailedRefinementIsMarkedFailedAndOnlyTheUse
 TEST(AppModelTranscriptTranslation, AMixedParagraphGoesOutAsVietnameseInCorrectedText) {
     AppModelTesting rig{{.screen = Screen::detail("m1", DetailTab::transcript)}};
     ScriptedTranslator engine;
-    Staging::set(rig->translation().translationDestination, TranslationDestination::english);
-    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-    rig->translation().setTranslateTexts(engine.engine());
+    Staging::set(translationOf(*rig).translationDestination, TranslationDestination::english);
+    Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+    translationOf(*rig).setTranslateTexts(engine.engine());
     const std::vector<TranscriptLine> lines = {
         translationLine("l1", "00:00:01", "chúng ta họp ,ok", LineLanguage::vi),
         translationLine("l2", "00:00:02", "the deadline is friday", LineLanguage::en),
     };
     const TranscriptParagraph mixed(lines);
     ASSERT_EQ(mixed.language(0.8), LineLanguage::mixed);
-    rig->translation().requestTranslation(mixed, false);
+    translationOf(*rig).requestTranslation(mixed, false);
     answerEngineCalls(rig);
     ASSERT_EQ(engine.calls.size(), 1u);
     EXPECT_EQ(engine.calls[0][0].source, "vi");
@@ -216,38 +226,38 @@ TEST(AppModelTranscriptTranslation,
     const TranscriptParagraph second = world.paragraphs().at(1);
     world.rig.store->storeParagraphTranslation(
         "m1", "en", "l3", {"Next topic, please", AppModelTranslation::spanKey(second, "en"), "en"});
-    world.rig->translation().setSelectionTranslation("Xin", "Hello", "p.l1");
-    world.rig->translation().requestTranslation(world.first(), false);
+    translationOf(*world.rig).setSelectionTranslation("Xin", "Hello", "p.l1");
+    translationOf(*world.rig).requestTranslation(world.first(), false);
     answerEngineCalls(world.rig);
-    world.rig->translation().translationDidFail("p.l3", true);
+    translationOf(*world.rig).translationDidFail("p.l3", true);
     ASSERT_EQ(world.shown("p.l1"), "T(Hello");
     int saved = 0;
-    world.rig->hooks.onTranslationPreferencesChange = [&] { ++saved; };
+    hooksOf(*world.rig).onTranslationPreferencesChange = [&] { ++saved; };
 
-    Staging::set(world.rig->translation().translationDestination, TranslationDestination::english);
-    EXPECT_EQ(world.rig->translations().target(), "en");
+    Staging::set(translationOf(*world.rig).translationDestination, TranslationDestination::english);
+    EXPECT_EQ(translationsOf(*world.rig).target(), "en");
     EXPECT_TRUE(AppModelTesting::translationRevealTasks(*world.rig).empty());
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(),
               (Shown{{"p.l3", "Next topic, please"}}));
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{});
-    EXPECT_EQ(world.rig->translation().failedParagraphs.get(), Keys{});
-    EXPECT_TRUE(world.rig->translation().translatedSelections.get().empty());
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{});
+    EXPECT_EQ(translationOf(*world.rig).failedParagraphs.get(), Keys{});
+    EXPECT_TRUE(translationOf(*world.rig).translatedSelections.get().empty());
     EXPECT_EQ(saved, 1);
     world.rig.executor.advance(1.0);
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(),
               (Shown{{"p.l3", "Next topic, please"}}));
     // The same target again changes nothing.
-    Staging::set(world.rig->translation().translationDestination, TranslationDestination::english);
+    Staging::set(translationOf(*world.rig).translationDestination, TranslationDestination::english);
     EXPECT_EQ(saved, 1);
 }
 
 TEST(AppModelTranscriptTranslation, AResultForTheOldTargetIsDropped) {
     OpenMeeting world;
-    world.rig->translation().requestTranslation(world.first(), false);
-    Staging::set(world.rig->translation().translationDestination, TranslationDestination::english);
+    translationOf(*world.rig).requestTranslation(world.first(), false);
+    Staging::set(translationOf(*world.rig).translationDestination, TranslationDestination::english);
     answerEngineCalls(world.rig);
     world.rig.executor.advance(1.0);
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(), Shown{});
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(), Shown{});
     EXPECT_TRUE(world.rig.store->storedParagraphTranslations("m1", "vi").empty());
     EXPECT_TRUE(world.rig.store->storedParagraphTranslations("m1", "en").empty());
 }
@@ -265,17 +275,17 @@ TEST(AppModelTranscriptTranslation,
     edited[2].text = "Next topic, right now";
     world.rig.store->setTranscript("m1", edited);
 
-    Staging::set(world.rig->translation().autoTranslateTranscript, true);
-    world.rig->translation().restoreStoredTranslations("m1");
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(),
+    Staging::set(translationOf(*world.rig).autoTranslateTranscript, true);
+    translationOf(*world.rig).restoreStoredTranslations("m1");
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(),
               (Shown{{"p.l1", "Stored p.l1"}}));
     // Opening a meeting queues nothing, automatic translation or not.
-    EXPECT_FALSE(world.rig->translations().isBusy());
+    EXPECT_FALSE(translationsOf(*world.rig).isBusy());
     world.rig.executor.advance(1.0);
     EXPECT_TRUE(world.engine.calls.empty());
 
-    world.rig->translation().requestTranslation(paragraphs.at(0), false);
-    world.rig->translation().requestTranslation(standardGrouping(edited).at(1), true);
+    translationOf(*world.rig).requestTranslation(paragraphs.at(0), false);
+    translationOf(*world.rig).requestTranslation(standardGrouping(edited).at(1), true);
     answerEngineCalls(world.rig);
     ASSERT_EQ(world.engine.calls.size(), 1u);
     EXPECT_EQ(world.engine.texts(0), (std::vector<std::string>{"Next topic, right now"}));
@@ -283,74 +293,74 @@ TEST(AppModelTranscriptTranslation,
 
 TEST(AppModelTranscriptTranslation, SelectionsAreTranslatedShownAndNeverStored) {
     OpenMeeting world;
-    world.rig->translation().requestSelectionTranslation(world.first(), " \n\t ");
-    EXPECT_TRUE(world.rig->translation().translatedSelections.get().empty());
+    translationOf(*world.rig).requestSelectionTranslation(world.first(), " \n\t ");
+    EXPECT_TRUE(translationOf(*world.rig).translatedSelections.get().empty());
     EXPECT_EQ(world.rig.executor.heldCount(), 0u);
 
     world.engine.script = [](const auto&) { return answerWith("Xin chào"); };
-    world.rig->translation().requestSelectionTranslation(world.first(), "  Hello\n");
-    EXPECT_EQ(world.rig->translation().translatedSelections.get(),
+    translationOf(*world.rig).requestSelectionTranslation(world.first(), "  Hello\n");
+    EXPECT_EQ(translationOf(*world.rig).translatedSelections.get(),
               (std::map<std::string, TranslationSelection>{{"p.l1", {"Hello", ""}}}));
     answerEngineCalls(world.rig);
     EXPECT_EQ(world.engine.calls[0], (std::vector<Request>{{"Hello", "en", "vi"}}));
-    EXPECT_EQ(world.rig->translation().translatedSelections.get().at("p.l1"),
+    EXPECT_EQ(translationOf(*world.rig).translatedSelections.get().at("p.l1"),
               (TranslationSelection{"Hello", "Xin"}));
     EXPECT_TRUE(AppModelTesting::translationRevealTasks(*world.rig).count("selection:p.l1"));
     world.rig.executor.advance(0.055);
-    EXPECT_EQ(world.rig->translation().translatedSelections.get().at("p.l1"),
+    EXPECT_EQ(translationOf(*world.rig).translatedSelections.get().at("p.l1"),
               (TranslationSelection{"Hello", "Xin chào"}));
     EXPECT_TRUE(world.rig.store->storedParagraphTranslations("m1", "vi").empty());
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(), Shown{});
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(), Shown{});
 
-    world.rig->translation().clearSelectionTranslation("p.l1");
-    EXPECT_TRUE(world.rig->translation().translatedSelections.get().empty());
+    translationOf(*world.rig).clearSelectionTranslation("p.l1");
+    EXPECT_TRUE(translationOf(*world.rig).translatedSelections.get().empty());
 
     // A new selection while the last one is still being revealed: the old
     // reveal stops and leaves the new card alone.
     world.engine.script = [](const auto&) { return answerWith("Xin chào các bạn"); };
-    world.rig->translation().requestSelectionTranslation(world.first(), "Hello");
+    translationOf(*world.rig).requestSelectionTranslation(world.first(), "Hello");
     answerEngineCalls(world.rig);
-    world.rig->translation().requestSelectionTranslation(world.first(), "world");
+    translationOf(*world.rig).requestSelectionTranslation(world.first(), "world");
     world.rig.executor.advance(0.2);
-    EXPECT_EQ(world.rig->translation().translatedSelections.get().at("p.l1"),
+    EXPECT_EQ(translationOf(*world.rig).translatedSelections.get().at("p.l1"),
               (TranslationSelection{"world", ""}));
     answerEngineCalls(world.rig);
     world.rig.executor.advance(0.2);
-    EXPECT_EQ(world.rig->translation().translatedSelections.get().at("p.l1"),
+    EXPECT_EQ(translationOf(*world.rig).translatedSelections.get().at("p.l1"),
               (TranslationSelection{"world", "Xin chào các bạn"}));
-    world.rig->translation().clearSelectionTranslation("p.l1");
+    translationOf(*world.rig).clearSelectionTranslation("p.l1");
 
     world.engine.script = [](const auto&) -> Results { throw std::runtime_error("engine lost"); };
-    world.rig->translation().requestSelectionTranslation(world.first(), "world");
+    translationOf(*world.rig).requestSelectionTranslation(world.first(), "world");
     answerEngineCalls(world.rig);
-    EXPECT_TRUE(world.rig->translation().translatedSelections.get().empty());
-    EXPECT_EQ(world.rig->toasts().toast(), "Local translation failed");
+    EXPECT_TRUE(translationOf(*world.rig).translatedSelections.get().empty());
+    EXPECT_EQ(toastsOf(*world.rig).toast(), "Local translation failed");
 }
 
 TEST(AppModelTranscriptTranslation,
      RetranslatingWholeRefinesAgainAndLineByLineQueuesAtVisiblePriority) {
     {
         OpenMeeting world;
-        world.rig->translation().setParagraphTranslation("Old", "p.l1");
+        translationOf(*world.rig).setParagraphTranslation("Old", "p.l1");
         AppModelTesting::paragraphTranslationResults(*world.rig)["p.l1"] = "vi|Hello world";
-        world.rig->translation().retranslate(world.first(), true);
+        translationOf(*world.rig).retranslate(world.first(), true);
         EXPECT_EQ(world.shown("p.l1"), std::nullopt);
-        EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{"p.l1"});
+        EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{"p.l1"});
         answerEngineCalls(world.rig);
         EXPECT_EQ(world.engine.texts(0), (std::vector<std::string>{"Hello world"}));
     }
     OpenMeeting world;
-    world.rig->translation().translateLines({world.lines[2]}, "m1",
-                                            TranslationCoordinator::Priority::backlog);
-    world.rig->translation().retranslate(world.first(), false);
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{});
+    translationOf(*world.rig)
+        .translateLines({world.lines[2]}, "m1", TranslationCoordinator::Priority::backlog);
+    translationOf(*world.rig).retranslate(world.first(), false);
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{});
     world.rig.executor.advance(0.25);
     answerEngineCalls(world.rig);
     ASSERT_EQ(world.engine.calls.size(), 1u);
     // The paragraph's lines lead the batch, ahead of the backlog queued first.
     EXPECT_EQ(world.engine.texts(0),
               (std::vector<std::string>{"Hello", "world", "Next topic please"}));
-    EXPECT_EQ(world.rig->translations().text("l1"), "T(Hello)");
+    EXPECT_EQ(translationsOf(*world.rig).text("l1"), "T(Hello)");
 }
 
 TEST(AppModelTranscriptTranslation, RetryReQueuesFailedLinesAndAFailedRefinement) {
@@ -358,54 +368,54 @@ TEST(AppModelTranscriptTranslation, RetryReQueuesFailedLinesAndAFailedRefinement
     world.engine.script = [](const std::vector<Request>& requests) {
         return Results(requests.size());
     };
-    world.rig->translation().translateLines(world.first().lines, "m1",
-                                            TranslationCoordinator::Priority::backlog);
-    world.rig->translation().requestTranslation(world.first(), false);
+    translationOf(*world.rig)
+        .translateLines(world.first().lines, "m1", TranslationCoordinator::Priority::backlog);
+    translationOf(*world.rig).requestTranslation(world.first(), false);
     world.rig.executor.advance(0.25);
     answerEngineCalls(world.rig);
-    ASSERT_EQ(world.rig->translation().failedParagraphs.get(), Keys{"p.l1"});
-    ASSERT_EQ(world.rig->translations().entry("l1")->state,
+    ASSERT_EQ(translationOf(*world.rig).failedParagraphs.get(), Keys{"p.l1"});
+    ASSERT_EQ(translationsOf(*world.rig).entry("l1")->state,
               TranslationCoordinator::Entry::State::failed());
     world.engine.script = {};
     world.engine.calls.clear();
 
-    world.rig->translation().retryTranslation(world.first());
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{"p.l1"});
+    translationOf(*world.rig).retryTranslation(world.first());
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{"p.l1"});
     world.rig.executor.advance(0.25);
     answerEngineCalls(world.rig);
     world.rig.executor.advance(1.0);
-    EXPECT_EQ(world.rig->translations().text("l1"), "T(Hello)");
+    EXPECT_EQ(translationsOf(*world.rig).text("l1"), "T(Hello)");
     EXPECT_EQ(world.shown("p.l1"), "T(Hello world)");
-    EXPECT_EQ(world.rig->translation().failedParagraphs.get(), Keys{});
+    EXPECT_EQ(translationOf(*world.rig).failedParagraphs.get(), Keys{});
 }
 
 TEST(AppModelTranscriptTranslation, TheUsersCommandsStopAtTheGate) {
     OpenMeeting world;
-    Staging::set(world.rig->translation().translationEngine,
+    Staging::set(translationOf(*world.rig).translationEngine,
                  TranslationEngineState::downloading({}));
-    world.rig->translation().translateAll();
-    world.rig->translation().requestTranslation(world.first(), false);
-    world.rig->translation().requestSelectionTranslation(world.first(), "Hello");
-    world.rig->translation().retryTranslation(world.first());
-    world.rig->translation().retranslate(world.first(), false);
+    translationOf(*world.rig).translateAll();
+    translationOf(*world.rig).requestTranslation(world.first(), false);
+    translationOf(*world.rig).requestSelectionTranslation(world.first(), "Hello");
+    translationOf(*world.rig).retryTranslation(world.first());
+    translationOf(*world.rig).retranslate(world.first(), false);
     world.rig.executor.advance(1.0);
     answerEngineCalls(world.rig);
     EXPECT_TRUE(world.engine.calls.empty());
-    EXPECT_EQ(world.rig->toasts().toast(), "The translation model is still downloading.");
-    EXPECT_EQ(world.rig->translation().translatingParagraphs.get(), Keys{});
-    EXPECT_TRUE(world.rig->translation().translatedSelections.get().empty());
+    EXPECT_EQ(toastsOf(*world.rig).toast(), "The translation model is still downloading.");
+    EXPECT_EQ(translationOf(*world.rig).translatingParagraphs.get(), Keys{});
+    EXPECT_TRUE(translationOf(*world.rig).translatedSelections.get().empty());
     // An automatic request goes ahead and fails quietly without an engine.
-    world.rig->toasts().showToast("Other");
-    world.rig->translation().setTranslationNeedsDownload();
-    world.rig->translation().requestTranslation(world.first(), true);
+    toastsOf(*world.rig).showToast("Other");
+    translationOf(*world.rig).setTranslationNeedsDownload();
+    translationOf(*world.rig).requestTranslation(world.first(), true);
     world.rig.executor.runQueued();
-    EXPECT_EQ(world.rig->translation().failedParagraphs.get(), Keys{"p.l1"});
-    EXPECT_EQ(world.rig->toasts().toast(), "Other");
+    EXPECT_EQ(translationOf(*world.rig).failedParagraphs.get(), Keys{"p.l1"});
+    EXPECT_EQ(toastsOf(*world.rig).toast(), "Other");
 }
 
 TEST(AppModelTranscriptTranslation, TranslateAllQueuesTheTranscriptOnScreenAndTheLiveOneElsewhere) {
     OpenMeeting world;
-    world.rig->translation().translateAll();
+    translationOf(*world.rig).translateAll();
     world.rig.executor.advance(0.25);
     answerEngineCalls(world.rig);
     EXPECT_EQ(world.engine.texts(0),
@@ -415,35 +425,35 @@ TEST(AppModelTranscriptTranslation, TranslateAllQueuesTheTranscriptOnScreenAndTh
 
     AppModelTesting rig;
     ScriptedTranslator engine;
-    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-    rig->translation().setTranslateTexts(engine.engine());
+    Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+    translationOf(*rig).setTranslateTexts(engine.engine());
     rig.store->addMeeting(translationMeeting("m2"));
     rig.live->start();
     rig.live->addLine(translationLine("v1", "00:00:01", "Live words"));
     rig.live->setRecordedMeetingID("m2");
-    rig->translation().translateAll();
+    translationOf(*rig).translateAll();
     rig.executor.advance(0.25);
     answerEngineCalls(rig);
     EXPECT_EQ(engine.texts(0), (std::vector<std::string>{"Live words"}));
     EXPECT_EQ(rig.store->storedLineTranslations("m2", "vi").size(), 1u);
-    EXPECT_EQ(rig->translation().meetingID("v1"), "m2");
+    EXPECT_EQ(translationOf(*rig).meetingID("v1"), "m2");
 }
 
 TEST(AppModelTranscriptTranslation, ClearingAllEmptiesTheStoreAndTheScreen) {
     OpenMeeting world;
-    world.rig->translation().requestTranslation(world.first(), false);
+    translationOf(*world.rig).requestTranslation(world.first(), false);
     answerEngineCalls(world.rig);
     world.rig.executor.advance(1.0);
-    world.rig->translation().setSelectionTranslation("Xin", "Hello", "p.l3");
+    translationOf(*world.rig).setSelectionTranslation("Xin", "Hello", "p.l3");
     ASSERT_FALSE(world.rig.store->storedParagraphTranslations("m1", "vi").empty());
 
-    world.rig->translation().clearAllTranslations();
+    translationOf(*world.rig).clearAllTranslations();
     EXPECT_TRUE(world.rig.store->storedParagraphTranslations("m1", "vi").empty());
-    EXPECT_EQ(world.rig->translation().translatedParagraphs.get(), Shown{});
-    EXPECT_TRUE(world.rig->translation().translatedSelections.get().empty());
-    EXPECT_EQ(world.rig->toasts().toast(), "Stored translations deleted");
+    EXPECT_EQ(translationOf(*world.rig).translatedParagraphs.get(), Shown{});
+    EXPECT_TRUE(translationOf(*world.rig).translatedSelections.get().empty());
+    EXPECT_EQ(toastsOf(*world.rig).toast(), "Stored translations deleted");
     // Nothing held any more: asking again goes to the engine.
-    world.rig->translation().requestTranslation(world.first(), false);
+    translationOf(*world.rig).requestTranslation(world.first(), false);
     answerEngineCalls(world.rig);
     EXPECT_EQ(world.engine.calls.size(), 2u);
 }
@@ -454,19 +464,19 @@ TEST(AppModelTranscriptTranslation,
     rig.store->addMeeting(translationMeeting("m1"), {translationLine("a1", "00:00:01", "First"),
                                                      translationLine("a2", "00:00:02", "meeting")});
     rig.store->addMeeting(translationMeeting("m2"), {translationLine("b1", "00:00:01", "Second")});
-    EXPECT_EQ(rig->translation().meetingID("a2"), "m1");
-    EXPECT_EQ(rig->translation().meetingID("b1"), "m2");
-    EXPECT_EQ(rig->translation().meetingID("zz"), std::nullopt);
-    const auto found = rig->translation().storedParagraph("p.a1");
+    EXPECT_EQ(translationOf(*rig).meetingID("a2"), "m1");
+    EXPECT_EQ(translationOf(*rig).meetingID("b1"), "m2");
+    EXPECT_EQ(translationOf(*rig).meetingID("zz"), std::nullopt);
+    const auto found = translationOf(*rig).storedParagraph("p.a1");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->meetingID, "m1");
     EXPECT_EQ(found->paragraph.lineIDs(), (std::vector<std::string>{"a1", "a2"}));
     // A line inside a paragraph starts none.
-    EXPECT_FALSE(rig->translation().storedParagraph("p.a2"));
-    EXPECT_FALSE(rig->translation().storedParagraph("p"));
+    EXPECT_FALSE(translationOf(*rig).storedParagraph("p.a2"));
+    EXPECT_FALSE(translationOf(*rig).storedParagraph("p"));
     // Away from a meeting, only the recording's meeting is looked in.
-    rig->navigation().go(Screen{Screen::Kind::home});
-    EXPECT_FALSE(rig->translation().storedParagraph("p.a1"));
+    navigationOf(*rig).go(Screen{Screen::Kind::home});
+    EXPECT_FALSE(translationOf(*rig).storedParagraph("p.a1"));
     rig.live->setRecordedMeetingID("m1");
-    EXPECT_EQ(rig->translation().storedParagraph("p.a1")->meetingID, "m1");
+    EXPECT_EQ(translationOf(*rig).storedParagraph("p.a1")->meetingID, "m1");
 }

@@ -2,11 +2,18 @@
 // download, losing the engine, one text through it, and the memory plan
 // beside a recording.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Model/TranslationUnavailable.h"
 #include "TranslationRig.h"
 
@@ -52,21 +59,21 @@ TEST(AppModelTranslationEngine, TheGateSaysWhyPerStateAndAMissingModelStartsItsD
     for (const Case& c : cases) {
         AppModelTesting rig;
         int downloads = 0;
-        rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-        Staging::set(rig->translation().translationEngine, c.state);
-        EXPECT_EQ(rig->translation().translatorAvailable(), c.available) << c.what;
-        EXPECT_EQ(rig->toasts().toast(), c.toast) << c.what;
-        EXPECT_EQ(rig->translation().translationEngine.get(), c.after) << c.what;
+        hooksOf(*rig).onDownloadTranslator = [&] { ++downloads; };
+        Staging::set(translationOf(*rig).translationEngine, c.state);
+        EXPECT_EQ(translationOf(*rig).translatorAvailable(), c.available) << c.what;
+        EXPECT_EQ(toastsOf(*rig).toast(), c.toast) << c.what;
+        EXPECT_EQ(translationOf(*rig).translationEngine.get(), c.after) << c.what;
         EXPECT_EQ(downloads, c.downloads) << c.what;
     }
 
     AppModelTesting rig;
     int downloads = 0;
-    rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    Staging::set(rig->translation().translationEngine, EngineState::needsDownload());
-    EXPECT_FALSE(rig->translation().translatorAvailable());
-    EXPECT_FALSE(rig->translation().translatorAvailable());
-    EXPECT_EQ(rig->toasts().toast(), downloadingText);
+    hooksOf(*rig).onDownloadTranslator = [&] { ++downloads; };
+    Staging::set(translationOf(*rig).translationEngine, EngineState::needsDownload());
+    EXPECT_FALSE(translationOf(*rig).translatorAvailable());
+    EXPECT_FALSE(translationOf(*rig).translatorAvailable());
+    EXPECT_EQ(toastsOf(*rig).toast(), downloadingText);
     EXPECT_EQ(downloads, 1);
 }
 
@@ -88,20 +95,20 @@ TEST(AppModelTranslationEngine, ADownloadStartsOnlyFromAMissingOrFailedModel) {
     for (const Case& c : cases) {
         AppModelTesting rig;
         int downloads = 0;
-        rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-        Staging::set(rig->translation().translationEngine, c.state);
-        rig->translation().downloadTranslationModel();
-        EXPECT_EQ(rig->translation().translationEngine.get(),
+        hooksOf(*rig).onDownloadTranslator = [&] { ++downloads; };
+        Staging::set(translationOf(*rig).translationEngine, c.state);
+        translationOf(*rig).downloadTranslationModel();
+        EXPECT_EQ(translationOf(*rig).translationEngine.get(),
                   c.starts ? EngineState::downloading({}) : c.state)
             << c.what;
         EXPECT_EQ(downloads, c.starts ? 1 : 0) << c.what;
-        EXPECT_FALSE(rig->toasts().toast()) << c.what;
+        EXPECT_FALSE(toastsOf(*rig).toast()) << c.what;
     }
     // Without the shell's hook the state still moves, so a second start is refused.
     AppModelTesting rig;
-    Staging::set(rig->translation().translationEngine, EngineState::needsDownload());
-    rig->translation().downloadTranslationModel();
-    EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::downloading({}));
+    Staging::set(translationOf(*rig).translationEngine, EngineState::needsDownload());
+    translationOf(*rig).downloadTranslationModel();
+    EXPECT_EQ(translationOf(*rig).translationEngine.get(), EngineState::downloading({}));
 }
 
 TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhenSomethingWaited) {
@@ -114,9 +121,9 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
         const char* what = needsDownload ? "needs download" : "unavailable";
         auto lose = [&](AppModelTesting& rig) {
             if (needsDownload) {
-                rig->translation().setTranslationNeedsDownload();
+                translationOf(*rig).setTranslationNeedsDownload();
             } else {
-                rig->translation().setTranslationUnavailable("Translation model not installed");
+                translationOf(*rig).setTranslationUnavailable("Translation model not installed");
             }
         };
         const EngineState lost = needsDownload
@@ -125,34 +132,35 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
         {
             AppModelTesting rig;
             ScriptedTranslator engine;
-            rig->translation().setTranslateTexts(engine.engine());
+            translationOf(*rig).setTranslateTexts(engine.engine());
             lose(rig);
-            EXPECT_EQ(rig->translation().translationEngine.get(), lost) << what;
-            EXPECT_FALSE(rig->translation().translateTexts()) << what;
-            EXPECT_FALSE(rig->toasts().toast()) << what;
+            EXPECT_EQ(translationOf(*rig).translationEngine.get(), lost) << what;
+            EXPECT_FALSE(translationOf(*rig).translateTexts()) << what;
+            EXPECT_FALSE(toastsOf(*rig).toast()) << what;
         }
         AppModelTesting rig;
         ScriptedTranslator engine;
-        Staging::set(rig->translation().translationEngine, EngineState::ready());
-        rig->translation().setTranslateTexts(engine.engine());
-        rig->translation().translateLines(lines, std::nullopt,
-                                          TranslationCoordinator::Priority::backlog);
-        rig->translation().requestTranslation(paragraph, false);
-        ASSERT_EQ(rig->translation().translatingParagraphs.get(), std::set<std::string>{"p.l1"})
+        Staging::set(translationOf(*rig).translationEngine, EngineState::ready());
+        translationOf(*rig).setTranslateTexts(engine.engine());
+        translationOf(*rig).translateLines(lines, std::nullopt,
+                                           TranslationCoordinator::Priority::backlog);
+        translationOf(*rig).requestTranslation(paragraph, false);
+        ASSERT_EQ(translationOf(*rig).translatingParagraphs.get(), std::set<std::string>{"p.l1"})
             << what;
         ChangeCounter<AppModel> changes(*rig);
 
         lose(rig);
-        EXPECT_EQ(rig->translation().translatingParagraphs.get(), std::set<std::string>{}) << what;
-        EXPECT_EQ(rig->translation().failedParagraphs.get(), std::set<std::string>{"p.l1"}) << what;
+        EXPECT_EQ(translationOf(*rig).translatingParagraphs.get(), std::set<std::string>{}) << what;
+        EXPECT_EQ(translationOf(*rig).failedParagraphs.get(), std::set<std::string>{"p.l1"})
+            << what;
         EXPECT_TRUE(AppModelTesting::paragraphTranslationRequests(*rig).empty()) << what;
         for (const auto& line : lines) {
-            EXPECT_EQ(rig->translations().entry(line.id)->state,
+            EXPECT_EQ(translationsOf(*rig).entry(line.id)->state,
                       TranslationCoordinator::Entry::State::failed())
                 << what;
         }
-        EXPECT_FALSE(rig->translations().isBusy()) << what;
-        EXPECT_EQ(rig->toasts().toast(),
+        EXPECT_FALSE(translationsOf(*rig).isBusy()) << what;
+        EXPECT_EQ(toastsOf(*rig).toast(),
                   needsDownload ? std::nullopt
                                 : std::optional<std::string>("Translation model not installed"))
             << what;
@@ -161,10 +169,11 @@ TEST(AppModelTranslationEngine, LosingTheEngineFailsWaitingWorkAndSaysWhyOnlyWhe
         // The call that was out comes back to a paragraph nobody waits for.
         answerEngineCalls(rig);
         rig.executor.advance(1.0);
-        EXPECT_EQ(rig->translation().translatedParagraphs.get(),
+        EXPECT_EQ(translationOf(*rig).translatedParagraphs.get(),
                   (std::map<std::string, std::string>{}))
             << what;
-        EXPECT_EQ(rig->translation().failedParagraphs.get(), std::set<std::string>{"p.l1"}) << what;
+        EXPECT_EQ(translationOf(*rig).failedParagraphs.get(), std::set<std::string>{"p.l1"})
+            << what;
         EXPECT_TRUE(engine.calls.size() <= 1) << what;
     }
 }
@@ -198,8 +207,8 @@ TEST(AppModelTranslationEngine, OneTextGoesThroughTheEngineOnAWorkerAndFailsType
         rig.executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
         ScriptedTranslator engine;
         engine.script = c.script;
-        if (c.attached) rig->translation().setTranslateTexts(engine.engine());
-        auto call = rig->translation().translateOne("Xin chào", c.source);
+        if (c.attached) translationOf(*rig).setTranslateTexts(engine.engine());
+        auto call = translationOf(*rig).translateOne("Xin chào", c.source);
         if (c.result) {
             EXPECT_EQ(rig.executor.runUntilDone(std::move(call)), *c.result) << c.what;
         } else {
@@ -258,12 +267,13 @@ TEST(AppModelTranslationEngine, TheMemoryPlanHoldsTranslationOnlyWhileARecording
         rig.live->setSpeechModels(c.speech);
         if (c.record) rig.live->start();
         if (c.pause) rig.live->pause();
-        Staging::set(rig->translation().autoTranslateTranscript, c.autoTranslate);
-        Staging::set(rig->modelResidency, ModelResidency{c.budget, 16ULL << 30});
-        rig->translation().applyResidency();
-        EXPECT_EQ(rig->translation().translationPlan.get(), c.plan) << c.what;
+        Staging::set(translationOf(*rig).autoTranslateTranscript, c.autoTranslate);
+        ContractKit::AppModelTesting::stageModelResidency(*rig,
+                                                          ModelResidency{c.budget, 16ULL << 30});
+        translationOf(*rig).applyResidency();
+        EXPECT_EQ(translationOf(*rig).translationPlan.get(), c.plan) << c.what;
         EXPECT_EQ(rig.live->speakersInBackground(), c.speakers) << c.what;
-        EXPECT_EQ(rig->translations().held(), c.held) << c.what;
+        EXPECT_EQ(translationsOf(*rig).held(), c.held) << c.what;
     }
 }
 
@@ -271,35 +281,38 @@ TEST(AppModelTranslationEngine,
      ResidencyWritesTheSessionAndCoordinatorOnlyOnChangeAndNamesThePlan) {
     AppModelTesting rig;
     std::vector<ModelResidency> told;
-    rig->hooks.onResidencyChange = [&](const ModelResidency& residency) {
+    hooksOf(*rig).onResidencyChange = [&](const ModelResidency& residency) {
         told.push_back(residency);
     };
     rig.live->setSpeechModels(SpeechModelState::ready());
     rig.live->start();
-    Staging::set(rig->translation().autoTranslateTranscript, true);
+    Staging::set(translationOf(*rig).autoTranslateTranscript, true);
     rig.live->captureCalls.clear();
-    ChangeCounter<TranslationCoordinator> coordinator(rig->translations());
+    ChangeCounter<TranslationCoordinator> coordinator(translationsOf(*rig));
 
-    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
+    ContractKit::AppModelTesting::stageModelResidency(
+        *rig, ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
     EXPECT_EQ(told, (std::vector<ModelResidency>{{ModelMemoryBudget::gb2, 16ULL << 30}}));
-    EXPECT_EQ(rig->translation().translationPlan.get(), Plan::afterRecording);
-    EXPECT_EQ(rig->translation().translationPlanLabel(), "After the meeting, to fit 2 GB");
-    EXPECT_TRUE(rig->translations().held());
+    EXPECT_EQ(translationOf(*rig).translationPlan.get(), Plan::afterRecording);
+    EXPECT_EQ(translationOf(*rig).translationPlanLabel(), "After the meeting, to fit 2 GB");
+    EXPECT_TRUE(translationsOf(*rig).held());
     EXPECT_EQ(coordinator.of(TranslationCoordinator::Topic::held), 1u);
 
     // The same value again re-plans nothing and tells nobody.
-    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
-    rig->translation().applyResidency();
+    ContractKit::AppModelTesting::stageModelResidency(
+        *rig, ModelResidency{ModelMemoryBudget::gb2, 16ULL << 30});
+    translationOf(*rig).applyResidency();
     EXPECT_EQ(told.size(), 1u);
     EXPECT_TRUE(rig.live->captureCalls.empty());
     EXPECT_EQ(coordinator.of(TranslationCoordinator::Topic::held), 1u);
 
-    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::unlimited, 16ULL << 30});
-    EXPECT_EQ(rig->translation().translationPlanLabel(), "While recording");
-    EXPECT_FALSE(rig->translations().held());
+    ContractKit::AppModelTesting::stageModelResidency(
+        *rig, ModelResidency{ModelMemoryBudget::unlimited, 16ULL << 30});
+    EXPECT_EQ(translationOf(*rig).translationPlanLabel(), "While recording");
+    EXPECT_FALSE(translationsOf(*rig).held());
     EXPECT_EQ(rig.live->captureCalls, (std::vector<std::string>{"setSpeakersInBackground(1)"}));
     rig.live->stop();
-    rig->translation().applyResidency();
+    translationOf(*rig).applyResidency();
     EXPECT_EQ(rig.live->captureCalls.size(), 1u);
 }
 
@@ -320,16 +333,16 @@ TEST(AppModelTranslationEngine, TurningAutomaticTranslationOnStartsANeededDownlo
         int downloads = 0;
         int warmUps = 0;
         int saved = 0;
-        rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-        rig->translations().setWarmUp([&] { ++warmUps; });
-        rig->hooks.onTranslationPreferencesChange = [&] { ++saved; };
-        Staging::set(rig->translation().translationEngine, c.state);
-        Staging::set(rig->translation().autoTranslateTranscript, true);
-        Staging::set(rig->translation().autoTranslateTranscript, true);
+        hooksOf(*rig).onDownloadTranslator = [&] { ++downloads; };
+        translationsOf(*rig).setWarmUp([&] { ++warmUps; });
+        hooksOf(*rig).onTranslationPreferencesChange = [&] { ++saved; };
+        Staging::set(translationOf(*rig).translationEngine, c.state);
+        Staging::set(translationOf(*rig).autoTranslateTranscript, true);
+        Staging::set(translationOf(*rig).autoTranslateTranscript, true);
         EXPECT_EQ(downloads, c.downloads) << c.what;
         EXPECT_EQ(warmUps, 1) << c.what;
         EXPECT_EQ(saved, 1) << c.what;
-        Staging::set(rig->translation().autoTranslateTranscript, false);
+        Staging::set(translationOf(*rig).autoTranslateTranscript, false);
         EXPECT_EQ(warmUps, 1) << c.what;
         EXPECT_EQ(saved, 2) << c.what;
     }

@@ -3,12 +3,22 @@
 // switching of one offered target, cancelling the download, the screen that
 // brings back a meeting's stored translations, and the picker's chips.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/ModelResidency.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Model/TranslationLanguageChips.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "TranslationRig.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +48,15 @@ struct PreferenceSpy {
     QMetaObject::Connection planWatch;
 
     explicit PreferenceSpy(AppModelTesting& rig) : changes(*rig.model) {
-        rig->hooks.onTranslationPreferencesChange = [this] { calls.push_back("saved"); };
-        rig->hooks.onResidencyChange = [this](const ModelResidency&) {
+        hooksOf(*rig).onTranslationPreferencesChange = [this] { calls.push_back("saved"); };
+        hooksOf(*rig).onResidencyChange = [this](const ModelResidency&) {
             calls.push_back("residency");
         };
-        rig->hooks.onDownloadTranslator = [this] { calls.push_back("download"); };
-        rig->translations().setWarmUp([this] { calls.push_back("warmUp"); });
-        planWatch =
-            QObject::connect(rig.model.get(), &AppModel::changed, [this](AppModel::Topic topic) {
-                if (topic == AppModelTranslationTopic::translationPlan) calls.push_back("plan");
-            });
+        hooksOf(*rig).onDownloadTranslator = [this] { calls.push_back("download"); };
+        translationsOf(*rig).setWarmUp([this] { calls.push_back("warmUp"); });
+        planWatch = connectChanged(*rig.model, [this](AppModelTopic topic) {
+            if (topic == AppModelTranslationTopic::translationPlan) calls.push_back("plan");
+        });
     }
     ~PreferenceSpy() { QObject::disconnect(planWatch); }
     int count(const std::string& call) const {
@@ -59,11 +68,11 @@ struct PreferenceSpy {
 
 // Everything a target change empties, filled.
 void fillPerTargetState(AppModel& model) {
-    Staging::set(model.translation().translatedParagraphs,
+    Staging::set(translationOf(model).translatedParagraphs,
                  std::map<std::string, std::string>{{"p.l1", "Xin chào"}});
-    Staging::set(model.translation().translatingParagraphs, std::set<std::string>{"p.l2"});
-    Staging::set(model.translation().failedParagraphs, std::set<std::string>{"p.l3"});
-    Staging::set(model.translation().translatedSelections,
+    Staging::set(translationOf(model).translatingParagraphs, std::set<std::string>{"p.l2"});
+    Staging::set(translationOf(model).failedParagraphs, std::set<std::string>{"p.l3"});
+    Staging::set(translationOf(model).translatedSelections,
                  std::map<std::string, TranslationSelection>{{"p.l1", {"Hello", "Xin"}}});
     AppModelTesting::paragraphTranslationRequests(model)["p.l2"] = "vi|Hello";
     AppModelTesting::paragraphTranslationResults(model)["p.l1"] = "vi|Hello";
@@ -74,28 +83,27 @@ void fillPerTargetState(AppModel& model) {
 
 TEST(AppModelTranslationPreferences, EveryFieldStartsAtItsInitialValue) {
     AppModelTesting rig({.physicalMemory = 24ULL << 30});
-    EXPECT_FALSE(rig->translation().autoTranslateTranscript.get());
-    EXPECT_EQ(rig->translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_EQ(rig->translation().translationDestination.get(), D::vietnamese);
-    EXPECT_EQ(rig->translation().enabledTranslationLanguages.get(),
+    EXPECT_FALSE(translationOf(*rig).autoTranslateTranscript.get());
+    EXPECT_EQ(translationOf(*rig).translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_EQ(translationOf(*rig).translationDestination.get(), D::vietnamese);
+    EXPECT_EQ(translationOf(*rig).enabledTranslationLanguages.get(),
               (Languages{D::vietnamese, D::english}));
-    EXPECT_FALSE(rig->translation().refineParagraphTranslations.get());
-    EXPECT_EQ(rig->modelResidency.get(),
-              (ModelResidency{ModelMemoryBudget::automatic, 24ULL << 30}));
-    EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run);
-    EXPECT_FALSE(rig->hooks.onTranslationPreferencesChange);
-    EXPECT_FALSE(rig->hooks.onResidencyChange);
-    EXPECT_FALSE(rig->translation().translateTexts());
-    EXPECT_FALSE(rig->hooks.onDownloadTranslator);
-    EXPECT_FALSE(rig->hooks.onLoadTranslator);
-    EXPECT_FALSE(rig->hooks.onUnloadTranslator);
-    ASSERT_TRUE(rig->hooks.onCancelTranslationDownload);
-    rig->hooks.onCancelTranslationDownload();
-    EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::loading());
-    EXPECT_TRUE(rig->translation().translatedParagraphs.get().empty());
-    EXPECT_TRUE(rig->translation().translatingParagraphs.get().empty());
-    EXPECT_TRUE(rig->translation().failedParagraphs.get().empty());
-    EXPECT_TRUE(rig->translation().translatedSelections.get().empty());
+    EXPECT_FALSE(translationOf(*rig).refineParagraphTranslations.get());
+    EXPECT_EQ(modelResidencyOf(*rig), (ModelResidency{ModelMemoryBudget::automatic, 24ULL << 30}));
+    EXPECT_EQ(translationOf(*rig).translationPlan.get(), Plan::run);
+    EXPECT_FALSE(hooksOf(*rig).onTranslationPreferencesChange);
+    EXPECT_FALSE(hooksOf(*rig).onResidencyChange);
+    EXPECT_FALSE(translationOf(*rig).translateTexts());
+    EXPECT_FALSE(hooksOf(*rig).onDownloadTranslator);
+    EXPECT_FALSE(hooksOf(*rig).onLoadTranslator);
+    EXPECT_FALSE(hooksOf(*rig).onUnloadTranslator);
+    ASSERT_TRUE(hooksOf(*rig).onCancelTranslationDownload);
+    hooksOf(*rig).onCancelTranslationDownload();
+    EXPECT_EQ(translationOf(*rig).translationEngine.get(), EngineState::loading());
+    EXPECT_TRUE(translationOf(*rig).translatedParagraphs.get().empty());
+    EXPECT_TRUE(translationOf(*rig).translatingParagraphs.get().empty());
+    EXPECT_TRUE(translationOf(*rig).failedParagraphs.get().empty());
+    EXPECT_TRUE(translationOf(*rig).translatedSelections.get().empty());
     EXPECT_TRUE(AppModelTesting::paragraphTranslationRequests(*rig).empty());
     EXPECT_TRUE(AppModelTesting::paragraphTranslationResults(*rig).empty());
     EXPECT_TRUE(AppModelTesting::translationRevealTasks(*rig).empty());
@@ -103,7 +111,7 @@ TEST(AppModelTranslationPreferences, EveryFieldStartsAtItsInitialValue) {
     EXPECT_EQ(AppModelTesting::lastLiveParagraph(*rig), std::nullopt);
     EXPECT_EQ(AppModelTesting::liveTranslationMeetingID(*rig), std::nullopt);
     EXPECT_EQ(AppModelTesting::lastLiveState(*rig), std::nullopt);
-    EXPECT_EQ(rig->translations().target(), "vi");
+    EXPECT_EQ(translationsOf(*rig).target(), "vi");
     EXPECT_EQ(AppModelTranslation::autoTranslateKey, "OrvoAutoTranslateTranscript");
     EXPECT_EQ(AppModelTranslation::translationDisplayKey, "OrvoTranslationDisplay");
     EXPECT_EQ(AppModelTranslation::translationDestinationKey, "OrvoTranslationDestination");
@@ -113,18 +121,18 @@ TEST(AppModelTranslationPreferences, EveryFieldStartsAtItsInitialValue) {
 
 TEST(AppModelTranslationPreferences, WithdrawingTheOnlyOfferedTargetIsRefusedAndChangesNothing) {
     AppModelTesting rig;
-    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::english});
-    Staging::set(rig->translation().translationDestination, D::english);
+    Staging::set(translationOf(*rig).enabledTranslationLanguages, Languages{D::english});
+    Staging::set(translationOf(*rig).translationDestination, D::english);
     PreferenceSpy spy(rig);
 
-    EXPECT_FALSE(rig->translation().setTranslationLanguage(D::english, false));
-    EXPECT_EQ(rig->translation().enabledTranslationLanguages.get(), Languages{D::english});
-    EXPECT_EQ(rig->translation().translationDestination.get(), D::english);
+    EXPECT_FALSE(translationOf(*rig).setTranslationLanguage(D::english, false));
+    EXPECT_EQ(translationOf(*rig).enabledTranslationLanguages.get(), Languages{D::english});
+    EXPECT_EQ(translationOf(*rig).translationDestination.get(), D::english);
     EXPECT_TRUE(spy.calls.empty());
     EXPECT_EQ(spy.changes.total(), 0u);
     // Withdrawing one that is not offered leaves the set as it was, and
     // writes nothing either.
-    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::arabic, false));
+    EXPECT_TRUE(translationOf(*rig).setTranslationLanguage(D::arabic, false));
     EXPECT_TRUE(spy.calls.empty());
 }
 
@@ -165,23 +173,23 @@ TEST(AppModelTranslationPreferences, WithdrawingTheTargetMovesItToTheFirstRemain
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        Staging::set(rig->translation().enabledTranslationLanguages, c.enabled);
-        Staging::set(rig->translation().translationDestination, c.target);
+        Staging::set(translationOf(*rig).enabledTranslationLanguages, c.enabled);
+        Staging::set(translationOf(*rig).translationDestination, c.target);
         fillPerTargetState(*rig);
         PreferenceSpy spy(rig);
 
-        EXPECT_TRUE(rig->translation().setTranslationLanguage(c.withdrawn, false)) << c.what;
+        EXPECT_TRUE(translationOf(*rig).setTranslationLanguage(c.withdrawn, false)) << c.what;
         Languages expected = c.enabled;
         expected.erase(c.withdrawn);
-        EXPECT_EQ(rig->translation().enabledTranslationLanguages.get(), expected) << c.what;
-        EXPECT_EQ(rig->translation().translationDestination.get(), c.after) << c.what;
-        EXPECT_EQ(rig->translations().target(), std::string(rawValue(c.after))) << c.what;
+        EXPECT_EQ(translationOf(*rig).enabledTranslationLanguages.get(), expected) << c.what;
+        EXPECT_EQ(translationOf(*rig).translationDestination.get(), c.after) << c.what;
+        EXPECT_EQ(translationsOf(*rig).target(), std::string(rawValue(c.after))) << c.what;
         EXPECT_EQ(spy.count("saved"), c.saved) << c.what;
         const bool retargeted = c.after != c.target;
-        EXPECT_EQ(rig->translation().translatedParagraphs.get().empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->translation().translatingParagraphs.get().empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->translation().failedParagraphs.get().empty(), retargeted) << c.what;
-        EXPECT_EQ(rig->translation().translatedSelections.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(translationOf(*rig).translatedParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(translationOf(*rig).translatingParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(translationOf(*rig).failedParagraphs.get().empty(), retargeted) << c.what;
+        EXPECT_EQ(translationOf(*rig).translatedSelections.get().empty(), retargeted) << c.what;
         EXPECT_EQ(AppModelTesting::paragraphTranslationRequests(*rig).empty(), retargeted)
             << c.what;
         EXPECT_EQ(AppModelTesting::paragraphTranslationResults(*rig).empty(), retargeted) << c.what;
@@ -191,22 +199,23 @@ TEST(AppModelTranslationPreferences, WithdrawingTheTargetMovesItToTheFirstRemain
 
 TEST(AppModelTranslationPreferences, ChoicesFollowDeclarationOrderAndAlwaysHoldTheTarget) {
     AppModelTesting rig;
-    EXPECT_EQ(rig->translation().translationChoices(), (std::vector<D>{D::vietnamese, D::english}));
+    EXPECT_EQ(translationOf(*rig).translationChoices(),
+              (std::vector<D>{D::vietnamese, D::english}));
 
-    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::vietnamese});
-    Staging::set(rig->translation().translationDestination, D::german);
+    Staging::set(translationOf(*rig).enabledTranslationLanguages, Languages{D::vietnamese});
+    Staging::set(translationOf(*rig).translationDestination, D::german);
     PreferenceSpy spy(rig);
-    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::japanese, true));
-    EXPECT_EQ(rig->translation().translationChoices(),
+    EXPECT_TRUE(translationOf(*rig).setTranslationLanguage(D::japanese, true));
+    EXPECT_EQ(translationOf(*rig).translationChoices(),
               (std::vector<D>{D::vietnamese, D::japanese, D::german}));
     // Offered, the target is not listed twice, and stays the target.
-    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::german, true));
-    EXPECT_EQ(rig->translation().translationChoices(),
+    EXPECT_TRUE(translationOf(*rig).setTranslationLanguage(D::german, true));
+    EXPECT_EQ(translationOf(*rig).translationChoices(),
               (std::vector<D>{D::vietnamese, D::japanese, D::german}));
-    EXPECT_EQ(rig->translation().translationDestination.get(), D::german);
+    EXPECT_EQ(translationOf(*rig).translationDestination.get(), D::german);
     EXPECT_EQ(spy.count("saved"), 2);
     // Enabling one already on writes nothing.
-    EXPECT_TRUE(rig->translation().setTranslationLanguage(D::japanese, true));
+    EXPECT_TRUE(translationOf(*rig).setTranslationLanguage(D::japanese, true));
     EXPECT_EQ(spy.count("saved"), 2);
 }
 
@@ -226,60 +235,60 @@ TEST(AppModelTranslationPreferences, AutomaticTranslationDownloadsWarmsUpFeedsTh
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        Staging::set(rig->translation().translationEngine, c.state);
+        Staging::set(translationOf(*rig).translationEngine, c.state);
         // A stale plan shows each re-plan as an announcement.
-        Staging::set(rig->translation().translationPlan, Plan::afterRecording);
+        Staging::set(translationOf(*rig).translationPlan, Plan::afterRecording);
         PreferenceSpy spy(rig);
-        Staging::set(rig->translation().autoTranslateTranscript, true);
+        Staging::set(translationOf(*rig).autoTranslateTranscript, true);
         EXPECT_EQ(spy.calls, c.on) << c.what;
-        Staging::set(rig->translation().autoTranslateTranscript, true);
+        Staging::set(translationOf(*rig).autoTranslateTranscript, true);
         EXPECT_EQ(spy.calls, c.on) << c.what;
 
-        Staging::set(rig->translation().translationPlan, Plan::afterRecording);
+        Staging::set(translationOf(*rig).translationPlan, Plan::afterRecording);
         spy.calls.clear();
-        Staging::set(rig->translation().autoTranslateTranscript, false);
+        Staging::set(translationOf(*rig).autoTranslateTranscript, false);
         EXPECT_EQ(spy.calls, (std::vector<std::string>{"plan", "saved"})) << c.what;
-        EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run) << c.what;
+        EXPECT_EQ(translationOf(*rig).translationPlan.get(), Plan::run) << c.what;
     }
 }
 
 TEST(AppModelTranslationPreferences, AnEqualAssignmentWritesNothingAndAChangeWritesOnce) {
     AppModelTesting rig;
     PreferenceSpy spy(rig);
-    Staging::set(rig->translation().translationDisplayMode, TranslationDisplayMode::sideBySide);
-    Staging::set(rig->translation().refineParagraphTranslations, false);
-    Staging::set(rig->translation().enabledTranslationLanguages,
+    Staging::set(translationOf(*rig).translationDisplayMode, TranslationDisplayMode::sideBySide);
+    Staging::set(translationOf(*rig).refineParagraphTranslations, false);
+    Staging::set(translationOf(*rig).enabledTranslationLanguages,
                  Languages{D::vietnamese, D::english});
-    Staging::set(rig->translation().translationDestination, D::vietnamese);
-    Staging::set(rig->translation().autoTranslateTranscript, false);
+    Staging::set(translationOf(*rig).translationDestination, D::vietnamese);
+    Staging::set(translationOf(*rig).autoTranslateTranscript, false);
     EXPECT_TRUE(spy.calls.empty());
 
-    Staging::set(rig->translation().translationDisplayMode, TranslationDisplayMode::inline_);
+    Staging::set(translationOf(*rig).translationDisplayMode, TranslationDisplayMode::inline_);
     EXPECT_EQ(spy.calls, std::vector<std::string>{"saved"});
-    Staging::set(rig->translation().refineParagraphTranslations, true);
+    Staging::set(translationOf(*rig).refineParagraphTranslations, true);
     EXPECT_EQ(spy.count("saved"), 2);
-    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::english});
+    Staging::set(translationOf(*rig).enabledTranslationLanguages, Languages{D::english});
     EXPECT_EQ(spy.count("saved"), 3);
-    Staging::set(rig->translation().translationDestination, D::english);
+    Staging::set(translationOf(*rig).translationDestination, D::english);
     EXPECT_EQ(spy.count("saved"), 4);
-    EXPECT_EQ(rig->translations().target(), "en");
+    EXPECT_EQ(translationsOf(*rig).target(), "en");
 }
 
 TEST(AppModelTranslationPreferences, TheResidencyReplansAndIsToldOnlyWhenBudgetOrMemoryChange) {
     AppModelTesting rig;
     std::vector<ModelResidency> told;
-    rig->hooks.onResidencyChange = [&](const ModelResidency& residency) {
+    hooksOf(*rig).onResidencyChange = [&](const ModelResidency& residency) {
         told.push_back(residency);
     };
-    const ModelResidency start = rig->modelResidency.get();
-    Staging::set(rig->modelResidency, start);
+    const ModelResidency start = modelResidencyOf(*rig);
+    ContractKit::AppModelTesting::stageModelResidency(*rig, start);
     EXPECT_TRUE(told.empty());
 
     const ModelResidency smaller{ModelMemoryBudget::gb2, start.physicalMemory};
-    Staging::set(rig->modelResidency, smaller);
+    ContractKit::AppModelTesting::stageModelResidency(*rig, smaller);
     const ModelResidency otherMachine{ModelMemoryBudget::gb2, 8ULL << 30};
-    Staging::set(rig->modelResidency, otherMachine);
-    Staging::set(rig->modelResidency, otherMachine);
+    ContractKit::AppModelTesting::stageModelResidency(*rig, otherMachine);
+    ContractKit::AppModelTesting::stageModelResidency(*rig, otherMachine);
     EXPECT_EQ(told, (std::vector<ModelResidency>{smaller, otherMachine}));
 }
 
@@ -287,20 +296,20 @@ TEST(AppModelTranslationPreferences, AssigningTheSameEngineAgainFlushesWhatWaite
     AppModelTesting rig;
     ScriptedTranslator engine;
     const auto translate = engine.engine();
-    rig->translation().setTranslateTexts(translate);
-    rig->translation().setTranslateTexts({});
-    rig->translation().translateLines({translationLine("l1", "00:00:01", "Hello")}, std::nullopt,
-                                      TranslationCoordinator::Priority::visible);
+    translationOf(*rig).setTranslateTexts(translate);
+    translationOf(*rig).setTranslateTexts({});
+    translationOf(*rig).translateLines({translationLine("l1", "00:00:01", "Hello")}, std::nullopt,
+                                       TranslationCoordinator::Priority::visible);
     rig.executor.advance(1.0);
     answerEngineCalls(rig);
     EXPECT_TRUE(engine.calls.empty());
 
-    rig->translation().setTranslateTexts(translate);
+    translationOf(*rig).setTranslateTexts(translate);
     rig.executor.advance(1.0);
     answerEngineCalls(rig);
     ASSERT_EQ(engine.calls.size(), 1u);
     EXPECT_EQ(engine.texts(0), std::vector<std::string>{"Hello"});
-    EXPECT_EQ(rig->translations().text("l1"), "T(Hello)");
+    EXPECT_EQ(translationsOf(*rig).text("l1"), "T(Hello)");
 }
 
 TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
@@ -321,24 +330,24 @@ TEST(AppModelTranslationPreferences, CancellingTheDownloadActsOnlyWhileItRuns) {
     for (const Case& c : cases) {
         AppModelTesting rig;
         std::vector<std::string> order;
-        rig->hooks.onCancelTranslationDownload = [&] {
-            order.push_back("cancel " + rig->translation().translationEngine.get().label());
+        hooksOf(*rig).onCancelTranslationDownload = [&] {
+            order.push_back("cancel " + translationOf(*rig).translationEngine.get().label());
         };
-        Staging::set(rig->translation().translationEngine, c.state);
-        rig->translation().cancelTranslationDownload();
+        Staging::set(translationOf(*rig).translationEngine, c.state);
+        translationOf(*rig).cancelTranslationDownload();
         EXPECT_EQ(order.size(), c.cancels ? 1u : 0u) << c.what;
-        EXPECT_EQ(rig->translation().translationEngine.get(),
+        EXPECT_EQ(translationOf(*rig).translationEngine.get(),
                   c.cancels ? EngineState::needsDownload() : c.state)
             << c.what;
     }
     // The callback runs before the state moves.
     AppModelTesting rig;
     std::optional<EngineState> seen;
-    rig->hooks.onCancelTranslationDownload = [&] {
-        seen = rig->translation().translationEngine.get();
+    hooksOf(*rig).onCancelTranslationDownload = [&] {
+        seen = translationOf(*rig).translationEngine.get();
     };
-    Staging::set(rig->translation().translationEngine, EngineState::downloading({}));
-    rig->translation().cancelTranslationDownload();
+    Staging::set(translationOf(*rig).translationEngine, EngineState::downloading({}));
+    translationOf(*rig).cancelTranslationDownload();
     EXPECT_EQ(seen, EngineState::downloading({}));
 }
 
@@ -363,8 +372,10 @@ struct StoredMeetings {
     }
     // The restored paragraphs, emptied for the next step.
     std::map<std::string, std::string> takeRestored() {
-        std::map<std::string, std::string> restored = rig->translation().translatedParagraphs.get();
-        Staging::set(rig->translation().translatedParagraphs, std::map<std::string, std::string>{});
+        std::map<std::string, std::string> restored =
+            translationOf(*rig).translatedParagraphs.get();
+        Staging::set(translationOf(*rig).translatedParagraphs,
+                     std::map<std::string, std::string>{});
         return restored;
     }
 };
@@ -376,39 +387,40 @@ TEST(AppModelTranslationPreferences, ShowingAMeetingOrAnotherOfItsTabsRestoresIt
     StoredMeetings world(Screen::detail("a", DetailTab::summary));
     EXPECT_EQ(world.takeRestored(), Shown{});
 
-    Staging::set(world.rig->navigation().screen, Screen::detail("a", DetailTab::transcript));
+    Staging::set(navigationOf(*world.rig).screen, Screen::detail("a", DetailTab::transcript));
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
-    Staging::set(world.rig->navigation().screen, Screen::detail("a", DetailTab::transcript));
+    Staging::set(navigationOf(*world.rig).screen, Screen::detail("a", DetailTab::transcript));
     EXPECT_EQ(world.takeRestored(), Shown{});
-    world.rig->navigation().setDetailTab(DetailTab::summary);
+    navigationOf(*world.rig).setDetailTab(DetailTab::summary);
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.a1", "Xin chào a"}}));
-    world.rig->navigation().openMeeting("b", DetailTab::summary);
+    navigationOf(*world.rig).openMeeting("b", DetailTab::summary);
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.b1", "Xin chào b"}}));
-    world.rig->navigation().go(Screen{Screen::Kind::home});
+    navigationOf(*world.rig).go(Screen{Screen::Kind::home});
     EXPECT_EQ(world.takeRestored(), Shown{});
-    world.rig->navigation().back();
+    navigationOf(*world.rig).back();
     EXPECT_EQ(world.takeRestored(), (Shown{{"p.b1", "Xin chào b"}}));
 }
 
 TEST(AppModelTranslationPreferences, StoredValuesAppliedAtLaunchRetargetWithoutDownloadOrWrite) {
     AppModelTesting rig;
     int downloads = 0;
-    rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    Staging::set(rig->translation().translationPlan, Plan::afterRecording);
+    hooksOf(*rig).onDownloadTranslator = [&] { ++downloads; };
+    Staging::set(translationOf(*rig).translationPlan, Plan::afterRecording);
     // What the composition root applies before it installs the callbacks.
-    Staging::set(rig->translation().autoTranslateTranscript, true);
-    Staging::set(rig->translation().translationDisplayMode,
+    Staging::set(translationOf(*rig).autoTranslateTranscript, true);
+    Staging::set(translationOf(*rig).translationDisplayMode,
                  TranslationDisplayMode::translationOnly);
-    Staging::set(rig->translation().refineParagraphTranslations, true);
-    Staging::set(rig->modelResidency, ModelResidency{ModelMemoryBudget::gb4, 16ULL << 30});
-    Staging::set(rig->translation().enabledTranslationLanguages, Languages{D::english, D::french});
-    Staging::set(rig->translation().translationDestination, D::french);
+    Staging::set(translationOf(*rig).refineParagraphTranslations, true);
+    ContractKit::AppModelTesting::stageModelResidency(
+        *rig, ModelResidency{ModelMemoryBudget::gb4, 16ULL << 30});
+    Staging::set(translationOf(*rig).enabledTranslationLanguages, Languages{D::english, D::french});
+    Staging::set(translationOf(*rig).translationDestination, D::french);
     EXPECT_EQ(downloads, 0);
-    EXPECT_EQ(rig->translation().translationEngine.get(), EngineState::loading());
-    EXPECT_EQ(rig->translation().translationPlan.get(), Plan::run);
-    EXPECT_EQ(rig->translations().target(), "fr");
-    EXPECT_FALSE(rig->hooks.onTranslationPreferencesChange);
-    EXPECT_FALSE(rig->hooks.onResidencyChange);
+    EXPECT_EQ(translationOf(*rig).translationEngine.get(), EngineState::loading());
+    EXPECT_EQ(translationOf(*rig).translationPlan.get(), Plan::run);
+    EXPECT_EQ(translationsOf(*rig).target(), "fr");
+    EXPECT_FALSE(hooksOf(*rig).onTranslationPreferencesChange);
+    EXPECT_FALSE(hooksOf(*rig).onResidencyChange);
 }
 
 TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {
@@ -447,9 +459,9 @@ TEST(AppModelTranslationPreferences, EachChipSaysWhatATapWouldDo) {
     };
     for (const Case& c : cases) {
         AppModelTesting rig;
-        Staging::set(rig->translation().enabledTranslationLanguages, c.enabled);
+        Staging::set(translationOf(*rig).enabledTranslationLanguages, c.enabled);
         const auto chips =
-            translationLanguageChips(rig->translation().enabledTranslationLanguages.get());
+            translationLanguageChips(translationOf(*rig).enabledTranslationLanguages.get());
         ASSERT_EQ(chips.size(), 15u) << c.what;
         const TranslationLanguageChip& chip = chips.at(static_cast<std::size_t>(c.language));
         EXPECT_EQ(chip.destination, c.language) << c.what;

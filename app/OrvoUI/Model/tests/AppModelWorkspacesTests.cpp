@@ -2,13 +2,20 @@
 // checks, what creating and deleting change and say, moves and drops, the
 // workspace order and the recording's workspace.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/SearchFilters.h"
+#include "OrvoUI/Model/SidebarOutlineState.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +47,7 @@ struct WorkspaceRig {
             meeting.folderID = folder;
             rig.store->addMeeting(meeting);
         }
-        rig->hooks.onSidebarOutlineChange = [this](const SidebarOutlineState& s) {
+        hooksOf(*rig).onSidebarOutlineChange = [this](const SidebarOutlineState& s) {
             outlines.push_back(s);
         };
     }
@@ -111,31 +118,31 @@ TEST(AppModelWorkspaces, NamesAreCheckedBeforeTheStoreSeesThemAsTyped) {
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        Staging::set(w->navigation().sheet,
+        Staging::set(navigationOf(*w).sheet,
                      c.renaming ? SheetKind::renameFolder(*c.renaming) : SheetKind::newFolder({}));
-        const auto result = c.renaming ? w->workspaces().renameFolder(*c.renaming, c.name)
-                                       : w->workspaces().createFolder(c.name, std::nullopt, false);
+        const auto result = c.renaming ? workspacesOf(*w).renameFolder(*c.renaming, c.name)
+                                       : workspacesOf(*w).createFolder(c.name, std::nullopt, false);
         EXPECT_EQ(result, c.problem) << c.what;
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
         // A refused name leaves the sheet open; a done one closes it.
-        EXPECT_EQ(w->navigation().sheet.get().has_value(), c.problem.has_value()) << c.what;
+        EXPECT_EQ(navigationOf(*w).sheet.get().has_value(), c.problem.has_value()) << c.what;
     }
 
     WorkspaceRig w;
-    EXPECT_EQ(w->workspaces().createFolder("  a   b  ", std::nullopt, false), std::nullopt);
-    EXPECT_EQ(w->workspaces().folders().back().name, "a b");
-    EXPECT_EQ(w->workspaces().renameFolder("f1", "q1"), std::nullopt);
-    EXPECT_EQ(w->workspaces().folder("f1")->name, "q1");
+    EXPECT_EQ(workspacesOf(*w).createFolder("  a   b  ", std::nullopt, false), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).folders().back().name, "a b");
+    EXPECT_EQ(workspacesOf(*w).renameFolder("f1", "q1"), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).folder("f1")->name, "q1");
     // No toast for a rename; a rename sheet of another workspace stays open.
-    Staging::set(w->navigation().sheet, SheetKind::renameFolder("f3"));
-    EXPECT_EQ(w->workspaces().renameFolder("f2", "Renamed"), std::nullopt);
-    EXPECT_EQ(w->navigation().sheet.get(), SheetKind::renameFolder("f3"));
+    Staging::set(navigationOf(*w).sheet, SheetKind::renameFolder("f3"));
+    EXPECT_EQ(workspacesOf(*w).renameFolder("f2", "Renamed"), std::nullopt);
+    EXPECT_EQ(navigationOf(*w).sheet.get(), SheetKind::renameFolder("f3"));
 
     WorkspaceRig failing;
     failing.store().failWrites = true;
-    EXPECT_EQ(failing->workspaces().createFolder("Q9", std::nullopt, false),
+    EXPECT_EQ(workspacesOf(*failing).createFolder("Q9", std::nullopt, false),
               "Couldn\u2019t create the workspace.");
-    EXPECT_EQ(failing->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*failing).toast(), std::nullopt);
     EXPECT_TRUE(failing.outlines.empty());
 }
 
@@ -143,17 +150,17 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
     WorkspaceRig w;
     SidebarOutlineState collapsed;
     collapsed.foldersExpanded = false;
-    Staging::set(w->workspaces().sidebarOutline, collapsed);
+    Staging::set(workspacesOf(*w).sidebarOutline, collapsed);
     w.outlines.clear();
-    Staging::set(w->navigation().sheet, SheetKind::newFolder("u1"));
+    Staging::set(navigationOf(*w).sheet, SheetKind::newFolder("u1"));
 
-    EXPECT_EQ(w->workspaces().createFolder("Q9", "u1", false), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).createFolder("Q9", "u1", false), std::nullopt);
 
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
-    EXPECT_EQ(w->toasts().toast(), "Moved to \u201CQ9\u201D");
-    EXPECT_EQ(w->navigation().screen.get(), Screen{});
-    EXPECT_EQ(w->library().libraryFolder.get(), std::nullopt);
-    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(toastsOf(*w).toast(), "Moved to \u201CQ9\u201D");
+    EXPECT_EQ(navigationOf(*w).screen.get(), Screen{});
+    EXPECT_EQ(libraryOf(*w).libraryFolder.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*w).sheet.get(), std::nullopt);
     ASSERT_EQ(w.outlines.size(), 1u);
     EXPECT_TRUE(w.outlines[0].foldersExpanded);
     EXPECT_EQ(w.outlines[0].expandedFolderIDs, std::set<std::string>{"folder-1"});
@@ -162,31 +169,31 @@ TEST(AppModelWorkspaces, CreatingFromAMeetingShowsOnlyTheMoveAndLeavesTheScreen)
 TEST(AppModelWorkspaces, CreatingForRecordingFilesTheRecordedMeetingAtOnce) {
     WorkspaceRig w;
     w.record("u1");
-    Staging::set(w->navigation().sheet, SheetKind::of(SheetKind::Kind::newRecordingFolder));
+    Staging::set(navigationOf(*w).sheet, SheetKind::of(SheetKind::Kind::newRecordingFolder));
 
-    EXPECT_EQ(w->workspaces().createFolder("Q9", std::nullopt, true), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).createFolder("Q9", std::nullopt, true), std::nullopt);
 
-    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::folder("folder-1"));
+    EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), FolderScope::folder("folder-1"));
     EXPECT_EQ(w.store().newMeetingFolderID(), "folder-1");
     EXPECT_EQ(w.filedIn("u1"), "folder-1");
-    EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
-    EXPECT_EQ(w->navigation().screen.get(), Screen{});
-    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(toastsOf(*w).toast(), "Workspace \u201CQ9\u201D created");
+    EXPECT_EQ(navigationOf(*w).screen.get(), Screen{});
+    EXPECT_EQ(navigationOf(*w).sheet.get(), std::nullopt);
 }
 
 TEST(AppModelWorkspaces, CreatingOtherwiseOpensTheLibraryOnIt) {
     WorkspaceRig w;
-    Staging::set(w->library().meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
-    Staging::set(w->navigation().sheet, SheetKind::newFolder({}));
+    Staging::set(libraryOf(*w).meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
+    Staging::set(navigationOf(*w).sheet, SheetKind::newFolder({}));
 
-    EXPECT_EQ(w->workspaces().createFolder(" Q9 ", std::nullopt, false), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).createFolder(" Q9 ", std::nullopt, false), std::nullopt);
 
-    EXPECT_EQ(w->toasts().toast(), "Workspace \u201CQ9\u201D created");
-    EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::meetings});
-    EXPECT_EQ(w->library().libraryFolder.get(), FolderScope::folder("folder-1"));
-    EXPECT_EQ(w->searchFilters.get().folder, FolderScope::folder("folder-1"));
-    EXPECT_EQ(w->library().meetingsFolder.get(), std::nullopt);
-    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(toastsOf(*w).toast(), "Workspace \u201CQ9\u201D created");
+    EXPECT_EQ(navigationOf(*w).screen.get(), Screen{Screen::Kind::meetings});
+    EXPECT_EQ(libraryOf(*w).libraryFolder.get(), FolderScope::folder("folder-1"));
+    EXPECT_EQ(searchFiltersOf(*w).folder, FolderScope::folder("folder-1"));
+    EXPECT_EQ(libraryOf(*w).meetingsFolder.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*w).sheet.get(), std::nullopt);
     ASSERT_EQ(w.outlines.size(), 1u);
     EXPECT_EQ(w.outlines[0].expandedFolderIDs, std::set<std::string>{"folder-1"});
 }
@@ -206,71 +213,72 @@ TEST(AppModelWorkspaces, DeletingCountsTheLibrarysMeetingsInIt) {
         for (const auto& id : c.filed) w.store().moveMeeting(id, "f3");
         // Hidden by a pending swipe deletion: not the library's, not counted.
         w.store().moveMeeting("m2", "f3");
-        Staging::set(w->library().pendingMeetingDeletions, std::set<std::string>{"m2"});
-        w->workspaces().deleteFolder("f3");
-        EXPECT_EQ(w->toasts().toast(), c.toast);
-        EXPECT_EQ(w->toasts().toastUndo(), nullptr);
-        for (const auto& id : c.filed) EXPECT_EQ(w->workspaces().folderID(id), std::nullopt) << id;
+        Staging::set(libraryOf(*w).pendingMeetingDeletions, std::set<std::string>{"m2"});
+        workspacesOf(*w).deleteFolder("f3");
+        EXPECT_EQ(toastsOf(*w).toast(), c.toast);
+        EXPECT_EQ(toastsOf(*w).toastUndo(), nullptr);
+        for (const auto& id : c.filed) EXPECT_EQ(workspacesOf(*w).folderID(id), std::nullopt) << id;
     }
 }
 
 TEST(AppModelWorkspaces, DeletingLetsEveryChoiceThatNamedItGo) {
     WorkspaceRig w;
-    w->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
-    Staging::set(w->ask().askFolderID, "f1");
-    Staging::set(w->library().recordingFolderChoice, FolderScope::folder("f1"));
-    w->workspaces().setRecordingFolder("f1");
+    workspacesOf(*w).selectLibraryFolder(FolderScope::folder("f1"));
+    Staging::set(askOf(*w).askFolderID, "f1");
+    Staging::set(libraryOf(*w).recordingFolderChoice, FolderScope::folder("f1"));
+    workspacesOf(*w).setRecordingFolder("f1");
     SidebarOutlineState outline;
     outline.expandedFolderIDs = {"f1", "f2"};
     outline.meetingOrder["f1"] = {"m2", "m1"};
-    Staging::set(w->workspaces().sidebarOutline, outline);
-    Staging::set(w->navigation().sheet, SheetKind::deleteFolder("f1"));
+    Staging::set(workspacesOf(*w).sidebarOutline, outline);
+    Staging::set(navigationOf(*w).sheet, SheetKind::deleteFolder("f1"));
 
-    w->workspaces().deleteFolder("f1");
+    workspacesOf(*w).deleteFolder("f1");
 
-    EXPECT_EQ(w->library().libraryFolder.get(), FolderScope::unfiled());
-    EXPECT_EQ(w->searchFilters.get().folder, FolderScope::unfiled());
-    EXPECT_EQ(w->ask().askFolderID.get(), std::nullopt);
+    EXPECT_EQ(libraryOf(*w).libraryFolder.get(), FolderScope::unfiled());
+    EXPECT_EQ(searchFiltersOf(*w).folder, FolderScope::unfiled());
+    EXPECT_EQ(askOf(*w).askFolderID.get(), std::nullopt);
     // Idle: new recordings follow the library again.
-    EXPECT_EQ(w->library().recordingFolderChoice.get(), std::nullopt);
+    EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), std::nullopt);
     EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
-    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(w->workspaces().sidebarOutline.get().expandedFolderIDs, std::set<std::string>{"f2"});
-    EXPECT_EQ(w->workspaces().sidebarOutline.get().meetingOrder.at("f1"),
+    EXPECT_EQ(navigationOf(*w).sheet.get(), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).sidebarOutline.get().expandedFolderIDs, std::set<std::string>{"f2"});
+    EXPECT_EQ(workspacesOf(*w).sidebarOutline.get().meetingOrder.at("f1"),
               (std::vector<std::string>{"m2", "m1"}));
 
     // The search filter follows the library's new workspace, whatever it is.
     WorkspaceRig other;
-    Staging::set(other->searchFilters, SearchFilters{.folder = FolderScope::folder("f2")});
-    Staging::set(other->navigation().sheet, SheetKind::renameFolder("f3"));
-    other->workspaces().deleteFolder("f2");
-    EXPECT_EQ(other->library().libraryFolder.get(), std::nullopt);
-    EXPECT_EQ(other->searchFilters.get().folder, std::nullopt);
-    EXPECT_EQ(other->navigation().sheet.get(), SheetKind::renameFolder("f3"));
+    ContractKit::AppModelTesting::stageSearchFilters(
+        *other, SearchFilters{.folder = FolderScope::folder("f2")});
+    Staging::set(navigationOf(*other).sheet, SheetKind::renameFolder("f3"));
+    workspacesOf(*other).deleteFolder("f2");
+    EXPECT_EQ(libraryOf(*other).libraryFolder.get(), std::nullopt);
+    EXPECT_EQ(searchFiltersOf(*other).folder, std::nullopt);
+    EXPECT_EQ(navigationOf(*other).sheet.get(), SheetKind::renameFolder("f3"));
 }
 
 TEST(AppModelWorkspaces, DeletingTheRecordingWorkspaceLeavesTheRecordingUnfiledUntilCompletion) {
     WorkspaceRig w;
     w.record("m1");
-    w->workspaces().setRecordingFolder("f1");
-    w->workspaces().deleteFolder("f1");
-    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::unfiled());
-    EXPECT_EQ(w->workspaces().folderID("m1"), std::nullopt);
+    workspacesOf(*w).setRecordingFolder("f1");
+    workspacesOf(*w).deleteFolder("f1");
+    EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), FolderScope::unfiled());
+    EXPECT_EQ(workspacesOf(*w).folderID("m1"), std::nullopt);
     // Pinned to unfiled: the library's workspace no longer decides.
-    w->workspaces().selectLibraryFolder(FolderScope::folder("f2"));
-    EXPECT_EQ(w->workspaces().recordingFolderID(), std::nullopt);
+    workspacesOf(*w).selectLibraryFolder(FolderScope::folder("f2"));
+    EXPECT_EQ(workspacesOf(*w).recordingFolderID(), std::nullopt);
     // As the completion does.
-    Staging::set(w->library().recordingFolderChoice, std::nullopt);
-    EXPECT_EQ(w->workspaces().recordingFolderID(), "f2");
+    Staging::set(libraryOf(*w).recordingFolderChoice, std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).recordingFolderID(), "f2");
 }
 
 TEST(AppModelWorkspaces, DeletingAMissingWorkspaceOnlyClosesTheSheet) {
     WorkspaceRig w;
-    Staging::set(w->navigation().sheet, SheetKind::deleteFolder("zz"));
-    w->workspaces().deleteFolder("zz");
-    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
+    Staging::set(navigationOf(*w).sheet, SheetKind::deleteFolder("zz"));
+    workspacesOf(*w).deleteFolder("zz");
+    EXPECT_EQ(navigationOf(*w).sheet.get(), std::nullopt);
     EXPECT_TRUE(w.store().folderCalls.empty());
-    EXPECT_EQ(w->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*w).toast(), std::nullopt);
     EXPECT_TRUE(w.outlines.empty());
 }
 
@@ -294,9 +302,9 @@ TEST(AppModelWorkspaces, MovesThatChangeNothingCallNothingAndSayNothing) {
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        w->workspaces().moveMeeting(c.meeting, c.target);
+        workspacesOf(*w).moveMeeting(c.meeting, c.target);
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
-        EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
+        EXPECT_EQ(toastsOf(*w).toast(), c.toast) << c.what;
         if (!c.calls.empty()) {
             EXPECT_EQ(w.filedIn(c.meeting), c.target) << c.what;
         }
@@ -308,25 +316,25 @@ TEST(AppModelWorkspaces, MovingTheRecordedMeetingMovesTheRecordingChoiceEvenInPl
         WorkspaceRig w;
         w.record("m1");
         if (paused) w.rig.live->pause();
-        w->workspaces().moveMeeting("m1", "f1");
-        EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::folder("f1"));
+        workspacesOf(*w).moveMeeting("m1", "f1");
+        EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), FolderScope::folder("f1"));
         EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder f1"});
-        EXPECT_EQ(w->toasts().toast(), std::nullopt);
+        EXPECT_EQ(toastsOf(*w).toast(), std::nullopt);
 
-        w->workspaces().moveMeeting("m1", std::nullopt);
-        EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::unfiled());
+        workspacesOf(*w).moveMeeting("m1", std::nullopt);
+        EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), FolderScope::unfiled());
         EXPECT_EQ(w.store().newMeetingFolderID(), std::nullopt);
-        EXPECT_EQ(w->toasts().toast(), "Moved to Unfiled");
+        EXPECT_EQ(toastsOf(*w).toast(), "Moved to Unfiled");
     }
     // Another meeting, or no recording, leaves the choice alone.
     WorkspaceRig w;
     w.record("m1");
-    w->workspaces().moveMeeting("u1", "f2");
-    EXPECT_EQ(w->library().recordingFolderChoice.get(), std::nullopt);
+    workspacesOf(*w).moveMeeting("u1", "f2");
+    EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), std::nullopt);
     WorkspaceRig idle;
     idle.rig.live->setRecordedMeetingID("m1");
-    idle->workspaces().moveMeeting("m1", "f2");
-    EXPECT_EQ(idle->library().recordingFolderChoice.get(), std::nullopt);
+    workspacesOf(*idle).moveMeeting("m1", "f2");
+    EXPECT_EQ(libraryOf(*idle).recordingFolderChoice.get(), std::nullopt);
 }
 
 TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
@@ -358,13 +366,13 @@ TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
         SidebarOutlineState collapsed;
         collapsed.meetingsExpanded = false;
         collapsed.foldersExpanded = false;
-        Staging::set(w->workspaces().sidebarOutline, collapsed);
+        Staging::set(workspacesOf(*w).sidebarOutline, collapsed);
         w.outlines.clear();
 
-        EXPECT_EQ(w->workspaces().dropMeeting(c.dragged, c.target), c.taken) << c.what;
+        EXPECT_EQ(workspacesOf(*w).dropMeeting(c.dragged, c.target), c.taken) << c.what;
         EXPECT_EQ(w.store().folderCalls, c.calls) << c.what;
-        EXPECT_EQ(w->toasts().toast(), c.toast) << c.what;
-        const SidebarOutlineState& outline = w->workspaces().sidebarOutline.get();
+        EXPECT_EQ(toastsOf(*w).toast(), c.toast) << c.what;
+        const SidebarOutlineState& outline = workspacesOf(*w).sidebarOutline.get();
         if (!c.taken) {
             EXPECT_EQ(outline, collapsed) << c.what;
             EXPECT_TRUE(w.outlines.empty()) << c.what;
@@ -380,14 +388,14 @@ TEST(AppModelWorkspaces, DropsAreTakenOnlyForAKnownMeetingOnAnExistingTarget) {
     }
 
     WorkspaceRig w;
-    EXPECT_TRUE(w->workspaces().dropMeetings({"u1", "orvo-meeting:zz", "orvo-meeting:u1"}, "f3"));
+    EXPECT_TRUE(workspacesOf(*w).dropMeetings({"u1", "orvo-meeting:zz", "orvo-meeting:u1"}, "f3"));
     EXPECT_EQ(w.filedIn("u1"), "f3");
     // Every text is handled, also after one was taken.
-    EXPECT_TRUE(w->workspaces().dropMeetings({"orvo-meeting:m1", "orvo-meeting:m3"}, "f3"));
+    EXPECT_TRUE(workspacesOf(*w).dropMeetings({"orvo-meeting:m1", "orvo-meeting:m3"}, "f3"));
     EXPECT_EQ(w.filedIn("m1"), "f3");
     EXPECT_EQ(w.filedIn("m3"), "f3");
-    EXPECT_FALSE(w->workspaces().dropMeetings({"u1", "orvo-meeting:zz"}, "f3"));
-    EXPECT_FALSE(w->workspaces().dropMeetings({}, "f3"));
+    EXPECT_FALSE(workspacesOf(*w).dropMeetings({"u1", "orvo-meeting:zz"}, "f3"));
+    EXPECT_FALSE(workspacesOf(*w).dropMeetings({}, "f3"));
 }
 
 TEST(AppModelWorkspaces, WorkspacesMoveBySwappingWithinTheList) {
@@ -411,8 +419,8 @@ TEST(AppModelWorkspaces, WorkspacesMoveBySwappingWithinTheList) {
     for (const auto& c : cases) {
         WorkspaceRig w;
         const std::string what = c.id + " by " + std::to_string(c.offset);
-        EXPECT_EQ(w->workspaces().canMoveFolder(c.id, c.offset), c.can) << what;
-        w->workspaces().moveFolder(c.id, c.offset);
+        EXPECT_EQ(workspacesOf(*w).canMoveFolder(c.id, c.offset), c.can) << what;
+        workspacesOf(*w).moveFolder(c.id, c.offset);
         if (c.order.empty()) {
             EXPECT_TRUE(w.store().folderCalls.empty()) << what;
             continue;
@@ -421,11 +429,11 @@ TEST(AppModelWorkspaces, WorkspacesMoveBySwappingWithinTheList) {
         for (const auto& id : c.order) joined += (joined.empty() ? "" : ",") + id;
         EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"reorder " + joined}) << what;
         std::vector<std::string> now;
-        for (const auto& f : w->workspaces().folders()) now.push_back(f.id);
+        for (const auto& f : workspacesOf(*w).folders()) now.push_back(f.id);
         EXPECT_EQ(now, c.order) << what;
     }
     AppModelTesting empty;
-    EXPECT_FALSE(empty->workspaces().canMoveFolder("f1", 0));
+    EXPECT_FALSE(workspacesOf(*empty).canMoveFolder("f1", 0));
 }
 
 TEST(AppModelWorkspaces, TheRecordingWorkspaceFollowsTheChoiceElseTheLibrarysWorkspace) {
@@ -446,72 +454,72 @@ TEST(AppModelWorkspaces, TheRecordingWorkspaceFollowsTheChoiceElseTheLibrarysWor
     };
     for (const auto& c : cases) {
         WorkspaceRig w;
-        Staging::set(w->library().recordingFolderChoice, c.choice);
-        Staging::set(w->library().libraryFolder, c.library);
-        EXPECT_EQ(w->workspaces().recordingFolderID(), c.expected) << c.what;
+        Staging::set(libraryOf(*w).recordingFolderChoice, c.choice);
+        Staging::set(libraryOf(*w).libraryFolder, c.library);
+        EXPECT_EQ(workspacesOf(*w).recordingFolderID(), c.expected) << c.what;
     }
 }
 
 TEST(AppModelWorkspaces, ChoosingTheRecordingWorkspaceTellsTheStoreAndMovesTheRecording) {
     WorkspaceRig w;
-    w->workspaces().setRecordingFolder("f2");
-    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::folder("f2"));
+    workspacesOf(*w).setRecordingFolder("f2");
+    EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), FolderScope::folder("f2"));
     EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder f2"});
 
     w.record("m1");
-    w->workspaces().setRecordingFolder(std::nullopt);
-    EXPECT_EQ(w->library().recordingFolderChoice.get(), FolderScope::unfiled());
+    workspacesOf(*w).setRecordingFolder(std::nullopt);
+    EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), FolderScope::unfiled());
     EXPECT_EQ(w.filedIn("m1"), std::nullopt);
-    EXPECT_EQ(w->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*w).toast(), std::nullopt);
     // Already in place: no move.
     w.store().folderCalls.clear();
-    w->workspaces().applyRecordingFolder();
+    workspacesOf(*w).applyRecordingFolder();
     EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder -"});
 }
 
 TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
     WorkspaceRig w;
-    EXPECT_EQ(w->workspaces().folderLabel(std::nullopt), "All meetings");
-    EXPECT_EQ(w->workspaces().folderLabel(FolderScope::unfiled()), "Unfiled");
-    EXPECT_EQ(w->workspaces().folderLabel(FolderScope::folder("f2")), "Plan");
-    EXPECT_EQ(w->workspaces().folderLabel(FolderScope::folder("gone")), "Unfiled");
-    EXPECT_EQ(w->workspaces().folder(std::string()), std::nullopt);
-    EXPECT_EQ(w->workspaces().folderID("m1"), "f1");
-    EXPECT_EQ(w->workspaces().folderID("g1"), std::nullopt);
-    EXPECT_EQ(w->workspaces().folderCounts().count(FolderScope::unfiled()), 2);
+    EXPECT_EQ(workspacesOf(*w).folderLabel(std::nullopt), "All meetings");
+    EXPECT_EQ(workspacesOf(*w).folderLabel(FolderScope::unfiled()), "Unfiled");
+    EXPECT_EQ(workspacesOf(*w).folderLabel(FolderScope::folder("f2")), "Plan");
+    EXPECT_EQ(workspacesOf(*w).folderLabel(FolderScope::folder("gone")), "Unfiled");
+    EXPECT_EQ(workspacesOf(*w).folder(std::string()), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).folderID("m1"), "f1");
+    EXPECT_EQ(workspacesOf(*w).folderID("g1"), std::nullopt);
+    EXPECT_EQ(workspacesOf(*w).folderCounts().count(FolderScope::unfiled()), 2);
 
-    w->workspaces().requestRenameFolder("zz");
-    w->workspaces().requestDeleteFolder("zz");
-    EXPECT_EQ(w->navigation().sheet.get(), std::nullopt);
-    w->workspaces().requestDeleteFolder("f2");
-    EXPECT_EQ(w->navigation().sheet.get(), SheetKind::deleteFolder("f2"));
-    w->workspaces().requestNewFolder("m1");
-    EXPECT_EQ(w->navigation().sheet.get(), SheetKind::newFolder("m1"));
-    EXPECT_NE(w->navigation().sheet.get(), SheetKind::newFolder(std::nullopt));
+    workspacesOf(*w).requestRenameFolder("zz");
+    workspacesOf(*w).requestDeleteFolder("zz");
+    EXPECT_EQ(navigationOf(*w).sheet.get(), std::nullopt);
+    workspacesOf(*w).requestDeleteFolder("f2");
+    EXPECT_EQ(navigationOf(*w).sheet.get(), SheetKind::deleteFolder("f2"));
+    workspacesOf(*w).requestNewFolder("m1");
+    EXPECT_EQ(navigationOf(*w).sheet.get(), SheetKind::newFolder("m1"));
+    EXPECT_NE(navigationOf(*w).sheet.get(), SheetKind::newFolder(std::nullopt));
 
-    Staging::set(w->library().meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
-    w->workspaces().openLibraryFolder(FolderScope::unfiled());
-    EXPECT_EQ(w->library().meetingsFolder.get(), std::nullopt);
-    EXPECT_EQ(w->searchFilters.get().folder, FolderScope::unfiled());
-    EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::meetings});
+    Staging::set(libraryOf(*w).meetingsFolder, SmartFolder(SmartFolder::Kind::starred()));
+    workspacesOf(*w).openLibraryFolder(FolderScope::unfiled());
+    EXPECT_EQ(libraryOf(*w).meetingsFolder.get(), std::nullopt);
+    EXPECT_EQ(searchFiltersOf(*w).folder, FolderScope::unfiled());
+    EXPECT_EQ(navigationOf(*w).screen.get(), Screen{Screen::Kind::meetings});
 }
 
 TEST(AppModelWorkspaces, AskingAcrossAWorkspaceOpensAskOnIt) {
     WorkspaceRig w;
-    Staging::set(w->ask().askAllMeetings, true);
-    w->workspaces().askAcrossFolder("zz");
-    EXPECT_EQ(w->ask().askFolderID.get(), std::nullopt);
-    EXPECT_EQ(w->navigation().screen.get(), Screen{});
+    Staging::set(askOf(*w).askAllMeetings, true);
+    workspacesOf(*w).askAcrossFolder("zz");
+    EXPECT_EQ(askOf(*w).askFolderID.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*w).screen.get(), Screen{});
 
-    w->workspaces().askAcrossFolder("f2");
-    EXPECT_EQ(w->ask().askFolderID.get(), "f2");
-    EXPECT_FALSE(w->ask().askAllMeetings.get());
-    EXPECT_FALSE(w->ask().askHasAnswer.get());
-    EXPECT_EQ(w->navigation().screen.get(), Screen{Screen::Kind::ask});
+    workspacesOf(*w).askAcrossFolder("f2");
+    EXPECT_EQ(askOf(*w).askFolderID.get(), "f2");
+    EXPECT_FALSE(askOf(*w).askAllMeetings.get());
+    EXPECT_FALSE(askOf(*w).askHasAnswer.get());
+    EXPECT_EQ(navigationOf(*w).screen.get(), Screen{Screen::Kind::ask});
 
     WorkspaceRig talking;
-    Staging::set(talking->ask().askTurns,
+    Staging::set(askOf(*talking).askTurns,
                  std::vector<AskTurn>{{1, "What next?", AskScope::allMeetings()}});
-    talking->workspaces().askAcrossFolder("f2");
-    EXPECT_TRUE(talking->ask().askHasAnswer.get());
+    workspacesOf(*talking).askAcrossFolder("f2");
+    EXPECT_TRUE(askOf(*talking).askHasAnswer.get());
 }

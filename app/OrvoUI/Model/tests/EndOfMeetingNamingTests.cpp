@@ -69,7 +69,8 @@ struct SessionHost : EndOfMeetingNaming::Host {
         calls.push_back(text + (scope.isLive() ? "live)" : ")"));
         return true;
     }
-    void showToast(std::string message, AppModel::Action undo, AppModel::Action commit) override {
+    void showToast(std::string message, std::function<void()> undo,
+                   std::function<void()> commit) override {
         calls.push_back("toast(" + message + (undo ? ", undo" : "") + (commit ? ", commit" : "") +
                         ")");
         if (undo) undo();
@@ -340,7 +341,7 @@ TEST(EndOfMeetingNaming, OnTheModelContinueMergesAfterNamingWithOneToast) {
     naming.setFieldText("r1", "ME");
     naming.commitSpeakers();
 
-    EXPECT_EQ(testing.model->toasts().toast(), "Merged 2 speakers");
+    EXPECT_EQ(toastsOf(*testing.model).toast(), "Merged 2 speakers");
     EXPECT_EQ(testing.live->displayName("s1"), "Lân");
     std::vector<std::string> keys;
     for (const auto& row : naming.rows()) keys.push_back(row.speakerID);

@@ -3,9 +3,13 @@
 // the Unfiled group, smart workspaces, the empty notes; and the card grid's
 // maths per width class.
 
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
+#include "OrvoUI/Model/MeetingsLayout.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -130,14 +134,14 @@ TEST(MeetingsFlattening, FormsLayoutsAndCollapsedGroups) {
     };
     for (const Case& c : cases) {
         FlatteningRig rig;
-        rig.testing.model->workspaces().selectLibraryFolder(c.scope);
+        workspacesOf(*rig.testing.model).selectLibraryFolder(c.scope);
         EXPECT_EQ(rig.flatten(c.layout, c.collapsed), c.expected) << c.name;
     }
 }
 
 TEST(MeetingsFlattening, CardRowsHoldTheGridsColumns) {
     FlatteningRig rig;
-    rig.testing.model->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
+    workspacesOf(*rig.testing.model).selectLibraryFolder(FolderScope::folder("f1"));
     rig.testing.store->addMeeting(flatteningMeeting("m6", 50, "f1"));
     rig.testing.store->addMeeting(flatteningMeeting("m7", 40, "f1"));
     EXPECT_EQ(rig.flatten(MeetingsLayout::cards, {}, 3), (Shape{"K:m1,m4,m6", "K:m7"}));
@@ -157,7 +161,7 @@ TEST(MeetingsFlattening, NoWorkspacesIsOneUnfiledGroup) {
 
 TEST(MeetingsFlattening, SmartWorkspaceKeepsOnlyMatchingGroupsWithTheirCounts) {
     FlatteningRig rig;
-    Staging::set(rig.testing.model->library().meetingsFolder,
+    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
                  SmartFolder(SmartFolder::Kind::starred()));
     EXPECT_EQ(rig.flatten(MeetingsLayout::list),
               (Shape{"G:f2:Design:1", "M:m2", "G:unfiled:Unfiled:1", "M:m5"}));
@@ -179,7 +183,7 @@ TEST(MeetingsFlattening, KeysAndHeadersOfItems) {
     EXPECT_EQ(items[5].scope, FolderScope::unfiled());
     EXPECT_EQ(items[7].headerKey, "group:unfiled");
 
-    rig.testing.model->workspaces().selectLibraryFolder(FolderScope::folder("f1"));
+    workspacesOf(*rig.testing.model).selectLibraryFolder(FolderScope::folder("f1"));
     input = MeetingsFlattening::read(*rig.testing.model);
     const std::vector<MeetingsItem> flat = MeetingsFlattening::flatten(input);
     ASSERT_EQ(flat.size(), 3u);
@@ -228,18 +232,18 @@ TEST(MeetingsFlattening, EmptyListsHaveNoHeadersAndTheirNote) {
         testing.store->addFolder(MeetingFolder{"f9", "Empty", std::nullopt, std::nullopt, 0});
         testing.store->addMeeting(flatteningMeeting("other", 1, std::nullopt));
         if (c.scope && !c.scope->isUnfiled()) {
-            testing.model->workspaces().selectLibraryFolder(c.scope);
+            workspacesOf(*testing.model).selectLibraryFolder(c.scope);
         } else if (c.scope) {
             testing.store->moveMeeting("other", "f9");
-            testing.model->workspaces().selectLibraryFolder(c.scope);
+            workspacesOf(*testing.model).selectLibraryFolder(c.scope);
         }
         if (!c.scope) testing.store->deleteMeeting("other");
-        Staging::set(testing.model->library().meetingsFolder, c.smart);
+        Staging::set(libraryOf(*testing.model).meetingsFolder, c.smart);
         const MeetingsFlattening::Input input = MeetingsFlattening::read(*testing.model);
         EXPECT_EQ(input.shownCount(), 0u) << c.name;
         EXPECT_TRUE(MeetingsFlattening::flatten(input).empty()) << c.name;
         EXPECT_EQ(MeetingsEmptyNote::of(c.scope, c.smart,
-                                        testing.model->workspaces().folderLabel(c.scope)),
+                                        workspacesOf(*testing.model).folderLabel(c.scope)),
                   c.expected)
             << c.name;
     }

@@ -2,10 +2,11 @@
 // the speech decision, the arrow's look, the progress texts, and the
 // forward move's busy window on the manual executor.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/OnboardingController.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST(OnboardingRules, ProgressReadsBytesElseARoundedPercentageElsePreparing) {
 struct AdvanceRig {
     explicit AdvanceRig(std::int64_t step = 2) {
         rig.device->setSpeechModels(speechWithMissing({}));
-        Staging::set(rig->onboarding().onboardingStep, step);
+        Staging::set(onboardingOf(*rig).onboardingStep, step);
         controller.onChange = [this] { ++changes; };
     }
     AppModelTesting rig;
@@ -204,11 +205,11 @@ TEST(OnboardingController, TwoContinuesInTheWindowMoveOneStepAndTheWindowCloses)
     r.controller.advance(false);
     EXPECT_TRUE(r.controller.transitionBusy());
     EXPECT_TRUE(r.controller.arrowTravel());
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 2);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 2);
     r.rig.executor.advance(0.1);
     r.controller.advance(false);
     r.rig.executor.advance(0.05);  // the first press's step
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 3);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 3);
     EXPECT_FALSE(r.controller.arrowTravel());
     EXPECT_TRUE(r.controller.transitionBusy());
     r.controller.advance(false);
@@ -217,7 +218,7 @@ TEST(OnboardingController, TwoContinuesInTheWindowMoveOneStepAndTheWindowCloses)
     r.rig.executor.advance(0.1);
     EXPECT_FALSE(r.controller.transitionBusy());
     r.rig.executor.advance(1);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 3);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 3);
     EXPECT_EQ(r.controller.navigationDirection(), 1);
 }
 
@@ -225,7 +226,7 @@ TEST(OnboardingController, ReduceMotionAdvancesAtOnceWithNoWindow) {
     AdvanceRig r;
     r.controller.advance(true);
     r.controller.advance(true);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 6);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 6);
     EXPECT_FALSE(r.controller.transitionBusy());
 }
 
@@ -250,7 +251,7 @@ TEST(OnboardingController, ASkipOrADotInTheWindowIsTheOnlyMove) {
         r.rig.executor.advance(0.05);
         c.act(r.controller);
         r.rig.executor.advance(1);
-        EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), c.lands);
+        EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), c.lands);
         EXPECT_EQ(r.rig.analytics->texts(), c.events);
         EXPECT_FALSE(r.controller.transitionBusy());
     }
@@ -261,18 +262,18 @@ TEST(OnboardingController, BackIsBlockedInTheWindowAndTurnsTheDirection) {
     r.controller.advance(false);
     r.controller.back();
     r.rig.executor.advance(0.2);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 6);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 6);
     r.controller.back();  // still in the window
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 6);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 6);
     EXPECT_EQ(r.controller.navigationDirection(), 1);
     r.rig.executor.advance(0.3);
     r.controller.back();
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 3);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 3);
     EXPECT_EQ(r.controller.navigationDirection(), -1);
     // A dot keeps the direction of the last Back.
     r.controller.jump(8);
     EXPECT_EQ(r.controller.navigationDirection(), -1);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 8);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 8);
     EXPECT_TRUE(r.rig.analytics->texts().size() == 1);  // the one Continue
 }
 
@@ -280,9 +281,9 @@ TEST(OnboardingController, ADotJumpRecordsNothingAndIgnoresUnlistedAndCurrentSte
     AdvanceRig r(2);
     r.controller.jump(2);
     r.controller.jump(4);  // not in the real list
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 2);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 2);
     r.controller.jump(8);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 8);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 8);
     EXPECT_TRUE(r.rig.analytics->texts().empty());
 }
 
@@ -293,11 +294,11 @@ TEST(OnboardingController, TheSpeechDecisionBlocksBothContinuesUntilTheFilesAreP
     r.controller.advance(false);
     r.controller.advance(true);
     r.rig.executor.advance(1);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 3);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 3);
     EXPECT_FALSE(r.controller.transitionBusy());
     r.rig.device->setSpeechModels(speechWithMissing({}));
     r.controller.advance(true);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 6);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 6);
 }
 
 TEST(OnboardingController, AGoneControllerEndsItsWindowWithoutItsStep) {
@@ -306,7 +307,7 @@ TEST(OnboardingController, AGoneControllerEndsItsWindowWithoutItsStep) {
     controller->advance(false);
     controller.reset();
     r.rig.executor.advance(1);
-    EXPECT_EQ(r.rig->onboarding().onboardingStep.get(), 2);
+    EXPECT_EQ(onboardingOf(*r.rig).onboardingStep.get(), 2);
 }
 
 }  // namespace

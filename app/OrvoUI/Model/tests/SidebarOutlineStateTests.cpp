@@ -3,6 +3,8 @@
 // steps behind the manual order (ranking a list, recording a move); then
 // the writes the application model's change callback makes.
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Settings.h"
@@ -196,24 +198,24 @@ TEST(SidebarOutlineOrder, EveryRealChangeOnTheModelIsWrittenAndAnEqualOneIsNot) 
     AppModelTesting testing;
     MemorySettings settings;
     int writes = 0;
-    testing->hooks.onSidebarOutlineChange = [&](const SidebarOutlineState& outline) {
+    hooksOf(*testing).onSidebarOutlineChange = [&](const SidebarOutlineState& outline) {
         outline.save(settings);
         ++writes;
     };
-    const SidebarOutlineState first = testing->workspaces().sidebarOutline.get();
-    Staging::update(testing->workspaces().sidebarOutline,
+    const SidebarOutlineState first = workspacesOf(*testing).sidebarOutline.get();
+    Staging::update(workspacesOf(*testing).sidebarOutline,
                     [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
     EXPECT_EQ(settings.stringArray(SidebarOutlineState::expandedFoldersKey),
               std::vector<std::string>{"f1"});
-    Staging::update(testing->workspaces().sidebarOutline,
+    Staging::update(workspacesOf(*testing).sidebarOutline,
                     [](SidebarOutlineState& o) { o.toggleFolder("f1"); });
-    EXPECT_EQ(testing->workspaces().sidebarOutline.get(), first);
+    EXPECT_EQ(workspacesOf(*testing).sidebarOutline.get(), first);
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(settings.stringArray(SidebarOutlineState::expandedFoldersKey),
               std::vector<std::string>{});
 
     // Opening a section that is open already.
-    Staging::update(testing->workspaces().sidebarOutline,
+    Staging::update(workspacesOf(*testing).sidebarOutline,
                     [](SidebarOutlineState& o) { o.meetingsExpanded = true; });
     EXPECT_EQ(writes, 2);
 }

@@ -1,10 +1,18 @@
 #include "OrvoUI/Screens/ActionItems/ActionItemsScreenModel.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Calendar.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/SmartFolder.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
@@ -338,12 +346,12 @@ void ActionItemsScreenModel::following(const std::shared_ptr<AppModel>&) {
 void ActionItemsScreenModel::refresh() {
     const auto model = held();
     const std::vector<ActionItem> items =
-        model ? model->library().libraryActionItems() : std::vector<ActionItem>{};
+        model ? libraryOf(*model).libraryActionItems() : std::vector<ActionItem>{};
     libraryEmpty_ = items.empty();
     counts_ = {};
     std::array<std::vector<ActionItem>, 3> columns{};
     if (model) {
-        const MeetingStore& store = model->store();
+        const MeetingStore& store = storeOf(*model);
         if (showsBoard_) {
             columns = ActionItemRules::columns(store, items);
             for (std::size_t c = 0; c < columns.size(); ++c)
@@ -352,7 +360,7 @@ void ActionItemsScreenModel::refresh() {
             for (const ActionItem& item : items)
                 ++counts_[static_cast<std::size_t>(store.status(item))];
         }
-        const auto& environment = model->environment();
+        const auto& environment = environmentOf(*model);
         const auto groups = ActionItemRules::groups(
             store, ActionItemRules::filtered(store, items, filter_, environment.wallClock(),
                                              environment.calendar));
@@ -456,27 +464,29 @@ QVariantList ActionItemsScreenModel::rowColumns(int sizeClass) const {
 }
 
 void ActionItemsScreenModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held()) model->library().setActionDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held())
+        libraryOf(*model).setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void ActionItemsScreenModel::openSource(const QString& meetingID) {
     if (const auto model = held())
-        model->navigation().go(
+        navigationOf(*model).go(
             Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 
 void ActionItemsScreenModel::swipeDelete(const QString& itemID) {
-    if (const auto model = held()) model->library().swipeDeleteActionItem(itemID.toStdString());
+    if (const auto model = held()) libraryOf(*model).swipeDeleteActionItem(itemID.toStdString());
 }
 
 void ActionItemsScreenModel::search() {
     if (const auto model = held())
-        model->navigation().go(Model::Screen{Model::Screen::Kind::search});
+        navigationOf(*model).go(Model::Screen{Model::Screen::Kind::search});
 }
 
 void ActionItemsScreenModel::moveTo(const QString& itemID, int status) {
     if (status < 0 || status > 2) return;
-    if (const auto model = held()) model->store().setStatus(itemID.toStdString(), statusAt(status));
+    if (const auto model = held())
+        storeOf(*model).setStatus(itemID.toStdString(), statusAt(status));
 }
 
 void ActionItemsScreenModel::dragEntered(int status) {
@@ -503,8 +513,8 @@ bool ActionItemsScreenModel::drop(int status, const QStringList& dropped) {
     const auto model = held();
     if (!model || status < 0 || status > 2) return false;
     const std::vector<std::string> ids =
-        ActionItemRules::droppedIDs(model->library().libraryActionItems(), dropped);
-    for (const std::string& id : ids) model->store().setStatus(id, statusAt(status));
+        ActionItemRules::droppedIDs(libraryOf(*model).libraryActionItems(), dropped);
+    for (const std::string& id : ids) storeOf(*model).setStatus(id, statusAt(status));
     return !ids.empty();
 }
 

@@ -1,10 +1,11 @@
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
@@ -105,14 +106,14 @@ void AgentPanelModel::following(const std::shared_ptr<AppModel>&) {
 
 AgentSession* AgentPanelModel::session() const {
     const auto model = held();
-    return model ? &model->agent() : nullptr;
+    return model ? &agentOf(*model) : nullptr;
 }
 
 void AgentPanelModel::refresh() {
     const auto model = held();
     std::vector<AgentTurnRow> rows;
     if (model) {
-        const AgentSession& agent = model->agent();
+        const AgentSession& agent = agentOf(*model);
         const auto& turns = agent.turns();
         for (const AgentSession::Turn& turn : turns) {
             AgentTurnRow row;
@@ -123,7 +124,7 @@ void AgentPanelModel::refresh() {
                 row.answered = true;
                 row.markdown = turn.result->markdown;
                 for (const std::string& reference : turn.result->citations) {
-                    if (auto cite = model->ask().agentCitation(reference))
+                    if (auto cite = askOf(*model).agentCitation(reference))
                         row.cites.push_back(std::move(*cite));
                 }
             } else if (turn.failure) {
@@ -331,7 +332,7 @@ void AgentPanelModel::openCitation(const QString& turnID, int index) {
     const auto model = held();
     const auto current = row(turnID);
     if (!model || !current || index < 0 || index >= static_cast<int>(current->cites.size())) return;
-    model->playback().openCitation(current->cites[static_cast<std::size_t>(index)], false);
+    playbackOf(*model).openCitation(current->cites[static_cast<std::size_t>(index)], false);
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,11 +1,18 @@
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Screen.h"
 
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
@@ -44,7 +51,7 @@ AskScopeRowFace headerRow(const AskScopeGroup& group, const AskScopeMarks& marks
 }
 
 // The model's topics a picker or card list shows.
-bool concernsScope(AppModel::Topic topic) {
+bool concernsScope(Model::AppModelTopic topic) {
     return topic == Model::AppModelAskTopic::askAllMeetings ||
            topic == Model::AppModelAskTopic::askFolderID ||
            topic == Model::AppModelAskTopic::askMeetingID ||
@@ -60,7 +67,7 @@ AskScopeChoices::~AskScopeChoices() = default;
 
 App::Presenter::TopicTable AskScopeChoices::topics() {
     return {
-        onAny<AppModel>([this](AppModel::Topic topic) {
+        onAny<AppModel>([this](Model::AppModelTopic topic) {
             if (concernsScope(topic)) rebuild();
         }),
         // Titles, workspaces and AI settings can change while the picker is
@@ -101,9 +108,9 @@ void AskScopeChoices::rebuild() {
     QList<AskScopeRowFace> rows;
     QString empty;
     if (const auto model = active_ ? held() : nullptr) {
-        const AskScopeSearch search(query_.toStdString(), model->environment().calendar.locale);
+        const AskScopeSearch search(query_.toStdString(), environmentOf(*model).calendar.locale);
         const AskScopeMarks marks = askScopeMarks(*model);
-        const MeetingStore& store = model->store();
+        const MeetingStore& store = storeOf(*model);
         const bool all = search.matches(askScopeAllTitle);
         if (all) {
             AskScopeRowFace row;
@@ -115,7 +122,7 @@ void AskScopeChoices::rebuild() {
             rows.append(std::move(row));
         }
         const auto groups =
-            askScopeGroups(*model->library().sharedLibraryMeetings(), store.folders(), search);
+            askScopeGroups(*libraryOf(*model).sharedLibraryMeetings(), store.folders(), search);
         for (const AskScopeGroup& group : groups) {
             rows.append(headerRow(group, marks));
             for (const Model::Meeting& meeting : group.meetings)
@@ -175,8 +182,8 @@ void AskSourceCards::rebuild() {
     std::vector<AskSourceRow> built;
     QString count;
     if (const auto model = held()) {
-        const MeetingStore& store = model->store();
-        const bool demonstration = store.isSampleStore() && model->ask().askTurns.get().empty();
+        const MeetingStore& store = storeOf(*model);
+        const bool demonstration = store.isSampleStore() && askOf(*model).askTurns.get().empty();
         std::vector<Model::Citation> cites;
         for (const App::Citation& cite : citations_) cites.push_back(cite.value());
         built = demonstration ? askDemonstrationSourceRows() : askSourceRows(cites, store);
@@ -185,7 +192,7 @@ void AskSourceCards::rebuild() {
     QList<AskSourceFace> rows;
     if (const auto model = held()) {
         for (const AskSourceRow& row : built) {
-            const Model::Person person = model->store().person(row.personID);
+            const Model::Person person = storeOf(*model).person(row.personID);
             rows.append(AskSourceFace({qtText(row.meeting), qtText(row.time), qtText(row.quote),
                                        qtText(person.name), qtText(person.initials),
                                        static_cast<int>(person.slot)}));
@@ -203,10 +210,10 @@ void AskSourceCards::open(int index) {
     if (!model || index < 0 || static_cast<std::size_t>(index) >= built_->rows.size()) return;
     const AskSourceRow& row = built_->rows[static_cast<std::size_t>(index)];
     if (row.cite) {
-        model->playback().openCitation(*row.cite, false);
+        playbackOf(*model).openCitation(*row.cite, false);
         return;
     }
-    model->navigation().go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+    navigationOf(*model).go(Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

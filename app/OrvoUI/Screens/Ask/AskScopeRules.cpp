@@ -1,8 +1,12 @@
 #include "OrvoUI/Screens/Ask/AskScopeRules.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/MeetingList.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include "Text/Text.h"
 
@@ -62,27 +66,27 @@ std::vector<AskScopeGroup> askScopeGroups(const MeetingList& meetings,
 
 AskScopeMarks askScopeMarks(const AppModel& model) {
     AskScopeMarks marks;
-    marks.all = model.ask().askAllMeetings.get() && !model.ask().askFolderID.get();
-    marks.workspaceID = model.ask().askFolderID.get();
-    const std::optional<AskScope> scope = model.ask().askScope();
+    marks.all = askOf(model).askAllMeetings.get() && !askOf(model).askFolderID.get();
+    marks.workspaceID = askOf(model).askFolderID.get();
+    const std::optional<AskScope> scope = askOf(model).askScope();
     const bool across = scope && (scope->kind == AskScope::Kind::folder ||
                                   scope->kind == AskScope::Kind::allMeetings);
-    if (!across) marks.meetingID = model.ask().askScopeMeetingID();
+    if (!across) marks.meetingID = askOf(model).askScopeMeetingID();
     return marks;
 }
 
 void chooseAllMeetings(AppModel& model) {
-    model.ask().scopeToAllMeetings(true);
+    askOf(model).scopeToAllMeetings(true);
 }
 
 void chooseWorkspace(AppModel& model, const std::string& workspaceID) {
-    model.ask().scopeToWorkspace(workspaceID);
+    askOf(model).scopeToWorkspace(workspaceID);
 }
 
 void chooseMeeting(AppModel& model, const std::string& meetingID) {
-    model.ask().scopeToAllMeetings(false);
-    model.ask().scopeToWorkspace(std::nullopt);
-    model.ask().scopeToMeeting(meetingID);
+    askOf(model).scopeToAllMeetings(false);
+    askOf(model).scopeToWorkspace(std::nullopt);
+    askOf(model).scopeToMeeting(meetingID);
 }
 
 std::vector<AskSourceRow> askSourceRows(const std::vector<Citation>& cites,

@@ -1,11 +1,16 @@
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Areas/AIAccessArea.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Screen.h"
 
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
@@ -79,7 +84,7 @@ void AskScreenModel::leaving(const std::shared_ptr<AppModel>& next) {
     // makes.
     tokens_.reset();
     if (next) {
-        tokens_ = std::make_unique<TranscriptTokens>(next->store());
+        tokens_ = std::make_unique<TranscriptTokens>(storeOf(*next));
         connect(tokens_.get(), &TranscriptTokens::changed, this, &AskScreenModel::refresh);
     }
 }
@@ -273,32 +278,32 @@ QString AskScreenModel::demoContextMeetings() {
 
 bool AskScreenModel::send(const QString& question) {
     const auto model = held();
-    return model && model->ask().askQuestion(question.toStdString());
+    return model && askOf(*model).askQuestion(question.toStdString());
 }
 
 void AskScreenModel::suggest(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.suggestions.size())) return;
     const std::string question = view_.suggestions[static_cast<std::size_t>(index)].question;
-    const auto scope = model->ask().askScope();
+    const auto scope = askOf(*model).askScope();
     const bool inWorkspace = scope && scope->kind == Model::AskScope::Kind::folder &&
-                             model->workspaces().folder(scope->id).has_value();
-    if (view_.sampleMode && model->ask().askTurns.get().empty() && !inWorkspace) {
-        model->ask().markAnswered(true);
+                             workspacesOf(*model).folder(scope->id).has_value();
+    if (view_.sampleMode && askOf(*model).askTurns.get().empty() && !inWorkspace) {
+        askOf(*model).markAnswered(true);
         return;
     }
-    model->ask().askQuestion(question);
+    askOf(*model).askQuestion(question);
 }
 
 void AskScreenModel::newChat() {
-    if (const auto model = held()) model->ask().newAskChat();
+    if (const auto model = held()) askOf(*model).newAskChat();
 }
 
 void AskScreenModel::pressHistory(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(view_.historyRows.size())) return;
     if (view_.historyRows[static_cast<std::size_t>(index)].pressable)
-        model->ask().markAnswered(true);
+        askOf(*model).markAnswered(true);
 }
 
 void AskScreenModel::pressChip(int index) {
@@ -311,7 +316,7 @@ void AskScreenModel::pressChip(int index) {
             emit scopePickerRequested();
             return;
         case AskChipAction::leaveWorkspace:
-            model->ask().scopeToWorkspace(std::nullopt);
+            askOf(*model).scopeToWorkspace(std::nullopt);
             return;
     }
 }
@@ -319,12 +324,12 @@ void AskScreenModel::pressChip(int index) {
 void AskScreenModel::chooseMode(const QString& mode) {
     const auto model = held();
     const auto chosen = Model::fromRawValue<Model::AskMode>(mode.toStdString());
-    if (model && chosen) model->ask().chooseAskMode(*chosen);
+    if (model && chosen) askOf(*model).chooseAskMode(*chosen);
 }
 
 void AskScreenModel::openDemoCitation() {
     if (const auto model = held())
-        model->navigation().go(Model::Screen::detail("loan", Model::DetailTab::transcript));
+        navigationOf(*model).go(Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,7 +1,11 @@
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
@@ -26,9 +30,9 @@ bool wide(SizeClass sizeClass) {
 
 // The workspace the scope names, while it still exists.
 std::optional<Model::MeetingFolder> scopeWorkspace(const AppModel& model) {
-    const auto scope = model.ask().askScope();
+    const auto scope = askOf(model).askScope();
     if (!scope || scope->kind != Model::AskScope::Kind::folder) return std::nullopt;
-    return model.workspaces().folder(scope->id);
+    return workspacesOf(model).folder(scope->id);
 }
 
 std::vector<Model::Citation> newestCites(const std::vector<Model::AskTurn>& turns) {
@@ -53,7 +57,7 @@ std::vector<Suggestion> suggestionsFor(const AppModel& model, bool sample,
                          "What changed since the last meeting?", "Who owes what?"},
                         workspace->name);
     }
-    if (model.ask().askAllMeetings.get() && !model.library().sharedLibraryMeetings()->empty()) {
+    if (askOf(model).askAllMeetings.get() && !libraryOf(model).sharedLibraryMeetings()->empty()) {
         return labelled(
             {"What did we decide about the deadline?", "Which open questions keep coming back?",
              "What did I commit to this week?", "Where did we discuss the budget?"},
@@ -68,7 +72,7 @@ std::vector<Suggestion> suggestionsFor(const AppModel& model, bool sample,
 }
 
 std::vector<AskHistoryRow> historyFor(const AppModel& model, bool sample) {
-    const auto& turns = model.ask().askTurns.get();
+    const auto& turns = askOf(model).askTurns.get();
     std::vector<AskHistoryRow> rows;
     if (sample && turns.empty()) {
         const auto& entries = Model::SampleData::chatHistory();
@@ -76,7 +80,7 @@ std::vector<AskHistoryRow> historyFor(const AppModel& model, bool sample) {
             const bool header = entries[at].header;
             rows.push_back({.label = entries[at].label,
                             .header = header,
-                            .selected = !header && at == 1 && model.ask().askHasAnswer.get(),
+                            .selected = !header && at == 1 && askOf(model).askHasAnswer.get(),
                             .pressable = !header});
         }
         return rows;
@@ -118,10 +122,10 @@ std::vector<AskChip> chipsFor(const AppModel& model, bool sample,
     std::vector<AskChip> chips{{scopeText, "expand_more", Tone::accent, Action::scopePicker}};
     if (workspace) {
         chips.push_back(workspaceContext);
-    } else if (model.ask().askAllMeetings.get()) {
+    } else if (askOf(model).askAllMeetings.get()) {
         chips.push_back(
             {"Meetings with AI on · matching lines only", "cloud", Tone::fill, Action::none});
-    } else if (!model.store().isAIAllowed(meeting->id)) {
+    } else if (!storeOf(model).isAIAllowed(meeting->id)) {
         chips.push_back({"AI off", "lock", Tone::local, Action::none});
     }
     return chips;
@@ -132,20 +136,20 @@ std::vector<AskChip> chipsFor(const AppModel& model, bool sample,
 AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool historyOpen,
                             const AskTranscriptEstimate& estimate) {
     AskScreenView view;
-    const Model::MeetingStore& store = model.store();
+    const Model::MeetingStore& store = storeOf(model);
     const bool sample = store.isSampleStore();
-    const auto& turns = model.ask().askTurns.get();
+    const auto& turns = askOf(model).askTurns.get();
     const auto workspace = scopeWorkspace(model);
-    const bool all = model.ask().askAllMeetings.get();
+    const bool all = askOf(model).askAllMeetings.get();
     view.sampleMode = sample;
 
     view.showsHistory = wide(sizeClass) || (sizeClass == SizeClass::m && historyOpen);
     view.lastCites = newestCites(turns);
-    view.showsSources = wide(sizeClass) && model.ask().askHasAnswer.get() &&
-                        model.layout().openInspectors.get().contains(Model::Panel::askSources) &&
+    view.showsSources = wide(sizeClass) && askOf(model).askHasAnswer.get() &&
+                        layoutOf(model).openInspectors.get().contains(Model::Panel::askSources) &&
                         ((sample && turns.empty()) || !view.lastCites.empty());
 
-    if (const auto meetingID = model.ask().askScopeMeetingID())
+    if (const auto meetingID = askOf(model).askScopeMeetingID())
         view.scopeMeeting = store.meeting(*meetingID);
     const std::optional<Model::Meeting>& meeting = view.scopeMeeting;
     if (workspace) {
@@ -158,13 +162,13 @@ AskScreenView askScreenView(const AppModel& model, SizeClass sizeClass, bool his
     view.toolbarTitle = sample && turns.empty() && !workspace
                             ? std::string("Client decision on document upload")
                             : view.scopeTitle;
-    view.showsAIStatus = model.ask().askScope().has_value();
-    view.showsModeSwitch = model.ask().agentEnabled.get() && model.agent().isAvailable();
-    view.mode = model.ask().askMode.get();
+    view.showsAIStatus = askOf(model).askScope().has_value();
+    view.showsModeSwitch = askOf(model).agentEnabled.get() && agentOf(model).isAvailable();
+    view.mode = askOf(model).askMode.get();
 
     if (view.showsModeSwitch && view.mode == Model::AskMode::agent) {
         view.content = AskContent::agent;
-    } else if (!model.ask().askHasAnswer.get()) {
+    } else if (!askOf(model).askHasAnswer.get()) {
         view.content = AskContent::empty;
     } else if (sample && turns.empty()) {
         view.content = AskContent::demonstration;

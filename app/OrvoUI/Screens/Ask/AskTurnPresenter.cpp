@@ -1,9 +1,17 @@
 #include "OrvoUI/Screens/Ask/AskTurnPresenter.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -21,7 +29,7 @@ using Model::AIServiceError;
 using Model::AppModel;
 using Model::AppModelService;
 using Model::AskTurn;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 
 QString turnText(const std::string& text) {
     return QString::fromStdString(text);
@@ -69,10 +77,10 @@ std::optional<AskTurn> AskTurnPresenter::turn() const {
     const auto model = held();
     if (!model) return std::nullopt;
     const auto sameID = [id = turnID_](const AskTurn& t) { return t.id == id; };
-    const auto& asked = model->ask().askTurns.get();
+    const auto& asked = askOf(*model).askTurns.get();
     if (const auto found = std::find_if(asked.begin(), asked.end(), sameID); found != asked.end())
         return *found;
-    for (const auto& chat : model->ask().chatTurns.get()) {
+    for (const auto& chat : askOf(*model).chatTurns.get()) {
         const auto& turns = chat.second;
         if (const auto found = std::find_if(turns.begin(), turns.end(), sameID);
             found != turns.end())
@@ -143,22 +151,22 @@ QString AskTurnPresenter::errorMessage() const {
 bool AskTurnPresenter::accessAllowed() const {
     const auto model = held();
     const auto current = turn();
-    return model && current && model->aiAccess().isAIAllowed(current->scope);
+    return model && current && aiAccessOf(*model).isAIAllowed(current->scope);
 }
 
 bool AskTurnPresenter::signingIn() const {
     const auto model = held();
-    return model && model->account().state().kind == Model::AccountState::Kind::signingIn;
+    return model && accountOf(*model).state().kind == Model::AccountState::Kind::signingIn;
 }
 
 void AskTurnPresenter::retry() {
     const auto model = held();
-    if (const auto current = turn(); model && current) model->ask().retry(*current);
+    if (const auto current = turn(); model && current) askOf(*model).retry(*current);
 }
 
 void AskTurnPresenter::stop() {
     const auto model = held();
-    if (const auto current = turn(); model && current) model->ask().stopAnswering(*current);
+    if (const auto current = turn(); model && current) askOf(*model).stopAnswering(*current);
 }
 
 void AskTurnPresenter::copyAnswer() {
@@ -173,27 +181,27 @@ void AskTurnPresenter::openCitation(int index, bool inspectorVisible) {
     if (!model || !current || !current->answer || index < 0 ||
         index >= static_cast<int>(current->answer->cites.size()))
         return;
-    model->playback().openCitation(current->answer->cites[static_cast<std::size_t>(index)],
-                                   inspectorVisible);
+    playbackOf(*model).openCitation(current->answer->cites[static_cast<std::size_t>(index)],
+                                    inspectorVisible);
 }
 
 void AskTurnPresenter::signIn() {
     const auto model = held();
     if (!model || signingIn()) return;
-    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
+    serviceOf(*model).signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void AskTurnPresenter::reviewAccess() {
     const auto model = held();
     const auto current = turn();
-    if (!model || !current || model->aiAccess().isAIAllowed(current->scope)) return;
+    if (!model || !current || aiAccessOf(*model).isAIAllowed(current->scope)) return;
     Model::AIAccessTarget target;
     if (current->scope.kind == Model::AskScope::Kind::meeting) {
         target.kind = Model::AIAccessTarget::Meeting{current->scope.id};
     } else {
         target.kind = Model::AIAccessTarget::Scope{current->scope};
     }
-    model->aiAccess().requestAIChange(target, "");
+    aiAccessOf(*model).requestAIChange(target, "");
 }
 
 void AskTurnPresenter::confirmSuggestion(qint64 turnID, const QVariant& text) {

@@ -1,6 +1,8 @@
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
@@ -26,7 +28,7 @@ void GlossaryScreenModel::setLibrary(App::LibraryArea* library) {
     library_ = library;
     QObject::disconnect(following_);
     if (const auto held = library ? library->heldModel().lock() : nullptr) {
-        following_ = connect(&held->store(), &MeetingStore::changed, this,
+        following_ = connect(&storeOf(*held), &MeetingStore::changed, this,
                              [this](MeetingStore::Topic topic) {
                                  if (topic == MeetingStore::Topic::glossary) refresh();
                              });
@@ -37,8 +39,8 @@ void GlossaryScreenModel::setLibrary(App::LibraryArea* library) {
 
 void GlossaryScreenModel::refresh() {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
-    const int count = held ? static_cast<int>(held->store().glossary().size()) : 0;
-    const bool sample = held && held->store().isSampleStore();
+    const int count = held ? static_cast<int>(storeOf(*held).glossary().size()) : 0;
+    const bool sample = held && storeOf(*held).isSampleStore();
     if (count == count_ && sample == sampleStore_) return;
     count_ = count;
     sampleStore_ = sample;
@@ -94,7 +96,7 @@ QString GlossaryScreenModel::secondLine(const QString& definition, const QString
 void GlossaryScreenModel::openTerm(const QString& term) {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
     if (!held) return;
-    held->navigation().openSheet(Model::SheetKind::glossaryTerm(
+    navigationOf(*held).openSheet(Model::SheetKind::glossaryTerm(
         term.isEmpty() ? std::nullopt : std::optional<std::string>(term.toStdString())));
 }
 

@@ -5,6 +5,7 @@
 // and a suggestion's "Add". It follows the store's glossary while the model
 // lives and reads empty once it is gone. Main thread only.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
 

@@ -1,13 +1,22 @@
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/Track.h"
 
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/OrvoCommands.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
@@ -33,7 +42,7 @@ QVariantList widthList(const std::vector<double>& widths) {
 }
 
 bool isLive(const AppModel& model) {
-    return model.live().state() != Model::LiveState::idle;
+    return liveOf(model).state() != Model::LiveState::idle;
 }
 
 }  // namespace
@@ -68,44 +77,45 @@ void HomeScreenModel::announce() {
 }
 
 const std::vector<Model::ActionItem>& HomeScreenModel::actionItems(const AppModel& model) const {
-    if (!actionItems_) actionItems_ = model.library().libraryActionItems();
+    if (!actionItems_) actionItems_ = libraryOf(model).libraryActionItems();
     return *actionItems_;
 }
 
 bool HomeScreenModel::sample() const {
     const auto model = held();
-    return model && model->recording().isSampleData();
+    return model && recordingOf(*model).isSampleData();
 }
 
 QString HomeScreenModel::greeting() const {
     const auto model = held();
     if (!model) return {};
-    const auto& env = model->environment();
-    return qtText(Home::greeting(env.wallClock(), env.calendar, model->recording().isSampleData()));
+    const auto& env = environmentOf(*model);
+    return qtText(
+        Home::greeting(env.wallClock(), env.calendar, recordingOf(*model).isSampleData()));
 }
 
 QString HomeScreenModel::dayLine() const {
     const auto model = held();
     if (!model) return {};
-    const auto& env = model->environment();
-    return qtText(Home::dayLine(env.wallClock(), env.calendar, model->recording().isSampleData()));
+    const auto& env = environmentOf(*model);
+    return qtText(Home::dayLine(env.wallClock(), env.calendar, recordingOf(*model).isSampleData()));
 }
 
 bool HomeScreenModel::showsEmpty() const {
     const auto model = held();
-    return !model || Home::showsEmptyState(model->navigation().homeEmpty.get(),
-                                           model->library().sharedLibraryMeetings()->size());
+    return !model || Home::showsEmptyState(navigationOf(*model).homeEmpty.get(),
+                                           libraryOf(*model).sharedLibraryMeetings()->size());
 }
 
 bool HomeScreenModel::showsSampleButton() const {
     const auto model = held();
-    return model && Home::showsSampleButton(static_cast<bool>(model->hooks.loadSampleMeetings),
-                                            model->store().sharedMeetings()->size());
+    return model && Home::showsSampleButton(static_cast<bool>(hooksOf(*model).loadSampleMeetings),
+                                            storeOf(*model).sharedMeetings()->size());
 }
 
 QString HomeScreenModel::emptyHint() const {
     const auto model = held();
-    const auto reach = model ? model->recording().globalStartKey.get().reach
+    const auto reach = model ? recordingOf(*model).globalStartKey.get().reach
                              : Model::GlobalStartKey::Reach::unknown;
     return qtText(Home::emptyHint(sample(), startKeys().toStdString(), reach));
 }
@@ -114,7 +124,7 @@ QList<App::MeetingEntry> HomeScreenModel::recents() const {
     QList<App::MeetingEntry> list;
     const auto model = held();
     if (!model) return list;
-    for (Model::Meeting& meeting : Home::recents(*model->library().sharedLibraryMeetings())) {
+    for (Model::Meeting& meeting : Home::recents(*libraryOf(*model).sharedLibraryMeetings())) {
         list.append(App::MeetingEntry(*model, std::move(meeting)));
     }
     return list;
@@ -128,7 +138,7 @@ QList<HomeItemFace> HomeScreenModel::myItems() const {
     QList<HomeItemFace> list;
     const auto model = held();
     if (!model) return list;
-    const Model::MeetingStore& store = model->store();
+    const Model::MeetingStore& store = storeOf(*model);
     for (const Model::ActionItem& item : Home::myItems(actionItems(*model))) {
         const auto meeting = store.meeting(item.meetingID);
         list.append(HomeItemFace(item, store.isDone(item), meeting ? meeting->short_ : ""));
@@ -146,7 +156,7 @@ QString HomeScreenModel::actionsLinkTitle() const {
     const auto model = held();
     if (!model) return {};
     return qtText(
-        Home::actionsLinkTitle(actionItems(*model).size(), model->recording().isSampleData()));
+        Home::actionsLinkTitle(actionItems(*model).size(), recordingOf(*model).isSampleData()));
 }
 
 QList<HomeUpcomingFace> HomeScreenModel::upcoming() const {
@@ -154,7 +164,7 @@ QList<HomeUpcomingFace> HomeScreenModel::upcoming() const {
     const auto model = held();
     if (!model) return list;
     for (const Model::UpcomingMeeting& entry :
-         model->device().upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{}))
+         deviceOf(*model).upcomingMeetings().value_or(std::vector<Model::UpcomingMeeting>{}))
         list.append(HomeUpcomingFace(entry));
     return list;
 }
@@ -166,37 +176,37 @@ bool HomeScreenModel::live() const {
 
 bool HomeScreenModel::microphoneOn() const {
     const auto model = held();
-    return model && model->settings().captureSources().microphone;
+    return model && settingsOf(*model).captureSources().microphone;
 }
 
 bool HomeScreenModel::systemAudioOn() const {
     const auto model = held();
-    return model && model->settings().captureSources().systemAudio;
+    return model && settingsOf(*model).captureSources().systemAudio;
 }
 
 QString HomeScreenModel::microphoneTooltip() const {
     const auto model = held();
     if (!model) return {};
     return qtText(
-        Home::sourceTooltip(model->settings().captureSources(), Model::Track::me).value_or(""));
+        Home::sourceTooltip(settingsOf(*model).captureSources(), Model::Track::me).value_or(""));
 }
 
 QString HomeScreenModel::systemAudioTooltip() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(
-        Home::sourceTooltip(model->settings().captureSources(), Model::Track::others).value_or(""));
+    return qtText(Home::sourceTooltip(settingsOf(*model).captureSources(), Model::Track::others)
+                      .value_or(""));
 }
 
 QString HomeScreenModel::sourceNote() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::sourceNote(model->live().state()).value_or(""));
+    return qtText(Home::sourceNote(liveOf(*model).state()).value_or(""));
 }
 
 bool HomeScreenModel::aiEnabled() const {
     const auto model = held();
-    return model && model->live().aiEnabled();
+    return model && liveOf(*model).aiEnabled();
 }
 
 QString HomeScreenModel::aiDetail() const {
@@ -209,59 +219,59 @@ QString HomeScreenModel::aiTooltip() const {
 
 bool HomeScreenModel::hasFolders() const {
     const auto model = held();
-    return model && !model->store().folders().empty();
+    return model && !storeOf(*model).folders().empty();
 }
 
 QString HomeScreenModel::recordingFolderID() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(model->workspaces().recordingFolderID().value_or(""));
+    return qtText(workspacesOf(*model).recordingFolderID().value_or(""));
 }
 
 QString HomeScreenModel::workspaceNote() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::workspaceNote(model->live().state(),
-                                      model->library().recordingFolderChoice.get(),
-                                      model->workspaces().recordingFolderID()));
+    return qtText(Home::workspaceNote(liveOf(*model).state(),
+                                      libraryOf(*model).recordingFolderChoice.get(),
+                                      workspacesOf(*model).recordingFolderID()));
 }
 
 bool HomeScreenModel::readinessShown() const {
     const auto model = held();
     return model &&
-           Home::showsReadiness(model->live().state(),
-                                model->recording().pendingStart.get().has_value()) &&
-           Home::readinessLook(model->live().speechModels()).shown;
+           Home::showsReadiness(liveOf(*model).state(),
+                                recordingOf(*model).pendingStart.get().has_value()) &&
+           Home::readinessLook(liveOf(*model).speechModels()).shown;
 }
 
 bool HomeScreenModel::emptyReadinessShown() const {
     const auto model = held();
-    return model && !isLive(*model) && Home::readinessLook(model->live().speechModels()).shown;
+    return model && !isLive(*model) && Home::readinessLook(liveOf(*model).speechModels()).shown;
 }
 
 QString HomeScreenModel::readinessIndicator() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::readinessLook(model->live().speechModels()).indicator);
+    return qtText(Home::readinessLook(liveOf(*model).speechModels()).indicator);
 }
 
 QString HomeScreenModel::readinessText() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(Home::readinessLook(model->live().speechModels()).text);
+    return qtText(Home::readinessLook(liveOf(*model).speechModels()).text);
 }
 
 QString HomeScreenModel::readinessColor() const {
     const auto model = held();
     if (!model) return QStringLiteral("t3");
-    const std::string color = Home::readinessLook(model->live().speechModels()).color;
+    const std::string color = Home::readinessLook(liveOf(*model).speechModels()).color;
     return color.empty() ? QStringLiteral("t3") : qtText(color);
 }
 
 bool HomeScreenModel::showsTemplateRow() const {
     const auto model = held();
     return model &&
-           Home::showsTemplateRow(model->store().templates().size(), model->live().aiEnabled());
+           Home::showsTemplateRow(storeOf(*model).templates().size(), liveOf(*model).aiEnabled());
 }
 
 QString HomeScreenModel::templateHint() const {
@@ -308,30 +318,30 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
     if (!model || (track != 0 && track != 1)) return;
     const Model::Track which = track == 0 ? Model::Track::me : Model::Track::others;
     if (const auto sources =
-            Home::toggledSources(model->settings().captureSources(), which, shownOn)) {
-        model->settings().setCaptureSources(*sources);
+            Home::toggledSources(settingsOf(*model).captureSources(), which, shownOn)) {
+        settingsOf(*model).setCaptureSources(*sources);
     } else {
-        model->toasts().showGuidanceToast(std::string(Home::lastSourceToast));
+        toastsOf(*model).showGuidanceToast(std::string(Home::lastSourceToast));
     }
 }
 
 void HomeScreenModel::toggleAI() {
-    if (const auto model = held()) model->aiAccess().requestAIChange(std::nullopt, "");
+    if (const auto model = held()) aiAccessOf(*model).requestAIChange(std::nullopt, "");
 }
 
 void HomeScreenModel::chooseFolder(const QString& folderID) {
     const auto model = held();
     if (!model) return;
-    model->workspaces().setRecordingFolder(
+    workspacesOf(*model).setRecordingFolder(
         folderID.isEmpty() ? std::nullopt : std::optional(folderID.toStdString()));
 }
 
 void HomeScreenModel::setDone(const QString& itemID, bool done) {
-    if (const auto model = held()) model->library().setActionDone(itemID.toStdString(), done);
+    if (const auto model = held()) libraryOf(*model).setActionDone(itemID.toStdString(), done);
 }
 
 void HomeScreenModel::importSampleMeetings() {
-    if (const auto model = held()) model->housekeeping().importSampleMeetings();
+    if (const auto model = held()) housekeepingOf(*model).importSampleMeetings();
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,9 +1,19 @@
 #include "OrvoUI/Screens/Live/CatchUpPresenter.h"
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/Model/Areas/AppModelNavigationTopic.h"
@@ -20,7 +30,7 @@ namespace {
 using Model::AIServiceError;
 using Model::AppModel;
 using Model::AppModelService;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 
 }  // namespace
 
@@ -51,7 +61,7 @@ void CatchUpPresenter::following(const std::shared_ptr<AppModel>& model) {
     stream_.reset();
     key_.reset();
     if (model) {
-        stream_ = std::make_unique<AnswerStream>(model->environment().executor,
+        stream_ = std::make_unique<AnswerStream>(environmentOf(*model).executor,
                                                  [this] { emit streamChanged(); });
     }
     turnChanged();
@@ -102,7 +112,7 @@ void CatchUpPresenter::restartStream() {
 std::optional<Model::AskTurn> CatchUpPresenter::turn() const {
     const auto model = held();
     if (!model) return std::nullopt;
-    return model->ask().catchUpTurn.get();
+    return askOf(*model).catchUpTurn.get();
 }
 
 std::optional<Model::Answer> CatchUpPresenter::answer() const {
@@ -164,7 +174,7 @@ QString CatchUpPresenter::sourceNote() const {
 
 int CatchUpPresenter::minutes() const {
     const auto model = held();
-    return model ? static_cast<int>(minutesOfTranscript(model->live().lines())) : 0;
+    return model ? static_cast<int>(minutesOfTranscript(liveOf(*model).lines())) : 0;
 }
 
 QString CatchUpPresenter::thinkingText() const {
@@ -185,26 +195,26 @@ QString CatchUpPresenter::errorMessage() const {
 bool CatchUpPresenter::accessAllowed() const {
     const auto model = held();
     if (!model) return false;
-    const Model::AIAccessTarget target = model->aiAccess().currentAITarget();
+    const Model::AIAccessTarget target = aiAccessOf(*model).currentAITarget();
     // A scope has no flag of its own: its meetings' flags decide.
     if (const auto* scope = std::get_if<Model::AIAccessTarget::Scope>(&target.kind))
-        return model->aiAccess().isAIAllowed(scope->scope);
-    return model->aiAccess().aiEnabled(target);
+        return aiAccessOf(*model).isAIAllowed(scope->scope);
+    return aiAccessOf(*model).aiEnabled(target);
 }
 
 bool CatchUpPresenter::signedIn() const {
     const auto model = held();
-    return model && model->account().isSignedIn();
+    return model && accountOf(*model).isSignedIn();
 }
 
 bool CatchUpPresenter::signingIn() const {
     const auto model = held();
-    return model && model->account().state().kind == Model::AccountState::Kind::signingIn;
+    return model && accountOf(*model).state().kind == Model::AccountState::Kind::signingIn;
 }
 
 bool CatchUpPresenter::sampleMode() const {
     const auto model = held();
-    return model && model->store().isSampleStore();
+    return model && storeOf(*model).isSampleStore();
 }
 
 qint64 CatchUpPresenter::streamed() const {
@@ -231,22 +241,22 @@ bool CatchUpPresenter::send(const QString& question) {
     if (!isSendableQuestion(text)) return false;
     const auto model = held();
     // The model trims again, line breaks too.
-    return model && model->ask().askLive(text);
+    return model && askOf(*model).askLive(text);
 }
 
 void CatchUpPresenter::askPrompt(App::AppEnums::CatchUpPrompt prompt) {
     if (const auto model = held())
-        model->ask().askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
+        askOf(*model).askCatchUp(App::convertEnum<Model::CatchUpPrompt>(prompt));
 }
 
 void CatchUpPresenter::retry() {
     const auto model = held();
     const auto current = turn();
-    if (model && current) model->ask().retry(*current);
+    if (model && current) askOf(*model).retry(*current);
 }
 
 void CatchUpPresenter::dismiss() {
-    if (const auto model = held()) model->ask().dismissCatchUp();
+    if (const auto model = held()) askOf(*model).dismissCatchUp();
 }
 
 void CatchUpPresenter::copyAnswer() {
@@ -260,7 +270,7 @@ void CatchUpPresenter::openCitation(const QString& lineID) {
     if (!model || !shown) return;
     for (const Model::Citation& cite : shown->cites) {
         if (qtText(cite.lineID) == lineID) {
-            model->playback().openCitation(cite, true);
+            playbackOf(*model).openCitation(cite, true);
             return;
         }
     }
@@ -269,13 +279,13 @@ void CatchUpPresenter::openCitation(const QString& lineID) {
 void CatchUpPresenter::signIn() {
     const auto model = held();
     if (!model || signingIn()) return;
-    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
+    serviceOf(*model).signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void CatchUpPresenter::reviewAccess() {
     const auto model = held();
     if (!model || accessAllowed()) return;
-    model->aiAccess().requestAIChange(std::nullopt, "");
+    aiAccessOf(*model).requestAIChange(std::nullopt, "");
 }
 
 App::AskTurnListModel* CatchUpPresenter::liveTurn() const {

@@ -17,7 +17,7 @@
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Screens/Live/AnswerStream.h"
 
 #include <QtQml/qqmlregistration.h>

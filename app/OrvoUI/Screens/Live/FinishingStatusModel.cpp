@@ -1,8 +1,11 @@
 #include "OrvoUI/Screens/Live/FinishingStatusModel.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
 #include <QDateTime>
@@ -54,8 +57,8 @@ QString FinishingStatusModel::accessibleName() const {
 
 double FinishingStatusModel::wallNow() const {
     if (wallClock_) return wallClock_();
-    if (const auto model = held(); model && model->environment().wallClock)
-        return model->environment().wallClock();
+    if (const auto model = held(); model && environmentOf(*model).wallClock)
+        return environmentOf(*model).wallClock();
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
 }
 

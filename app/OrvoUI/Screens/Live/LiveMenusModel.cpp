@@ -1,9 +1,15 @@
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/Track.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -44,13 +50,13 @@ const char* contentName(TranslationMenuContent content) {
 }
 
 LiveTranslationFace faceOf(const AppModel& model, bool wide) {
-    const Model::TranslationCoordinator& coordinator = model.translations();
-    return liveTranslationFace({.on = model.translation().autoTranslateTranscript.get(),
-                                .engine = model.translation().translationEngine.get(),
+    const Model::TranslationCoordinator& coordinator = translationsOf(model);
+    return liveTranslationFace({.on = translationOf(model).autoTranslateTranscript.get(),
+                                .engine = translationOf(model).translationEngine.get(),
                                 .busy = coordinator.isBusy(),
                                 .held = coordinator.held(),
                                 .progress = coordinator.progress(),
-                                .displayMode = model.translation().translationDisplayMode.get(),
+                                .displayMode = translationOf(model).translationDisplayMode.get(),
                                 .wide = wide});
 }
 
@@ -100,7 +106,7 @@ bool LiveMenusModel::wide() const {
 QString LiveMenusModel::sourceSummary() const {
     const auto model = held();
     return qtText(liveSourceSummary(
-                      model ? model->settings().captureSources() : Model::CaptureSources::both(),
+                      model ? settingsOf(*model).captureSources() : Model::CaptureSources::both(),
                       Model::sizeClass(windowWidth_))
                       .text);
 }
@@ -108,34 +114,34 @@ QString LiveMenusModel::sourceSummary() const {
 QString LiveMenusModel::sourceAccessibleName() const {
     const auto model = held();
     return qtText(liveSourceSummary(
-                      model ? model->settings().captureSources() : Model::CaptureSources::both(),
+                      model ? settingsOf(*model).captureSources() : Model::CaptureSources::both(),
                       Model::sizeClass(windowWidth_))
                       .accessibleName);
 }
 
 bool LiveMenusModel::microphoneOn() const {
     const auto model = held();
-    return model ? model->settings().captureSources().microphone : true;
+    return model ? settingsOf(*model).captureSources().microphone : true;
 }
 
 bool LiveMenusModel::systemAudioOn() const {
     const auto model = held();
-    return model ? model->settings().captureSources().systemAudio : true;
+    return model ? settingsOf(*model).captureSources().systemAudio : true;
 }
 
 int LiveMenusModel::contextCount() const {
     const auto model = held();
-    return model ? static_cast<int>(model->context().contextItems().size()) : 0;
+    return model ? static_cast<int>(contextOf(*model).contextItems().size()) : 0;
 }
 
 bool LiveMenusModel::translationOn() const {
     const auto model = held();
-    return model && model->translation().autoTranslateTranscript.get();
+    return model && translationOf(*model).autoTranslateTranscript.get();
 }
 
 bool LiveMenusModel::translationBusy() const {
     const auto model = held();
-    return model && model->translations().isBusy();
+    return model && translationsOf(*model).isBusy();
 }
 
 QString LiveMenusModel::translationIcon() const {
@@ -186,12 +192,13 @@ QString LiveMenusModel::translationToggleDetail() const {
 QString LiveMenusModel::downloadDetail() const {
     const auto model = held();
     if (!model) return {};
-    return qtText(translationDownloadDetail(model->translation().translationEngine.get().progress));
+    return qtText(
+        translationDownloadDetail(translationOf(*model).translationEngine.get().progress));
 }
 
 int LiveMenusModel::displaySegment() const {
     const auto model = held();
-    return displayModeSegment(model ? model->translation().translationDisplayMode.get()
+    return displayModeSegment(model ? translationOf(*model).translationDisplayMode.get()
                                     : Model::defaultTranslationDisplayMode);
 }
 
@@ -199,8 +206,9 @@ QList<App::TranslationChoice> LiveMenusModel::targets() const {
     const auto model = held();
     QList<App::TranslationChoice> rows;
     if (!model) return rows;
-    const Model::TranslationDestination current = model->translation().translationDestination.get();
-    for (const Model::TranslationDestination choice : model->translation().translationChoices())
+    const Model::TranslationDestination current =
+        translationOf(*model).translationDestination.get();
+    for (const Model::TranslationDestination choice : translationOf(*model).translationChoices())
         rows.push_back(App::TranslationChoice(choice, choice == current));
     return rows;
 }
@@ -215,45 +223,45 @@ void LiveMenusModel::toggleSource(const QString& track) {
         which = Model::Track::others;
     else
         return;
-    if (const auto next = toggledSources(model->settings().captureSources(), which))
-        model->settings().setCaptureSources(*next);
+    if (const auto next = toggledSources(settingsOf(*model).captureSources(), which))
+        settingsOf(*model).setCaptureSources(*next);
 }
 
 void LiveMenusModel::toggleTranslation() {
     const auto model = held();
     if (model)
-        model->translation().translateTranscriptAutomatically(
-            !model->translation().autoTranslateTranscript.get());
+        translationOf(*model).translateTranscriptAutomatically(
+            !translationOf(*model).autoTranslateTranscript.get());
 }
 
 void LiveMenusModel::setDisplaySegment(int segment) {
     const auto model = held();
     const auto mode = displayModeAtSegment(segment);
-    if (model && mode) model->translation().showTranslations(*mode);
+    if (model && mode) translationOf(*model).showTranslations(*mode);
 }
 
 void LiveMenusModel::setTarget(const QString& code) {
     const auto model = held();
     const auto destination = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && destination) model->translation().translateInto(*destination);
+    if (model && destination) translationOf(*model).translateInto(*destination);
 }
 
 void LiveMenusModel::translateAllLines() {
     const auto model = held();
     if (!model) return;
-    if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off)
-        model->translation().showTranslations(Model::TranslationDisplayMode::sideBySide);
-    model->translation().translateAll();
+    if (translationOf(*model).translationDisplayMode.get() == Model::TranslationDisplayMode::off)
+        translationOf(*model).showTranslations(Model::TranslationDisplayMode::sideBySide);
+    translationOf(*model).translateAll();
 }
 
 void LiveMenusModel::downloadModel() {
     const auto model = held();
-    if (model) model->translation().downloadTranslationModel();
+    if (model) translationOf(*model).downloadTranslationModel();
 }
 
 void LiveMenusModel::cancelDownload() {
     const auto model = held();
-    if (model) model->translation().cancelTranslationDownload();
+    if (model) translationOf(*model).cancelTranslationDownload();
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,11 +1,17 @@
 #include "OrvoUI/Screens/Live/LiveScreenModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TimelineSegment.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
@@ -70,10 +76,10 @@ const char* liveActionName(LiveMoreAction action) {
 LiveFrame frameOf(const AppModel& model, SizeClass sizeClass, Model::HeightClass heightClass) {
     return liveFrame({.sizeClass = sizeClass,
                       .heightClass = heightClass,
-                      .state = model.live().state(),
-                      .lineCount = model.live().lines().size(),
-                      .liveSegment = model.navigation().liveSegment.get(),
-                      .inspectorOpen = model.layout().inspectorOpen()});
+                      .state = liveOf(model).state(),
+                      .lineCount = liveOf(model).lines().size(),
+                      .liveSegment = navigationOf(model).liveSegment.get(),
+                      .inspectorOpen = layoutOf(model).inspectorOpen()});
 }
 
 }  // namespace
@@ -96,11 +102,11 @@ App::Presenter::TopicTable LiveScreenModel::topics() {
         on({L::state},
            [this] {
                const auto model = held();
-               const LiveState now = model ? model->live().state() : LiveState::idle;
+               const LiveState now = model ? liveOf(*model).state() : LiveState::idle;
                const LiveState before = lastState_;
                lastState_ = now;
                if (model && opensTranslationPopover(before, now,
-                                                    model->translation().translationEngine.get()))
+                                                    translationOf(*model).translationEngine.get()))
                    setTranslationOpen(true);
            }),
         on({L::state, L::lines, L::bookmarks, L::settlingSpeakers, L::audioOnly, L::aiEnabled,
@@ -118,7 +124,7 @@ App::Presenter::TopicTable LiveScreenModel::topics() {
 }
 
 void LiveScreenModel::following(const std::shared_ptr<AppModel>& model) {
-    lastState_ = model ? model->live().state() : LiveState::idle;
+    lastState_ = model ? liveOf(*model).state() : LiveState::idle;
     emit changed();
     emit titleChanged();
     emit elapsedChanged();
@@ -134,7 +140,7 @@ void LiveScreenModel::setWindowSize(const QSizeF& size) {
 
 QString LiveScreenModel::state() const {
     const auto model = held();
-    switch (model ? model->live().state() : LiveState::idle) {
+    switch (model ? liveOf(*model).state() : LiveState::idle) {
         case LiveState::recording:
             return QStringLiteral("recording");
         case LiveState::paused:
@@ -147,75 +153,75 @@ QString LiveScreenModel::state() const {
 
 bool LiveScreenModel::idle() const {
     const auto model = held();
-    return !model || model->live().state() == LiveState::idle;
+    return !model || liveOf(*model).state() == LiveState::idle;
 }
 
 bool LiveScreenModel::paused() const {
     const auto model = held();
-    return model && model->live().state() == LiveState::paused;
+    return model && liveOf(*model).state() == LiveState::paused;
 }
 
 QString LiveScreenModel::title() const {
     const auto model = held();
-    return model ? qtText(model->live().title()) : QString();
+    return model ? qtText(liveOf(*model).title()) : QString();
 }
 
 void LiveScreenModel::setTitle(const QString& title) {
     const auto model = held();
-    if (!model || model->live().title() == title.toStdString()) return;
-    model->live().setTitle(title.toStdString());
+    if (!model || liveOf(*model).title() == title.toStdString()) return;
+    liveOf(*model).setTitle(title.toStdString());
 }
 
 QString LiveScreenModel::elapsedText() const {
     const auto model = held();
-    return qtText(recordingPillText(model ? model->live().elapsedSeconds() : 0));
+    return qtText(recordingPillText(model ? liveOf(*model).elapsedSeconds() : 0));
 }
 
 double LiveScreenModel::meLevel() const {
     const auto model = held();
-    return model ? model->live().levels().me : 0;
+    return model ? liveOf(*model).levels().me : 0;
 }
 
 double LiveScreenModel::othersLevel() const {
     const auto model = held();
-    return model ? model->live().levels().others : 0;
+    return model ? liveOf(*model).levels().others : 0;
 }
 
 bool LiveScreenModel::othersActive() const {
     const auto model = held();
-    return Screens::othersActive(model ? model->live().banner() : std::nullopt);
+    return Screens::othersActive(model ? liveOf(*model).banner() : std::nullopt);
 }
 
 bool LiveScreenModel::aiOn() const {
     const auto model = held();
-    return model && model->live().aiEnabled();
+    return model && liveOf(*model).aiEnabled();
 }
 
 QString LiveScreenModel::privacyHelp() const {
     const auto model = held();
-    return qtText(Screens::privacyHelp(aiOn(), model ? model->device().aiProviderLabel() : ""));
+    return qtText(Screens::privacyHelp(aiOn(), model ? deviceOf(*model).aiProviderLabel() : ""));
 }
 
 bool LiveScreenModel::finishing() const {
     const auto model = held();
-    return model && model->isFinishing.get();
+    return model && Model::isFinishingOf(*model);
 }
 
 bool LiveScreenModel::settlingSpeakers() const {
     const auto model = held();
-    return model && model->live().isSettlingSpeakers();
+    return model && liveOf(*model).isSettlingSpeakers();
 }
 
 QString LiveScreenModel::audioOnlyNote() const {
     const auto model = held();
-    if (!model || model->live().state() == Model::LiveState::idle || !model->live().isAudioOnly())
+    if (!model || liveOf(*model).state() == Model::LiveState::idle || !liveOf(*model).isAudioOnly())
         return {};
     return qtText(Screens::audioOnlyNote);
 }
 
 QVariant LiveScreenModel::finishingSince() const {
     const auto model = held();
-    const auto since = model ? model->recording().finishingSince.get() : std::nullopt;
+    const auto since = model ? recordingOf(*model).finishingSince.get() : std::nullopt;
     return since ? QVariant(*since) : QVariant();
 }
 
@@ -270,27 +276,27 @@ QString LiveScreenModel::summaryPlacement() const {
 double LiveScreenModel::summaryWidth() const {
     const auto model = held();
     const auto width = liveSummaryWidth(
-        sizeClass(), model ? model->layout().panelWidths.get() : std::map<std::string, double>{});
+        sizeClass(), model ? layoutOf(*model).panelWidths.get() : std::map<std::string, double>{});
     return width ? *width : std::numeric_limits<double>::quiet_NaN();
 }
 
 int LiveScreenModel::liveSegment() const {
     const auto model = held();
-    return model ? static_cast<int>(model->navigation().liveSegment.get()) : 0;
+    return model ? static_cast<int>(navigationOf(*model).liveSegment.get()) : 0;
 }
 
 void LiveScreenModel::setLiveSegment(int segment) {
-    if (const auto model = held()) model->navigation().showLiveSegment(std::int64_t{segment});
+    if (const auto model = held()) navigationOf(*model).showLiveSegment(std::int64_t{segment});
 }
 
 bool LiveScreenModel::inspectorOpen() const {
     const auto model = held();
-    return model && model->layout().inspectorOpen();
+    return model && layoutOf(*model).inspectorOpen();
 }
 
 QString LiveScreenModel::summaryBadge() const {
     const auto model = held();
-    const auto badge = model ? Screens::summaryBadge(model->live().summary()) : std::nullopt;
+    const auto badge = model ? Screens::summaryBadge(liveOf(*model).summary()) : std::nullopt;
     return badge ? qtText(*badge) : QString();
 }
 
@@ -298,7 +304,7 @@ QVariant LiveScreenModel::bookmarkFraction() const {
     const auto model = held();
     if (!model) return {};
     const auto fraction = Screens::bookmarkFraction(
-        model->live().lines(), model->live().bookmarks(), model->live().elapsedSeconds());
+        liveOf(*model).lines(), liveOf(*model).bookmarks(), liveOf(*model).elapsedSeconds());
     return fraction ? QVariant(*fraction) : QVariant();
 }
 
@@ -306,7 +312,7 @@ QVariantList LiveScreenModel::timeline() const {
     QVariantList segments;
     const auto model = held();
     if (!model) return segments;
-    for (const Model::TimelineSegment& segment : model->live().timeline()) {
+    for (const Model::TimelineSegment& segment : liveOf(*model).timeline()) {
         segments.push_back(QVariantMap{{QStringLiteral("speakerID"), qtText(segment.speakerID)},
                                        {QStringLiteral("start"), segment.start},
                                        {QStringLiteral("end"), segment.end}});
@@ -317,15 +323,15 @@ QVariantList LiveScreenModel::timeline() const {
 int LiveScreenModel::speakerSlot(const QString& speakerID) const {
     const auto model = held();
     if (!model || speakerID.isEmpty()) return -1;
-    return static_cast<int>(model->store().person(speakerID.toStdString()).slot);
+    return static_cast<int>(storeOf(*model).person(speakerID.toStdString()).slot);
 }
 
 QStringList LiveScreenModel::toolbarItems() const {
     const auto model = held();
     QStringList names;
     for (const LiveToolbarItem item :
-         liveToolbarItems(model ? model->live().state() : LiveState::idle,
-                          model && model->isFinishing.get(), sizeClass()))
+         liveToolbarItems(model ? liveOf(*model).state() : LiveState::idle,
+                          model && Model::isFinishingOf(*model), sizeClass()))
         names.push_back(QString::fromLatin1(itemName(item)));
     return names;
 }
@@ -340,7 +346,7 @@ double LiveScreenModel::toolbarSpacing() const {
 
 QString LiveScreenModel::pauseHelp() const {
     const auto model = held();
-    return qtText(Screens::pauseHelp(model ? model->live().state() : LiveState::idle));
+    return qtText(Screens::pauseHelp(model ? liveOf(*model).state() : LiveState::idle));
 }
 
 QString LiveScreenModel::stopHelp() const {
@@ -359,8 +365,8 @@ QList<LiveMoreItemFace> LiveScreenModel::moreItems() const {
     const auto model = held();
     QList<LiveMoreItemFace> items;
     for (const LiveMoreItem& item :
-         liveMoreItems(sizeClass(), model ? model->navigation().overlay.get() : std::nullopt,
-                       model ? model->navigation().liveSegment.get() : 0)) {
+         liveMoreItems(sizeClass(), model ? navigationOf(*model).overlay.get() : std::nullopt,
+                       model ? navigationOf(*model).liveSegment.get() : 0)) {
         items.push_back(LiveMoreItemFace(QString::fromLatin1(liveActionName(item.action)),
                                          qtText(item.title), qtText(item.keyText),
                                          item.separatorBefore));
@@ -375,41 +381,41 @@ void LiveScreenModel::setTranslationOpen(bool open) {
 }
 
 void LiveScreenModel::pauseOrResume() {
-    if (const auto model = held()) model->recording().togglePause();
+    if (const auto model = held()) recordingOf(*model).togglePause();
 }
 
 void LiveScreenModel::stop() {
-    if (const auto model = held()) model->recording().stopRecording();
+    if (const auto model = held()) recordingOf(*model).stopRecording();
 }
 
 void LiveScreenModel::bookmark() {
-    if (const auto model = held()) model->live().bookmarkNow();
+    if (const auto model = held()) liveOf(*model).bookmarkNow();
 }
 
 void LiveScreenModel::togglePrivacy() {
     if (const auto model = held())
-        model->aiAccess().requestAIChange(privacyTarget(model->live().state()), std::string());
+        aiAccessOf(*model).requestAIChange(privacyTarget(liveOf(*model).state()), std::string());
 }
 
 void LiveScreenModel::toggleInspector() {
     if (const auto model = held())
-        model->layout().setInspectorOpen(!model->layout().inspectorOpen());
+        layoutOf(*model).setInspectorOpen(!layoutOf(*model).inspectorOpen());
 }
 
 void LiveScreenModel::showOverlay() {
-    if (const auto model = held()) model->navigation().showOverlay(Model::OverlayMode::standard);
+    if (const auto model = held()) navigationOf(*model).showOverlay(Model::OverlayMode::standard);
 }
 
 void LiveScreenModel::runMoreItem(const QString& action) {
     const auto model = held();
     if (!model) return;
     if (action == QLatin1String("toggleOverlay")) {
-        model->navigation().toggleOverlay();
+        navigationOf(*model).toggleOverlay();
     } else if (action == QLatin1String("toggleSummary")) {
-        model->navigation().showLiveSegment(
-            std::int64_t{model->navigation().liveSegment.get() == 1 ? 0 : 1});
+        navigationOf(*model).showLiveSegment(
+            std::int64_t{navigationOf(*model).liveSegment.get() == 1 ? 0 : 1});
     } else if (action == QLatin1String("commandPalette")) {
-        model->navigation().openPalette();
+        navigationOf(*model).openPalette();
     }
 }
 

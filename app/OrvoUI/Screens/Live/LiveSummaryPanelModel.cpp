@@ -1,14 +1,27 @@
 #include "OrvoUI/Screens/Live/LiveSummaryPanelModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ClockText.h"
+#include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/CountFormat.h"
+#include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/LiveSummary.h"
+#include "OrvoUI/Model/LiveSummaryScheduler.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/SampleData/SampleDataLive.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/LiveSummaryUpdate.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 
 #include "Error/Error.h"
@@ -152,7 +165,7 @@ void LiveSummaryPanelModel::refreshStatus() {
         const auto model = held();
         ticking_.emplace();
         OrvoRuntime::spawn(tick(QPointer<LiveSummaryPanelModel>(this),
-                                model->environment().executor, ticking_->get_token()),
+                                environmentOf(*model).executor, ticking_->get_token()),
                            "live-summary-countdown");
     } else if (!counting && ticking_) {
         ticking_->request_stop();
@@ -178,32 +191,32 @@ QCoro::Task<void> LiveSummaryPanelModel::tick(QPointer<LiveSummaryPanelModel> se
 
 bool LiveSummaryPanelModel::aiOn() const {
     const auto model = held();
-    return model && model->live().aiEnabled();
+    return model && liveOf(*model).aiEnabled();
 }
 
 bool LiveSummaryPanelModel::signedIn() const {
     const auto model = held();
-    return model && model->account().isSignedIn();
+    return model && accountOf(*model).isSignedIn();
 }
 
 bool LiveSummaryPanelModel::sampleMode() const {
     const auto model = held();
-    return model && model->store().isSampleStore();
+    return model && storeOf(*model).isSampleStore();
 }
 
 bool LiveSummaryPanelModel::updating() const {
     const auto model = held();
-    return model && model->live().isUpdatingSummary();
+    return model && liveOf(*model).isUpdatingSummary();
 }
 
 namespace {
 
 State stateOf(const std::shared_ptr<AppModel>& model) {
-    return model ? model->live().summaryState() : State::off;
+    return model ? liveOf(*model).summaryState() : State::off;
 }
 
 std::optional<Pause> pauseOf(const std::shared_ptr<AppModel>& model) {
-    return model ? model->live().summaryPause() : std::nullopt;
+    return model ? liveOf(*model).summaryPause() : std::nullopt;
 }
 
 }  // namespace
@@ -212,7 +225,7 @@ std::optional<Pause> pauseOf(const std::shared_ptr<AppModel>& model) {
 
 std::int64_t LiveSummaryPanelModel::intervalMinutes() const {
     const auto model = held();
-    const auto seconds = model ? model->account().liveSummaryIntervalSeconds() : std::nullopt;
+    const auto seconds = model ? accountOf(*model).liveSummaryIntervalSeconds() : std::nullopt;
     if (!seconds) return 5;
     if (*seconds <= 59) return 1;
     return *seconds / 60;
@@ -260,12 +273,12 @@ std::string LiveSummaryPanelModel::statusText() const {
 std::optional<std::string> LiveSummaryPanelModel::countdownText() const {
     const auto model = held();
     if (!model) return std::nullopt;
-    const auto retryAt = model->live().summaryRetryAt();
+    const auto retryAt = liveOf(*model).summaryRetryAt();
     const State state = stateOf(model);
     if (!retryAt || !aiOn() || (state != State::error && state != State::offline) || !signedIn() ||
         sampleMode())
         return std::nullopt;
-    const double now = model->environment().wallClock();
+    const double now = environmentOf(*model).wallClock();
     const std::string prefix = state == State::offline ? "Offline" : "Update failed";
     return prefix + " \u00b7 retrying in " + formatCountdown(std::max(*retryAt, now) - now);
 }
@@ -297,7 +310,7 @@ bool LiveSummaryPanelModel::keepsLastSummary() const {
     const auto model = held();
     const State state = stateOf(model);
     return aiOn() && (state == State::error || state == State::budget) &&
-           !model->live().summary().empty();
+           !liveOf(*model).summary().empty();
 }
 
 LiveSummaryContent LiveSummaryPanelModel::content() const {
@@ -364,7 +377,7 @@ QString LiveSummaryPanelModel::failureNoteText() const {
         return QString::fromStdString(
             lead("Paused", " \u00b7 monthly AI budget reached. Showing the last summary."));
     const auto model = held();
-    const auto error = model ? model->live().summaryError() : std::nullopt;
+    const auto error = model ? liveOf(*model).summaryError() : std::nullopt;
     return QString::fromStdString(
         lead("Couldn\u2019t update", " \u00b7 " +
                                          error.value_or("The summary service didn\u2019t answer.") +
@@ -392,7 +405,7 @@ std::vector<LiveSummaryRow> LiveSummaryPanelModel::makeRows() const {
     const auto model = held();
     std::vector<LiveSummaryRow> rows;
     if (!model || content() == LiveSummaryContent::message) return rows;
-    for (const Model::LiveSummarySection& section : model->live().summary()) {
+    for (const Model::LiveSummarySection& section : liveOf(*model).summary()) {
         LiveSummaryRow header;
         header.id = "section:" + section.key;
         header.header = true;
@@ -405,7 +418,7 @@ std::vector<LiveSummaryRow> LiveSummaryPanelModel::makeRows() const {
             row.itemID = item.id;
             row.text = item.text;
             if (item.ownerID) {
-                const Model::Person owner = model->store().person(*item.ownerID);
+                const Model::Person owner = storeOf(*model).person(*item.ownerID);
                 row.ownerName = owner.name;
                 row.ownerInitials = owner.initials;
                 row.ownerSlot = owner.slot;
@@ -428,11 +441,11 @@ std::vector<LiveSummaryRow> LiveSummaryPanelModel::makeRows() const {
 
 std::string LiveSummaryPanelModel::budgetText() const {
     const auto model = held();
-    const auto usage = model ? model->account().usage() : std::nullopt;
+    const auto usage = model ? accountOf(*model).usage() : std::nullopt;
     if (!usage)
         return sampleMode() ? "You\u2019ve used this week\u2019s tokens."
                             : "You\u2019ve used all your tokens.";
-    const QTimeZone zone(QByteArray::fromStdString(model->environment().calendar.timeZone));
+    const QTimeZone zone(QByteArray::fromStdString(environmentOf(*model).calendar.timeZone));
     const QDateTime resets = QDateTime::fromMSecsSinceEpoch(
         static_cast<qint64>(std::llround(usage->weeklyResetsAt * 1000)),
         zone.isValid() ? zone : QTimeZone::systemTimeZone());
@@ -448,7 +461,7 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
     const auto model = held();
     const State state = stateOf(model);
     if (aiOn() && !signedIn()) {
-        const auto error = model->account().lastError();
+        const auto error = accountOf(*model).lastError();
         return {Icon::key,
                 "accentSoft",
                 "accentText",
@@ -467,7 +480,7 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
                 "Orvo. Redaction rules apply.",
                 "Turn on AI",
                 sampleMode() ? "Uses your Orvo account \u00b7 about $0.02 per 10 min"
-                : model && model->service().noService
+                : model && serviceOf(*model).noService
                     ? std::string(Model::AppModelService::noServiceText)
                     : "Uses your Orvo account"};
     if (state == State::budget)
@@ -479,7 +492,7 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
                 std::nullopt,
                 "Transcription continues locally"};
     if (state == State::error) {
-        if (const auto error = model->live().summaryError())
+        if (const auto error = liveOf(*model).summaryError())
             return {Icon::error,
                     "dangerSoft",
                     "danger",
@@ -500,7 +513,7 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
     }
     // A recording without speech models makes no transcript yet, so no
     // summary is coming either: the panel says what the live screen says.
-    if (model && model->live().isAudioOnly())
+    if (model && liveOf(*model).isAudioOnly())
         return {Icon::hourglassTop,
                 "accentSoft",
                 "accentText",
@@ -514,7 +527,7 @@ LiveSummaryMessage LiveSummaryPanelModel::messageContent() const {
             "Listening\u2026",
             "The first summary appears after about a minute of conversation.",
             std::nullopt,
-            Model::formatShortClock(model->live().elapsedSeconds()) + " of transcript so far"};
+            Model::formatShortClock(liveOf(*model).elapsedSeconds()) + " of transcript so far"};
 }
 
 QString LiveSummaryPanelModel::messageIcon() const {
@@ -546,7 +559,7 @@ bool LiveSummaryPanelModel::messageIsSignIn() const {
 bool LiveSummaryPanelModel::messageCtaEnabled() const {
     const auto model = held();
     return !(messageIsSignIn() &&
-             model->account().state().kind == Model::AccountState::Kind::signingIn);
+             accountOf(*model).state().kind == Model::AccountState::Kind::signingIn);
 }
 
 // The footer.
@@ -554,7 +567,7 @@ bool LiveSummaryPanelModel::messageCtaEnabled() const {
 int LiveSummaryPanelModel::cadence() const {
     if (manualCadence_) return manualCadence;
     const auto model = held();
-    const auto seconds = model ? model->account().liveSummaryIntervalSeconds() : std::nullopt;
+    const auto seconds = model ? accountOf(*model).liveSummaryIntervalSeconds() : std::nullopt;
     if (!seconds || *seconds < 451) return 0;
     if (*seconds < 901) return 1;
     return 2;
@@ -567,7 +580,7 @@ void LiveSummaryPanelModel::setCadence(int index) {
     manualCadence_ = manual;
     if (!manual) {
         if (const auto model = held())
-            cadenceWrite_.emplace(model->account().setLiveSummaryInterval(
+            cadenceWrite_.emplace(accountOf(*model).setLiveSummaryInterval(
                 cadenceSeconds[static_cast<std::size_t>(index)]));
     }
     if (marked) emit changed();
@@ -576,10 +589,10 @@ void LiveSummaryPanelModel::setCadence(int index) {
 std::string LiveSummaryPanelModel::usageCaptionText() const {
     if (sampleMode()) return aiOn() ? "4.2k tokens used" : "0 tok \u00b7 local";
     const auto model = held();
-    const auto meetingID = model ? model->live().recordedMeetingID() : std::nullopt;
+    const auto meetingID = model ? liveOf(*model).recordedMeetingID() : std::nullopt;
     std::int64_t total = 0;
     if (meetingID) {
-        for (const Model::CloudRequestLog& entry : model->store().cloudLog(*meetingID)) {
+        for (const Model::CloudRequestLog& entry : storeOf(*model).cloudLog(*meetingID)) {
             total += entry.inputTokens.value_or(0);
             total += entry.outputTokens.value_or(0);
         }
@@ -618,19 +631,20 @@ QList<LiveHistoryAnswer> LiveSummaryPanelModel::history() const {
 // Actions.
 
 void LiveSummaryPanelModel::updateNow() {
-    if (const auto model = held()) model->live().retrySummary();
+    if (const auto model = held()) liveOf(*model).retrySummary();
 }
 
 void LiveSummaryPanelModel::cardAction() {
     const auto model = held();
     if (!model) return;
     if (aiOn() && !signedIn()) {
-        model->service().noteSignInTrigger(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
-        model->navigation().openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
+        serviceOf(*model).noteSignInTrigger(OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
+        navigationOf(*model).openSheet(Model::SheetKind::of(Model::SheetKind::Kind::signIn));
     } else if (aiOn() && stateOf(model) != State::off) {
-        model->live().retrySummary();
+        liveOf(*model).retrySummary();
     } else {
-        model->aiAccess().requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Live{}}, "");
+        aiAccessOf(*model).requestAIChange(Model::AIAccessTarget{Model::AIAccessTarget::Live{}},
+                                           "");
     }
 }
 
@@ -638,10 +652,10 @@ void LiveSummaryPanelModel::openCitation(const QString& itemID) {
     const auto model = held();
     if (!model) return;
     const std::string id = itemID.toStdString();
-    for (const Model::LiveSummarySection& section : model->live().summary()) {
+    for (const Model::LiveSummarySection& section : liveOf(*model).summary()) {
         for (const Model::LiveSummaryItem& item : section.items) {
             if (item.id == id) {
-                model->playback().openCitation(item.cite, true);
+                playbackOf(*model).openCitation(item.cite, true);
                 return;
             }
         }

@@ -15,10 +15,10 @@
 // is on. A cadence write is a task the panel holds and lets go with it.
 // Main thread only.
 
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Screens/Live/LiveHistoryAnswer.h"

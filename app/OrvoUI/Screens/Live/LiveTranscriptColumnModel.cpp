@@ -1,11 +1,17 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SpeakerOverrides.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
@@ -52,9 +58,9 @@ App::Presenter::TopicTable LiveTranscriptColumnModel::topics() {
         on({Model::AppModelLayoutTopic::scrollRequest},
            [this] {
                const auto m = held();
-               if (!m || !m->layout().scrollRequest.get()) return;
+               if (!m || !layoutOf(*m).scrollRequest.get()) return;
                const bool top =
-                   m->layout().scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
+                   layoutOf(*m).scrollRequest.get()->edge == Model::ScrollRequest::Edge::top;
                if (top)
                    follow_.scrollToTop(lineCount_);
                else
@@ -154,32 +160,32 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
     if (partial_ && partialParagraph_ == paragraph.id()) inputs.partial = partial_->text;
     inputs.showsActions = true;
     if (model) {
-        inputs.translationDisplayMode = model->translation().translationDisplayMode.get();
-        if (auto state = model->translation().translationState(paragraph);
+        inputs.translationDisplayMode = translationOf(*model).translationDisplayMode.get();
+        if (auto state = translationOf(*model).translationState(paragraph);
             state && state->hasContent())
             inputs.translation = std::move(state);
-        inputs.selectionTranslation = model->translation().selectionTranslation(paragraph.id());
+        inputs.selectionTranslation = translationOf(*model).selectionTranslation(paragraph.id());
     }
 
     Model::ParagraphActions& actions = inputs.actions;
     actions.onBookmark = [weak](const std::string& lineID) {
-        if (const auto m = weak.lock()) m->live().toggleBookmark(lineID);
+        if (const auto m = weak.lock()) liveOf(*m).toggleBookmark(lineID);
     };
     actions.onHighlight = [weak](const std::string& lineID) {
-        if (const auto m = weak.lock()) m->live().toggleHighlight(lineID);
+        if (const auto m = weak.lock()) liveOf(*m).toggleHighlight(lineID);
     };
     actions.onAsk = [weak](const std::string&) {
-        if (const auto m = weak.lock()) m->ask().askCatchUp(Model::CatchUpPrompt::miss);
+        if (const auto m = weak.lock()) askOf(*m).askCatchUp(Model::CatchUpPrompt::miss);
     };
     if (model) {
-        actions.translation = model->translation().translationActions(
+        actions.translation = translationOf(*model).translationActions(
             paragraph,
             [weak] {
                 const auto m = weak.lock();
-                return m ? m->live().lines() : std::vector<TranscriptLine>{};
+                return m ? liveOf(*m).lines() : std::vector<TranscriptLine>{};
             },
-            model->live().recordedMeetingID());
-        auto speakers = model->speakers().paragraphSpeakerActions(Model::SpeakerScope::live());
+            liveOf(*model).recordedMeetingID());
+        auto speakers = speakersOf(*model).paragraphSpeakerActions(Model::SpeakerScope::live());
         actions.speakers = std::move(speakers.menu);
         actions.onMoveLines = std::move(speakers.move);
         actions.onNewSpeaker = std::move(speakers.new_);
@@ -201,12 +207,12 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
     std::vector<TranscriptLine> lines;
     std::optional<std::string> meetingID;
     if (model) {
-        const LiveSession& live = model->live();
+        const LiveSession& live = liveOf(*model);
         lines = live.lines();
         partial_ = live.partial();
         bookmarks_ = live.bookmarks();
         highlights_ = live.highlights();
-        grouped_ = model->settings().groupTranscriptParagraphs.get();
+        grouped_ = settingsOf(*model).groupTranscriptParagraphs.get();
         meetingID = live.recordedMeetingID();
     } else {
         partial_.reset();
@@ -263,7 +269,7 @@ LivePartialBlockFace LiveTranscriptColumnModel::partialBlock() const {
     if (!model || !partialInBlock_ || !partial_) return {};
     const std::string& speaker = partial_->speakerID;
     return LivePartialBlockFace(*partial_,
-                                QString::fromStdString(model->live().displayName(speaker)),
+                                QString::fromStdString(liveOf(*model).displayName(speaker)),
                                 speaker == pendingSpeaker);
 }
 
@@ -272,7 +278,7 @@ TurnHeaderFace LiveTranscriptColumnModel::turnHeader(const QString& turnID) cons
     const auto model = held();
     if (at == turnIndex_.end() || !model) return {};
     const Model::TranscriptTurn* turn = &turns_[at->second];
-    const LiveSession& live = model->live();
+    const LiveSession& live = liveOf(*model);
     const std::string& speaker = turn->speakerID();
     // Every shown speaker's at the first ask: the session may read all its
     // lines for each ask.
@@ -298,15 +304,15 @@ int LiveTranscriptColumnModel::lineCount(const QString& speakerID) const {
     const auto model = held();
     if (!model) return 0;
     const std::string id = speakerID.toStdString();
-    const auto lines = model->live().lines();
+    const auto lines = liveOf(*model).lines();
     return static_cast<int>(std::count_if(
         lines.begin(), lines.end(), [&](const TranscriptLine& l) { return l.speakerID == id; }));
 }
 
 void LiveTranscriptColumnModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->speakers().showRenamePopover(DetailTranscriptRules::toggledPopover(
-            model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
+        speakersOf(*model).showRenamePopover(DetailTranscriptRules::toggledPopover(
+            speakersOf(*model).renamePopoverGroup.get(), turnID.toStdString()));
 }
 
 int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
@@ -320,7 +326,7 @@ int LiveTranscriptColumnModel::turnRow(const QString& turnID) const {
 
 QString LiveTranscriptColumnModel::popoverTurn() const {
     const auto model = held();
-    return model ? App::qmlText(model->speakers().renamePopoverGroup.get()) : QString();
+    return model ? App::qmlText(speakersOf(*model).renamePopoverGroup.get()) : QString();
 }
 
 double LiveTranscriptColumnModel::popoverRoom() const {
@@ -334,7 +340,7 @@ namespace {
 std::optional<Rules::EmptyState> emptyStateOf(const std::shared_ptr<AppModel>& model,
                                               bool hasContent, Model::SizeClass sizeClass) {
     if (!model) return std::nullopt;
-    const LiveSession& live = model->live();
+    const LiveSession& live = liveOf(*model);
     return Rules::emptyState(live.state(), live.isPreparing(), live.isAudioOnly(), hasContent,
                              sizeClass);
 }
@@ -367,28 +373,28 @@ bool LiveTranscriptColumnModel::emptyStartButton() const {
 
 bool LiveTranscriptColumnModel::hintShown() const {
     const auto model = held();
-    return model && !model->isFinishing.get() && !model->live().speakerHints().empty();
+    return model && !Model::isFinishingOf(*model) && !liveOf(*model).speakerHints().empty();
 }
 
 LiveBannerFace LiveTranscriptColumnModel::banner() const {
     const auto model = held();
     if (!model) return {};
-    const LiveSession& live = model->live();
+    const LiveSession& live = liveOf(*model);
     return LiveBannerFace(Rules::banner(live.banner(), live.bannerText()));
 }
 
 void LiveTranscriptColumnModel::runBannerAction() {
     const auto model = held();
     if (!model) return;
-    const auto kind = model->live().banner();
+    const auto kind = liveOf(*model).banner();
     if (!kind) return;
     switch (Rules::bannerAction(*kind)) {
         case Rules::BannerAction::soundSettings:
             if (!launcher_ || !App::SoundSettings::open(*launcher_))
-                model->toasts().showGuidanceToast(App::SoundSettings::unavailableMessage);
+                toastsOf(*model).showGuidanceToast(App::SoundSettings::unavailableMessage);
             break;
         case Rules::BannerAction::storageSettings:
-            model->navigation().openSettings(Model::SettingsTab::storage);
+            navigationOf(*model).openSettings(Model::SettingsTab::storage);
             break;
         case Rules::BannerAction::none:
             break;
@@ -396,7 +402,7 @@ void LiveTranscriptColumnModel::runBannerAction() {
 }
 
 void LiveTranscriptColumnModel::dismissBanner() {
-    if (const auto model = held()) model->live().setBanner(std::nullopt);
+    if (const auto model = held()) liveOf(*model).setBanner(std::nullopt);
 }
 
 // Following the end.
@@ -424,13 +430,13 @@ void LiveTranscriptColumnModel::followEnd() {
 
 bool LiveTranscriptColumnModel::jumpShown() const {
     const auto model = held();
-    return follow_.scrolledUp() && !(model && model->ask().catchUpTurn.get());
+    return follow_.scrolledUp() && !(model && askOf(*model).catchUpTurn.get());
 }
 
 QString LiveTranscriptColumnModel::jumpLabel() const {
     const auto model = held();
     return QString::fromStdString(
-        follow_.jumpLabel(lineCount_, model && model->recording().isSampleData()));
+        follow_.jumpLabel(lineCount_, model && recordingOf(*model).isSampleData()));
 }
 
 }  // namespace OrvoUI::Screens

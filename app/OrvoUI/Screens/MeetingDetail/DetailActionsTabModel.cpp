@@ -1,9 +1,14 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Icon.h"
@@ -115,7 +120,7 @@ void DetailActionsTabModel::following(const std::shared_ptr<AppModel>&) {
 
 std::vector<ActionItem> DetailActionsTabModel::meetingItems(const AppModel& model) const {
     const std::string meetingID = meetingID_.toStdString();
-    std::vector<ActionItem> items = model.library().libraryActionItems();
+    std::vector<ActionItem> items = libraryOf(model).libraryActionItems();
     std::erase_if(items, [&](const ActionItem& item) { return item.meetingID != meetingID; });
     return items;
 }
@@ -125,7 +130,7 @@ QList<ActionItemRow> DetailActionsTabModel::items() const {
     const auto model = held();
     if (!model) return list;
     for (const ActionItem& item : meetingItems(*model))
-        list.append(ActionItemLook::rowOf(model->store(), item));
+        list.append(ActionItemLook::rowOf(storeOf(*model), item));
     return list;
 }
 
@@ -140,7 +145,7 @@ QString DetailActionsTabModel::caption() const {
     if (items.empty())
         return QStringLiteral("No action items yet · summaries suggest them from the transcript");
     const auto suggested = std::count_if(items.begin(), items.end(), [&](const ActionItem& item) {
-        return model->store().isPendingSuggestion(item);
+        return storeOf(*model).isPendingSuggestion(item);
     });
     std::string text = tabPlural(items.size(), "item");
     if (suggested > 0) text += " · " + std::to_string(suggested) + " suggested by AI";
@@ -171,7 +176,7 @@ DetailActionsTabModel::Copy DetailActionsTabModel::selectionCopy() const {
         if (!selected_.contains(qtText(item.id))) continue;
         if (copy.lines > 0) copy.text += "\n";
         copy.text +=
-            std::string("- [") + (model->store().isDone(item) ? "x" : " ") + "] " + item.task;
+            std::string("- [") + (storeOf(*model).isDone(item) ? "x" : " ") + "] " + item.task;
         ++copy.lines;
     }
     return copy;
@@ -183,24 +188,25 @@ void DetailActionsTabModel::copySelected() {
     const Copy copy = selectionCopy();
     if (clipboard_) clipboard_->setPlainText(qtText(copy.text));
     // Ids of items gone meanwhile are not copied, so they are not counted.
-    model->toasts().showToast("Copied " + tabPlural(static_cast<std::size_t>(copy.lines), "item"));
+    toastsOf(*model).showToast("Copied " + tabPlural(static_cast<std::size_t>(copy.lines), "item"));
 }
 
 void DetailActionsTabModel::setDone(const QString& itemID, bool drawnDone) {
-    if (const auto model = held()) model->library().setActionDone(itemID.toStdString(), !drawnDone);
+    if (const auto model = held())
+        libraryOf(*model).setActionDone(itemID.toStdString(), !drawnDone);
 }
 
 void DetailActionsTabModel::confirmSuggestion(const QString& itemID) {
-    if (const auto model = held()) model->store().confirmSuggestion(itemID.toStdString());
+    if (const auto model = held()) storeOf(*model).confirmSuggestion(itemID.toStdString());
 }
 
 void DetailActionsTabModel::rejectSuggestion(const QString& itemID) {
-    if (const auto model = held()) model->store().rejectSuggestion(itemID.toStdString());
+    if (const auto model = held()) storeOf(*model).rejectSuggestion(itemID.toStdString());
 }
 
 void DetailActionsTabModel::openSource(const QString& meetingID) {
     if (const auto model = held())
-        model->navigation().go(
+        navigationOf(*model).go(
             Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::transcript));
 }
 

@@ -1,12 +1,15 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/AskValues.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/SampleData/SampleDataScreens.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TokenEstimate.h"
@@ -77,7 +80,7 @@ void DetailChatTabModel::leaving(const std::shared_ptr<AppModel>& next) {
     // Made ahead of the table, so a store change drops the estimates before
     // the chat announces it.
     tokens_.reset();
-    if (next) tokens_ = std::make_unique<TranscriptTokens>(next->store());
+    if (next) tokens_ = std::make_unique<TranscriptTokens>(storeOf(*next));
 }
 
 void DetailChatTabModel::following(const std::shared_ptr<AppModel>&) {
@@ -86,12 +89,12 @@ void DetailChatTabModel::following(const std::shared_ptr<AppModel>&) {
 
 bool DetailChatTabModel::sampleMode() const {
     const auto model = held();
-    return model && model->store().isSampleStore();
+    return model && storeOf(*model).isSampleStore();
 }
 
 bool DetailChatTabModel::aiAllowed() const {
     const auto model = held();
-    return model && model->store().isAIAllowed(meetingID_.toStdString());
+    return model && storeOf(*model).isAIAllowed(meetingID_.toStdString());
 }
 
 QString DetailChatTabModel::tokens() const {
@@ -110,12 +113,12 @@ void DetailChatTabModel::openSampleCitation(int index, bool inspectorVisible) {
     const auto model = held();
     const auto& cites = Model::SampleData::chatCites();
     if (!model || index < 0 || index >= static_cast<int>(cites.size())) return;
-    model->playback().openCitation(cites[static_cast<std::size_t>(index)], inspectorVisible);
+    playbackOf(*model).openCitation(cites[static_cast<std::size_t>(index)], inspectorVisible);
 }
 
 bool DetailChatTabModel::send(const QString& question) {
     const auto model = held();
-    return model && model->ask().askAboutMeeting(meetingID_.toStdString(), question.toStdString());
+    return model && askOf(*model).askAboutMeeting(meetingID_.toStdString(), question.toStdString());
 }
 
 void DetailChatTabModel::reviewAccess() {
@@ -123,13 +126,13 @@ void DetailChatTabModel::reviewAccess() {
     if (!model || aiAllowed()) return;
     Model::AIAccessTarget target;
     target.kind = Model::AIAccessTarget::Meeting{meetingID_.toStdString()};
-    model->aiAccess().requestAIChange(target, "");
+    aiAccessOf(*model).requestAIChange(target, "");
 }
 
 void DetailChatTabModel::copySample() {
     const auto model = held();
     if (clipboard_) clipboard_->setPlainText(sampleCopy);
-    if (model) model->toasts().showToast("Copied");
+    if (model) toastsOf(*model).showToast("Copied");
 }
 
 App::AskTurnListModel* DetailChatTabModel::turns() const {

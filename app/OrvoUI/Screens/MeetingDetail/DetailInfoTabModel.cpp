@@ -1,9 +1,14 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/CapturePreferences.h"
+#include "OrvoUI/Model/CloudRequestLog.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/Icon.h"
@@ -245,7 +250,7 @@ void DetailInfoTabModel::refresh() {
     std::vector<DetailInfo::Card> cards;
     std::vector<DetailInfo::Talk> talk;
     if (model) {
-        const MeetingStore& store = model->store();
+        const MeetingStore& store = storeOf(*model);
         const Model::MeetingStats stats = DetailInfo::stats(store, id);
         cards = DetailInfo::cards(store, id, stats, store.cloudLog(id));
         for (const auto& speaker : stats.talk) {
@@ -264,16 +269,17 @@ void DetailInfoTabModel::refresh() {
 
 bool DetailInfoTabModel::hasAudio() const {
     const auto model = held();
-    return model && model->store().hasAudio(meetingID_.toStdString());
+    return model && storeOf(*model).hasAudio(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteAudio() {
-    if (const auto model = held()) model->navigation().requestDeleteAudio(meetingID_.toStdString());
+    if (const auto model = held())
+        navigationOf(*model).requestDeleteAudio(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteMeeting() {
     if (const auto model = held())
-        model->navigation().requestDeleteMeeting(meetingID_.toStdString());
+        navigationOf(*model).requestDeleteMeeting(meetingID_.toStdString());
 }
 
 }  // namespace OrvoUI::Screens

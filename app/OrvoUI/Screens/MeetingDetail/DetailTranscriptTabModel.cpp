@@ -1,15 +1,24 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LibraryRecords.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SpeakerOverrides.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/Components/LineText.h"
 #include "OrvoUI/Model/Citation.h"
@@ -83,24 +92,24 @@ App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
         on({Model::AppModelPlaybackTopic::playingLineID},
            [this] {
                const auto m = held();
-               const auto& line = m ? m->playback().playingLineID.get() : std::nullopt;
-               if (m && line && m->player().isPlaying())
+               const auto& line = m ? playbackOf(*m).playingLineID.get() : std::nullopt;
+               if (m && line && playerOf(*m).isPlaying())
                    emit revealRequested(QString::fromStdString(*line), true);
            }),
         on({Model::AppModelLayoutTopic::scrollRequest},
            [this] {
                const auto m = held();
-               if (m && m->layout().scrollRequest.get())
-                   emit scrollRequested(m->layout().scrollRequest.get()->edge ==
+               if (m && layoutOf(*m).scrollRequest.get())
+                   emit scrollRequested(layoutOf(*m).scrollRequest.get()->edge ==
                                         Model::ScrollRequest::Edge::top);
            }),
         on({Model::AppModelLayoutTopic::findRequest}, &DetailTranscriptTabModel::findRequested),
         on({Model::AppModelLayoutTopic::transcriptReveal},
            [this] {
                const auto m = held();
-               if (m && m->layout().transcriptReveal.get())
+               if (m && layoutOf(*m).transcriptReveal.get())
                    emit revealRequested(
-                       QString::fromStdString(m->layout().transcriptReveal.get()->lineID), false);
+                       QString::fromStdString(layoutOf(*m).transcriptReveal.get()->lineID), false);
            }),
         on({Model::AppModelSpeakersTopic::renamePopoverGroup},
            &DetailTranscriptTabModel::popoverTurnChanged),
@@ -200,7 +209,7 @@ QString DetailTranscriptTabModel::filterLabel(const QString& filterID) const {
     const std::string id = filterID.toStdString();
     const auto model = held();
     const std::string name =
-        model && id != Rules::allSpeakers ? model->store().person(id).name : "";
+        model && id != Rules::allSpeakers ? storeOf(*model).person(id).name : "";
     return QString::fromStdString(Rules::filterLabel(id, name));
 }
 
@@ -211,13 +220,14 @@ void DetailTranscriptTabModel::refreshFilters(const std::vector<TranscriptLine>&
     const auto model = held();
     std::optional<std::vector<std::string>> speakers;
     if (model) {
-        if (const auto meeting = model->store().meeting(meetingID_)) speakers = meeting->speakerIDs;
+        if (const auto meeting = storeOf(*model).meeting(meetingID_))
+            speakers = meeting->speakerIDs;
     }
     std::vector<std::string> ids = Rules::filterIDs(lines, speakers);
     std::vector<std::string> labels;
     for (const std::string& id : ids) {
         const std::string name =
-            model && id != Rules::allSpeakers ? model->store().person(id).name : "";
+            model && id != Rules::allSpeakers ? storeOf(*model).person(id).name : "";
         labels.push_back(Rules::filterLabel(id, name));
     }
     if (ids == filterIDs_ && labels == filterLabels_) return;
@@ -251,11 +261,11 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
                 inputs.currentFind = Model::FindMatch{i, current.occurrence};
     }
     if (model) {
-        inputs.translationDisplayMode = model->translation().translationDisplayMode.get();
-        if (auto state = model->translation().translationState(paragraph);
+        inputs.translationDisplayMode = translationOf(*model).translationDisplayMode.get();
+        if (auto state = translationOf(*model).translationState(paragraph);
             state && state->hasContent())
             inputs.translation = std::move(state);
-        inputs.selectionTranslation = model->translation().selectionTranslation(paragraph.id());
+        inputs.selectionTranslation = translationOf(*model).selectionTranslation(paragraph.id());
     }
 
     Model::ParagraphActions& actions = inputs.actions;
@@ -266,30 +276,30 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
         const auto found = std::find_if(lines.begin(), lines.end(),
                                         [&](const TranscriptLine& l) { return l.id == lineID; });
         const TranscriptLine& line = found == lines.end() ? lines.front() : *found;
-        m->playback().openCitation(Model::Citation(lineID, Rules::citationTime(line), meetingID),
-                                   true);
+        playbackOf(*m).openCitation(Model::Citation(lineID, Rules::citationTime(line), meetingID),
+                                    true);
     };
     actions.onBookmark = [weak, meetingID](const std::string& lineID) {
         if (const auto m = weak.lock())
-            m->store().toggleMark(Model::LineMark::bookmark, meetingID, lineID);
+            storeOf(*m).toggleMark(Model::LineMark::bookmark, meetingID, lineID);
     };
     actions.onHighlight = [weak, meetingID](const std::string& lineID) {
         if (const auto m = weak.lock())
-            m->store().toggleMark(Model::LineMark::highlight, meetingID, lineID);
+            storeOf(*m).toggleMark(Model::LineMark::highlight, meetingID, lineID);
     };
     actions.onAsk = [weak](const std::string&) {
-        if (const auto m = weak.lock()) m->navigation().setDetailTab(Model::DetailTab::chat);
+        if (const auto m = weak.lock()) navigationOf(*m).setDetailTab(Model::DetailTab::chat);
     };
     if (model) {
-        actions.translation = model->translation().translationActions(
+        actions.translation = translationOf(*model).translationActions(
             paragraph,
             [weak, meetingID] {
                 const auto m = weak.lock();
-                return m ? m->store().transcript(meetingID) : std::vector<TranscriptLine>{};
+                return m ? storeOf(*m).transcript(meetingID) : std::vector<TranscriptLine>{};
             },
             meetingID);
         auto speakers =
-            model->speakers().paragraphSpeakerActions(Model::SpeakerScope::meeting(meetingID));
+            speakersOf(*model).paragraphSpeakerActions(Model::SpeakerScope::meeting(meetingID));
         actions.speakers = std::move(speakers.menu);
         actions.onMoveLines = std::move(speakers.move);
         actions.onNewSpeaker = std::move(speakers.new_);
@@ -309,13 +319,13 @@ void DetailTranscriptTabModel::refresh() {
     const auto model = held();
     std::vector<TranscriptLine> lines;
     if (model && !meetingID_.empty()) {
-        const auto& store = model->store();
+        const auto& store = storeOf(*model);
         lines = store.transcript(meetingID_);
         bookmarks_ = store.marks(Model::LineMark::bookmark, meetingID_);
         highlights_ = store.marks(Model::LineMark::highlight, meetingID_);
-        playing_ = model->playback().playingLineID.get();
+        playing_ = playbackOf(*model).playingLineID.get();
         waiting_ = lines.empty() ? Model::waitingTranscriptFraction(
-                                       model->recording().transcriptProgress.get(), meetingID_)
+                                       recordingOf(*model).transcriptProgress.get(), meetingID_)
                                  : std::nullopt;
     } else {
         bookmarks_.clear();
@@ -325,7 +335,7 @@ void DetailTranscriptTabModel::refresh() {
     }
     refreshFilters(lines, true);
 
-    const bool grouped = model ? model->settings().groupTranscriptParagraphs.get() : true;
+    const bool grouped = model ? settingsOf(*model).groupTranscriptParagraphs.get() : true;
     const std::vector<TranscriptLine> shown =
         foundLines(bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines, findText_);
     matches_.clear();
@@ -371,11 +381,11 @@ TurnHeaderFace DetailTranscriptTabModel::turnHeader(const QString& turnID) const
     const auto model = held();
     if (turn == turns_.end() || !model) return {};
     const std::string& speaker = turn->speakerID();
-    const auto presence = model->store().speakerPresence(meetingID_, speaker);
+    const auto presence = storeOf(*model).speakerPresence(meetingID_, speaker);
     TurnHeaderFace header;
     header.speakerID = QString::fromStdString(speaker);
     header.firstLineID = QString::fromStdString(turn->paragraphs.front().lines.front().id);
-    header.name = QString::fromStdString(model->store().person(speaker).name);
+    header.name = QString::fromStdString(storeOf(*model).person(speaker).name);
     header.renameable = Rules::editableSpeaker(speaker);
     header.presence =
         presence ? QString::fromUtf8(Model::label(*presence).data(),
@@ -388,28 +398,28 @@ int DetailTranscriptTabModel::lineCount(const QString& speakerID) const {
     const auto model = held();
     if (!model) return 0;
     const std::string id = speakerID.toStdString();
-    const auto lines = model->store().transcript(meetingID_);
+    const auto lines = storeOf(*model).transcript(meetingID_);
     return static_cast<int>(std::count_if(
         lines.begin(), lines.end(), [&](const TranscriptLine& l) { return l.speakerID == id; }));
 }
 
 QString DetailTranscriptTabModel::popoverTurn() const {
     const auto model = held();
-    return model ? App::qmlText(model->speakers().renamePopoverGroup.get()) : QString();
+    return model ? App::qmlText(speakersOf(*model).renamePopoverGroup.get()) : QString();
 }
 
 void DetailTranscriptTabModel::toggleRename(const QString& turnID) {
     if (const auto model = held())
-        model->speakers().showRenamePopover(Rules::toggledPopover(
-            model->speakers().renamePopoverGroup.get(), turnID.toStdString()));
+        speakersOf(*model).showRenamePopover(Rules::toggledPopover(
+            speakersOf(*model).renamePopoverGroup.get(), turnID.toStdString()));
 }
 
 bool DetailTranscriptTabModel::dropOnSegment(int index, const QString& text) {
     const auto model = held();
     if (!model || !Rules::segmentTakesDrop(filterIDs_, index)) return false;
-    return model->speakers().dropOnSpeaker(text.toStdString(),
-                                           filterIDs_[static_cast<std::size_t>(index)],
-                                           Model::SpeakerScope::meeting(meetingID_));
+    return speakersOf(*model).dropOnSpeaker(text.toStdString(),
+                                            filterIDs_[static_cast<std::size_t>(index)],
+                                            Model::SpeakerScope::meeting(meetingID_));
 }
 
 int DetailTranscriptTabModel::turnRow(const QString& lineID) const {
@@ -437,17 +447,17 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
     if (!model) return;
     std::vector<std::string> ids;
     for (const QString& id : turnIDs) ids.push_back(id.toStdString());
-    const auto lines = model->store().transcript(meetingID_);
+    const auto lines = storeOf(*model).transcript(meetingID_);
     const auto turns = Model::TranscriptTurn::group(
-        viewportCache_.paragraphs(lines, model->settings().groupTranscriptParagraphs.get()));
+        viewportCache_.paragraphs(lines, settingsOf(*model).groupTranscriptParagraphs.get()));
     const Rules::Viewport outcome =
-        Rules::viewport(ids, turns, lines, model->playback().playbackDuration(meetingID_));
+        Rules::viewport(ids, turns, lines, playbackOf(*model).playbackDuration(meetingID_));
     switch (outcome.kind) {
         case Rules::Viewport::Kind::clear:
-            model->layout().showTranscriptViewport(std::nullopt);
+            layoutOf(*model).showTranscriptViewport(std::nullopt);
             break;
         case Rules::Viewport::Kind::set:
-            model->layout().showTranscriptViewport(outcome.range);
+            layoutOf(*model).showTranscriptViewport(outcome.range);
             break;
         case Rules::Viewport::Kind::keep:
             break;
@@ -455,14 +465,14 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
 }
 
 void DetailTranscriptTabModel::clearViewport() {
-    if (const auto model = held()) model->layout().showTranscriptViewport(std::nullopt);
+    if (const auto model = held()) layoutOf(*model).showTranscriptViewport(std::nullopt);
 }
 
 void DetailTranscriptTabModel::appear() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->playback().preparePlayback(meetingID_);
-    if (const auto& line = model->playback().playingLineID.get())
+    playbackOf(*model).preparePlayback(meetingID_);
+    if (const auto& line = playbackOf(*model).playingLineID.get())
         emit revealRequested(QString::fromStdString(*line), false);
 }
 
@@ -472,15 +482,15 @@ namespace {}  // namespace
 
 bool DetailTranscriptTabModel::translating() const {
     const auto model = held();
-    return model && model->translations().progress().isActive();
+    return model && translationsOf(*model).progress().isActive();
 }
 
 QString DetailTranscriptTabModel::translateLabel() const {
     const auto model = held();
     if (!model) return QString();
     return QString::fromStdString(
-        Rules::translateFace(model->translations().progress(),
-                             model->translation().translationDisplayMode.get())
+        Rules::translateFace(translationsOf(*model).progress(),
+                             translationOf(*model).translationDisplayMode.get())
             .label);
 }
 
@@ -488,14 +498,14 @@ QString DetailTranscriptTabModel::translateValue() const {
     const auto model = held();
     if (!model) return QString();
     return QString::fromStdString(
-        Rules::translateFace(model->translations().progress(),
-                             model->translation().translationDisplayMode.get())
+        Rules::translateFace(translationsOf(*model).progress(),
+                             translationOf(*model).translationDisplayMode.get())
             .value);
 }
 
 QString DetailTranscriptTabModel::displayMode() const {
     const auto model = held();
-    return model ? qtText(Model::rawValue(model->translation().translationDisplayMode.get()))
+    return model ? qtText(Model::rawValue(translationOf(*model).translationDisplayMode.get()))
                  : QString();
 }
 
@@ -510,7 +520,7 @@ QList<TranscriptDisplayModeFace> DetailTranscriptTabModel::displayModes() const 
 
 QString DetailTranscriptTabModel::destination() const {
     const auto model = held();
-    return model ? qtText(Model::rawValue(model->translation().translationDestination.get()))
+    return model ? qtText(Model::rawValue(translationOf(*model).translationDestination.get()))
                  : QString();
 }
 
@@ -518,7 +528,7 @@ QList<TranscriptTargetFace> DetailTranscriptTabModel::destinations() const {
     const auto model = held();
     QList<TranscriptTargetFace> choices;
     if (!model) return choices;
-    for (const auto choice : model->translation().translationChoices())
+    for (const auto choice : translationOf(*model).translationChoices())
         choices.append(
             TranscriptTargetFace(qtText(Model::rawValue(choice)), qtText(Model::label(choice))));
     return choices;
@@ -526,28 +536,28 @@ QList<TranscriptTargetFace> DetailTranscriptTabModel::destinations() const {
 
 QString DetailTranscriptTabModel::engineLabel() const {
     const auto model = held();
-    return model ? QString::fromStdString(model->translation().translationEngine.get().label())
+    return model ? QString::fromStdString(translationOf(*model).translationEngine.get().label())
                  : QString();
 }
 
 void DetailTranscriptTabModel::translateAll() {
     const auto model = held();
     if (!model) return;
-    if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off)
-        model->translation().showTranslations(Model::TranslationDisplayMode::sideBySide);
-    model->translation().translateAll();
+    if (translationOf(*model).translationDisplayMode.get() == Model::TranslationDisplayMode::off)
+        translationOf(*model).showTranslations(Model::TranslationDisplayMode::sideBySide);
+    translationOf(*model).translateAll();
 }
 
 void DetailTranscriptTabModel::setDisplayMode(const QString& mode) {
     const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDisplayMode>(mode.toStdString());
-    if (model && parsed) model->translation().showTranslations(*parsed);
+    if (model && parsed) translationOf(*model).showTranslations(*parsed);
 }
 
 void DetailTranscriptTabModel::setDestination(const QString& code) {
     const auto model = held();
     const auto parsed = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && parsed) model->translation().translateInto(*parsed);
+    if (model && parsed) translationOf(*model).translateInto(*parsed);
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,17 +1,21 @@
 #include "OrvoUI/Screens/MeetingDetail/MeetingDetailModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 
@@ -208,44 +212,44 @@ void MeetingDetailModel::refresh() {
     Shown next;
     std::vector<DetailListRow> rows;
     if (model) {
-        const auto stored = model->store().meeting(meetingID_);
+        const auto stored = storeOf(*model).meeting(meetingID_);
         next.found = stored.has_value();
         next.meeting =
             App::MeetingEntry(*model, stored ? *stored : detailPlaceholderMeeting(meetingID_));
-        const bool sample = model->recording().isSampleData();
+        const bool sample = recordingOf(*model).isSampleData();
         next.whenText = QString::fromStdString(sample ? sampleWhen : next.meeting.value().when);
         next.durationText =
             QString::fromStdString(sample ? sampleDuration : next.meeting.value().duration);
-        next.folderID = App::qmlText(model->workspaces().folderID(meetingID_));
-        next.summaryTranscriptVisible = model->layout().summaryTranscriptVisible.get();
-        next.splitDetail = model->navigation().splitDetail.get();
+        next.folderID = App::qmlText(workspacesOf(*model).folderID(meetingID_));
+        next.summaryTranscriptVisible = layoutOf(*model).summaryTranscriptVisible.get();
+        next.splitDetail = navigationOf(*model).splitDetail.get();
         next.inspectorVisible = detailInspectorVisible(
             {tab_, sizeClass_, next.summaryTranscriptVisible, next.splitDetail,
-             model->layout().openInspectors.get().contains(Model::Panel::transcriptInspector)});
+             layoutOf(*model).openInspectors.get().contains(Model::Panel::transcriptInspector)});
         next.inspectorWidth =
-            model->layout().panelWidth(Model::Panel::transcriptInspector, sizeClass_);
-        const auto& jobs = model->summaries().summaryJobs.get();
+            layoutOf(*model).panelWidth(Model::Panel::transcriptInspector, sizeClass_);
+        const auto& jobs = summariesOf(*model).summaryJobs.get();
         const auto job = jobs.find(meetingID_);
         next.regenerateEnabled = job == jobs.end() || !job->second.isGenerating();
-        const Model::Screen& screen = model->navigation().screen.get();
+        const Model::Screen& screen = navigationOf(*model).screen.get();
         if (screen.kind == Model::Screen::Kind::detail && !meetingID_.empty() &&
             screen.meetingID == meetingID_ && screen.request.editTitle)
             next.titleEditRequest = static_cast<int>(screen.request.number);
         next.listTitle = QString::fromStdString(
-            detailListTitle(model->library().libraryFolder.get(), [&](const std::string& id) {
-                const auto folder = model->workspaces().folder(id);
+            detailListTitle(libraryOf(*model).libraryFolder.get(), [&](const std::string& id) {
+                const auto folder = workspacesOf(*model).folder(id);
                 return folder ? std::optional<std::string>(folder->name) : std::nullopt;
             }));
         if (const auto fraction = Model::waitingTranscriptFraction(
-                model->recording().transcriptProgress.get(), meetingID_)) {
+                recordingOf(*model).transcriptProgress.get(), meetingID_)) {
             next.transcriptWaiting = true;
             next.transcriptStatus =
                 QString::fromStdString(Model::transcriptProgressText(*fraction));
             next.transcriptFraction = *fraction;
         }
         if (showsList())
-            rows = detailListRows(model->workspaces().folderMeetingGroups(),
-                                  model->library().folderMeetings(), collapsed_);
+            rows = detailListRows(workspacesOf(*model).folderMeetingGroups(),
+                                  libraryOf(*model).folderMeetings(), collapsed_);
     }
     rows_.show(std::move(rows));
     if (next == shown_) return;
@@ -301,69 +305,69 @@ QStringList MeetingDetailModel::collapsedGroups() const {
 void MeetingDetailModel::selectTab(int index) {
     const auto tab = tabAt(index);
     if (!tab) return;
-    act([&](AppModel& m) { m.navigation().setDetailTab(*tab); });
+    act([&](AppModel& m) { navigationOf(m).setDetailTab(*tab); });
 }
 
 void MeetingDetailModel::back() {
-    act([](AppModel& m) { m.navigation().go(Model::Screen{Model::Screen::Kind::meetings}); });
+    act([](AppModel& m) { navigationOf(m).go(Model::Screen{Model::Screen::Kind::meetings}); });
 }
 
 void MeetingDetailModel::ask() {
-    act([](AppModel& m) { m.navigation().go(Model::Screen{Model::Screen::Kind::ask}); });
+    act([](AppModel& m) { navigationOf(m).go(Model::Screen{Model::Screen::Kind::ask}); });
 }
 
 void MeetingDetailModel::openMeeting(const QString& meetingID) {
     act([&](AppModel& m) {
-        m.navigation().go(Model::Screen::detail(meetingID.toStdString(), tab_));
+        navigationOf(m).go(Model::Screen::detail(meetingID.toStdString(), tab_));
     });
 }
 
 void MeetingDetailModel::toggleTranscript() {
     act([&](AppModel& m) {
         if (wide()) {
-            m.layout().showSummaryTranscript(!m.layout().summaryTranscriptVisible.get());
+            layoutOf(m).showSummaryTranscript(!layoutOf(m).summaryTranscriptVisible.get());
         } else {
-            m.navigation().setDetailTab(DetailTab::transcript);
+            navigationOf(m).setDetailTab(DetailTab::transcript);
         }
     });
 }
 
 void MeetingDetailModel::toggleSplit() {
-    act([](AppModel& m) { m.navigation().showSplitDetail(!m.navigation().splitDetail.get()); });
+    act([](AppModel& m) { navigationOf(m).showSplitDetail(!navigationOf(m).splitDetail.get()); });
 }
 
 void MeetingDetailModel::regenerate() {
     act([&](AppModel& m) {
-        m.navigation().setDetailTab(DetailTab::summary);
-        m.summaries().requestRegenerate(meetingID_);
+        navigationOf(m).setDetailTab(DetailTab::summary);
+        summariesOf(m).requestRegenerate(meetingID_);
     });
 }
 
 void MeetingDetailModel::share() {
-    act([&](AppModel& m) { m.navigation().openExport(meetingID_); });
+    act([&](AppModel& m) { navigationOf(m).openExport(meetingID_); });
 }
 
 void MeetingDetailModel::deleteMeeting() {
-    act([&](AppModel& m) { m.navigation().requestDeleteMeeting(meetingID_); });
+    act([&](AppModel& m) { navigationOf(m).requestDeleteMeeting(meetingID_); });
 }
 
 void MeetingDetailModel::moveTo(const QString& folderID) {
     act([&](AppModel& m) {
-        m.workspaces().moveMeeting(
+        workspacesOf(m).moveMeeting(
             meetingID_, folderID.isEmpty() ? std::nullopt : std::optional(folderID.toStdString()));
     });
 }
 
 void MeetingDetailModel::newFolder() {
-    act([&](AppModel& m) { m.workspaces().requestNewFolder(meetingID_); });
+    act([&](AppModel& m) { workspacesOf(m).requestNewFolder(meetingID_); });
 }
 
 void MeetingDetailModel::toggleStar() {
-    act([&](AppModel& m) { m.library().toggleStar(meetingID_); });
+    act([&](AppModel& m) { libraryOf(m).toggleStar(meetingID_); });
 }
 
 void MeetingDetailModel::rename(const QString& title) {
-    act([&](AppModel& m) { m.library().renameMeeting(meetingID_, title.toStdString()); });
+    act([&](AppModel& m) { libraryOf(m).renameMeeting(meetingID_, title.toStdString()); });
 }
 
 bool MeetingDetailModel::acceptsTitle(const QString& typed) const {

@@ -1,9 +1,13 @@
 #include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SpeakerGroup.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 
 #include <algorithm>
 
@@ -52,7 +56,7 @@ void TranscriptInspectorModel::refresh() {
     const auto model = held();
     std::vector<InspectorRow> next;
     if (model && !meetingID_.empty()) {
-        const auto& store = model->store();
+        const auto& store = storeOf(*model);
         for (const Model::SpeakerGroup& group :
              Model::SpeakerGroup::group(store.transcript(meetingID_))) {
             const Model::Person person = store.person(group.speakerID);
@@ -69,7 +73,7 @@ void TranscriptInspectorModel::refresh() {
 
 QString TranscriptInspectorModel::playingLineID() const {
     const auto model = held();
-    return model ? App::qmlText(model->playback().playingLineID.get()) : QString();
+    return model ? App::qmlText(playbackOf(*model).playingLineID.get()) : QString();
 }
 
 int TranscriptInspectorModel::rowOf(const QString& lineID) const {
@@ -86,7 +90,7 @@ void TranscriptInspectorModel::play(const QString& lineID) {
     const int row = rowOf(lineID);
     if (row < 0) return;
     const auto& shown = rows_.rows()[static_cast<std::size_t>(row)];
-    model->playback().openCitation(Model::Citation(shown.lineID, shown.time, meetingID_), true);
+    playbackOf(*model).openCitation(Model::Citation(shown.lineID, shown.time, meetingID_), true);
 }
 
 }  // namespace OrvoUI::Screens

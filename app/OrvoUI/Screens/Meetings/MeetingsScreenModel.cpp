@@ -1,11 +1,13 @@
 #include "OrvoUI/Screens/Meetings/MeetingsScreenModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include <optional>
 #include <string>
@@ -32,71 +34,71 @@ void MeetingsScreenModel::following(const std::shared_ptr<AppModel>&) {
 
 bool MeetingsScreenModel::folderChipShown() const {
     const auto model = Presenter::held();
-    return model && model->library().libraryFolder.get().has_value();
+    return model && libraryOf(*model).libraryFolder.get().has_value();
 }
 
 QString MeetingsScreenModel::folderChipName() const {
     const auto model = Presenter::held();
-    if (!model || !model->library().libraryFolder.get()) return {};
+    if (!model || !libraryOf(*model).libraryFolder.get()) return {};
     return QString::fromStdString(
-        model->workspaces().folderLabel(model->library().libraryFolder.get()));
+        workspacesOf(*model).folderLabel(libraryOf(*model).libraryFolder.get()));
 }
 
 QString MeetingsScreenModel::folderChipIcon() const {
     const auto model = Presenter::held();
-    if (!model || !model->library().libraryFolder.get()) return {};
-    const auto& scope = *model->library().libraryFolder.get();
+    if (!model || !libraryOf(*model).libraryFolder.get()) return {};
+    const auto& scope = *libraryOf(*model).libraryFolder.get();
     return QString::fromUtf8(
         std::string(Model::rawValue(scope.folderID ? Model::Icon::folder : Model::Icon::inbox)));
 }
 
 bool MeetingsScreenModel::smartChipShown() const {
     const auto model = Presenter::held();
-    return model && model->library().meetingsFolder.get().has_value();
+    return model && libraryOf(*model).meetingsFolder.get().has_value();
 }
 
 QString MeetingsScreenModel::smartChipLabel() const {
     const auto model = Presenter::held();
-    if (!model || !model->library().meetingsFolder.get()) return {};
-    return QString::fromStdString(model->library().meetingsFolder.get()->label);
+    if (!model || !libraryOf(*model).meetingsFolder.get()) return {};
+    return QString::fromStdString(libraryOf(*model).meetingsFolder.get()->label);
 }
 
 QString MeetingsScreenModel::smartChipIcon() const {
     const auto model = Presenter::held();
-    if (!model || !model->library().meetingsFolder.get()) return {};
+    if (!model || !libraryOf(*model).meetingsFolder.get()) return {};
     return QString::fromUtf8(
-        std::string(Model::rawValue(model->library().meetingsFolder.get()->icon())));
+        std::string(Model::rawValue(libraryOf(*model).meetingsFolder.get()->icon())));
 }
 
 bool MeetingsScreenModel::askShown() const {
     const auto model = Presenter::held();
-    return model && model->library().libraryFolder.get() &&
-           model->library().libraryFolder.get()->folderID;
+    return model && libraryOf(*model).libraryFolder.get() &&
+           libraryOf(*model).libraryFolder.get()->folderID;
 }
 
 void MeetingsScreenModel::clearFolderFilter() {
     const auto model = Presenter::held();
     if (!model) return;
-    model->library().leaveSmartFolder();
-    model->workspaces().selectLibraryFolder(std::nullopt);
-    model->navigation().go(Model::Screen{Model::Screen::Kind::meetings});
+    libraryOf(*model).leaveSmartFolder();
+    workspacesOf(*model).selectLibraryFolder(std::nullopt);
+    navigationOf(*model).go(Model::Screen{Model::Screen::Kind::meetings});
 }
 
 void MeetingsScreenModel::clearSmartFolder() {
-    if (const auto model = Presenter::held()) model->library().leaveSmartFolder();
+    if (const auto model = Presenter::held()) libraryOf(*model).leaveSmartFolder();
 }
 
 void MeetingsScreenModel::askAcrossFolder() {
     const auto model = Presenter::held();
-    if (!model || !model->library().libraryFolder.get() ||
-        !model->library().libraryFolder.get()->folderID)
+    if (!model || !libraryOf(*model).libraryFolder.get() ||
+        !libraryOf(*model).libraryFolder.get()->folderID)
         return;
-    model->workspaces().askAcrossFolder(*model->library().libraryFolder.get()->folderID);
+    workspacesOf(*model).askAcrossFolder(*libraryOf(*model).libraryFolder.get()->folderID);
 }
 
 void MeetingsScreenModel::openSearch() {
     if (const auto model = Presenter::held())
-        model->navigation().go(Model::Screen{Model::Screen::Kind::search});
+        navigationOf(*model).go(Model::Screen{Model::Screen::Kind::search});
 }
 
 App::MeetingsList* MeetingsScreenModel::list() const {

@@ -1,9 +1,16 @@
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Areas/TranslationArea.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/MicrophonePermission.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
@@ -23,7 +30,7 @@ namespace {
 using Model::AppModel;
 using Model::OnboardingController;
 using Model::OnboardingFooter;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 namespace Rules = Model::OnboardingRules;
 namespace Pages = Model::OnboardingPages;
 
@@ -75,7 +82,7 @@ App::Presenter::TopicTable OnboardingPresenter::topics() {
 void OnboardingPresenter::following(const std::shared_ptr<AppModel>& model) {
     controller_.reset();
     if (model) {
-        controller_ = std::make_unique<OnboardingController>(model, model->environment().executor);
+        controller_ = std::make_unique<OnboardingController>(model, environmentOf(*model).executor);
         controller_->onChange = [this] { emit changed(); };
     }
     if (App::AppBridge* bridge = Presenter::bridge())
@@ -147,46 +154,46 @@ int OnboardingPresenter::navigationDirection() const {
 
 bool OnboardingPresenter::permissionDenied() const {
     const auto model = held();
-    return model && model->navigation().permissionDenied.get();
+    return model && navigationOf(*model).permissionDenied.get();
 }
 
 OnboardingMicrophoneFace OnboardingPresenter::microphone() const {
     const auto model = held();
     return OnboardingMicrophoneFace(Pages::microphoneCard(
-        model ? model->device().microphone() : Model::MicrophonePermission::notDetermined));
+        model ? deviceOf(*model).microphone() : Model::MicrophonePermission::notDetermined));
 }
 
 OnboardingSpeechFace OnboardingPresenter::speech() const {
     const auto model = held();
-    return OnboardingSpeechFace(model ? Pages::speechCard(model->modelSetup().modelSetup.get(),
-                                                          model->device().speechModels())
+    return OnboardingSpeechFace(model ? Pages::speechCard(modelSetupOf(*model).modelSetup.get(),
+                                                          deviceOf(*model).speechModels())
                                       : Pages::SpeechCard{});
 }
 
 QString OnboardingPresenter::machineDescription() const {
     const auto model = held();
-    return model ? qtText(model->device().macDescription()) : QString();
+    return model ? qtText(deviceOf(*model).macDescription()) : QString();
 }
 
 OnboardingTranslationPromptFace OnboardingPresenter::translationPrompt() const {
     const auto model = held();
     return OnboardingTranslationPromptFace(
-        model ? Pages::translationPrompt(model->translation().translationEngine.get())
+        model ? Pages::translationPrompt(translationOf(*model).translationEngine.get())
               : Pages::TranslationPrompt{});
 }
 
 OnboardingTranslationRowFace OnboardingPresenter::translationModelRow() const {
     const auto model = held();
     return OnboardingTranslationRowFace(
-        model ? Pages::translationModelRow(model->translation().translationEngine.get())
+        model ? Pages::translationModelRow(translationOf(*model).translationEngine.get())
               : Pages::TranslationModelRow{});
 }
 
 OnboardingAccountFace OnboardingPresenter::account() const {
     const auto model = held();
-    return OnboardingAccountFace(model ? Pages::accountCard(model->account().state(),
-                                                            model->account().lastError(),
-                                                            model->service().requiresAccount.get())
+    return OnboardingAccountFace(model ? Pages::accountCard(accountOf(*model).state(),
+                                                            accountOf(*model).lastError(),
+                                                            serviceOf(*model).requiresAccount.get())
                                        : Pages::accountCard({}, std::nullopt, false));
 }
 
@@ -207,20 +214,20 @@ void OnboardingPresenter::jump(int step) {
 }
 
 void OnboardingPresenter::stepShown() {
-    if (const auto model = held()) model->onboarding().onboardingStepShown();
+    if (const auto model = held()) onboardingOf(*model).onboardingStepShown();
 }
 
 void OnboardingPresenter::finish(bool startRecording) {
-    if (const auto model = held()) model->onboarding().finishOnboarding(startRecording);
+    if (const auto model = held()) onboardingOf(*model).finishOnboarding(startRecording);
 }
 
 void OnboardingPresenter::refreshDevice() {
-    if (const auto model = held()) model->device().refresh();
+    if (const auto model = held()) deviceOf(*model).refresh();
 }
 
 void OnboardingPresenter::requestMicrophone() {
     if (const auto model = held()) {
-        OrvoRuntime::spawn(model->device().requestMicrophoneAccess(), "onboarding.microphone");
+        OrvoRuntime::spawn(deviceOf(*model).requestMicrophoneAccess(), "onboarding.microphone");
     }
 }
 
@@ -230,15 +237,15 @@ void OnboardingPresenter::openPrivacyPane(const QString& pane) {
 }
 
 void OnboardingPresenter::downloadSpeechFiles() {
-    if (const auto model = held()) model->modelSetup().downloadSpeechFiles();
+    if (const auto model = held()) modelSetupOf(*model).downloadSpeechFiles();
 }
 
 void OnboardingPresenter::downloadTranslationModel() {
-    if (const auto model = held()) model->translation().downloadTranslationModel();
+    if (const auto model = held()) translationOf(*model).downloadTranslationModel();
 }
 
 void OnboardingPresenter::cancelTranslationDownload() {
-    if (const auto model = held()) model->translation().cancelTranslationDownload();
+    if (const auto model = held()) translationOf(*model).cancelTranslationDownload();
 }
 
 void OnboardingPresenter::signOut() {

@@ -1,6 +1,8 @@
 #include "OrvoUI/Screens/People/PeopleDirectory.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/PeopleDirectory.h"
@@ -38,7 +40,7 @@ void followStore(QMetaObject::Connection& connection, App::LibraryArea* library,
     QObject::disconnect(connection);
     const auto held = library ? library->heldModel().lock() : nullptr;
     if (!held) return;
-    connection = QObject::connect(&held->store(), &MeetingStore::changed, target,
+    connection = QObject::connect(&storeOf(*held), &MeetingStore::changed, target,
                                   [target](MeetingStore::Topic topic) {
                                       if (aboutPeople(topic)) target->refresh();
                                   });
@@ -90,7 +92,7 @@ void PeopleDirectoryModel::setLibrary(App::LibraryArea* library) {
 
 void PeopleDirectoryModel::refresh() {
     const auto held = library_ ? library_->heldModel().lock() : nullptr;
-    rows_.show(held ? peopleRows(held->store()) : std::vector<PeopleRow>{});
+    rows_.show(held ? peopleRows(storeOf(*held)) : std::vector<PeopleRow>{});
 }
 
 void PersonDetail::setBridge(App::AppBridge* bridge) {
@@ -125,7 +127,7 @@ void PersonDetail::refresh() {
     clips_.clear();
     meetings_.clear();
     if (held && !personID_.empty()) {
-        const MeetingStore& store = held->store();
+        const MeetingStore& store = storeOf(*held);
         const Model::PersonSummary summary = People::summary(store.directory(), personID_);
         row_ = rowOf(store.person(personID_), summary);
         sampleStore_ = store.isSampleStore();
@@ -135,7 +137,7 @@ void PersonDetail::refresh() {
                 clips_.push_back(PersonClipFace(clip));
         }
         for (const Model::Meeting& meeting :
-             People::meetingsOf(*held->library().sharedLibraryMeetings(), personID_))
+             People::meetingsOf(*libraryOf(*held).sharedLibraryMeetings(), personID_))
             meetings_.push_back(PersonMeetingFace(meeting));
     }
     emit changed();

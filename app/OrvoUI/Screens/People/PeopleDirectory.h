@@ -9,6 +9,7 @@
 // meetings while they live, and read empty once the area or the model is
 // gone. Main thread only.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/SampleData/SampleDataScreens.h"

@@ -1,13 +1,15 @@
 #include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Components/TimelineSpans.h"
 #include "OrvoUI/DesignSystem/Components/WaveformBars.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/SampleData/SampleDataLive.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TimelineSegment.h"
 
 namespace OrvoUI::Screens {
@@ -111,18 +113,18 @@ QString MeetingPlayerModel::waveformValue() const {
 
 QString MeetingPlayerModel::rateText() const {
     const auto model = held();
-    return QString::fromStdString(Model::formatRate(model ? model->player().rate() : 1.0f));
+    return QString::fromStdString(Model::formatRate(model ? playerOf(*model).rate() : 1.0f));
 }
 
 double MeetingPlayerModel::position() const {
     const auto model = held();
-    return model ? model->playback().playPosition.get() : 0.0;
+    return model ? playbackOf(*model).playPosition.get() : 0.0;
 }
 
 QVariant MeetingPlayerModel::viewport() const {
     const auto model = held();
     if (!model) return {};
-    const auto& range = model->layout().transcriptViewport.get();
+    const auto& range = layoutOf(*model).transcriptViewport.get();
     if (!range) return {};
     return QVariantList{range->lower, range->upper};
 }
@@ -148,12 +150,12 @@ QList<qreal> MeetingPlayerModel::bookmarks() const {
 QVariantList MeetingPlayerModel::segments() const {
     const auto player = context();
     if (!player) return {};
-    auto& store = player->model->store();
+    auto& store = storeOf(*player->model);
     if (store.isSampleStore()) {
         return DesignSystem::TimelineSpans::toVariant(Model::SampleData::meetingTimeline());
     }
     return DesignSystem::TimelineSpans::toVariant(Model::TimelineSegment::from(
-        store.transcript(meetingID_), player->model->playback().playbackDuration(meetingID_)));
+        store.transcript(meetingID_), playbackOf(*player->model).playbackDuration(meetingID_)));
 }
 
 QString MeetingPlayerModel::lineLabel() const {
@@ -195,7 +197,7 @@ void MeetingPlayerModel::forward() {
 }
 
 void MeetingPlayerModel::cycleRate() {
-    if (const auto model = held()) model->player().cycleRate();
+    if (const auto model = held()) playerOf(*model).cycleRate();
 }
 
 int MeetingPlayerModel::speakerSlot(const QString& speakerID) const {

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/SampleData/SampleData.h"
 #include "OrvoUI/Model/SampleData/SampleDataLive.h"
@@ -39,16 +40,16 @@ std::string rawValue(PlayerAudioState state) {
 }
 
 bool PlayerContext::isPlaying() const {
-    const auto& held = model->player().meetingID();
-    return held && *held == meetingID && model->player().isPlaying();
+    const auto& held = playerOf(*model).meetingID();
+    return held && *held == meetingID && playerOf(*model).isPlaying();
 }
 
 PlayerAudioState PlayerContext::audioState() const {
-    const auto& store = model->store();
+    const auto& store = storeOf(*model);
     if (store.isSampleStore()) {
         return store.hasAudio(meetingID) ? PlayerAudioState::playable : PlayerAudioState::absent;
     }
-    if (model->playback().hasPlayableAudio(meetingID)) {
+    if (playbackOf(*model).hasPlayableAudio(meetingID)) {
         return unplayableReason().empty() ? PlayerAudioState::playable
                                           : PlayerAudioState::unplayable;
     }
@@ -58,27 +59,27 @@ PlayerAudioState PlayerContext::audioState() const {
 std::string PlayerContext::unplayableReason() const {
     // Only the player's answer for this very meeting: a failure belongs to
     // the load that made it, and another meeting's load clears it.
-    const auto& player = model->player();
+    const auto& player = playerOf(*model);
     const auto& held = player.meetingID();
     if (!held || *held != meetingID || !player.failure()) return {};
     return player.failure()->userDescription();
 }
 
 std::string PlayerContext::durationText() const {
-    if (model->store().isSampleStore())
+    if (storeOf(*model).isSampleStore())
         return Model::formatShortClock(Model::SampleData::meetingSeconds);
     return Model::formatShortClock(
-        static_cast<std::int64_t>(std::llround(model->playback().playbackDuration(meetingID))));
+        static_cast<std::int64_t>(std::llround(playbackOf(*model).playbackDuration(meetingID))));
 }
 
 std::string PlayerContext::currentTimeText() const {
     const double seconds =
-        model->playback().playPosition.get() * model->playback().playbackDuration(meetingID);
+        playbackOf(*model).playPosition.get() * playbackOf(*model).playbackDuration(meetingID);
     return Model::formatShortClock(static_cast<std::int64_t>(std::max(0.0, std::floor(seconds))));
 }
 
 std::optional<std::vector<Model::WaveBar>> PlayerContext::bars(int count) const {
-    auto& store = model->store();
+    auto& store = storeOf(*model);
     if (store.isSampleStore()) {
         const auto& demo = Model::SampleData::waveform();
         if (count >= static_cast<int>(demo.size())) return demo;
@@ -96,10 +97,10 @@ std::optional<std::vector<Model::WaveBar>> PlayerContext::bars(int count) const 
 }
 
 std::vector<double> PlayerContext::bookmarks() const {
-    const auto& store = model->store();
+    const auto& store = storeOf(*model);
     const auto marked = store.marks(Model::LineMark::bookmark, meetingID);
     if (marked.empty()) return {};
-    const double duration = model->playback().playbackDuration(meetingID);
+    const double duration = playbackOf(*model).playbackDuration(meetingID);
     std::vector<double> fractions;
     for (const TranscriptLine& line : store.transcript(meetingID)) {
         if (marked.count(line.id)) {
@@ -110,44 +111,44 @@ std::vector<double> PlayerContext::bookmarks() const {
 }
 
 std::optional<TranscriptLine> PlayerContext::playingLine() const {
-    const auto lines = model->store().transcript(meetingID);
-    if (const auto& id = model->playback().playingLineID.get()) {
+    const auto lines = storeOf(*model).transcript(meetingID);
+    if (const auto& id = playbackOf(*model).playingLineID.get()) {
         const auto found = std::find_if(lines.begin(), lines.end(),
                                         [&](const TranscriptLine& line) { return line.id == *id; });
         if (found != lines.end()) return *found;
     }
-    return Model::lineAt(lines, model->playback().playPosition.get() *
-                                    model->playback().playbackDuration(meetingID));
+    return Model::lineAt(lines, playbackOf(*model).playPosition.get() *
+                                    playbackOf(*model).playbackDuration(meetingID));
 }
 
 void PlayerContext::seek(double fraction) const {
     const double clamped = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
-    model->playback().seek(meetingID, clamped * model->playback().playbackDuration(meetingID));
+    playbackOf(*model).seek(meetingID, clamped * playbackOf(*model).playbackDuration(meetingID));
     // Read again: the seek may have started a load that knows the length.
-    const auto line = Model::lineAt(model->store().transcript(meetingID),
-                                    clamped * model->playback().playbackDuration(meetingID));
+    const auto line = Model::lineAt(storeOf(*model).transcript(meetingID),
+                                    clamped * playbackOf(*model).playbackDuration(meetingID));
     if (!line) return;
-    model->layout().revealTranscriptLine(line->id);
+    layoutOf(*model).revealTranscriptLine(line->id);
 }
 
 void PlayerContext::skip(double seconds) const {
-    model->playback().skip(meetingID, seconds);
+    playbackOf(*model).skip(meetingID, seconds);
 }
 
 void PlayerContext::togglePlayback() const {
     // Prepared first: another meeting's audio goes, so isPlaying below
     // speaks for this meeting only.
-    model->playback().preparePlayback(meetingID);
-    if (!model->playback().hasPlayableAudio(meetingID)) return;
+    playbackOf(*model).preparePlayback(meetingID);
+    if (!playbackOf(*model).hasPlayableAudio(meetingID)) return;
     if (isPlaying()) {
-        model->player().pause();
+        playerOf(*model).pause();
     } else {
-        model->player().play();
+        playerOf(*model).play();
     }
 }
 
 std::string PlayerContext::lineLabel() const {
-    const auto& store = model->store();
+    const auto& store = storeOf(*model);
     if (const auto line = playingLine()) {
         const auto name = store.isSampleStore() ? Model::SampleData::person(line->speakerID).name
                                                 : store.person(line->speakerID).name;
@@ -158,13 +159,13 @@ std::string PlayerContext::lineLabel() const {
 }
 
 std::string PlayerContext::sheetTitle() const {
-    const auto meeting = model->store().meeting(meetingID);
+    const auto meeting = storeOf(*model).meeting(meetingID);
     return (meeting ? meeting->title : std::string("Meeting")) + " · Audio";
 }
 
 std::int64_t PlayerContext::speakerSlot(const std::string& speakerID) const {
     if (speakerID.empty()) return -1;
-    const auto& store = model->store();
+    const auto& store = storeOf(*model);
     return store.isSampleStore() ? Model::SampleData::person(speakerID).slot
                                  : store.person(speakerID).slot;
 }

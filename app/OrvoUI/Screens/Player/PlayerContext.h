@@ -6,7 +6,6 @@
 // the meeting id, and reads both again on every call, so a view that asks
 // inside a binding sees the newest state. Main thread only.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/WaveBar.h"
 
@@ -14,6 +13,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace OrvoUI::Screens {
 

@@ -1,13 +1,18 @@
 #include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/SearchFilters.h"
+#include "OrvoUI/Model/SearchResult.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Screens/Search/SearchScreenText.h"
 
 #include <QColor>
@@ -136,10 +141,10 @@ void SearchScreenModel::following(const std::shared_ptr<AppModel>& model) {
     if (model) {
         std::weak_ptr<AppModel> weak = model;
         settle_ = std::make_unique<Model::SearchSettle>(
-            model->environment().executor, [weak](std::int64_t count) {
+            environmentOf(*model).executor, [weak](std::int64_t count) {
                 if (const auto m = weak.lock()) {
-                    m->analytics().trackSearch(count,
-                                               OrvoAnalytics::AnalyticsEvent::SearchScope::global);
+                    analyticsOf(*m).trackSearch(count,
+                                                OrvoAnalytics::AnalyticsEvent::SearchScope::global);
                 }
             });
     }
@@ -155,7 +160,7 @@ void SearchScreenModel::schedule() {
     }
     if (scheduled_) return;
     scheduled_ = true;
-    model->environment().executor.post([this, alive = std::weak_ptr<bool>(alive_)] {
+    environmentOf(*model).executor.post([this, alive = std::weak_ptr<bool>(alive_)] {
         const auto live = alive.lock();
         if (!live || !*live) return;
         searchNow();
@@ -167,9 +172,9 @@ void SearchScreenModel::searchNow() {
     const auto model = held();
     std::vector<Model::SearchResultGroup> groups;
     if (model) {
-        query_ = model->navigation().searchQuery.get();
-        searchFilters_ = model->searchFilters.get();
-        groups = model->store().searchFiltered(query_, searchFilters_);
+        query_ = navigationOf(*model).searchQuery.get();
+        searchFilters_ = Model::searchFiltersOf(*model);
+        groups = storeOf(*model).searchFiltered(query_, searchFilters_);
     } else {
         query_.clear();
         searchFilters_ = Model::SearchFilters::none();
@@ -209,7 +214,7 @@ void SearchScreenModel::refreshFilters() {
     if (!model) {
         sources_.reset();
     } else if (!sources_) {
-        sources_ = Model::SearchFilterSources::of(model->store());
+        sources_ = Model::SearchFilterSources::of(storeOf(*model));
     }
     const Model::SearchFilterSources empty;
     const Model::SearchFilterSources& sources = sources_ ? *sources_ : empty;
@@ -236,14 +241,15 @@ void SearchScreenModel::choose(int index, int option) {
     const auto model = held();
     if (!model || index < 0 || option < 0 || static_cast<std::size_t>(index) >= offered_.size())
         return;
-    const auto sources = Model::SearchFilterSources::of(model->store());
-    model->filterSearch(Model::searchFilterChoosing(offered_[static_cast<std::size_t>(index)],
+    const auto sources = Model::SearchFilterSources::of(storeOf(*model));
+    Model::filterSearch(*model,
+                        Model::searchFilterChoosing(offered_[static_cast<std::size_t>(index)],
                                                     static_cast<std::size_t>(option),
-                                                    model->searchFilters.get(), sources));
+                                                    Model::searchFiltersOf(*model), sources));
 }
 
 void SearchScreenModel::clearFilters() {
-    if (const auto model = held()) model->filterSearch(Model::SearchFilters::none());
+    if (const auto model = held()) Model::filterSearch(*model, Model::SearchFilters::none());
 }
 
 void SearchScreenModel::openHit(int row) {
@@ -252,7 +258,7 @@ void SearchScreenModel::openHit(int row) {
     if (!model || row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const SearchResultRow& chosen = rows[static_cast<std::size_t>(row)];
     if (chosen.header) return;
-    model->playback().openSearchHit(chosen.hit);
+    playbackOf(*model).openSearchHit(chosen.hit);
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,12 +1,21 @@
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryMention.h"
+#include "OrvoUI/Model/SummaryViewMode.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
+#include "OrvoUI/Model/WebSummary.h"
 
 #include "Error/Error.h"
 #include "OrvoRuntime/MainExecutor.h"
@@ -43,7 +52,7 @@ QStringList diagramsOf(const QString& draft) {
 
 DetailSummaryTabState::DetailSummaryTabState(QObject* parent) : App::Presenter(parent) {
     translate_ = [](AppModel& model, std::string meetingID, std::stop_token stop) {
-        return model.summaryTranslation().translateSummary(std::move(meetingID), std::move(stop));
+        return summaryTranslationOf(model).translateSummary(std::move(meetingID), std::move(stop));
     };
 }
 
@@ -82,7 +91,7 @@ void DetailSummaryTabState::followDisplayMode() {
     const auto model = held();
     if (!model) return;
     using M = Model::TranslationDisplayMode;
-    switch (model->translation().translationDisplayMode.get()) {
+    switch (translationOf(*model).translationDisplayMode.get()) {
         case M::inline_:
             setTranslationDisplay(Inline);
             break;
@@ -98,7 +107,7 @@ void DetailSummaryTabState::followDisplayMode() {
     }
 }
 
-void DetailSummaryTabState::onModelTopic(AppModel::Topic topic) {
+void DetailSummaryTabState::onModelTopic(Model::AppModelTopic topic) {
     using Summaries = Model::AppModelSummariesTopic;
     using SummaryTranslation = Model::AppModelSummaryTranslationTopic;
     if (topic == Model::AppModelTranslationTopic::translationDisplayMode) {
@@ -263,8 +272,9 @@ void DetailSummaryTabState::toggleRewrite() {
     setWebEditing(false);
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    const bool open = model->summaries().webRewriteRequest.get() == meetingID_;
-    model->summaries().openWebRewrite(open ? std::nullopt : std::optional<std::string>(meetingID_));
+    const bool open = summariesOf(*model).webRewriteRequest.get() == meetingID_;
+    summariesOf(*model).openWebRewrite(open ? std::nullopt
+                                            : std::optional<std::string>(meetingID_));
 }
 
 // What the model and the store say.
@@ -286,32 +296,32 @@ void DetailSummaryTabState::refresh() {
         followTextForm();
         return;
     }
-    const Model::MeetingStore& store = model->store();
+    const Model::MeetingStore& store = storeOf(*model);
 
     // A new current version, or another meeting: the draft starts again
     // from the stored document.
-    const std::string key = model->summaryTranslation().summaryDocumentKey(meetingID_);
+    const std::string key = summaryTranslationOf(*model).summaryDocumentKey(meetingID_);
     if (key != documentKey_) {
         documentKey_ = key;
         emit documentKeyChanged();
         reload();
     }
 
-    const Model::SummaryViewMode mode = model->summaries().summaryViewMode.get();
+    const Model::SummaryViewMode mode = summariesOf(*model).summaryViewMode.get();
     const bool modeSwitched = viewMode_ && *viewMode_ != mode;
     viewMode_ = mode;
     if (modeSwitched && formShown_) flushSave();
 
-    const auto& jobs = model->summaries().summaryJobs.get();
+    const auto& jobs = summariesOf(*model).summaryJobs.get();
     const auto job = jobs.find(meetingID_);
-    const auto& compared = model->summaries().summaryCompare.get();
+    const auto& compared = summariesOf(*model).summaryCompare.get();
     const auto comparedEntry = compared.find(meetingID_);
 
     translationKey_ =
-        model->summaryTranslation().summaryTranslationKey(meetingID_, settledDraft_.toStdString());
-    const auto& finished = model->summaryTranslation().summaryTranslations.get();
+        summaryTranslationOf(*model).summaryTranslationKey(meetingID_, settledDraft_.toStdString());
+    const auto& finished = summaryTranslationOf(*model).summaryTranslations.get();
     const auto done = finished.find(translationKey_);
-    const auto& drafts = model->summaryTranslation().summaryTranslationDrafts.get();
+    const auto& drafts = summaryTranslationOf(*model).summaryTranslationDrafts.get();
     const auto running = drafts.find(translationKey_);
 
     facts_.hasSections = !store.summary(meetingID_).empty();
@@ -319,7 +329,7 @@ void DetailSummaryTabState::refresh() {
     facts_.hasJob = job != jobs.end();
     facts_.speakersChanged = store.speakersChangedSinceSummary(meetingID_);
     facts_.comparing = comparedEntry != compared.end();
-    facts_.generationHere = model->summaries().summaryGenerationRequest.get() == meetingID_;
+    facts_.generationHere = summariesOf(*model).summaryGenerationRequest.get() == meetingID_;
     facts_.assistantExpanded = assistantExpanded_;
     facts_.hasTranslation = done != finished.end() || running != drafts.end();
     facts_.hasTranslationDraft = running != drafts.end();
@@ -331,19 +341,19 @@ void DetailSummaryTabState::refresh() {
         if (job->second.failure) {
             nextJob.error = QString::fromStdString(job->second.failure->message());
         }
-        const auto& started = model->summaries().summaryJobStarted.get();
+        const auto& started = summariesOf(*model).summaryJobStarted.get();
         if (const auto at = started.find(meetingID_); at != started.end()) {
             nextJob.started = at->second;
         }
         nextJob.layout = QString::fromStdString(
-            std::string(Model::rawValue(model->summaries().webLayout(meetingID_))));
+            std::string(Model::rawValue(summariesOf(*model).webLayout(meetingID_))));
         nextJob.lineCount = static_cast<int>(store.transcript(meetingID_).size());
     }
     assign(this, job_, std::move(nextJob), &DetailSummaryTabState::jobChanged);
     assign(this, comparedVersion_,
            comparedEntry == compared.end() ? 0 : static_cast<int>(comparedEntry->second),
            &DetailSummaryTabState::comparedVersionChanged);
-    assign(this, webForm_, model->summaries().summaryStyle(meetingID_) == Model::SummaryStyle::web,
+    assign(this, webForm_, summariesOf(*model).summaryStyle(meetingID_) == Model::SummaryStyle::web,
            &DetailSummaryTabState::webFormChanged);
 
     translationFound_ = facts_.hasTranslation;
@@ -379,10 +389,10 @@ void DetailSummaryTabState::derive() {
         if (before.*member != next.*member) emit(this->*signal)();
     }
 
-    const Model::SizeClass size = model ? model->layout().sizeClass.get() : Model::SizeClass::m;
+    const Model::SizeClass size = model ? layoutOf(*model).sizeClass.get() : Model::SizeClass::m;
     const auto rail =
-        known ? SummaryTabRules::railPlacement(model->summaries().summarySourcesVisible.get(), size,
-                                               inspectorVisible_)
+        known ? SummaryTabRules::railPlacement(summariesOf(*model).summarySourcesVisible.get(),
+                                               size, inspectorVisible_)
               : SummaryTabRules::RailPlacement::none;
     const auto railBefore = std::exchange(rail_, rail);
     using P = SummaryTabRules::RailPlacement;
@@ -426,7 +436,7 @@ void DetailSummaryTabState::reload() {
 std::string DetailSummaryTabState::storedDocument() const {
     const auto model = held();
     if (!model || meetingID_.empty()) return {};
-    return model->summaryTranslation().summaryMarkdown(meetingID_);
+    return summaryTranslationOf(*model).summaryMarkdown(meetingID_);
 }
 
 bool DetailSummaryTabState::textFormShown() const {
@@ -461,7 +471,7 @@ void DetailSummaryTabState::scheduleSave(const QString& markdown) {
     if (!model || meetingID_.empty()) return;
     saveTask_.emplace();
     OrvoRuntime::spawn(
-        saveLater(QPointer<DetailSummaryTabState>(this), model->environment().executor,
+        saveLater(QPointer<DetailSummaryTabState>(this), environmentOf(*model).executor,
                   markdown.toStdString(), meetingID_, documentKey_, saveTask_->get_token()),
         "summary-tab-save");
 }
@@ -487,9 +497,9 @@ void DetailSummaryTabState::saveIfCurrent(AppModel& model, const std::string& ma
                                           const std::string& documentKey) {
     // Typed for a version that is no longer current: never written into
     // the new one.
-    if (model.summaryTranslation().summaryDocumentKey(meetingID) != documentKey) return;
-    if (markdown == model.summaryTranslation().summaryMarkdown(meetingID)) return;
-    model.summaryTranslation().saveSummaryMarkdown(markdown, meetingID);
+    if (summaryTranslationOf(model).summaryDocumentKey(meetingID) != documentKey) return;
+    if (markdown == summaryTranslationOf(model).summaryMarkdown(meetingID)) return;
+    summaryTranslationOf(model).saveSummaryMarkdown(markdown, meetingID);
 }
 
 void DetailSummaryTabState::flushSave() {
@@ -507,7 +517,7 @@ void DetailSummaryTabState::restartSettle() {
     if (!model || !formShown_ || draft_ == settledDraft_) return;
     settleTask_.emplace();
     OrvoRuntime::spawn(settleLater(QPointer<DetailSummaryTabState>(this),
-                                   model->environment().executor, settleTask_->get_token()),
+                                   environmentOf(*model).executor, settleTask_->get_token()),
                        "summary-tab-settle");
 }
 

@@ -303,7 +303,7 @@ class DetailSummaryTabState : public OrvoUI::App::Presenter {
     TopicTable topics() override;
     void leaving(const std::shared_ptr<Model::AppModel>& next) override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
-    void onModelTopic(Model::AppModel::Topic topic);
+    void onModelTopic(Model::AppModelTopic topic);
     // Follows a change of the stored data: a new document key reloads.
     void refresh();
     // The translation display follows the model's choice.

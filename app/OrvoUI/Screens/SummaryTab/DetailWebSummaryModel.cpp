@@ -1,12 +1,17 @@
 #include "OrvoUI/Screens/SummaryTab/DetailWebSummaryModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/WebSummary.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 
 #include "OrvoRuntime/MainExecutor.h"
@@ -50,11 +55,11 @@ QCoro::Task<void> rewriteThenClose(QPointer<DetailWebSummaryModel> self,
                                    std::weak_ptr<AppModel> weakModel, std::string meetingID,
                                    std::string html, std::string instruction) {
     if (const auto model = weakModel.lock()) {
-        co_await model->summaries().editWebSelection(meetingID, std::move(html),
-                                                     std::move(instruction));
+        co_await summariesOf(*model).editWebSelection(meetingID, std::move(html),
+                                                      std::move(instruction));
     }
     const auto model = weakModel.lock();
-    if (!self || !model || model->summaries().webPartBusy.get().count(meetingID)) co_return;
+    if (!self || !model || summariesOf(*model).webPartBusy.get().count(meetingID)) co_return;
     self->cancelPart();
 }
 
@@ -112,19 +117,19 @@ DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
     Shown next;
     const auto model = held();
     if (!model || meetingID_.empty()) return next;
-    const Model::MeetingStore& store = model->store();
+    const Model::MeetingStore& store = storeOf(*model);
 
-    next.layout = model->summaries().webLayout(meetingID_);
+    next.layout = summariesOf(*model).webLayout(meetingID_);
     next.aiAllowed = store.isAIAllowed(meetingID_);
     const std::vector<Model::TranscriptLine> lines = store.transcript(meetingID_);
     next.lineCount = static_cast<int>(lines.size());
     next.page = store.webSummary(meetingID_, next.layout);
-    const auto& jobs = model->summaries().summaryJobs.get();
+    const auto& jobs = summariesOf(*model).summaryJobs.get();
     const auto job = jobs.find(meetingID_);
     const bool hasJob = job != jobs.end();
     next.generating = hasJob && job->second.isGenerating();
-    next.partBusy = model->summaries().webPartBusy.get().count(meetingID_) > 0;
-    next.showCitations = model->summaries().showWebCitations.get();
+    next.partBusy = summariesOf(*model).webPartBusy.get().count(meetingID_) > 0;
+    next.showCitations = summariesOf(*model).showWebCitations.get();
     for (const Model::TranscriptLine& line : lines) next.lineIDs.push_back(line.id);
     if (next.page) {
         next.labels = WebSummaryRules::labels(*next.page, lines);
@@ -143,9 +148,9 @@ DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
          .hasJob = hasJob,
          .generating = next.generating,
          .aiAllowed = next.aiAllowed,
-         .rewriteHere = model->summaries().webRewriteRequest.get() == meetingID_,
+         .rewriteHere = summariesOf(*model).webRewriteRequest.get() == meetingID_,
          .hasPart = part_.has_value()});
-    next.bar = WebSummaryRules::bar(model->summaries().summaryStyle(meetingID_),
+    next.bar = WebSummaryRules::bar(summariesOf(*model).summaryStyle(meetingID_),
                                     WebSummaryRules::isMade(next.layout, made), next.aiAllowed,
                                     next.generating);
     return next;
@@ -248,7 +253,8 @@ void DetailWebSummaryModel::attachPage(QObject* page, MermaidRenderers* renderer
 void DetailWebSummaryModel::pick(const std::optional<SelectedPart>& part) {
     const auto model = held();
     if (!part || !model) return;
-    if (model->summaries().webRewriteRequest.get()) model->summaries().openWebRewrite(std::nullopt);
+    if (summariesOf(*model).webRewriteRequest.get())
+        summariesOf(*model).openWebRewrite(std::nullopt);
     part_ = part;
     refresh();
 }
@@ -276,61 +282,62 @@ void DetailWebSummaryModel::rewritePart(const QString& instruction) {
 
 void DetailWebSummaryModel::cancelPageRewrite() {
     const auto model = held();
-    if (!model || !model->summaries().webRewriteRequest.get()) return;
-    model->summaries().openWebRewrite(std::nullopt);
+    if (!model || !summariesOf(*model).webRewriteRequest.get()) return;
+    summariesOf(*model).openWebRewrite(std::nullopt);
 }
 
 void DetailWebSummaryModel::rewritePage(const QString& instruction) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    if (model->summaries().webRewriteRequest.get()) model->summaries().openWebRewrite(std::nullopt);
+    if (summariesOf(*model).webRewriteRequest.get())
+        summariesOf(*model).openWebRewrite(std::nullopt);
     setEditing(false);
     const std::string trimmed(platform::text::trimmedWhiteSpace(instruction.toStdString()));
-    OrvoRuntime::spawn(model->summaries().generateWebSummary(meetingID_, trimmed), "summary page");
+    OrvoRuntime::spawn(summariesOf(*model).generateWebSummary(meetingID_, trimmed), "summary page");
 }
 
 void DetailWebSummaryModel::make() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
     setEditing(false);
-    OrvoRuntime::spawn(model->summaries().generateWebSummary(meetingID_, ""), "summary page");
+    OrvoRuntime::spawn(summariesOf(*model).generateWebSummary(meetingID_, ""), "summary page");
 }
 
 void DetailWebSummaryModel::reviewAccess() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->aiAccess().requestAIChange(
+    aiAccessOf(*model).requestAIChange(
         Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
 }
 
 void DetailWebSummaryModel::openLine(const QString& lineID) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    const std::vector<Model::TranscriptLine> lines = model->store().transcript(meetingID_);
+    const std::vector<Model::TranscriptLine> lines = storeOf(*model).transcript(meetingID_);
     const Model::TranscriptLine* line = WebSummaryRules::findLine(lines, lineID.toStdString());
     if (!line) return;
-    model->playback().openCitation(Model::Citation(line->id, line->shortTime(), meetingID_),
-                                   inspectorVisible_);
+    playbackOf(*model).openCitation(Model::Citation(line->id, line->shortTime(), meetingID_),
+                                    inspectorVisible_);
 }
 
 void DetailWebSummaryModel::saveEdit(const QString& html) {
     const auto model = held();
     if (!model || meetingID_.empty() || !editing_) return;
     try {
-        model->store().saveWebSummaryHTML(html.toStdString(), meetingID_, shown_.layout);
+        storeOf(*model).saveWebSummaryHTML(html.toStdString(), meetingID_, shown_.layout);
     } catch (const std::exception& error) {
         // The page still shows the edit, and its next edit carries it again.
         webSummaryLogger().error("page edit not saved: {}", error.what());
-        model->toasts().showFailureToast(std::string(saveFailedToast));
+        toastsOf(*model).showFailureToast(std::string(saveFailedToast));
     } catch (...) {
         webSummaryLogger().error("page edit not saved");
-        model->toasts().showFailureToast(std::string(saveFailedToast));
+        toastsOf(*model).showFailureToast(std::string(saveFailedToast));
     }
 }
 
 void DetailWebSummaryModel::toggleCitations() {
     if (const auto model = held()) {
-        model->summaries().showCitations(!model->summaries().showWebCitations.get());
+        summariesOf(*model).showCitations(!summariesOf(*model).showWebCitations.get());
     }
 }
 
@@ -339,24 +346,24 @@ void DetailWebSummaryModel::chooseStyle(int segment) {
     if (!model || meetingID_.empty()) return;
     const Model::SummaryStyle style =
         segment == 0 ? Model::SummaryStyle::web : Model::SummaryStyle::text;
-    model->summaries().chooseSummaryStyle(meetingID_, style);
+    summariesOf(*model).chooseSummaryStyle(meetingID_, style);
 }
 
 void DetailWebSummaryModel::chooseLayout(int index) {
     const auto model = held();
     const std::optional<WebSummaryLayout> layout = layoutOfIndex(index);
     if (!model || meetingID_.empty() || !layout) return;
-    const Model::MeetingStore& store = model->store();
+    const Model::MeetingStore& store = storeOf(*model);
     // Read before the switch: the answer is about the layout as it was.
-    const auto& jobs = model->summaries().summaryJobs.get();
+    const auto& jobs = summariesOf(*model).summaryJobs.get();
     const auto job = jobs.find(meetingID_);
     const bool generating = job != jobs.end() && job->second.isGenerating();
     const bool makes = WebSummaryRules::choosingMakes(*layout, store.webSummaryLayouts(meetingID_),
                                                       store.isAIAllowed(meetingID_), generating);
-    model->summaries().chooseWebLayout(*layout, meetingID_);
+    summariesOf(*model).chooseWebLayout(*layout, meetingID_);
     if (!makes) return;
     setEditing(false);
-    OrvoRuntime::spawn(model->summaries().generateWebSummary(meetingID_, ""), "summary page");
+    OrvoRuntime::spawn(summariesOf(*model).generateWebSummary(meetingID_, ""), "summary page");
 }
 
 void DetailWebSummaryModel::toggleEditing() {

@@ -1,12 +1,17 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryAssistantPanelModel.h"
 
 #include "OrvoUI/Model/AIServiceError.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/Services/AskScope.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryMention.h"
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -77,7 +82,7 @@ void SummaryAssistantPanelModel::follow() {
     held_.reset(model);
     if (model) {
         held_.add(
-            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
+            connect(&storeOf(*model), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }
     refresh();
 }
@@ -93,7 +98,7 @@ SummaryAssistantPanelModel::Shown SummaryAssistantPanelModel::read() const {
     Shown next;
     const auto model = held_.lock();
     if (!model || !tab_ || tab_->meetingID().isEmpty()) return next;
-    next.aiAllowed = model->store().isAIAllowed(tab_->meetingID().toStdString());
+    next.aiAllowed = storeOf(*model).isAIAllowed(tab_->meetingID().toStdString());
     if (const auto& proposal = tab_->proposal()) {
         next.showsApply = tab_->proposedOperation() == QStringLiteral("refine");
         next.canApply = tab_->draft() == tab_->proposalBase();
@@ -116,8 +121,8 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
     if (!model || !tab_ || tab_->meetingID().isEmpty()) return;
     const std::string meetingID = tab_->meetingID().toStdString();
     const Model::AskScope scope = Model::AskScope::meeting(meetingID);
-    if (!model->aiAccess().requireAI(scope, std::string(SummaryAssistantRules::aiReason))) return;
-    if (!model->hooks.summaryAssistant) {
+    if (!aiAccessOf(*model).requireAI(scope, std::string(SummaryAssistantRules::aiReason))) return;
+    if (!hooksOf(*model).summaryAssistant) {
         tab_->setAssistantError(QString::fromUtf8(SummaryAssistantRules::unavailable.data(),
                                                   SummaryAssistantRules::unavailable.size()));
         return;
@@ -134,7 +139,7 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
     request.operation = operation;
     // The assistant refuses a whole request naming a meeting whose AI is
     // off, so those mentions stay home.
-    const Model::MeetingStore& store = model->store();
+    const Model::MeetingStore& store = storeOf(*model);
     for (const Model::SummaryMention& mention : tab_->mentions()) {
         if (mention.kind == Model::SummaryMention::Kind::meeting &&
             !store.isAIAllowed(mention.target)) {
@@ -142,20 +147,20 @@ void SummaryAssistantPanelModel::run(const std::string& operation, const std::st
         }
         request.mentions.push_back(mention);
     }
-    Noted noted{meetingID, model->summaryTranslation().summaryDocumentKey(meetingID),
-                model->aiAccess().aiPermissionSnapshot(scope)};
-    OrvoRuntime::spawn(
-        ask(tab_.get(), model, model->hooks.summaryAssistant, std::move(request), std::move(noted)),
-        "summary-assistant");
+    Noted noted{meetingID, summaryTranslationOf(*model).summaryDocumentKey(meetingID),
+                aiAccessOf(*model).aiPermissionSnapshot(scope)};
+    OrvoRuntime::spawn(ask(tab_.get(), model, hooksOf(*model).summaryAssistant, std::move(request),
+                           std::move(noted)),
+                       "summary-assistant");
 }
 
 bool SummaryAssistantPanelModel::stillFits(const AppModel& model, const Noted& noted) {
-    const Model::Screen& screen = model.navigation().screen.get();
+    const Model::Screen& screen = navigationOf(model).screen.get();
     return screen.kind == Model::Screen::Kind::detail && screen.meetingID == noted.meetingID &&
-           model.summaryTranslation().summaryDocumentKey(noted.meetingID) == noted.documentKey &&
-           model.aiAccess().aiPermissionSnapshot(Model::AskScope::meeting(noted.meetingID)) ==
+           summaryTranslationOf(model).summaryDocumentKey(noted.meetingID) == noted.documentKey &&
+           aiAccessOf(model).aiPermissionSnapshot(Model::AskScope::meeting(noted.meetingID)) ==
                noted.permissions &&
-           model.store().isAIAllowed(noted.meetingID);
+           storeOf(model).isAIAllowed(noted.meetingID);
 }
 
 QCoro::Task<void> SummaryAssistantPanelModel::ask(
@@ -216,7 +221,7 @@ void SummaryAssistantPanelModel::showSources() {
     const auto model = held_.lock();
     if (!model || !tab_ || !tab_->proposal()) return;
     tab_->setProposalSources(true);
-    model->summaries().showSources(true);
+    summariesOf(*model).showSources(true);
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,8 +1,13 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SummaryMention.h"
+#include "OrvoUI/Model/WebSummary.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/MentionCatalog.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
@@ -93,7 +98,7 @@ std::vector<Model::MentionOption> SummaryAssistantDraft::currentOptions() const 
     const auto model = held();
     if (!model) return {};
     const std::string query = Model::MentionQuery::active(text_.toStdString()).value_or("");
-    return Model::MentionCatalog::options(model->store(), meetingID_.toStdString(), query,
+    return Model::MentionCatalog::options(storeOf(*model), meetingID_.toStdString(), query,
                                           mentions_, granted_);
 }
 
@@ -177,7 +182,7 @@ void SummaryAssistantDraft::listGrantedFiles() {
     if (!model || listing_) return;
     listing_ = true;
     QPointer<SummaryAssistantDraft> self(this);
-    OrvoRuntime::spawn(listTextFiles(model->environment().executor, model->agent().roots(),
+    OrvoRuntime::spawn(listTextFiles(environmentOf(*model).executor, agentOf(*model).roots(),
                                      [self](std::vector<std::filesystem::path> files) {
                                          if (!self) return;
                                          self->granted_ = std::move(files);

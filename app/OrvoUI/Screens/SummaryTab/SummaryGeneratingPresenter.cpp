@@ -1,9 +1,13 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryGeneratingPresenter.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/TextReaders/FileToText.h"
+#include "OrvoUI/Model/WebSummary.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include "Error/Error.h"
@@ -116,7 +120,7 @@ OrvoRuntime::MainExecutor* SummaryGeneratingPresenter::executor() const {
     if (executor_) return executor_;
     if (bridge_) {
         if (const auto model = bridge_->library()->heldModel().lock())
-            return &model->environment().executor;
+            return &environmentOf(*model).executor;
     }
     return DesignSystem::viewExecutor(this);
 }
@@ -125,8 +129,8 @@ double SummaryGeneratingPresenter::wallNow() const {
     if (wallClock_) return wallClock_();
     if (bridge_) {
         if (const auto model = bridge_->library()->heldModel().lock();
-            model && model->environment().wallClock)
-            return model->environment().wallClock();
+            model && environmentOf(*model).wallClock)
+            return environmentOf(*model).wallClock();
     }
     return double(QDateTime::currentMSecsSinceEpoch()) / 1000;
 }

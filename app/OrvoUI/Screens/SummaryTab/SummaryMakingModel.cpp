@@ -1,8 +1,14 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryMakingModel.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/Summary.h"
+#include "OrvoUI/Model/SummaryViewMode.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
@@ -55,12 +61,12 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
     Shown next;
     const auto model = held();
     if (!model || meetingID_.empty()) return next;
-    const Model::MeetingStore& store = model->store();
+    const Model::MeetingStore& store = storeOf(*model);
 
     next.aiAllowed = store.isAIAllowed(meetingID_);
     next.lineCount = static_cast<int>(store.transcript(meetingID_).size());
-    next.composerOpen = model->summaries().summaryGenerationRequest.get() == meetingID_;
-    const auto& jobs = model->summaries().summaryJobs.get();
+    next.composerOpen = summariesOf(*model).summaryGenerationRequest.get() == meetingID_;
+    const auto& jobs = summariesOf(*model).summaryJobs.get();
     if (const auto job = jobs.find(meetingID_); job != jobs.end()) {
         next.jobGenerating = job->second.isGenerating();
         if (job->second.failure) {
@@ -69,14 +75,14 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
             next.errorMessage = QString::fromStdString(job->second.failure->message());
         }
     }
-    next.signingIn = model->account().state().kind == Model::AccountState::Kind::signingIn;
-    const auto& started = model->summaries().summaryJobStarted.get();
+    next.signingIn = accountOf(*model).state().kind == Model::AccountState::Kind::signingIn;
+    const auto& started = summariesOf(*model).summaryJobStarted.get();
     if (const auto at = started.find(meetingID_); at != started.end()) {
         next.jobStarted = at->second;
     }
 
-    next.modeIndex = SummaryMakingRules::indexForMode(model->summaries().summaryViewMode.get());
-    next.sourcesVisible = model->summaries().summarySourcesVisible.get();
+    next.modeIndex = SummaryMakingRules::indexForMode(summariesOf(*model).summaryViewMode.get());
+    next.sourcesVisible = summariesOf(*model).summarySourcesVisible.get();
     const std::vector<Model::SummaryVersion> versions = store.summaryVersions(meetingID_);
     for (const SummaryMakingRules::VersionEntry& entry :
          SummaryMakingRules::versionEntries(versions)) {
@@ -86,7 +92,7 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
         next.faceLabel = QString::fromStdString(face->label);
     }
 
-    const auto& compared = model->summaries().summaryCompare.get();
+    const auto& compared = summariesOf(*model).summaryCompare.get();
     if (const auto entry = compared.find(meetingID_); entry != compared.end()) {
         next.comparedVersion = static_cast<int>(entry->second);
         // A version the store no longer holds has no sections: everything
@@ -117,44 +123,44 @@ QString GenerationComposerRules::counter(const QString& instruction) {
 void SummaryMakingModel::openComposer() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->summaries().requestRegenerate(meetingID_);
+    summariesOf(*model).requestRegenerate(meetingID_);
 }
 
 void SummaryMakingModel::reviewAccess() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->aiAccess().requestAIChange(
+    aiAccessOf(*model).requestAIChange(
         Model::AIAccessTarget{Model::AIAccessTarget::Meeting{meetingID_}}, "");
 }
 
 void SummaryMakingModel::signIn() {
     const auto model = held();
     if (!model || shown_.signingIn) return;
-    model->service().signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
+    serviceOf(*model).signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
 }
 
 void SummaryMakingModel::cancelComposer() {
     const auto model = held();
-    if (!model || model->summaries().summaryGenerationRequest.get() != meetingID_) return;
-    model->summaries().dropGenerationRequest();
+    if (!model || summariesOf(*model).summaryGenerationRequest.get() != meetingID_) return;
+    summariesOf(*model).dropGenerationRequest();
 }
 
 void SummaryMakingModel::generate(const QString& instruction) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    OrvoRuntime::spawn(model->summaries().generateSummary(meetingID_, instruction.toStdString()),
+    OrvoRuntime::spawn(summariesOf(*model).generateSummary(meetingID_, instruction.toStdString()),
                        "summary");
 }
 
 void SummaryMakingModel::chooseMode(int index) {
     if (const auto model = held()) {
-        model->summaries().showSummaryAs(SummaryMakingRules::modeForIndex(index));
+        summariesOf(*model).showSummaryAs(SummaryMakingRules::modeForIndex(index));
     }
 }
 
 void SummaryMakingModel::editDocument() {
     if (const auto model = held()) {
-        model->summaries().showSummaryAs(Model::SummaryViewMode::document);
+        summariesOf(*model).showSummaryAs(Model::SummaryViewMode::document);
     }
 }
 
@@ -162,26 +168,27 @@ void SummaryMakingModel::toggleSources(DetailSummaryTabState* tab) {
     const auto model = held();
     if (!model) return;
     if (tab) tab->setProposalSources(false);
-    if (model->summaries().summarySourceScope.get()) model->summaries().scopeSources(std::nullopt);
-    model->summaries().showSources(!model->summaries().summarySourcesVisible.get());
+    if (summariesOf(*model).summarySourceScope.get())
+        summariesOf(*model).scopeSources(std::nullopt);
+    summariesOf(*model).showSources(!summariesOf(*model).summarySourcesVisible.get());
 }
 
 void SummaryMakingModel::compareWith(int version) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->summaries().compareWithVersion(meetingID_, version);
+    summariesOf(*model).compareWithVersion(meetingID_, version);
 }
 
 void SummaryMakingModel::restore(int version) {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    model->summaries().restoreSummaryVersion(meetingID_, version);
+    summariesOf(*model).restoreSummaryVersion(meetingID_, version);
 }
 
 void SummaryMakingModel::closeCompare() {
     const auto model = held();
-    if (!model || !model->summaries().summaryCompare.get().count(meetingID_)) return;
-    model->summaries().closeComparison(meetingID_);
+    if (!model || !summariesOf(*model).summaryCompare.get().count(meetingID_)) return;
+    summariesOf(*model).closeComparison(meetingID_);
 }
 
 }  // namespace OrvoUI::Screens

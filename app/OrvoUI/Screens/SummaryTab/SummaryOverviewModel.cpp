@@ -1,11 +1,17 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Error/Error.h"
 
@@ -131,17 +137,17 @@ void SummaryOverviewModel::following(const std::shared_ptr<AppModel>&) {
 
 Model::SizeClass SummaryOverviewModel::sizeClass() const {
     const auto model = held();
-    return model ? model->layout().sizeClass.get() : Model::SizeClass::m;
+    return model ? layoutOf(*model).sizeClass.get() : Model::SizeClass::m;
 }
 
 void SummaryOverviewModel::refresh() {
     const auto model = held();
     const std::string meeting = meetingID_.toStdString();
     const std::string markdown =
-        model && !meeting.empty() ? model->summaryTranslation().summaryMarkdown(meeting) : "";
+        model && !meeting.empty() ? summaryTranslationOf(*model).summaryMarkdown(meeting) : "";
     const auto& sections = cache_.sections(markdown);
     const auto& cites = cache_.citations([&] {
-        return model && !meeting.empty() ? Overview::CitationIndex(model->store().summary(meeting))
+        return model && !meeting.empty() ? Overview::CitationIndex(storeOf(*model).summary(meeting))
                                          : Overview::CitationIndex();
     });
     QList<OverviewSectionFace> values;
@@ -280,7 +286,7 @@ void SummaryOverviewModel::jump(int sectionID) {
     const auto model = held();
     if (!model) return;
     OrvoRuntime::spawn(clearFlash(QPointer<SummaryOverviewModel>(this),
-                                  model->environment().executor, sectionID, tasks_.get_token()),
+                                  environmentOf(*model).executor, sectionID, tasks_.get_token()),
                        "summary-overview-flash");
 }
 
@@ -288,12 +294,12 @@ void SummaryOverviewModel::openCitation(const QString& lineID, const QString& ti
                                         const QString& meetingID) {
     const auto model = held();
     if (!model) return;
-    model->summaries().showSources(false);
-    model->layout().showSummaryTranscript(true);
+    summariesOf(*model).showSources(false);
+    layoutOf(*model).showSummaryTranscript(true);
     const Model::Citation citation = Overview::inMeeting(
         Model::Citation(lineID.toStdString(), time.toStdString(), meetingID.toStdString()),
         meetingID_.toStdString());
-    model->playback().openCitation(citation, opensInspector());
+    playbackOf(*model).openCitation(citation, opensInspector());
 }
 
 void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) {
@@ -303,7 +309,7 @@ void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) 
     const auto model = held();
     if (!model) return;
     OrvoRuntime::spawn(clearCopied(QPointer<SummaryOverviewModel>(this),
-                                   model->environment().executor, key, tasks_.get_token()),
+                                   environmentOf(*model).executor, key, tasks_.get_token()),
                        "summary-overview-copied");
 }
 
@@ -312,8 +318,8 @@ void SummaryOverviewModel::startEntrance() {
     if (entranceStarted_ || !model) return;
     entranceStarted_ = true;
     if (staticMotion_) return;
-    OrvoRuntime::spawn(entrance(QPointer<SummaryOverviewModel>(this), model->environment().executor,
-                                tasks_.get_token()),
+    OrvoRuntime::spawn(entrance(QPointer<SummaryOverviewModel>(this),
+                                environmentOf(*model).executor, tasks_.get_token()),
                        "summary-overview-entrance");
 }
 

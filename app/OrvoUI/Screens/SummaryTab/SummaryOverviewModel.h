@@ -6,10 +6,10 @@
 // timed changes (the flash, the copy check mark, the entrances) run on the
 // model's executor. Main thread only.
 
+#include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/SummaryOverview.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewFaces.h"
 

@@ -1,9 +1,14 @@
 #include "OrvoUI/Screens/SummaryTab/SummarySourceRailModel.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
+#include "OrvoUI/Model/Citation.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/Summary.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
 #include <QVariantMap>
@@ -90,13 +95,11 @@ void SummarySourceRailModel::follow() {
     const auto model = held_.lentModel();
     held_.reset(model);
     if (model) {
-        held_.add(connect(model.get(), &Model::AppModel::changed, this,
-                          [this](Model::AppModel::Topic topic) {
-                              if (topic == Model::AppModelSummariesTopic::summarySourceScope)
-                                  refresh();
-                          }));
+        held_.add(connectChanged(*model, this, [this](Model::AppModelTopic topic) {
+            if (topic == Model::AppModelSummariesTopic::summarySourceScope) refresh();
+        }));
         held_.add(
-            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
+            connect(&storeOf(*model), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }
     refresh();
 }
@@ -109,9 +112,9 @@ std::vector<SummarySourceRules::Group> SummarySourceRailModel::currentGroups() c
     const auto model = held_.lock();
     const std::string id = meetingID();
     if (!model || id.empty()) return {};
-    const Model::MeetingStore& store = model->store();
+    const Model::MeetingStore& store = storeOf(*model);
     return SummarySourceRules::groups(
-        store.summary(id), model->summaries().summarySourceScope.get(), id,
+        store.summary(id), summariesOf(*model).summarySourceScope.get(), id,
         [&store](const std::string& meetingID) { return store.transcript(meetingID); });
 }
 
@@ -127,8 +130,8 @@ SummarySourceRailModel::Shown SummarySourceRailModel::read() const {
     const auto model = held_.lock();
     const std::string id = meetingID();
     if (!model || id.empty()) return next;
-    const Model::MeetingStore& store = model->store();
-    const std::optional<std::string>& scope = model->summaries().summarySourceScope.get();
+    const Model::MeetingStore& store = storeOf(*model);
+    const std::optional<std::string>& scope = summariesOf(*model).summarySourceScope.get();
     next.allSelected = !scope.has_value();
     for (const Model::SummarySection& section : store.summary(id)) {
         next.scopes.push_back(
@@ -161,19 +164,19 @@ void SummarySourceRailModel::chooseAll() {
     const auto model = held_.lock();
     if (!model) return;
     if (tab_) tab_->setProposalSources(false);
-    model->summaries().scopeSources(std::nullopt);
+    summariesOf(*model).scopeSources(std::nullopt);
 }
 
 void SummarySourceRailModel::chooseScope(const QString& title) {
     const auto model = held_.lock();
     if (!model) return;
     if (tab_) tab_->setProposalSources(false);
-    model->summaries().scopeSources(title.toStdString());
-    model->summaries().showSources(true);
+    summariesOf(*model).scopeSources(title.toStdString());
+    summariesOf(*model).showSources(true);
 }
 
 void SummarySourceRailModel::hide() {
-    if (const auto model = held_.lock()) model->summaries().showSources(false);
+    if (const auto model = held_.lock()) summariesOf(*model).showSources(false);
 }
 
 void SummarySourceRailModel::dragEnded(double dragX) {
@@ -188,10 +191,10 @@ void SummarySourceRailModel::openSection(int group, int row) {
     const auto& rows = listed[static_cast<std::size_t>(group)].rows;
     if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
     const Model::Citation citation = rows[static_cast<std::size_t>(row)].citation;
-    model->summaries().showSources(false);
-    model->layout().showSummaryTranscript(true);
-    model->playback().openCitation(
-        citation, SummarySourceRules::opensInInspector(model->layout().sizeClass.get()));
+    summariesOf(*model).showSources(false);
+    layoutOf(*model).showSummaryTranscript(true);
+    playbackOf(*model).openCitation(
+        citation, SummarySourceRules::opensInInspector(layoutOf(*model).sizeClass.get()));
 }
 
 void SummarySourceRailModel::openProposal(int index) {
@@ -200,8 +203,8 @@ void SummarySourceRailModel::openProposal(int index) {
     const auto& citations = tab_->proposal()->citations;
     if (index < 0 || static_cast<std::size_t>(index) >= citations.size()) return;
     const Model::Citation citation = citations[static_cast<std::size_t>(index)];
-    model->summaries().showSources(false);
-    model->playback().openCitation(citation, false);
+    summariesOf(*model).showSources(false);
+    playbackOf(*model).openCitation(citation, false);
 }
 
 }  // namespace OrvoUI::Screens

@@ -1,10 +1,13 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryTranslationModel.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 
@@ -89,21 +92,20 @@ void SummaryTranslationModel::follow() {
     const auto model = held_.lentModel();
     held_.reset(model);
     if (model) {
-        held_.add(connect(
-            model.get(), &Model::AppModel::changed, this, [this](Model::AppModel::Topic topic) {
-                using SummaryTranslation = Model::AppModelSummaryTranslationTopic;
-                using Translation = Model::AppModelTranslationTopic;
-                if (topic.oneOf(
-                        {SummaryTranslation::summaryTranslations,
-                         SummaryTranslation::summaryTranslationDrafts,
-                         SummaryTranslation::summaryTranslationBusy,
-                         SummaryTranslation::summaryDocuments, Translation::translationEngine,
-                         Translation::translationDestination, Translation::translationDisplayMode,
-                         Translation::enabledTranslationLanguages}))
-                    refresh();
-            }));
+        held_.add(connectChanged(*model, this, [this](Model::AppModelTopic topic) {
+            using SummaryTranslation = Model::AppModelSummaryTranslationTopic;
+            using Translation = Model::AppModelTranslationTopic;
+            if (topic.oneOf({SummaryTranslation::summaryTranslations,
+                             SummaryTranslation::summaryTranslationDrafts,
+                             SummaryTranslation::summaryTranslationBusy,
+                             SummaryTranslation::summaryDocuments, Translation::translationEngine,
+                             Translation::translationDestination,
+                             Translation::translationDisplayMode,
+                             Translation::enabledTranslationLanguages}))
+                refresh();
+        }));
         held_.add(
-            connect(&model->store(), &Model::MeetingStore::changed, this, [this] { refresh(); }));
+            connect(&storeOf(*model), &Model::MeetingStore::changed, this, [this] { refresh(); }));
     }
     refresh();
 }
@@ -119,15 +121,15 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
     Shown next;
     const auto model = held_.lock();
     if (!model || !tab_ || tab_->meetingID().isEmpty()) return next;
-    const std::string key = model->summaryTranslation().summaryTranslationKey(
+    const std::string key = summaryTranslationOf(*model).summaryTranslationKey(
         tab_->meetingID().toStdString(), tab_->settledDraft().toStdString());
     std::optional<Model::SummaryTranslationDraft> draft;
-    const auto& drafts = model->summaryTranslation().summaryTranslationDrafts.get();
+    const auto& drafts = summaryTranslationOf(*model).summaryTranslationDrafts.get();
     if (const auto found = drafts.find(key); found != drafts.end()) draft = found->second;
-    const bool finished = model->summaryTranslation().summaryTranslations.get().count(key) > 0;
-    const Model::TranslationDestination target = model->translation().translationDestination.get();
+    const bool finished = summaryTranslationOf(*model).summaryTranslations.get().count(key) > 0;
+    const Model::TranslationDestination target = translationOf(*model).translationDestination.get();
 
-    next.busy = model->summaryTranslation().summaryTranslationBusy.get();
+    next.busy = summaryTranslationOf(*model).summaryTranslationBusy.get();
     next.hasDraft = draft.has_value();
     next.hasTranslation = finished || draft.has_value();
     next.languageLabel = QString::fromUtf8(Model::label(target).data(),
@@ -139,12 +141,12 @@ SummaryTranslationModel::Shown SummaryTranslationModel::read() const {
         next.paused = draft->failed;
         next.draftFraction = draft->fraction();
     }
-    const Model::TranslationEngineState& engine = model->translation().translationEngine.get();
+    const Model::TranslationEngineState& engine = translationOf(*model).translationEngine.get();
     next.downloadPanel = SummaryTranslationRules::showsDownloadPanel(engine);
     next.downloading = engine.kind == Model::TranslationEngineState::Kind::downloading;
     if (next.downloading) next.download = SummaryTranslationRules::download(engine.progress);
-    next.displaySegment = displayModeSegment(model->translation().translationDisplayMode.get());
-    for (const Model::TranslationDestination choice : model->translation().translationChoices())
+    next.displaySegment = displayModeSegment(translationOf(*model).translationDisplayMode.get());
+    for (const Model::TranslationDestination choice : translationOf(*model).translationChoices())
         next.targets.push_back(App::TranslationChoice(choice, choice == target));
     return next;
 }
@@ -170,8 +172,8 @@ void SummaryTranslationModel::translateDocument() {
     if (!model || !tab_) return;
     // The wish last, so that the tab starts one run for all four changes.
     tab_->setTranslationRequest(tab_->translationRequest() + 1);
-    if (model->translation().translationDisplayMode.get() == Model::TranslationDisplayMode::off) {
-        model->translation().showTranslations(Model::TranslationDisplayMode::sideBySide);
+    if (translationOf(*model).translationDisplayMode.get() == Model::TranslationDisplayMode::off) {
+        translationOf(*model).showTranslations(Model::TranslationDisplayMode::sideBySide);
     }
     tab_->setTranslationOpen(false);
     tab_->setTranslationEnabled(true);
@@ -180,7 +182,7 @@ void SummaryTranslationModel::translateDocument() {
 void SummaryTranslationModel::removeTranslation(bool closePopover) {
     const auto model = held_.lock();
     if (!model || !tab_) return;
-    model->summaryTranslation().removeSummaryTranslation(tab_->meetingID().toStdString());
+    summaryTranslationOf(*model).removeSummaryTranslation(tab_->meetingID().toStdString());
     tab_->setTranslationEnabled(false);
     if (closePopover) tab_->setTranslationOpen(false);
 }
@@ -194,21 +196,21 @@ void SummaryTranslationModel::retry() {
 void SummaryTranslationModel::chooseDisplay(int segment) {
     const auto model = held_.lock();
     const auto mode = displayModeAtSegment(segment);
-    if (model && mode) model->translation().showTranslations(*mode);
+    if (model && mode) translationOf(*model).showTranslations(*mode);
 }
 
 void SummaryTranslationModel::chooseTarget(const QString& code) {
     const auto model = held_.lock();
     const auto target = Model::fromRawValue<Model::TranslationDestination>(code.toStdString());
-    if (model && target) model->translation().translateInto(*target);
+    if (model && target) translationOf(*model).translateInto(*target);
 }
 
 void SummaryTranslationModel::download() {
-    if (const auto model = held_.lock()) model->translation().downloadTranslationModel();
+    if (const auto model = held_.lock()) translationOf(*model).downloadTranslationModel();
 }
 
 void SummaryTranslationModel::cancelDownload() {
-    if (const auto model = held_.lock()) model->translation().cancelTranslationDownload();
+    if (const auto model = held_.lock()) translationOf(*model).cancelTranslationDownload();
 }
 
 }  // namespace OrvoUI::Screens

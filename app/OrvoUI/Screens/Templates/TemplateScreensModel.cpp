@@ -1,10 +1,15 @@
 #include "OrvoUI/Screens/Templates/TemplateScreensModel.h"
+#include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Areas/RecordingArea.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SummaryTemplate.h"
 
 #include "OrvoUI/App/Areas/BridgeArea.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Screens/Templates/TemplateScreens.h"
@@ -55,19 +60,19 @@ void TemplateLibrary::following(const std::shared_ptr<AppModel>& model) {
 QList<TemplateFace> TemplateLibrary::templates() const {
     QList<TemplateFace> list;
     if (const auto model = held())
-        for (const Model::SummaryTemplate& t : model->store().templates())
+        for (const Model::SummaryTemplate& t : storeOf(*model).templates())
             list.append(TemplateFace(t));
     return list;
 }
 
 int TemplateLibrary::count() const {
     const auto model = held();
-    return model ? static_cast<int>(model->store().templates().size()) : 0;
+    return model ? static_cast<int>(storeOf(*model).templates().size()) : 0;
 }
 
 bool TemplateLibrary::sampleMode() const {
     const auto model = held();
-    return model && model->store().isSampleStore();
+    return model && storeOf(*model).isSampleStore();
 }
 
 QString TemplateFace::icon() const {
@@ -87,50 +92,50 @@ QString TemplateRuleFace::icon() const {
 TemplateFace TemplateLibrary::page() const {
     const auto model = held();
     if (!model) return {};
-    const auto templates = model->store().templates();
+    const auto templates = storeOf(*model).templates();
     const Model::SummaryTemplate* found =
-        Model::findTemplate(templates, model->navigation().editingTemplate.get());
+        Model::findTemplate(templates, navigationOf(*model).editingTemplate.get());
     return found ? TemplateFace(*found) : TemplateFace();
 }
 
 bool TemplateLibrary::pageFound() const {
     const auto model = held();
-    return model && Model::findTemplate(model->store().templates(),
-                                        model->navigation().editingTemplate.get());
+    return model && Model::findTemplate(storeOf(*model).templates(),
+                                        navigationOf(*model).editingTemplate.get());
 }
 
 bool TemplateLibrary::autoDetectChecked() const {
     const auto model = held();
-    return !model || Model::templatePickerChecked(model->recording().endOfMeetingTemplate.get(),
+    return !model || Model::templatePickerChecked(recordingOf(*model).endOfMeetingTemplate.get(),
                                                   std::nullopt);
 }
 
 QString TemplateLibrary::choiceText() const {
     const auto model = held();
     if (!model) return qtText(Model::templatePickerText(std::nullopt, std::nullopt, false));
-    return qtText(Model::templatePickerText(model->recording().endOfMeetingTemplate.get(),
+    return qtText(Model::templatePickerText(recordingOf(*model).endOfMeetingTemplate.get(),
                                             std::nullopt, false));
 }
 
 QString TemplateLibrary::suggestionText() const {
     const auto model = held();
     if (!model) return choiceText();
-    return qtText(Model::templatePickerText(model->recording().endOfMeetingTemplate.get(),
-                                            model->recording().suggestedEndTemplate(), true));
+    return qtText(Model::templatePickerText(recordingOf(*model).endOfMeetingTemplate.get(),
+                                            recordingOf(*model).suggestedEndTemplate(), true));
 }
 
 QString TemplateLibrary::pickerIcon() const {
     const auto model = held();
     return qtText(Model::rawValue(Model::templatePickerIcon(
-        model ? model->recording().endOfMeetingTemplate.get() : std::nullopt)));
+        model ? recordingOf(*model).endOfMeetingTemplate.get() : std::nullopt)));
 }
 
 QList<bool> TemplateLibrary::checks() const {
     QList<bool> list;
     const auto model = held();
     if (!model) return list;
-    const auto chosen = model->recording().endOfMeetingTemplate.get();
-    for (const Model::SummaryTemplate& t : model->store().templates())
+    const auto chosen = recordingOf(*model).endOfMeetingTemplate.get();
+    for (const Model::SummaryTemplate& t : storeOf(*model).templates())
         list.append(Model::templatePickerChecked(chosen, t.name));
     return list;
 }
@@ -142,37 +147,38 @@ int TemplateLibrary::columns(int sizeClass) const {
 
 void TemplateLibrary::choose(const QString& name) {
     if (const auto model = held())
-        model->recording().chooseEndOfMeetingTemplate(name.toStdString());
+        recordingOf(*model).chooseEndOfMeetingTemplate(name.toStdString());
 }
 
 void TemplateLibrary::chooseAutoDetect() {
-    if (const auto model = held()) model->recording().chooseEndOfMeetingTemplate(std::nullopt);
+    if (const auto model = held()) recordingOf(*model).chooseEndOfMeetingTemplate(std::nullopt);
 }
 
 void TemplateLibrary::open(const QString& name) {
     const auto model = held();
     if (!model) return;
-    model->navigation().editTemplate(name.toStdString());
-    model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
+    navigationOf(*model).editTemplate(name.toStdString());
+    navigationOf(*model).go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::newTemplate() {
     const auto model = held();
     if (!model) return;
-    model->navigation().editTemplate(std::nullopt);
-    model->navigation().go(screenOf(Model::Screen::Kind::templateEditor));
+    navigationOf(*model).editTemplate(std::nullopt);
+    navigationOf(*model).go(screenOf(Model::Screen::Kind::templateEditor));
 }
 
 void TemplateLibrary::backToTemplates() {
-    if (const auto model = held()) model->navigation().go(screenOf(Model::Screen::Kind::templates));
+    if (const auto model = held())
+        navigationOf(*model).go(screenOf(Model::Screen::Kind::templates));
 }
 
 void TemplateLibrary::search() {
-    if (const auto model = held()) model->navigation().go(screenOf(Model::Screen::Kind::search));
+    if (const auto model = held()) navigationOf(*model).go(screenOf(Model::Screen::Kind::search));
 }
 
 void TemplateLibrary::save() {
-    if (const auto model = held()) model->toasts().showToast("Template saved");
+    if (const auto model = held()) toastsOf(*model).showToast("Template saved");
 }
 
 SampleTemplateDraft::SampleTemplateDraft(QObject* parent)

@@ -198,7 +198,7 @@ TEST(ActionItemsScreenModel, GroupsFollowFirstItemsAndEmptyTextsCountGoneMeeting
                                                "item"}));
 
     // Only the gone meeting's item passes "Assigned to me" without i1.
-    fixture.testing->library().swipeDeleteActionItem("i1");
+    libraryOf(*fixture.testing).swipeDeleteActionItem("i1");
     fixture.screen.setFilter(1);
     EXPECT_TRUE(fixture.screen.listEmpty());
     EXPECT_EQ(fixture.screen.emptyTitle(), "Nothing here");
@@ -222,7 +222,7 @@ TEST(ActionItemsScreenModel, BoardColumnsComeFromTheStoreAndIgnoreFilters) {
     ActionItem progressing = boardItem("i6", "mw", "me");
     progressing.status = ActionStatus::inProgress;
     store.addActionItem(progressing);
-    fixture.testing->library().swipeDeleteActionItem("i2");
+    libraryOf(*fixture.testing).swipeDeleteActionItem("i2");
     for (int filter : {0, 2, 4}) {
         fixture.screen.setFilter(filter);
         EXPECT_EQ(fixture.column(0), (std::vector<std::string>{"i1", "i4", "i5"}));
@@ -304,7 +304,7 @@ TEST(ActionItemsScreenModel, AStatusChangeTouchesOnlyItsCardsAndColumnsRows) {
 TEST(ActionItemsScreenModel, DropsMoveKnownItemsInDroppedOrder) {
     ScreenFixture fixture;
     auto& store = *fixture.testing.store;
-    fixture.testing->library().swipeDeleteActionItem("i4");
+    libraryOf(*fixture.testing).swipeDeleteActionItem("i4");
     store.setDoneCalls.clear();
 
     fixture.screen.dragEntered(2);
@@ -426,7 +426,7 @@ struct ActionItemsViewRig {
         return item && item->isVisible();
     }
     void showBoard() {
-        Staging::set(fixture.testing->navigation().actionView, Model::ActionView::board);
+        Staging::set(navigationOf(*fixture.testing).actionView, Model::ActionView::board);
         harness.settle();
         harness.grab();
     }
@@ -453,7 +453,7 @@ TEST(ActionItemsScreenQml, ListRowsByWidthClassCheckboxAndSource) {
     EXPECT_EQ(store.setDoneCalls.back(), (std::pair<std::string, bool>{"i1", false}));
 
     rig.harness.click(rig.harness.findItem("toolbar.search"));
-    EXPECT_EQ(rig.fixture.testing->navigation().screen.get().kind, Model::Screen::Kind::search);
+    EXPECT_EQ(navigationOf(*rig.fixture.testing).screen.get().kind, Model::Screen::Kind::search);
 }
 
 TEST(ActionItemsScreenQml, ALongListMakesTheRowsInViewAndTabStillWalksEveryRow) {
@@ -534,10 +534,10 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     rig.harness.executor().advance(0.2);
     rig.harness.settle();
     rig.harness.grab();
-    EXPECT_EQ(testing->library().pendingActionDeletions.get(), std::set<std::string>{"i2"});
+    EXPECT_EQ(libraryOf(*testing).pendingActionDeletions.get(), std::set<std::string>{"i2"});
     EXPECT_EQ(headingCount(*rig.model()), 2);
     EXPECT_EQ(rig.harness.findItem("actionItems.row.i2"), nullptr);
-    testing->toasts().dismissToast(true);
+    toastsOf(*testing).dismissToast(true);
     rig.harness.settle();
     rig.harness.grab();
     EXPECT_EQ(headingCount(*rig.model()), 3);
@@ -555,7 +555,7 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     EXPECT_EQ(entry->property("text").toString(), "Delete");
     QMetaObject::invokeMethod(entry, "triggered");
     rig.harness.settle();
-    EXPECT_EQ(testing->library().pendingActionDeletions.get(), std::set<std::string>{"i3"});
+    EXPECT_EQ(libraryOf(*testing).pendingActionDeletions.get(), std::set<std::string>{"i3"});
 }
 
 TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
@@ -601,7 +601,7 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
                                                "Open source line at 12:04"}));
     ASSERT_NE(last, nullptr);
     QMetaObject::invokeMethod(last, "triggered");
-    EXPECT_EQ(rig.fixture.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.fixture.testing).screen.get(),
               Model::Screen::detail("mw", Model::DetailTab::transcript));
 }
 

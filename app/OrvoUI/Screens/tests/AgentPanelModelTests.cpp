@@ -8,8 +8,10 @@
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 #include "TestMeetings.h"
 #include "testing/TemporaryFolder.h"
@@ -48,7 +50,7 @@ struct AgentModelRig {
         QObject::connect(panel.get(), &AgentPanelModel::followRequested, [this] { ++follows; });
         QObject::connect(panel.get(), &AgentPanelModel::folderDialogNeeded, [this] { ++dialogs; });
     }
-    AgentSession& session() { return testing.model->agent(); }
+    AgentSession& session() { return agentOf(*testing.model); }
     const AgentTurnRow& last() const { return panel->turns()->rows().back(); }
 };
 
@@ -240,10 +242,10 @@ TEST(AgentPanelModel, CopyPutsTheMarkdownSourceAndAChipOpensItsLine) {
     EXPECT_EQ(rig.clipboard->texts[0], QString::fromStdString(rig.script->answer));
 
     rig.panel->openCitation(turnID, 1);
-    EXPECT_FALSE(rig.testing->playback().playingLineID.get().has_value());
+    EXPECT_FALSE(playbackOf(*rig.testing).playingLineID.get().has_value());
     rig.panel->openCitation(turnID, 0);
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l8");
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 

@@ -11,7 +11,9 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/Ask/AgentPanelModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
@@ -65,7 +67,7 @@ struct AgentPanelRig {
     AgentPanelRig() : AgentPanelRig(Options{}) {}
     explicit AgentPanelRig(Options options) {
         AgentPanelTesting::addCitedMeeting(*testing.store);
-        testing.model->agent().runner =
+        agentOf(*testing.model).runner =
             AgentPanelTesting::agentScriptRunner(testing.executor, script);
         DesignSystem::EnvironmentOverrides environment = options.environment;
         environment.staticMotion = !options.motion;
@@ -114,7 +116,7 @@ struct AgentPanelRig {
     AgentPanelModel* model() const {
         return agent()->property("presenter").value<AgentPanelModel*>();
     }
-    Model::AgentSession& session() { return testing.model->agent(); }
+    Model::AgentSession& session() { return agentOf(*testing.model); }
     QQuickItem* field() const { return harness.findItem("agent.field"); }
     QQuickItem* visibleWith(const char* property, const QString& value) const {
         std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* at) -> QQuickItem* {
@@ -425,7 +427,7 @@ TEST(AgentPanelQml, TheAnswerIsInlineMarkdownWithChipsOnlyForCitationsThatResolv
         EXPECT_EQ(rig.clipboard->texts[0], QString::fromStdString(rig.script->answer));
         if (!c.chips.empty()) {
             rig.harness.click(rig.shown(c.chips[0]));
-            EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
+            EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l8");
         }
     }
 }

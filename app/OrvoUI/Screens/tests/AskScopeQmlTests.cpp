@@ -74,7 +74,7 @@ struct PickerRig {
     explicit PickerRig(DesignSystem::EnvironmentOverrides environment = {},
                        Model::SizeClass sizeClass = Model::SizeClass::l) {
         const Model::LayoutSize size{1400, 900};
-        Staging::set(testing->layout().sizeClass, sizeClass);
+        Staging::set(layoutOf(*testing).sizeClass, sizeClass);
         testing.store->addFolder({"w-client", "Client — Kelvara", std::nullopt, std::nullopt, 0});
         testing.store->addFolder({"w-empty", "Empty room", std::nullopt, std::nullopt, 1});
         testing.store->addPerson({"zofia", "Zofia Marsk", "ZM", "Product Owner", 1});
@@ -148,8 +148,8 @@ TEST(AskScopePickerQml, OpensOnTheSearchFiltersAndAClickChoosesAndCloses) {
 
     rig.click(rig.named("askScope.meeting.lobby"));
     EXPECT_EQ(rig.page->property("closeRequests").toInt(), 1);
-    EXPECT_EQ(rig.testing->ask().askMeetingID.get(), "lobby");
-    EXPECT_FALSE(rig.testing->ask().askAllMeetings.get());
+    EXPECT_EQ(askOf(*rig.testing).askMeetingID.get(), "lobby");
+    EXPECT_FALSE(askOf(*rig.testing).askAllMeetings.get());
 
     rig.click(rig.named("askScope.clear"));
     EXPECT_EQ(rig.focusedName(), "askScope.search");
@@ -157,7 +157,7 @@ TEST(AskScopePickerQml, OpensOnTheSearchFiltersAndAClickChoosesAndCloses) {
     ASSERT_NE(workspace, nullptr);
     EXPECT_EQ(workspace->property("text").toString(), "");
     rig.click(workspace);
-    EXPECT_EQ(rig.testing->ask().askFolderID.get(), "w-client");
+    EXPECT_EQ(askOf(*rig.testing).askFolderID.get(), "w-client");
     EXPECT_EQ(rig.page->property("closeRequests").toInt(), 2);
     // The rows are made again for the new marks.
     workspace = rig.named("askScope.workspace.w-client");
@@ -219,7 +219,7 @@ TEST(AskScopePickerQml, TabWalksRowsAndAskAllButtonsAndSpaceChooses) {
     rig.key(Qt::Key_Backtab);
     EXPECT_EQ(rig.focusedName(), "askScope.meeting.call");
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing->ask().askMeetingID.get(), "call");
+    EXPECT_EQ(askOf(*rig.testing).askMeetingID.get(), "call");
     EXPECT_EQ(rig.page->property("closeRequests").toInt(), 1);
 }
 
@@ -243,19 +243,19 @@ TEST(AskSourcesPanelQml, CardsOpenTheirLineAndTheWidthFollowsTheClass) {
     EXPECT_EQ(second->property("quoteText").value<QQuickItem*>()->property("markdown").toString(),
               "#2");
 
-    rig.testing->layout().setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
+    layoutOf(*rig.testing).setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
     rig.sync();
     EXPECT_EQ(panel->width(), 420);
 
     rig.click(first);
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 TEST(AskSourcesPanelQml, AStoredWidthAppliesOnlyAtItsClass) {
     PickerRig rig({}, Model::SizeClass::m);
     ASSERT_NE(rig.page, nullptr);
-    rig.testing->layout().setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
+    layoutOf(*rig.testing).setPanelWidth(Model::Panel::askSources, Model::SizeClass::l, 420, true);
     rig.sync();
     EXPECT_EQ(rig.item("panel")->width(), 300);
 }
@@ -275,7 +275,7 @@ TEST(AskScopeRenders, PickerAndPanelInLightAndDark) {
         PickerRig rig(environment);
         ASSERT_NE(rig.page, nullptr);
         rig.testing.store->setAIAllowed("lobby", false);
-        Staging::set(rig.testing->ask().askFolderID, std::string("w-client"));
+        Staging::set(askOf(*rig.testing).askFolderID, std::string("w-client"));
         rig.page->setProperty(
             "cites", QVariantList{QVariant::fromValue(App::Citation({"l1", "12:04", "loan"})),
                                   QVariant::fromValue(App::Citation({"l5", "12:30", "call"}))});

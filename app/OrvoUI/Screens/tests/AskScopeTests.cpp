@@ -114,20 +114,20 @@ TEST(AskScopeRules, MarksFollowTheChoiceAndEachChoiceWritesTheScope) {
 
     chooseWorkspace(model, "w-client");
     EXPECT_EQ(marksOf(askScopeMarks(model)), "- w-client -");
-    EXPECT_FALSE(model.ask().askAllMeetings.get());
-    EXPECT_EQ(model.ask().askMeetingID.get(), "call");  // remembered under the workspace
+    EXPECT_FALSE(askOf(model).askAllMeetings.get());
+    EXPECT_EQ(askOf(model).askMeetingID.get(), "call");  // remembered under the workspace
 
     chooseAllMeetings(model);
     EXPECT_EQ(marksOf(askScopeMarks(model)), "all - -");
-    EXPECT_EQ(model.ask().askFolderID.get(), std::nullopt);
-    EXPECT_EQ(model.ask().askMeetingID.get(), "call");
+    EXPECT_EQ(askOf(model).askFolderID.get(), std::nullopt);
+    EXPECT_EQ(askOf(model).askMeetingID.get(), "call");
 
     // A meeting clears the workspace and the all-meetings choice.
     chooseWorkspace(model, "w-client");
     chooseMeeting(model, "cafe");
     EXPECT_EQ(marksOf(askScopeMarks(model)), "- - cafe");
-    EXPECT_FALSE(model.ask().askAllMeetings.get());
-    EXPECT_EQ(model.ask().askFolderID.get(), std::nullopt);
+    EXPECT_FALSE(askOf(model).askAllMeetings.get());
+    EXPECT_EQ(askOf(model).askFolderID.get(), std::nullopt);
 
     // A remembered meeting since deleted falls back to the first.
     rig.testing.store->deleteMeeting("cafe");
@@ -237,10 +237,10 @@ TEST(AskSourceCards, CardsNameTheSpeakerAndAClickOpensTheLine) {
     EXPECT_EQ(cards.countText(), "2 excerpts");
 
     cards.open(5);  // no such card: nothing happens
-    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::home);
+    EXPECT_EQ(navigationOf(*testing).screen.get().kind, Model::Screen::Kind::home);
     cards.open(0);
     testing.executor.runQueued();
-    EXPECT_EQ(testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*testing).screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
@@ -259,7 +259,7 @@ TEST(AskSourceCards, TheSampleLibraryShowsItsDemonstrationUntilAQuestion) {
 
     cards.open(3);
     testing.executor.runQueued();
-    EXPECT_EQ(testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*testing).screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 

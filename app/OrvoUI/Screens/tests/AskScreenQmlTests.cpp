@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
@@ -82,7 +83,7 @@ struct AskScreenRig {
             testing.store->addMeeting(askScreenMeeting("m2", "Client call", "Client"));
             testing.store->setAIAllowed("m1", true);
             testing.store->setAIAllowed("m2", false);
-            Staging::set(testing->ask().askHasAnswer, false);
+            Staging::set(askOf(*testing).askHasAnswer, false);
         }
         if (options.setUp) options.setUp(testing);
         harness.setEnvironment(options.environment);
@@ -169,7 +170,7 @@ TEST(AskScreenQml, ReturnSendsTheTrimmedDraftAndOnlyAnAcceptedOneEmptiesTheField
     }
     // AI off for the scope: the model asks for consent and the draft stays.
     AskScreenRig off({.setUp = [](AppModelTesting& t) {
-        Staging::set(t->ask().askMeetingID, std::string("m2"));
+        Staging::set(askOf(*t).askMeetingID, std::string("m2"));
     }});
     ASSERT_NE(off.root, nullptr);
     off.harness.click(off.field());
@@ -177,7 +178,7 @@ TEST(AskScreenQml, ReturnSendsTheTrimmedDraftAndOnlyAnAcceptedOneEmptiesTheField
     off.harness.click(off.item(QStringLiteral("ask.send")));
     off.draw();
     EXPECT_TRUE(off.testing.ask->calls.empty());
-    EXPECT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_TRUE(aiAccessOf(*off.testing).aiAccessRequest.get().has_value());
     EXPECT_EQ(off.draft(), QStringLiteral(" why friday "));
 }
 
@@ -229,7 +230,8 @@ TEST(AskScreenQml, SuggestionsAskInTheCurrentScopeAndTheDemoOnesOnlyShowTheAnswe
         EXPECT_EQ(rig.model()->content(), QStringLiteral("conversation"));
         EXPECT_EQ(rig.draft(), QString());
     }
-    AskScreenRig demo({.sample = true, .setUp = [](AppModelTesting& t) { t->ask().newAskChat(); }});
+    AskScreenRig demo(
+        {.sample = true, .setUp = [](AppModelTesting& t) { askOf(*t).newAskChat(); }});
     ASSERT_NE(demo.root, nullptr);
     EXPECT_TRUE(demo.showsText(QStringLiteral("Ask across your meetings")));
     QQuickItem* card = demo.visibleWith(
@@ -238,7 +240,7 @@ TEST(AskScreenQml, SuggestionsAskInTheCurrentScopeAndTheDemoOnesOnlyShowTheAnswe
     demo.harness.click(card);
     demo.draw();
     EXPECT_TRUE(demo.testing.ask->calls.empty());
-    EXPECT_TRUE(demo.testing->ask().askTurns.get().empty());
+    EXPECT_TRUE(askOf(*demo.testing).askTurns.get().empty());
     EXPECT_TRUE(demo.showsText(QStringLiteral("CONTEXT SENT · 3 meetings · 14.6k tokens · $0.04")));
 }
 
@@ -260,8 +262,8 @@ TEST(AskScreenQml, ANewTurnScrollsAndAnAnswerDoesNot) {
                                   turn.answer = answer;
                                   turns.push_back(turn);
                               }
-                              Staging::set(t->ask().askTurns, turns);
-                              Staging::set(t->ask().askHasAnswer, true);
+                              Staging::set(askOf(*t).askTurns, turns);
+                              Staging::set(askOf(*t).askHasAnswer, true);
                           },
                       .environment = still});
     ASSERT_NE(rig.root, nullptr);
@@ -291,7 +293,7 @@ TEST(AskScreenQml, ANewTurnScrollsAndAnAnswerDoesNot) {
     // Emptying the turns does not scroll either.
     rig.harness.click(rig.item(QStringLiteral("ask.newChat")));
     rig.draw();
-    EXPECT_TRUE(rig.testing->ask().askTurns.get().empty());
+    EXPECT_TRUE(askOf(*rig.testing).askTurns.get().empty());
     EXPECT_EQ(rig.screen()->property("scrolls").toInt(), 1);
     EXPECT_EQ(rig.model()->content(), QStringLiteral("empty"));
 }
@@ -300,8 +302,8 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
     {
         // Agent chosen without a runner: the ask content, no switch.
         AskScreenRig rig({.setUp = [](AppModelTesting& t) {
-            Staging::set(t->ask().agentEnabled, true);
-            Staging::set(t->ask().askMode, Model::AskMode::agent);
+            Staging::set(askOf(*t).agentEnabled, true);
+            Staging::set(askOf(*t).askMode, Model::AskMode::agent);
         }});
         ASSERT_NE(rig.root, nullptr);
         QQuickItem* ask = rig.item(QStringLiteral("ask.mode.ask"));
@@ -310,8 +312,8 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
         EXPECT_EQ(rig.model()->content(), QStringLiteral("empty"));
     }
     AskScreenRig rig({.setUp = [](AppModelTesting& t) {
-        Staging::set(t->ask().agentEnabled, true);
-        t->agent().runner = [](std::string, Model::AgentSession&)
+        Staging::set(askOf(*t).agentEnabled, true);
+        agentOf(*t).runner = [](std::string, Model::AgentSession&)
             -> QCoro::Task<std::optional<Model::AgentSession::Result>> { co_return std::nullopt; };
     }});
     ASSERT_NE(rig.root, nullptr);
@@ -322,15 +324,15 @@ TEST(AskScreenQml, TheModeSwitchNeedsARunnerAndAgentModeShowsThePanelSlot) {
     EXPECT_TRUE(ask->isVisible());
     rig.harness.click(agent);
     rig.draw();
-    EXPECT_EQ(rig.testing->ask().askMode.get(), Model::AskMode::agent);
+    EXPECT_EQ(askOf(*rig.testing).askMode.get(), Model::AskMode::agent);
     EXPECT_FALSE(rig.part("composer")->isVisible());
     // The same mode again changes nothing.
     rig.harness.click(agent);
     rig.draw();
-    EXPECT_EQ(rig.testing->ask().askMode.get(), Model::AskMode::agent);
+    EXPECT_EQ(askOf(*rig.testing).askMode.get(), Model::AskMode::agent);
     rig.harness.click(ask);
     rig.draw();
-    EXPECT_EQ(rig.testing->ask().askMode.get(), Model::AskMode::ask);
+    EXPECT_EQ(askOf(*rig.testing).askMode.get(), Model::AskMode::ask);
     EXPECT_TRUE(rig.part("composer")->isVisible());
 }
 
@@ -371,7 +373,7 @@ TEST(AskScreenQml, TabReachesEveryControlAndThePickerOpensWithSpaceAndClosesWith
 
 TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
     AskScreenRig rig({.setUp = [](AppModelTesting& t) {
-        Staging::set(t->ask().askFolderID, std::string("w1"));
+        Staging::set(askOf(*t).askFolderID, std::string("w1"));
     }});
     ASSERT_NE(rig.root, nullptr);
     EXPECT_TRUE(rig.showsText(QStringLiteral("Product")));
@@ -388,7 +390,7 @@ TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
 
 TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
     AskScreenRig rig({.sample = true, .setUp = [](AppModelTesting& t) {
-                          Staging::set(t->ask().askFolderID, std::string("f-kelvara"));
+                          Staging::set(askOf(*t).askFolderID, std::string("f-kelvara"));
                       }});
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* button = rig.item(QStringLiteral("ask.scope"));
@@ -396,7 +398,7 @@ TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
     ASSERT_TRUE(button->isVisible());
     rig.harness.click(button);
     rig.draw();
-    EXPECT_EQ(rig.testing->ask().askFolderID.get(), std::nullopt);
+    EXPECT_EQ(askOf(*rig.testing).askFolderID.get(), std::nullopt);
     EXPECT_FALSE(rig.screen()->property("scopePickerOpen").toBool());
     // Back to the demonstration chips, which have no button.
     EXPECT_TRUE(rig.showsText(QStringLiteral("#loan-app")));
@@ -406,7 +408,7 @@ TEST(AskScreenQml, TheDemoWorkspaceButtonLeavesTheWorkspaceAndOpensNoPicker) {
 TEST(AskScreenQml, LongTextsStayOnOneLineInTheChipAndWrapWithinTheColumn) {
     const std::string longName(60, 'W');
     AskScreenRig rig({.width = 1800, .workspaceName = longName, .setUp = [](AppModelTesting& t) {
-                          Staging::set(t->ask().askFolderID, std::string("w1"));
+                          Staging::set(askOf(*t).askFolderID, std::string("w1"));
                           Model::AskTurn turn;
                           turn.id = 1;
                           turn.question = "Long?";
@@ -414,8 +416,8 @@ TEST(AskScreenQml, LongTextsStayOnOneLineInTheChipAndWrapWithinTheColumn) {
                           Model::Answer answer;
                           for (int word = 0; word < 200; ++word) answer.text += "answer ";
                           turn.answer = answer;
-                          Staging::set(t->ask().askTurns, {turn});
-                          Staging::set(t->ask().askHasAnswer, true);
+                          Staging::set(askOf(*t).askTurns, {turn});
+                          Staging::set(askOf(*t).askHasAnswer, true);
                       }});
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* chipText = nullptr;
@@ -463,9 +465,9 @@ TEST(AskScreenQml, GeometryOnBothSidesOfEveryWidthClassBoundary) {
                               answer.text = "Friday.";
                               answer.cites = {Model::Citation("l1", "00:05", "m1")};
                               turn.answer = answer;
-                              Staging::set(t->ask().askTurns, {turn});
-                              Staging::set(t->ask().askHasAnswer, true);
-                              Staging::set(t->layout().openInspectors, {Model::Panel::askSources});
+                              Staging::set(askOf(*t).askTurns, {turn});
+                              Staging::set(askOf(*t).askHasAnswer, true);
+                              Staging::set(layoutOf(*t).openInspectors, {Model::Panel::askSources});
                           }});
         ASSERT_NE(rig.root, nullptr);
         QQuickItem* card = rig.part("composer")->property("card").value<QQuickItem*>();
@@ -492,10 +494,10 @@ TEST(AskScreenQml, RendersLightAndDarkAtEachWidth) {
         {"empty-s", 800, false, {}},
         {"empty-m", 1100, false, {}},
         {"workspace-l", 1400, false,
-         [](AppModelTesting& t) { Staging::set(t->ask().askFolderID, std::string("w1")); }},
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askFolderID, std::string("w1")); }},
         {"demo-xl", 1700, true,
          [](AppModelTesting& t) {
-             Staging::set(t->layout().openInspectors, {Model::Panel::askSources});
+             Staging::set(layoutOf(*t).openInspectors, {Model::Panel::askSources});
          }},
         {"demo-xs", 600, true, {}},
     };

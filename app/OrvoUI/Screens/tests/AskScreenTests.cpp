@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
@@ -120,7 +121,7 @@ TEST(AskScreenRules, ScopeTitlesSuggestionsAndTheAIButtonFollowTheLibrary) {
         {"empty library", false, [](AppModelTesting&) {}, "", "", false, {}, "", recordFirst},
         {"empty library, all meetings",
          false,
-         [](AppModelTesting& t) { Staging::set(t->ask().askAllMeetings, true); },
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askAllMeetings, true); },
          "All meetings",
          "All meetings",
          false,
@@ -128,21 +129,21 @@ TEST(AskScreenRules, ScopeTitlesSuggestionsAndTheAIButtonFollowTheLibrary) {
          "",
          recordFirst},
         {"all meetings", true,
-         [](AppModelTesting& t) { Staging::set(t->ask().askAllMeetings, true); }, "All meetings",
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askAllMeetings, true); }, "All meetings",
          "All meetings", true, allQuestions, "All meetings", cite},
         {"the first meeting by default", true, [](AppModelTesting&) {}, "Weekly product sync",
          "Weekly product sync", true, meetingQuestions, "Weekly sync", cite},
         {"a workspace", true,
-         [](AppModelTesting& t) { Staging::set(t->ask().askFolderID, std::string("w1")); },
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askFolderID, std::string("w1")); },
          "Product", "Product", true, workspaceQuestions, "Product", cite},
         {"a deleted workspace falls back", true,
          [](AppModelTesting& t) {
-             Staging::set(t->ask().askFolderID, std::string("w1"));
+             Staging::set(askOf(*t).askFolderID, std::string("w1"));
              t.store->deleteFolder("w1");
          },
          "Weekly product sync", "Weekly product sync", true, meetingQuestions, "Weekly sync", cite},
         {"a chosen meeting", true,
-         [](AppModelTesting& t) { Staging::set(t->ask().askMeetingID, std::string("m2")); },
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askMeetingID, std::string("m2")); },
          "Retro of sprint 12", "Retro of sprint 12", true, meetingQuestions, "Retro", cite},
     };
     for (const Case& c : cases) {
@@ -190,12 +191,12 @@ TEST(AskScreenRules, TheDemoLibraryShowsItsAnswerUntilAWorkspaceIsChosen) {
 
     // A new chat: the empty state with the demo suggestions and nothing
     // selected in the history.
-    testing->ask().newAskChat();
+    askOf(*testing).newAskChat();
     view = askScreenView(*testing, SizeClass::l, false);
     EXPECT_EQ(view.content, AskContent::empty);
     EXPECT_FALSE(view.historyRows[1].selected);
 
-    Staging::set(testing->ask().askFolderID, std::string("f-kelvara"));
+    Staging::set(askOf(*testing).askFolderID, std::string("f-kelvara"));
     view = askScreenView(*testing, SizeClass::l, false);
     EXPECT_EQ(view.scopeTitle, "Client — Kelvara");
     EXPECT_EQ(view.toolbarTitle, "Client — Kelvara");
@@ -227,7 +228,7 @@ TEST(AskScreenRules, LastCitesComeFromTheNewestAnsweredTurn) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
         addAskLibrary(testing);
-        Staging::set(testing->ask().askTurns, c.turns);
+        Staging::set(askOf(*testing).askTurns, c.turns);
         EXPECT_EQ(askScreenView(*testing, SizeClass::l, false).lastCites, c.cites);
     }
 }
@@ -258,13 +259,13 @@ TEST(AskScreenRules, SourcesNeedAWideWindowAnAnswerTheInspectorAndCitations) {
         AppModelTesting testing(AppModelTesting::Options{.sampleStore = c.sample});
         if (!c.sample) {
             addAskLibrary(testing);
-            Staging::set(testing->ask().askTurns,
+            Staging::set(askOf(*testing).askTurns,
                          {askTurn(1, c.cites ? std::vector{a} : std::vector<Citation>{})});
         }
-        Staging::set(testing->ask().askHasAnswer, c.hasAnswer);
+        Staging::set(askOf(*testing).askHasAnswer, c.hasAnswer);
         std::set<Model::Panel> open;
         if (c.inspector) open.insert(Model::Panel::askSources);
-        Staging::set(testing->layout().openInspectors, open);
+        Staging::set(layoutOf(*testing).openInspectors, open);
         EXPECT_EQ(askScreenView(*testing, c.sizeClass, false).showsSources, c.shows);
     }
 }
@@ -280,7 +281,7 @@ TEST(AskScreenRules, HistoryShowsByWidthClassAndListsQuestionsNewestFirst) {
                   wide || sizeClass == SizeClass::m);
     }
     EXPECT_TRUE(askScreenView(*testing, SizeClass::l, false).historyRows.empty());
-    Staging::set(testing->ask().askTurns, {askTurn(1, std::nullopt), askTurn(2, std::nullopt)});
+    Staging::set(askOf(*testing).askTurns, {askTurn(1, std::nullopt), askTurn(2, std::nullopt)});
     const auto rows = askScreenView(*testing, SizeClass::l, false).historyRows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (AskHistoryRow{"Today", true, false, false}));
@@ -306,15 +307,15 @@ TEST(AskScreenRules, AgentContentNeedsTheSwitchAndARunner) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
         addAskLibrary(testing);
-        Staging::set(testing->ask().askTurns, {askTurn(1, std::nullopt)});
-        Staging::set(testing->ask().agentEnabled, c.enabled);
+        Staging::set(askOf(*testing).askTurns, {askTurn(1, std::nullopt)});
+        Staging::set(askOf(*testing).agentEnabled, c.enabled);
         if (c.runner) {
-            testing->agent().runner = [](std::string, Model::AgentSession&)
+            agentOf(*testing).runner = [](std::string, Model::AgentSession&)
                 -> QCoro::Task<std::optional<Model::AgentSession::Result>> {
                 co_return std::nullopt;
             };
         }
-        Staging::set(testing->ask().askMode, Model::AskMode::agent);
+        Staging::set(askOf(*testing).askMode, Model::AskMode::agent);
         const AskScreenView view = askScreenView(*testing, SizeClass::l, false);
         EXPECT_EQ(view.showsModeSwitch, c.switchShown);
         EXPECT_EQ(view.content, c.content);
@@ -350,7 +351,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"one meeting, AI off",
          false,
          true,
-         [](AppModelTesting& t) { Staging::set(t->ask().askMeetingID, std::string("m3")); },
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askMeetingID, std::string("m3")); },
          {"Client", "AI off"},
          AskChipTone::local,
          "Ask about Client…",
@@ -359,7 +360,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"all meetings",
          false,
          true,
-         [](AppModelTesting& t) { Staging::set(t->ask().askAllMeetings, true); },
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askAllMeetings, true); },
          {"All meetings", allContext},
          AskChipTone::fill,
          "Ask across your meetings…",
@@ -369,8 +370,8 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
          false,
          true,
          [](AppModelTesting& t) {
-             Staging::set(t->ask().askAllMeetings, true);
-             Staging::set(t->ask().askFolderID, std::string("w1"));
+             Staging::set(askOf(*t).askAllMeetings, true);
+             Staging::set(askOf(*t).askFolderID, std::string("w1"));
          },
          {"Product", workspaceContext},
          AskChipTone::fill,
@@ -398,7 +399,7 @@ TEST(AskComposerRules, ChipsPlaceholderAndFigureFollowTheScope) {
         {"demo library in a workspace",
          true,
          false,
-         [](AppModelTesting& t) { Staging::set(t->ask().askFolderID, std::string("f-kelvara")); },
+         [](AppModelTesting& t) { Staging::set(askOf(*t).askFolderID, std::string("f-kelvara")); },
          {"Client — Kelvara", workspaceContext},
          AskChipTone::fill,
          "Ask across Client — Kelvara…",
@@ -438,20 +439,20 @@ TEST(AskComposerRules, TheScopeButtonOpensThePickerAndTheDemoWorkspaceButtonLeav
         EXPECT_EQ(view.scopeValue, "Weekly product sync");
     }
     AppModelTesting demo(AppModelTesting::Options{.sampleStore = true});
-    Staging::set(demo->ask().askFolderID, std::string("f-kelvara"));
+    Staging::set(askOf(*demo).askFolderID, std::string("f-kelvara"));
     AskScreenModel screen;
     screen.setModel(demo.model);
     ASSERT_EQ(screen.view().chips[0].action, AskChipAction::leaveWorkspace);
     EXPECT_EQ(screen.view().chips[0].icon, "close");
     // The demonstration chips do nothing.
     screen.pressChip(1);
-    EXPECT_EQ(demo->ask().askFolderID.get(), std::optional<std::string>("f-kelvara"));
+    EXPECT_EQ(askOf(*demo).askFolderID.get(), std::optional<std::string>("f-kelvara"));
     screen.pressChip(0);
-    EXPECT_EQ(demo->ask().askFolderID.get(), std::nullopt);
+    EXPECT_EQ(askOf(*demo).askFolderID.get(), std::nullopt);
     EXPECT_EQ(screen.view().chips.size(), 3u);
-    const auto before = demo->ask().askFolderID.get();
+    const auto before = askOf(*demo).askFolderID.get();
     screen.pressChip(2);
-    EXPECT_EQ(demo->ask().askFolderID.get(), before);
+    EXPECT_EQ(askOf(*demo).askFolderID.get(), before);
 }
 
 TEST(AskComposerRules, SidePaddingAndSuggestionColumnsByWidthClass) {
@@ -468,57 +469,57 @@ TEST(AskScreenModelActions, ADemoSuggestionBeforeAskingOnlyShowsTheAnswer) {
     AppModelTesting testing(AppModelTesting::Options{.sampleStore = true});
     AskScreenModel screen;
     screen.setModel(testing.model);
-    testing->ask().newAskChat();
+    askOf(*testing).newAskChat();
     screen.suggest(0);
-    EXPECT_TRUE(testing->ask().askHasAnswer.get());
-    EXPECT_TRUE(testing->ask().askTurns.get().empty());
+    EXPECT_TRUE(askOf(*testing).askHasAnswer.get());
+    EXPECT_TRUE(askOf(*testing).askTurns.get().empty());
     EXPECT_TRUE(testing.ask->calls.empty());
     EXPECT_EQ(screen.content(), QStringLiteral("demonstration"));
 
     // In a workspace the suggestion is asked for real, in the current scope.
     testing.ask->holdCalls = true;
-    Staging::set(testing->ask().askFolderID, std::string("f-kelvara"));
+    Staging::set(askOf(*testing).askFolderID, std::string("f-kelvara"));
     screen.suggest(1);
-    ASSERT_EQ(testing->ask().askTurns.get().size(), 1u);
-    EXPECT_EQ(testing->ask().askTurns.get()[0].question, "Which open questions are still open?");
-    EXPECT_EQ(testing->ask().askTurns.get()[0].scope, AskScope::folder("f-kelvara"));
+    ASSERT_EQ(askOf(*testing).askTurns.get().size(), 1u);
+    EXPECT_EQ(askOf(*testing).askTurns.get()[0].question, "Which open questions are still open?");
+    EXPECT_EQ(askOf(*testing).askTurns.get()[0].scope, AskScope::folder("f-kelvara"));
     // Past the list: nothing.
     screen.suggest(9);
-    EXPECT_EQ(testing->ask().askTurns.get().size(), 1u);
+    EXPECT_EQ(askOf(*testing).askTurns.get().size(), 1u);
 }
 
 TEST(AskScreenModelActions, ARealSuggestionAsksInTheCurrentScopeAndARefusalChangesNothing) {
     AppModelTesting testing;
     addAskLibrary(testing);
     testing.ask->holdCalls = true;
-    testing->ask().newAskChat();
+    askOf(*testing).newAskChat();
     AskScreenModel screen;
     screen.setModel(testing.model);
     screen.suggest(0);
-    ASSERT_EQ(testing->ask().askTurns.get().size(), 1u);
-    EXPECT_EQ(testing->ask().askTurns.get()[0].question, "What was decided?");
-    EXPECT_EQ(testing->ask().askTurns.get()[0].scope, AskScope::meeting("m1"));
-    EXPECT_TRUE(testing->ask().askHasAnswer.get());
+    ASSERT_EQ(askOf(*testing).askTurns.get().size(), 1u);
+    EXPECT_EQ(askOf(*testing).askTurns.get()[0].question, "What was decided?");
+    EXPECT_EQ(askOf(*testing).askTurns.get()[0].scope, AskScope::meeting("m1"));
+    EXPECT_TRUE(askOf(*testing).askHasAnswer.get());
 
     // AI off for the scope: the model asks for consent, nothing is added.
-    Staging::set(testing->ask().askMeetingID, std::string("m3"));
+    Staging::set(askOf(*testing).askMeetingID, std::string("m3"));
     screen.suggest(0);
-    EXPECT_EQ(testing->ask().askTurns.get().size(), 1u);
-    EXPECT_TRUE(testing->aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_EQ(askOf(*testing).askTurns.get().size(), 1u);
+    EXPECT_TRUE(aiAccessOf(*testing).aiAccessRequest.get().has_value());
     EXPECT_FALSE(screen.send(QStringLiteral("Why?")));
 }
 
 TEST(AskScreenModelNotifications, TellsOnlyWhatMovedAndFollowsTheStore) {
     AppModelTesting testing;
     addAskLibrary(testing);
-    Staging::set(testing->ask().askFolderID, std::string("w1"));
+    Staging::set(askOf(*testing).askFolderID, std::string("w1"));
     AskScreenModel screen;
     screen.setModel(testing.model);
     QSignalSpy changed(&screen, &AskScreenModel::changed);
     ASSERT_EQ(screen.view().chips[0].text, "Product");
 
     // A change the screen does not show tells nothing.
-    Staging::set(testing->navigation().searchQuery, "budget");
+    Staging::set(navigationOf(*testing).searchQuery, "budget");
     EXPECT_EQ(changed.count(), 0);
     screen.setSizeClass(static_cast<int>(SizeClass::m));
     EXPECT_EQ(changed.count(), 0);

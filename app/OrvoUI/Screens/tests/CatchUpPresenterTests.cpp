@@ -202,7 +202,7 @@ struct CatchUpRig {
         settle();
     }
     void show(AskTurn turn) {
-        Staging::set(testing->ask().catchUpTurn, std::move(turn));
+        Staging::set(askOf(*testing).catchUpTurn, std::move(turn));
         settle();
     }
 };
@@ -381,7 +381,7 @@ TEST(CatchUpPresenter, RetryAsksAgainAndClosingClearsTheTurn) {
         EXPECT_EQ(rig.presenter->state(), "asking");
         rig.presenter->dismiss();
         EXPECT_FALSE(rig.presenter->hasTurn());
-        EXPECT_FALSE(rig.testing->ask().catchUpTurn.get().has_value());
+        EXPECT_FALSE(askOf(*rig.testing).catchUpTurn.get().has_value());
     }
 }
 
@@ -404,11 +404,11 @@ TEST(CatchUpPresenter, SignInOpensTheSheetOnlyWhenSignedOutAndIdle) {
         rig.settle();
         EXPECT_EQ(rig.presenter->signingIn(), c.account.kind == AccountState::Kind::signingIn);
         rig.presenter->signIn();
-        const bool open = rig.testing->navigation().sheet.get() ==
+        const bool open = navigationOf(*rig.testing).sheet.get() ==
                           Model::SheetKind::of(Model::SheetKind::Kind::signIn);
         EXPECT_EQ(open, c.sheet);
         if (c.sheet) {
-            EXPECT_EQ(rig.testing->service().signInTrigger.get(),
+            EXPECT_EQ(serviceOf(*rig.testing).signInTrigger.get(),
                       Model::AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
         }
     }
@@ -437,16 +437,16 @@ TEST(CatchUpPresenter, AccessFollowsWhatIsOnScreenAndReviewNeverTurnsAIOff) {
             meeting.title = "Planning";
             rig.testing.store->addMeeting(meeting, {});
             rig.testing.store->setAIAllowed("m1", c.meetingAI);
-            Staging::set(rig.testing->ask().askAllMeetings, true);
+            Staging::set(askOf(*rig.testing).askAllMeetings, true);
             Model::Screen ask;
             ask.kind = Model::Screen::Kind::ask;
-            Staging::set(rig.testing->navigation().screen, ask);
+            Staging::set(navigationOf(*rig.testing).screen, ask);
             rig.settle();
         }
         EXPECT_EQ(rig.presenter->accessAllowed(), c.allowed);
         rig.presenter->reviewAccess();
         rig.settle();
-        EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get().has_value(), !c.allowed);
+        EXPECT_EQ(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value(), !c.allowed);
         EXPECT_EQ(rig.testing.live->aiEnabled(), c.liveAI) << "the live flag is unchanged";
         if (c.askScopeOnScreen) {
             EXPECT_EQ(rig.testing.store->isAIAllowed("m1"), c.meetingAI);

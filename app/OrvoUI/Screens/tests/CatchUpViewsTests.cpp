@@ -105,7 +105,7 @@ struct CatchUpViewRig {
         harness.settle();
     }
     void show(AskTurn turn) {
-        Staging::set(testing->ask().catchUpTurn, std::move(turn));
+        Staging::set(askOf(*testing).catchUpTurn, std::move(turn));
         draw();
     }
     QQuickItem* item(const QString& objectName) const { return harness.findItem(objectName); }
@@ -168,7 +168,7 @@ TEST(CatchUpBarView, ReturnSendsWhatTheModelTakesAndKeepsTheRest) {
         rig.typeQuestion(c.typed);
         EXPECT_EQ(rig.shows(QStringLiteral("live.askSend")), c.sendShows);
         rig.pressReturn();
-        EXPECT_EQ(rig.testing->ask().catchUpTurn.get().has_value(), c.asked);
+        EXPECT_EQ(askOf(*rig.testing).catchUpTurn.get().has_value(), c.asked);
         EXPECT_EQ(rig.fieldText(), c.asked ? QString() : c.typed);
         EXPECT_TRUE(rig.field()->hasActiveFocus());
     }
@@ -182,7 +182,7 @@ TEST(CatchUpBarView, ALoneLineBreakIsSentAndKeptWhenRefused) {
     EXPECT_TRUE(rig.shows(QStringLiteral("live.askSend")));
     rig.harness.click(rig.item(QStringLiteral("live.askSend")));
     rig.draw();
-    EXPECT_FALSE(rig.testing->ask().catchUpTurn.get().has_value());
+    EXPECT_FALSE(askOf(*rig.testing).catchUpTurn.get().has_value());
     EXPECT_EQ(rig.fieldText(), QStringLiteral("\n"));
 }
 
@@ -262,8 +262,8 @@ TEST(AnswerCardView, ShowsEachStateAndTheFooterOnlyWhenComplete) {
     // holds the test between the press and the release.
     ASSERT_TRUE(QMetaObject::invokeMethod(rig.item(QStringLiteral("answer.cite.l4")), "press"));
     rig.draw();
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), std::optional<std::string>("l4"));
-    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::home)
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), std::optional<std::string>("l4"));
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get().kind, Model::Screen::Kind::home)
         << "no screen change";
 }
 
@@ -355,9 +355,9 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.show(catchUpViewTurn(5, std::nullopt, AIServiceError::signInRequired()));
         rig.harness.click(rig.item(QStringLiteral("ai.signIn")));
         rig.draw();
-        EXPECT_EQ(rig.testing->navigation().sheet.get(),
+        EXPECT_EQ(navigationOf(*rig.testing).sheet.get(),
                   Model::SheetKind::of(Model::SheetKind::Kind::signIn));
-        EXPECT_EQ(rig.testing->service().signInTrigger.get(),
+        EXPECT_EQ(serviceOf(*rig.testing).signInTrigger.get(),
                   Model::AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
     }
     {
@@ -366,7 +366,7 @@ TEST(AIErrorMessageView, ButtonsRunTheirFixesAndReviewNeverTurnsAIOff) {
         rig.show(catchUpViewTurn(5, std::nullopt, AIServiceError::aiOff()));
         rig.harness.click(rig.item(QStringLiteral("ai.reviewAccess")));
         rig.draw();
-        EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value());
         EXPECT_FALSE(rig.testing.live->aiEnabled());
     }
     {
@@ -419,7 +419,7 @@ TEST(AnswerCardView, EscapeAndTheCloseButtonClearTheTurn) {
             rig.harness.click(rig.item(QStringLiteral("answer.close")));
         }
         rig.draw();
-        EXPECT_FALSE(rig.testing->ask().catchUpTurn.get().has_value());
+        EXPECT_FALSE(askOf(*rig.testing).catchUpTurn.get().has_value());
     }
 }
 
@@ -506,7 +506,7 @@ TEST(CatchUpViewsPictures, RenderAStreamHalfwayLightAndDark) {
             rig.testing.executor.advance(0.045 * 27 + 0.001);
             // The fade runs on the animation clock, which this picture does not wait for.
             QQuickItem* card = rig.item(
-                QStringLiteral("answer.turn.%1").arg(rig.testing->ask().catchUpTurn.get()->id));
+                QStringLiteral("answer.turn.%1").arg(askOf(*rig.testing).catchUpTurn.get()->id));
             ASSERT_NE(card, nullptr);
             card->setOpacity(1);
             rig.draw();
@@ -534,7 +534,7 @@ TEST(CatchUpViewsPictures, TheLiveAnswerScenesRenderAtEveryClass) {
     const AccountState demo = AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
     const auto withTurn = [](AskTurn turn) {
         return [turn](Model::AppModel& model, Model::SampleLiveSession&) {
-            Staging::set(model.ask().catchUpTurn, turn);
+            Staging::set(askOf(model).catchUpTurn, turn);
         };
     };
     const Model::Screen live{Model::Screen::Kind::live};

@@ -74,7 +74,7 @@ struct ActionsTabRig {
         for (const ActionItemRow& row : tab.items()) out.push_back(row.id.toStdString());
         return out;
     }
-    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
+    std::string toast() const { return toastsOf(*testing.model).toast().value_or(""); }
 };
 
 TEST(DetailActionsTabModel, ListsTheMeetingsItemsInLibraryOrderWithoutPendingDeletions) {
@@ -82,7 +82,7 @@ TEST(DetailActionsTabModel, ListsTheMeetingsItemsInLibraryOrderWithoutPendingDel
         {actionsTabItem("a1", "Send deck", "m1"), actionsTabItem("b1", "Other meeting", "m2"),
          actionsTabItem("a2", "Book room", "m1"), actionsTabItem("a3", "Call vendor", "m1")});
     EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a1", "a2", "a3"}));
-    rig.testing->library().swipeDeleteActionItem("a2");
+    libraryOf(*rig.testing).swipeDeleteActionItem("a2");
     EXPECT_EQ(rig.ids(), (std::vector<std::string>{"a1", "a3"}));
 
     const ActionItemRow first = rig.tab.items().front();
@@ -132,7 +132,7 @@ TEST(DetailActionsTabModel, CopiesTheSelectionInListOrderAndCountsTheLinesCopied
     // An item that left the list is skipped and not counted; its id stays
     // selected and still counts in the bar.
     rig.tab.toggleSelected("a3");
-    rig.testing->library().swipeDeleteActionItem("a3");
+    libraryOf(*rig.testing).swipeDeleteActionItem("a3");
     rig.tab.copySelected();
     EXPECT_EQ(rig.clipboard->texts.back(), "- [ ] Book room");
     EXPECT_EQ(rig.toast(), "Copied 1 item");
@@ -338,10 +338,10 @@ TEST(DetailActionsTabQml, DoneBoxSuggestionButtonsAndSourceChipAct) {
     QQuickItem* chip = visibleSourceChip(rig.tab());
     ASSERT_NE(chip, nullptr);
     rig.harness.click(chip);
-    const Model::Screen shown = rig.testing->navigation().screen.get();
+    const Model::Screen shown = navigationOf(*rig.testing).screen.get();
     EXPECT_EQ(shown, Model::Screen::detail("m1", Model::DetailTab::transcript));
-    ASSERT_FALSE(rig.testing->navigation().backStack().empty());
-    EXPECT_EQ(rig.testing->navigation().backStack().back(),
+    ASSERT_FALSE(navigationOf(*rig.testing).backStack().empty());
+    EXPECT_EQ(navigationOf(*rig.testing).backStack().back(),
               Model::Screen::detail("m1", Model::DetailTab::actions));
 }
 

@@ -155,9 +155,9 @@ struct ChatTabRig {
             testing.store->setAIAllowed("m1", options.aiOn);
         }
         if (!options.turns.empty()) {
-            Staging::set(testing->ask().chatTurns, {{meetingID, options.turns}});
+            Staging::set(askOf(*testing).chatTurns, {{meetingID, options.turns}});
         }
-        testing->navigation().go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
+        navigationOf(*testing).go(Model::Screen::detail(meetingID, Model::DetailTab::chat));
         harness.setEnvironment(options.environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(
@@ -200,7 +200,7 @@ struct ChatTabRig {
         return tab()->property("list").value<QQuickItem*>()->property("contentY").toDouble();
     }
     std::vector<AskTurn> turns() const {
-        const auto& chats = testing->ask().chatTurns.get();
+        const auto& chats = askOf(*testing).chatTurns.get();
         const auto found = chats.find(meetingID);
         return found == chats.end() ? std::vector<AskTurn>{} : found->second;
     }
@@ -293,8 +293,8 @@ TEST(DetailChatTabQml, TheHeaderFollowsAIAndTheDemoLibrary) {
         if (c.review) {
             ASSERT_TRUE(rig.shows("ai.reviewAccess"));
             rig.harness.click(rig.item("ai.reviewAccess"));
-            ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
-            EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get()->target.kind,
+            ASSERT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value());
+            EXPECT_EQ(aiAccessOf(*rig.testing).aiAccessRequest.get()->target.kind,
                       Model::AIAccessTarget::Kind(Model::AIAccessTarget::Meeting{rig.meetingID}));
         }
     }
@@ -307,11 +307,11 @@ TEST(DetailChatTabQml, TheDemoExchangeCopiesWithAToastAndItsChipsOpenTheirLines)
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
     EXPECT_EQ(rig.clipboard->texts[0], DetailChatTabModel::sampleCopy);
     EXPECT_FALSE(rig.clipboard->texts[0].contains("PNG"));
-    EXPECT_EQ(rig.testing->toasts().toast(), "Copied");
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Copied");
 
     rig.harness.click(rig.item("answer.cite.l10"));
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l10");
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l10");
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
@@ -324,7 +324,7 @@ TEST(DetailChatTabQml, ReturnSendsWhatTheModelTakesAndARefusalKeepsTheText) {
         off.harness.key(Qt::Key_Return);
         off.draw();
         EXPECT_TRUE(off.turns().empty());
-        EXPECT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_TRUE(aiAccessOf(*off.testing).aiAccessRequest.get().has_value());
         EXPECT_EQ(off.fieldText(), "  why friday ");
         EXPECT_TRUE(off.testing.ask->calls.empty());
     }
@@ -364,7 +364,7 @@ TEST(DetailChatTabQml, ReturnSendsWhatTheModelTakesAndARefusalKeepsTheText) {
 TEST(DetailChatTabQml, AnsweringShowsTheWorkingLineAndStopRemovesTheTurn) {
     ChatTabRig rig;
     ASSERT_NE(rig.root, nullptr);
-    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "What is open?"));
+    ASSERT_TRUE(askOf(*rig.testing).askAboutMeeting("m1", "What is open?"));
     rig.draw();
     const std::int64_t id = rig.turns().at(0).id;
     EXPECT_TRUE(rig.showsText("Generating…"));
@@ -419,7 +419,7 @@ TEST(DetailChatTabQml, AnAnswerShowsItsTextChipsNotesAndActions) {
     rig.harness.click(copy);
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
     EXPECT_EQ(rig.clipboard->texts[0], "We ship on Friday.");
-    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), std::nullopt);
 }
 
 TEST(DetailChatTabQml, AFailureShowsItsFix) {
@@ -467,8 +467,8 @@ TEST(DetailChatTabQml, AFailureShowsItsFix) {
         ChatTabRig off(
             {.aiOn = false, .turns = {chatTurn(5, std::nullopt, AIServiceError::aiOff())}});
         off.harness.click(off.item("ai.reviewAccess"));
-        ASSERT_TRUE(off.testing->aiAccess().aiAccessRequest.get().has_value());
-        EXPECT_EQ(off.testing->aiAccess().aiAccessRequest.get()->target.kind,
+        ASSERT_TRUE(aiAccessOf(*off.testing).aiAccessRequest.get().has_value());
+        EXPECT_EQ(aiAccessOf(*off.testing).aiAccessRequest.get()->target.kind,
                   Model::AIAccessTarget::Kind(Model::AIAccessTarget::Meeting{"m1"}));
     }
     ChatTabRig on({.turns = {chatTurn(5, std::nullopt, AIServiceError::nothingToSend())}});
@@ -512,7 +512,7 @@ TEST(DetailChatTabQml, RegenerateAsksAgainWithoutScrollingAndARefusalKeepsTheTur
     rig.draw();
     EXPECT_EQ(rig.turns().size(), 6u);
     EXPECT_EQ(rig.turns().front().id, 102);
-    EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value());
 }
 
 TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
@@ -524,7 +524,7 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
     ASSERT_NE(rig.root, nullptr);
     // Shown first: no scrolling.
     const double top = rig.contentY();
-    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "And then?"));
+    ASSERT_TRUE(askOf(*rig.testing).askAboutMeeting("m1", "And then?"));
     rig.draw();
     const double end = rig.contentY();
     EXPECT_GT(end, top + 100);
@@ -540,7 +540,7 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
     };
     // The arrived answer is laid out with the frame after the scroll for
     // the next question, whichever comes first: the end stays in view.
-    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "Anything else?"));
+    ASSERT_TRUE(askOf(*rig.testing).askAboutMeeting("m1", "Anything else?"));
     rig.draw();
     EXPECT_TRUE(endInView());
     QQuickItem* stop = rig.visibleWith("text", "Stop");
@@ -555,14 +555,14 @@ TEST(DetailChatTabQml, ANewTurnScrollsToTheEndAndStopScrollsToTheNewLast) {
 TEST(DetailChatTabQml, ADeletedMeetingDropsItsPendingAnswer) {
     ChatTabRig rig;
     ASSERT_NE(rig.root, nullptr);
-    ASSERT_TRUE(rig.testing->ask().askAboutMeeting("m1", "What is open?"));
+    ASSERT_TRUE(askOf(*rig.testing).askAboutMeeting("m1", "What is open?"));
     rig.draw();
-    rig.testing->library().deleteMeeting("m1");
+    libraryOf(*rig.testing).deleteMeeting("m1");
     rig.draw();
     EXPECT_TRUE(rig.turns().empty());
     rig.testing.ask->release(0, chatAnswer("Nothing."));
     rig.draw();
-    EXPECT_TRUE(rig.testing->ask().chatTurns.get().empty());
+    EXPECT_TRUE(askOf(*rig.testing).chatTurns.get().empty());
     EXPECT_EQ(rig.turnCount(), 0);
 }
 
@@ -601,8 +601,8 @@ TEST(DetailChatTabQml, AChipSeeksInPlaceWithTheInspectorAndOpensTheTranscriptWit
              .turns = {chatTurn(1, chatAnswer("Friday.", {Citation("l8", "12:41", "m1")}))}});
         ASSERT_NE(rig.root, nullptr);
         rig.harness.click(rig.item("answer.cite.l8"));
-        EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
-        EXPECT_EQ(rig.testing->navigation().screen.get(),
+        EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l8");
+        EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
                   Model::Screen::detail(
                       "m1", inspector ? Model::DetailTab::chat : Model::DetailTab::transcript));
     }
@@ -632,7 +632,7 @@ TEST(DetailChatTabQml, TabReachesTheFieldSendChipsCopyAndRegenerate) {
     // Return on a chip opens its line.
     rig.item("answer.cite.l8")->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l8");
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l8");
 }
 
 TEST(DetailChatTabQml, RendersEmptyAndWithTurnsInLightAndDark) {

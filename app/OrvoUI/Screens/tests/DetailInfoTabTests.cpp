@@ -324,13 +324,13 @@ TEST(DetailInfoTabQml, CardsGridAndDeletionButtons) {
     ASSERT_NE(deleteAudio, nullptr);
     EXPECT_TRUE(deleteAudio->isEnabled());
     rig.harness.click(deleteAudio);
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteAudio("m1"));
-    Staging::set(rig.testing->navigation().sheet, std::nullopt);
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::deleteAudio("m1"));
+    Staging::set(navigationOf(*rig.testing).sheet, std::nullopt);
     // Keyboard: focus and Space.
     QQuickItem* deleteMeeting = rig.harness.findItem("detail.info.deleteMeeting");
     deleteMeeting->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::deleteMeeting("m1"));
 
     InfoTabViewRig narrow(700, false);
     ASSERT_NE(narrow.root, nullptr);

@@ -141,7 +141,7 @@ TEST(DetailSummaryTabLibrary, AnEditLivesInItsVersionThroughARegenerationAndARes
     EXPECT_EQ(desk.library->summaryMarkdown("m1"), std::nullopt);
 
     // The old version again, with the edit that was saved into it.
-    desk.model->summaries().restoreSummaryVersion("m1", 1);
+    summariesOf(*desk.model).restoreSummaryVersion("m1", 1);
     desk.executor.runQueued();
     EXPECT_EQ(desk.tab->documentKey(), QStringLiteral("m1#1"));
     EXPECT_EQ(desk.tab->draft(), edited);

@@ -176,14 +176,14 @@ const std::string twoDiagrams =
 TEST(DetailSummaryTabQml, TheWorkspaceAndTheComparisonAreaAreFoundAndSized) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
-        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
+        Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.workspace")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.compare.card")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web")));
 
-    Staging::update(rig.testing->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
+    Staging::update(summariesOf(*rig.testing).summaryCompare, [](auto& map) { map["m1"] = 1; });
     rig.settle();
     QQuickItem* card = rig.item(QStringLiteral("summary.compare.card"));
     ASSERT_TRUE(card);
@@ -210,7 +210,7 @@ TEST(DetailSummaryTabQml, TheOverviewShowsFirstAndEditOpensTheDocument) {
 
     ASSERT_TRUE(QMetaObject::invokeMethod(overview, "edit"));
     rig.settle();
-    EXPECT_EQ(rig.testing->summaries().summaryViewMode.get(), Model::SummaryViewMode::document);
+    EXPECT_EQ(summariesOf(*rig.testing).summaryViewMode.get(), Model::SummaryViewMode::document);
     canvas = rig.item(QStringLiteral("summary.documentCanvas"));
     ASSERT_TRUE(canvas);
     EXPECT_TRUE(canvas->isVisible());
@@ -247,7 +247,7 @@ TEST(DetailSummaryTabQml, TheSourcesRailOpensInPlaceAndSlidesOnlyAfterwards) {
     SummaryTabQmlRig rig(
         [](AppModelTesting& t) {
             t.store->setStoredSummaryMarkdown("m1", "## Notes\n\n- Ship it.");
-            Staging::set(t->summaries().summarySourcesVisible, true);
+            Staging::set(summariesOf(*t).summarySourcesVisible, true);
         },
         moving);
     QQuickItem* rail = rig.item(QStringLiteral("summary.sourcesRail"));
@@ -256,7 +256,7 @@ TEST(DetailSummaryTabQml, TheSourcesRailOpensInPlaceAndSlidesOnlyAfterwards) {
     ASSERT_TRUE(rig.state->railInline());
     EXPECT_NEAR(rail->x() + rail->width(), form->width(), 0.5);
 
-    Staging::set(rig.testing->summaries().summarySourcesVisible, false);
+    Staging::set(summariesOf(*rig.testing).summarySourcesVisible, false);
     rig.settle();
     // Still on screen right after: it slides out instead of leaving at once.
     EXPECT_LT(rail->x(), form->width());
@@ -265,7 +265,7 @@ TEST(DetailSummaryTabQml, TheSourcesRailOpensInPlaceAndSlidesOnlyAfterwards) {
 TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "Ship it.");
-        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
+        Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     QQuickItem* text = rig.editorText();
@@ -277,7 +277,7 @@ TEST(DetailSummaryTabQml, ChoosingTheWebFormSavesAPendingEdit) {
     EXPECT_EQ(rig.state->draft(), QStringLiteral("Ship it. Today"));
     EXPECT_TRUE(rig.testing.store->summarySaves.empty());
 
-    Staging::update(rig.testing->summaries().summaryStyleChoice,
+    Staging::update(summariesOf(*rig.testing).summaryStyleChoice,
                     [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web")));
@@ -297,7 +297,7 @@ TEST(DetailSummaryTabQml, TheOverviewGivesWayToTheWebFormAndBack) {
         scene.width = 1280;
         SummaryTabQmlRig rig(
             [sizeClass](AppModelTesting& t) {
-                Staging::set(t->layout().sizeClass, sizeClass);
+                Staging::set(layoutOf(*t).sizeClass, sizeClass);
                 t.store->setStoredSummaryMarkdown(
                     "m1",
                     "## Decisions\n\n- Ship it.\n- Then test it.\n\n## Risks\n\n- Late vendor.");
@@ -307,7 +307,7 @@ TEST(DetailSummaryTabQml, TheOverviewGivesWayToTheWebFormAndBack) {
         ASSERT_TRUE(rig.shows(QStringLiteral("summary.overview")));
         for (const auto style :
              {Model::SummaryStyle::web, Model::SummaryStyle::text, Model::SummaryStyle::web}) {
-            Staging::update(rig.testing->summaries().summaryStyleChoice,
+            Staging::update(summariesOf(*rig.testing).summaryStyleChoice,
                             [style](auto& choices) { choices["m1"] = style; });
             rig.settle();
             const bool web = style == Model::SummaryStyle::web;
@@ -320,7 +320,7 @@ TEST(DetailSummaryTabQml, TheOverviewGivesWayToTheWebFormAndBack) {
 TEST(DetailSummaryTabQml, EachMermaidBlockGetsAViewInOrderAndNoneGivesNoStrip) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", twoDiagrams);
-        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
+        Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.diagrams")));
@@ -350,8 +350,8 @@ TEST(DetailSummaryTabQml, TheDetailRouteDrawsWithTheAppsRenderersAndSaysWhyWitho
     meeting.title = "Launch review";
     testing.store->addMeeting(meeting);
     testing.store->setStoredSummaryMarkdown("m1", twoDiagrams);
-    Staging::set(testing->summaries().summaryViewMode, Model::SummaryViewMode::document);
-    Staging::set(testing->navigation().screen,
+    Staging::set(summariesOf(*testing).summaryViewMode, Model::SummaryViewMode::document);
+    Staging::set(navigationOf(*testing).screen,
                  Model::Screen::detail("m1", Model::DetailTab::summary));
     testing.executor.runQueued();
     App::AppBridge bridge{testing.model};
@@ -422,8 +422,8 @@ TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
     ASSERT_EQ(longText.size(), Model::SummaryDocument::maximumCharacters);
     SummaryTabQmlRig rig([&](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", longText);
-        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
-        Staging::update(t->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
+        Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
+        Staging::update(summariesOf(*t).summaryCompare, [](auto& map) { map["m1"] = 1; });
     });
     ASSERT_TRUE(rig.state);
     EXPECT_EQ(rig.state->draft().size(), static_cast<qsizetype>(longText.size()));
@@ -457,8 +457,8 @@ TEST(DetailSummaryTabQml, TheLongestDocumentOpensScrollsAndSaves) {
 TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
     SummaryTabQmlRig rig([](AppModelTesting& t) {
         t.store->setStoredSummaryMarkdown("m1", "Ship it.");
-        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
-        Staging::update(t->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
+        Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
+        Staging::update(summariesOf(*t).summaryCompare, [](auto& map) { map["m1"] = 1; });
     });
     ASSERT_TRUE(rig.state);
     // Keys typed into the document reach the draft.
@@ -495,25 +495,25 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
         {"document",
          [&](AppModelTesting& t) {
              t.store->setStoredSummaryMarkdown("m1", document);
-             Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
+             Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
          }},
         {"compare",
          [&](AppModelTesting& t) {
              t.store->setStoredSummaryMarkdown("m1", document);
-             Staging::update(t->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
+             Staging::update(summariesOf(*t).summaryCompare, [](auto& map) { map["m1"] = 1; });
          }},
         {"generating",
          [&](AppModelTesting& t) {
-             Staging::update(t->summaries().summaryJobs,
+             Staging::update(summariesOf(*t).summaryJobs,
                              [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
-             Staging::update(t->summaries().summaryJobStarted,
+             Staging::update(summariesOf(*t).summaryJobStarted,
                              [&](auto& map) { map["m1"] = t.wallTime - 12; });
          }},
         {"diagrams",
          [&](AppModelTesting& t) { t.store->setStoredSummaryMarkdown("m1", twoDiagrams); }},
         {"web-empty",
          [&](AppModelTesting& t) {
-             Staging::update(t->summaries().summaryStyleChoice,
+             Staging::update(summariesOf(*t).summaryStyleChoice,
                              [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
          }},
     };
@@ -529,7 +529,7 @@ TEST(DetailSummaryTabScenes, RenderLightAndDarkNarrowAndWide) {
                 scene.look.reduceMotion = true;
                 SummaryTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        Staging::set(t->layout().sizeClass,
+                        Staging::set(layoutOf(*t).sizeClass,
                                      width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
                         form.prepare(t);
                     },

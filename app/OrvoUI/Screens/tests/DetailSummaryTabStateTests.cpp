@@ -282,31 +282,32 @@ TEST(DetailSummaryTabPieces, EachStateOfTheMeetingShowsItsPiecesInColumnOrder) {
         if (c.sections) desk.rig.store->setSummary("m1", summaryTabSections());
         if (*c.stored) desk.rig.store->setStoredSummaryMarkdown("m1", c.stored);
         if (c.speakersChanged) desk.rig.store->speakersChangedMeetings.insert("m1");
-        Staging::set(desk.rig->summaries().summaryViewMode, c.mode);
+        Staging::set(summariesOf(*desk.rig).summaryViewMode, c.mode);
         desk.open();
-        const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
+        const std::string key = summaryTranslationOf(*desk.rig).summaryTranslationKey(
             "m1", desk.tab->draft().toStdString());
         if (c.translated == Translated::finished) {
-            Staging::update(desk.rig->summaryTranslation().summaryTranslations,
+            Staging::update(summaryTranslationOf(*desk.rig).summaryTranslations,
                             [&](auto& map) { map[key] = "Bản dịch"; });
         }
         if (c.translated == Translated::draft) {
-            Staging::update(desk.rig->summaryTranslation().summaryTranslationDrafts,
+            Staging::update(summaryTranslationOf(*desk.rig).summaryTranslationDrafts,
                             [&](auto& map) {
                                 map[key] = Model::SummaryTranslationDraft{"Bản", 1, 3, false, "r1"};
                             });
         }
         if (c.job != Job::none) {
-            Staging::update(desk.rig->summaries().summaryJobs, [&](auto& jobs) {
+            Staging::update(summariesOf(*desk.rig).summaryJobs, [&](auto& jobs) {
                 jobs["m1"] = c.job == Job::generating
                                  ? AIJobStatus::generating()
                                  : AIJobStatus::failed(AIServiceError::signInRequired());
             });
         }
         if (c.comparing)
-            Staging::update(desk.rig->summaries().summaryCompare, [](auto& map) { map["m1"] = 1; });
+            Staging::update(summariesOf(*desk.rig).summaryCompare,
+                            [](auto& map) { map["m1"] = 1; });
         if (*c.generationFor)
-            Staging::set(desk.rig->summaries().summaryGenerationRequest,
+            Staging::set(summariesOf(*desk.rig).summaryGenerationRequest,
                          std::string(c.generationFor));
         desk.tab->setAssistantExpanded(c.assistant);
 
@@ -330,7 +331,7 @@ TEST(DetailSummaryTabPieces, AStoredPageOpensTheWebFormUntilAStyleIsChosen) {
     EXPECT_TRUE(desk.tab->webForm());
 
     QSignalSpy form(desk.tab.get(), &DetailSummaryTabState::webFormChanged);
-    Staging::update(desk.rig->summaries().summaryStyleChoice,
+    Staging::update(summariesOf(*desk.rig).summaryStyleChoice,
                     [](auto& choices) { choices["m1"] = Model::SummaryStyle::text; });
     EXPECT_FALSE(desk.tab->webForm());
     EXPECT_EQ(desk.tab->shownPieces(), (QStringList{"controls", "overview"}));
@@ -346,18 +347,18 @@ TEST(DetailSummaryTabPieces, PiecesNotifyOnlyWhenTheirOwnValueChanges) {
     QSignalSpy controls(desk.tab.get(), &DetailSummaryTabState::showsControlsChanged);
 
     // Another meeting's job, then this meeting's twice.
-    Staging::update(desk.rig->summaries().summaryJobs,
+    Staging::update(summariesOf(*desk.rig).summaryJobs,
                     [](auto& jobs) { jobs["m2"] = AIJobStatus::generating(); });
     EXPECT_EQ(job.count(), 0);
-    Staging::update(desk.rig->summaries().summaryJobs,
+    Staging::update(summariesOf(*desk.rig).summaryJobs,
                     [](auto& jobs) { jobs["m1"] = AIJobStatus::generating(); });
-    Staging::update(desk.rig->summaries().summaryJobs,
+    Staging::update(summariesOf(*desk.rig).summaryJobs,
                     [](auto& jobs) { jobs["m1"] = AIJobStatus::failed(AIServiceError::aiOff()); });
     EXPECT_EQ(job.count(), 1);
     EXPECT_EQ(desk.tab->jobError().isEmpty(), false);
 
-    Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
-    Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::overview);
+    Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::document);
+    Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::overview);
     EXPECT_EQ(overview.count(), 2);
     EXPECT_EQ(controls.count(), 0);
 }
@@ -382,13 +383,13 @@ TEST(DetailSummaryTabRail, TheRailSitsBesideTheColumnFromMWithoutTheInspectorEls
                      << " the inspector");
         SummaryTabDesk desk;
         desk.rig.store->setSummary("m1", summaryTabSections());
-        Staging::set(desk.rig->layout().sizeClass, c.size);
+        Staging::set(layoutOf(*desk.rig).sizeClass, c.size);
         desk.open();
         desk.tab->setInspectorVisible(c.inspector);
         EXPECT_FALSE(desk.tab->railInline());
         EXPECT_FALSE(desk.tab->railFloating());
 
-        Staging::set(desk.rig->summaries().summarySourcesVisible, true);
+        Staging::set(summariesOf(*desk.rig).summarySourcesVisible, true);
         EXPECT_EQ(desk.tab->railInline(), c.inlineRail);
         EXPECT_EQ(desk.tab->railFloating(), !c.inlineRail);
     }
@@ -436,7 +437,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
          [&](SummaryTabDesk& desk) {
              desk.type(stored + " Done.");
              desk.advance(0.2);
-             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
+             Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::document);
              EXPECT_EQ(desk.saves().size(), 1u);
              desk.advance(2);
          },
@@ -452,7 +453,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
         {"choosing the web form saves at once",
          [&](SummaryTabDesk& desk) {
              desk.type(stored + " Web.");
-             Staging::update(desk.rig->summaries().summaryStyleChoice,
+             Staging::update(summariesOf(*desk.rig).summaryStyleChoice,
                              [](auto& choices) { choices["m1"] = Model::SummaryStyle::web; });
              EXPECT_EQ(desk.saves().size(), 1u);
              desk.advance(2);
@@ -463,14 +464,14 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              const QString unsafe = stored + "\n\n![chart](https://example.com/c.png)";
              desk.type(unsafe);
              desk.advance(0.35);
-             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
-             desk.rig->toasts().dismissToast(false);
-             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
-             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
-             desk.rig->toasts().dismissToast(false);
+             EXPECT_EQ(toastsOf(*desk.rig).toast(), std::optional<std::string>(unsafeToast));
+             toastsOf(*desk.rig).dismissToast(false);
+             Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::document);
+             EXPECT_EQ(toastsOf(*desk.rig).toast(), std::optional<std::string>(unsafeToast));
+             toastsOf(*desk.rig).dismissToast(false);
              desk.type(unsafe + " again");
              desk.advance(0.35);
-             EXPECT_EQ(desk.rig->toasts().toast(), std::optional<std::string>(unsafeToast));
+             EXPECT_EQ(toastsOf(*desk.rig).toast(), std::optional<std::string>(unsafeToast));
              EXPECT_EQ(desk.tab->draft(), unsafe + " again");
          },
          {}},
@@ -479,12 +480,12 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              desk.type(stored + "x");
              desk.type(stored);
              desk.advance(0.35);
-             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
+             Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::document);
              desk.tab->setActive(false);
              desk.tab->setActive(true);
              desk.type(stored + " once");
              desk.advance(0.35);
-             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::overview);
+             Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::overview);
              desk.tab->setActive(false);
          },
          {{"m1", (stored + " once").toStdString()}}},
@@ -521,7 +522,7 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
              EXPECT_FALSE(desk.tab->proposalSources());
              EXPECT_EQ(desk.tab->documentKey(), QStringLiteral("m1#2"));
              desk.advance(2);
-             Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
+             Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::document);
          },
          {}},
     };
@@ -544,14 +545,14 @@ TEST(DetailSummaryTabAutosave, AFailedWriteKeepsTheDraftAndTheNextPauseTriesAgai
     desk.rig.store->failWrites = true;
     desk.type("Start, edited");
     desk.advance(0.35);
-    EXPECT_EQ(desk.rig->toasts().toast(),
+    EXPECT_EQ(toastsOf(*desk.rig).toast(),
               std::optional<std::string>(
                   "Couldn\u2019t save the summary. Your text is still in the editor."));
     EXPECT_EQ(desk.tab->draft(), QStringLiteral("Start, edited"));
     desk.rig.store->failWrites = false;
     desk.type("Start, edited twice");
     desk.advance(0.35);
-    EXPECT_EQ(desk.rig->summaryTranslation().summaryMarkdown("m1"), "Start, edited twice");
+    EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryMarkdown("m1"), "Start, edited twice");
     EXPECT_EQ(desk.saves().size(), 2u);
 }
 
@@ -605,7 +606,7 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
     EXPECT_TRUE(calls->stops[0].stop_requested());
     EXPECT_FALSE(calls->stops[1].stop_requested());
 
-    Staging::set(desk.rig->translation().translationDestination,
+    Staging::set(translationOf(*desk.rig).translationDestination,
                  Model::TranslationDestination::english);
     ASSERT_EQ(calls->meetings.size(), 3u);
     EXPECT_TRUE(calls->stops[1].stop_requested());
@@ -621,20 +622,20 @@ TEST(DetailSummaryTabTranslation, AskedAgainForEachNewRequestTargetOrSettledText
 
     // Display off ends the run and asks nothing; on again asks once more.
     // The tab follows the user's choice on the model.
-    Staging::set(desk.rig->translation().translationDisplayMode,
+    Staging::set(translationOf(*desk.rig).translationDisplayMode,
                  Model::TranslationDisplayMode::off);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Off);
     EXPECT_TRUE(calls->stops[3].stop_requested());
     desk.tab->setTranslationRequest(3);
     EXPECT_EQ(calls->meetings.size(), 4u);
-    Staging::set(desk.rig->translation().translationDisplayMode,
+    Staging::set(translationOf(*desk.rig).translationDisplayMode,
                  Model::TranslationDisplayMode::inline_);
     EXPECT_EQ(desk.tab->translationDisplay(), DetailSummaryTabState::Inline);
     EXPECT_EQ(calls->meetings.size(), 5u);
 
     // Unrelated changes leave the run alone.
-    Staging::set(desk.rig->summaries().summarySourcesVisible, true);
-    Staging::set(desk.rig->summaries().summaryViewMode, SummaryViewMode::document);
+    Staging::set(summariesOf(*desk.rig).summarySourcesVisible, true);
+    Staging::set(summariesOf(*desk.rig).summaryViewMode, SummaryViewMode::document);
     EXPECT_EQ(calls->meetings.size(), 5u);
     EXPECT_FALSE(calls->stops[4].stop_requested());
 
@@ -652,7 +653,7 @@ TEST(DetailSummaryTabTranslation, TheModelsRunIsAwaitedAndCancelledWithTheTab) {
         SCOPED_TRACE(cancelled ? "turned off while waiting" : "left to run");
         SummaryTabDesk desk;
         desk.rig.store->setStoredSummaryMarkdown("m1", "Summary");
-        Staging::set(desk.rig->summaryTranslation().summaryTranslationBusy,
+        Staging::set(summaryTranslationOf(*desk.rig).summaryTranslationBusy,
                      true);  // another run holds the engine
         desk.open();
         desk.tab->setTranslationEnabled(true);
@@ -660,11 +661,11 @@ TEST(DetailSummaryTabTranslation, TheModelsRunIsAwaitedAndCancelledWithTheTab) {
         // The model's run waits in steps for the other one to end.
         EXPECT_GT(desk.rig.executor.timerCount(), 0u);
         if (cancelled) desk.tab->setTranslationEnabled(false);
-        Staging::set(desk.rig->summaryTranslation().summaryTranslationBusy, false);
+        Staging::set(summaryTranslationOf(*desk.rig).summaryTranslationBusy, false);
         desk.advance(0.1);
         // Without an engine a run that goes on says so; a cancelled one
         // never starts.
-        EXPECT_EQ(desk.rig->toasts().toast(),
+        EXPECT_EQ(toastsOf(*desk.rig).toast(),
                   cancelled ? std::nullopt : std::optional<std::string>(preparing));
     }
 }

@@ -5,16 +5,24 @@
 
 #include "TestMeetings.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 
 #include <QSignalSpy>
@@ -57,7 +65,7 @@ class DetailTranscriptTabModelTest : public ::testing::Test {
         testing.store->addPerson(Model::Person{"s1", "Design Review Lead", "D", "", 1});
         testing.store->addPerson(Model::Person{"s2", "Speaker 2", "S2", "", 2});
         testing.store->addPerson(Model::Person{"s3", "Room 12", "R", "", 3});
-        Staging::set(testing->navigation().screen,
+        Staging::set(navigationOf(*testing).screen,
                      Model::Screen::detail("m1", Model::DetailTab::transcript));
         tab.setModel(testing.model);
         tab.setMeetingID("m1");
@@ -96,10 +104,10 @@ TEST_F(DetailTranscriptTabModelTest, TheFilterDimsOtherSpeakersAndAnIndexOutside
 
 TEST_F(DetailTranscriptTabModelTest, TheSelectionStaysOnItsSpeakerUntilItIsMergedAway) {
     tab.setSpeakerFilter(2);  // s2
-    ASSERT_TRUE(testing->speakers().mergeSpeaker("s1", "s3", scope(), false));
+    ASSERT_TRUE(speakersOf(*testing).mergeSpeaker("s1", "s3", scope(), false));
     EXPECT_EQ(tab.filterIDs(), (QStringList{"all", "s2", "s3"}));
     EXPECT_EQ(tab.speakerFilter(), 1);
-    ASSERT_TRUE(testing->speakers().mergeSpeaker("s2", "s3", scope(), false));
+    ASSERT_TRUE(speakersOf(*testing).mergeSpeaker("s2", "s3", scope(), false));
     EXPECT_EQ(tab.speakerFilter(), 0);
 }
 
@@ -116,25 +124,25 @@ TEST_F(DetailTranscriptTabModelTest, SegmentsOfSpeakersTakeDropsAndAllOrNoSegmen
 
 TEST_F(DetailTranscriptTabModelTest, ATapPlaysTheLineAndAskOpensChatOnlyOnADetailScreen) {
     row(1).view().actions().onTap("b");
-    EXPECT_EQ(testing->playback().playingLineID.get(), std::optional<std::string>("b"));
-    EXPECT_EQ(testing->navigation().screen.get().tab, Model::DetailTab::transcript)
+    EXPECT_EQ(playbackOf(*testing).playingLineID.get(), std::optional<std::string>("b"));
+    EXPECT_EQ(navigationOf(*testing).screen.get().tab, Model::DetailTab::transcript)
         << "no navigation";
 
     row(0).view().actions().onAsk("a");
-    EXPECT_EQ(testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*testing).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::chat));
-    Staging::set(testing->navigation().screen, Model::Screen{Model::Screen::Kind::meetings});
+    Staging::set(navigationOf(*testing).screen, Model::Screen{Model::Screen::Kind::meetings});
     row(0).view().actions().onAsk("a");
-    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(navigationOf(*testing).screen.get().kind, Model::Screen::Kind::meetings);
 }
 
 TEST_F(DetailTranscriptTabModelTest, TheRenameToggleOpensClosesAndMovesThePopover) {
     tab.toggleRename("t.a");
-    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::optional<std::string>("t.a"));
+    EXPECT_EQ(speakersOf(*testing).renamePopoverGroup.get(), std::optional<std::string>("t.a"));
     tab.toggleRename("t.c");
-    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::optional<std::string>("t.c"));
+    EXPECT_EQ(speakersOf(*testing).renamePopoverGroup.get(), std::optional<std::string>("t.c"));
     tab.toggleRename("t.c");
-    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(speakersOf(*testing).renamePopoverGroup.get(), std::nullopt);
 }
 
 // A stored turn's header: its speaker's stored name, renameable (no fixed
@@ -169,24 +177,25 @@ TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsC
     tab.reportViewport({"t.a"});
     tab.reportViewport({"t.a"});
     EXPECT_EQ(counter.of(Model::AppModelLayoutTopic::transcriptViewport), 1u);
-    ASSERT_TRUE(testing->layout().transcriptViewport.get().has_value());
-    EXPECT_DOUBLE_EQ(testing->layout().transcriptViewport.get()->lower, 0);
+    ASSERT_TRUE(layoutOf(*testing).transcriptViewport.get().has_value());
+    EXPECT_DOUBLE_EQ(layoutOf(*testing).transcriptViewport.get()->lower, 0);
     tab.reportViewport({});
-    EXPECT_FALSE(testing->layout().transcriptViewport.get().has_value());
+    EXPECT_FALSE(layoutOf(*testing).transcriptViewport.get().has_value());
 }
 
 TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMenuNamesTheMode) {
-    Staging::set(testing->translation().translationDisplayMode, Model::TranslationDisplayMode::off);
+    Staging::set(translationOf(*testing).translationDisplayMode,
+                 Model::TranslationDisplayMode::off);
     EXPECT_EQ(tab.translateValue(), "Off");
     tab.translateAll();
-    EXPECT_EQ(testing->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*testing).translationDisplayMode.get(),
               Model::TranslationDisplayMode::sideBySide);
     tab.setDisplayMode("inline");
     tab.translateAll();
-    EXPECT_EQ(testing->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*testing).translationDisplayMode.get(),
               Model::TranslationDisplayMode::inline_);
     tab.setDestination("en");
-    EXPECT_EQ(testing->translation().translationDestination.get(),
+    EXPECT_EQ(translationOf(*testing).translationDestination.get(),
               Model::TranslationDestination::english);
     tab.setDisplayMode("nonsense");
     EXPECT_EQ(tab.displayMode(), "inline");
@@ -195,11 +204,11 @@ TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMen
 TEST_F(DetailTranscriptTabModelTest, RequestsReachTheListEachTimeTheyAreMade) {
     QSignalSpy reveals(&tab, &DetailTranscriptTabModel::revealRequested);
     QSignalSpy scrolls(&tab, &DetailTranscriptTabModel::scrollRequested);
-    testing->layout().revealTranscriptLine("c");
-    testing->layout().revealTranscriptLine("c");
+    layoutOf(*testing).revealTranscriptLine("c");
+    layoutOf(*testing).revealTranscriptLine("c");
     EXPECT_EQ(reveals.count(), 2);
-    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
-    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
+    layoutOf(*testing).scrollTranscript(Model::ScrollRequest::Edge::top);
+    layoutOf(*testing).scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(scrolls.count(), 2);
     EXPECT_TRUE(scrolls.at(1).at(0).toBool());
 }
@@ -211,21 +220,21 @@ TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptSaysWhereIts
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QString()) << "not waiting: nothing to say";
     QSignalSpy turns(&tab, &DetailTranscriptTabModel::turnsChanged);
-    Staging::set(testing->recording().transcriptProgress, {{"m2", 0.0}});
+    Staging::set(recordingOf(*testing).transcriptProgress, {{"m2", 0.0}});
     EXPECT_GE(turns.count(), 1);
     EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcript pending"));
     EXPECT_EQ(tab.pendingBody(),
               QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
                              "transcript is made once they are installed."));
-    Staging::set(testing->recording().transcriptProgress, {{"m2", 0.42}});
+    Staging::set(recordingOf(*testing).transcriptProgress, {{"m2", 0.42}});
     EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcribing \u00B7 42%"));
     EXPECT_EQ(tab.pendingBody(),
               QStringLiteral("The lines appear here once the transcript is made."));
     // A meeting with lines shows them, whatever waits.
-    Staging::set(testing->recording().transcriptProgress, {{"m1", 0.0}, {"m2", 0.5}});
+    Staging::set(recordingOf(*testing).transcriptProgress, {{"m1", 0.0}, {"m2", 0.5}});
     tab.setMeetingID("m1");
     EXPECT_EQ(tab.pendingTitle(), QString());
-    Staging::set(testing->recording().transcriptProgress, {});
+    Staging::set(recordingOf(*testing).transcriptProgress, {});
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QString());
 }

@@ -9,14 +9,28 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/Track.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -182,18 +196,18 @@ struct TranscriptTabRig {
 TEST(DetailTranscriptTabQml, RevealingALineCentresItsParagraphEachTimeItIsAsked) {
     TranscriptTabRig rig;
     ASSERT_NE(rig.host, nullptr);
-    rig.testing->layout().revealTranscriptLine("t30b");
+    layoutOf(*rig.testing).revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
 
     rig.list()->setProperty("contentY", 0);
     rig.settle();
-    rig.testing->layout().revealTranscriptLine("t30b");
+    layoutOf(*rig.testing).revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4) << "the same line asked again";
 
     const double before = rig.contentY();
-    rig.testing->layout().revealTranscriptLine("nowhere");
+    layoutOf(*rig.testing).revealTranscriptLine("nowhere");
     rig.settle();
     EXPECT_EQ(rig.contentY(), before) << "a line the tab does not hold";
 }
@@ -208,7 +222,7 @@ TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillL
     rig.settle();
     EXPECT_EQ(rig.tab()->rows()->rowCount(), 20);
     rig.tab()->reportViewport({"t.t0a"});
-    rig.testing->layout().revealTranscriptLine("t30b");
+    layoutOf(*rig.testing).revealTranscriptLine("t30b");
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t30b"), rig.listMiddle(), 4);
 }
@@ -216,12 +230,12 @@ TEST(DetailTranscriptTabQml, UnderBookmarksOnlyARevealAfterAViewportReportStillL
 TEST(DetailTranscriptTabQml, ThePlayingLineIsFollowedOnlyWhilePlaying) {
     TranscriptTabRig rig;
     const double before = rig.contentY();
-    Staging::set(rig.testing->playback().playingLineID, std::string("t25a"));
+    Staging::set(playbackOf(*rig.testing).playingLineID, std::string("t25a"));
     rig.settle();
     EXPECT_EQ(rig.contentY(), before) << "paused";
 
     QSignalSpy changed(rig.tab()->rows(), &QAbstractItemModel::dataChanged);
-    Staging::set(rig.testing->playback().playingLineID, std::string("t25b"));
+    Staging::set(playbackOf(*rig.testing).playingLineID, std::string("t25b"));
     rig.settle();
     int touched = 0;
     for (const auto& args : changed)
@@ -240,30 +254,30 @@ TEST(DetailTranscriptTabQml, WhilePlayingANewPlayingLineIsScrolledToTheMiddle) {
     });
     rig.testing.executor.releaseBackground();
     rig.testing.executor.runQueued();
-    rig.testing->playback().togglePlayback("m1");
+    playbackOf(*rig.testing).togglePlayback("m1");
     rig.testing.executor.releaseBackground();
     rig.testing.executor.runQueued();
     rig.settle();
-    ASSERT_TRUE(rig.testing->player().isPlaying());
-    Staging::set(rig.testing->playback().playingLineID, std::string("t28b"));
+    ASSERT_TRUE(playerOf(*rig.testing).isPlaying());
+    Staging::set(playbackOf(*rig.testing).playingLineID, std::string("t28b"));
     rig.settle();
     EXPECT_NEAR(rig.centreOf("t28b"), rig.listMiddle(), 4);
 }
 
 TEST(DetailTranscriptTabQml, ScrollRequestsReachBothEnds) {
     TranscriptTabRig rig;
-    rig.testing->layout().scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    layoutOf(*rig.testing).scrollTranscript(Model::ScrollRequest::Edge::bottom);
     rig.settle();
     EXPECT_GT(rig.contentY(), 1000);
     EXPECT_TRUE(rig.list()->property("atYEnd").toBool());
-    rig.testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
+    layoutOf(*rig.testing).scrollTranscript(Model::ScrollRequest::Edge::top);
     rig.settle();
     EXPECT_TRUE(rig.list()->property("atYBeginning").toBool());
 }
 
 TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) {
     TranscriptTabRig rig;
-    rig.testing->layout().revealTranscriptLine("t12a");
+    layoutOf(*rig.testing).revealTranscriptLine("t12a");
     rig.settle();
     rig.tab()->toggleRename("t.t14a");
     rig.settle();
@@ -280,12 +294,12 @@ TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) 
 
 TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
-        Staging::set(testing->playback().playingLineID, std::string("t33a"));
+        Staging::set(playbackOf(*testing).playbackMeetingID, std::string("m1"));
+        Staging::set(playbackOf(*testing).playingLineID, std::string("t33a"));
     });
-    EXPECT_EQ(rig.testing->playback().playbackMeetingID.get(), std::optional<std::string>("m1"));
+    EXPECT_EQ(playbackOf(*rig.testing).playbackMeetingID.get(), std::optional<std::string>("m1"));
     EXPECT_NEAR(rig.centreOf("t33a"), rig.listMiddle(), 4);
-    EXPECT_TRUE(rig.testing->layout().transcriptViewport.get().has_value());
+    EXPECT_TRUE(layoutOf(*rig.testing).transcriptViewport.get().has_value());
 }
 
 // Rows made at one width take their height at another a layout later, and
@@ -294,8 +308,8 @@ TEST(DetailTranscriptTabQml, RowsRemeasuredAtANewWidthKeepTheRevealedLineAndTheV
     TranscriptTabRig rig(
         1000,
         [](AppModelTesting& testing) {
-            Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
-            Staging::set(testing->playback().playingLineID, std::string("t20a"));
+            Staging::set(playbackOf(*testing).playbackMeetingID, std::string("m1"));
+            Staging::set(playbackOf(*testing).playingLineID, std::string("t20a"));
         },
         narrowTranscriptTabQml);
     ASSERT_NE(rig.host, nullptr);
@@ -316,18 +330,18 @@ TEST(DetailTranscriptTabQml, RowsRemeasuredAtANewWidthKeepTheRevealedLineAndTheV
 
 TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab) {
     TranscriptTabRig rig;
-    const auto first = rig.testing->layout().transcriptViewport.get();
+    const auto first = layoutOf(*rig.testing).transcriptViewport.get();
     ASSERT_TRUE(first.has_value());
     EXPECT_DOUBLE_EQ(first->lower, 0);
-    rig.testing->layout().revealTranscriptLine("t30b");
+    layoutOf(*rig.testing).revealTranscriptLine("t30b");
     rig.settle();
-    const auto later = rig.testing->layout().transcriptViewport.get();
+    const auto later = layoutOf(*rig.testing).transcriptViewport.get();
     ASSERT_TRUE(later.has_value());
     EXPECT_GT(later->lower, 0.5);
     EXPECT_LE(later->lower, later->upper);
     rig.harness.findItem("tab")->setVisible(false);
     rig.settle();
-    EXPECT_FALSE(rig.testing->layout().transcriptViewport.get().has_value())
+    EXPECT_FALSE(layoutOf(*rig.testing).transcriptViewport.get().has_value())
         << "off screen gives none";
 }
 
@@ -462,7 +476,7 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     };
     const int all = rig.tab()->rows()->rowCount();
     EXPECT_FALSE(shown()) << "narrow: no field until it is asked for";
-    rig.testing->layout().findInTranscript();
+    layoutOf(*rig.testing).findInTranscript();
     rig.settle();
     EXPECT_TRUE(shown());
     EXPECT_TRUE(find->hasActiveFocus());
@@ -486,9 +500,9 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     EXPECT_FALSE(shown());
 
     // Away from the transcript tab the request is dropped.
-    Staging::set(rig.testing->navigation().screen,
+    Staging::set(navigationOf(*rig.testing).screen,
                  Model::Screen::detail("m1", Model::DetailTab::summary));
-    rig.testing->layout().findInTranscript();
+    layoutOf(*rig.testing).findInTranscript();
     rig.settle();
     EXPECT_FALSE(find->hasActiveFocus());
 }
@@ -513,8 +527,8 @@ int transcriptInkBelow(TranscriptTabRig& rig, double top) {
 // line in the middle) shows that line alone: nothing is drawn below it.
 TEST(DetailTranscriptTabQml, FindLeavesOnlyTheMatchingLinesOnScreen) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
-        Staging::set(testing->playback().playingLineID, std::string("t20a"));
+        Staging::set(playbackOf(*testing).playbackMeetingID, std::string("m1"));
+        Staging::set(playbackOf(*testing).playingLineID, std::string("t20a"));
     });
     ASSERT_NE(rig.host, nullptr);
     EXPECT_NEAR(rig.centreOf("t20a"), rig.listMiddle(), 4);
@@ -534,11 +548,11 @@ TEST(DetailTranscriptTabQml, FindLeavesOnlyTheMatchingLinesOnScreen) {
 // one line is left, nothing of the earlier finds' rows stays drawn.
 TEST(DetailTranscriptTabQml, AFindTypedKeyByKeyLeavesOnlyTheMatchingLinesOnScreen) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        Staging::set(testing->playback().playbackMeetingID, std::string("m1"));
-        Staging::set(testing->playback().playingLineID, std::string("t20a"));
+        Staging::set(playbackOf(*testing).playbackMeetingID, std::string("m1"));
+        Staging::set(playbackOf(*testing).playingLineID, std::string("t20a"));
     });
     ASSERT_NE(rig.host, nullptr);
-    rig.testing->layout().findInTranscript();
+    layoutOf(*rig.testing).findInTranscript();
     rig.settle();
     for (const char* key : {"t", "2", "0", "a"}) {
         rig.harness.type(QString::fromLatin1(key));
@@ -567,7 +581,7 @@ TEST(DetailTranscriptTabQml, FindMarksEveryMatchAndReturnStepsTheCurrentOne) {
     ASSERT_NE(rig.host, nullptr);
     QQuickItem* find = rig.harness.findItem("detail.transcriptFind");
     ASSERT_NE(find, nullptr);
-    rig.testing->layout().findInTranscript();
+    layoutOf(*rig.testing).findInTranscript();
     rig.settle();
     // Every line holds "the" three times.
     rig.harness.type("THE");
@@ -698,7 +712,7 @@ TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromEl
     EXPECT_EQ(rig.tab()->filterIDs().size(), 4);
     EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
     EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
-    EXPECT_TRUE(rig.testing->toasts().toast().has_value()) << "with its undo toast";
+    EXPECT_TRUE(toastsOf(*rig.testing).toast().has_value()) << "with its undo toast";
 }
 
 // The scene root: the detail screen on the model's screen with the
@@ -724,13 +738,13 @@ const char* transcriptSceneQml = R"(
 // Every paragraph of the demo meeting translated, in `mode`.
 void translateDemo(Model::AppModel& model, Model::TranslationDisplayMode mode) {
     const auto paragraphs = Model::TranscriptParagrapher::paragraphs(
-        model.store().transcript("loan"), Model::TranscriptParagraphRules::standard());
+        storeOf(model).transcript("loan"), Model::TranscriptParagraphRules::standard());
     int index = 0;
     for (const auto& paragraph : paragraphs)
-        model.translation().setParagraphTranslation(
+        translationOf(model).setParagraphTranslation(
             "Bản dịch của đoạn " + std::to_string(++index) + ": nhóm thống nhất phạm vi và lịch.",
             paragraph.id());
-    Staging::set(model.translation().translationDisplayMode, mode);
+    Staging::set(translationOf(model).translationDisplayMode, mode);
 }
 
 TEST(DetailTranscriptScenes, RenderLightAndDarkAtEveryClass) {
@@ -760,14 +774,14 @@ TEST(DetailTranscriptScenes, RenderLightAndDarkAtEveryClass) {
         scene("detail-selection-translation",
               [](Model::AppModel& model, Model::SampleLiveSession&) {
                   const auto paragraphs = Model::TranscriptParagrapher::paragraphs(
-                      model.store().transcript("loan"),
+                      storeOf(model).transcript("loan"),
                       Model::TranscriptParagraphRules::standard());
-                  model.translation().setSelectionTranslation(
+                  translationOf(model).setSelectionTranslation(
                       "phê duyệt khoản vay", "loan approval", paragraphs.at(1).id());
               }),
         scene("detail-noaudio",
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  model.store().deleteAudio("loan");
+                  storeOf(model).deleteAudio("loan");
               }),
     };
     const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG");

@@ -4,6 +4,8 @@
 // and part composers, citations, saving an edit, the style switch and the
 // layout menu.
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Screens/SummaryTab/DetailWebSummaryModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
@@ -135,7 +137,7 @@ TEST(DetailWebSummaryPieces, AFailedJobShowsOnlyItsCardWhoseRetryMakesThePageAga
 TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditingOff) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
+    Staging::set(summariesOf(desk.model()).webRewriteRequest, "m1");
     desk.rig.executor.runQueued();
     EXPECT_TRUE(desk.web->showsPageComposer());
     EXPECT_TRUE(desk.web->partEditing());
@@ -151,18 +153,18 @@ TEST(DetailWebSummaryPieces, AGeneratingJobHidesThePageComposerAndTurnsPartEditi
 TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothing) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
+    Staging::set(summariesOf(desk.model()).webRewriteRequest, "m1");
     desk.rig.executor.runQueued();
     QSignalSpy changes(desk.web.get(), &DetailWebSummaryModel::changed);
 
     desk.web->pick(std::nullopt);
     desk.web->pickPart(QVariant());
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(desk.model().summaries().webRewriteRequest.get(), "m1");
+    EXPECT_EQ(summariesOf(desk.model()).webRewriteRequest.get(), "m1");
 
     desk.web->pickPart(QVariantMap{{QStringLiteral("html"), QStringLiteral("<li>a</li>")},
                                    {QStringLiteral("preview"), QStringLiteral("a")}});
-    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
+    EXPECT_FALSE(summariesOf(desk.model()).webRewriteRequest.get());
     EXPECT_TRUE(desk.web->showsPartComposer());
     EXPECT_FALSE(desk.web->showsPageComposer());
     EXPECT_EQ(desk.web->partPreview(), QStringLiteral("a"));
@@ -173,29 +175,29 @@ TEST(DetailWebSummaryComposers, APartClosesThePageComposerAndNoPartChangesNothin
 TEST(DetailWebSummaryComposers, APageRewriteClosesTheComposerAndSendsTheTrimmedInstruction) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
-    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
+    Staging::set(summariesOf(desk.model()).webRewriteRequest, "m1");
     desk.web->setEditing(true);
     desk.web->rewritePage(QStringLiteral("  \n Shorter please \n"));
     desk.rig.executor.runQueued();
-    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
+    EXPECT_FALSE(summariesOf(desk.model()).webRewriteRequest.get());
     EXPECT_FALSE(desk.web->editing());
     ASSERT_EQ(desk.rig.store->aiRequests.size(), 1U);
     EXPECT_EQ(desk.rig.store->aiRequests[0], "page m1 report Shorter please");
 
-    Staging::set(desk.model().summaries().webRewriteRequest, "m1");
+    Staging::set(summariesOf(desk.model()).webRewriteRequest, "m1");
     desk.web->cancelPageRewrite();
-    EXPECT_FALSE(desk.model().summaries().webRewriteRequest.get());
+    EXPECT_FALSE(summariesOf(desk.model()).webRewriteRequest.get());
 }
 
 TEST(DetailWebSummaryComposers, ALayoutChangeClearsThePart) {
     WebDesk desk;
     desk.seed(webDeskPage(WebSummaryLayout::report));
     desk.seed(webDeskPage(WebSummaryLayout::brief));
-    desk.model().summaries().chooseWebLayout(WebSummaryLayout::report, "m1");
+    summariesOf(desk.model()).chooseWebLayout(WebSummaryLayout::report, "m1");
     desk.rig.executor.runQueued();
     desk.choosePart();
     ASSERT_TRUE(desk.web->showsPartComposer());
-    desk.model().summaries().chooseWebLayout(WebSummaryLayout::brief, "m1");
+    summariesOf(desk.model()).chooseWebLayout(WebSummaryLayout::brief, "m1");
     desk.rig.executor.runQueued();
     EXPECT_FALSE(desk.web->part());
     EXPECT_FALSE(desk.web->showsPartComposer());
@@ -235,18 +237,18 @@ TEST(DetailWebSummaryCitations, ALineOpensAtItsShortTimeAndAMissingOneOpensNothi
     EXPECT_EQ(desk.web->allowedLines(), (QStringList{"l1", "l2", "l3"}));
 
     desk.web->openLine(QStringLiteral("gone"));
-    EXPECT_FALSE(desk.model().playback().playingLineID.get());
+    EXPECT_FALSE(playbackOf(desk.model()).playingLineID.get());
 
     desk.web->setInspectorVisible(true);
-    const Model::Screen before = desk.model().navigation().screen.get();
+    const Model::Screen before = navigationOf(desk.model()).screen.get();
     desk.web->openLine(QStringLiteral("l2"));
-    EXPECT_EQ(desk.model().playback().playingLineID.get(), "l2");
-    EXPECT_EQ(desk.model().navigation().screen.get(), before) << "the inspector shows the line";
+    EXPECT_EQ(playbackOf(desk.model()).playingLineID.get(), "l2");
+    EXPECT_EQ(navigationOf(desk.model()).screen.get(), before) << "the inspector shows the line";
 
     desk.web->setInspectorVisible(false);
     desk.web->openLine(QStringLiteral("l3"));
-    EXPECT_EQ(desk.model().playback().playingLineID.get(), "l3");
-    EXPECT_EQ(desk.model().navigation().screen.get(),
+    EXPECT_EQ(playbackOf(desk.model()).playingLineID.get(), "l3");
+    EXPECT_EQ(navigationOf(desk.model()).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
@@ -261,11 +263,11 @@ TEST(DetailWebSummaryEdits, AnEditIsSavedOnlyWhileEditingAndARefusedOneSaysSo) {
     ASSERT_TRUE(desk.web->callbacks().onEdit);
     desk.web->callbacks().onEdit("<p>changed</p>");
     EXPECT_EQ(desk.rig.store->webSummary("m1", WebSummaryLayout::report)->html, "<p>changed</p>");
-    EXPECT_FALSE(desk.model().toasts().toast());
+    EXPECT_FALSE(toastsOf(desk.model()).toast());
 
     desk.rig.store->failWrites = true;
     desk.web->saveEdit(QStringLiteral("<p>again</p>"));
-    EXPECT_EQ(desk.model().toasts().toast(),
+    EXPECT_EQ(toastsOf(desk.model()).toast(),
               "Couldn\u2019t save the page edit. Your change is still on the page.");
     EXPECT_TRUE(desk.web->editing()) << "the page keeps the edit, and the next one retries";
     EXPECT_EQ(desk.rig.store->webSummary("m1", WebSummaryLayout::report)->html, "<p>changed</p>");
@@ -276,7 +278,7 @@ TEST(DetailWebSummaryEdits, TheCitationsToggleFlipsTheKeptSetting) {
     desk.seed(webDeskPage(WebSummaryLayout::report));
     EXPECT_FALSE(desk.web->inputs().showCitations);
     desk.web->callbacks().onToggleCitations();
-    EXPECT_TRUE(desk.model().summaries().showWebCitations.get());
+    EXPECT_TRUE(summariesOf(desk.model()).showWebCitations.get());
     EXPECT_TRUE(desk.web->inputs().showCitations);
 }
 
@@ -288,11 +290,12 @@ TEST(DetailWebSummaryStyleBar, TheSegmentFollowsTheStoredChoiceElseWhetherAPageE
     EXPECT_EQ(desk.web->styleSegment(), 0);
 
     desk.web->chooseStyle(1);
-    EXPECT_EQ(desk.model().summaries().summaryStyleChoice.get().at("m1"),
+    EXPECT_EQ(summariesOf(desk.model()).summaryStyleChoice.get().at("m1"),
               Model::SummaryStyle::text);
     EXPECT_EQ(desk.web->styleSegment(), 1);
     desk.web->chooseStyle(0);
-    EXPECT_EQ(desk.model().summaries().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
+    EXPECT_EQ(summariesOf(desk.model()).summaryStyleChoice.get().at("m1"),
+              Model::SummaryStyle::web);
     EXPECT_EQ(desk.web->styleSegment(), 0);
 }
 
@@ -320,15 +323,15 @@ TEST(DetailWebSummaryStyleBar, OnlyALayoutNotMadeWithAIOnAndNoJobIsMade) {
         desk.web->setEditing(true);
         const std::size_t before = desk.rig.store->aiRequests.size();
         std::vector<WebSummaryLayout> kept;
-        desk.model().hooks.onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
+        hooksOf(desk.model()).onWebSummaryLayoutChange = [&](WebSummaryLayout layout) {
             kept.push_back(layout);
         };
 
         desk.web->chooseLayout(static_cast<int>(row.chosen));
         desk.rig.executor.runQueued();
-        EXPECT_EQ(desk.model().summaries().webLayout("m1"), row.chosen);
+        EXPECT_EQ(summariesOf(desk.model()).webLayout("m1"), row.chosen);
         EXPECT_EQ(kept, std::vector<WebSummaryLayout>{row.chosen}) << "the default is kept";
-        EXPECT_EQ(desk.model().summaries().webLayout("m2"), row.chosen) << "other meetings follow";
+        EXPECT_EQ(summariesOf(desk.model()).webLayout("m2"), row.chosen) << "other meetings follow";
         EXPECT_EQ(desk.rig.store->aiRequests.size() - before, row.makes ? 1U : 0U);
         EXPECT_EQ(desk.web->editing(), !row.makes);
         if (row.makes) {

@@ -172,14 +172,15 @@ TEST(DetailWebSummaryQml, ArrowsSwitchTheFormsAndTheTextRowHoldsOnlyTheSwitch) {
 
     rig.item(QStringLiteral("summary.style.text"))->forceActiveFocus();
     rig.press(Qt::Key_Left);
-    EXPECT_EQ(rig.testing->summaries().summaryStyleChoice.get().at("m1"), Model::SummaryStyle::web);
+    EXPECT_EQ(summariesOf(*rig.testing).summaryStyleChoice.get().at("m1"),
+              Model::SummaryStyle::web);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web.empty")));
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web.layout")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.workspace")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web.edit"))) << "no page in this layout";
 
     rig.press(Qt::Key_Right);
-    EXPECT_EQ(rig.testing->summaries().summaryStyleChoice.get().at("m1"),
+    EXPECT_EQ(summariesOf(*rig.testing).summaryStyleChoice.get().at("m1"),
               Model::SummaryStyle::text);
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.workspace")));
     EXPECT_FALSE(rig.item(QStringLiteral("summary.web.empty")));
@@ -191,7 +192,7 @@ TEST(DetailWebSummaryQml, TabGoesFromTheStyleBarThroughTheControlsToTheEditor) {
         section.title = "Notes";
         t.store->setSummary("m1", {section});
         t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
-        Staging::set(t->summaries().summaryViewMode, Model::SummaryViewMode::document);
+        Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
     });
     ASSERT_TRUE(rig.state);
     ASSERT_TRUE(rig.shows(QStringLiteral("summary.controls")));
@@ -232,7 +233,7 @@ TEST(DetailWebSummaryQml, TabReachesTheSwitchTheMenuAndThePageButtonsInOrder) {
 
 TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
     WebTabQmlRig rig([](AppModelTesting& t) {
-        Staging::update(t->summaries().summaryStyleChoice,
+        Staging::update(summariesOf(*t).summaryStyleChoice,
                         [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     });
     QQuickItem* make = rig.item(QStringLiteral("summary.web.make"));
@@ -266,7 +267,7 @@ TEST(DetailWebSummaryQml, TheEmptyStateMakesThePageAndTheJobDisablesTheMenu) {
 TEST(DetailWebSummaryQml, MakeIsDisabledForAnEmptyTranscript) {
     WebTabQmlRig rig([](AppModelTesting& t) {
         t.store->setTranscript("m1", {});
-        Staging::update(t->summaries().summaryStyleChoice,
+        Staging::update(summariesOf(*t).summaryStyleChoice,
                         [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     });
     QQuickItem* make = rig.item(QStringLiteral("summary.web.make"));
@@ -302,11 +303,11 @@ TEST(DetailWebSummaryQml, AStoredPageReachesThePageAndEditAndRewriteWork) {
     EXPECT_EQ(rig.focused(), QStringLiteral("summary.web.rewritePage"));
     rig.press(Qt::Key_Space);
     EXPECT_FALSE(rig.state->webEditing());
-    EXPECT_EQ(rig.testing->summaries().webRewriteRequest.get(), "m1");
+    EXPECT_EQ(summariesOf(*rig.testing).webRewriteRequest.get(), "m1");
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.web.rewrite")));
     rig.item(QStringLiteral("summary.web.rewritePage"))->forceActiveFocus();
     rig.press(Qt::Key_Space);
-    EXPECT_FALSE(rig.testing->summaries().webRewriteRequest.get());
+    EXPECT_FALSE(summariesOf(*rig.testing).webRewriteRequest.get());
     EXPECT_FALSE(rig.item(QStringLiteral("summary.web.rewrite")));
 }
 
@@ -326,7 +327,7 @@ TEST(DetailWebSummaryQml, TheLayoutMenuOpensBySpaceAndMakesALayoutNotMadeYet) {
               QStringLiteral("check"));
     for (int i = 0; i < 3; ++i) rig.press(Qt::Key_Down);
     rig.press(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->summaries().webLayout("m1"), WebSummaryLayout::dashboard);
+    EXPECT_EQ(summariesOf(*rig.testing).webLayout("m1"), WebSummaryLayout::dashboard);
     ASSERT_EQ(rig.testing.store->aiRequests.size(), 1U);
     EXPECT_EQ(rig.testing.store->aiRequests[0], "page m1 dashboard ");
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.web.layoutMenu")));
@@ -340,7 +341,7 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
     const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path();
     std::filesystem::create_directories(out);
     const auto web = [](AppModelTesting& t) {
-        Staging::update(t->summaries().summaryStyleChoice,
+        Staging::update(summariesOf(*t).summaryStyleChoice,
                         [](auto& c) { c["m1"] = Model::SummaryStyle::web; });
     };
     struct State {
@@ -358,15 +359,15 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
         {"generating",
          [&](AppModelTesting& t) {
              web(t);
-             Staging::update(t->summaries().summaryJobs,
+             Staging::update(summariesOf(*t).summaryJobs,
                              [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
-             Staging::update(t->summaries().summaryJobStarted,
+             Staging::update(summariesOf(*t).summaryJobStarted,
                              [&](auto& map) { map["m1"] = t.wallTime - 12; });
          }},
         {"failed",
          [&](AppModelTesting& t) {
              web(t);
-             Staging::update(t->summaries().summaryJobs, [](auto& jobs) {
+             Staging::update(summariesOf(*t).summaryJobs, [](auto& jobs) {
                  jobs["m1"] = Model::AIJobStatus::failed(Model::AIServiceError::failed(
                      "The model did not answer.", Model::AIFailureKind::unknown));
              });
@@ -374,7 +375,7 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
         {"page-rewrite",
          [&](AppModelTesting& t) {
              seedWebTabPage(t);
-             Staging::set(t->summaries().webRewriteRequest, "m1");
+             Staging::set(summariesOf(*t).webRewriteRequest, "m1");
          }},
         {"layout-menu", seedWebTabPage,
          [](WebTabQmlRig& rig) {
@@ -390,7 +391,7 @@ TEST(DetailWebSummaryScenes, RenderLightAndDarkNarrowAndWide) {
                              (dark ? " dark" : " light"));
                 WebTabQmlRig rig(
                     [&](AppModelTesting& t) {
-                        Staging::set(t->layout().sizeClass,
+                        Staging::set(layoutOf(*t).sizeClass,
                                      width < 700 ? Model::SizeClass::xs : Model::SizeClass::m);
                         s.prepare(t);
                     },

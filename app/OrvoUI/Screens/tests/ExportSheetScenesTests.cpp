@@ -4,8 +4,11 @@
 // at every width class. Set ORVO_EXPORT_SCENES_PNG to a folder to keep the
 // images.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -78,7 +81,7 @@ TEST(ExportSheetScenes, RenderLightAndDarkAtEveryClass) {
     const auto scene = [&](std::string name, Model::Screen screen, const QUrl& root) {
         const SnapshotScene::Configure openSheet =
             [meetingID = screen.meetingID](Model::AppModel& model, Model::SampleLiveSession&) {
-                model.navigation().openExport(
+                navigationOf(model).openExport(
                     meetingID.empty() ? std::nullopt : std::optional<std::string>(meetingID));
             };
         return SnapshotScene::window(std::move(name), std::move(screen), false, signedIn,

@@ -89,7 +89,7 @@ struct GlossaryScreenRig {
         return harness.findItem(QString::fromStdString("glossary.row." + term));
     }
     std::optional<Model::SheetKind> sheet() const {
-        return testing.model->navigation().sheet.get();
+        return navigationOf(*testing.model).sheet.get();
     }
     void doubleClick(QQuickItem* item) {
         const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -216,7 +216,7 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) 
         rig.doubleClick(row);
         EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Đà Nẵng"));
 
-        Staging::set(rig.testing.model->navigation().sheet, std::nullopt);
+        Staging::set(navigationOf(*rig.testing.model).sheet, std::nullopt);
         rig.part("list")->forceActiveFocus();
         rig.harness.key(Qt::Key_Down);
         rig.harness.key(Qt::Key_Up);
@@ -242,7 +242,7 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
 
-    Staging::set(rig.testing.model->navigation().sheet, std::nullopt);
+    Staging::set(navigationOf(*rig.testing.model).sheet, std::nullopt);
     rig.part("list")->forceActiveFocus();
     rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
     rig.harness.settle();
@@ -252,7 +252,7 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), std::nullopt);
     ASSERT_EQ(rig.testing.store->glossary().size(), 1u);
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "Deleted \u201Ce-KYC\u201D");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Deleted \u201Ce-KYC\u201D");
 }
 
 TEST(GlossaryScreenQml, ToolbarButtonsOpenTheSheets) {
@@ -299,9 +299,9 @@ TEST(GlossaryScreenQml, ASwipeDeletesATableRowAndUndoRestoresEveryField) {
     ASSERT_NE(rig.root, nullptr);
     ASSERT_TRUE(swipeGlossaryRow(rig, rig.row("e-KYC")));
     EXPECT_EQ(rig.testing.store->glossary().size(), 1u);
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "Deleted \u201Ce-KYC\u201D");
-    ASSERT_TRUE(static_cast<bool>(rig.testing.model->toasts().toastUndo()));
-    rig.testing.model->toasts().dismissToast(true);
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Deleted \u201Ce-KYC\u201D");
+    ASSERT_TRUE(static_cast<bool>(toastsOf(*rig.testing.model).toastUndo()));
+    toastsOf(*rig.testing.model).dismissToast(true);
     rig.harness.settle();
     const auto glossary = rig.testing.store->glossary();
     ASSERT_EQ(glossary.size(), 2u);
@@ -328,13 +328,13 @@ TEST(GlossaryScreenQml, ASuggestionsAddSavesOnceAndASecondPressShowsNothing) {
     ASSERT_EQ(glossary.size(), 3u);
     EXPECT_EQ(glossary.back(),
               (GlossaryTerm{term, "Term", "", first.note().toStdString(), "EN", "0"}));
-    EXPECT_EQ(rig.testing.model->toasts().toast(),
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(),
               "Added \u201C" + term + "\u201D to the glossary");
-    rig.testing.model->toasts().dismissToast(false);
+    toastsOf(*rig.testing.model).dismissToast(false);
     model->addSuggestion(first.term());
     rig.harness.settle();
     EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
-    EXPECT_EQ(rig.testing.model->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), std::nullopt);
     EXPECT_EQ(model->suggestions().size(), 3);
 }
 

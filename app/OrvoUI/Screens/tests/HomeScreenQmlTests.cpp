@@ -10,9 +10,11 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
@@ -137,7 +139,7 @@ struct HomeRig {
         harness.click(item, at);
         sync();
     }
-    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
+    std::string toast() const { return toastsOf(*testing.model).toast().value_or(""); }
     // The kit's store seeds without telling; a test that seeds after the
     // screen is made tells for it.
     void announce(Model::MeetingStore::Topic topic) {
@@ -193,13 +195,13 @@ TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptySto
         HomeRig rig(AppModelTesting::Options{}, c.meetings, 1100, {},
                     [&](AppModelTesting& testing) {
                         if (c.loader)
-                            testing.model->hooks.loadSampleMeetings = [&loads] { ++loads; };
+                            hooksOf(*testing.model).loadSampleMeetings = [&loads] { ++loads; };
                     });
         ASSERT_NE(rig.page, nullptr);
-        Staging::set(rig.testing.model->navigation().homeEmpty, c.homeEmpty);
+        Staging::set(navigationOf(*rig.testing.model).homeEmpty, c.homeEmpty);
         if (c.allPendingDeletion) {
             for (const Model::Meeting& m : rig.testing.store->meetings()) {
-                rig.testing.model->library().swipeDeleteMeeting(m.id);
+                libraryOf(*rig.testing.model).swipeDeleteMeeting(m.id);
             }
         }
         rig.sync();
@@ -224,14 +226,14 @@ TEST(HomeStartCard, TheLastSourceStaysOnAndALiveChangeAppliesAtOnce) {
     EXPECT_EQ(mic->property("note").toString(), "");
 
     rig.click(mic);
-    EXPECT_EQ(rig.testing.model->settings().captureSources(),
+    EXPECT_EQ(settingsOf(*rig.testing.model).captureSources(),
               Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(rig.testing.live->sources(), Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(system->property("note").toString(), "At least one source stays on");
     EXPECT_EQ(rig.toast(), "");
 
     rig.click(system);
-    EXPECT_EQ(rig.testing.model->settings().captureSources(),
+    EXPECT_EQ(settingsOf(*rig.testing.model).captureSources(),
               Model::CaptureSources::systemAudioOnly());
     EXPECT_EQ(rig.toast(), "At least one source stays on");
 
@@ -267,7 +269,7 @@ TEST(HomeStartCard, TemplateRowNeedsTemplatesAndAIAndTheAIBoxAsksTheModel) {
     EXPECT_EQ(ai->property("note").toString(), "Nothing leaves this computer");
     // Turning it on asks for consent first.
     rig.click(ai);
-    EXPECT_TRUE(rig.testing.model->aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_TRUE(aiAccessOf(*rig.testing.model).aiAccessRequest.get().has_value());
 }
 
 TEST(HomeStartCard, ReadinessShowsOnlyWhileIdleWithNothingPending) {
@@ -306,12 +308,12 @@ TEST(HomeStartCard, ReadinessShowsOnlyWhileIdleWithNothingPending) {
         ASSERT_EQ(rig.testing.live->state(), c.state);
         rig.testing.live->setSpeechModels(c.models);
         if (c.pending) {
-            rig.testing.model->recording().startRecording(Model::RecordingTrigger::manual);
+            recordingOf(*rig.testing.model).startRecording(Model::RecordingTrigger::manual);
         } else {
-            rig.testing.model->recording().cancelPendingStart();
+            recordingOf(*rig.testing.model).cancelPendingStart();
         }
         rig.sync();
-        EXPECT_EQ(rig.testing.model->recording().pendingStart.get().has_value(), c.pending);
+        EXPECT_EQ(recordingOf(*rig.testing.model).pendingStart.get().has_value(), c.pending);
         EXPECT_EQ(rig.shown(label), c.shown);
         if (c.shown) {
             EXPECT_EQ(label->implicitWidth() > 0, true);
@@ -332,7 +334,7 @@ TEST(HomeStartCard, UnfiledOverTheMeetingsWorkspaceAndAChoiceDuringARecording) {
     rig.testing.store->addFolder(
         Model::MeetingFolder{"f2", "Design", std::nullopt, std::nullopt, 1});
     rig.announce(Model::MeetingStore::Topic::folders);
-    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::folder("f1"));
     rig.sync();
     QQuickItem* picker = rig.startPart("folderPicker");
     QQuickItem* note = picker->property("note").value<QQuickItem*>();
@@ -343,8 +345,8 @@ TEST(HomeStartCard, UnfiledOverTheMeetingsWorkspaceAndAChoiceDuringARecording) {
 
     QMetaObject::invokeMethod(chip, "choose", Q_ARG(QString, QString()));
     rig.sync();
-    EXPECT_EQ(rig.testing.model->workspaces().recordingFolderID(), std::nullopt);
-    EXPECT_EQ(rig.testing.model->library().recordingFolderChoice.get(),
+    EXPECT_EQ(workspacesOf(*rig.testing.model).recordingFolderID(), std::nullopt);
+    EXPECT_EQ(libraryOf(*rig.testing.model).recordingFolderChoice.get(),
               Model::FolderScope::unfiled());
     EXPECT_EQ(note->property("text").toString(), "where the new meeting is saved");
 
@@ -417,7 +419,7 @@ TEST(HomeMeetingCard, ClickAnywhereOpensTheSummaryAndTheCardShowsItsParts) {
     const QPointF between =
         title->mapToItem(card, QPointF(title->width() - 2, title->height() + 3));
     rig.click(card, between);
-    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 
@@ -623,7 +625,7 @@ TEST(HomeScreenKeyboard, TabReachesEveryControlAndReturnActs) {
     rig.find("home.askBar")->forceActiveFocus();
     rig.harness.key(Qt::Key_Return);
     rig.sync();
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::ask);
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::ask);
 }
 
 TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {
@@ -642,7 +644,7 @@ TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {
                 options.sampleStore = demo;
                 // The empty library offers the demo meetings.
                 HomeRig rig(options, 0, size.width, environment, [demo](AppModelTesting& testing) {
-                    if (!demo) testing.model->hooks.loadSampleMeetings = [] {};
+                    if (!demo) hooksOf(*testing.model).loadSampleMeetings = [] {};
                 });
                 ASSERT_NE(rig.page, nullptr);
                 if (std::string_view(form) == "home-live") {

@@ -5,8 +5,11 @@
 // with its progress and cancel, and the full menu's writes.
 
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/TranslationCoordinator.h"
 #include "OrvoUI/Screens/Live/LiveMenusModel.h"
 
 #include <QSignalSpy>
@@ -67,8 +70,8 @@ TEST(LiveMenusModel, ContextCountFollowsTheRecordingsMeeting) {
     rig.executor.runQueued();
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.contextCount(), 0);
-    ASSERT_EQ(rig->context().addContextNote("one", "x"), std::nullopt);
-    ASSERT_EQ(rig->context().addContextNote("two", "y"), std::nullopt);
+    ASSERT_EQ(contextOf(*rig).addContextNote("one", "x"), std::nullopt);
+    ASSERT_EQ(contextOf(*rig).addContextNote("two", "y"), std::nullopt);
     EXPECT_EQ(menus.contextCount(), 2);
     rig.store->saveMeetingContext({.id = "c1", .text = "note"}, "m1");
     QSignalSpy changes(&menus, &LiveMenusModel::changed);
@@ -90,20 +93,20 @@ TEST(LiveMenusModel, ContextCountFollowsTheRecordingsMeeting) {
 
 TEST(LiveMenusModel, SpinnerFollowsTheQueue) {
     AppModelTesting rig;
-    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
-    Staging::set(rig->translation().autoTranslateTranscript, true);
+    Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
+    Staging::set(translationOf(*rig).autoTranslateTranscript, true);
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.translationMark(), "dot");
     QSignalSpy changes(&menus, &LiveMenusModel::changed);
     // No engine is attached, so the lines wait in the queue.
-    rig->translations().translate({liveMenusLine("l1"), liveMenusLine("l2")}, std::nullopt,
-                                  Model::TranslationCoordinator::Priority::live);
+    translationsOf(*rig).translate({liveMenusLine("l1"), liveMenusLine("l2")}, std::nullopt,
+                                   Model::TranslationCoordinator::Priority::live);
     EXPECT_GT(changes.count(), 0);
     EXPECT_TRUE(menus.translationBusy());
     EXPECT_EQ(menus.translationMark(), "spinner");
     EXPECT_EQ(menus.translationMarkTooltip(), "Translating");
     changes.clear();
-    rig->translations().forget({"l1", "l2"});
+    translationsOf(*rig).forget({"l1", "l2"});
     EXPECT_GT(changes.count(), 0);
     EXPECT_FALSE(menus.translationBusy());
     EXPECT_EQ(menus.translationMark(), "dot");
@@ -113,9 +116,9 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
     AppModelTesting rig;
     int downloads = 0;
     int cancels = 0;
-    rig->hooks.onDownloadTranslator = [&] { ++downloads; };
-    rig->hooks.onCancelTranslationDownload = [&] { ++cancels; };
-    Staging::set(rig->translation().translationEngine, TranslationEngineState::needsDownload());
+    hooksOf(*rig).onDownloadTranslator = [&] { ++downloads; };
+    hooksOf(*rig).onCancelTranslationDownload = [&] { ++cancels; };
+    Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::needsDownload());
     LiveMenusModel menus(rig.model);
     EXPECT_EQ(menus.translationContent(), "downloadRow");
     EXPECT_EQ(menus.translationMark(), "ring");
@@ -123,47 +126,47 @@ TEST(LiveMenusModel, DownloadRowProgressAndCancel) {
     EXPECT_EQ(downloads, 1);
     EXPECT_EQ(menus.translationContent(), "downloadingRow");
     EXPECT_EQ(menus.downloadDetail(), "Preparing · recording continues");
-    Staging::set(rig->translation().translationEngine,
+    Staging::set(translationOf(*rig).translationEngine,
                  TranslationEngineState::downloading({0.5, {}, {}}));
     EXPECT_EQ(menus.downloadDetail(), "50% · recording continues");
-    Staging::set(rig->translation().translationEngine,
+    Staging::set(translationOf(*rig).translationEngine,
                  TranslationEngineState::downloading({0.5, 1'500'000, 3'000'000}));
     EXPECT_EQ(menus.downloadDetail(), "1.5 MB / 3 MB");
     menus.cancelDownload();
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(menus.translationContent(), "downloadRow");
     // After the end, cancel does nothing.
-    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
+    Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
     menus.cancelDownload();
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig->translation().translationEngine.get(), TranslationEngineState::ready());
+    EXPECT_EQ(translationOf(*rig).translationEngine.get(), TranslationEngineState::ready());
     EXPECT_EQ(menus.translationContent(), "fullMenu");
 }
 
 TEST(LiveMenusModel, FullMenuWrites) {
     AppModelTesting rig;
-    Staging::set(rig->translation().translationEngine, TranslationEngineState::ready());
+    Staging::set(translationOf(*rig).translationEngine, TranslationEngineState::ready());
     LiveMenusModel menus(rig.model);
     EXPECT_FALSE(menus.translationOn());
     menus.toggleTranslation();
-    EXPECT_TRUE(rig->translation().autoTranslateTranscript.get());
+    EXPECT_TRUE(translationOf(*rig).autoTranslateTranscript.get());
     EXPECT_EQ(menus.translationValue(), "Live translation on, Side by side, Translation ready");
     const std::vector<TranslationDisplayMode> order = {
         TranslationDisplayMode::inline_, TranslationDisplayMode::sideBySide,
         TranslationDisplayMode::translationOnly, TranslationDisplayMode::off};
     for (int i = 0; i < 4; ++i) {
         menus.setDisplaySegment(i);
-        EXPECT_EQ(rig->translation().translationDisplayMode.get(),
+        EXPECT_EQ(translationOf(*rig).translationDisplayMode.get(),
                   order[static_cast<std::size_t>(i)]);
         EXPECT_EQ(menus.displaySegment(), i);
     }
     menus.setDisplaySegment(7);
-    EXPECT_EQ(rig->translation().translationDisplayMode.get(), TranslationDisplayMode::off);
+    EXPECT_EQ(translationOf(*rig).translationDisplayMode.get(), TranslationDisplayMode::off);
 
     // A current target that is not offered is still listed, and checked.
-    Staging::set(rig->translation().enabledTranslationLanguages,
+    Staging::set(translationOf(*rig).enabledTranslationLanguages,
                  std::set<Model::TranslationDestination>{Model::TranslationDestination::english});
-    Staging::set(rig->translation().translationDestination,
+    Staging::set(translationOf(*rig).translationDestination,
                  Model::TranslationDestination::vietnamese);
     QStringList codes;
     QString checked;
@@ -175,24 +178,24 @@ TEST(LiveMenusModel, FullMenuWrites) {
     EXPECT_TRUE(codes.contains("en"));
     EXPECT_EQ(checked, "vi");
     menus.setTarget("en");
-    EXPECT_EQ(rig->translation().translationDestination.get(),
+    EXPECT_EQ(translationOf(*rig).translationDestination.get(),
               Model::TranslationDestination::english);
     menus.setTarget("zz");
-    EXPECT_EQ(rig->translation().translationDestination.get(),
+    EXPECT_EQ(translationOf(*rig).translationDestination.get(),
               Model::TranslationDestination::english);
 
     // Translate all lines: off becomes side by side, then every line queues.
     menus.toggleTranslation();
-    ASSERT_FALSE(rig->translation().autoTranslateTranscript.get());
+    ASSERT_FALSE(translationOf(*rig).autoTranslateTranscript.get());
     rig.live->start();
     rig.live->addLine(liveMenusLine("l1"));
     rig.live->addLine(liveMenusLine("l2"));
     rig.executor.runQueued();
-    ASSERT_FALSE(rig->translations().entry("l1").has_value());
+    ASSERT_FALSE(translationsOf(*rig).entry("l1").has_value());
     menus.translateAllLines();
-    EXPECT_EQ(rig->translation().translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
-    EXPECT_TRUE(rig->translations().entry("l1").has_value());
-    EXPECT_TRUE(rig->translations().entry("l2").has_value());
+    EXPECT_EQ(translationOf(*rig).translationDisplayMode.get(), TranslationDisplayMode::sideBySide);
+    EXPECT_TRUE(translationsOf(*rig).entry("l1").has_value());
+    EXPECT_TRUE(translationsOf(*rig).entry("l2").has_value());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -119,7 +121,7 @@ TEST(LiveMenusView, KeyboardOpensWalksAndClosesEachPopover) {
     EXPECT_TRUE(mic->hasActiveFocus());
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing->settings().captureSources(), Model::CaptureSources::systemAudioOnly());
+    EXPECT_EQ(settingsOf(*rig.testing).captureSources(), Model::CaptureSources::systemAudioOnly());
     EXPECT_TRUE(rig.open("live.sources"));
 }
 
@@ -136,20 +138,20 @@ TEST(LiveMenusView, SourceRowsKeepOneSourceOn) {
     EXPECT_EQ(liveMenusDescription(system), "On");
     rig.harness.click(system);
     rig.settle();
-    EXPECT_EQ(rig.testing->settings().captureSources(), Model::CaptureSources::microphoneOnly());
+    EXPECT_EQ(settingsOf(*rig.testing).captureSources(), Model::CaptureSources::microphoneOnly());
     EXPECT_EQ(liveMenusDescription(system), "Off");
     EXPECT_EQ(liveMenusDescription(sources), "Mic only");
     rig.harness.click(rig.item("live.source.Microphone"));
     rig.settle();
-    EXPECT_EQ(rig.testing->settings().captureSources(), Model::CaptureSources::microphoneOnly());
+    EXPECT_EQ(settingsOf(*rig.testing).captureSources(), Model::CaptureSources::microphoneOnly());
 }
 
 TEST(LiveMenusView, TranslationRowsDriveTheModel) {
     LiveMenusRig rig;
-    Staging::set(rig.testing->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing).translationEngine,
                  TranslationEngineState::needsDownload());
     int downloads = 0;
-    rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
+    hooksOf(*rig.testing).onDownloadTranslator = [&] { ++downloads; };
     rig.load(1400);
     rig.harness.click(rig.item("live.translation"));
     rig.settle();
@@ -164,24 +166,24 @@ TEST(LiveMenusView, TranslationRowsDriveTheModel) {
     rig.settle();
     EXPECT_TRUE(rig.shows("live.translationDownload"));
 
-    Staging::set(rig.testing->translation().translationEngine, TranslationEngineState::ready());
-    Staging::set(rig.testing->translation().translationDisplayMode, TranslationDisplayMode::off);
+    Staging::set(translationOf(*rig.testing).translationEngine, TranslationEngineState::ready());
+    Staging::set(translationOf(*rig.testing).translationDisplayMode, TranslationDisplayMode::off);
     rig.settle();
     EXPECT_TRUE(rig.shows("live.translation.toggle"));
     rig.harness.click(rig.item("live.translation.toggle"));
     rig.settle();
-    EXPECT_TRUE(rig.testing->translation().autoTranslateTranscript.get());
+    EXPECT_TRUE(translationOf(*rig.testing).autoTranslateTranscript.get());
     EXPECT_EQ(liveMenusDescription(rig.item("live.translation")),
               "Live translation on, Off, Translation ready");
     rig.harness.click(rig.item("live.translation.target.en"));
     rig.settle();
-    EXPECT_EQ(rig.testing->translation().translationDestination.get(),
+    EXPECT_EQ(translationOf(*rig.testing).translationDestination.get(),
               Model::TranslationDestination::english);
     EXPECT_TRUE(rig.open("live.translation"));
     rig.harness.click(rig.item("live.translation.all"));
     rig.settle();
     EXPECT_FALSE(rig.open("live.translation"));
-    EXPECT_EQ(rig.testing->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*rig.testing).translationDisplayMode.get(),
               TranslationDisplayMode::sideBySide);
 }
 
@@ -214,10 +216,10 @@ TEST(LiveMenusPictures, EachMenuOpenLightAndDark) {
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
                 look.staticMotion = true;
                 LiveMenusRig rig(look);
-                Staging::set(rig.testing->translation().translationEngine, shot.engine);
-                Staging::set(rig.testing->translation().autoTranslateTranscript, shot.on);
+                Staging::set(translationOf(*rig.testing).translationEngine, shot.engine);
+                Staging::set(translationOf(*rig.testing).autoTranslateTranscript, shot.on);
                 rig.testing.live->setAIEnabled(true);
-                ASSERT_EQ(rig.testing->context().addContextNote("Agenda", "Ship the beta"),
+                ASSERT_EQ(contextOf(*rig.testing).addContextNote("Agenda", "Ship the beta"),
                           std::nullopt);
                 rig.load(width);
                 rig.harness.click(rig.item(shot.menu));

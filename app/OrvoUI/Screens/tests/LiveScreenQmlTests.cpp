@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData/SampleLiveSession.h"
@@ -145,8 +146,8 @@ TEST(LiveScreenFrame, RowsAndThePanelFollowTheWindowSegmentAndInspector) {
         SCOPED_TRACE(c.name);
         LiveScreenRig rig;
         if (c.recording) rig.record();
-        Staging::set(rig.testing->navigation().liveSegment, c.segment);
-        rig.testing->layout().setInspectorOpen(c.inspector);
+        Staging::set(navigationOf(*rig.testing).liveSegment, c.segment);
+        layoutOf(*rig.testing).setInspectorOpen(c.inspector);
         rig.load(c.width, c.height);
         EXPECT_EQ(rig.shows(QStringLiteral("live.captionHeader")), c.caption);
         EXPECT_EQ(rig.shows(QStringLiteral("live.segmentRow")), c.segmentRow);
@@ -177,8 +178,8 @@ TEST(LiveScreenFrame, TheSummaryPanelsTokenCountIsNeverCut) {
         SCOPED_TRACE(c.name);
         LiveScreenRig rig;
         rig.record();
-        Staging::set(rig.testing->navigation().liveSegment, c.segment);
-        rig.testing->layout().setInspectorOpen(c.inspector);
+        Staging::set(navigationOf(*rig.testing).liveSegment, c.segment);
+        layoutOf(*rig.testing).setInspectorOpen(c.inspector);
         rig.load(c.width, 800);
         QQuickItem* usage = rig.item(QStringLiteral("live.summaryUsage"));
         ASSERT_NE(usage, nullptr);
@@ -197,7 +198,7 @@ TEST(LiveScreenFrame, TheXsSummaryCoversTheTranscriptBelowItsTop44PointsUntilDon
     rig.load(600, 800);
     rig.harness.click(rig.item(QStringLiteral("live.caption.summary")));
     rig.draw();
-    EXPECT_EQ(rig.testing->navigation().liveSegment.get(), 1);
+    EXPECT_EQ(navigationOf(*rig.testing).liveSegment.get(), 1);
     QQuickItem* panel = rig.item(QStringLiteral("live.summaryPanel"));
     QQuickItem* column = rig.item(QStringLiteral("live.transcriptColumn"));
     ASSERT_NE(panel, nullptr);
@@ -207,13 +208,13 @@ TEST(LiveScreenFrame, TheXsSummaryCoversTheTranscriptBelowItsTop44PointsUntilDon
     // Pressing Summary again changes nothing; Done goes back.
     rig.harness.click(rig.item(QStringLiteral("live.caption.summary")));
     rig.draw();
-    EXPECT_EQ(rig.testing->navigation().liveSegment.get(), 1);
+    EXPECT_EQ(navigationOf(*rig.testing).liveSegment.get(), 1);
     rig.harness.click(rig.item(QStringLiteral("live.summaryDone")));
     rig.draw();
-    EXPECT_EQ(rig.testing->navigation().liveSegment.get(), 0);
+    EXPECT_EQ(navigationOf(*rig.testing).liveSegment.get(), 0);
     EXPECT_FALSE(rig.shows(QStringLiteral("live.summaryPanel")));
     rig.harness.click(rig.item(QStringLiteral("live.caption.overlay")));
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), Model::OverlayMode::standard);
 }
 
 TEST(LiveScreenFrame, ThePanelWidthIsTheStoredOneForItsClassFromM) {
@@ -230,9 +231,9 @@ TEST(LiveScreenFrame, ThePanelWidthIsTheStoredOneForItsClassFromM) {
         SCOPED_TRACE(::testing::Message() << c.width << " " << c.storedInM.value_or(-1));
         LiveScreenRig rig;
         rig.record();
-        rig.testing->layout().setInspectorOpen(true);
+        layoutOf(*rig.testing).setInspectorOpen(true);
         if (c.storedInM)
-            Staging::set(rig.testing->layout().panelWidths, {{"liveInspector.M", *c.storedInM}});
+            Staging::set(layoutOf(*rig.testing).panelWidths, {{"liveInspector.M", *c.storedInM}});
         rig.load(c.width, 800);
         QQuickItem* panel = rig.item(QStringLiteral("live.summaryPanel"));
         ASSERT_NE(panel, nullptr);
@@ -255,7 +256,7 @@ TEST(LiveScreenFrame, TheTranslationPopoverFlagRisesOnAStartWhileTheModelIsMissi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
-        Staging::set(testing->translation().translationEngine, c.engine);
+        Staging::set(translationOf(*testing).translationEngine, c.engine);
         LiveScreenModel live(testing.model);
         EXPECT_FALSE(live.translationOpen());
         testing.live->start();
@@ -267,7 +268,7 @@ TEST(LiveScreenFrame, TheTranslationPopoverFlagRisesOnAStartWhileTheModelIsMissi
     }
     // A recording already under way when the screen is built opens nothing.
     AppModelTesting testing;
-    Staging::set(testing->translation().translationEngine,
+    Staging::set(translationOf(*testing).translationEngine,
                  Model::TranslationEngineState::needsDownload());
     testing.live->start();
     LiveScreenModel live(testing.model);
@@ -346,7 +347,8 @@ TEST(LiveToolbarView, ItemsShowByStateAndClass) {
         LiveScreenRig rig(true);
         if (c.phase != Phase::idle) rig.record();
         if (c.phase == Phase::paused) rig.testing.live->pause();
-        if (c.phase == Phase::finishing) Staging::set(rig.testing->isFinishing, true);
+        if (c.phase == Phase::finishing)
+            OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*rig.testing, true);
         rig.load(c.width, 800);
         std::set<QString> shown;
         for (const QString& name : names) {
@@ -383,12 +385,10 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
 
     // Each stop starts finishing once; the fakes finish at once.
     int finishingStarts = 0;
-    QObject::connect(
-        rig.testing.model.get(), &Model::AppModel::changed,
-        [&finishingStarts, &rig](Model::AppModel::Topic topic) {
-            if (topic == Model::AppModelOwnTopic::isFinishing && rig.testing->isFinishing.get())
-                ++finishingStarts;
-        });
+    connectChanged(*rig.testing.model, [&finishingStarts, &rig](Model::AppModelTopic topic) {
+        if (topic == Model::AppModelOwnTopic::isFinishing && Model::isFinishingOf(*rig.testing))
+            ++finishingStarts;
+    });
     QQuickItem* stop = rig.item(QStringLiteral("live.stop"));
     EXPECT_EQ(liveAccessibleName(stop), QStringLiteral("Stop recording  Ctrl+Shift+R"));
     rig.harness.click(stop);
@@ -400,13 +400,13 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
 TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
     {
         LiveScreenRig rig;
-        Staging::set(rig.testing->newMeetingsAIOn, false);
+        OrvoUI::Model::ContractKit::AppModelTesting::stageNewMeetingsAIOn(*rig.testing, false);
         rig.load(1100, 780);
         QQuickItem* privacy = rig.item(QStringLiteral("live.privacy"));
         ASSERT_NE(privacy, nullptr);
         EXPECT_EQ(liveAccessibleName(privacy), QStringLiteral("Nothing is sent to the cloud."));
         rig.harness.click(privacy);
-        const auto request = rig.testing->aiAccess().aiAccessRequest.get();
+        const auto request = aiAccessOf(*rig.testing).aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
         EXPECT_TRUE(
             std::holds_alternative<Model::AIAccessTarget::NextRecording>(request->target.kind));
@@ -418,10 +418,10 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         rig.load(1100, 780);
         QQuickItem* privacy = rig.item(QStringLiteral("live.privacy"));
         rig.harness.click(privacy);
-        const auto request = rig.testing->aiAccess().aiAccessRequest.get();
+        const auto request = aiAccessOf(*rig.testing).aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::Live>(request->target.kind));
-        Staging::set(rig.testing->aiAccess().aiAccessRequest, std::nullopt);
+        Staging::set(aiAccessOf(*rig.testing).aiAccessRequest, std::nullopt);
         rig.testing.live->setAIEnabled(true);
         rig.draw();
         EXPECT_EQ(liveAccessibleName(privacy),
@@ -429,7 +429,7 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         // On, a press turns it off at once.
         rig.harness.click(privacy);
         EXPECT_FALSE(rig.testing.live->aiEnabled());
-        EXPECT_FALSE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_FALSE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value());
     }
 }
 
@@ -495,12 +495,12 @@ TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelow) {
         EXPECT_EQ(overlay->property("text").toString(), QStringLiteral("Show Floating Overlay"));
         QMetaObject::invokeMethod(overlay, "triggered");
         rig.draw();
-        EXPECT_EQ(rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
+        EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), Model::OverlayMode::standard);
         EXPECT_EQ(overlay->property("text").toString(), QStringLiteral("Hide Floating Overlay"));
-        Staging::set(rig.testing->navigation().overlay, Model::OverlayMode::compact);
+        Staging::set(navigationOf(*rig.testing).overlay, Model::OverlayMode::compact);
         rig.draw();
         QMetaObject::invokeMethod(overlay, "triggered");
-        EXPECT_FALSE(rig.testing->navigation().overlay.get().has_value());
+        EXPECT_FALSE(navigationOf(*rig.testing).overlay.get().has_value());
     }
 }
 
@@ -517,11 +517,11 @@ TEST(LiveToolbarView, TheKeyboardReachesAndPressesTheButtons) {
     ASSERT_TRUE(tabTo(QStringLiteral("live.pause")));
     rig.harness.key(Qt::Key_Return);
     EXPECT_EQ(rig.testing.live->state(), LiveState::paused);
-    const bool open = rig.testing->layout().inspectorOpen();
+    const bool open = layoutOf(*rig.testing).inspectorOpen();
     EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), open);
     ASSERT_TRUE(tabTo(QStringLiteral("live.summaryPanelButton")));
     rig.harness.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing->layout().inspectorOpen(), !open);
+    EXPECT_EQ(layoutOf(*rig.testing).inspectorOpen(), !open);
     rig.draw();
     EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanel")), !open);
     ASSERT_TRUE(tabTo(QStringLiteral("live.more")));
@@ -531,8 +531,8 @@ TEST(LiveToolbarView, TheKeyboardReachesAndPressesTheButtons) {
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     QMetaObject::invokeMethod(menu, "triggered");
-    ASSERT_TRUE(rig.testing->navigation().sheet.get().has_value());
-    EXPECT_EQ(rig.testing->navigation().sheet.get()->kind, Model::SheetKind::Kind::palette);
+    ASSERT_TRUE(navigationOf(*rig.testing).sheet.get().has_value());
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get()->kind, Model::SheetKind::Kind::palette);
 }
 
 TEST(EditableTitleView, EditsWriteTheSessionTitleAndLeavingKeepsThem) {
@@ -688,12 +688,15 @@ TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark)
                                             liveScreenLine("l2", "00:04:00", "s1"),
                                             liveScreenLine("l3", "00:09:30", "s2")});
                 rig.testing.live->toggleBookmark("l2");
-                rig.testing->layout().setInspectorOpen(true);
+                layoutOf(*rig.testing).setInspectorOpen(true);
                 if (phase == Phase::paused || phase == Phase::finishing) rig.testing.live->pause();
-                if (phase == Phase::summary) Staging::set(rig.testing->navigation().liveSegment, 1);
+                if (phase == Phase::summary)
+                    Staging::set(navigationOf(*rig.testing).liveSegment, 1);
                 if (phase == Phase::finishing) {
-                    Staging::set(rig.testing->isFinishing, true);
-                    Staging::set(rig.testing->recording().finishingSince, rig.testing.wallTime - 9);
+                    OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*rig.testing,
+                                                                                  true);
+                    Staging::set(recordingOf(*rig.testing).finishingSince,
+                                 rig.testing.wallTime - 9);
                 }
                 rig.load(static_cast<int>(size.width), static_cast<int>(size.height));
                 const QImage image = rig.harness.grab();
@@ -736,12 +739,12 @@ TEST(LiveScreenPictures, TheLiveScenesRenderAtEveryClass) {
                               [](Model::AppModel& model, Model::SampleLiveSession& session) {
                                   session.pause();
                                   Staging::set(
-                                      model.navigation().sheet,
+                                      navigationOf(model).sheet,
                                       Model::SheetKind::of(Model::SheetKind::Kind::endOfMeeting));
                               }),
         SnapshotScene::window("live-translation", live, true, demo, update, root,
                               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                                  Staging::set(model.translation().autoTranslateTranscript, true);
+                                  Staging::set(translationOf(model).autoTranslateTranscript, true);
                               }),
     };
     const char* kept = std::getenv("ORVO_LIVE_PNG");

@@ -305,13 +305,13 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
     {
         SCOPED_TRACE("signed out");
         SummaryRig rig(true, false);
-        Staging::set(rig.testing->service().signInTrigger,
+        Staging::set(serviceOf(*rig.testing).signInTrigger,
                      OrvoAnalytics::AnalyticsEvent::SignInTrigger::settings);
         rig.panel->cardAction();
-        EXPECT_EQ(rig.testing->service().signInTrigger.get(),
+        EXPECT_EQ(serviceOf(*rig.testing).signInTrigger.get(),
                   OrvoAnalytics::AnalyticsEvent::SignInTrigger::aiPrompt);
-        ASSERT_TRUE(rig.testing->navigation().sheet.get());
-        EXPECT_EQ(rig.testing->navigation().sheet.get()->kind, Model::SheetKind::Kind::signIn);
+        ASSERT_TRUE(navigationOf(*rig.testing).sheet.get());
+        EXPECT_EQ(navigationOf(*rig.testing).sheet.get()->kind, Model::SheetKind::Kind::signIn);
         EXPECT_EQ(rig.testing.live->summaryRetries, 0);
         EXPECT_EQ(rig.panel->messageCta().toStdString(), "Sign in to Orvo");
         EXPECT_EQ(rig.panel->messageSub().toStdString(), "Or switch this meeting to AI off");
@@ -329,7 +329,7 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
         rig.panel->cardAction();
         EXPECT_EQ(rig.testing.live->summaryRetries, 1);
         EXPECT_TRUE(rig.panel->messageCtaEnabled());
-        EXPECT_FALSE(rig.testing->navigation().sheet.get());
+        EXPECT_FALSE(navigationOf(*rig.testing).sheet.get());
     }
     {
         SCOPED_TRACE("ai off");
@@ -337,7 +337,7 @@ TEST(LiveSummaryPanelModelTest, CardActionPerBranch) {
         rig.state(State::off);
         rig.panel->cardAction();
         EXPECT_EQ(rig.testing.live->summaryRetries, 0);
-        const auto request = rig.testing->aiAccess().aiAccessRequest.get();
+        const auto request = aiAccessOf(*rig.testing).aiAccessRequest.get();
         ASSERT_TRUE(request);
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::Live>(request->target.kind));
         EXPECT_EQ(request->reason, "");
@@ -370,7 +370,7 @@ TEST(LiveSummaryPanelModelTest, MessageCardsOfTheFailureStates) {
     EXPECT_EQ(real.panel->messageContent().sub, "Uses your Orvo account");
     // A build that names no service has no account to use.
     SummaryRig alone(false, false, false);
-    alone.testing.model->service().noService = true;
+    serviceOf(*alone.testing.model).noService = true;
     EXPECT_EQ(alone.panel->messageContent().sub,
               "AI needs an Orvo account on a configured service.");
 
@@ -517,7 +517,7 @@ TEST(LiveSummaryPanelModelTest, HoverAndCitation) {
     second.cite = Model::Citation("l2", "01:05", "m1");
     rig.testing.live->setSummary({sectionOf("s1", {itemOf("a", "One"), second})});
     rig.state(State::ok);
-    const Model::Screen screen = rig.testing->navigation().screen.get();
+    const Model::Screen screen = navigationOf(*rig.testing).screen.get();
     // Entering B before leaving A, and the usual order.
     rig.panel->enterItem("a");
     rig.panel->enterItem("b");
@@ -532,8 +532,8 @@ TEST(LiveSummaryPanelModelTest, HoverAndCitation) {
 
     rig.panel->openCitation("b");
     rig.testing.executor.runQueued();
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l2");
-    EXPECT_EQ(rig.testing->navigation().screen.get(), screen)
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l2");
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), screen)
         << "the inspector shows the line in place";
 }
 

@@ -215,7 +215,7 @@ TEST(LiveSummaryPanelQml, HoverMovesFromItemToItemAndTheChipOpensTheCitation) {
 
     rig.harness.click(rig.item("live.summaryItem.2.cite"));
     rig.settle();
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l-2");
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l-2");
 }
 
 TEST(LiveSummaryPanelQml, AnswerBlockOnlyInSampleModeAtXL) {

@@ -9,11 +9,18 @@
 // when set).
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -97,7 +104,7 @@ struct LiveColumnRig {
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         // One row per line, so a few lines overflow the view.
-        Staging::set(testing->settings().groupTranscriptParagraphs, false);
+        Staging::set(settingsOf(*testing).groupTranscriptParagraphs, false);
     }
     void load(int width = 900, int height = 500) {
         host =
@@ -188,10 +195,10 @@ TEST(LiveTranscriptColumnQml, ScrollingUpShowsTheJumpControlWithTheLinesSince) {
     EXPECT_EQ(rig.column()->jumpLabel(), QString::fromUtf8("Jump to live · 3 new lines"));
 
     // A catch-up answer covers it, and closing the answer brings it back.
-    Staging::set(rig.testing->ask().catchUpTurn, Model::AskTurn{});
+    Staging::set(askOf(*rig.testing).catchUpTurn, Model::AskTurn{});
     rig.settle();
     EXPECT_FALSE(rig.jumpShown());
-    Staging::set(rig.testing->ask().catchUpTurn, std::nullopt);
+    Staging::set(askOf(*rig.testing).catchUpTurn, std::nullopt);
     rig.settle();
     EXPECT_TRUE(rig.jumpShown());
 
@@ -340,8 +347,8 @@ TEST(LiveTranscriptColumnQml, TheBannersButtonsActAndDismiss) {
     EXPECT_EQ(open->property("text").toString(), "Open Settings");
     rig.harness.click(open);
     rig.settle();
-    EXPECT_EQ(rig.testing->navigation().settingsTab.get(), Model::SettingsTab::storage);
-    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(navigationOf(*rig.testing).settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get().kind, Model::Screen::Kind::settings);
     rig.harness.click(dismiss);
     rig.settle();
     EXPECT_EQ(rig.testing.live->banner(), std::nullopt);
@@ -363,7 +370,7 @@ TEST(LiveTranscriptColumnPictures, RecordingPausedAndTranslatedLightAndDark) {
                 look.colorScheme =
                     dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
                 LiveColumnRig rig(look);
-                Staging::set(rig.testing->settings().groupTranscriptParagraphs, true);
+                Staging::set(settingsOf(*rig.testing).groupTranscriptParagraphs, true);
                 rig.testing.live->start();
                 std::vector<Model::TranscriptLine> lines = liveListLines(14);
                 lines[9].language = Model::LineLanguage::vi;

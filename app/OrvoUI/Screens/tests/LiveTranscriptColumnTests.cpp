@@ -7,7 +7,6 @@
 // label's counts.
 
 #include "OrvoUI/App/SoundSettings.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -15,8 +14,17 @@
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/SampleData/SampleDataLive.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/SpeakerHint.h"
+#include "OrvoUI/Model/Track.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
 
@@ -241,7 +249,7 @@ TEST_F(LiveTranscriptColumnTest, GroupingGivesOneHeaderPerSpeakerChangeAndOffOne
     EXPECT_EQ(column.turnHeader("t.l5").speakerID, "s2");
     EXPECT_EQ(column.turnHeader("t.l5").firstLineID, "l5");
 
-    Staging::set(testing->settings().groupTranscriptParagraphs, false);
+    Staging::set(settingsOf(*testing).groupTranscriptParagraphs, false);
     ASSERT_EQ(rowCount(), 30u);
     EXPECT_EQ(turnStarts(), 6) << "a speaker's consecutive lines share one turn";
     for (std::size_t i = 0; i < rowCount(); ++i) {
@@ -267,7 +275,7 @@ TEST_F(LiveTranscriptColumnTest, ThePartialContinuesItsSpeakersLastParagraphOrSt
     EXPECT_FALSE(block.pending());
 
     // Ungrouped, the partial never joins a row.
-    Staging::set(testing->settings().groupTranscriptParagraphs, false);
+    Staging::set(settingsOf(*testing).groupTranscriptParagraphs, false);
     testing.live->setPartial(Model::PartialLine{"s2", "00:02:00", "and then we"});
     EXPECT_TRUE(column.partialBlock().shown());
 }
@@ -360,15 +368,15 @@ TEST_F(LiveTranscriptColumnTest, AHeaderClickTogglesThePopoverAndItsRoom) {
     testing.live->setLines(liveColumnFixture());
     EXPECT_EQ(column.popoverRoom(), 0);
     column.toggleRename("t.l5");
-    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l5");
+    EXPECT_EQ(speakersOf(*testing).renamePopoverGroup.get(), "t.l5");
     EXPECT_EQ(column.popoverRoom(), 320);
     EXPECT_EQ(column.turnRow("t.l5"), 1);
     EXPECT_FALSE(column.geometry(1000, 1000, 400, false));
     EXPECT_FALSE(column.geometry(1400, 1000, 400, false)) << "no pin while the popover is open";
     column.toggleRename("t.l10");
-    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), "t.l10");
+    EXPECT_EQ(speakersOf(*testing).renamePopoverGroup.get(), "t.l10");
     column.toggleRename("t.l10");
-    EXPECT_EQ(testing->speakers().renamePopoverGroup.get(), std::nullopt);
+    EXPECT_EQ(speakersOf(*testing).renamePopoverGroup.get(), std::nullopt);
     EXPECT_EQ(column.popoverRoom(), 0);
 }
 
@@ -414,7 +422,7 @@ TEST_F(LiveTranscriptColumnTest, AppendsKeepTheOtherRowsValuesAndSharedInputsSti
         testing.live->addLine(liveColumnLine(i, "s1", Model::LineLanguage::vi));
     EXPECT_EQ(row(0).view().inputs().languageTag, "EN");
 
-    Staging::set(testing->translation().translationDisplayMode,
+    Staging::set(translationOf(*testing).translationDisplayMode,
                  Model::TranslationDisplayMode::translationOnly);
     testing.live->addLine(liveColumnLine(120, "s2"));
     for (std::size_t i = 0; i < rowCount(); ++i) {
@@ -453,7 +461,7 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
     testing.live->setBanner(LiveBannerKind::micDenied);
     column.runBannerAction();
     EXPECT_TRUE(launcher->started.empty());
-    EXPECT_EQ(testing.model->toasts().toast(), App::SoundSettings::unavailableMessage);
+    EXPECT_EQ(toastsOf(*testing.model).toast(), App::SoundSettings::unavailableMessage);
     launcher->installed = {"gnome-control-center", "pavucontrol"};
     column.runBannerAction();
     testing.live->setBanner(LiveBannerKind::silent);
@@ -468,14 +476,14 @@ TEST_F(LiveTranscriptColumnTest, BannerActionsOpenSoundSettingsOrTheStorageTab) 
     column.runBannerAction();
     EXPECT_EQ(launcher->started.size(), 2u);
 
-    Staging::set(testing->navigation().sheet,
+    Staging::set(navigationOf(*testing).sheet,
                  Model::SheetKind::of(Model::SheetKind::Kind::palette));
     testing.live->setBanner(LiveBannerKind::modelMissing);
     EXPECT_EQ(column.banner().action(), "Open Settings");
     column.runBannerAction();
-    EXPECT_EQ(testing->navigation().settingsTab.get(), Model::SettingsTab::storage);
-    EXPECT_EQ(testing->navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(testing->navigation().screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_EQ(navigationOf(*testing).settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(navigationOf(*testing).sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*testing).screen.get().kind, Model::Screen::Kind::settings);
 }
 
 TEST_F(LiveTranscriptColumnTest, DismissClearsTheSessionsBannerAndAConditionsWordsReplaceTheTable) {
@@ -500,9 +508,9 @@ TEST_F(LiveTranscriptColumnTest, DismissClearsTheSessionsBannerAndAConditionsWor
 TEST_F(LiveTranscriptColumnTest, NoHintCardWhileFinishing) {
     testing.live->setSpeakerHints({Model::SpeakerHint{"s1", "s2", {}, 0.8}});
     EXPECT_TRUE(column.hintShown());
-    Staging::set(testing->isFinishing, true);
+    OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*testing, true);
     EXPECT_FALSE(column.hintShown());
-    Staging::set(testing->isFinishing, false);
+    OrvoUI::Model::ContractKit::AppModelTesting::stageIsFinishing(*testing, false);
     testing.live->setSpeakerHints({});
     EXPECT_FALSE(column.hintShown());
 }
@@ -522,21 +530,21 @@ TEST_F(LiveTranscriptColumnTest, TheJumpLabelCountsFromLeavingAndScrollToTopKeep
     EXPECT_EQ(column.jumpLabel(), "Jump to live \u00b7 1 new line");
     // A catch-up answer hides the control.
     EXPECT_TRUE(column.jumpShown());
-    Staging::set(testing->ask().catchUpTurn, Model::AskTurn{});
+    Staging::set(askOf(*testing).catchUpTurn, Model::AskTurn{});
     EXPECT_FALSE(column.jumpShown());
-    Staging::set(testing->ask().catchUpTurn, std::nullopt);
+    Staging::set(askOf(*testing).catchUpTurn, std::nullopt);
     column.followEnd();
     EXPECT_FALSE(column.jumpShown());
 
     // "Scroll to Top" while following counts from the lines of that moment.
     QSignalSpy requests(&column, &LiveTranscriptColumnModel::scrollRequested);
-    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::top);
+    layoutOf(*testing).scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(requests.count(), 1);
     EXPECT_TRUE(requests.at(0).at(0).toBool());
     EXPECT_TRUE(column.scrolledUp());
     testing.live->addLine(liveColumnLine(13, "s1"));
     EXPECT_EQ(column.jumpLabel(), "Jump to live \u00b7 1 new line");
-    testing->layout().scrollTranscript(Model::ScrollRequest::Edge::bottom);
+    layoutOf(*testing).scrollTranscript(Model::ScrollRequest::Edge::bottom);
     EXPECT_FALSE(column.scrolledUp());
     EXPECT_FALSE(requests.at(1).at(0).toBool());
 }

@@ -6,6 +6,8 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -195,9 +197,9 @@ TEST(MeetingContextPanel, WithAIOffOnlyTheNoteShowsAndItAsksForAI) {
                                               "folders or notes; turning it off removes them."),
                                QStringLiteral("Turn on AI")}));
         rig.click("context.aiOff.turnOn");
-        ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
+        ASSERT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value());
         EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::NextRecording>(
-            rig.testing->aiAccess().aiAccessRequest.get()->target.kind));
+            aiAccessOf(*rig.testing).aiAccessRequest.get()->target.kind));
     }
 }
 
@@ -223,7 +225,7 @@ TEST(MeetingContextPanel, TheHeaderEmptyStateListAndFooterFollowTheItems) {
     {
         PanelRig rig(true, true, [](AppModelTesting& t) {
             t.live->start();
-            Staging::set(t->context().pendingContext,
+            Staging::set(contextOf(*t).pendingContext,
                          {panelItem("a", "Agenda"), panelItem("b", "Brief")});
         });
         ASSERT_NE(rig.root, nullptr);
@@ -250,7 +252,7 @@ TEST(MeetingContextPanel, TheHeaderEmptyStateListAndFooterFollowTheItems) {
         EXPECT_TRUE(dimmed);
         rig.click("context.remove.Brief");
         EXPECT_FALSE(rig.shows("context.item.Brief"));
-        EXPECT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
+        EXPECT_EQ(contextOf(*rig.testing).pendingContext.get().size(), 1u);
     }
 }
 
@@ -285,9 +287,9 @@ TEST(MeetingContextPanel, TheNoteEditorCountsRefusesAndSaves) {
     EXPECT_TRUE(rig.shows("context.problem"));
 
     rig.click("context.note.save");
-    ASSERT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
-    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].name, "Agenda");
-    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].text, "Budget first");
+    ASSERT_EQ(contextOf(*rig.testing).pendingContext.get().size(), 1u);
+    EXPECT_EQ(contextOf(*rig.testing).pendingContext.get()[0].name, "Agenda");
+    EXPECT_EQ(contextOf(*rig.testing).pendingContext.get()[0].text, "Budget first");
     EXPECT_FALSE(rig.shows("context.note.text"));
     rig.click("context.addNote");
     EXPECT_EQ(rig.text("context.note.title"), QString());
@@ -296,11 +298,11 @@ TEST(MeetingContextPanel, TheNoteEditorCountsRefusesAndSaves) {
 
 TEST(MeetingContextPanel, AScanDisablesTheActionsButNotTheRowsAndProgressAndProblemsShow) {
     PanelRig rig(true, false, [](AppModelTesting& t) {
-        Staging::set(t->context().pendingContext,
+        Staging::set(contextOf(*t).pendingContext,
                      {panelItem("a", "Agenda"), panelItem("b", "Agenda")});
-        Staging::set(t->context().contextDiscovery, "Q3 planning");
-        Staging::set(t->context().contextReading, 3);
-        Staging::set(t->context().contextProblem, "That file holds no text.");
+        Staging::set(contextOf(*t).contextDiscovery, "Q3 planning");
+        Staging::set(contextOf(*t).contextReading, 3);
+        Staging::set(contextOf(*t).contextProblem, "That file holds no text.");
     });
     ASSERT_NE(rig.root, nullptr);
     for (const char* action : {"context.addFiles", "context.addFolder", "context.addNote"})
@@ -314,15 +316,15 @@ TEST(MeetingContextPanel, AScanDisablesTheActionsButNotTheRowsAndProgressAndProb
     // Two items of one name share their identifiers; the first is found.
     ASSERT_TRUE(rig.enabled("context.include.Agenda"));
     rig.click("context.include.Agenda");
-    EXPECT_FALSE(rig.testing->context().pendingContext.get()[0].included);
-    EXPECT_TRUE(rig.testing->context().pendingContext.get()[1].included);
+    EXPECT_FALSE(contextOf(*rig.testing).pendingContext.get()[0].included);
+    EXPECT_TRUE(contextOf(*rig.testing).pendingContext.get()[1].included);
     rig.click("context.remove.Agenda");
-    ASSERT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
-    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].id, "b");
+    ASSERT_EQ(contextOf(*rig.testing).pendingContext.get().size(), 1u);
+    EXPECT_EQ(contextOf(*rig.testing).pendingContext.get()[0].id, "b");
 
     EXPECT_TRUE(rig.texts().contains(QStringLiteral("That file holds no text.")));
     rig.click("context.problem.dismiss");
-    EXPECT_FALSE(rig.testing->context().contextProblem.get().has_value());
+    EXPECT_FALSE(contextOf(*rig.testing).contextProblem.get().has_value());
     EXPECT_FALSE(rig.shows("context.problem"));
 }
 
@@ -332,21 +334,21 @@ TEST(MeetingContextPanel, TheChoosersHandTheirLocalChoicesToTheModel) {
     // Cancelled: nothing.
     rig.click("context.addFiles");
     rig.click("context.addFolder");
-    EXPECT_EQ(rig.testing->context().contextReading.get(), 0);
-    EXPECT_FALSE(rig.testing->context().contextDiscovery.get().has_value());
+    EXPECT_EQ(contextOf(*rig.testing).contextReading.get(), 0);
+    EXPECT_FALSE(contextOf(*rig.testing).contextDiscovery.get().has_value());
 
     rig.root->setProperty("filePick", QVariant::fromValue(QList<QUrl>{
                                           QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
                                           QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf"))}));
     rig.click("context.addFiles");
-    EXPECT_EQ(rig.testing->context().contextReading.get(), 2);
+    EXPECT_EQ(contextOf(*rig.testing).contextReading.get(), 2);
     EXPECT_TRUE(rig.shows("context.reading"));
 
     rig.root->setProperty(
         "folderPick",
         QVariant::fromValue(QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/Docs"))}));
     rig.click("context.addFolder");
-    EXPECT_EQ(rig.testing->context().contextDiscovery.get().value_or(""), "Docs");
+    EXPECT_EQ(contextOf(*rig.testing).contextDiscovery.get().value_or(""), "Docs");
     EXPECT_FALSE(rig.enabled("context.addFiles"));
 }
 
@@ -354,7 +356,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
     for (const char* ending : {"context.proposal.cancel", "context.proposal.add"}) {
         SCOPED_TRACE(ending);
         PanelRig rig(true, true, [](AppModelTesting& t) {
-            Staging::set(t->context().contextProposal, proposalOf(12));
+            Staging::set(contextOf(*t).contextProposal, proposalOf(12));
         });
         ASSERT_NE(rig.root, nullptr);
         ASSERT_TRUE(rig.shows("context.proposal"));
@@ -366,7 +368,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
         // The empty part near the row's trailing end, short of the scroll bar.
         rig.harness.click(row, QPointF(row->width() - 24, row->height() / 2));
         rig.settle();
-        EXPECT_FALSE(rig.testing->context().contextProposal.get()->files[0].chosen);
+        EXPECT_FALSE(contextOf(*rig.testing).contextProposal.get()->files[0].chosen);
         EXPECT_EQ(rig.text("context.proposal.add"), QStringLiteral("Add 11 files"));
 
         // Twelve rows scroll within 170 points; the buttons stay in view.
@@ -380,10 +382,10 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
         EXPECT_GT(bottom.y(), list->mapToScene(QPointF(0, list->height())).y());
 
         rig.click(ending);
-        EXPECT_FALSE(rig.testing->context().contextProposal.get().has_value());
+        EXPECT_FALSE(contextOf(*rig.testing).contextProposal.get().has_value());
         EXPECT_FALSE(rig.shows("context.proposal"));
         if (std::string(ending) == "context.proposal.add") {
-            EXPECT_EQ(rig.testing->context().pendingContext.get().size(), 11u);
+            EXPECT_EQ(contextOf(*rig.testing).pendingContext.get().size(), 11u);
         }
     }
     // All unticked: the button is off.
@@ -391,7 +393,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
         auto proposal = proposalOf(1);
         proposal.files[0].chosen = false;
         proposal.leftOut = 3;
-        Staging::set(t->context().contextProposal, proposal);
+        Staging::set(contextOf(*t).contextProposal, proposal);
     });
     ASSERT_NE(none.root, nullptr);
     EXPECT_EQ(none.text("context.proposal.add"), QStringLiteral("Add 0 files"));
@@ -403,7 +405,7 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
 TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
     const auto prepare = [](AppModelTesting& t) {
         Staging::set(
-            t->context().contextPictureOffers,
+            contextOf(*t).contextPictureOffers,
             {offerOf("o1", "chart.png"), offerOf("o2", "photo.jpg"), offerOf("o3", "scan.png")});
     };
     {
@@ -414,23 +416,23 @@ TEST(MeetingContextPanel, PictureOffersAreSkippedLeftOrDescribedWhenAllowed) {
         // No picture reader.
         EXPECT_FALSE(rig.enabled("context.pictures.describe"));
         rig.click("context.pictures.skip.photo.jpg");
-        EXPECT_EQ(rig.testing->context().contextPictureOffers.get().size(), 2u);
+        EXPECT_EQ(contextOf(*rig.testing).contextPictureOffers.get().size(), 2u);
         EXPECT_FALSE(rig.shows("context.pictures.skip.photo.jpg"));
         rig.click("context.pictures.leave");
-        EXPECT_TRUE(rig.testing->context().contextPictureOffers.get().empty());
+        EXPECT_TRUE(contextOf(*rig.testing).contextPictureOffers.get().empty());
         EXPECT_FALSE(rig.shows("context.pictures"));
     }
 
     PanelRig reader(true, false, [&](AppModelTesting& t) {
         prepare(t);
-        t->hooks.pictureReader = [](std::vector<std::uint8_t>,
-                                    std::string) -> QCoro::Task<std::string> {
+        hooksOf(*t).pictureReader = [](std::vector<std::uint8_t>,
+                                       std::string) -> QCoro::Task<std::string> {
             co_return "A bar chart";
         };
     });
     ASSERT_NE(reader.root, nullptr);
     EXPECT_TRUE(reader.enabled("context.pictures.describe"));
-    Staging::set(reader.testing->context().contextDescribing, true);
+    Staging::set(contextOf(*reader.testing).contextDescribing, true);
     reader.settle();
     EXPECT_FALSE(reader.enabled("context.pictures.describe"));
     EXPECT_TRUE(reader.texts().contains(QStringLiteral("Describing…")));
@@ -463,9 +465,9 @@ TEST(MeetingContextPanel, ANewUserAddsANoteFromTheKeyboard) {
     EXPECT_EQ(rig.focused(), QStringLiteral("context.note.save"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    ASSERT_EQ(rig.testing->context().pendingContext.get().size(), 1u);
-    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].name, "Agenda");
-    EXPECT_EQ(rig.testing->context().pendingContext.get()[0].text, "Budget first");
+    ASSERT_EQ(contextOf(*rig.testing).pendingContext.get().size(), 1u);
+    EXPECT_EQ(contextOf(*rig.testing).pendingContext.get()[0].name, "Agenda");
+    EXPECT_EQ(contextOf(*rig.testing).pendingContext.get()[0].text, "Budget first");
 
     // Keys are back on the toggle; the row's buttons come next.
     EXPECT_EQ(rig.focused(), QStringLiteral("context.addNote"));
@@ -474,18 +476,18 @@ TEST(MeetingContextPanel, ANewUserAddsANoteFromTheKeyboard) {
     EXPECT_EQ(rig.focused(), QStringLiteral("context.include.Agenda"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_FALSE(rig.testing->context().pendingContext.get()[0].included);
+    EXPECT_FALSE(contextOf(*rig.testing).pendingContext.get()[0].included);
     rig.harness.key(Qt::Key_Tab);
     EXPECT_EQ(rig.focused(), QStringLiteral("context.remove.Agenda"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing->context().pendingContext.get().empty());
+    EXPECT_TRUE(contextOf(*rig.testing).pendingContext.get().empty());
 }
 
 TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
     PanelRig rig(true, true, [](AppModelTesting& t) {
-        Staging::set(t->context().contextProposal, proposalOf(12));
-        Staging::set(t->context().contextPictureOffers, {offerOf("o1", "chart.png")});
+        Staging::set(contextOf(*t).contextProposal, proposalOf(12));
+        Staging::set(contextOf(*t).contextPictureOffers, {offerOf("o1", "chart.png")});
     });
     ASSERT_NE(rig.root, nullptr);
     rig.harness.window()->requestActivate();
@@ -498,7 +500,7 @@ TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
     EXPECT_GT(list->property("contentY").toDouble(), 0);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_FALSE(rig.testing->context().contextProposal.get()->files[11].chosen);
+    EXPECT_FALSE(contextOf(*rig.testing).contextProposal.get()->files[11].chosen);
     std::vector<QString> reached;
     for (int press = 0; press < 4; ++press) {
         rig.harness.key(Qt::Key_Tab);
@@ -510,7 +512,7 @@ TEST(MeetingContextPanel, TheReviewAndOffersWorkFromTheKeyboard) {
                                              QStringLiteral("context.pictures.leave")}));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing->context().contextPictureOffers.get().empty());
+    EXPECT_TRUE(contextOf(*rig.testing).contextPictureOffers.get().empty());
 }
 
 }  // namespace

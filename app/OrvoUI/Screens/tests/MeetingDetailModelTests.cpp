@@ -6,10 +6,16 @@
 
 #include "TestMeetings.h"
 
+#include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Screens/MeetingDetail/MeetingDetailModel.h"
 
 #include "OrvoUI/App/AppEnums.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
@@ -185,8 +191,8 @@ TEST(MeetingDetailModel, TheInspectorIsAsWideAsStoredForTheClassElseItsDefault) 
         rig.detail.setSizeClass(static_cast<int>(c.sizeClass));
         EXPECT_EQ(rig.detail.inspectorWidth(), c.unstored) << Model::label(c.sizeClass);
     }
-    rig.testing->layout().setPanelWidth(Model::Panel::transcriptInspector, SizeClass::xl, 500,
-                                        false);
+    layoutOf(*rig.testing)
+        .setPanelWidth(Model::Panel::transcriptInspector, SizeClass::xl, 500, false);
     EXPECT_EQ(rig.detail.inspectorWidth(), 500);
     rig.detail.setSizeClass(static_cast<int>(SizeClass::l));
     EXPECT_EQ(rig.detail.inspectorWidth(), 360);
@@ -206,7 +212,7 @@ TEST(MeetingDetailModel, TheListTitleFollowsTheLibrarysWorkspace) {
         {"a named workspace", Model::FolderScope::folder("f2"), "Design"},
     };
     for (const TitleCase& c : cases) {
-        Staging::set(rig.testing->library().libraryFolder, c.scope);
+        Staging::set(libraryOf(*rig.testing).libraryFolder, c.scope);
         EXPECT_EQ(rig.detail.listTitle(), c.title) << c.name;
     }
 }
@@ -249,7 +255,7 @@ TEST(MeetingDetailModel, TheListGroupsByWorkspaceOnlyInXLAndHonoursCollapsedGrou
     EXPECT_EQ(rig.rowKeys().back(), "meeting.m5");
 
     // One workspace shown: its meetings without headers.
-    Staging::set(rig.testing->library().libraryFolder, Model::FolderScope::folder("f1"));
+    Staging::set(libraryOf(*rig.testing).libraryFolder, Model::FolderScope::folder("f1"));
     EXPECT_EQ(rig.rowKeys(), (std::vector<std::string>{"meeting.m1", "meeting.m3"}));
 }
 
@@ -282,43 +288,43 @@ TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
     DetailRig rig;
     QSignalSpy changed(&rig.detail, &MeetingDetailModel::changed);
     EXPECT_TRUE(rig.detail.regenerateEnabled());
-    Staging::set(rig.testing->summaries().summaryJobs, {{"m2", Model::AIJobStatus::generating()}});
+    Staging::set(summariesOf(*rig.testing).summaryJobs, {{"m2", Model::AIJobStatus::generating()}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 0) << "another meeting's job changes nothing shown";
-    Staging::set(rig.testing->summaries().summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
+    Staging::set(summariesOf(*rig.testing).summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
     EXPECT_FALSE(rig.detail.regenerateEnabled());
     EXPECT_EQ(changed.count(), 1);
-    Staging::set(rig.testing->summaries().summaryJobs,
+    Staging::set(summariesOf(*rig.testing).summaryJobs,
                  {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
 }
 
 TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithAI) {
     DetailRig rig;
-    rig.testing->navigation().setDetailTab(DetailTab::info);
+    navigationOf(*rig.testing).setDetailTab(DetailTab::info);
     rig.detail.regenerate();
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
-    EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value())
+    EXPECT_FALSE(summariesOf(*rig.testing).summaryGenerationRequest.get().has_value());
+    EXPECT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value())
         << "the consent flow opened";
-    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
+    EXPECT_TRUE(navigationOf(*rig.testing).backStack().empty());
 
-    Staging::set(rig.testing->aiAccess().aiAccessRequest, std::nullopt);
+    Staging::set(aiAccessOf(*rig.testing).aiAccessRequest, std::nullopt);
     rig.testing.store->setAIAllowed("m1", true);
     rig.detail.regenerate();
-    EXPECT_EQ(rig.testing->summaries().summaryGenerationRequest.get(), "m1");
+    EXPECT_EQ(summariesOf(*rig.testing).summaryGenerationRequest.get(), "m1");
 }
 
 TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
     DetailRig rig;
     rig.detail.deleteMeeting();
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::deleteMeeting("m1"));
     rig.detail.newFolder();
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::newFolder("m1"));
-    rig.testing->navigation().openMeeting("m2", DetailTab::summary);
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::newFolder("m1"));
+    navigationOf(*rig.testing).openMeeting("m2", DetailTab::summary);
     rig.detail.share();
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::exportMeeting("m1"))
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::exportMeeting("m1"))
         << "this meeting's, whatever is on screen";
     rig.detail.moveTo("f2");
     EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f2");
@@ -330,12 +336,12 @@ TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
 TEST(MeetingDetailModel, ATitleEditRequestIsThisMeetingsWhileItsScreenCarriesIt) {
     DetailRig rig;
     EXPECT_EQ(rig.detail.titleEditRequest(), 0);
-    rig.testing->library().requestRenameMeeting("m2");
+    libraryOf(*rig.testing).requestRenameMeeting("m2");
     EXPECT_EQ(rig.detail.titleEditRequest(), 0) << "another meeting's";
-    rig.testing->library().requestRenameMeeting("m1");
+    libraryOf(*rig.testing).requestRenameMeeting("m1");
     const int first = rig.detail.titleEditRequest();
     EXPECT_NE(first, 0);
-    rig.testing->library().requestRenameMeeting("m1");
+    libraryOf(*rig.testing).requestRenameMeeting("m1");
     EXPECT_NE(rig.detail.titleEditRequest(), 0);
     EXPECT_NE(rig.detail.titleEditRequest(), first) << "asked again: a new request";
     rig.detail.selectTab(2);
@@ -354,18 +360,18 @@ TEST(MeetingDetailModel, TheNarrowTranscriptButtonOpensTheTabAndTheWideOneToggle
     DetailRig rig;
     rig.detail.setSizeClass(static_cast<int>(SizeClass::s));
     rig.detail.toggleTranscript();
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("m1", DetailTab::transcript));
-    EXPECT_FALSE(rig.testing->layout().summaryTranscriptVisible.get());
+    EXPECT_FALSE(layoutOf(*rig.testing).summaryTranscriptVisible.get());
 
-    rig.testing->navigation().setDetailTab(DetailTab::summary);
+    navigationOf(*rig.testing).setDetailTab(DetailTab::summary);
     rig.detail.setSizeClass(static_cast<int>(SizeClass::m));
     rig.detail.toggleTranscript();
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_TRUE(rig.testing->layout().summaryTranscriptVisible.get());
+    EXPECT_TRUE(layoutOf(*rig.testing).summaryTranscriptVisible.get());
     EXPECT_TRUE(rig.detail.inspectorVisible());
-    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
+    EXPECT_TRUE(navigationOf(*rig.testing).backStack().empty());
 }
 
 }  // namespace

@@ -10,14 +10,23 @@
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -132,7 +141,7 @@ struct DetailScreenRig {
     }
     QQuickItem* item(const QString& name) { return harness.findItem(name); }
     QQuickItem* screen() { return item("screen"); }
-    const Model::Screen& shown() const { return testing->navigation().screen.get(); }
+    const Model::Screen& shown() const { return navigationOf(*testing).screen.get(); }
 };
 
 TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWorkspaceChip) {
@@ -179,7 +188,7 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
     }
     rig.harness.key(Qt::Key_Escape);
 
-    rig.testing->navigation().go(Model::Screen::detail("gone", DetailTab::summary));
+    navigationOf(*rig.testing).go(Model::Screen::detail("gone", DetailTab::summary));
     rig.harness.settle();
     EXPECT_EQ(rig.item("detail.folder"), nullptr);
     EXPECT_EQ(detailSpoken(rig.item("detail.title")), "Meeting not found");
@@ -192,19 +201,19 @@ TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
     ASSERT_NE(rig.host, nullptr);
     rig.harness.click(rig.item("detail.tab.actions"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::actions));
-    EXPECT_TRUE(rig.testing->navigation().backStack().empty());
+    EXPECT_TRUE(navigationOf(*rig.testing).backStack().empty());
     EXPECT_EQ(rig.item("summarySlot"), nullptr) << "only the open tab is loaded";
     EXPECT_EQ(rig.item("detail.tabs")->property("selection").toInt(), 2);
 
     rig.harness.click(rig.item("detail.list.meeting.m2"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m2", DetailTab::actions)) << "the tab stays";
-    ASSERT_EQ(rig.testing->navigation().backStack().size(), 1u);
-    EXPECT_EQ(rig.testing->navigation().backStack().back(),
+    ASSERT_EQ(navigationOf(*rig.testing).backStack().size(), 1u);
+    EXPECT_EQ(navigationOf(*rig.testing).backStack().back(),
               Model::Screen::detail("m1", DetailTab::actions));
 
     rig.harness.click(rig.item("detail.back"));
     EXPECT_EQ(rig.shown().kind, Model::Screen::Kind::meetings);
-    EXPECT_EQ(rig.testing->navigation().backStack().size(), 2u);
+    EXPECT_EQ(navigationOf(*rig.testing).backStack().size(), 2u);
 }
 
 TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
@@ -212,20 +221,20 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     ASSERT_NE(rig.host, nullptr);
     QQuickItem* regenerate = rig.item("detail.regenerate");
     EXPECT_TRUE(regenerate->isEnabled());
-    Staging::set(rig.testing->summaries().summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
+    Staging::set(summariesOf(*rig.testing).summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
     rig.harness.settle();
     EXPECT_FALSE(regenerate->isEnabled());
-    Staging::set(rig.testing->summaries().summaryJobs,
+    Staging::set(summariesOf(*rig.testing).summaryJobs,
                  {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     rig.harness.settle();
     EXPECT_TRUE(regenerate->isEnabled());
 
-    rig.testing->navigation().setDetailTab(DetailTab::info);
+    navigationOf(*rig.testing).setDetailTab(DetailTab::info);
     rig.harness.settle();
     rig.harness.click(regenerate);
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
-    EXPECT_FALSE(rig.testing->summaries().summaryGenerationRequest.get().has_value());
-    EXPECT_TRUE(rig.testing->aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_FALSE(summariesOf(*rig.testing).summaryGenerationRequest.get().has_value());
+    EXPECT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value());
 }
 
 TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
@@ -241,17 +250,17 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
     EXPECT_EQ(detailSpoken(rig.item("detail.tab.actions")), "Actions");
     rig.harness.click(rig.item("summary.toggleTranscript"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::transcript));
-    EXPECT_FALSE(rig.testing->layout().summaryTranscriptVisible.get());
+    EXPECT_FALSE(layoutOf(*rig.testing).summaryTranscriptVisible.get());
     EXPECT_FALSE(rig.item("summary.toggleTranscript")->isVisible()) << "summary tab only";
 
-    rig.testing->navigation().setDetailTab(DetailTab::actions);
+    navigationOf(*rig.testing).setDetailTab(DetailTab::actions);
     rig.setWidth(1400);
     QQuickItem* split = rig.item("detail.split");
     ASSERT_TRUE(split->isVisible()) << "l";
     EXPECT_TRUE(split->property("showsTitle").toBool());
     EXPECT_EQ(rig.item("detail.inspector"), nullptr);
     rig.harness.click(split);
-    EXPECT_TRUE(rig.testing->navigation().splitDetail.get());
+    EXPECT_TRUE(navigationOf(*rig.testing).splitDetail.get());
     rig.harness.settle();
     ASSERT_NE(rig.item("detail.inspector"), nullptr);
     EXPECT_EQ(rig.item("detail.inspector")->width(), 360);
@@ -410,11 +419,11 @@ TEST(MeetingDetailScreenQml, RenamingStoresTheTrimmedTitleAndABlankOneKeepsTheEd
 TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleOnceForEachAsking) {
     DetailScreenRig rig(1100);
     ASSERT_NE(rig.host, nullptr);
-    rig.testing->navigation().openMeeting("m2", DetailTab::summary);
+    navigationOf(*rig.testing).openMeeting("m2", DetailTab::summary);
     rig.harness.settle();
     // From the list while another meeting is on screen: the screen follows
     // with the request and the editor opens on this meeting's title.
-    rig.testing->library().requestRenameMeeting("m1");
+    libraryOf(*rig.testing).requestRenameMeeting("m1");
     rig.harness.settle();
     QQuickItem* field = rig.item("detail.title.field");
     ASSERT_TRUE(field->hasActiveFocus());
@@ -422,13 +431,13 @@ TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleOnceForEachAsking) {
     rig.harness.key(Qt::Key_Escape);
     EXPECT_FALSE(field->isVisible());
 
-    rig.testing->library().requestRenameMeeting("m1");
+    libraryOf(*rig.testing).requestRenameMeeting("m1");
     rig.harness.settle();
     EXPECT_TRUE(field->hasActiveFocus()) << "asked again on its own screen";
     rig.harness.key(Qt::Key_Escape);
 
-    rig.testing->navigation().back();
-    rig.testing->navigation().forward();
+    navigationOf(*rig.testing).back();
+    navigationOf(*rig.testing).forward();
     rig.harness.settle();
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(field->isVisible()) << "the history asks nothing";
@@ -445,12 +454,12 @@ TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) 
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->property("visible").toBool());
     rig.harness.click(rig.item("detail.more.delete"));
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::deleteMeeting("m1"));
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::deleteMeeting("m1"));
     EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f1") << "nothing deleted yet";
 
     rig.harness.click(more);
     rig.harness.click(rig.item("detail.more.export"));
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::exportMeeting("m1"));
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::exportMeeting("m1"));
 }
 
 TEST(MeetingDetailScreenQml, RendersEditingAHoveredDropAndACollapsedGroupInLightAndDark) {
@@ -667,7 +676,7 @@ TEST(MeetingDetailScreenQml, AMeetingWaitingForItsTranscriptShowsHowFarItHasGot)
         {{}, ""},
     };
     for (const Case& c : cases) {
-        Staging::set(rig.testing->recording().transcriptProgress, c.waiting);
+        Staging::set(recordingOf(*rig.testing).transcriptProgress, c.waiting);
         rig.harness.settle();
         SCOPED_TRACE(c.spoken);
         const bool shown = *c.spoken != '\0';
@@ -723,23 +732,23 @@ TEST(MeetingDetailScenes, RenderLightAndDarkAtEveryClass) {
         scene("detail-info", DetailTab::info, {}),
         scene("detail-generating", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  Staging::set(model.summaries().summaryJobs,
+                  Staging::set(summariesOf(model).summaryJobs,
                                {{"loan", Model::AIJobStatus::generating()}});
               }),
         scene("detail-failed", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  Staging::set(model.summaries().summaryJobs,
+                  Staging::set(summariesOf(model).summaryJobs,
                                {{"loan", Model::AIJobStatus::failed(
                                              Model::AIServiceError::signInRequired())}});
               }),
         scene("detail-transcribing", DetailTab::summary,
               [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  Staging::set(model.recording().transcriptProgress, {{"loan", 0.42}});
+                  Staging::set(recordingOf(model).transcriptProgress, {{"loan", 0.42}});
               }),
         scene(
             "ai-access-meeting", DetailTab::chat,
             [](Model::AppModel& model, Model::SampleLiveSession&) {
-                model.aiAccess().requestAIChange(
+                aiAccessOf(model).requestAIChange(
                     Model::AIAccessTarget{Model::AIAccessTarget::Meeting{"vqb"}}, "");
             },
             "vqb"),

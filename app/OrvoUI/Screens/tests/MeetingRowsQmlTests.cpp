@@ -13,8 +13,10 @@
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAccessible>
@@ -226,7 +228,7 @@ TEST(MoveDropQml, HoverIsReportedOnEnterAndLeaveAndEndsBeforeTheDrop) {
     EXPECT_FALSE(refused.dropped);
     EXPECT_EQ(rig.targetedLog(), (QVariantList{true, false}));
     EXPECT_TRUE(rig.performed().isEmpty());
-    EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f1");
+    EXPECT_EQ(storeOf(*rig.testing).meeting("m1")->folderID, "f1");
 }
 
 TEST(MoveDropQml, AnAcceptedDropPerformsOnceAfterItReturnedWithThePayloadsInOrder) {
@@ -241,9 +243,9 @@ TEST(MoveDropQml, AnAcceptedDropPerformsOnceAfterItReturnedWithThePayloadsInOrde
     ASSERT_EQ(rig.performed().size(), 1);
     EXPECT_EQ(rig.performed()[0].toStringList(),
               (QStringList{"orvo-meeting:m3", "orvo-meeting:m1"}));
-    EXPECT_EQ(rig.testing->store().meeting("m3")->folderID, "f2");
-    EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to “Design”");
+    EXPECT_EQ(storeOf(*rig.testing).meeting("m3")->folderID, "f2");
+    EXPECT_EQ(storeOf(*rig.testing).meeting("m1")->folderID, "f2");
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Moved to “Design”");
 }
 
 TEST(MoveDropQml, ForeignDropsChangeNothingAndShowNoToast) {
@@ -259,8 +261,8 @@ TEST(MoveDropQml, ForeignDropsChangeNothingAndShowNoToast) {
     }
     EXPECT_TRUE(rig.targetedLog().isEmpty());
     EXPECT_TRUE(rig.performed().isEmpty());
-    EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f1");
-    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
+    EXPECT_EQ(storeOf(*rig.testing).meeting("m1")->folderID, "f1");
+    EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
 }
 
 struct ViewCase {
@@ -285,20 +287,20 @@ TEST(MeetingInteractionsQml, AClickOpensTheSummaryOnceAndTheStarOnlyToggles) {
                 ->text(QAccessible::Name);
         };
         EXPECT_EQ(starName(), "Not starred");
-        const Model::Screen before = rig.testing->navigation().screen.get();
+        const Model::Screen before = navigationOf(*rig.testing).screen.get();
         QTest::mouseClick(rig.harness.window(), Qt::LeftButton, Qt::NoModifier,
                           rig.centreOf(star).toPoint());
         rig.harness.settle();
-        EXPECT_TRUE(rig.testing->store().meeting("m3")->starred);
+        EXPECT_TRUE(storeOf(*rig.testing).meeting("m3")->starred);
         EXPECT_EQ(starName(), "Starred");
-        EXPECT_EQ(rig.testing->navigation().screen.get(), before);
-        EXPECT_FALSE(rig.testing->toasts().toast().has_value());
+        EXPECT_EQ(navigationOf(*rig.testing).screen.get(), before);
+        EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
 
         QTest::mouseDClick(rig.harness.window(), Qt::LeftButton, Qt::NoModifier, rig.inRow(m3));
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->navigation().screen.get(),
+        EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
                   Model::Screen::detail("m3", Model::DetailTab::summary));
-        EXPECT_EQ(rig.testing->navigation().backStack().size(), 1u);
+        EXPECT_EQ(navigationOf(*rig.testing).backStack().size(), 1u);
     }
 }
 
@@ -336,20 +338,20 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
         swipe->handle(event);
         rig.harness.executor().advance(0.2);
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->library().pendingMeetingDeletions.get(),
+        EXPECT_EQ(libraryOf(*rig.testing).pendingMeetingDeletions.get(),
                   std::set<std::string>{"m1"});
-        EXPECT_EQ(rig.testing->toasts().toast(), "Deleted “Weekly sync”");
-        EXPECT_TRUE(static_cast<bool>(rig.testing->toasts().toastUndo()));
+        EXPECT_EQ(toastsOf(*rig.testing).toast(), "Deleted “Weekly sync”");
+        EXPECT_TRUE(static_cast<bool>(toastsOf(*rig.testing).toastUndo()));
         rig.harness.executor().advance(1);
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->library().pendingMeetingDeletions.get(),
+        EXPECT_EQ(libraryOf(*rig.testing).pendingMeetingDeletions.get(),
                   std::set<std::string>{"m1"});
 
         QQuickItem* m3 = rig.row("m3");
         m3->forceActiveFocus();
         rig.harness.key(Qt::Key_Return);
         rig.harness.settle();
-        EXPECT_EQ(rig.testing->navigation().screen.get(),
+        EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
                   Model::Screen::detail("m3", Model::DetailTab::summary));
     }
 }
@@ -497,7 +499,7 @@ TEST(MeetingMenuItemsQml, LabelsSymbolsAndTheCheckedWorkspaceFollowTheMeetingWhe
         EXPECT_EQ(workspaceEntries(submenu), c.workspaces);
 
         // An open menu keeps its labels.
-        rig.testing->library().toggleStar(c.id);
+        libraryOf(*rig.testing).toggleStar(c.id);
         rig.testing.store->setAIAllowed(c.id, std::string(c.ai) != "Turn AI Off");
         rig.harness.settle();
         EXPECT_EQ(entry("star")->property("text").toString(), c.star);
@@ -514,30 +516,30 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
     const std::vector<Case> cases{
         {"open",
          [](AppModelTesting& t) {
-             EXPECT_EQ(t->navigation().screen.get(),
+             EXPECT_EQ(navigationOf(*t).screen.get(),
                        Model::Screen::detail("m1", Model::DetailTab::summary));
          }},
         {"rename",
          [](AppModelTesting& t) {
-             const Model::Screen& shown = t->navigation().screen.get();
+             const Model::Screen& shown = navigationOf(*t).screen.get();
              EXPECT_TRUE(shown.samePlace(Model::Screen::detail("m1", Model::DetailTab::summary)));
              EXPECT_TRUE(shown.request.editTitle);
          }},
-        {"star", [](AppModelTesting& t) { EXPECT_TRUE(t->store().meeting("m1")->starred); }},
+        {"star", [](AppModelTesting& t) { EXPECT_TRUE(storeOf(*t).meeting("m1")->starred); }},
         {"ask",
          [](AppModelTesting& t) {
-             EXPECT_EQ(t->navigation().screen.get(),
+             EXPECT_EQ(navigationOf(*t).screen.get(),
                        Model::Screen::detail("m1", Model::DetailTab::chat));
          }},
-        {"ai", [](AppModelTesting& t) { EXPECT_FALSE(t->store().isAIAllowed("m1")); }},
+        {"ai", [](AppModelTesting& t) { EXPECT_FALSE(storeOf(*t).isAIAllowed("m1")); }},
         {"export",
          [](AppModelTesting& t) {
-             EXPECT_EQ(t->navigation().sheet.get(), Model::SheetKind::exportMeeting("m1"));
+             EXPECT_EQ(navigationOf(*t).sheet.get(), Model::SheetKind::exportMeeting("m1"));
          }},
         {"delete",
          [](AppModelTesting& t) {
-             EXPECT_EQ(t->library().pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
-             EXPECT_EQ(t->toasts().toast(), "Deleted “Weekly sync”");
+             EXPECT_EQ(libraryOf(*t).pendingMeetingDeletions.get(), std::set<std::string>{"m1"});
+             EXPECT_EQ(toastsOf(*t).toast(), "Deleted “Weekly sync”");
          }},
     };
     for (const Case& c : cases) {
@@ -560,11 +562,11 @@ TEST(MeetingMenuItemsQml, EachEntryCallsItsOperation) {
     ASSERT_NE(submenu, nullptr);
     QMetaObject::invokeMethod(submenu, "choose", Q_ARG(QString, "f2"));
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing->toasts().toast(), "Moved to “Design”");
+    EXPECT_EQ(storeOf(*rig.testing).meeting("m1")->folderID, "f2");
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Moved to “Design”");
     QMetaObject::invokeMethod(submenu, "newFolder");
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), Model::SheetKind::newFolder("m1"));
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::newFolder("m1"));
 }
 
 TEST(MeetingViewsQml, ListRowColumnsFollowTheWidthClass) {

@@ -10,12 +10,15 @@
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/MeetingsListModel.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/MeetingsFlattening.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAccessible>
@@ -161,8 +164,8 @@ TEST(MeetingsScreenQml, CountAndChipsFollowBothFilters) {
     EXPECT_FALSE(rig.find("meetings.folderFilter")->isVisible());
     EXPECT_FALSE(rig.find("meetings.askFolder")->isVisible());
 
-    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f2"));
-    Staging::set(rig.testing.model->library().meetingsFolder,
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::folder("f2"));
+    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
                  Model::SmartFolder(Model::SmartFolder::Kind::starred()));
     rig.sync();
     EXPECT_EQ(rig.countText(), "1");
@@ -181,27 +184,27 @@ TEST(MeetingsScreenQml, CountAndChipsFollowBothFilters) {
 
     // The smart chip clears only itself.
     rig.click(smartChip);
-    EXPECT_FALSE(rig.testing.model->library().meetingsFolder.get().has_value());
-    EXPECT_EQ(rig.testing.model->library().libraryFolder.get(), Model::FolderScope::folder("f2"));
+    EXPECT_FALSE(libraryOf(*rig.testing.model).meetingsFolder.get().has_value());
+    EXPECT_EQ(libraryOf(*rig.testing.model).libraryFolder.get(), Model::FolderScope::folder("f2"));
     EXPECT_FALSE(smartChip->isVisible());
     EXPECT_EQ(rig.countText(), "1");
 
     // The workspace chip clears both.
-    Staging::set(rig.testing.model->library().meetingsFolder,
+    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
                  Model::SmartFolder(Model::SmartFolder::Kind::starred()));
     rig.sync();
     rig.click(folderChip);
-    EXPECT_FALSE(rig.testing.model->library().meetingsFolder.get().has_value());
-    EXPECT_FALSE(rig.testing.model->library().libraryFolder.get().has_value());
+    EXPECT_FALSE(libraryOf(*rig.testing.model).meetingsFolder.get().has_value());
+    EXPECT_FALSE(libraryOf(*rig.testing.model).libraryFolder.get().has_value());
     EXPECT_EQ(rig.countText(), "4");
     EXPECT_FALSE(folderChip->isVisible());
 
     // Unfiled has no Ask; a workspace that is gone reads "Unfiled" and keeps
     // its Ask button.
-    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::unfiled());
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::unfiled());
     rig.sync();
     EXPECT_FALSE(rig.find("meetings.askFolder")->isVisible());
-    rig.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("gone"));
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::folder("gone"));
     rig.sync();
     EXPECT_TRUE(rig.find("meetings.askFolder")->isVisible());
     EXPECT_EQ(accessibleText(rig.find("meetings.folderFilter"), QAccessible::Name),
@@ -214,13 +217,13 @@ TEST(MeetingsScreenQml, TheSwitcherWritesTheLayoutThroughTheHook) {
     ScreenRig rig;
     ASSERT_NE(rig.page, nullptr);
     std::vector<std::string> stored;
-    rig.testing.model->hooks.onMeetingsLayoutChange = [&](Model::MeetingsLayout layout) {
+    hooksOf(*rig.testing.model).onMeetingsLayoutChange = [&](Model::MeetingsLayout layout) {
         stored.push_back(std::string(platform::rawValue(layout)));
     };
     QQuickItem* before = rig.view();
     rig.click(rig.find("meetings.layout.cards"));
     EXPECT_EQ(stored, std::vector<std::string>{"cards"});
-    EXPECT_EQ(rig.testing.model->navigation().meetingsLayout.get(), Model::MeetingsLayout::cards);
+    EXPECT_EQ(navigationOf(*rig.testing.model).meetingsLayout.get(), Model::MeetingsLayout::cards);
     // A new scroller for the new layout, holding cards.
     EXPECT_NE(rig.view(), before);
     EXPECT_NE(rig.row("m1")->property("card").value<QObject*>(), nullptr);
@@ -228,7 +231,7 @@ TEST(MeetingsScreenQml, TheSwitcherWritesTheLayoutThroughTheHook) {
     EXPECT_LE(rig.row("m1")->width(), 420);
 
     // A stored value the app does not know starts as the list.
-    Staging::set(rig.testing.model->navigation().meetingsLayout,
+    Staging::set(navigationOf(*rig.testing.model).meetingsLayout,
                  Model::storedMeetingsLayout("bogus"));
     rig.sync();
     EXPECT_EQ(rig.screen()->property("switcher").value<QObject*>()->property("selection").toInt(),
@@ -343,7 +346,7 @@ TEST(MeetingsScreenQml, ThePinnedHeaderFollowsTheGroupsScrolledBy) {
     QDir().mkpath(folder);
     rig.harness.grab().save(folder + "/pinned-1300-light.png");
     // A meeting gone keeps the scroller and where it was scrolled to.
-    rig.testing.model->library().swipeDeleteMeeting("f2-3");
+    libraryOf(*rig.testing.model).swipeDeleteMeeting("f2-3");
     rig.sync();
     EXPECT_EQ(rig.view(), view);
     EXPECT_EQ(view->property("contentY").toDouble(), 200);
@@ -378,8 +381,8 @@ TEST(MeetingsScreenQml, ADropOnAGroupHeaderMovesTheMeetingWithItsToast) {
     QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(rig.harness.window(), &drop);
     rig.sync();
-    EXPECT_EQ(rig.testing->store().meeting("m1")->folderID, "f2");
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "Moved to \u201CDesign\u201D");
+    EXPECT_EQ(storeOf(*rig.testing).meeting("m1")->folderID, "f2");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Moved to \u201CDesign\u201D");
     EXPECT_EQ(accessibleText(rig.group("f2"), QAccessible::Name), "Design, 2 meetings");
     EXPECT_EQ(accessibleText(rig.group("f1"), QAccessible::Name), "Sales, 1 meeting");
     EXPECT_FALSE(rig.group("f2")->property("targeted").toBool());
@@ -413,11 +416,11 @@ TEST(MeetingsScreenQml, TheKeyboardReachesEveryAction) {
     rig.sync();
     // Return opens the row.
     rig.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::detail);
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::detail);
 
     // Tab passes the rows' stars and leaves the list for the toolbar; Shift+Tab
     // goes back to the toolbar's last control.
-    rig.testing.model->navigation().go(Model::Screen{Model::Screen::Kind::meetings});
+    navigationOf(*rig.testing.model).go(Model::Screen{Model::Screen::Kind::meetings});
     QQuickItem* toolbar = rig.screen()->property("toolbar").value<QQuickItem*>();
     for (const auto modifiers :
          {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
@@ -475,10 +478,10 @@ TEST(MeetingsScreenQml, TheItemsOnShowNeverOverlapAsTheListScrollsAndFilters) {
 
     ScreenRig few(1300, 3);
     ASSERT_NE(few.page, nullptr);
-    few.testing.model->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
+    workspacesOf(*few.testing.model).selectLibraryFolder(Model::FolderScope::folder("f1"));
     few.sync();
     expectItemsApart(few, "one workspace");
-    few.testing.model->workspaces().selectLibraryFolder(std::nullopt);
+    workspacesOf(*few.testing.model).selectLibraryFolder(std::nullopt);
     few.sync();
     ASSERT_NE(few.group("f1"), nullptr);
     few.click(few.group("f1"));
@@ -538,8 +541,8 @@ TEST(MeetingsScreenQml, TheArrowsWalkAGroupLongerThanTheListAsItsItemsAreReused)
     rig.key(Qt::Key_Up);
     EXPECT_EQ(window->activeFocusItem(), rig.row("f1-19"));
     rig.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::detail);
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().meetingID, "f1-19");
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::detail);
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().meetingID, "f1-19");
 }
 
 TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
@@ -572,8 +575,8 @@ TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
                 if (std::string_view(form.name) == "empty") {
                     rig.testing.store->moveMeeting("m4", "f2");
                 }
-                Staging::set(rig.testing.model->navigation().meetingsLayout, form.layout);
-                rig.testing.model->workspaces().selectLibraryFolder(form.scope);
+                Staging::set(navigationOf(*rig.testing.model).meetingsLayout, form.layout);
+                workspacesOf(*rig.testing.model).selectLibraryFolder(form.scope);
                 rig.sync();
                 if (form.collapseSales) rig.click(rig.group("f1"));
                 const QImage image = rig.harness.grab();

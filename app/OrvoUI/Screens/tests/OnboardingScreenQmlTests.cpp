@@ -7,12 +7,15 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPresenter.h"
 #include "OrvoUI/Screens/tests/EnteredScreenPage.h"
@@ -77,7 +80,7 @@ struct OnboardingRig {
         : testing(options(sample)), bridge(testing.model) {
         testing.account->setAccountState(AccountState::signedIn("Ann", "ann@example.com"));
         testing.device->setSpeechModels(onboardingSpeech({}));
-        Staging::set(testing->onboarding().onboardingStep, step);
+        Staging::set(onboardingOf(*testing).onboardingStep, step);
         if (prepare) prepare(testing);
         bridge.layout()->setSizeClass(width < 600 ? App::AppEnums::SizeClass::XS
                                                   : App::AppEnums::SizeClass::M);
@@ -214,7 +217,7 @@ TEST(OnboardingScreen, TheDotsAreNamedByStepAndJumpWithoutEvents) {
     OnboardingRig rig(1);
     ASSERT_TRUE(rig.item(QStringLiteral("onboarding.dot.6")));
     rig.press(QStringLiteral("onboarding.dot.6"));
-    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
+    EXPECT_EQ(onboardingOf(*rig.testing).onboardingStep.get(), 6);
     for (const std::string& text : rig.testing.analytics->texts()) {
         EXPECT_EQ(text.find("completed"), std::string::npos) << text;
         EXPECT_EQ(text.find("skipped"), std::string::npos) << text;
@@ -232,7 +235,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(0.2);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
+        EXPECT_EQ(onboardingOf(*rig.testing).onboardingStep.get(), 3);
     }
     {
         OnboardingRig rig(3, false,
@@ -241,7 +244,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(1);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
+        EXPECT_EQ(onboardingOf(*rig.testing).onboardingStep.get(), 3);
     }
     {
         OnboardingRig rig(6, false, [](AppModelTesting& t) {
@@ -255,7 +258,7 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
         rig.harness.key(Qt::Key_Return);
         rig.testing.executor.advance(1);
         rig.draw();
-        EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
+        EXPECT_EQ(onboardingOf(*rig.testing).onboardingStep.get(), 6);
     }
 }
 
@@ -273,10 +276,10 @@ TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
         OnboardingRig rig(8, false, [](AppModelTesting& t) {
             t.live->setSpeechModels(Model::SpeechModelState::ready());
         });
-        rig.testing->hooks.onOnboardingFinished = [&] {
+        hooksOf(*rig.testing).onOnboardingFinished = [&] {
             ++hooks;
             seenAtHook = rig.testing.analytics->texts();
-            screenAtHook = rig.testing->navigation().screen.get().kind;
+            screenAtHook = navigationOf(*rig.testing).screen.get().kind;
         };
         rig.press(QString::fromLatin1(c.button));
         rig.testing.executor.runQueued();
@@ -284,7 +287,7 @@ TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
         ASSERT_FALSE(seenAtHook.empty());
         EXPECT_EQ(seenAtHook.back(), "onboarding_step_completed(step=ready)");
         EXPECT_EQ(screenAtHook, Model::Screen::Kind::onboarding);
-        EXPECT_EQ(rig.testing->navigation().screen.get().kind, c.lands);
+        EXPECT_EQ(navigationOf(*rig.testing).screen.get().kind, c.lands);
     }
 }
 
@@ -313,13 +316,13 @@ TEST(OnboardingScreen, MissingModelsStillStartTheFirstMeetingWithItsAudio) {
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isEnabled());
     rig.press(QStringLiteral("onboarding.startFirstMeeting"));
-    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get().kind, Model::Screen::Kind::live);
     EXPECT_EQ(rig.testing.live->commandCalls, std::vector<std::string>{"start"});
 }
 
 TEST(OnboardingScreen, TheGlossaryPacksTickInAnyMixAndTouchNoGlossary) {
     OnboardingRig rig(5, true);
-    const auto termsBefore = rig.testing->store().glossary().size();
+    const auto termsBefore = storeOf(*rig.testing).glossary().size();
     QQuickItem* page = nullptr;
     for (QQuickItem* item : rig.screen->findChildren<QQuickItem*>()) {
         if (item->property("ticked").isValid() && item->property("packs").isValid()) page = item;
@@ -335,7 +338,7 @@ TEST(OnboardingScreen, TheGlossaryPacksTickInAnyMixAndTouchNoGlossary) {
     }
     EXPECT_EQ(ticked().size(), 3);
     rig.draw();
-    EXPECT_EQ(rig.testing->store().glossary().size(), termsBefore);
+    EXPECT_EQ(storeOf(*rig.testing).glossary().size(), termsBefore);
 }
 
 TEST(OnboardingScreen, TheDemoSpeechPageKeepsItsChoiceAndFlipsPauseAlone) {
@@ -375,7 +378,7 @@ TEST(OnboardingScreen, TheDemoSpeechPageKeepsItsChoiceAndFlipsPauseAlone) {
     rig.draw();
     EXPECT_EQ(pause->property("text").toString(), QStringLiteral("Pause"));
     EXPECT_EQ(page->property("choice").toInt(), 0);
-    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 3);
+    EXPECT_EQ(onboardingOf(*rig.testing).onboardingStep.get(), 3);
 }
 
 TEST(OnboardingScreen, ThePermissionsPageFollowsTheMicrophoneAndOpensSoundSettings) {
@@ -417,7 +420,7 @@ TEST(OnboardingScreen, WithNoSoundSettingsProgramTheOpenerSaysSo) {
     });
     rig.presenter->setLauncher(std::make_shared<RecordingLauncher>(QStringList{}));
     rig.press(QStringLiteral("onboarding.openSoundSettings.Privacy_Microphone"));
-    EXPECT_EQ(rig.testing->toasts().toast(),
+    EXPECT_EQ(toastsOf(*rig.testing).toast(),
               std::optional<std::string>(App::SoundSettings::unavailableMessage));
 }
 
@@ -436,7 +439,7 @@ TEST(OnboardingScreen, TheDemoPermissionsPageShowsTheRefusedSystemAudioWithItsHi
     for (const bool denied : {false, true}) {
         SCOPED_TRACE(denied ? "denied" : "granted");
         OnboardingRig rig(2, true, [&](AppModelTesting& t) {
-            Staging::set(t->navigation().permissionDenied, denied);
+            Staging::set(navigationOf(*t).permissionDenied, denied);
             t.device->refreshCount = 0;
         });
         // System audio asks no permission here: it arrives or stays silent.
@@ -457,7 +460,7 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
         OnboardingRig rig(3, false, [&](AppModelTesting& t) {
             t.device->setSpeechModels(onboardingSpeech({"asr"}));
             if (!signedIn) t.account->setAccountState(AccountState::signedOut());
-            t->hooks.onDownloadSpeechFiles = [&] { ++downloads; };
+            hooksOf(*t).onDownloadSpeechFiles = [&] { ++downloads; };
         });
         EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
         rig.press(QStringLiteral("onboarding.speech.download"));
@@ -467,7 +470,7 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
             EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.speech.progress")),
                       QStringLiteral("Connecting"));
         } else {
-            EXPECT_EQ(rig.testing->toasts().toast(),
+            EXPECT_EQ(toastsOf(*rig.testing).toast(),
                       std::optional<std::string>("Sign in to download"));
             EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
         }
@@ -487,7 +490,7 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
         item.result = "kestrova/Alpha needs you to accept its conditions on the hub";
         item.conditionsPage = "https://hub.example/kestrova/Alpha";
         sources.items = {item};
-        Staging::set(t->modelSetup().speechModelSources, sources);
+        Staging::set(modelSetupOf(*t).speechModelSources, sources);
     });
     EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.conditions")));
     EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.token")));
@@ -505,13 +508,13 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
 TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
     OnboardingRig rig(3, false, [](AppModelTesting& t) {
         t.device->setSpeechModels(onboardingSpeech({"asr"}));
-        Staging::set(t->modelSetup().modelSetup, ModelSetup::starting());
+        Staging::set(modelSetupOf(*t).modelSetup, ModelSetup::starting());
     });
     std::weak_ptr<Model::AppModel> model = rig.testing.model;
     std::thread worker([&rig, model] {
         rig.testing.executor.post([model] {
             if (const auto held = model.lock()) {
-                Staging::set(held->modelSetup().modelSetup,
+                Staging::set(modelSetupOf(*held).modelSetup,
                              ModelSetup::downloading({0.5, 418'000'000, 1'100'000'000}));
             }
         });
@@ -530,37 +533,37 @@ TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
 TEST(OnboardingScreen, TheTranslationPromptFollowsTheEngineAndCancelsOnlyADownload) {
     int cancels = 0;
     OnboardingRig rig(3, false, [&](AppModelTesting& t) {
-        Staging::set(t->translation().translationEngine, TranslationEngineState::needsDownload());
-        t->hooks.onCancelTranslationDownload = [&] { ++cancels; };
+        Staging::set(translationOf(*t).translationEngine, TranslationEngineState::needsDownload());
+        hooksOf(*t).onCancelTranslationDownload = [&] { ++cancels; };
     });
     EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
               QStringLiteral("Download"));
     rig.press(QStringLiteral("onboarding.translationDownload"));
-    EXPECT_EQ(rig.testing->translation().translationEngine.get().kind,
+    EXPECT_EQ(translationOf(*rig.testing).translationEngine.get().kind,
               TranslationEngineState::Kind::downloading);
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationProgress")),
               QStringLiteral("Preparing"));
     rig.press(QStringLiteral("onboarding.translationDownloadCancel"));
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing->translation().translationEngine.get().kind,
+    EXPECT_EQ(translationOf(*rig.testing).translationEngine.get().kind,
               TranslationEngineState::Kind::needsDownload);
     // Outside a download the presenter's cancel changes nothing.
     rig.presenter->cancelTranslationDownload();
     EXPECT_EQ(cancels, 1);
-    Staging::set(rig.testing->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing).translationEngine,
                  TranslationEngineState::failed("offline"));
     rig.draw();
     EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.translationDownload")),
               QStringLiteral("Try again"));
-    Staging::set(rig.testing->translation().translationEngine, TranslationEngineState::ready());
+    Staging::set(translationOf(*rig.testing).translationEngine, TranslationEngineState::ready());
     rig.draw();
     EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.translationPrompt")));
 }
 
 TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLanguage) {
     OnboardingRig rig(4, true, [](AppModelTesting& t) {
-        Staging::set(t->translation().translationEngine, TranslationEngineState::needsDownload());
+        Staging::set(translationOf(*t).translationEngine, TranslationEngineState::needsDownload());
     });
     for (const char* code : {"en", "vi"}) {
         QQuickItem* chip = rig.item(QStringLiteral("onboarding.spokenLanguage.") + code);
@@ -573,7 +576,7 @@ TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLang
     EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.translationLanguages")));
     EXPECT_TRUE(rig.shows(QStringLiteral("settings.translation.download")));
     // Turn every enabled language off; the last one stays, with the toast.
-    const auto enabled = rig.testing->translation().enabledTranslationLanguages.get();
+    const auto enabled = translationOf(*rig.testing).enabledTranslationLanguages.get();
     ASSERT_FALSE(enabled.empty());
     for (const auto destination : enabled) {
         const QString id = QStringLiteral("onboarding.translationLanguage.") +
@@ -581,11 +584,11 @@ TEST(OnboardingScreen, TheLanguagesPageStartsAllOnAndKeepsTheLastTranslationLang
         ASSERT_TRUE(rig.item(id)) << id.toStdString();
         rig.press(id);
     }
-    EXPECT_EQ(rig.testing->translation().enabledTranslationLanguages.get().size(), 1u);
-    EXPECT_EQ(rig.testing->toasts().toast(),
+    EXPECT_EQ(translationOf(*rig.testing).enabledTranslationLanguages.get().size(), 1u);
+    EXPECT_EQ(toastsOf(*rig.testing).toast(),
               std::optional<std::string>("At least one language stays on"));
     int downloads = 0;
-    rig.testing->hooks.onDownloadTranslator = [&] { ++downloads; };
+    hooksOf(*rig.testing).onDownloadTranslator = [&] { ++downloads; };
     rig.press(QStringLiteral("settings.translation.download"));
     EXPECT_EQ(downloads, 1);
     EXPECT_FALSE(rig.shows(QStringLiteral("settings.translation.download")));
@@ -612,7 +615,7 @@ TEST(OnboardingScreen, AFailedSignInOnTheAIPageLogsNoPassword) {
     for (const auto& record : log.records()) {
         EXPECT_EQ(record.message.find("hunter2-secret"), std::string::npos) << record.message;
     }
-    EXPECT_EQ(rig.testing->onboarding().onboardingStep.get(), 6);
+    EXPECT_EQ(onboardingOf(*rig.testing).onboardingStep.get(), 6);
 }
 
 TEST(OnboardingScreen, SignedInTheAIPageNamesTheAccountAndOffersSignOut) {
@@ -661,13 +664,13 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"speech-running", 3, false,
          [](AppModelTesting& t) {
              t.device->setSpeechModels(onboardingSpeech({"asr"}));
-             Staging::set(t->modelSetup().modelSetup,
+             Staging::set(modelSetupOf(*t).modelSetup,
                           ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}));
          }},
         {"speech-installed", 3, false,
          [](AppModelTesting& t) {
              t.device->setSpeechModels(onboardingSpeech({}, 1'100'000'000));
-             Staging::set(t->translation().translationEngine,
+             Staging::set(translationOf(*t).translationEngine,
                           TranslationEngineState::downloading({0.4, {}, {}}));
          }},
         {"ai-signed-out", 6, false,
@@ -675,11 +678,11 @@ TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
         {"ai-signed-in", 6, false, {}},
         {"ready", 8, false, {}},
         {"demo-permissions-denied", 2, true,
-         [](AppModelTesting& t) { Staging::set(t->navigation().permissionDenied, true); }},
+         [](AppModelTesting& t) { Staging::set(navigationOf(*t).permissionDenied, true); }},
         {"demo-speech", 3, true, {}},
         {"demo-languages", 4, true,
          [](AppModelTesting& t) {
-             Staging::set(t->translation().translationEngine,
+             Staging::set(translationOf(*t).translationEngine,
                           TranslationEngineState::needsDownload());
          }},
         {"demo-glossary", 5, true, {}},

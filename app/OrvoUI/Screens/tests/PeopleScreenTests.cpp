@@ -110,7 +110,7 @@ struct PeopleScreenRig {
     }
     bool listShown() const { return list()->isVisible(); }
     bool pushed() const { return screen()->property("pushed").toBool(); }
-    std::string shownPerson() const { return testing.model->navigation().screen.get().personID; }
+    std::string shownPerson() const { return navigationOf(*testing.model).screen.get().personID; }
 
     // The list's delegate at a position.
     QQuickItem* row(int index) const {
@@ -153,7 +153,7 @@ TEST(PeopleScreenQml, NarrowRowPushesTheDetailAndBackReturnsWithTheChoiceHighlig
     QQuickItem* const screen = rig.screen();
     rig.clickRow(2);
     EXPECT_EQ(rig.shownPerson(), "marek");
-    EXPECT_EQ(rig.testing.model->navigation().backStack().size(), 1u);
+    EXPECT_EQ(navigationOf(*rig.testing.model).backStack().size(), 1u);
     EXPECT_EQ(rig.screen(), screen);
     EXPECT_TRUE(rig.pushed());
     EXPECT_FALSE(rig.listShown());
@@ -173,7 +173,7 @@ TEST(PeopleScreenQml, NarrowRowPushesTheDetailAndBackReturnsWithTheChoiceHighlig
     EXPECT_FALSE(rig.highlighted(0));
 
     // Back of the model walks the choice: the same item, the user again.
-    rig.testing.model->navigation().back();
+    navigationOf(*rig.testing.model).back();
     rig.harness.settle();
     EXPECT_EQ(rig.screen(), screen);
     EXPECT_TRUE(rig.highlighted(0));
@@ -241,7 +241,7 @@ TEST(PeopleScreenQml, KeyboardMovesInTheListOpensAPersonAndAMeeting) {
     first->forceActiveFocus();
     wide.harness.key(Qt::Key_Return);
     wide.harness.settle();
-    const Model::Screen opened = wide.testing.model->navigation().screen.get();
+    const Model::Screen opened = navigationOf(*wide.testing.model).screen.get();
     EXPECT_EQ(opened.kind, Model::Screen::Kind::detail);
     EXPECT_EQ(opened.meetingID, "m6");
     EXPECT_EQ(opened.tab, Model::DetailTab::summary);

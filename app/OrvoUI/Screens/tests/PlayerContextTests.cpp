@@ -6,10 +6,12 @@
 
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData/SampleData.h"
 #include "OrvoUI/Model/SampleData/SampleDataLive.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
 #include "OrvoUI/Screens/Player/PlayerContext.h"
 
@@ -90,7 +92,7 @@ struct Desk {
         rig.executor.runQueued();
     }
     std::int64_t token() {
-        const auto& reveal = rig->layout().transcriptReveal.get();
+        const auto& reveal = layoutOf(*rig).transcriptReveal.get();
         return reveal ? reveal->token : 0;
     }
 };
@@ -118,9 +120,9 @@ TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
     for (const Case& c : cases) {
         Desk desk;
         if (*c.held) {
-            desk.rig->playback().preparePlayback(c.held);
+            playbackOf(*desk.rig).preparePlayback(c.held);
             desk.finishLoads();
-            if (c.playing) desk.rig->player().play();
+            if (c.playing) playerOf(*desk.rig).play();
         }
         const auto player = desk.context(c.asked);
         EXPECT_EQ(player.isPlaying(), c.expectPlaying) << c.held << " " << c.asked;
@@ -130,7 +132,7 @@ TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
 
 TEST(PlayerContext, AnUnplayableMeetingSaysWhyUntilAnotherMeetingIsPrepared) {
     Desk desk;
-    desk.rig->playback().togglePlayback("u");
+    playbackOf(*desk.rig).togglePlayback("u");
     desk.finishLoads();
     const auto player = desk.context("u");
     EXPECT_EQ(rawValue(player.audioState()), "unplayable");
@@ -142,7 +144,7 @@ TEST(PlayerContext, AnUnplayableMeetingSaysWhyUntilAnotherMeetingIsPrepared) {
     EXPECT_EQ(view.audioState(), "unplayable");
     EXPECT_EQ(view.unplayableReason().toStdString(), player.unplayableReason());
 
-    desk.rig->playback().preparePlayback("a");
+    playbackOf(*desk.rig).preparePlayback("a");
     desk.finishLoads();
     EXPECT_EQ(player.audioState(), PlayerAudioState::playable);
     EXPECT_EQ(player.unplayableReason(), "");
@@ -160,7 +162,7 @@ TEST(PlayerContext, TheSampleStoreIsPlayableOrAbsentAndShowsItsDemoValues) {
     EXPECT_EQ(player.bars(100)->size(), 150u);  // a stride below 2 keeps every bar
     EXPECT_EQ(player.bars(150)->front(), Model::SampleData::waveform().front());
     EXPECT_EQ((*player.bars(75))[1], Model::SampleData::waveform()[2]);
-    ASSERT_TRUE(rig->store().deleteAudio(id).has_value());
+    ASSERT_TRUE(storeOf(*rig).deleteAudio(id).has_value());
     EXPECT_EQ(player.audioState(), PlayerAudioState::absent);  // never missing
 }
 
@@ -201,7 +203,7 @@ TEST(PlayerContext, BookmarksKeepTranscriptOrderAndStopAtTheEnd) {
     desk.rig.store->setWaveform("k", Model::MeetingWaveform{{0.1}, 40});
     for (const char* id : {"k4", "k1", "k2", "k3"})
         desk.rig.store->toggleMark(Model::LineMark::bookmark, "k", id);
-    const double duration = desk.rig->playback().playbackDuration("k");
+    const double duration = playbackOf(*desk.rig).playbackDuration("k");
     const std::vector<double> expected = {20 / duration, 20 / duration, 10 / duration, 1.0};
     EXPECT_EQ(desk.context("k").bookmarks(), expected);
 }
@@ -209,15 +211,15 @@ TEST(PlayerContext, BookmarksKeepTranscriptOrderAndStopAtTheEnd) {
 TEST(PlayerContext, ThePlayingLineFallsBackToThePlayhead) {
     Desk desk;
     const auto player = desk.context("a");
-    EXPECT_EQ(player.playingLine()->id, "a1");                   // at 0 the first line, at 0:00
-    Staging::set(desk.rig->playback().playPosition, 20.0 / 60);  // silence between 10 s and 30 s
+    EXPECT_EQ(player.playingLine()->id, "a1");                    // at 0 the first line, at 0:00
+    Staging::set(playbackOf(*desk.rig).playPosition, 20.0 / 60);  // silence between 10 s and 30 s
     EXPECT_EQ(player.playingLine()->id, "a2");
-    Staging::set(desk.rig->playback().playingLineID, "gone");
+    Staging::set(playbackOf(*desk.rig).playingLineID, "gone");
     EXPECT_EQ(player.playingLine()->id, "a2");
-    Staging::set(desk.rig->playback().playingLineID, "a3");
+    Staging::set(playbackOf(*desk.rig).playingLineID, "a3");
     EXPECT_EQ(player.playingLine()->id, "a3");
-    Staging::set(desk.rig->playback().playingLineID, std::nullopt);
-    Staging::set(desk.rig->playback().playPosition, 0.0);
+    Staging::set(playbackOf(*desk.rig).playingLineID, std::nullopt);
+    Staging::set(playbackOf(*desk.rig).playPosition, 0.0);
     EXPECT_FALSE(desk.context("n").playingLine().has_value());  // before its first line
 }
 
@@ -225,21 +227,21 @@ TEST(PlayerContext, SeeksClampAndRevealWithANewTokenEachTime) {
     Desk desk;
     const auto player = desk.context("a");
     player.seek(1.7);
-    EXPECT_EQ(desk.rig->playback().playPosition.get(), 1.0);
-    EXPECT_EQ(desk.rig->layout().transcriptReveal.get()->lineID, "a3");
+    EXPECT_EQ(playbackOf(*desk.rig).playPosition.get(), 1.0);
+    EXPECT_EQ(layoutOf(*desk.rig).transcriptReveal.get()->lineID, "a3");
     const auto first = desk.token();
     player.seek(1.0);
     EXPECT_GT(desk.token(), first) << "the same line again";
     player.seek(-0.2);
-    EXPECT_EQ(desk.rig->playback().playPosition.get(), 0.0);
-    EXPECT_EQ(desk.rig->layout().transcriptReveal.get()->lineID, "a1");
+    EXPECT_EQ(playbackOf(*desk.rig).playPosition.get(), 0.0);
+    EXPECT_EQ(layoutOf(*desk.rig).transcriptReveal.get()->lineID, "a1");
     player.seek(0.5);
     player.seek(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(desk.rig->playback().playPosition.get(), 0.0);
+    EXPECT_EQ(playbackOf(*desk.rig).playPosition.get(), 0.0);
     // The seek started the load, and nothing plays.
-    EXPECT_EQ(desk.rig->player().meetingID(), "a");
+    EXPECT_EQ(playerOf(*desk.rig).meetingID(), "a");
     desk.finishLoads();
-    EXPECT_FALSE(desk.rig->player().isPlaying());
+    EXPECT_FALSE(playerOf(*desk.rig).isPlaying());
 
     // No line at the position: no reveal.
     const auto before = desk.token();
@@ -251,15 +253,15 @@ TEST(PlayerContext, SkipsClampAndNeverReveal) {
     AppModelTesting rig(AppModelTesting::Options{.sampleStore = true});
     const std::string id = Model::SampleData::meetings().front().id;
     MeetingPlayerModel player(rig.model, id);
-    rig->playback().seek(id, 52 * 60);
-    const auto reveal = rig->layout().transcriptReveal.get();
+    playbackOf(*rig).seek(id, 52 * 60);
+    const auto reveal = layoutOf(*rig).transcriptReveal.get();
     player.forward();
     EXPECT_EQ(player.currentTimeText(), "52:08");
-    rig->playback().seek(id, 4);
+    playbackOf(*rig).seek(id, 4);
     player.back();
     EXPECT_EQ(player.currentTimeText(), "00:00");
     EXPECT_EQ(player.waveformValue(), "00:00 of 52:08");
-    EXPECT_EQ(rig->layout().transcriptReveal.get().has_value(), reveal.has_value());
+    EXPECT_EQ(layoutOf(*rig).transcriptReveal.get().has_value(), reveal.has_value());
     EXPECT_EQ(AppModelTesting::transcriptRevealCount(*rig), 0);
 }
 
@@ -283,7 +285,7 @@ TEST(PlayerContext, PlayOnAnotherMeetingTakesThePlayerOver) {
     desk.finishLoads();
     EXPECT_TRUE(a.isPlaying());
     b.togglePlayback();
-    EXPECT_EQ(desk.rig->player().meetingID(), "b");
+    EXPECT_EQ(playerOf(*desk.rig).meetingID(), "b");
     desk.finishLoads();
     EXPECT_TRUE(b.isPlaying());
     EXPECT_FALSE(a.isPlaying());
@@ -291,8 +293,8 @@ TEST(PlayerContext, PlayOnAnotherMeetingTakesThePlayerOver) {
     EXPECT_FALSE(b.isPlaying());
     // No playable audio: prepared, nothing more.
     desk.context("m").togglePlayback();
-    EXPECT_EQ(desk.rig->playback().playbackMeetingID.get(), "m");
-    EXPECT_FALSE(desk.rig->player().isPlaying());
+    EXPECT_EQ(playbackOf(*desk.rig).playbackMeetingID.get(), "m");
+    EXPECT_FALSE(playerOf(*desk.rig).isPlaying());
 }
 
 TEST(PlayerContext, TheLineLabelCutsAtFortyGraphemes) {
@@ -330,14 +332,14 @@ TEST(PlayerContext, TheModelAnnouncesThePlayheadApartFromTheRest) {
     QObject::connect(&player, &MeetingPlayerModel::changed, [&] { ++changes; });
     QObject::connect(&player, &MeetingPlayerModel::timeChanged, [&] { ++ticks; });
     EXPECT_TRUE(player.fullBars().isNull());
-    Staging::set(desk.rig->playback().playPosition, 0.5);
-    Staging::set(desk.rig->playback().playingLineID, "a2");
+    Staging::set(playbackOf(*desk.rig).playPosition, 0.5);
+    Staging::set(playbackOf(*desk.rig).playingLineID, "a2");
     EXPECT_EQ(changes, 0) << "the bars stay as they are while the playhead moves";
     EXPECT_EQ(ticks, 2);
-    desk.rig->player().cycleRate();
+    playerOf(*desk.rig).cycleRate();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ticks, 3);
-    Staging::set(desk.rig->layout().transcriptViewport, Model::ClosedRange{0.1, 0.2});
+    Staging::set(layoutOf(*desk.rig).transcriptViewport, Model::ClosedRange{0.1, 0.2});
     EXPECT_EQ(changes, 2);
     Model::MeetingWaveform waveform;
     waveform.peaks = {0.2, 0.4};

@@ -9,8 +9,10 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -124,7 +126,7 @@ struct BarsRig {
         return found->mapToScene(QPointF(x, y)).toPoint();
     }
     std::int64_t token() const {
-        const auto& reveal = testing->layout().transcriptReveal.get();
+        const auto& reveal = layoutOf(*testing).transcriptReveal.get();
         return reveal ? reveal->token : 0;
     }
 };
@@ -183,9 +185,9 @@ TEST(PlayerViewsQml, ClicksAtTheEdgesAndDragsSeek) {
     const double w = waveform->width();
     const double mid = waveform->height() / 2;
     QTest::mouseClick(window, Qt::LeftButton, {}, rig.at(waveform, w, mid));
-    EXPECT_EQ(rig.testing->playback().playPosition.get(), 1.0);
+    EXPECT_EQ(playbackOf(*rig.testing).playPosition.get(), 1.0);
     QTest::mouseClick(window, Qt::LeftButton, {}, rig.at(waveform, 0, mid));
-    EXPECT_EQ(rig.testing->playback().playPosition.get(), 0.0);
+    EXPECT_EQ(playbackOf(*rig.testing).playPosition.get(), 0.0);
 
     const auto before = rig.token();
     QTest::mousePress(window, Qt::LeftButton, {}, rig.at(waveform, w * 0.2, mid));
@@ -193,7 +195,7 @@ TEST(PlayerViewsQml, ClicksAtTheEdgesAndDragsSeek) {
     QTest::mouseMove(window, rig.at(waveform, w * 0.6, mid));
     QTest::mouseRelease(window, Qt::LeftButton, {}, rig.at(waveform, w * 0.6, mid));
     EXPECT_EQ(rig.token(), before + 3) << "a press and two moves";
-    EXPECT_NEAR(rig.testing->playback().playPosition.get(), 0.6, 0.02);
+    EXPECT_NEAR(playbackOf(*rig.testing).playPosition.get(), 0.6, 0.02);
 
     // A diamond over the waveform's top edge lets the click through.
     rig.testing.store->toggleMark(Model::LineMark::bookmark, "a", "a2");
@@ -207,7 +209,7 @@ TEST(PlayerViewsQml, ClicksAtTheEdgesAndDragsSeek) {
     ASSERT_TRUE(diamond->contains(diamond->mapFromScene(press)));
     ASSERT_GE(waveform->mapFromScene(press).y(), -1);
     QTest::mouseClick(window, Qt::LeftButton, {}, press);
-    EXPECT_NEAR(rig.testing->playback().playPosition.get(), 20.0 / 60, 0.02);
+    EXPECT_NEAR(playbackOf(*rig.testing).playPosition.get(), 20.0 / 60, 0.02);
 }
 
 TEST(PlayerViewsQml, ADisabledPlayButtonIsDimmedAndIgnoresClicks) {
@@ -226,7 +228,7 @@ TEST(PlayerViewsQml, TheProgressLineFollowsThePosition) {
     QQuickItem* progress = rig.within("miniBar", "player.progress");
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->width(), 0);
-    rig.testing->playback().seek("a", 60);
+    playbackOf(*rig.testing).seek("a", 60);
     rig.settle();
     EXPECT_EQ(progress->width(), rig.item("miniBar")->width());
 }
@@ -254,7 +256,7 @@ TEST(PlayerViewsQml, AnUnplayableRecordingSaysWhyInPlaceOfTheControls) {
     });
     QQuickItem* explanation = rig.within("fullBar", "player.noAudio.explanation");
     EXPECT_EQ(explanation, nullptr);  // not tried yet: the controls show
-    rig.testing->playback().togglePlayback("a");
+    playbackOf(*rig.testing).togglePlayback("a");
     rig.testing.executor.releaseBackground();
     rig.settle();
     for (const char* form : {"full", "mini"}) {
@@ -290,15 +292,15 @@ TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
                                            "player.rate"};
     EXPECT_EQ(reached, expected);
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(rig.testing->player().rate(), 1.25f);
+    EXPECT_EQ(playerOf(*rig.testing).rate(), 1.25f);
     QTest::keyClick(window, Qt::Key_Backtab);
     QTest::keyClick(window, Qt::Key_Space);
-    rig.testing->playback().seek("a", 30);
+    playbackOf(*rig.testing).seek("a", 30);
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_DOUBLE_EQ(rig.testing->playback().playPosition.get(), 40.0 / 60);
+    EXPECT_DOUBLE_EQ(playbackOf(*rig.testing).playPosition.get(), 40.0 / 60);
     QTest::keyClick(window, Qt::Key_Backtab);
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(rig.testing->player().meetingID(), "a");
+    EXPECT_EQ(playerOf(*rig.testing).meetingID(), "a");
 }
 
 constexpr const char* inspectorScene = R"(
@@ -328,7 +330,7 @@ struct InspectorRig {
                 return m;
             }(),
             std::move(lines));
-        Staging::set(testing->playback().playingLineID, std::move(playing));
+        Staging::set(playbackOf(*testing).playingLineID, std::move(playing));
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(inspectorScene);
         settle();
@@ -378,13 +380,13 @@ TEST(TranscriptInspectorQml, CentresANewPlayingLineOnly) {
     InspectorRig rig(manyLines(200), "l150");
     auto* list = rig.list();
     EXPECT_EQ(list->property("contentY").toDouble(), -10) << "the initial line does not scroll";
-    Staging::set(rig.testing->playback().playingLineID, "l120");
+    Staging::set(playbackOf(*rig.testing).playingLineID, "l120");
     rig.finishCentring();
     EXPECT_LE(rig.offCentre("l120"), 2.0);
     const double centred = list->property("contentY").toDouble();
     for (const std::optional<std::string>& value :
          {std::optional<std::string>{}, std::optional<std::string>{"elsewhere"}}) {
-        Staging::set(rig.testing->playback().playingLineID, value);
+        Staging::set(playbackOf(*rig.testing).playingLineID, value);
         rig.finishCentring();
         EXPECT_EQ(list->property("contentY").toDouble(), centred);
     }
@@ -393,19 +395,19 @@ TEST(TranscriptInspectorQml, CentresANewPlayingLineOnly) {
     // playing row seeks again and does not scroll.
     rig.harness.click(rig.row("l121"));
     rig.finishCentring();
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l121");
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l121");
     EXPECT_LE(rig.offCentre("l121"), 2.0);
     list->setProperty("contentY", list->property("contentY").toDouble() + 40);
     rig.settle();
     const double moved = list->property("contentY").toDouble();
-    Staging::set(rig.testing->playback().playPosition, 0.0);
+    Staging::set(playbackOf(*rig.testing).playPosition, 0.0);
     rig.settle();
     rig.harness.click(rig.row("l121"));
     rig.finishCentring();
     EXPECT_EQ(list->property("contentY").toDouble(), moved);
-    EXPECT_DOUBLE_EQ(
-        rig.testing->playback().playPosition.get() * rig.testing->playback().playbackDuration("t"),
-        363);
+    EXPECT_DOUBLE_EQ(playbackOf(*rig.testing).playPosition.get() *
+                         playbackOf(*rig.testing).playbackDuration("t"),
+                     363);
 }
 
 TEST(TranscriptInspectorQml, TheKeysMoveBetweenLinesAndPlayFromOne) {
@@ -416,11 +418,11 @@ TEST(TranscriptInspectorQml, TheKeysMoveBetweenLinesAndPlayFromOne) {
     QTest::keyClick(window, Qt::Key_Down);
     QTest::keyClick(window, Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l2");
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l2");
     QTest::keyClick(window, Qt::Key_Up);
     QTest::keyClick(window, Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), "l1");
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l1");
 }
 
 TEST(TranscriptInspectorQml, AFiveThousandLineMeetingMakesOnlyVisibleRows) {
@@ -500,8 +502,8 @@ constexpr const char* detailScene = R"(
     })";
 
 void playPartWay(Model::AppModel& model, Model::SampleLiveSession&) {
-    model.playback().seek("loan", 760);
-    Staging::set(model.layout().transcriptViewport, Model::ClosedRange{0.2, 0.32});
+    playbackOf(model).seek("loan", 760);
+    Staging::set(layoutOf(model).transcriptViewport, Model::ClosedRange{0.2, 0.32});
 }
 
 TEST(PlayerViewsScenes, RenderLightAndDarkAtEveryClass) {
@@ -523,7 +525,7 @@ TEST(PlayerViewsScenes, RenderLightAndDarkAtEveryClass) {
                               Model::AppUpdateStatus::notChecked(), root,
                               [](Model::AppModel& model, Model::SampleLiveSession& live) {
                                   playPartWay(model, live);
-                                  model.store().deleteAudio("loan");
+                                  storeOf(model).deleteAudio("loan");
                               }),
     };
     const char* kept = std::getenv("ORVO_PLAYER_PNG");

@@ -93,7 +93,7 @@ struct PopoverRig {
             testing.live->rename("s2", "Guest");
         }
         if (prepare) prepare(testing);
-        Staging::set(testing->speakers().renamePopoverGroup, "t.l2");
+        Staging::set(speakersOf(*testing).renamePopoverGroup, "t.l2");
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(popoverScene);
         if (!root) return;
@@ -124,7 +124,7 @@ struct PopoverRig {
         QCoreApplication::sendEvent(field(), &typing);
         layOut();
     }
-    bool open() const { return testing->speakers().renamePopoverGroup.get().has_value(); }
+    bool open() const { return speakersOf(*testing).renamePopoverGroup.get().has_value(); }
     std::vector<std::string> edits() const {
         std::vector<std::string> kept;
         for (const auto& call : testing.store->speakerCalls)
@@ -161,8 +161,8 @@ TEST(RenameSpeakerPopover, ReturnMergesIntoTheSpeakerWhoBearsTheNameOrRenames) {
         rig.layOut();
         std::vector<std::string> edits = rig.edits();
         EXPECT_EQ(edits, c.edits);
-        EXPECT_EQ(rig.testing->toasts().toast().value_or(""), c.toast);
-        EXPECT_EQ(rig.testing->toasts().toastCountdown().has_value(), std::string(c.toast) != "");
+        EXPECT_EQ(toastsOf(*rig.testing).toast().value_or(""), c.toast);
+        EXPECT_EQ(toastsOf(*rig.testing).toastCountdown().has_value(), std::string(c.toast) != "");
         EXPECT_FALSE(rig.open());
     }
 }
@@ -199,7 +199,7 @@ TEST(RenameSpeakerPopover, EveryCommittingControlCommitsAndCancelAndEscapeDoNot)
     ASSERT_NE(saved.popover, nullptr);
     saved.harness.click(saved.item(QStringLiteral("speaker.rename.savedPerson.s3")));
     EXPECT_EQ(saved.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s3)"});
-    EXPECT_EQ(saved.testing->toasts().toast().value_or(""), "Merged Speaker 2 into Café Sữa");
+    EXPECT_EQ(toastsOf(*saved.testing).toast().value_or(""), "Merged Speaker 2 into Café Sữa");
 }
 
 TEST(RenameSpeakerPopover, TheHintNamesTheBearerOfTheTypedNameForSpeakersThatMayMerge) {
@@ -387,8 +387,8 @@ TEST(MergeSpeakerChoices, TheListOffersTheUserFirstWithCountsAndAChoiceMergesAnd
     rig.harness.click(s1);
     rig.layOut();
     EXPECT_EQ(rig.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
-    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Merged Speaker 2 into Dong Ho");
-    EXPECT_TRUE(rig.testing->toasts().toastCountdown().has_value());
+    EXPECT_EQ(toastsOf(*rig.testing).toast().value_or(""), "Merged Speaker 2 into Dong Ho");
+    EXPECT_TRUE(toastsOf(*rig.testing).toastCountdown().has_value());
     EXPECT_FALSE(rig.open());
 }
 
@@ -399,7 +399,7 @@ TEST(MergeSpeakerChoices, ARefusedChoiceChangesNothingAndKeepsThePopover) {
     rig.layOut();
     rig.harness.click(rig.item(QStringLiteral("speaker.rename.mergeChoice.s1")));
     rig.layOut();
-    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
     EXPECT_TRUE(rig.open());
     EXPECT_FALSE(rig.popover->property("mergeChoicesPresented").toBool());
 }

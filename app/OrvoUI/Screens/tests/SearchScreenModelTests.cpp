@@ -5,6 +5,7 @@
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
@@ -60,7 +61,7 @@ struct SearchRig {
         testing.executor.drain();
     }
     void type(const std::string& query) {
-        Staging::set(testing.model->navigation().searchQuery, query);
+        Staging::set(navigationOf(*testing.model).searchQuery, query);
         testing.executor.drain();
     }
     std::vector<std::string> searchEvents() const {
@@ -116,11 +117,11 @@ TEST(SearchScreenResults, ATypedKeyIsRowChangesNeverAReset) {
 TEST(SearchScreenResults, SearchesOncePerTurnWhateverChanges) {
     SearchRig rig;
     const int before = rig.testing.store->searchCalls;
-    Staging::set(rig.testing.model->navigation().searchQuery, "b");
-    Staging::set(rig.testing.model->navigation().searchQuery, "bu");
+    Staging::set(navigationOf(*rig.testing.model).searchQuery, "b");
+    Staging::set(navigationOf(*rig.testing.model).searchQuery, "bu");
     Model::SearchFilters filters;
     filters.hasActionItems = true;
-    Staging::set(rig.testing.model->searchFilters, filters);
+    OrvoUI::Model::ContractKit::AppModelTesting::stageSearchFilters(*rig.testing.model, filters);
     rig.testing.executor.drain();
     EXPECT_EQ(rig.testing.store->searchCalls, before + 1);
     EXPECT_EQ(rig.testing.store->lastSearchFilters, filters);
@@ -139,7 +140,7 @@ TEST(SearchScreenResults, EmptyStatesFollowQueryAndFilters) {
     EXPECT_EQ(rig.screen.emptyText(), QString::fromUtf8("No results for \u201Czebra \u201D."));
     rig.screen.choose(0, 2);  // Date (no workspaces, so it comes first): "Past 7 days"
     rig.testing.executor.drain();
-    EXPECT_EQ(rig.testing.model->searchFilters.get().dateRange, Model::SearchDateRange::week);
+    EXPECT_EQ(Model::searchFiltersOf(*rig.testing.model).dateRange, Model::SearchDateRange::week);
     EXPECT_EQ(rig.screen.emptyText(),
               QString::fromUtf8("No results for \u201Czebra \u201D with these filters."));
 }
@@ -176,7 +177,7 @@ TEST(SearchScreenFilters, ChipsFollowTheLibraryAndClearRestoresNone) {
 
     rig.screen.clearFilters();
     rig.testing.executor.drain();
-    EXPECT_EQ(rig.testing.model->searchFilters.get(), Model::SearchFilters::none());
+    EXPECT_EQ(Model::searchFiltersOf(*rig.testing.model), Model::SearchFilters::none());
     EXPECT_FALSE(rig.screen.filtersActive());
     EXPECT_EQ(rig.screen.filtersMenuTitle(), "Filters");
 }
@@ -184,12 +185,12 @@ TEST(SearchScreenFilters, ChipsFollowTheLibraryAndClearRestoresNone) {
 TEST(SearchScreenResults, OpeningAHitGoesToItsPlaceAndAHeaderDoesNothing) {
     SearchRig rig;
     rig.type("bu");
-    const Model::Screen before = rig.testing.model->navigation().screen.get();
+    const Model::Screen before = navigationOf(*rig.testing.model).screen.get();
     rig.screen.openHit(0);   // the MEETINGS header
     rig.screen.openHit(99);  // past the list
-    EXPECT_EQ(rig.testing.model->navigation().screen.get(), before);
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(), before);
     rig.screen.openHit(1);
-    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 

@@ -105,7 +105,7 @@ struct SearchPageRig {
         harness.grab();
     }
     void query(const std::string& text) {
-        Staging::set(testing.model->navigation().searchQuery, text);
+        Staging::set(navigationOf(*testing.model).searchQuery, text);
         testing.executor.drain();
         settle();
     }
@@ -155,12 +155,12 @@ TEST(SearchScreenQml, AClickInARowsMarginOpensItsMeetingOnce) {
     rig.query("budget");
     QQuickItem* hit = rig.item("search.hit.meetings.0");
     ASSERT_NE(hit, nullptr);
-    const auto backBefore = rig.testing.model->navigation().backStack().size();
+    const auto backBefore = navigationOf(*rig.testing.model).backStack().size();
     rig.harness.click(hit, QPointF(3, 3));
     rig.settle();
-    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
-    EXPECT_EQ(rig.testing.model->navigation().backStack().size(), backBefore + 1);
+    EXPECT_EQ(navigationOf(*rig.testing.model).backStack().size(), backBefore + 1);
 }
 
 TEST(SearchScreenQml, TimeTextOnlyWithATimeAndLongExcerptsWrapBesideIt) {
@@ -205,7 +205,7 @@ TEST(SearchScreenQml, TabGoesFromTheFieldThroughTheChipsAndClearToTheHits) {
     ASSERT_NE(rig.root, nullptr);
     Model::SearchFilters filters;
     filters.hasActionItems = true;
-    Staging::set(rig.testing.model->searchFilters, filters);
+    OrvoUI::Model::ContractKit::AppModelTesting::stageSearchFilters(*rig.testing.model, filters);
     rig.query("budget");
     QQuickItem* input = rig.item("search.field");
     ASSERT_NE(input, nullptr);
@@ -223,7 +223,7 @@ TEST(SearchScreenQml, TabGoesFromTheFieldThroughTheChipsAndClearToTheHits) {
                                                "search.hit.meetings.0"}));
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
 }
 
@@ -247,7 +247,8 @@ TEST(SearchScreenQml, RendersResultsFiltersAndEmptyStateLightAndDark) {
             Model::SearchFilters filters;
             filters.dateRange = Model::SearchDateRange::week;
             filters.hasActionItems = true;
-            Staging::set(rig.testing.model->searchFilters, filters);
+            OrvoUI::Model::ContractKit::AppModelTesting::stageSearchFilters(*rig.testing.model,
+                                                                            filters);
             rig.query("nothing");
             QQuickItem* empty = rig.part(rig.screen(), "emptyText");
             ASSERT_NE(empty, nullptr);

@@ -107,7 +107,7 @@ struct OutlineScene {
                 testing.store->addMeeting(outlineRowMeeting("u1", std::nullopt));
                 break;
         }
-        Staging::set(testing->layout().sizeClass, Model::SizeClass::l);
+        Staging::set(layoutOf(*testing).sizeClass, Model::SizeClass::l);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(outlineSidebarScene(mode));
@@ -166,7 +166,7 @@ struct OutlineScene {
     std::vector<std::string> designOrder() {
         std::vector<std::string> ids;
         for (const Model::Meeting& m :
-             testing->workspaces().sidebarMeetings(Model::FolderScope::folder("f1")))
+             workspacesOf(*testing).sidebarMeetings(Model::FolderScope::folder("f1")))
             ids.push_back(m.id);
         return ids;
     }
@@ -213,7 +213,7 @@ std::unique_ptr<QMimeData> plainTextDrag(const QString& text) {
 TEST(SidebarOutlineQml, EntriesCarryTheirIdentifiersAndSpeakTheirCounts) {
     OutlineScene scene(OutlineSeed::counts);
     ASSERT_NE(scene.root, nullptr);
-    Staging::update(scene.testing->workspaces().sidebarOutline,
+    Staging::update(workspacesOf(*scene.testing).sidebarOutline,
                     [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
     scene.settle();
     for (const char* id :
@@ -237,7 +237,7 @@ TEST(SidebarOutlineQml, EntriesCarryTheirIdentifiersAndSpeakTheirCounts) {
     ASSERT_NE(disclosure, nullptr);
     EXPECT_EQ(disclosure->text(QAccessible::Description), "Collapsed");
 
-    scene.testing->workspaces().moveMeeting("s1", std::nullopt);
+    workspacesOf(*scene.testing).moveMeeting("s1", std::nullopt);
     scene.settle();
     EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 0 meetings");
     EXPECT_EQ(scene.name("sidebar.meetings"), "Meetings, 5 meetings");
@@ -263,12 +263,12 @@ TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {
     create->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->navigation().sheet.get(), Model::SheetKind::newFolder(std::nullopt));
+    EXPECT_EQ(navigationOf(*scene.testing).sheet.get(), Model::SheetKind::newFolder(std::nullopt));
 
-    Staging::set(scene.testing->navigation().sheet, std::nullopt);
+    Staging::set(navigationOf(*scene.testing).sheet, std::nullopt);
     scene.harness.click(scene.item("sidebar.foldersDisclosure"));
     scene.settle();
-    EXPECT_FALSE(scene.testing->workspaces().sidebarOutline.get().foldersExpanded);
+    EXPECT_FALSE(workspacesOf(*scene.testing).sidebarOutline.get().foldersExpanded);
     EXPECT_FALSE(create->isVisible());
     EXPECT_TRUE(scene.shows("sidebar.folders.new"));
 }
@@ -307,7 +307,7 @@ TEST(SidebarOutlineQml, TheWorkspaceMenuMovesOnlyWhereTheWorkspaceCanGo) {
     EXPECT_EQ(
         outlineMenuEntries(scene, "sidebar.library.folder.f2"),
         (QStringList{"Ask across this workspace", "Rename…", "Move Up", "Move Down-", "Delete…"}));
-    scene.testing->workspaces().deleteFolder("f2");
+    workspacesOf(*scene.testing).deleteFolder("f2");
     scene.settle();
     EXPECT_EQ(
         outlineMenuEntries(scene, "sidebar.library.folder.f1"),
@@ -317,7 +317,7 @@ TEST(SidebarOutlineQml, TheWorkspaceMenuMovesOnlyWhereTheWorkspaceCanGo) {
 TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
     OutlineScene scene(OutlineSeed::fiveInDesign, outlineStill());
     ASSERT_NE(scene.root, nullptr);
-    Staging::update(scene.testing->workspaces().sidebarOutline,
+    Staging::update(workspacesOf(*scene.testing).sidebarOutline,
                     [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
     scene.settle();
     QQuickItem* list = scene.item("sidebar.meetingChildren.f1");
@@ -350,20 +350,20 @@ TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
     scene.dropOn(scene.item("sidebar.meeting.m4"), App::meetingDragData("m4").get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m2", "m4", "m5", "m1"}));
-    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*scene.testing).toast().has_value());
 
     // From another workspace, before the second row: filed with one toast.
     scene.dropOn(scene.item("sidebar.meeting.m2"), App::meetingDragData("s1").get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
-    EXPECT_EQ(scene.testing->toasts().toast(), "Moved to “Design”");
+    EXPECT_EQ(toastsOf(*scene.testing).toast(), "Moved to “Design”");
     EXPECT_EQ(scene.name("sidebar.library.folder.f2"), "Sales, 0 meetings");
 
     // Text dragged in from another program moves nothing.
-    scene.testing->toasts().dismissToast(false);
+    toastsOf(*scene.testing).dismissToast(false);
     const auto plain = plainTextDrag("orvo-meeting:m5");
     scene.dropOn(first, plain.get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
-    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*scene.testing).toast().has_value());
     EXPECT_EQ(list->height(), height + 28);  // s1 is one more row
 }
 
@@ -375,7 +375,7 @@ TEST(SidebarOutlineQml, ARestingDragOpensAClosedEntryAfterItsDelayOnly) {
     QQuickItem* sales = scene.head("sidebar.library.folder.f2");
     ASSERT_NE(design, nullptr);
     const auto open = [&](const char* id) {
-        return scene.testing->workspaces().sidebarOutline.get().expandedFolderIDs.contains(id);
+        return workspacesOf(*scene.testing).sidebarOutline.get().expandedFolderIDs.contains(id);
     };
 
     scene.dragEnter(design, drag.get());
@@ -408,7 +408,7 @@ TEST(SidebarOutlineQml, ARestingDragOpensAClosedEntryAfterItsDelayOnly) {
 TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
     OutlineScene scene(OutlineSeed::counts);
     ASSERT_NE(scene.root, nullptr);
-    Staging::update(scene.testing->workspaces().sidebarOutline, [](Model::SidebarOutlineState& o) {
+    Staging::update(workspacesOf(*scene.testing).sidebarOutline, [](Model::SidebarOutlineState& o) {
         o.meetingsExpanded = false;
         o.foldersExpanded = false;
     });
@@ -420,21 +420,21 @@ TEST(SidebarOutlineQml, TheClosedSectionsOpenFromADragAndMeetingsUnfilesADrop) {
     // Entering the Workspaces header opens the section at once.
     QQuickItem* header = scene.item("sidebar.foldersDisclosure")->parentItem()->parentItem();
     scene.dragEnter(header, App::meetingDragData("d1").get());
-    EXPECT_TRUE(scene.testing->workspaces().sidebarOutline.get().foldersExpanded);
+    EXPECT_TRUE(workspacesOf(*scene.testing).sidebarOutline.get().foldersExpanded);
     EXPECT_TRUE(scene.shows("sidebar.library.folder.f1"));
     scene.dragLeave();
 
     scene.dropOn(scene.head("sidebar.meetings"), App::meetingDragData("d1").get());
     EXPECT_EQ(scene.testing.store->meeting("d1")->folderID, std::nullopt);
-    EXPECT_EQ(scene.testing->toasts().toast(), "Moved to Unfiled");
-    EXPECT_TRUE(scene.testing->workspaces().sidebarOutline.get().meetingsExpanded);
+    EXPECT_EQ(toastsOf(*scene.testing).toast(), "Moved to Unfiled");
+    EXPECT_TRUE(workspacesOf(*scene.testing).sidebarOutline.get().meetingsExpanded);
     EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
 
     // Plain text changes nothing.
-    scene.testing->toasts().dismissToast(false);
+    toastsOf(*scene.testing).dismissToast(false);
     scene.dropOn(scene.head("sidebar.meetings"), plainTextDrag("orvo-meeting:s1").get());
     EXPECT_EQ(scene.testing.store->meeting("s1")->folderID, "f2");
-    EXPECT_FALSE(scene.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*scene.testing).toast().has_value());
 }
 
 TEST(SidebarOutlineQml, UnderReduceMotionTargetingLightsTheRowAtOnceWithoutGrowing) {
@@ -466,7 +466,7 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     row->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*scene.testing).screen.get(),
               Model::Screen::detail("u1", Model::DetailTab::summary));
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(row)->state().selected);
     // Shift+F10 opens the meeting's shared menu.
@@ -489,8 +489,8 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.item("sidebar.library.folder.f1")->forceActiveFocus();
     scene.harness.key(Qt::Key_Return);
     scene.settle();
-    EXPECT_EQ(scene.testing->navigation().screen.get().kind, Model::Screen::Kind::meetings);
-    EXPECT_EQ(scene.testing->library().libraryFolder.get(), Model::FolderScope::folder("f1"));
+    EXPECT_EQ(navigationOf(*scene.testing).screen.get().kind, Model::Screen::Kind::meetings);
+    EXPECT_EQ(libraryOf(*scene.testing).libraryFolder.get(), Model::FolderScope::folder("f1"));
     scene.item("sidebar.folderDisclosure.f1")->forceActiveFocus();
     scene.harness.key(Qt::Key_Space);
     scene.settle();
@@ -504,7 +504,7 @@ TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
         const std::string look = dark ? "dark" : "light";
         OutlineScene scene(OutlineSeed::counts, dark ? outlineDark() : outlineStill());
         ASSERT_NE(scene.root, nullptr);
-        Staging::update(scene.testing->workspaces().sidebarOutline,
+        Staging::update(workspacesOf(*scene.testing).sidebarOutline,
                         [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
         scene.settle();
         scene.render("open-" + look);
@@ -514,7 +514,7 @@ TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
         scene.dragEnter(scene.head("sidebar.library.folder.f2"), App::meetingDragData("u1").get());
         scene.render("target-" + look);
         scene.dragLeave();
-        Staging::update(scene.testing->workspaces().sidebarOutline,
+        Staging::update(workspacesOf(*scene.testing).sidebarOutline,
                         [](Model::SidebarOutlineState& o) {
                             o.meetingsExpanded = false;
                             o.foldersExpanded = false;

@@ -3,9 +3,11 @@
 // of a setup screen, over the kit's scripted account and device.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -41,8 +43,8 @@ struct GateRig {
 
     explicit GateRig(const std::function<void(AppModelTesting&)>& prepare = {}, int width = 1200,
                      int height = 780, DesignSystem::EnvironmentOverrides environment = {}) {
-        Staging::set(testing->service().requiresAccount, true);
-        Staging::set(testing->modelSetup().modelsRequired, true);
+        Staging::set(serviceOf(*testing).requiresAccount, true);
+        Staging::set(modelSetupOf(*testing).modelsRequired, true);
         if (prepare) prepare(testing);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
@@ -168,9 +170,9 @@ struct BannerRig {
     int downloads = 0;
 
     explicit BannerRig(int width) {
-        Staging::set(testing->modelSetup().modelsRequired, true);
-        testing->modelSetup().speechDownloadNeedsAccount = false;
-        testing->hooks.onDownloadSpeechFiles = [this] { ++downloads; };
+        Staging::set(modelSetupOf(*testing).modelsRequired, true);
+        modelSetupOf(*testing).speechDownloadNeedsAccount = false;
+        hooksOf(*testing).onDownloadSpeechFiles = [this] { ++downloads; };
         testing.device->setSpeechFilesPresent(false);
         App::AppBridge::install(harness.engine(), bridge);
         EXPECT_NE(harness.loadInline(QStringLiteral(R"(
@@ -222,15 +224,15 @@ TEST(MissingModelsBanner, SaysWhatHappensWithoutThemAndItsActionsWork) {
         rig.harness.click(download);
         rig.draw();
         EXPECT_EQ(rig.downloads, 1);
-        EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::settings);
-        EXPECT_EQ(rig.testing->navigation().settingsTab.get(), Model::SettingsTab::models);
+        EXPECT_EQ(navigationOf(*rig.testing).screen.get().kind, Model::Screen::Kind::settings);
+        EXPECT_EQ(navigationOf(*rig.testing).settingsTab.get(), Model::SettingsTab::models);
 
         // Dismissed: gone, and zero high.
         rig.harness.click(dismiss);
         rig.draw();
         EXPECT_FALSE(banner->isVisible());
         EXPECT_EQ(banner->implicitHeight(), 0);
-        EXPECT_TRUE(rig.testing->modelSetup().missingModelsBannerDismissed.get());
+        EXPECT_TRUE(modelSetupOf(*rig.testing).missingModelsBannerDismissed.get());
     }
 }
 

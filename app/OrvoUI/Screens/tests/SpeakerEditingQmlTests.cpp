@@ -212,13 +212,13 @@ TEST(SpeakerHeaderEditingQml, ADraggedSpeakerMergesIntoTheHeaderItIsDroppedOn) {
     const std::unique_ptr<QMimeData> s2 = App::SpeakerEditing::speakerDragData("s2");
 
     EXPECT_EQ(rig.dropOn(rig.header("l2"), s2.get()), std::make_pair(true, false));  // its own
-    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
 
     EXPECT_EQ(rig.dropOn(rig.header("l1"), s2.get()), std::make_pair(true, true));
     EXPECT_EQ(rig.testing.store->speakerCalls,
               std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
-    EXPECT_EQ(rig.testing->toasts().toast(), "Merged Speaker 2 into Ann");
-    EXPECT_TRUE(rig.testing->toasts().toastCountdown().has_value());
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Merged Speaker 2 into Ann");
+    EXPECT_TRUE(toastsOf(*rig.testing).toastCountdown().has_value());
     EXPECT_FALSE(rig.header("l1")->property("targeted").toBool());
 
     // Lines dropped on the user.
@@ -241,7 +241,7 @@ TEST(SpeakerHeaderEditingQml, OutsideTextForeignDragsAndSecondPayloadsAreRefused
             << data->formats().join(",").toStdString();
     }
     EXPECT_TRUE(rig.testing.store->speakerCalls.empty());
-    EXPECT_FALSE(rig.testing->toasts().toast().has_value());
+    EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
 
     // Only the first of two payloads counts.
     const auto two = sealed(Payload::speakerType, {"orvo-speaker:s3", "orvo-speaker:s2"});
@@ -343,7 +343,7 @@ TEST(SpeakerHeaderEditingQml, TheMenuMergesIntoAChoiceAndIsDisabledWithNoneButIt
     rig.harness.settle();
     EXPECT_EQ(rig.testing.store->speakerCalls,
               std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
-    EXPECT_EQ(rig.testing->toasts().toast(), "Merged Speaker 2 into Ann");
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), "Merged Speaker 2 into Ann");
 }
 
 TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHidesIt) {
@@ -360,7 +360,7 @@ TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHides
     ASSERT_NE(rename, nullptr);
     rig.harness.click(rename);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->speakers().renamePopoverGroup.get(), "t.l2");
+    EXPECT_EQ(speakersOf(*rig.testing).renamePopoverGroup.get(), "t.l2");
     EXPECT_TRUE(box->isVisible());
     QQuickItem* header = rig.header("l2");
     const QRectF bounds = header->mapRectToScene(QRectF(0, 0, header->width(), header->height()));
@@ -372,12 +372,12 @@ TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHides
     EXPECT_EQ(standIn->property("speakerID").toString(), "s2");
     EXPECT_EQ(standIn->property("lineCount").toInt(), 2);
 
-    Staging::set(rig.testing->speakers().renamePopoverGroup, std::nullopt);
+    Staging::set(speakersOf(*rig.testing).renamePopoverGroup, std::nullopt);
     rig.harness.settle();
     EXPECT_FALSE(box->isVisible());
 
     // A turn with no header laid out shows nothing until its header comes.
-    Staging::set(rig.testing->speakers().renamePopoverGroup, "t.l7");
+    Staging::set(speakersOf(*rig.testing).renamePopoverGroup, "t.l7");
     rig.harness.settle();
     EXPECT_FALSE(box->isVisible());
     rig.root->setProperty("lateTurn", true);
@@ -394,7 +394,7 @@ TEST(SpeakerPopoverLayerQml, ThePopoverFadesWithMotionOn) {
     ScreenRig rig;
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* box = rig.harness.findItem("speaker.rename");
-    Staging::set(rig.testing->speakers().renamePopoverGroup, "t.l1");
+    Staging::set(speakersOf(*rig.testing).renamePopoverGroup, "t.l1");
     rig.harness.settle();
     EXPECT_NE(rig.harness.findItem("renameStandIn"), nullptr);
     EXPECT_LT(box->opacity(), 1.0);  // fading in
@@ -443,11 +443,11 @@ TEST(SpeakerHintCardQml, MergeMergesDropIntoKeepAndNotTheSameDeclinesWithoutAToa
         if (merge) {
             EXPECT_EQ(testing->store->speakerCalls,
                       std::vector<std::string>{"mergeSpeaker(m1, s3, s1)"});
-            EXPECT_EQ((*testing)->toasts().toast(), "Merged Speaker 3 into Ann");
+            EXPECT_EQ(toastsOf(**testing).toast(), "Merged Speaker 3 into Ann");
         } else {
             EXPECT_EQ(testing->store->speakerCalls,
                       std::vector<std::string>{"declineSpeakerHint(m1, s1+s3)"});
-            EXPECT_FALSE((*testing)->toasts().toast().has_value());
+            EXPECT_FALSE(toastsOf(**testing).toast().has_value());
             EXPECT_EQ(rig.harness.findItem("speaker.hint.s1+s3"), nullptr);
         }
     }

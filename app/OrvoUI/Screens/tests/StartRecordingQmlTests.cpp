@@ -147,8 +147,8 @@ TEST(StartRecordingQml, ModelsThatFailWhileItWaitsStartARecordingOfTheAudio) {
     rig.harness.settle();
     EXPECT_EQ(rig.starts(), 1);
     EXPECT_TRUE(rig.startedManually());
-    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt) << "nothing was refused";
-    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), std::nullopt) << "nothing was refused";
+    EXPECT_EQ(recordingOf(*rig.testing).pendingStart.get(), std::nullopt);
     EXPECT_FALSE(rig.banner->isVisible());
 }
 
@@ -168,7 +168,7 @@ TEST(StartRecordingQml, CancelRemovesTheBannerInTheUpdateThatRestoresTheTitle) {
     EXPECT_EQ(rig.title(), "Start recording");
     EXPECT_FALSE(rig.spinning());
     rig.harness.settle();
-    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
+    EXPECT_EQ(recordingOf(*rig.testing).pendingStart.get(), std::nullopt);
     // No recording begins once the models are ready.
     rig.testing.live->setSpeechModels(SpeechModelState::ready());
     rig.testing.executor.advance(1);
@@ -179,7 +179,8 @@ TEST(StartRecordingQml, CancelRemovesTheBannerInTheUpdateThatRestoresTheTitle) {
 TEST(StartRecordingQml, AWaitWithAnEmptyReasonKeepsItsSecondLine) {
     StartRig rig;
     ASSERT_NE(rig.start, nullptr);
-    Staging::set(rig.testing->recording().pendingStart, PendingStart{RecordingTrigger::manual, ""});
+    Staging::set(recordingOf(*rig.testing).pendingStart,
+                 PendingStart{RecordingTrigger::manual, ""});
     rig.harness.settle();
     EXPECT_TRUE(rig.banner->isVisible());
     QQuickItem* reason = rig.harness.findItem("readiness.pendingStartReason");
@@ -198,13 +199,13 @@ TEST(StartRecordingQml, WithItsOwnActionAPressStartsNothingYetTheButtonFollowsTh
     rig.harness.settle();
     EXPECT_EQ(actions.count(), 1);
     EXPECT_EQ(rig.starts(), 0);
-    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
-    Staging::set(rig.testing->recording().pendingStart,
+    EXPECT_EQ(recordingOf(*rig.testing).pendingStart.get(), std::nullopt);
+    Staging::set(recordingOf(*rig.testing).pendingStart,
                  PendingStart{RecordingTrigger::shortcut, "Loading"});
     rig.harness.settle();
     EXPECT_EQ(rig.title(), waitingTitle);
     EXPECT_TRUE(rig.spinning());
-    Staging::set(rig.testing->recording().pendingStart, std::nullopt);
+    Staging::set(recordingOf(*rig.testing).pendingStart, std::nullopt);
     // Missing models keep the button: the recording then keeps its audio.
     rig.testing.live->setSpeechModels(SpeechModelState::unavailable("Broken models."));
     rig.harness.settle();
@@ -226,7 +227,7 @@ TEST(StartRecordingQml, TabAndSpaceStartAndCancel) {
     rig.harness.key(Qt::Key_Space);
     rig.harness.settle();
     EXPECT_FALSE(rig.banner->isVisible());
-    EXPECT_EQ(rig.testing->recording().pendingStart.get(), std::nullopt);
+    EXPECT_EQ(recordingOf(*rig.testing).pendingStart.get(), std::nullopt);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ struct ComposerRig {
         testing.store->setAIAllowed("loan", true);
         testing.store->setAIAllowed("plan", true);
         using State = Model::Answer::SuggestionState;
-        Staging::set(testing->ask().askTurns,
+        Staging::set(askOf(*testing).askTurns,
                      {
                          suggestedTurn(7, Model::AskScope::meeting("loan"),
                                        "e-KYC moves to phase two.", State::open),
@@ -252,7 +252,7 @@ TEST(SuggestionCardQml, StatesAndEditing) {
     rig.click(rig.named("suggestion.save.7"));
     EXPECT_FALSE(rig.shown("suggestion.field.7"));
     EXPECT_FALSE(rig.shown("suggestion.confirm.7"));
-    const auto& turns = rig.testing->ask().askTurns.get();
+    const auto& turns = askOf(*rig.testing).askTurns.get();
     EXPECT_EQ(turns[0].answer->suggestionState, Model::Answer::SuggestionState::confirmed);
     EXPECT_EQ(turns[0].answer->suggestion, "e-KYC is phase two.");
 }

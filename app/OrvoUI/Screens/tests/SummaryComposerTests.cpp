@@ -4,6 +4,7 @@
 // rewrite checks, and the draft's mentions, options and granted files.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryComposerModels.h"
@@ -219,7 +220,7 @@ TEST(SummaryAssistantDraft, GrantedFolderFilesJoinTheOptionsWhenListed) {
     platform::testing::TemporaryFolder folder("orvo-mentions");
     std::ofstream(folder / "NOTES.MD") << "notes";
     std::ofstream(folder / "deck.pdf") << "%PDF";
-    rig.testing->agent().setRoots({folder.path()});
+    agentOf(*rig.testing).setRoots({folder.path()});
     rig.draft.listGrantedFiles();
     rig.draft.setText("@notes");
     EXPECT_TRUE(rig.optionIDs().isEmpty());  // still listing

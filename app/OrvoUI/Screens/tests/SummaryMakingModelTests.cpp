@@ -60,7 +60,7 @@ struct MakingDesk {
     }
     Model::AppModel& model() { return *rig.model; }
     std::optional<std::string> request() {
-        return model().summaries().summaryGenerationRequest.get();
+        return summariesOf(model()).summaryGenerationRequest.get();
     }
 };
 
@@ -72,10 +72,10 @@ TEST(SummaryMakingEmptyCard, GenerateOpensTheComposerOnlyOnceAIAccessIsConfirmed
     // AI off: the consent is asked for with the reason, and nothing opens.
     desk.maker->openComposer();
     EXPECT_FALSE(desk.request());
-    ASSERT_TRUE(desk.model().aiAccess().aiAccessRequest.get());
-    EXPECT_EQ(desk.model().aiAccess().aiAccessRequest.get()->reason,
+    ASSERT_TRUE(aiAccessOf(desk.model()).aiAccessRequest.get());
+    EXPECT_EQ(aiAccessOf(desk.model()).aiAccessRequest.get()->reason,
               "Enable AI, then choose Generate summary when you\u2019re ready.");
-    desk.model().aiAccess().cancelAIConsent();
+    aiAccessOf(desk.model()).cancelAIConsent();
 
     desk.rig.store->setAIAllowed("m1", true);
     desk.rig.executor.runQueued();
@@ -97,7 +97,7 @@ TEST(SummaryMakingEmptyCard, NoLinesMeansNothingToGenerateFrom) {
 TEST(SummaryMakingEmptyCard, ReviewAccessAsksForThisMeetingWithAnEmptyReason) {
     MakingDesk desk;
     desk.maker->reviewAccess();
-    const auto& shown = desk.model().aiAccess().aiAccessRequest.get();
+    const auto& shown = aiAccessOf(desk.model()).aiAccessRequest.get();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->reason, "");
     const auto* meeting = std::get_if<Model::AIAccessTarget::Meeting>(&shown->target.kind);
@@ -165,7 +165,7 @@ TEST(SummaryMakingJobCard, EachFailureShowsItsCaseAndMessageAndRetryOnlyReopens)
         SCOPED_TRACE(c.errorCase);
         MakingDesk desk;
         desk.rig.store->setAIAllowed("m1", true);
-        Staging::set(desk.model().summaries().summaryJobs, {{"m1", AIJobStatus::failed(c.error)}});
+        Staging::set(summariesOf(desk.model()).summaryJobs, {{"m1", AIJobStatus::failed(c.error)}});
         EXPECT_TRUE(desk.maker->jobFailed());
         EXPECT_FALSE(desk.maker->jobGenerating());
         EXPECT_EQ(desk.maker->errorCase(), c.errorCase);
@@ -185,11 +185,11 @@ TEST(SummaryMakingControls, TheSourcesToggleClearsTheScopeAndProposalSourcesBoth
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown);
         tab.setProposalSources(true);
-        Staging::set(desk.model().summaries().summarySourceScope, std::string("Decisions"));
+        Staging::set(summariesOf(desk.model()).summarySourceScope, std::string("Decisions"));
         desk.maker->toggleSources(&tab);
         EXPECT_FALSE(tab.proposalSources());
-        EXPECT_FALSE(desk.model().summaries().summarySourceScope.get());
-        EXPECT_EQ(desk.model().summaries().summarySourcesVisible.get(), shown);
+        EXPECT_FALSE(summariesOf(desk.model()).summarySourceScope.get());
+        EXPECT_EQ(summariesOf(desk.model()).summarySourcesVisible.get(), shown);
         EXPECT_EQ(desk.maker->sourcesVisible(), shown);
     }
 }
@@ -197,12 +197,12 @@ TEST(SummaryMakingControls, TheSourcesToggleClearsTheScopeAndProposalSourcesBoth
 TEST(SummaryMakingControls, TheModeFollowsTheChosenIndex) {
     MakingDesk desk;
     desk.maker->chooseMode(1);
-    EXPECT_EQ(desk.model().summaries().summaryViewMode.get(), Model::SummaryViewMode::document);
+    EXPECT_EQ(summariesOf(desk.model()).summaryViewMode.get(), Model::SummaryViewMode::document);
     EXPECT_EQ(desk.maker->modeIndex(), 1);
     desk.maker->chooseMode(0);
-    EXPECT_EQ(desk.model().summaries().summaryViewMode.get(), Model::SummaryViewMode::overview);
+    EXPECT_EQ(summariesOf(desk.model()).summaryViewMode.get(), Model::SummaryViewMode::overview);
     desk.maker->chooseMode(3);
-    EXPECT_EQ(desk.model().summaries().summaryViewMode.get(), Model::SummaryViewMode::document);
+    EXPECT_EQ(summariesOf(desk.model()).summaryViewMode.get(), Model::SummaryViewMode::document);
 }
 
 TEST(SummaryMakingControls, VersionsAreListedInTheStoresOrderWithTheFace) {
@@ -225,17 +225,17 @@ TEST(SummaryMakingControls, VersionsAreListedInTheStoresOrderWithTheFace) {
 
 TEST(SummaryMakingControls, CompareSwitchesVersionsAndRestoreRunsOnce) {
     MakingDesk desk;
-    Staging::set(desk.model().summaries().summaryCompare, {{"m2", 1}});
+    Staging::set(summariesOf(desk.model()).summaryCompare, {{"m2", 1}});
     desk.maker->compareWith(2);
     EXPECT_EQ(desk.maker->comparedVersion(), 2);
     desk.maker->compareWith(1);
     EXPECT_EQ(desk.maker->comparedVersion(), 1);
-    EXPECT_EQ(desk.model().summaries().summaryCompare.get().at("m2"), 1);
+    EXPECT_EQ(summariesOf(desk.model()).summaryCompare.get().at("m2"), 1);
 
     desk.maker->restore(1);
     EXPECT_EQ(desk.rig.store->restoreCalls, std::vector<std::string>{"restore m1 1"});
     EXPECT_EQ(desk.maker->comparedVersion(), 0);
-    EXPECT_EQ(desk.model().summaries().summaryCompare.get().count("m2"), 1U);
+    EXPECT_EQ(summariesOf(desk.model()).summaryCompare.get().count("m2"), 1U);
 }
 
 TEST(SummaryMakingCompare, ChangesListAddedThenRemovedAndAMovedItemAsBoth) {
@@ -274,15 +274,15 @@ TEST(SummaryMakingCompare, AVersionNoLongerStoredListsEverythingAsAdded) {
 
 TEST(SummaryMakingCompare, CloseEndsOnlyThisMeetingsComparison) {
     MakingDesk desk;
-    Staging::set(desk.model().summaries().summaryCompare, {{"m1", 2}, {"m2", 3}});
+    Staging::set(summariesOf(desk.model()).summaryCompare, {{"m1", 2}, {"m2", 3}});
     QSignalSpy changed(desk.maker.get(), &SummaryMakingModel::changed);
     desk.maker->closeCompare();
-    EXPECT_EQ(desk.model().summaries().summaryCompare.get(),
+    EXPECT_EQ(summariesOf(desk.model()).summaryCompare.get(),
               (std::map<std::string, std::int64_t>{{"m2", 3}}));
     EXPECT_EQ(desk.maker->comparedVersion(), 0);
     EXPECT_EQ(changed.count(), 1);
     // Another meeting's change shows nothing new here.
-    Staging::set(desk.model().summaries().summaryCompare, {{"m2", 1}});
+    Staging::set(summariesOf(desk.model()).summaryCompare, {{"m2", 1}});
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -294,7 +294,7 @@ TEST(SummaryMakingSpeakersNote, RegenerateShowsWithAIOnAndARefusalChangesNothing
     EXPECT_TRUE(desk.maker->speakersChanged());
     EXPECT_FALSE(desk.maker->aiAllowed()) << "so the note shows without its button";
 
-    Staging::set(desk.model().summaries().summaryGenerationRequest, std::string("m2"));
+    Staging::set(summariesOf(desk.model()).summaryGenerationRequest, std::string("m2"));
     desk.maker->openComposer();
     EXPECT_EQ(desk.request(), "m2");
 }

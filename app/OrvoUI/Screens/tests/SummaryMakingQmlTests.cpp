@@ -74,7 +74,7 @@ struct MakingQmlRig {
         testing.store->addMeeting(meeting);
         testing.store->setTranscript("m1", {{"l1", "00:00:01", "me"}, {"l2", "00:00:05", "me"}});
         testing.store->setAIAllowed("m1", true);
-        Staging::set(testing.model->layout().sizeClass, scene.sizeClass);
+        Staging::set(layoutOf(*testing.model).sizeClass, scene.sizeClass);
         if (prepare) prepare(testing);
         testing.executor.runQueued();
         DesignSystem::EnvironmentOverrides look;
@@ -178,8 +178,8 @@ TEST(SummaryMakingQml, TheEmptyCardOffersWhatTheMeetingAllows) {
         } else {
             rig.harness.click(rig.item("summary.reviewAIAccess"));
             rig.settle();
-            ASSERT_TRUE(rig.testing->aiAccess().aiAccessRequest.get());
-            EXPECT_EQ(rig.testing->aiAccess().aiAccessRequest.get()->reason, "");
+            ASSERT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get());
+            EXPECT_EQ(aiAccessOf(*rig.testing).aiAccessRequest.get()->reason, "");
             EXPECT_FALSE(rig.shows("summary.generationComposer"));
         }
     }
@@ -187,7 +187,7 @@ TEST(SummaryMakingQml, TheEmptyCardOffersWhatTheMeetingAllows) {
 
 TEST(SummaryMakingQml, TheComposerIsWalkedByTabAndChecksWhatItSends) {
     MakingQmlRig rig(
-        [](AppModelTesting& t) { Staging::set(t->summaries().summaryGenerationRequest, "m1"); });
+        [](AppModelTesting& t) { Staging::set(summariesOf(*t).summaryGenerationRequest, "m1"); });
     ASSERT_TRUE(rig.shows("summary.generationComposer"));
     EXPECT_EQ(rig.focusedName(), QStringLiteral("summary.generationInstruction"));
     rig.harness.key(Qt::Key_Tab);
@@ -232,7 +232,9 @@ TEST(SummaryMakingQml, TheComposerIsInsetByTheSizeClassAndAtMost760Wide) {
         scene.width = c.width;
         scene.sizeClass = c.sizeClass;
         MakingQmlRig rig(
-            [](AppModelTesting& t) { Staging::set(t->summaries().summaryGenerationRequest, "m1"); },
+            [](AppModelTesting& t) {
+                Staging::set(summariesOf(*t).summaryGenerationRequest, "m1");
+            },
             scene);
         QQuickItem* composer = rig.item("summary.generationComposer");
         ASSERT_TRUE(composer);
@@ -308,7 +310,7 @@ TEST(SummaryMakingQml, TheVersionsMenuOpensWithSpaceAndIsWalkedByArrows) {
     rig.settle();
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing->summaries().summaryCompare.get(),
+    EXPECT_EQ(summariesOf(*rig.testing).summaryCompare.get(),
               (std::map<std::string, std::int64_t>{{"m1", 2}}));
     EXPECT_TRUE(rig.testing.store->restoreCalls.empty());
     EXPECT_TRUE(rig.shows("summary.compare.content"));
@@ -318,7 +320,7 @@ TEST(SummaryMakingQml, TheComparisonStrikesRemovedRowsAndCloses) {
     MakingQmlRig rig([](AppModelTesting& t) {
         makingSeedSummary(t);
         makingSeedVersions(t);
-        Staging::set(t->summaries().summaryCompare, {{"m1", 2}, {"m2", 1}});
+        Staging::set(summariesOf(*t).summaryCompare, {{"m1", 2}, {"m2", 1}});
     });
     QQuickItem* area = rig.item("summary.compare.card");
     QQuickItem* card = rig.item("summary.compare.content");
@@ -343,7 +345,7 @@ TEST(SummaryMakingQml, TheComparisonStrikesRemovedRowsAndCloses) {
     rig.item("summary.compare.close")->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing->summaries().summaryCompare.get(),
+    EXPECT_EQ(summariesOf(*rig.testing).summaryCompare.get(),
               (std::map<std::string, std::int64_t>{{"m2", 1}}));
     EXPECT_FALSE(rig.shows("summary.compare.card"));
 }
@@ -363,15 +365,15 @@ TEST(SummaryMakingScenes, RenderLightAndDarkAtSAndM) {
         {"detail-empty", {}},
         {"detail-empty-ai-off", [](AppModelTesting& t) { t.store->setAIAllowed("m1", false); }},
         {"detail-instructions",
-         [](AppModelTesting& t) { Staging::set(t->summaries().summaryGenerationRequest, "m1"); }},
+         [](AppModelTesting& t) { Staging::set(summariesOf(*t).summaryGenerationRequest, "m1"); }},
         {"detail-generating",
          [](AppModelTesting& t) {
-             Staging::set(t->summaries().summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
-             Staging::set(t->summaries().summaryJobStarted, {{"m1", t.wallTime - 12}});
+             Staging::set(summariesOf(*t).summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
+             Staging::set(summariesOf(*t).summaryJobStarted, {{"m1", t.wallTime - 12}});
          }},
         {"detail-failed",
          [](AppModelTesting& t) {
-             Staging::set(t->summaries().summaryJobs,
+             Staging::set(summariesOf(*t).summaryJobs,
                           {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::failed(
                                       "The service is busy. Try again in a minute.",
                                       Model::AIFailureKind::rateLimited))}});
@@ -381,7 +383,7 @@ TEST(SummaryMakingScenes, RenderLightAndDarkAtSAndM) {
              makingSeedSummary(t);
              makingSeedVersions(t);
              t.store->speakersChangedMeetings.insert("m1");
-             Staging::set(t->summaries().summaryCompare, {{"m1", 2}});
+             Staging::set(summariesOf(*t).summaryCompare, {{"m1", 2}});
          }},
         {"detail-versions",
          [](AppModelTesting& t) {

@@ -125,7 +125,7 @@ struct OverviewRig {
             environment.staticMotion = true;
             harness.setEnvironment(environment);
         }
-        Staging::set(testing.model->layout().sizeClass, sizeClass);
+        Staging::set(layoutOf(*testing.model).sizeClass, sizeClass);
         testing.store->setStoredSummaryMarkdown("m1", markdown);
         testing.store->setSummary("m1", std::move(stored));
         testing.executor.runQueued();
@@ -331,9 +331,9 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         SCOPED_TRACE(static_cast<int>(c.sizeClass));
         OverviewRig rig(c.sizeClass);
         ASSERT_NE(rig.overview, nullptr);
-        Staging::set(rig.testing.model->summaries().summarySourcesVisible, true);
-        Staging::set(rig.testing.model->layout().summaryTranscriptVisible, false);
-        const auto before = rig.testing.model->navigation().screen.get();
+        Staging::set(summariesOf(*rig.testing.model).summarySourcesVisible, true);
+        Staging::set(layoutOf(*rig.testing.model).summaryTranscriptVisible, false);
+        const auto before = navigationOf(*rig.testing.model).screen.get();
         QQuickItem* row = rig.row("Cited six times");
         ASSERT_NE(row, nullptr);
         std::vector<QQuickItem*> chips;
@@ -342,11 +342,11 @@ TEST(SummaryOverviewJump, ChipsOpenCitationsForTheClass) {
         ASSERT_EQ(chips.size(), 4u);
         rig.harness.click(chips[1]);
         rig.settle();
-        EXPECT_FALSE(rig.testing.model->summaries().summarySourcesVisible.get());
-        EXPECT_TRUE(rig.testing.model->layout().summaryTranscriptVisible.get());
-        EXPECT_EQ(rig.testing.model->playback().playingLineID.get(), "six-1");
+        EXPECT_FALSE(summariesOf(*rig.testing.model).summarySourcesVisible.get());
+        EXPECT_TRUE(layoutOf(*rig.testing.model).summaryTranscriptVisible.get());
+        EXPECT_EQ(playbackOf(*rig.testing.model).playingLineID.get(), "six-1");
         // The stored citation names no meeting: the one on screen opens.
-        EXPECT_EQ(rig.testing.model->navigation().screen.get(),
+        EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
                   c.goesToTranscript ? Model::Screen::detail("m1", Model::DetailTab::transcript)
                                      : before);
     }

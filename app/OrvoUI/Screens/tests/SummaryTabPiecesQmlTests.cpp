@@ -113,10 +113,10 @@ struct PiecesQmlRig {
             "## Decisions\n\n- Ship the beta on Friday\n\n## Actions\n\n1. Mia: write the "
             "release note");
         testing.store->setAIAllowed("m1", true);
-        Staging::set(testing->summaries().summaryViewMode, Model::SummaryViewMode::document);
-        Staging::set(testing->navigation().screen,
+        Staging::set(summariesOf(*testing).summaryViewMode, Model::SummaryViewMode::document);
+        Staging::set(navigationOf(*testing).screen,
                      Model::Screen::detail("m1", Model::DetailTab::summary));
-        Staging::set(testing->translation().translationEngine,
+        Staging::set(translationOf(*testing).translationEngine,
                      Model::TranslationEngineState::ready());
         if (prepare) prepare(testing);
         testing.executor.runQueued();
@@ -182,7 +182,7 @@ struct PiecesQmlRig {
 
 TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     PiecesQmlRig rig(
-        [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); });
+        [](AppModelTesting& t) { Staging::set(summariesOf(*t).summarySourcesVisible, true); });
     ASSERT_TRUE(rig.state);
     ASSERT_TRUE(rig.state->railInline());
     QQuickItem* rail = rig.item(QStringLiteral("summary.sourcesRail"));
@@ -210,7 +210,7 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     chip->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing->summaries().summarySourceScope.get(),
+    EXPECT_EQ(summariesOf(*rig.testing).summarySourceScope.get(),
               std::optional<std::string>("Actions"));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.source.l1")));
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.source.l3")));
@@ -219,9 +219,9 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
     // inspector.
     rig.harness.click(rig.item(QStringLiteral("summary.source.l3")));
     rig.settle();
-    EXPECT_FALSE(rig.testing->summaries().summarySourcesVisible.get());
-    EXPECT_TRUE(rig.testing->layout().summaryTranscriptVisible.get());
-    EXPECT_EQ(rig.testing->playback().playingLineID.get(), std::optional<std::string>("l3"));
+    EXPECT_FALSE(summariesOf(*rig.testing).summarySourcesVisible.get());
+    EXPECT_TRUE(layoutOf(*rig.testing).summaryTranscriptVisible.get());
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), std::optional<std::string>("l3"));
     EXPECT_FALSE(rig.state->railInline());
 }
 
@@ -233,7 +233,7 @@ TEST(SummaryTabPiecesQml, ASwipeToTheTrailingSideClosesTheRailOnlyPast55) {
     for (const auto& swipe : swipes) {
         SCOPED_TRACE(swipe.drag);
         PiecesQmlRig rig(
-            [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); });
+            [](AppModelTesting& t) { Staging::set(summariesOf(*t).summarySourcesVisible, true); });
         ASSERT_TRUE(rig.state);
         QQuickWindow* window = rig.harness.window();
         const QPoint start(900, 650);
@@ -243,7 +243,7 @@ TEST(SummaryTabPiecesQml, ASwipeToTheTrailingSideClosesTheRailOnlyPast55) {
         }
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(swipe.drag, 0));
         rig.settle();
-        EXPECT_EQ(rig.testing->summaries().summarySourcesVisible.get(), swipe.open);
+        EXPECT_EQ(summariesOf(*rig.testing).summarySourcesVisible.get(), swipe.open);
     }
 }
 
@@ -251,7 +251,7 @@ TEST(SummaryTabPiecesQml, WithTheInspectorTheRailFloatsAndHideClosesIt) {
     PiecesQmlScene scene;
     scene.inspector = true;
     PiecesQmlRig rig(
-        [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); },
+        [](AppModelTesting& t) { Staging::set(summariesOf(*t).summarySourcesVisible, true); },
         scene);
     ASSERT_TRUE(rig.state);
     EXPECT_TRUE(rig.state->railFloating());
@@ -264,7 +264,7 @@ TEST(SummaryTabPiecesQml, WithTheInspectorTheRailFloatsAndHideClosesIt) {
     hide->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_FALSE(rig.testing->summaries().summarySourcesVisible.get());
+    EXPECT_FALSE(summariesOf(*rig.testing).summarySourcesVisible.get());
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.sourcesRail")));
 }
 
@@ -315,7 +315,7 @@ TEST(SummaryTabPiecesQml, ThePopoverOpensWithSpaceMovesByKeysAndClosesWithEscape
 
 TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissing) {
     PiecesQmlRig rig([](AppModelTesting& t) {
-        Staging::set(t->translation().translationEngine,
+        Staging::set(translationOf(*t).translationEngine,
                      Model::TranslationEngineState::needsDownload());
     });
     ASSERT_TRUE(rig.state);
@@ -324,7 +324,7 @@ TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissi
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownload")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translationDownloadCancel")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translateDocument")));
-    Staging::set(rig.testing->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing).translationEngine,
                  Model::TranslationEngineState::downloading({0.4, std::nullopt, std::nullopt}));
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownloadProgress")));
@@ -355,16 +355,16 @@ TEST(SummaryTabPiecesQml, AProposalShowsItsActionsAndSourcesOpenTheRail) {
     sources->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing->summaries().summarySourcesVisible.get());
+    EXPECT_TRUE(summariesOf(*rig.testing).summarySourcesVisible.get());
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.proposalSource.1")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.source.l1")));
 }
 
 TEST(SummaryTabPiecesQml, TheTranslatedDocumentNamesItsLanguageAndRemovesItself) {
     PiecesQmlRig rig([](AppModelTesting& t) {
-        const std::string key = t->summaryTranslation().summaryTranslationKey(
-            "m1", t->summaryTranslation().summaryMarkdown("m1"));
-        Staging::update(t->summaryTranslation().summaryTranslations,
+        const std::string key = summaryTranslationOf(*t).summaryTranslationKey(
+            "m1", summaryTranslationOf(*t).summaryMarkdown("m1"));
+        Staging::update(summaryTranslationOf(*t).summaryTranslations,
                         [&](auto& done) { done[key] = "## Quy\u1ebft \u0111\u1ecbnh"; });
     });
     ASSERT_TRUE(rig.state);
@@ -377,7 +377,7 @@ TEST(SummaryTabPiecesQml, TheTranslatedDocumentNamesItsLanguageAndRemovesItself)
     remove->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_TRUE(rig.testing->summaryTranslation().summaryTranslations.get().empty());
+    EXPECT_TRUE(summaryTranslationOf(*rig.testing).summaryTranslations.get().empty());
     EXPECT_FALSE(rig.state->translationEnabled());
     EXPECT_FALSE(rig.visible(QStringLiteral("summary.translation")));
 }
@@ -396,26 +396,26 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
         std::function<void(DetailSummaryTabState&)> then;
     };
     const auto drafted = [](AppModelTesting& t, bool failed) {
-        const std::string key = t->summaryTranslation().summaryTranslationKey(
-            "m1", t->summaryTranslation().summaryMarkdown("m1"));
-        Staging::modify(t->summaryTranslation().summaryTranslationDrafts, [&](auto& drafts) {
+        const std::string key = summaryTranslationOf(*t).summaryTranslationKey(
+            "m1", summaryTranslationOf(*t).summaryMarkdown("m1"));
+        Staging::modify(summaryTranslationOf(*t).summaryTranslationDrafts, [&](auto& drafts) {
             drafts[key] = {"## Quyết định\n\n- Phát hành bản beta vào thứ Sáu\n\n## \u2026", 3, 7,
                            failed, "r1"};
         });
-        Staging::set(t->summaryTranslation().summaryTranslationBusy, !failed);
+        Staging::set(summaryTranslationOf(*t).summaryTranslationBusy, !failed);
     };
     const std::vector<Form> forms = {
         {"rail-inline",
          1100,
          false,
-         [](AppModelTesting& t) { Staging::set(t->summaries().summarySourcesVisible, true); },
+         [](AppModelTesting& t) { Staging::set(summariesOf(*t).summarySourcesVisible, true); },
          {}},
         {"rail-floating",
          700,
          false,
          [](AppModelTesting& t) {
-             Staging::set(t->layout().sizeClass, Model::SizeClass::s);
-             Staging::set(t->summaries().summarySourcesVisible, true);
+             Staging::set(layoutOf(*t).sizeClass, Model::SizeClass::s);
+             Staging::set(summariesOf(*t).summarySourcesVisible, true);
          },
          {}},
         {"translation-running", 1100, false, [&](AppModelTesting& t) { drafted(t, false); }, {}},
@@ -423,7 +423,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          700,
          false,
          [&](AppModelTesting& t) {
-             Staging::set(t->layout().sizeClass, Model::SizeClass::s);
+             Staging::set(layoutOf(*t).sizeClass, Model::SizeClass::s);
              drafted(t, true);
          },
          {}},
@@ -431,9 +431,9 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
          1100,
          false,
          [](AppModelTesting& t) {
-             const std::string key = t->summaryTranslation().summaryTranslationKey(
-                 "m1", t->summaryTranslation().summaryMarkdown("m1"));
-             Staging::update(t->summaryTranslation().summaryTranslations, [&](auto& done) {
+             const std::string key = summaryTranslationOf(*t).summaryTranslationKey(
+                 "m1", summaryTranslationOf(*t).summaryMarkdown("m1"));
+             Staging::update(summaryTranslationOf(*t).summaryTranslations, [&](auto& done) {
                  done[key] = "## Quy\u1ebft \u0111\u1ecbnh\n\n- Ph\u00e1t h\u00e0nh b\u1ea3n beta";
              });
          },
@@ -446,7 +446,7 @@ TEST(SummaryTabPiecesScenes, RenderLightAndDark) {
         {"popover-download", 1100, false,
          [](AppModelTesting& t) {
              Staging::set(
-                 t->translation().translationEngine,
+                 translationOf(*t).translationEngine,
                  Model::TranslationEngineState::downloading({0.4, 600'000'000, 1'500'000'000}));
          },
          [](DetailSummaryTabState& s) { s.setTranslationOpen(true); }},

@@ -3,6 +3,8 @@
 // time: what each shows for the model's state, and what each of their
 // actions changes there.
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryAssistantPanelModel.h"
 #include "OrvoUI/Screens/SummaryTab/SummarySourceRailModel.h"
@@ -98,7 +100,7 @@ struct PiecesDesk {
         rig.store->setStoredSummaryMarkdown("m1", std::move(markdown));
         rig.store->setAIAllowed("m1", true);
         rig.store->setAIAllowed("m2", true);
-        Staging::set(rig->navigation().screen,
+        Staging::set(navigationOf(*rig).screen,
                      Model::Screen::detail("m1", Model::DetailTab::summary));
         bridge = std::make_unique<App::AppBridge>(rig.model);
         tab = std::make_unique<DetailSummaryTabState>();
@@ -128,9 +130,9 @@ TEST(SummarySourceRail, WidthIsAThirdOfTheContentWithinItsBoundsAndASwipeOf56Clo
         bool open;
     } drags[] = {{55, true}, {-80, true}, {56, false}};
     for (const auto& c : drags) {
-        Staging::set(desk.rig->summaries().summarySourcesVisible, true);
+        Staging::set(summariesOf(*desk.rig).summarySourcesVisible, true);
         rail.dragEnded(c.drag);
-        EXPECT_EQ(desk.rig->summaries().summarySourcesVisible.get(), c.open) << c.drag;
+        EXPECT_EQ(summariesOf(*desk.rig).summarySourcesVisible.get(), c.open) << c.drag;
     }
 }
 
@@ -171,13 +173,13 @@ TEST(SummarySourceRail, GroupsListEveryCitationInOrderWithItsLineReadAsSpoken) {
     ASSERT_EQ(rail.groups().size(), 1);
     EXPECT_EQ(rail.groups()[0].title(), "Actions");
     EXPECT_FALSE(rail.allSelected());
-    EXPECT_TRUE(desk.rig->summaries().summarySourcesVisible.get());
+    EXPECT_TRUE(summariesOf(*desk.rig).summarySourcesVisible.get());
     const QList<SummarySourceScopeFace> scopes = rail.scopes();
     ASSERT_EQ(scopes.size(), 3);
     EXPECT_FALSE(scopes[0].selected());
     EXPECT_TRUE(scopes[1].selected());
     EXPECT_EQ(scopes[1].title(), "Actions");
-    Staging::set(desk.rig->summaries().summarySourceScope, std::string("Risks"));
+    Staging::set(summariesOf(*desk.rig).summarySourceScope, std::string("Risks"));
     EXPECT_TRUE(rail.groups().isEmpty());
     EXPECT_EQ(rail.scopes().size(), 3);
     rail.chooseAll();
@@ -196,17 +198,17 @@ TEST(SummarySourceRail, OpeningASectionSourceHidesTheRailAndShowsTheLineByWidthC
         PiecesDesk desk;
         SummarySourceRailModel rail;
         rail.setTabState(desk.tab.get());
-        Staging::set(desk.rig->layout().sizeClass, c.size);
-        Staging::set(desk.rig->summaries().summarySourcesVisible, true);
+        Staging::set(layoutOf(*desk.rig).sizeClass, c.size);
+        Staging::set(summariesOf(*desk.rig).summarySourcesVisible, true);
         rail.openSection(0, 2);
-        EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
-        EXPECT_TRUE(desk.rig->layout().summaryTranscriptVisible.get());
-        EXPECT_EQ(desk.rig->playback().playingLineID.get(), std::optional<std::string>("l2"));
+        EXPECT_FALSE(summariesOf(*desk.rig).summarySourcesVisible.get());
+        EXPECT_TRUE(layoutOf(*desk.rig).summaryTranscriptVisible.get());
+        EXPECT_EQ(playbackOf(*desk.rig).playingLineID.get(), std::optional<std::string>("l2"));
         // Without the inspector the meeting's transcript tab opens.
         const Model::Screen expected =
             c.inInspector ? Model::Screen::detail("m1", Model::DetailTab::summary)
                           : Model::Screen::detail("m1", Model::DetailTab::transcript);
-        EXPECT_EQ(desk.rig->navigation().screen.get(), expected);
+        EXPECT_EQ(navigationOf(*desk.rig).screen.get(), expected);
     }
 }
 
@@ -214,13 +216,13 @@ TEST(SummarySourceRail, ACitationWithoutAMeetingOpensTheMeetingOnScreen) {
     PiecesDesk desk;
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
-    Staging::set(desk.rig->layout().sizeClass, SizeClass::s);
-    Staging::set(desk.rig->navigation().screen,
+    Staging::set(layoutOf(*desk.rig).sizeClass, SizeClass::s);
+    Staging::set(navigationOf(*desk.rig).screen,
                  Model::Screen::detail("m1", Model::DetailTab::summary));
     rail.openSection(1, 0);
-    EXPECT_EQ(desk.rig->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*desk.rig).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
-    EXPECT_EQ(desk.rig->playback().playingLineID.get(), std::optional<std::string>("l2"));
+    EXPECT_EQ(playbackOf(*desk.rig).playingLineID.get(), std::optional<std::string>("l2"));
 }
 
 TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTranscriptTab) {
@@ -243,12 +245,12 @@ TEST(SummarySourceRail, TheProposalsCitationsListWithTheirMeetingsAndOpenInTheTr
     EXPECT_EQ(rows[2].meetingTitle(), "Meeting");
     EXPECT_FALSE(rows[2].found());
 
-    Staging::set(desk.rig->layout().sizeClass, SizeClass::xl);
-    Staging::set(desk.rig->summaries().summarySourcesVisible, true);
+    Staging::set(layoutOf(*desk.rig).sizeClass, SizeClass::xl);
+    Staging::set(summariesOf(*desk.rig).summarySourcesVisible, true);
     rail.openProposal(0);
-    EXPECT_FALSE(desk.rig->summaries().summarySourcesVisible.get());
-    EXPECT_FALSE(desk.rig->layout().summaryTranscriptVisible.get());
-    EXPECT_EQ(desk.rig->navigation().screen.get(),
+    EXPECT_FALSE(summariesOf(*desk.rig).summarySourcesVisible.get());
+    EXPECT_FALSE(layoutOf(*desk.rig).summaryTranscriptVisible.get());
+    EXPECT_EQ(navigationOf(*desk.rig).screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::transcript));
 
     // A chip goes back to the summary's sections.
@@ -297,19 +299,19 @@ TEST(SummaryTranslationControl, EachStateOfTheTranslationGivesItsLabelStripAndRo
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        const std::string key = desk.rig->summaryTranslation().summaryTranslationKey(
+        const std::string key = summaryTranslationOf(*desk.rig).summaryTranslationKey(
             "m1", desk.tab->settledDraft().toStdString());
         if (c.stage == TranslationRun::running || c.stage == TranslationRun::paused) {
             Staging::modify(
-                desk.rig->summaryTranslation().summaryTranslationDrafts, [&](auto& drafts) {
+                summaryTranslationOf(*desk.rig).summaryTranslationDrafts, [&](auto& drafts) {
                     drafts[key] = {"Một\n…", 3, 7, c.stage == TranslationRun::paused, "r1"};
                 });
         }
         if (c.stage == TranslationRun::done) {
-            Staging::update(desk.rig->summaryTranslation().summaryTranslations,
+            Staging::update(summaryTranslationOf(*desk.rig).summaryTranslations,
                             [&](auto& done) { done[key] = "Bản dịch"; });
         }
-        Staging::set(desk.rig->summaryTranslation().summaryTranslationBusy, c.busy);
+        Staging::set(summaryTranslationOf(*desk.rig).summaryTranslationBusy, c.busy);
         EXPECT_EQ(translation.labelText().toStdString(), c.label);
         EXPECT_EQ(translation.labelSymbol().toStdString(), c.symbol);
         EXPECT_EQ(translation.labelLine(), c.line);
@@ -372,17 +374,17 @@ TEST(SummaryTranslationControl, TheDownloadPanelShowsBytesElsePercentElseConnect
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        Staging::set(desk.rig->translation().translationEngine, c.engine);
+        Staging::set(translationOf(*desk.rig).translationEngine, c.engine);
         EXPECT_EQ(translation.downloadPanel(), c.panel);
         EXPECT_EQ(translation.downloading(), c.downloading);
         EXPECT_EQ(translation.downloadText().toStdString(), c.text);
         EXPECT_DOUBLE_EQ(translation.downloadFraction(), c.fraction);
         int cancelled = 0;
-        desk.rig->hooks.onCancelTranslationDownload = [&cancelled] { ++cancelled; };
+        hooksOf(*desk.rig).onCancelTranslationDownload = [&cancelled] { ++cancelled; };
         translation.cancelDownload();
         // Cancel acts only while the files still come.
         EXPECT_EQ(cancelled, c.downloading ? 1 : 0);
-        EXPECT_EQ(desk.rig->translation().translationEngine.get(),
+        EXPECT_EQ(translationOf(*desk.rig).translationEngine.get(),
                   c.downloading ? Engine::needsDownload() : c.engine);
     }
 }
@@ -399,11 +401,11 @@ TEST(SummaryTranslationControl, TranslateSummaryTurnsTheDisplayOnClosesThePopove
         PiecesDesk desk;
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
-        Staging::set(desk.rig->translation().translationDisplayMode, c.before);
+        Staging::set(translationOf(*desk.rig).translationDisplayMode, c.before);
         desk.tab->setTranslationOpen(true);
         const int request = desk.tab->translationRequest();
         translation.translateDocument();
-        EXPECT_EQ(desk.rig->translation().translationDisplayMode.get(), c.after);
+        EXPECT_EQ(translationOf(*desk.rig).translationDisplayMode.get(), c.after);
         EXPECT_TRUE(desk.tab->translationEnabled());
         EXPECT_FALSE(desk.tab->translationOpen());
         EXPECT_EQ(desk.tab->translationRequest(), request + 1);
@@ -414,7 +416,7 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     PiecesDesk desk;
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
-    Staging::set(desk.rig->translation().translationDestination,
+    Staging::set(translationOf(*desk.rig).translationDestination,
                  Model::TranslationDestination::thai);
     desk.tab->setTranslationOpen(true);
     bool thaiSelected = false;
@@ -428,14 +430,14 @@ TEST(SummaryTranslationControl, TargetsIncludeTheCurrentOneAndChoosingOneKeepsTh
     }
     EXPECT_TRUE(thaiSelected);
     translation.chooseTarget(QStringLiteral("en"));
-    EXPECT_EQ(desk.rig->translation().translationDestination.get(),
+    EXPECT_EQ(translationOf(*desk.rig).translationDestination.get(),
               Model::TranslationDestination::english);
     EXPECT_TRUE(desk.tab->translationOpen());
     translation.chooseTarget(QStringLiteral("xx"));
-    EXPECT_EQ(desk.rig->translation().translationDestination.get(),
+    EXPECT_EQ(translationOf(*desk.rig).translationDestination.get(),
               Model::TranslationDestination::english);
     translation.chooseDisplay(2);
-    EXPECT_EQ(desk.rig->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*desk.rig).translationDisplayMode.get(),
               Model::TranslationDisplayMode::translationOnly);
     EXPECT_EQ(translation.displaySegment(), 2);
 }
@@ -460,9 +462,9 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
     for (const bool wanted : {true, false}) {
         SCOPED_TRACE(wanted ? "wanted" : "not wanted");
         PiecesDesk desk;
-        Staging::set(desk.rig->translation().translationEngine,
+        Staging::set(translationOf(*desk.rig).translationEngine,
                      Model::TranslationEngineState::ready());
-        desk.rig->translation().setTranslateTexts(piecesEngine);
+        translationOf(*desk.rig).setTranslateTexts(piecesEngine);
         SummaryTranslationModel translation;
         translation.setTabState(desk.tab.get());
         translation.translateDocument();
@@ -480,23 +482,25 @@ TEST(SummaryTranslationControl, ANewTargetTranslatesAgainOnlyWhileTranslationIsW
 
 TEST(SummaryTranslationControl, RemovingDuringARunLeavesNoTranslationOnceTheRunEnds) {
     PiecesDesk desk("One.\nTwo.\nThree.");
-    Staging::set(desk.rig->translation().translationEngine, Model::TranslationEngineState::ready());
-    desk.rig->translation().setTranslateTexts(piecesEngine);
+    Staging::set(translationOf(*desk.rig).translationEngine,
+                 Model::TranslationEngineState::ready());
+    translationOf(*desk.rig).setTranslateTexts(piecesEngine);
     SummaryTranslationModel translation;
     translation.setTabState(desk.tab.get());
     desk.rig.executor.runQueued();
     translation.translateDocument();
     desk.rig.executor.runQueued();
-    ASSERT_GT(desk.rig.executor.heldCount(), 0u) << desk.rig->toasts().toast().value_or("no toast");
+    ASSERT_GT(desk.rig.executor.heldCount(), 0u)
+        << toastsOf(*desk.rig).toast().value_or("no toast");
     ASSERT_TRUE(translation.hasDraft());
 
     translation.removeTranslation(true);
     EXPECT_FALSE(translation.hasTranslation());
     piecesFinishRuns(desk);
     EXPECT_FALSE(translation.hasTranslation());
-    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslations.get().empty());
-    EXPECT_TRUE(desk.rig->summaryTranslation().summaryTranslationDrafts.get().empty());
-    EXPECT_FALSE(desk.rig->summaryTranslation().summaryTranslationBusy.get());
+    EXPECT_TRUE(summaryTranslationOf(*desk.rig).summaryTranslations.get().empty());
+    EXPECT_TRUE(summaryTranslationOf(*desk.rig).summaryTranslationDrafts.get().empty());
+    EXPECT_FALSE(summaryTranslationOf(*desk.rig).summaryTranslationBusy.get());
     EXPECT_EQ(translation.labelText(), QStringLiteral("Translate"));
 }
 
@@ -521,7 +525,7 @@ QCoro::Task<SummaryAssistantResult> piecesAnswerLater(OrvoRuntime::MainExecutor&
 std::shared_ptr<PiecesAssistant> piecesInstall(PiecesDesk& desk) {
     auto script = std::make_shared<PiecesAssistant>();
     OrvoRuntime::MainExecutor& executor = desk.rig.executor;
-    desk.rig->hooks.summaryAssistant = [script, &executor](SummaryAssistantRequest request) {
+    hooksOf(*desk.rig).summaryAssistant = [script, &executor](SummaryAssistantRequest request) {
         script->requests.push_back(request);
         return piecesAnswerLater(executor, script);
     };
@@ -568,7 +572,7 @@ TEST(SummaryAssistantPanel, AnAnswerOrErrorLandsOnlyWhileTheRequestStillFits) {
                     AppModelTesting::aiAccessRevisions(*desk.rig)["meeting.m1"] += 1;
                     break;
                 case Change::otherScreen:
-                    Staging::set(desk.rig->navigation().screen,
+                    Staging::set(navigationOf(*desk.rig).screen,
                                  Model::Screen::detail("m2", Model::DetailTab::summary));
                     break;
             }
@@ -676,7 +680,7 @@ TEST(SummaryAssistantPanel, AnAnswerToAQuestionOffersNoApplyAndCopiesAsPlainText
 
     panel.showSources();
     EXPECT_TRUE(desk.tab->proposalSources());
-    EXPECT_TRUE(desk.rig->summaries().summarySourcesVisible.get());
+    EXPECT_TRUE(summariesOf(*desk.rig).summarySourcesVisible.get());
     SummarySourceRailModel rail;
     rail.setTabState(desk.tab.get());
     EXPECT_EQ(rail.proposalRows().size(), 3);

@@ -9,6 +9,7 @@
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData/SampleDataResults.h"
@@ -79,13 +80,11 @@ struct TemplateRig {
         environment.staticMotion = true;
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
-        QObject::connect(testing.model.get(), &Model::AppModel::changed, &bridge,
-                         [this](Model::AppModel::Topic topic) {
-                             if (topic == Model::AppModelNavigationTopic::editingTemplate)
-                                 topics.push_back("editingTemplate");
-                             if (topic == Model::AppModelNavigationTopic::screen)
-                                 topics.push_back("screen");
-                         });
+        connectChanged(*testing.model, &bridge, [this](Model::AppModelTopic topic) {
+            if (topic == Model::AppModelNavigationTopic::editingTemplate)
+                topics.push_back("editingTemplate");
+            if (topic == Model::AppModelNavigationTopic::screen) topics.push_back("screen");
+        });
         page = harness.loadInline(qml);
         if (page) setWidth(width);
     }
@@ -233,7 +232,7 @@ TEST(TemplatePickerQml, FaceAndChecksOverChoiceAndSuggestion) {
     TemplateRig rig(pickerPage, 800, {fourTemplates()[0], fourTemplates()[1]});
     ASSERT_NE(rig.page, nullptr);
     // The library's default template stands as the suggestion.
-    ASSERT_EQ(rig.testing.model->recording().suggestedEndTemplate(),
+    ASSERT_EQ(recordingOf(*rig.testing.model).suggestedEndTemplate(),
               std::optional<std::string>("General"));
     struct Case {
         std::optional<std::string> chosen;
@@ -249,7 +248,7 @@ TEST(TemplatePickerQml, FaceAndChecksOverChoiceAndSuggestion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.value_or("nil"));
-        Staging::set(rig.testing.model->recording().endOfMeetingTemplate, c.chosen);
+        Staging::set(recordingOf(*rig.testing.model).endOfMeetingTemplate, c.chosen);
         rig.sync();
         for (QQuickItem* picker : {rig.item("plain"), rig.item("suggesting")}) {
             const bool suggesting = picker == rig.item("suggesting");
@@ -286,7 +285,7 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
     savedRender(rig.harness.grab(), "picker-open");
 
     rig.click(menuEntry(plain, "Stand-up"));
-    EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(),
+    EXPECT_EQ(recordingOf(*rig.testing.model).endOfMeetingTemplate.get(),
               std::optional<std::string>("Stand-up"));
     EXPECT_EQ(suggesting->property("currentText").toString(), "Stand-up");
     rig.sync();
@@ -296,22 +295,22 @@ TEST(TemplatePickerQml, ChoosingFromTheKeyboardShowsOnEveryPicker) {
 
     // Choosing the checked entry again keeps the choice, and the checks
     // still follow the model afterwards.
-    Staging::set(rig.testing.model->recording().endOfMeetingTemplate, "Stand-up");
+    Staging::set(recordingOf(*rig.testing.model).endOfMeetingTemplate, "Stand-up");
     for (const QString& text : {QStringLiteral("Stand-up"), QStringLiteral("Stand-up")}) {
         QMetaObject::invokeMethod(plain, "open");
         rig.sync();
         rig.click(menuEntry(plain, text));
-        EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(),
+        EXPECT_EQ(recordingOf(*rig.testing.model).endOfMeetingTemplate.get(),
                   std::optional<std::string>("Stand-up"));
     }
-    Staging::set(rig.testing.model->recording().endOfMeetingTemplate, std::nullopt);
+    Staging::set(recordingOf(*rig.testing.model).endOfMeetingTemplate, std::nullopt);
     rig.sync();
     EXPECT_TRUE(menuEntries(plain)[0].marked);
     EXPECT_FALSE(menuEntries(plain)[2].marked);
     QMetaObject::invokeMethod(plain, "open");
     rig.sync();
     rig.click(menuEntry(plain, "Auto-detect"));
-    EXPECT_EQ(rig.testing.model->recording().endOfMeetingTemplate.get(), std::nullopt);
+    EXPECT_EQ(recordingOf(*rig.testing.model).endOfMeetingTemplate.get(), std::nullopt);
     EXPECT_EQ(plain->property("currentText").toString(), "Auto-detect");
 }
 
@@ -390,23 +389,23 @@ TEST(TemplatesScreenQml, CardSetsEditingTemplateBeforeGoing) {
     ASSERT_EQ(cards.size(), 4u);
     rig.topics.clear();
     rig.click(cards[1]);
-    EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(),
+    EXPECT_EQ(navigationOf(*rig.testing.model).editingTemplate.get(),
               std::optional<std::string>("Stand-up"));
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind,
               Model::Screen::Kind::templateEditor);
     EXPECT_EQ(rig.topics, (std::vector<std::string>{"editingTemplate", "screen"}));
 
     // From the keyboard: Tab reaches the cards, Return opens the focused one.
-    rig.testing.model->navigation().go(Model::Screen{Model::Screen::Kind::templates});
+    navigationOf(*rig.testing.model).go(Model::Screen{Model::Screen::Kind::templates});
     rig.sync();
     cards[0]->forceActiveFocus();
     rig.key(Qt::Key_Tab);
     rig.key(Qt::Key_Tab);
     ASSERT_EQ(rig.harness.window()->activeFocusItem(), cards[2]);
     rig.key(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(),
+    EXPECT_EQ(navigationOf(*rig.testing.model).editingTemplate.get(),
               std::optional<std::string>("Client call"));
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind,
               Model::Screen::Kind::templateEditor);
 }
 
@@ -419,11 +418,11 @@ TEST(TemplatesScreenQml, NewTemplateOnlyInSampleModeAndItClearsTheName) {
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->isVisible(), sample);
         if (!sample) continue;
-        Staging::set(rig.testing.model->navigation().editingTemplate, "General");
+        Staging::set(navigationOf(*rig.testing.model).editingTemplate, "General");
         rig.topics.clear();
         rig.click(button);
-        EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(), std::nullopt);
-        EXPECT_EQ(rig.testing.model->navigation().screen.get().kind,
+        EXPECT_EQ(navigationOf(*rig.testing.model).editingTemplate.get(), std::nullopt);
+        EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind,
                   Model::Screen::Kind::templateEditor);
         EXPECT_EQ(rig.topics, (std::vector<std::string>{"editingTemplate", "screen"}));
     }
@@ -499,7 +498,7 @@ TEST(TemplateDetailQml, FormsOfThePage) {
     ASSERT_NE(rig.page, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.editing.value_or("nil"));
-        Staging::set(rig.testing.model->navigation().editingTemplate, c.editing);
+        Staging::set(navigationOf(*rig.testing.model).editingTemplate, c.editing);
         rig.sync();
         QQuickItem* view = rig.item("content");
         ASSERT_NE(view, nullptr);
@@ -543,7 +542,7 @@ TEST(TemplateDetailQml, FormsOfThePage) {
 TEST(TemplateDetailQml, BackKeepsTheNameAndPaddingFollowsTheClass) {
     TemplateRig rig(detailPage, 1100, fourTemplates());
     ASSERT_NE(rig.page, nullptr);
-    Staging::set(rig.testing.model->navigation().editingTemplate, "Client call");
+    Staging::set(navigationOf(*rig.testing.model).editingTemplate, "Client call");
     rig.sync();
     const std::vector<std::pair<double, double>> pads = {
         {600, 16}, {800, 16}, {1100, 20}, {1400, 24}, {1800, 24}};
@@ -559,8 +558,8 @@ TEST(TemplateDetailQml, BackKeepsTheNameAndPaddingFollowsTheClass) {
     QQuickItem* back = rig.part(rig.item("content"), "back");
     back->forceActiveFocus();
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::templates);
-    EXPECT_EQ(rig.testing.model->navigation().editingTemplate.get(),
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::templates);
+    EXPECT_EQ(navigationOf(*rig.testing.model).editingTemplate.get(),
               std::optional<std::string>("Client call"));
 }
 
@@ -571,7 +570,7 @@ TEST(TemplateDetailQml, SampleModeShowsTheEditorForAnyName) {
         SCOPED_TRACE(name.value_or("nil"));
         TemplateRig rig(detailPage, 1100, fourTemplates(), true);
         ASSERT_NE(rig.page, nullptr);
-        Staging::set(rig.testing.model->navigation().editingTemplate, name);
+        Staging::set(navigationOf(*rig.testing.model).editingTemplate, name);
         rig.sync();
         QQuickItem* view = rig.item("content");
         ASSERT_NE(view, nullptr);
@@ -588,7 +587,7 @@ TEST(TemplateDetailQml, RendersLightAndDark) {
             for (const char* name : {"Client call", "Interview", "Unknown"}) {
                 TemplateRig rig(detailPage, width, fourTemplates(), false, environment);
                 ASSERT_NE(rig.page, nullptr);
-                Staging::set(rig.testing.model->navigation().editingTemplate, name);
+                Staging::set(navigationOf(*rig.testing.model).editingTemplate, name);
                 rig.sync();
                 savedRender(rig.harness.grab(), QStringLiteral("detail-%1-%2-%3")
                                                     .arg(QString(name).replace(' ', '-'))
@@ -680,7 +679,7 @@ TEST(SampleTemplateEditorQml, ResetKeepsFieldsAndSaveStoresNothing) {
     QObject::connect(rig.testing.store.get(), &Model::MeetingStore::changed, editor,
                      [&storeChanges] { ++storeChanges; });
     rig.click(rig.part(editor, "saveButton"));
-    EXPECT_EQ(rig.testing.model->toasts().toast(), std::optional<std::string>("Template saved"));
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), std::optional<std::string>("Template saved"));
     EXPECT_TRUE(rig.testing.store->templateCalls.empty());
     EXPECT_EQ(storeChanges, 0);
     EXPECT_EQ(draft->property("name").toString(), "Kickoff");
@@ -704,7 +703,7 @@ TEST(SampleTemplateEditorQml, PanesAndToolbarByClass) {
         SCOPED_TRACE(std::to_string(c.width) + (c.preview ? " preview" : " edit"));
         TemplateRig rig(detailPage, c.width, fourTemplates(), true);
         // Chosen on an earlier visit.
-        Staging::set(rig.testing.model->navigation().templatePreview, c.preview);
+        Staging::set(navigationOf(*rig.testing.model).templatePreview, c.preview);
         rig.sync();
         QQuickItem* editor = rig.item("content");
         ASSERT_NE(editor, nullptr);
@@ -733,7 +732,7 @@ TEST(SampleTemplateEditorQml, EditPreviewSwitchWritesTheModelAndCodeIsExact) {
     const auto previewSegment = namedItems(paneSwitch, "Preview");
     ASSERT_FALSE(previewSegment.empty());
     rig.click(previewSegment.front());
-    EXPECT_TRUE(rig.testing.model->navigation().templatePreview.get());
+    EXPECT_TRUE(navigationOf(*rig.testing.model).templatePreview.get());
     EXPECT_FALSE(rig.part(editor, "editorPane")->isVisible());
     EXPECT_TRUE(rig.part(editor, "previewPane")->isVisible());
 
@@ -756,7 +755,7 @@ TEST(SampleTemplateEditorQml, EditPreviewSwitchWritesTheModelAndCodeIsExact) {
     const auto editSegment = namedItems(paneSwitch, "Edit");
     ASSERT_FALSE(editSegment.empty());
     rig.click(editSegment.front());
-    EXPECT_FALSE(rig.testing.model->navigation().templatePreview.get());
+    EXPECT_FALSE(navigationOf(*rig.testing.model).templatePreview.get());
     EXPECT_TRUE(rig.part(editor, "editorPane")->isVisible());
 }
 
@@ -773,7 +772,7 @@ TEST(SampleTemplateEditorQml, TabReachesBackAndSave) {
     }
     EXPECT_TRUE(reachedSave);
     rig.key(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->toasts().toast(), std::optional<std::string>("Template saved"));
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), std::optional<std::string>("Template saved"));
 }
 
 TEST(SampleTemplateEditorQml, RendersLightAndDark) {
@@ -785,7 +784,7 @@ TEST(SampleTemplateEditorQml, RendersLightAndDark) {
                 if (preview && width > 900) continue;
                 TemplateRig rig(detailPage, width, fourTemplates(), true, environment);
                 ASSERT_NE(rig.page, nullptr);
-                Staging::set(rig.testing.model->navigation().templatePreview, preview);
+                Staging::set(navigationOf(*rig.testing.model).templatePreview, preview);
                 rig.sync();
                 savedRender(rig.harness.grab(), QStringLiteral("editor-%1-%2-%3")
                                                     .arg(width)

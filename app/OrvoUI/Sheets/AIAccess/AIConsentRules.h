@@ -4,6 +4,7 @@
 // (AIConsentSlideModel) over AIConsentSlideState.h, moving the progress
 // through the bridge's `aiAccess` area.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentFaces.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"

@@ -1,9 +1,10 @@
 #include "OrvoUI/Sheets/Deletion/MeetingDeletionLookup.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 namespace OrvoUI::Sheets {
 
@@ -27,7 +28,7 @@ QString MeetingDeletionLookup::meetingTitle() const {
     QString name = QStringLiteral("this meeting");
     const auto model = held();
     if (model && !meetingID_.isEmpty()) {
-        if (const auto meeting = model->store().meeting(meetingID_.toStdString()))
+        if (const auto meeting = storeOf(*model).meeting(meetingID_.toStdString()))
             name = QString::fromStdString(meeting->title);
     }
     return QStringLiteral("Delete “%1”?").arg(name);
@@ -41,7 +42,7 @@ QString MeetingDeletionLookup::meetingMessage() const {
 
 QString MeetingDeletionLookup::audioMessage() const {
     const auto model = held();
-    const QString lead = model && model->store().isSampleStore()
+    const QString lead = model && storeOf(*model).isSampleStore()
                              ? QStringLiteral("55.7 MB of audio")
                              : QStringLiteral("The audio");
     return lead + QStringLiteral(
@@ -55,24 +56,24 @@ void MeetingDeletionLookup::confirmMeeting() {
     // The id the sheet was opened with, never the screen's now: the screen
     // may have moved to another meeting while the alert was open.
     if (meetingID_.isEmpty()) {
-        model->navigation().closeSheet();
+        navigationOf(*model).closeSheet();
         return;
     }
-    model->library().deleteMeeting(meetingID_.toStdString());
+    libraryOf(*model).deleteMeeting(meetingID_.toStdString());
 }
 
 void MeetingDeletionLookup::confirmAudio() {
     const auto model = held();
     if (!model) return;
     if (meetingID_.isEmpty()) {
-        model->navigation().closeSheet();
+        navigationOf(*model).closeSheet();
         return;
     }
-    model->library().deleteAudio(meetingID_.toStdString());
+    libraryOf(*model).deleteAudio(meetingID_.toStdString());
 }
 
 void MeetingDeletionLookup::cancel() {
-    if (const auto model = held()) model->navigation().closeSheet();
+    if (const auto model = held()) navigationOf(*model).closeSheet();
 }
 
 }  // namespace OrvoUI::Sheets

@@ -1,12 +1,16 @@
 #include "OrvoUI/Sheets/EndOfMeeting/EndOfMeetingSheetModel.h"
 
 #include "Log/Log.h"
-#include "OrvoUI/App/PresenterTopics.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/EndOfMeetingTemplates.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/SummaryTemplate.h"
 
 namespace OrvoUI::Sheets {
 
@@ -57,36 +61,36 @@ void EndOfMeetingSheetModel::following(const std::shared_ptr<AppModel>&) {
 bool EndOfMeetingSheetModel::open() const {
     const auto model = held();
     if (!model) return false;
-    const auto& sheet = model->navigation().sheet.get();
+    const auto& sheet = navigationOf(*model).sheet.get();
     return sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting;
 }
 
 bool EndOfMeetingSheetModel::paused() const {
     const auto model = held();
-    return model && model->live().state() == Model::LiveState::paused;
+    return model && liveOf(*model).state() == Model::LiveState::paused;
 }
 
 QString EndOfMeetingSheetModel::heading() const {
     const auto model = held();
-    const std::int64_t elapsed = model ? model->live().elapsedSeconds() : 0;
+    const std::int64_t elapsed = model ? liveOf(*model).elapsedSeconds() : 0;
     return utf8("Meeting ended · " + Model::formatShortClock(elapsed));
 }
 
 QString EndOfMeetingSheetModel::title() const {
     const auto model = held();
-    return model ? utf8(model->live().title()) : QString();
+    return model ? utf8(liveOf(*model).title()) : QString();
 }
 
 bool EndOfMeetingSheetModel::aiEnabled() const {
     const auto model = held();
-    return model && model->live().aiEnabled();
+    return model && liveOf(*model).aiEnabled();
 }
 
 void EndOfMeetingSheetModel::refreshTemplates() {
     QList<EndOfMeetingEntryFace> list;
     if (const auto model = held()) {
         for (const EOM::Entry& e :
-             EOM::entries(model->store().templates(), model->recording().suggestedEndTemplate(),
+             EOM::entries(storeOf(*model).templates(), recordingOf(*model).suggestedEndTemplate(),
                           std::nullopt)) {
             const Model::SummaryTemplate& t = e.summaryTemplate;
             list.append(EndOfMeetingEntryFace(utf8(std::string(Model::rawValue(t.icon))),
@@ -101,13 +105,13 @@ void EndOfMeetingSheetModel::refreshTemplates() {
 
 QString EndOfMeetingSheetModel::chosenName() const {
     const auto model = held();
-    const auto chosen = model ? model->recording().chosenEndTemplate() : std::nullopt;
+    const auto chosen = model ? recordingOf(*model).chosenEndTemplate() : std::nullopt;
     return chosen ? utf8(*chosen) : QString();
 }
 
 bool EndOfMeetingSheetModel::hasTemplates() const {
     const auto model = held();
-    return model && !model->store().templates().empty();
+    return model && !storeOf(*model).templates().empty();
 }
 
 QString EndOfMeetingSheetModel::generateTitle() const {
@@ -116,14 +120,14 @@ QString EndOfMeetingSheetModel::generateTitle() const {
 
 QString EndOfMeetingSheetModel::templateName() const {
     const auto model = held();
-    return utf8(EOM::templateName(model ? model->recording().chosenEndTemplate() : std::nullopt));
+    return utf8(EOM::templateName(model ? recordingOf(*model).chosenEndTemplate() : std::nullopt));
 }
 
 QStringList EndOfMeetingSheetModel::sections() const {
     const auto model = held();
     QStringList list;
     const auto names =
-        model ? EOM::sections(model->store().templates(), model->recording().chosenEndTemplate())
+        model ? EOM::sections(storeOf(*model).templates(), recordingOf(*model).chosenEndTemplate())
               : EOM::defaultSections();
     for (const std::string& name : names) list.append(utf8(name));
     return list;
@@ -136,8 +140,8 @@ QString EndOfMeetingSheetModel::explanation() const {
 QString EndOfMeetingSheetModel::countLine() const {
     const auto model = held();
     if (!model) return utf8(EOM::countLine(0, 0));
-    const auto count = static_cast<std::int64_t>(model->live().lines().size());
-    return utf8(EOM::countLine(count, model->live().elapsedSeconds()));
+    const auto count = static_cast<std::int64_t>(liveOf(*model).lines().size());
+    return utf8(EOM::countLine(count, liveOf(*model).elapsedSeconds()));
 }
 
 QString EndOfMeetingSheetModel::privacy() const {
@@ -151,20 +155,20 @@ QString EndOfMeetingSheetModel::finishText() const {
 void EndOfMeetingSheetModel::goToStep(int step) {
     const auto model = held();
     if (!model || !open() || step < 1 || step > 3) return;
-    model->navigation().openSheet(Model::SheetKind::endOfMeeting(step));
+    navigationOf(*model).openSheet(Model::SheetKind::endOfMeeting(step));
 }
 
 void EndOfMeetingSheetModel::choose(const QString& name) {
     if (const auto model = held())
-        model->recording().chooseEndOfMeetingTemplate(name.toStdString());
+        recordingOf(*model).chooseEndOfMeetingTemplate(name.toStdString());
 }
 
 void EndOfMeetingSheetModel::resume() {
-    if (const auto model = held()) model->recording().resumeRecording();
+    if (const auto model = held()) recordingOf(*model).resumeRecording();
 }
 
 void EndOfMeetingSheetModel::finish(bool summarize) {
-    if (const auto model = held()) model->recording().finishMeeting(summarize);
+    if (const auto model = held()) recordingOf(*model).finishMeeting(summarize);
 }
 
 void EndOfMeetingSheetModel::reportShown() {
@@ -181,10 +185,10 @@ void EndOfMeetingSheetModel::reportShown() {
         [weak = std::weak_ptr<AppModel>(model)] {
             const auto held = weak.lock();
             if (!held) return;
-            const auto& sheet = held->navigation().sheet.get();
+            const auto& sheet = navigationOf(*held).sheet.get();
             if (sheet && sheet->kind == Model::SheetKind::Kind::endOfMeeting &&
-                held->live().state() != Model::LiveState::paused)
-                held->navigation().closeSheet();
+                liveOf(*held).state() != Model::LiveState::paused)
+                navigationOf(*held).closeSheet();
         },
         Qt::QueuedConnection);
 }

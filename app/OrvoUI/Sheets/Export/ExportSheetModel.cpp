@@ -1,17 +1,21 @@
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/ExportLook.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/Export/PDF/MeetingPDF.h"
 #include "OrvoUI/Model/Export/TranscriptExport.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +36,7 @@ using Model::AppModel;
 using Model::ExportFormat;
 using Model::ExportOptions;
 using Model::Meeting;
-using Topic = AppModel::Topic;
+using Topic = Model::AppModelTopic;
 
 struct FormatRow {
     ExportFormat format;
@@ -166,8 +170,8 @@ void ExportSheetModel::refreshTranslated() {
     if (model && shown) {
         const Model::TranscriptExport::Options probe;
         translated =
-            Model::TranscriptExport::make(shown->id, model->store(), probe,
-                                          model->translation().translationDestination.get())
+            Model::TranscriptExport::make(shown->id, storeOf(*model), probe,
+                                          translationOf(*model).translationDestination.get())
                 .translationLanguage.has_value();
     }
     if (translated == translated_) return;
@@ -180,7 +184,7 @@ void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
     pending_.reset();
     if (model) {
         options_ = ExportOptions{};
-        options_.paragraphs = model->settings().groupTranscriptParagraphs.get();
+        options_.paragraphs = settingsOf(*model).groupTranscriptParagraphs.get();
     }
     translated_ = false;
     refreshTranslated();
@@ -204,13 +208,13 @@ void ExportSheetModel::setMeetingID(const QString& meetingID) {
 std::optional<Meeting> ExportSheetModel::meeting() const {
     const auto model = held();
     if (!model || !meetingID_) return std::nullopt;
-    return model->store().meeting(*meetingID_);
+    return storeOf(*model).meeting(*meetingID_);
 }
 
 ExportOptions ExportSheetModel::renderingOptions() const {
     ExportOptions options = options_;
     if (const auto model = held())
-        options.translationTarget = model->translation().translationDestination.get();
+        options.translationTarget = translationOf(*model).translationDestination.get();
     return options;
 }
 
@@ -258,7 +262,7 @@ QList<ExportOptionFace> ExportSheetModel::optionRows() const {
         QString title;
         if (name == "translations") {
             const auto model = held();
-            const auto target = model ? model->translation().translationDestination.get()
+            const auto target = model ? translationOf(*model).translationDestination.get()
                                       : Model::TranslationDestination::vietnamese;
             title =
                 QStringLiteral("Translation (") + qml(Model::label(target)) + QStringLiteral(")");
@@ -303,10 +307,10 @@ QString ExportSheetModel::caption() const {
                          std::string(platform::rawValue(o.translationTarget))};
     auto found = sizes_.find(key);
     if (found == sizes_.end()) {
-        const auto text = Model::MeetingExport::render(format_, shown->id, model->store(), o);
+        const auto text = Model::MeetingExport::render(format_, shown->id, storeOf(*model), o);
         found = sizes_.emplace(key, text ? static_cast<std::int64_t>(text->size()) : 0).first;
     }
-    const auto count = Model::MeetingExport::actionItems(model->store(), shown->id).size();
+    const auto count = Model::MeetingExport::actionItems(storeOf(*model), shown->id).size();
     std::vector<std::string> parts;
     if (o.summary) parts.emplace_back("summary");
     if (o.transcript) parts.emplace_back("transcript");
@@ -361,18 +365,18 @@ void ExportSheetModel::toggleOption(const QString& name) {
 
 void ExportSheetModel::close() {
     pending_.reset();
-    if (const auto model = held()) model->navigation().closeSheet();
+    if (const auto model = held()) navigationOf(*model).closeSheet();
 }
 
 void ExportSheetModel::exportMeeting() {
     const auto model = held();
     if (!model) return;
     const auto shown = meeting();
-    const auto text =
-        shown ? Model::MeetingExport::render(format_, shown->id, model->store(), renderingOptions())
-              : std::nullopt;
+    const auto text = shown ? Model::MeetingExport::render(format_, shown->id, storeOf(*model),
+                                                           renderingOptions())
+                            : std::nullopt;
     if (!text) {
-        model->toasts().showFailureToast("Couldn\u2019t export this meeting");
+        toastsOf(*model).showFailureToast("Couldn\u2019t export this meeting");
         return;
     }
     if (copy_) {
@@ -384,16 +388,16 @@ void ExportSheetModel::exportMeeting() {
 
 void ExportSheetModel::copyOut(AppModel& model, const std::string& text) {
     if (clipboard_) clipboard_->setPlainText(qml(text));
-    model.navigation().closeSheet();
-    model.toasts().showToast("Copied to the clipboard");
+    navigationOf(model).closeSheet();
+    toastsOf(model).showToast("Copied to the clipboard");
     trackUsage(model, format_, true);
 }
 
 void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
-    auto bytes = fileBytes_ ? fileBytes_(format_, meeting.id, model.store(), renderingOptions())
+    auto bytes = fileBytes_ ? fileBytes_(format_, meeting.id, storeOf(model), renderingOptions())
                             : std::nullopt;
     if (!bytes) {
-        model.toasts().showFailureToast("Couldn\u2019t prepare this export");
+        toastsOf(model).showFailureToast("Couldn\u2019t prepare this export");
         return;
     }
     const QUrl folder = proposedFolder();
@@ -438,7 +442,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
     const auto model = held();
     if (!model) return;
     const auto failed = [&](const QString& reason) {
-        model->toasts().showFailureToast("Couldn\u2019t save the file: " + reason.toStdString());
+        toastsOf(*model).showFailureToast("Couldn\u2019t save the file: " + reason.toStdString());
     };
     const std::optional<QString> path = savePath(url, saving.folder, saving.format);
     if (!path) {
@@ -458,8 +462,8 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
         failed(*reason);
         return;
     }
-    model->navigation().closeSheet();
-    model->toasts().showToast("Exported " + QFileInfo(*path).fileName().toStdString());
+    navigationOf(*model).closeSheet();
+    toastsOf(*model).showToast("Exported " + QFileInfo(*path).fileName().toStdString());
     trackUsage(*model, saving.format, false);
 }
 
@@ -468,8 +472,8 @@ void ExportSheetModel::trackUsage(AppModel& model, ExportFormat format, bool toC
     const auto& table = Model::SettingsAnalytics::exportFormats();
     const auto found = table.find(labelOf(format));
     if (found == table.end()) return;
-    model.analytics().trackExport(found->second,
-                                  toClipboard ? Destination::clipboard : Destination::file);
+    analyticsOf(model).trackExport(found->second,
+                                   toClipboard ? Destination::clipboard : Destination::file);
 }
 
 }  // namespace OrvoUI::Sheets

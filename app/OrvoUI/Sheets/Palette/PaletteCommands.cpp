@@ -6,10 +6,12 @@
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Text/Text.h"
 
@@ -42,18 +44,18 @@ std::string searchable(std::string_view text) {
 namespace PaletteCommands {
 
 std::string captureSummary(const AppModel& model) {
-    const Model::CaptureSources& sources = model.settings().captureSources();
+    const Model::CaptureSources& sources = settingsOf(model).captureSources();
     std::string capture = !sources.microphone   ? "System only"
                           : sources.systemAudio ? "Mic + System"
                                                 : "Mic only";
-    const auto& chosen = model.recording().endOfMeetingTemplate.get();
+    const auto& chosen = recordingOf(model).endOfMeetingTemplate.get();
     return capture + " \u00B7 " + (chosen ? *chosen + " template" : "Auto-detect template");
 }
 
 std::vector<PaletteCommand> normal(const AppModel& model) {
-    const LiveState state = model.live().state();
+    const LiveState state = liveOf(model).state();
     const bool recording = state == LiveState::recording;
-    const bool sample = model.store().isSampleStore();
+    const bool sample = storeOf(model).isSampleStore();
     std::vector<PaletteCommand> list;
     list.push_back({"rec", recording ? Icon::stopCircle : Icon::recordDot,
                     recording ? "Stop recording" : "Start recording", captureSummary(model),
@@ -64,7 +66,7 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
         list.push_back({"ask", Icon::autoAwesome, "Ask about this meeting\u2026", "Catch me up", "",
                         Action::askCatchUp});
     }
-    const auto meetings = model.library().libraryMeetings();
+    const auto meetings = libraryOf(model).libraryMeetings();
     for (std::size_t i = 0; i < std::min<std::size_t>(3, meetings.size()); ++i) {
         const Model::Meeting& meeting = meetings[i];
         list.push_back({"meeting:" + meeting.id, Icon::description, meeting.title,
@@ -72,7 +74,7 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
     }
     list.push_back({"ov", Icon::pictureInPicture, "Toggle floating overlay", "Mini mode",
                     keysOf(App::CommandID::toggleOverlay), Action::toggleOverlay});
-    const bool aiOn = model.aiAccess().aiEnabled(model.aiAccess().currentAITarget());
+    const bool aiOn = aiAccessOf(model).aiEnabled(aiAccessOf(model).currentAITarget());
     list.push_back({"ai", aiOn ? Icon::lock : Icon::cloud, aiOn ? "Switch to AI off" : "Turn AI on",
                     "Privacy", "", Action::toggleAI});
     list.push_back({"tpl", Icon::article, sample ? "New template" : "Templates", "Templates", "",
@@ -86,16 +88,16 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
                     keysOf(App::CommandID::exportMeeting), Action::exportMeeting});
     list.push_back({"newFolder", Icon::createNewFolder, "New workspace\u2026", "Workspaces", "",
                     Action::newFolder});
-    const Screen& screen = model.navigation().screen.get();
-    if (screen.kind == Screen::Kind::detail && model.store().meeting(screen.meetingID)) {
+    const Screen& screen = navigationOf(model).screen.get();
+    if (screen.kind == Screen::Kind::detail && storeOf(model).meeting(screen.meetingID)) {
         const auto folder =
-            model.workspaces().folder(model.workspaces().folderID(screen.meetingID));
+            workspacesOf(model).folder(workspacesOf(model).folderID(screen.meetingID));
         list.push_back({"moveToFolder", Icon::folder, "Move to workspace\u2026",
                         "Now in " + (folder ? folder->name : std::string("Unfiled")), "",
                         Action::moveToFolder, screen.meetingID});
     }
-    if (const auto& scope = model.library().libraryFolder.get(); scope && scope->folderID) {
-        if (const auto folder = model.workspaces().folder(scope->folderID)) {
+    if (const auto& scope = libraryOf(model).libraryFolder.get(); scope && scope->folderID) {
+        if (const auto folder = workspacesOf(model).folder(scope->folderID)) {
             list.push_back({"askFolder", Icon::autoAwesome, "Ask across this workspace",
                             folder->name, "", Action::askAcrossFolder, folder->id});
         }
@@ -104,14 +106,14 @@ std::vector<PaletteCommand> normal(const AppModel& model) {
 }
 
 std::vector<PaletteCommand> folderCommands(const AppModel& model, const std::string& meetingID) {
-    const auto current = model.workspaces().folderID(meetingID);
+    const auto current = workspacesOf(model).folderID(meetingID);
     const auto sub = [](bool here) {
         return std::string(here ? "Current workspace" : "Move to workspace");
     };
     std::vector<PaletteCommand> list;
     list.push_back({"folder:unfiled", Icon::inbox, "Unfiled", sub(!current), "",
                     Action::moveMeeting, "", meetingID});
-    for (const Model::MeetingFolder& folder : model.workspaces().folders()) {
+    for (const Model::MeetingFolder& folder : workspacesOf(model).folders()) {
         list.push_back({"folder:" + folder.id, Icon::folder, folder.name, sub(current == folder.id),
                         "", Action::moveMeeting, folder.id, meetingID});
     }
@@ -134,70 +136,70 @@ std::vector<PaletteCommand> filtered(const std::vector<PaletteCommand>& commands
 
 std::string placeholder(const AppModel& model, const std::optional<std::string>& moving) {
     if (!moving) return std::string(normalPlaceholder);
-    const auto meeting = model.store().meeting(*moving);
+    const auto meeting = storeOf(model).meeting(*moving);
     return "Move \u201C" + (meeting ? meeting->short_ : std::string("meeting")) + "\u201D to\u2026";
 }
 
 std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
-    const auto close = [&model] { model.navigation().closeSheet(); };
+    const auto close = [&model] { navigationOf(model).closeSheet(); };
     switch (command.action) {
         case Action::toggleRecording:
             close();
-            model.recording().toggleRecording(Model::RecordingTrigger::manual);
+            recordingOf(model).toggleRecording(Model::RecordingTrigger::manual);
             break;
         case Action::askCatchUp:
             close();
-            model.ask().askCatchUp(Model::CatchUpPrompt::miss);
+            askOf(model).askCatchUp(Model::CatchUpPrompt::miss);
             break;
         case Action::openMeeting:
             close();
-            model.navigation().go(Screen::detail(command.target, Model::DetailTab::summary));
+            navigationOf(model).go(Screen::detail(command.target, Model::DetailTab::summary));
             break;
         case Action::toggleOverlay:
             close();
-            model.navigation().toggleOverlay();
+            navigationOf(model).toggleOverlay();
             break;
         case Action::toggleAI:
             close();
-            model.aiAccess().requestAIChange(std::nullopt, "");
+            aiAccessOf(model).requestAIChange(std::nullopt, "");
             break;
         case Action::openTemplates:
             close();
-            model.navigation().go({Screen::Kind::templates});
+            navigationOf(model).go({Screen::Kind::templates});
             break;
         case Action::newTemplate:
             close();
-            model.navigation().editTemplate(std::nullopt);
-            model.navigation().go({Screen::Kind::templateEditor});
+            navigationOf(model).editTemplate(std::nullopt);
+            navigationOf(model).go({Screen::Kind::templateEditor});
             break;
         case Action::aiSettings:
         case Action::privacySettings:
-            model.navigation().showSettingsTab(command.action == Action::aiSettings
-                                                   ? Model::SettingsTab::ai
-                                                   : Model::SettingsTab::privacy);
+            navigationOf(model).showSettingsTab(command.action == Action::aiSettings
+                                                    ? Model::SettingsTab::ai
+                                                    : Model::SettingsTab::privacy);
             close();
-            model.navigation().go({Screen::Kind::settings});
+            navigationOf(model).go({Screen::Kind::settings});
             break;
         case Action::exportMeeting:
-            model.navigation().openExport();
+            navigationOf(model).openExport();
             break;
         case Action::newFolder:
-            model.workspaces().requestNewFolder(std::nullopt);
+            workspacesOf(model).requestNewFolder(std::nullopt);
             break;
         case Action::moveToFolder:
             return command.target;
         case Action::askAcrossFolder:
             close();
-            model.workspaces().askAcrossFolder(command.target);
+            workspacesOf(model).askAcrossFolder(command.target);
             break;
         case Action::moveMeeting:
             close();
-            model.workspaces().moveMeeting(
+            workspacesOf(model).moveMeeting(
                 command.meeting,
                 command.target.empty() ? std::nullopt : std::optional<std::string>(command.target));
             break;
         case Action::newFolderMoving:
-            model.workspaces().requestNewFolder(command.meeting);
+            workspacesOf(model).requestNewFolder(command.meeting);
             break;
     }
     return std::nullopt;

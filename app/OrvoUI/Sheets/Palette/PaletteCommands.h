@@ -9,13 +9,16 @@
 // moveToFolder closes the palette first (or replaces it with another sheet)
 // and then acts; refusals belong to the model's operations. Main thread.
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Icon.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace OrvoUI::Model {
+class AppModel;
+}
 
 namespace OrvoUI::Sheets {
 

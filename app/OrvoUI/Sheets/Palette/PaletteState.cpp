@@ -1,6 +1,8 @@
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
@@ -55,20 +57,20 @@ void PaletteState::follow() {
     const auto held = model();
     if (!held) return;
     // The entries read the model, the session and the library.
-    following_.push_back(connect(held.get(), &AppModel::changed, this, &PaletteState::rebuild));
-    following_.push_back(connect(&held->live(), &Model::LiveSession::changed, this,
+    following_.push_back(connectChanged(*held, this, &PaletteState::rebuild));
+    following_.push_back(connect(&liveOf(*held), &Model::LiveSession::changed, this,
                                  [this](Model::LiveSession::Topic topic) {
                                      using T = Model::LiveSession::Topic;
                                      if (topic == T::state || topic == T::aiEnabled) rebuild();
                                  }));
     following_.push_back(
-        connect(&held->store(), &Model::MeetingStore::changed, this, &PaletteState::rebuild));
+        connect(&storeOf(*held), &Model::MeetingStore::changed, this, &PaletteState::rebuild));
 }
 
 void PaletteState::rebuild() {
     const auto held = model();
-    const bool shown = held && held->navigation().sheet.get() &&
-                       held->navigation().sheet.get()->kind == Model::SheetKind::Kind::palette;
+    const bool shown = held && navigationOf(*held).sheet.get() &&
+                       navigationOf(*held).sheet.get()->kind == Model::SheetKind::Kind::palette;
     std::vector<PaletteCommand> list;
     if (held) {
         list = moving_ ? PaletteCommands::folderCommands(*held, *moving_)
@@ -146,7 +148,7 @@ void PaletteState::escape() {
         setMoving(std::nullopt);
         return;
     }
-    if (const auto held = model()) held->navigation().closeSheet();
+    if (const auto held = model()) navigationOf(*held).closeSheet();
 }
 
 double PaletteState::cardWidth(double contentWidth) {

@@ -6,6 +6,7 @@
 // first row and in the normal mode; it reads nothing once the model is gone.
 // Main thread only.
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Sheets/Palette/PaletteCommands.h"

@@ -1,6 +1,7 @@
 #include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
 
 #include <QCoreApplication>
 #include <QThread>

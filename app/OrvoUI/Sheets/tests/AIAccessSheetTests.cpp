@@ -7,6 +7,7 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentRules.h"
 
 #include <QCoreApplication>
@@ -143,7 +144,7 @@ TEST(AIStatusButton, ShowsItsThreeLooksAndAPressWithAIOnTurnsItOff) {
         rig.settle();
         if (look.on && !scope) {
             EXPECT_FALSE(rig.sheets.testing.store->isAIAllowed("m1"));
-            EXPECT_FALSE(rig.model().aiAccess().aiAccessRequest.get().has_value());
+            EXPECT_FALSE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
             EXPECT_FALSE(rig.shows("aiAccess.sheet"));
             // The button follows the model.
             EXPECT_EQ(rig.text("aiStatus.text"), "AI off");
@@ -196,7 +197,7 @@ TEST(AIAccessConfirmation, EachTargetSaysWhatAICanReadAndTheReasonOnlyWhenGiven)
         AIAccessRig rig;
         rig.sheets.testing.live->setTitle("Design review");
         rig.loadHost();
-        rig.model().aiAccess().requestAIChange(c.target, c.reason);
+        aiAccessOf(rig.model()).requestAIChange(c.target, c.reason);
         rig.settle();
         EXPECT_EQ(rig.text("aiAccess.title").toStdString(), c.title);
         EXPECT_EQ(rig.text("aiAccess.subtitle").toStdString(), c.subtitle);
@@ -212,12 +213,12 @@ TEST(AIAccessConfirmation, EachTargetSaysWhatAICanReadAndTheReasonOnlyWhenGiven)
         }
         // The problem line follows the model.
         EXPECT_FALSE(rig.shows("aiAccess.problem"));
-        Staging::set(rig.model().aiAccess().aiConsentProblem,
+        Staging::set(aiAccessOf(rig.model()).aiConsentProblem,
                      std::string("Couldn\u2019t save AI access."));
         rig.settle();
         EXPECT_TRUE(rig.shows("aiAccess.problem"));
         EXPECT_EQ(rig.text("aiAccess.problem").toStdString(), "Couldn\u2019t save AI access.");
-        Staging::set(rig.model().aiAccess().aiConsentProblem, std::nullopt);
+        Staging::set(aiAccessOf(rig.model()).aiConsentProblem, std::nullopt);
         rig.settle();
         EXPECT_FALSE(rig.shows("aiAccess.problem"));
     }
@@ -239,7 +240,7 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
         SCOPED_TRACE(c.rows.size());
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().aiAccess().requestAIChange(Target{Target::Scope{c.scope}}, "");
+        aiAccessOf(rig.model()).requestAIChange(Target{Target::Scope{c.scope}}, "");
         rig.settle();
         EXPECT_EQ(rig.text("aiAccess.title"), "Choose meetings for AI");
         EXPECT_EQ(rig.shows("aiAccess.empty"), c.rows.empty());
@@ -263,8 +264,8 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
         for (int i = 0; i < 30; ++i) meeting.title += "Quarterly planning review ";
         rig.sheets.testing.store->addMeeting(meeting);
         rig.loadHost();
-        rig.model().aiAccess().requestAIChange(Target{Target::Scope{Model::AskScope::folder("f9")}},
-                                               "");
+        aiAccessOf(rig.model())
+            .requestAIChange(Target{Target::Scope{Model::AskScope::folder("f9")}}, "");
         rig.settle();
         QQuickItem* button = rig.item("aiAccess.meeting.long");
         ASSERT_NE(button, nullptr);
@@ -278,8 +279,8 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
     // A row's button on a meeting with AI off becomes that meeting's consent.
     AIAccessRig rig;
     rig.loadHost();
-    rig.model().aiAccess().requestAIChange(Target{Target::Scope{Model::AskScope::folder("f1")}},
-                                           "");
+    aiAccessOf(rig.model())
+        .requestAIChange(Target{Target::Scope{Model::AskScope::folder("f1")}}, "");
     rig.settle();
     rig.harness().click(rig.item("aiAccess.meeting.m2"));
     rig.settle();
@@ -290,7 +291,7 @@ TEST(AIAccessConfirmation, ThePickerListsTheScopesMeetingsWithTheirButtons) {
 TEST(AIConsentSlide, AMouseDragAcrossCompletesAndTheAllowButtonGrants) {
     AIAccessRig rig;
     rig.loadHost();
-    rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+    aiAccessOf(rig.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
     rig.settle();
     QQuickItem* slider = rig.item("aiAccess.slider");
     ASSERT_NE(slider, nullptr);
@@ -299,7 +300,7 @@ TEST(AIConsentSlide, AMouseDragAcrossCompletesAndTheAllowButtonGrants) {
     rig.mouse(QEvent::MouseButtonPress, start);
     for (int x = 0; x <= 400; x += 20)
         rig.mouse(QEvent::MouseMove, start + QPointF(x, 3), Qt::NoButton);
-    EXPECT_EQ(rig.model().aiAccess().aiConsentProgress.get(), 1.0);
+    EXPECT_EQ(aiAccessOf(rig.model()).aiConsentProgress.get(), 1.0);
     rig.mouse(QEvent::MouseButtonRelease, start + QPointF(400, 3));
     rig.settle();
     QQuickItem* confirm = rig.item("aiAccess.confirm");
@@ -307,10 +308,10 @@ TEST(AIConsentSlide, AMouseDragAcrossCompletesAndTheAllowButtonGrants) {
     // Merging into the button, which takes the clicks now.
     EXPECT_EQ(rig.harness().find(QStringLiteral("aiAccess.slideModel"))->property("merge"), 1.0);
     EXPECT_TRUE(confirm->isEnabled());
-    EXPECT_FALSE(rig.model().newMeetingsAIOn.get());
+    EXPECT_FALSE(Model::newMeetingsAIOnOf(rig.model()));
     rig.harness().click(confirm);
     rig.settle();
-    EXPECT_TRUE(rig.model().newMeetingsAIOn.get());
+    EXPECT_TRUE(Model::newMeetingsAIOnOf(rig.model()));
     EXPECT_FALSE(rig.shows("aiAccess.sheet"));
 }
 
@@ -322,8 +323,8 @@ TEST(AIConsentSlide, PressingAllowSinksItOrOnlyDarkensWithoutMotion) {
         overrides.reduceMotion = reduce;
         rig.harness().setEnvironment(overrides);
         rig.loadHost();
-        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
-        rig.model().aiAccess().updateAIConsentSlide(1);
+        aiAccessOf(rig.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
+        aiAccessOf(rig.model()).updateAIConsentSlide(1);
         rig.settle();
         QQuickItem* confirm = rig.item("aiAccess.confirm");
         ASSERT_NE(confirm, nullptr);
@@ -346,23 +347,23 @@ TEST(AIAccessConfirmation, TheBackdropCancelsTheCardDoesNotAndATallCardScrolls) 
     {
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+        aiAccessOf(rig.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
         rig.settle();
         QQuickItem* card = rig.item("aiAccess.sheet");
         ASSERT_NE(card, nullptr);
         rig.harness().click(card, QPointF(card->width() / 2, 70));
         rig.settle();
-        EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_TRUE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
         QQuickItem* scroller = rig.item("aiAccess.scroller");
         EXPECT_FALSE(scroller->property("interactive").toBool());
         rig.harness().click(rig.item("aiAccess.backdrop"), QPointF(10, 10));
         rig.settle();
-        EXPECT_FALSE(rig.model().aiAccess().aiAccessRequest.get().has_value());
+        EXPECT_FALSE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
         EXPECT_FALSE(rig.shows("aiAccess.sheet"));
     }
     AIAccessRig small;
     small.loadHost(500, 300);
-    small.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+    aiAccessOf(small.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
     small.settle();
     QQuickItem* clipped = small.item("aiAccess.scroller");
     ASSERT_NE(clipped, nullptr);
@@ -374,7 +375,7 @@ TEST(AIAccessConfirmation, TheKeyboardAloneGrantsAndEscapeClosesAtAnyPoint) {
     {
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+        aiAccessOf(rig.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
         rig.settle();
         // Tab until the slider holds the focus, as a new user would.
         QQuickItem* slider = rig.item("aiAccess.slider");
@@ -384,24 +385,24 @@ TEST(AIAccessConfirmation, TheKeyboardAloneGrantsAndEscapeClosesAtAnyPoint) {
         for (int i = 0; i < 4; ++i) rig.harness().key(Qt::Key_Right);
         rig.settle();
         EXPECT_TRUE(rig.shows("aiAccess.confirm"));
-        EXPECT_FALSE(rig.model().newMeetingsAIOn.get());
+        EXPECT_FALSE(Model::newMeetingsAIOnOf(rig.model()));
         rig.harness().key(Qt::Key_Return);
         rig.settle();
-        EXPECT_TRUE(rig.model().newMeetingsAIOn.get());
+        EXPECT_TRUE(Model::newMeetingsAIOnOf(rig.model()));
         EXPECT_FALSE(rig.shows("aiAccess.sheet"));
     }
     for (const int steps : {0, 2, 4}) {
         SCOPED_TRACE(steps);
         AIAccessRig rig;
         rig.loadHost();
-        rig.model().aiAccess().requestAIChange(Target{Target::NewMeetings{}}, "");
+        aiAccessOf(rig.model()).requestAIChange(Target{Target::NewMeetings{}}, "");
         rig.settle();
         rig.item("aiAccess.slider")->forceActiveFocus();
         for (int i = 0; i < steps; ++i) rig.harness().key(Qt::Key_Right);
         rig.harness().key(Qt::Key_Escape);
         rig.settle();
-        EXPECT_FALSE(rig.model().aiAccess().aiAccessRequest.get().has_value());
-        EXPECT_FALSE(rig.model().newMeetingsAIOn.get());
+        EXPECT_FALSE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
+        EXPECT_FALSE(Model::newMeetingsAIOnOf(rig.model()));
         EXPECT_FALSE(rig.shows("aiAccess.sheet"));
     }
 }

@@ -3,6 +3,7 @@
 // grab, the release short of the end and at it, the quarter ticks of a drag,
 // the arrow keys, and a control made at full slide.
 
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
 
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
@@ -34,11 +35,11 @@ class RecordedHaptics final : public AIConsentHaptics {
 class ModelProgress final : public AIConsentSlideState::Progress {
   public:
     explicit ModelProgress(Model::AppModel& model) : model_(model) {}
-    double value() const override { return model_.aiAccess().aiConsentProgress.get(); }
-    void update(double progress) override { model_.aiAccess().updateAIConsentSlide(progress); }
-    void finish() override { model_.aiAccess().finishAIConsentSlide(); }
+    double value() const override { return aiAccessOf(model_).aiConsentProgress.get(); }
+    void update(double progress) override { aiAccessOf(model_).updateAIConsentSlide(progress); }
+    void finish() override { aiAccessOf(model_).finishAIConsentSlide(); }
     void confirm(const std::string& requestID) override {
-        confirmed.push_back(model_.aiAccess().confirmAIConsent(requestID));
+        confirmed.push_back(aiAccessOf(model_).confirmAIConsent(requestID));
     }
     std::vector<bool> confirmed;
 
@@ -56,11 +57,11 @@ struct SlideRig {
     AIConsentSlideState slide{progress, haptics, requestID};
 
     static std::string openRequest(Model::AppModel& model) {
-        model.aiAccess().requestAIChange(
+        aiAccessOf(model).requestAIChange(
             Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
-        return model.aiAccess().aiAccessRequest.get()->id;
+        return aiAccessOf(model).aiAccessRequest.get()->id;
     }
-    double p() const { return testing->aiAccess().aiConsentProgress.get(); }
+    double p() const { return aiAccessOf(*testing).aiConsentProgress.get(); }
     // A drag from the knob's centre to where p would be.
     void dragTo(double target) { slide.dragChanged(width, 26, target * 248); }
 };
@@ -130,7 +131,7 @@ TEST(AIConsentSlideState, AShortReleaseShakesAndWarnsAFullOneMerges) {
         rig.slide.pressAllow();
         EXPECT_EQ(rig.haptics.take(), std::vector<std::string>{"allow"});
         EXPECT_EQ(rig.progress.confirmed, std::vector<bool>{true});
-        EXPECT_TRUE(rig.testing->newMeetingsAIOn.get());
+        EXPECT_TRUE(Model::newMeetingsAIOnOf(*rig.testing));
     }
 }
 
@@ -179,14 +180,14 @@ TEST(AIConsentSlideState, AControlMadeAtFullSlideStartsMergedWithoutAHaptic) {
     RecordedHaptics haptics;
     ModelProgress progress(*testing);
     const std::string id = SlideRig::openRequest(*testing);
-    testing->aiAccess().updateAIConsentSlide(1);
+    aiAccessOf(*testing).updateAIConsentSlide(1);
     AIConsentSlideState slide(progress, haptics, id);
     EXPECT_TRUE(slide.complete());
     EXPECT_EQ(slide.merge(), 1);
     slide.progressChanged();
     EXPECT_TRUE(haptics.moments.empty());
     // A short slide after a short release: the warning goes when p reaches 1.
-    testing->aiAccess().updateAIConsentSlide(0);
+    aiAccessOf(*testing).updateAIConsentSlide(0);
     slide.progressChanged();
     EXPECT_EQ(slide.merge(), 0);
 }

@@ -39,7 +39,7 @@ struct PaletteRig {
         DesignSystem::EnvironmentOverrides overrides;
         overrides.colorScheme = scheme;
         rig.harness.setEnvironment(overrides);
-        Staging::set(rig.testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::palette));
+        Staging::set(navigationOf(*rig.testing).sheet, ModelSheet::of(ModelSheet::Kind::palette));
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
             import Orvo.App
@@ -121,10 +121,10 @@ TEST(CommandPalette, TheFieldsKeysMoveRunAndLeave) {
         }
         const int count = static_cast<int>(palette.state->rows().size());
         EXPECT_EQ(palette.state->index(), c.index == -2 ? count - 1 : c.index);
-        EXPECT_EQ(palette.rig.testing->navigation().sheet.get().has_value(), c.open);
+        EXPECT_EQ(navigationOf(*palette.rig.testing).sheet.get().has_value(), c.open);
         EXPECT_EQ(palette.isOpen(), c.open);
         // Nothing ran.
-        EXPECT_FALSE(palette.rig.testing->navigation().overlay.get().has_value());
+        EXPECT_FALSE(navigationOf(*palette.rig.testing).overlay.get().has_value());
     }
 }
 
@@ -134,15 +134,15 @@ TEST(CommandPalette, ReturnRunsTheHighlightedRowAndClosesThePalette) {
     palette.rig.harness.type(QStringLiteral("overlay"));
     EXPECT_EQ(palette.shown(), QStringList{"ov"});
     palette.key(Qt::Key_Return);
-    EXPECT_EQ(palette.rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
-    EXPECT_FALSE(palette.rig.testing->navigation().sheet.get().has_value());
+    EXPECT_EQ(navigationOf(*palette.rig.testing).overlay.get(), Model::OverlayMode::standard);
+    EXPECT_FALSE(navigationOf(*palette.rig.testing).sheet.get().has_value());
     EXPECT_FALSE(palette.isOpen());
 }
 
 TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
     PaletteRig palette;
     ASSERT_NE(palette.state, nullptr);
-    Staging::set(palette.rig.testing->navigation().screen,
+    Staging::set(navigationOf(*palette.rig.testing).screen,
                  ModelScreen::detail("m3", Model::DetailTab::summary));
     palette.rig.harness.settle();
     palette.rig.harness.type(QStringLiteral("workspace"));
@@ -168,7 +168,7 @@ TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
     EXPECT_EQ(palette.shown().front(), QStringLiteral("rec"));
     EXPECT_TRUE(palette.isOpen());
     palette.key(Qt::Key_Escape);
-    EXPECT_FALSE(palette.rig.testing->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*palette.rig.testing).sheet.get().has_value());
     EXPECT_FALSE(palette.isOpen());
 }
 
@@ -190,7 +190,7 @@ TEST(CommandPalette, HoveringARowHighlightsItAndLeavingKeepsTheHighlight) {
 
     // A click runs the row.
     palette.rig.harness.click(row);
-    EXPECT_EQ(palette.rig.testing->navigation().overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(navigationOf(*palette.rig.testing).overlay.get(), Model::OverlayMode::standard);
     EXPECT_FALSE(palette.isOpen());
 }
 
@@ -216,7 +216,7 @@ TEST(CommandPalette, TheCardFollowsTheContentWidthAndTheFieldHasTheFocus) {
 // it runs.
 struct MenuBarPaletteRig {
     MenuBarPaletteRig() : commands(rig.testing.model) {
-        Staging::set(rig.testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::palette));
+        Staging::set(navigationOf(*rig.testing).sheet, ModelSheet::of(ModelSheet::Kind::palette));
         rig.harness.loadInline(R"(
             import QtQuick
             import QtQuick.Controls.Basic
@@ -250,7 +250,7 @@ TEST(CommandPalette, CtrlKFromItsOwnFieldClosesIt) {
     ASSERT_TRUE(field->hasActiveFocus());
     rig.harness.type(QStringLiteral("ov"));
     rig.harness.key(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
     EXPECT_FALSE(palette.popup->property("opened").toBool());
     // The field took nothing of it.
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("ov"));

@@ -71,15 +71,15 @@ TEST(DeleteFolderAlert, FollowsTheLibraryWhileOpen) {
     ASSERT_NE(rig.load(deleteAlert("f2")), nullptr);
     EXPECT_EQ(rig.textOf("deleteFolder.message"),
               "Its meeting is kept and move to Unfiled. No meeting is deleted.");
-    rig.testing->workspaces().moveMeeting("u1", std::string("f2"));
-    rig.testing->workspaces().renameFolder("f2", "Planning");
+    workspacesOf(*rig.testing).moveMeeting("u1", std::string("f2"));
+    workspacesOf(*rig.testing).renameFolder("f2", "Planning");
     rig.harness.settle();
     EXPECT_EQ(rig.textOf("deleteFolder.message"),
               "Its 2 meetings are kept and move to Unfiled. No meeting is deleted.");
     EXPECT_EQ(alertTitle(rig), "Planning");
 
     // A meeting on its way out (deleted, undo pending) is no longer counted.
-    Staging::set(rig.testing->library().pendingMeetingDeletions, {"m3"});
+    Staging::set(libraryOf(*rig.testing).pendingMeetingDeletions, {"m3"});
     rig.harness.settle();
     EXPECT_EQ(rig.textOf("deleteFolder.message"),
               "Its meeting is kept and move to Unfiled. No meeting is deleted.");
@@ -87,23 +87,23 @@ TEST(DeleteFolderAlert, FollowsTheLibraryWhileOpen) {
 
 TEST(DeleteFolderAlert, ConfirmDeletesTheWorkspaceOnceAndKeepsItsMeetings) {
     SheetRig rig;
-    rig.testing->workspaces().requestDeleteFolder("f1");
+    workspacesOf(*rig.testing).requestDeleteFolder("f1");
     ASSERT_NE(rig.load(deleteAlert("f1")), nullptr);
     EXPECT_TRUE(rig.harness.findItem("deleteFolder.confirm")->hasActiveFocus());
     rig.harness.key(Qt::Key_Space);
     rig.harness.settle();
     EXPECT_FALSE(alertOpen(rig));
     EXPECT_EQ(rig.testing.store->folderCalls, std::vector<std::string>{"delete f1"});
-    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
     EXPECT_EQ(rig.testing.store->meetings().size(), 4u);
 }
 
 TEST(DeleteFolderAlert, AGoneWorkspaceReadsThisWorkspaceAndConfirmOnlyCloses) {
     SheetRig rig;
-    rig.testing->workspaces().requestDeleteFolder("f1");
+    workspacesOf(*rig.testing).requestDeleteFolder("f1");
     ASSERT_NE(rig.load(deleteAlert("f1")), nullptr);
-    rig.testing->workspaces().deleteFolder("f1");
-    rig.testing->workspaces().requestDeleteFolder("f1");
+    workspacesOf(*rig.testing).deleteFolder("f1");
+    workspacesOf(*rig.testing).requestDeleteFolder("f1");
     rig.harness.settle();
     rig.testing.store->folderCalls.clear();
     EXPECT_EQ(alertTitle(rig), "this workspace");
@@ -112,14 +112,14 @@ TEST(DeleteFolderAlert, AGoneWorkspaceReadsThisWorkspaceAndConfirmOnlyCloses) {
     rig.harness.click(rig.harness.findItem("deleteFolder.confirm"));
     EXPECT_FALSE(alertOpen(rig));
     EXPECT_TRUE(rig.testing.store->folderCalls.empty());
-    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
 }
 
 TEST(DeleteFolderAlert, CancelEscapeAndTabStayWithinIt) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
         SheetRig rig;
-        rig.testing->workspaces().requestDeleteFolder("f1");
+        workspacesOf(*rig.testing).requestDeleteFolder("f1");
         ASSERT_NE(rig.load(deleteAlert("f1")), nullptr);
         QQuickItem* confirm = rig.harness.findItem("deleteFolder.confirm");
         QQuickItem* cancel = rig.harness.findItem("deleteFolder.cancel");
@@ -135,7 +135,7 @@ TEST(DeleteFolderAlert, CancelEscapeAndTabStayWithinIt) {
         }
         rig.harness.settle();
         EXPECT_FALSE(alertOpen(rig));
-        EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+        EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
         EXPECT_TRUE(rig.testing.store->folderCalls.empty());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "SheetRig.h"
 
@@ -37,24 +38,24 @@ QString alertText(SheetRig& rig, const char* part) {
 }
 
 void openSheetOn(SheetRig& rig, Model::SheetKind sheet) {
-    Staging::set(rig.testing->navigation().sheet, std::move(sheet));
+    Staging::set(navigationOf(*rig.testing).sheet, std::move(sheet));
 }
 
 TEST(DeleteMeetingAlert, DeletesTheMeetingItWasOpenedWithAfterTheScreenMoved) {
     SheetRig rig;
-    rig.testing->library().renameMeeting("m1", "Weekly sync");
-    rig.testing->navigation().go(Model::Screen::detail("m1", Model::DetailTab::info));
+    libraryOf(*rig.testing).renameMeeting("m1", "Weekly sync");
+    navigationOf(*rig.testing).go(Model::Screen::detail("m1", Model::DetailTab::info));
     openSheetOn(rig, Model::SheetKind::deleteMeeting("m1"));
     ASSERT_NE(rig.load(deletionAlert("DeleteMeetingAlert", "m1")), nullptr);
     EXPECT_EQ(alertText(rig, "title"), QString::fromUtf8("Delete “Weekly sync”?"));
 
-    rig.testing->navigation().go(Model::Screen::detail("m2", Model::DetailTab::summary));
+    navigationOf(*rig.testing).go(Model::Screen::detail("m2", Model::DetailTab::summary));
     rig.harness.click(rig.harness.findItem("deleteMeeting.confirm"));
-    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Meeting deleted");
+    EXPECT_EQ(toastsOf(*rig.testing).toast().value_or(""), "Meeting deleted");
     rig.runAll();
     EXPECT_FALSE(rig.testing.store->meeting("m1").has_value());
     EXPECT_TRUE(rig.testing.store->meeting("m2").has_value());
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), std::nullopt);
 }
 
 TEST(DeleteMeetingAlert, WithoutAMeetingNamesThisMeetingAndOnlyCloses) {
@@ -66,30 +67,30 @@ TEST(DeleteMeetingAlert, WithoutAMeetingNamesThisMeetingAndOnlyCloses) {
     rig.harness.click(rig.harness.findItem("deleteMeeting.confirm"));
     rig.runAll();
     EXPECT_EQ(rig.testing.store->meetings().size(), before);
-    EXPECT_EQ(rig.testing->navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(rig.testing->toasts().toast(), std::nullopt);
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), std::nullopt);
     EXPECT_FALSE(rig.harness.find("popup")->property("opened").toBool());
 }
 
 TEST(DeleteAudioAlert, ClosesBeforeItsToastAndTheUndoRestoresTheFiles) {
     SheetRig rig;
     rig.testing.store->addAudio("m1", {7, 8});
-    rig.testing->navigation().go(Model::Screen::detail("m1", Model::DetailTab::info));
+    navigationOf(*rig.testing).go(Model::Screen::detail("m1", Model::DetailTab::info));
     openSheetOn(rig, Model::SheetKind::deleteAudio("m1"));
     ASSERT_NE(rig.load(deletionAlert("DeleteAudioAlert", "m1")), nullptr);
     EXPECT_TRUE(alertText(rig, "message").startsWith("The audio will be removed."));
 
     std::vector<bool> sheetOpenAtToast;
-    QObject::connect(rig.testing.model.get(), &Model::AppModel::changed, [&](auto topic) {
+    connectChanged(*rig.testing.model, [&](auto topic) {
         if (topic == Model::AppModelToastsTopic::toast)
-            sheetOpenAtToast.push_back(rig.testing->navigation().sheet.get().has_value());
+            sheetOpenAtToast.push_back(navigationOf(*rig.testing).sheet.get().has_value());
     });
     rig.harness.click(rig.harness.findItem("deleteAudio.confirm"));
     EXPECT_FALSE(rig.testing.store->hasAudio("m1"));
     ASSERT_FALSE(sheetOpenAtToast.empty());
     EXPECT_FALSE(sheetOpenAtToast.front());
-    EXPECT_EQ(rig.testing->toasts().toast().value_or(""), "Audio deleted · transcript kept");
-    rig.testing->toasts().dismissToast(true);
+    EXPECT_EQ(toastsOf(*rig.testing).toast().value_or(""), "Audio deleted · transcript kept");
+    toastsOf(*rig.testing).dismissToast(true);
     EXPECT_TRUE(rig.testing.store->hasAudio("m1"));
 }
 
@@ -130,7 +131,7 @@ TEST(DeletionAlerts, ConfirmStandsAboveCancelFocusStartsOnCancelAndEscapeCancels
         // Escape cancels; nothing is deleted.
         rig.harness.key(Qt::Key_Escape);
         rig.runAll();
-        EXPECT_EQ(rig.testing->navigation().sheet.get(), std::nullopt);
+        EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), std::nullopt);
         EXPECT_TRUE(rig.testing.store->meeting("m1").has_value());
         EXPECT_TRUE(rig.testing.store->hasAudio("m1"));
     }
@@ -148,7 +149,7 @@ TEST(DeletionAlerts, RenderInLightAndDark) {
             environment.colorScheme = scheme;
             environment.staticMotion = true;
             rig.harness.setEnvironment(environment);
-            rig.testing->library().renameMeeting("m1", "Weekly sync");
+            libraryOf(*rig.testing).renameMeeting("m1", "Weekly sync");
             ASSERT_NE(rig.load(deletionAlert(type, "m1")), nullptr);
             const QImage image = rig.harness.grab();
             EXPECT_EQ(image.size(), QSize(480, 360));

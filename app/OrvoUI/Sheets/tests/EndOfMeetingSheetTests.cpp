@@ -9,9 +9,16 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/App/Window/RootLayout.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/SummaryTemplate.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Sheets/EndOfMeeting/EndOfMeetingSheetModel.h"
 
 #include <QColor>
@@ -88,7 +95,7 @@ struct EndSheetRig {
     // The sheet as the host shows it, following the model's sheet slot, in
     // a window of that size.
     void open(int step, double width = 1100, double height = 760) {
-        Staging::set(model().navigation().sheet, SheetKind::endOfMeeting(step));
+        Staging::set(navigationOf(model()).sheet, SheetKind::endOfMeeting(step));
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
             import Orvo.App
@@ -144,7 +151,7 @@ struct EndSheetRig {
         rig.draw();
     }
     int step() const {
-        const auto& shown = rig.testing.model->navigation().sheet.get();
+        const auto& shown = navigationOf(*rig.testing.model).sheet.get();
         return shown && shown->kind == SheetKind::Kind::endOfMeeting ? int(shown->step) : 0;
     }
     QString templateName(int index) const {
@@ -243,7 +250,7 @@ TEST(EndOfMeetingSheet, EachButtonDoesItsPart) {
                          [&](Model::LiveSession::Topic topic) {
                              if (topic == Model::LiveSession::Topic::state)
                                  sheetOpenAtResume.push_back(
-                                     rig.rig.testing.model->navigation().sheet.get().has_value());
+                                     navigationOf(*rig.rig.testing.model).sheet.get().has_value());
                          });
         rig.press("endOfMeeting.resume");
         EXPECT_EQ(rig.rig.testing.live->commandCalls, Texts{"resume"});
@@ -266,7 +273,7 @@ TEST(EndOfMeetingSheet, EachButtonDoesItsPart) {
         rig.rig.runAll();
         EXPECT_EQ(rig.rig.testing.live->commandCalls, Texts{"finish"});
         EXPECT_EQ(rig.rig.testing.store->aiRequests, f.summaries);
-        EXPECT_EQ(rig.rig.testing.model->navigation().screen.get(),
+        EXPECT_EQ(navigationOf(*rig.rig.testing.model).screen.get(),
                   Model::Screen::detail("m1", Model::DetailTab::summary));
     }
 }
@@ -298,7 +305,7 @@ TEST(EndOfMeetingSheet, ReturnPressesThePrimaryButtonButNotInANameField) {
     EXPECT_TRUE(rig.entry("Standup")->hasActiveFocus());
     rig.rig.harness.key(Qt::Key_Down);
     rig.rig.harness.key(Qt::Key_Space);
-    EXPECT_EQ(rig.rig.testing.model->recording().endOfMeetingTemplate.get(),
+    EXPECT_EQ(recordingOf(*rig.rig.testing.model).endOfMeetingTemplate.get(),
               std::optional<std::string>("General"));
     EXPECT_TRUE(rig.entry("General")->hasActiveFocus());
     rig.rig.harness.key(Qt::Key_Return);
@@ -347,7 +354,7 @@ TEST(EndOfMeetingSheet, IndicatorAndTransition) {
         motion.staticMotion = false;
         motion.reduceMotion = reduce;
         rig.rig.harness.setEnvironment(motion);
-        Staging::set(rig.model().navigation().sheet, SheetKind::endOfMeeting(reduce ? 2 : 3));
+        Staging::set(navigationOf(rig.model()).sheet, SheetKind::endOfMeeting(reduce ? 2 : 3));
         rig.rig.harness.settle();
         QQuickItem* area = rig.item(QStringLiteral("endOfMeeting.content"));
         auto* rise = area->property("rise").value<QObject*>();
@@ -442,7 +449,7 @@ TEST(EndOfMeetingSheet, FinishKeepsTheTemplateSuggestedOnStepTwo) {
     rig.rig.harness.settle();
     rig.rig.testing.live->setTitle("");
     rig.rig.testing.store->setTemplate("m1", "Interview");
-    EXPECT_EQ(rig.rig.testing.model->recording().suggestedEndTemplate(),
+    EXPECT_EQ(recordingOf(*rig.rig.testing.model).suggestedEndTemplate(),
               std::optional<std::string>("Interview"));
     rig.rig.testing.live->releaseFinish();
     rig.rig.runAll();

@@ -4,6 +4,9 @@
 // field, and the step drawn light and dark at the narrow and the wide card.
 
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Person.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "SheetRig.h"
 
 #include <QColor>
@@ -155,7 +158,7 @@ TEST(EndOfMeetingSpeakersStep, TypingANameTwicePlansAMergeAndKeepSeparateUndoesT
     step.item(QStringLiteral("endOfMeeting.mergeNow.s2"))->forceActiveFocus();
     step.rig.harness.key(Qt::Key_Space);
     step.rig.draw();
-    EXPECT_EQ(step.rig.testing.model->toasts().toast(), "Merged Speaker 2 into Ann");
+    EXPECT_EQ(toastsOf(*step.rig.testing.model).toast(), "Merged Speaker 2 into Ann");
     EXPECT_EQ(step.item(QStringLiteral("endOfMeeting.row.s2")), nullptr);
 }
 
@@ -205,7 +208,7 @@ TEST(EndOfMeetingSpeakersStep, TheMergeMenuMergesFromTheKeyboard) {
     step.rig.harness.key(Qt::Key_Down);
     step.rig.harness.key(Qt::Key_Return);
     step.rig.draw();
-    EXPECT_EQ(step.rig.testing.model->toasts().toast(), "Merged Speaker 2 into Lân");
+    EXPECT_EQ(toastsOf(*step.rig.testing.model).toast(), "Merged Speaker 2 into Lân");
     EXPECT_EQ(step.item(QStringLiteral("endOfMeeting.row.s2")), nullptr);
 }
 

@@ -3,9 +3,16 @@
 // against a fake clipboard and a fake save dialog, with real files written
 // into a temporary folder.
 
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LibraryRecords.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
@@ -99,7 +106,7 @@ struct ExportRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->navigation().openExport(this->meetingID);
+        navigationOf(*testing.model).openExport(this->meetingID);
         reopen();
     }
 
@@ -132,11 +139,11 @@ struct ExportRig {
         return Model::MeetingExport::render(format, "m1", *testing.store, sheet->renderingOptions())
             .value_or("(none)");
     }
-    std::string toast() const { return testing.model->toasts().toast().value_or(""); }
+    std::string toast() const { return toastsOf(*testing.model).toast().value_or(""); }
     bool toastFails() const {
-        return testing.model->toasts().toastKind() == Model::ToastKind::failure;
+        return toastsOf(*testing.model).toastKind() == Model::ToastKind::failure;
     }
-    bool sheetOpen() const { return testing.model->navigation().sheet.get().has_value(); }
+    bool sheetOpen() const { return navigationOf(*testing.model).sheet.get().has_value(); }
 
     std::optional<std::string> meetingID;
     Model::ContractKit::AppModelTesting testing;
@@ -152,7 +159,7 @@ TEST(ExportSheetModel, ExportsTheMeetingItWasOpenedForWhateverIsOnScreen) {
         ASSERT_TRUE(rig.sheet->meeting());
         EXPECT_EQ(rig.sheet->meeting()->id, "m2");
         EXPECT_EQ(rig.sheet->title(), QStringLiteral("Export \u201CNewer recording\u201D"));
-        rig.testing->navigation().openMeeting("m1", Model::DetailTab::info);
+        navigationOf(*rig.testing).openMeeting("m1", Model::DetailTab::info);
         EXPECT_EQ(rig.sheet->meeting()->id, "m2") << "the screen never picks the meeting";
         EXPECT_EQ(rig.sheet->meetingIDText(), "m2");
     }
@@ -179,7 +186,7 @@ TEST(ExportSheetModel, ExportsTheMeetingItWasOpenedForWhateverIsOnScreen) {
 
 TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) {
     ExportRig rig;
-    Staging::set(rig.testing.model->settings().groupTranscriptParagraphs, false);
+    Staging::set(settingsOf(*rig.testing.model).groupTranscriptParagraphs, false);
     ExportSheetModel first(rig.testing.model, "m1");
     EXPECT_EQ(first.exportFormat(), ExportFormat::markdown);
     EXPECT_FALSE(first.copy());
@@ -190,7 +197,7 @@ TEST(ExportSheetModel, StartsFromTheDefaultsAndRemembersNothingBetweenOpenings) 
     first.chooseFormat(exportFormatIndex(ExportFormat::json));
     first.chooseDestination(true);
     first.toggleOption(QStringLiteral("summary"));
-    Staging::set(rig.testing.model->settings().groupTranscriptParagraphs, true);
+    Staging::set(settingsOf(*rig.testing.model).groupTranscriptParagraphs, true);
 
     ExportSheetModel second(rig.testing.model, "m1");
     expected.paragraphs = true;
@@ -290,7 +297,7 @@ TEST(ExportSheetModel, ANewTranslationTargetRenamesTheRowAndResizesTheExport) {
     int changes = 0;
     QObject::connect(rig.sheet.get(), &ExportSheetModel::changed, [&] { ++changes; });
 
-    Staging::set(rig.testing.model->translation().translationDestination,
+    Staging::set(translationOf(*rig.testing.model).translationDestination,
                  Model::TranslationDestination::english);
     EXPECT_GE(changes, 1);
     EXPECT_EQ(exportRowTitles(*rig.sheet)[6], QStringLiteral("Translation (English)"));
@@ -597,14 +604,14 @@ TEST(ExportSheetModel, OffersTheTranslationOnlyWhenTheMeetingHoldsOne) {
     EXPECT_NE(rig.render(ExportFormat::markdown).find("Xin ch\u00E0o"), std::string::npos);
 
     // Another target the meeting holds nothing in.
-    Staging::set(rig.testing.model->translation().translationDestination,
+    Staging::set(translationOf(*rig.testing.model).translationDestination,
                  Model::TranslationDestination::english);
     EXPECT_FALSE(rig.sheet->hasTranslation());
     EXPECT_GE(rowChanges, 1);
     for (const QString& title : exportRowTitles(*rig.sheet))
         EXPECT_FALSE(title.startsWith(QStringLiteral("Translation"))) << title.toStdString();
 
-    Staging::set(rig.testing.model->translation().translationDestination,
+    Staging::set(translationOf(*rig.testing.model).translationDestination,
                  Model::TranslationDestination::vietnamese);
     EXPECT_TRUE(exportRowTitles(*rig.sheet).contains(vietnamese));
 }

@@ -4,10 +4,13 @@
 // buttons to an export. Set ORVO_EXPORT_SHEET_PNG to a folder to keep the
 // drawings of each state, light and dark, at each width class.
 
+#include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Sheets/Export/ExportSheetModel.h"
 
 #include "OrvoUI/App/AppBridge.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -65,7 +68,7 @@ struct ExportSheetRig {
         item.task = "Send the notes";
         item.meetingID = "m1";
         testing.store->addActionItem(item);
-        testing.model->navigation().openExport(this->meetingID);
+        navigationOf(*testing.model).openExport(this->meetingID);
         App::AppBridge::install(harness.engine(), bridge);
     }
 
@@ -248,7 +251,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         EXPECT_EQ(rig.harness.findItem(QStringLiteral("export.option.paragraphs")), nullptr);
         // Escape closes it from wherever the focus is.
         rig.harness.key(Qt::Key_Escape);
-        EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
+        EXPECT_FALSE(navigationOf(*rig.testing.model).sheet.get().has_value());
     }
     {
         ExportSheetRig rig(std::nullopt);
@@ -260,7 +263,7 @@ TEST(ExportSheet, CarriesItsIdentifiersInBothStates) {
         EXPECT_FALSE(rig.harness.findItem(QStringLiteral("export.main"))->isVisible());
         EXPECT_EQ(rig.focused(), QStringLiteral("export.close"));
         rig.harness.key(Qt::Key_Space);
-        EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
+        EXPECT_FALSE(navigationOf(*rig.testing.model).sheet.get().has_value());
     }
 }
 
@@ -318,8 +321,8 @@ TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
               Model::MeetingExport::render(Model::ExportFormat::markdown, "m1", *rig.testing.store,
                                            rig.model->renderingOptions())
                   .value_or("(none)"));
-    EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
-    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
+    EXPECT_FALSE(navigationOf(*rig.testing.model).sheet.get().has_value());
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "Copied to the clipboard");
 }
 
 TEST(ExportSheet, TabAndShiftTabStayInsideTheHostedSheet) {
@@ -378,8 +381,8 @@ TEST(ExportSheet, TheFileDialogSavesUnderExportOffersOneFilterAndCancelsQuietly)
               QStringLiteral("Quarterly planning with the design team.txt"));
     QMetaObject::invokeMethod(dialog, "reject");
     rig.harness.settle();
-    EXPECT_TRUE(rig.testing.model->navigation().sheet.get().has_value());
-    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "");
+    EXPECT_TRUE(navigationOf(*rig.testing.model).sheet.get().has_value());
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "");
 }
 
 TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
@@ -410,7 +413,7 @@ TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
         rig.harness.type(QString::fromUtf8(c.typed));
         QMetaObject::invokeMethod(dialog, "accept");
         rig.harness.settle();
-        EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""),
+        EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""),
                   std::string("Exported ") + c.written);
         EXPECT_EQ(folder.read(c.written),
                   Model::MeetingExport::render(Model::ExportFormat::markdown, "m1",
@@ -461,9 +464,9 @@ TEST(ExportSheet, TheFileDialogShowsTheWholeNameAndReturnExports) {
     rig.harness.type(QStringLiteral("Board notes"));
     rig.harness.key(Qt::Key_Return);
     rig.harness.settle();
-    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Exported Board notes.md");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "Exported Board notes.md");
     EXPECT_FALSE(folder.read("Board notes.md").empty());
-    EXPECT_FALSE(rig.testing.model->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*rig.testing.model).sheet.get().has_value());
 }
 
 TEST(ExportSheet, TheFileDialogTakesTheDarkLook) {

@@ -117,14 +117,14 @@ TEST(FolderMenuItems, FollowsTheWorkspacesInTheirOrder) {
     SheetRig rig;
     ASSERT_NE(rig.load(menuScene("f1", false)), nullptr);
     QObject* menu = rig.harness.find("menu");
-    rig.testing->workspaces().createFolder("Clients", std::nullopt, false);
-    rig.testing->workspaces().moveFolder("f2", -1);
-    rig.testing->workspaces().renameFolder("f1", "Quarter");
+    workspacesOf(*rig.testing).createFolder("Clients", std::nullopt, false);
+    workspacesOf(*rig.testing).moveFolder("f2", -1);
+    workspacesOf(*rig.testing).renameFolder("f1", "Quarter");
     rig.harness.settle();
     EXPECT_EQ(entriesOf(menu), (Entries{"Unfiled", "-", "Plan", "Quarter*", "Clients"}));
-    rig.testing->workspaces().deleteFolder("f1");
-    rig.testing->workspaces().deleteFolder("f2");
-    rig.testing->workspaces().deleteFolder(rig.testing->workspaces().folders().front().id);
+    workspacesOf(*rig.testing).deleteFolder("f1");
+    workspacesOf(*rig.testing).deleteFolder("f2");
+    workspacesOf(*rig.testing).deleteFolder(workspacesOf(*rig.testing).folders().front().id);
     rig.harness.settle();
     EXPECT_EQ(entriesOf(menu), (Entries{"Unfiled"}));
 }
@@ -132,7 +132,7 @@ TEST(FolderMenuItems, FollowsTheWorkspacesInTheirOrder) {
 TEST(FolderMenuItems, ALongNameEndsInAnEllipsisInsideTheMenu) {
     SheetRig rig;
     const std::string longName = "A workspace whose name runs far past the menu's width";
-    ASSERT_EQ(rig.testing->workspaces().renameFolder("f2", longName), std::nullopt);
+    ASSERT_EQ(workspacesOf(*rig.testing).renameFolder("f2", longName), std::nullopt);
     ASSERT_NE(rig.load(menuScene("f1", false)), nullptr);
     QObject* menu = rig.harness.find("menu");
     ASSERT_EQ(entriesOf(menu), (Entries{"Unfiled", "-", "Q1*", longName}));
@@ -237,7 +237,7 @@ TEST(FolderMenuChip, FollowsRenamesAndWidensForALongName) {
     QObject* name = chip->property("nameText").value<QObject*>();
     const qreal before = chip->width();
     const std::string longName(60, 'W');
-    ASSERT_EQ(rig.testing->workspaces().renameFolder("f1", longName), std::nullopt);
+    ASSERT_EQ(workspacesOf(*rig.testing).renameFolder("f1", longName), std::nullopt);
     rig.draw();
     EXPECT_EQ(name->property("text").toString().toStdString(), longName);
     EXPECT_EQ(name->property("lineCount").toInt(), 1);
@@ -246,7 +246,7 @@ TEST(FolderMenuChip, FollowsRenamesAndWidensForALongName) {
     EXPECT_GE(chip->width(), name->property("implicitWidth").toReal() + 7 + 5);
     EXPECT_EQ(chip->height(), 22);
 
-    rig.testing->workspaces().deleteFolder("f1");
+    workspacesOf(*rig.testing).deleteFolder("f1");
     rig.harness.settle();
     EXPECT_EQ(name->property("text").toString(), "Unfiled");
 }

@@ -140,7 +140,7 @@ TEST(FolderNameSheet, RenamingKeepsItsOwnNameAndAnswersForAGoneWorkspace) {
     {
         SheetRig rig;
         ASSERT_NE(rig.load(nameSheet("RenameFolder", "f1")), nullptr);
-        rig.testing->workspaces().deleteFolder("f1");
+        workspacesOf(*rig.testing).deleteFolder("f1");
         rig.harness.settle();
         rig.harness.key(Qt::Key_Return);
         EXPECT_TRUE(sheetOpen(rig));
@@ -159,7 +159,7 @@ TEST(FolderNameSheet, EscapeAndCancelCloseItChangingNothing) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
         SheetRig rig;
-        rig.testing->workspaces().requestRenameFolder("f1");
+        workspacesOf(*rig.testing).requestRenameFolder("f1");
         ASSERT_NE(rig.load(nameSheet("RenameFolder", "f1")), nullptr);
         ASSERT_TRUE(rig.harness.findItem("folderSheet.name")->hasActiveFocus());
         rig.harness.type("more");
@@ -170,9 +170,9 @@ TEST(FolderNameSheet, EscapeAndCancelCloseItChangingNothing) {
         }
         rig.harness.settle();
         EXPECT_FALSE(sheetOpen(rig));
-        EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+        EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
         EXPECT_TRUE(rig.testing.store->folderCalls.empty());
-        EXPECT_EQ(rig.testing->workspaces().folder(std::string("f1"))->name, "Q1");
+        EXPECT_EQ(workspacesOf(*rig.testing).folder(std::string("f1"))->name, "Q1");
     }
 }
 

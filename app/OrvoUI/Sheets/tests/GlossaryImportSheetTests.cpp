@@ -7,6 +7,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
@@ -42,7 +43,7 @@ struct ImportSheetRig {
         testing.store->setGlossary({{"Alpha", "Term", "a", "", "EN|VI", "2"},
                                     {"Beta", "Term", "b", "Second letter", "EN", "1"},
                                     {"Same", "Term", "s", "", "EN", "0"}});
-        Staging::set(testing.model->navigation().sheet,
+        Staging::set(navigationOf(*testing.model).sheet,
                      Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
@@ -94,7 +95,7 @@ struct ImportSheetRig {
         testing.executor.releaseBackground();
         turn();
     }
-    bool open() const { return testing.model->navigation().sheet.get().has_value(); }
+    bool open() const { return navigationOf(*testing.model).sheet.get().has_value(); }
 };
 
 std::string writeGlossaryFile(const std::filesystem::path& folder, const std::string& name,
@@ -187,7 +188,7 @@ TEST(GlossaryImportSheet, AFileAnsweredAfterTheSheetClosedLoadsNothing) {
     rig.harness.settle();
     rig.finishReads();
     EXPECT_EQ(rig.testing.store->glossary().size(), 3u);
-    EXPECT_EQ(rig.testing.model->toasts().toast(), std::nullopt);
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), std::nullopt);
 }
 
 TEST(GlossaryImportSheet, ApplyWritesClosesAndUndoRestoresTheGlossary) {
@@ -207,9 +208,9 @@ TEST(GlossaryImportSheet, ApplyWritesClosesAndUndoRestoresTheGlossary) {
     EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms");
     QMetaObject::invokeMethod(rig.draft(), "apply");
     EXPECT_FALSE(rig.open());
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "Imported 2 terms \u00B7 2 updated");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Imported 2 terms \u00B7 2 updated");
     EXPECT_EQ(rig.testing.store->glossary()[0].aliases, "a, x");
-    rig.testing.model->toasts().dismissToast(true);
+    toastsOf(*rig.testing.model).dismissToast(true);
     EXPECT_EQ(rig.testing.store->glossary(), before);
 }
 

@@ -9,6 +9,7 @@
 
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
+#include "OrvoUI/Model/GlossaryTerm.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ QString termSheet(const char* editing = nullptr) {
 struct TermSheetRig : SheetRig {
     explicit TermSheetRig(std::vector<GlossaryTerm> glossary = {}) : SheetRig(false) {
         testing.store->setGlossary(std::move(glossary));
-        Staging::set(testing.model->navigation().sheet,
+        Staging::set(navigationOf(*testing.model).sheet,
                      Model::SheetKind::glossaryTerm(std::nullopt));
     }
     QObject* draft() const {
@@ -49,7 +50,7 @@ struct TermSheetRig : SheetRig {
         return sheet ? sheet->property("draft").value<QObject*>() : nullptr;
     }
     QString problem() const { return draft()->property("problem").toString(); }
-    bool open() const { return testing.model->navigation().sheet.get().has_value(); }
+    bool open() const { return navigationOf(*testing.model).sheet.get().has_value(); }
     void focusField(const char* name) {
         harness.findItem(QString::fromLatin1(name))->forceActiveFocus();
         harness.settle();
@@ -89,7 +90,7 @@ TEST(GlossaryTermSheet, OpensOnTheExactTermWithTheFocusInTermAndEmptyForAGoneOne
     EXPECT_FALSE(gone.open());
     EXPECT_EQ(gone.testing.store->glossary().back(),
               (GlossaryTerm{"Fresh", "Term", "", "", "EN", "0"}));
-    EXPECT_EQ(gone.testing.model->toasts().toast(), "Saved \u201CFresh\u201D");
+    EXPECT_EQ(toastsOf(*gone.testing.model).toast(), "Saved \u201CFresh\u201D");
 
     TermSheetRig adding;
     ASSERT_NE(adding.load(termSheet()), nullptr);
@@ -169,7 +170,7 @@ TEST(GlossaryTermSheet, AnEditIntoAnotherCaseKeepsSeenAndAFailedWriteKeepsTheOld
         ASSERT_EQ(glossary.size(), 1u);
         EXPECT_EQ(glossary[0].term, "eKYC");
         EXPECT_EQ(glossary[0].seen, "9");
-        EXPECT_EQ(rig.testing.model->toasts().toast(), "Saved \u201CeKYC\u201D");
+        EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Saved \u201CeKYC\u201D");
     }
     {
         TermSheetRig rig({storedTerm("ekyc", "EN", "9")});

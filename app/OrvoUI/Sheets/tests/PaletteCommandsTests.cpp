@@ -123,7 +123,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     };
     const auto onDetail = [](const char* meeting) {
         return [meeting](AppModelTesting& t) {
-            Staging::set(t->navigation().screen,
+            Staging::set(navigationOf(*t).screen,
                          ModelScreen::detail(meeting, Model::DetailTab::transcript));
         };
     };
@@ -143,14 +143,14 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
         {"a workspace scope",
          {},
          [](AppModelTesting& t) {
-             t->workspaces().selectLibraryFolder(Model::FolderScope::folder("f2"));
+             workspacesOf(*t).selectLibraryFolder(Model::FolderScope::folder("f2"));
          },
          {{"askFolder", "askFolder auto_awesome | Ask across this workspace | Plan | "},
           {"moveToFolder", "-"}}},
         {"the unfiled scope",
          {},
          [](AppModelTesting& t) {
-             t->workspaces().selectLibraryFolder(Model::FolderScope::unfiled());
+             workspacesOf(*t).selectLibraryFolder(Model::FolderScope::unfiled());
          },
          {{"askFolder", "-"}}},
         {"AI on for the next recording",
@@ -161,13 +161,13 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
          {},
          [](AppModelTesting& t) {
              t.live->setAIEnabled(true);
-             t->navigation().go({ModelScreen::Kind::ask});
+             navigationOf(*t).go({ModelScreen::Kind::ask});
          },
          {{"ai", "ai cloud | Turn AI on | Privacy | "}}},
         {"microphone only",
          {},
          [](AppModelTesting& t) {
-             t->settings().setCaptureSources(Model::CaptureSources::microphoneOnly());
+             settingsOf(*t).setCaptureSources(Model::CaptureSources::microphoneOnly());
          },
          {{"rec",
            "rec radio_button_checked | Start recording | Mic only \u00B7 Auto-detect template | "
@@ -175,7 +175,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
         {"a template chosen for the end",
          {},
          [](AppModelTesting& t) {
-             Staging::set(t->recording().endOfMeetingTemplate, std::string("Standup"));
+             Staging::set(recordingOf(*t).endOfMeetingTemplate, std::string("Standup"));
          },
          {{"rec",
            "rec radio_button_checked | Start recording | Mic + System \u00B7 Standup template | "
@@ -183,7 +183,7 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
         {"system audio only",
          {},
          [](AppModelTesting& t) {
-             t->settings().setCaptureSources(Model::CaptureSources::systemAudioOnly());
+             settingsOf(*t).setCaptureSources(Model::CaptureSources::systemAudioOnly());
          },
          {{"rec",
            "rec radio_button_checked | Start recording | System only \u00B7 Auto-detect template "
@@ -215,8 +215,8 @@ TEST(PaletteCommands, TheEntriesThatDependOnTheScreenTheScopeAndTheStore) {
     AppModelTesting testing;
     addFolders(testing);
     addPaletteMeetings(testing, 2);
-    testing->workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
-    Staging::set(testing->navigation().screen,
+    workspacesOf(*testing).selectLibraryFolder(Model::FolderScope::folder("f1"));
+    Staging::set(navigationOf(*testing).screen,
                  ModelScreen::detail("m1", Model::DetailTab::summary));
     const auto list = ids(PaletteCommands::normal(*testing));
     ASSERT_GE(list.size(), 2u);
@@ -303,75 +303,75 @@ TEST(PaletteCommands, EveryEntryClosesThePaletteThenActsButTheMoveToAWorkspace) 
         return PaletteCommand{};
     };
 
-    Staging::set(model.navigation().sheet, palette);
+    Staging::set(navigationOf(model).sheet, palette);
     EXPECT_FALSE(PaletteCommands::run(model, find("meeting:m2")));
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
-    EXPECT_EQ(model.navigation().screen.get(),
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
+    EXPECT_EQ(navigationOf(model).screen.get(),
               ModelScreen::detail("m2", Model::DetailTab::summary));
 
     // Into workspace mode, the palette staying open.
-    Staging::set(model.navigation().sheet, palette);
+    Staging::set(navigationOf(model).sheet, palette);
     EXPECT_EQ(PaletteCommands::run(model, find("moveToFolder")), std::string("m2"));
-    EXPECT_EQ(model.navigation().sheet.get(), palette);
+    EXPECT_EQ(navigationOf(model).sheet.get(), palette);
     EXPECT_FALSE(PaletteCommands::run(model, find("folder:f2", "m2")));
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
-    EXPECT_EQ(model.workspaces().folderID("m2"), std::string("f2"));
-    Staging::set(model.navigation().sheet, palette);
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
+    EXPECT_EQ(workspacesOf(model).folderID("m2"), std::string("f2"));
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("folder:unfiled", "m2"));
-    EXPECT_FALSE(model.workspaces().folderID("m2").has_value());
-    Staging::set(model.navigation().sheet, palette);
+    EXPECT_FALSE(workspacesOf(model).folderID("m2").has_value());
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("folder:new", "m2"));
-    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::string("m2")));
+    EXPECT_EQ(navigationOf(model).sheet.get(), ModelSheet::newFolder(std::string("m2")));
 
-    Staging::set(model.navigation().sheet, palette);
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("export"));
-    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::exportMeeting("m2"));
-    Staging::set(model.navigation().sheet, palette);
+    EXPECT_EQ(navigationOf(model).sheet.get(), ModelSheet::exportMeeting("m2"));
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("newFolder"));
-    EXPECT_EQ(model.navigation().sheet.get(), ModelSheet::newFolder(std::nullopt));
+    EXPECT_EQ(navigationOf(model).sheet.get(), ModelSheet::newFolder(std::nullopt));
 
-    Staging::set(model.navigation().sheet, palette);
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("privacy"));
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
-    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::privacy);
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
+    EXPECT_EQ(navigationOf(model).settingsTab.get(), Model::SettingsTab::privacy);
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen{ModelScreen::Kind::settings});
     PaletteCommands::run(model, find("keys"));
-    EXPECT_EQ(model.navigation().settingsTab.get(), Model::SettingsTab::ai);
+    EXPECT_EQ(navigationOf(model).settingsTab.get(), Model::SettingsTab::ai);
 
-    Staging::set(model.navigation().sheet, palette);
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("ov"));
-    EXPECT_EQ(model.navigation().overlay.get(), Model::OverlayMode::standard);
+    EXPECT_EQ(navigationOf(model).overlay.get(), Model::OverlayMode::standard);
     PaletteCommands::run(model, find("ov"));
-    EXPECT_FALSE(model.navigation().overlay.get().has_value());
+    EXPECT_FALSE(navigationOf(model).overlay.get().has_value());
 
-    Staging::set(model.navigation().sheet, palette);
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("tpl"));
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::templates});
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen{ModelScreen::Kind::templates});
 
     // AI on for the next recording turns off at once.
-    model.navigation().go({ModelScreen::Kind::home});
+    navigationOf(model).go({ModelScreen::Kind::home});
     testing.live->setAIEnabled(true);
-    Staging::set(model.navigation().sheet, palette);
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("ai"));
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
     EXPECT_FALSE(testing.live->aiEnabled());
 
-    model.workspaces().selectLibraryFolder(Model::FolderScope::folder("f1"));
-    Staging::set(model.navigation().sheet, palette);
+    workspacesOf(model).selectLibraryFolder(Model::FolderScope::folder("f1"));
+    Staging::set(navigationOf(model).sheet, palette);
     PaletteCommands::run(model, find("askFolder"));
-    EXPECT_FALSE(model.navigation().sheet.get().has_value());
-    EXPECT_EQ(model.navigation().screen.get(), ModelScreen{ModelScreen::Kind::ask});
-    EXPECT_EQ(model.ask().askFolderID.get(), std::string("f1"));
+    EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
+    EXPECT_EQ(navigationOf(model).screen.get(), ModelScreen{ModelScreen::Kind::ask});
+    EXPECT_EQ(askOf(model).askFolderID.get(), std::string("f1"));
 }
 
 TEST(PaletteCommands, TheRecordingEntryTogglesThroughTheModelWithTheManualTrigger) {
     AppModelTesting testing;
     testing.live->setSpeechModels(Model::SpeechModelState::ready());
     const auto rec = [&testing] { return PaletteCommands::normal(*testing).front(); };
-    Staging::set(testing->navigation().sheet, ModelSheet::of(ModelSheet::Kind::palette));
+    Staging::set(navigationOf(*testing).sheet, ModelSheet::of(ModelSheet::Kind::palette));
     ASSERT_EQ(rec().id, "rec");
     PaletteCommands::run(*testing, rec());
-    EXPECT_FALSE(testing->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*testing).sheet.get().has_value());
     EXPECT_EQ(testing.live->state(), Model::LiveState::recording);
     const auto texts = testing.analytics->texts();
     ASSERT_FALSE(texts.empty());
@@ -386,12 +386,12 @@ TEST(PaletteCommands, TheDemoLibrarysTemplateEntryOpensAnEmptyEditor) {
     AppModelTesting::Options options;
     options.sampleStore = true;
     AppModelTesting testing(options);
-    Staging::set(testing->navigation().editingTemplate, std::string("Standup"));
+    Staging::set(navigationOf(*testing).editingTemplate, std::string("Standup"));
     for (const PaletteCommand& c : PaletteCommands::normal(*testing)) {
         if (c.id == "tpl") PaletteCommands::run(*testing, c);
     }
-    EXPECT_FALSE(testing->navigation().editingTemplate.get().has_value());
-    EXPECT_EQ(testing->navigation().screen.get(), ModelScreen{ModelScreen::Kind::templateEditor});
+    EXPECT_FALSE(navigationOf(*testing).editingTemplate.get().has_value());
+    EXPECT_EQ(navigationOf(*testing).screen.get(), ModelScreen{ModelScreen::Kind::templateEditor});
 }
 
 TEST(PaletteCommands, TheCardIsTheContentWidthLess24Within280And580) {

@@ -5,6 +5,7 @@
 
 #include "SheetRig.h"
 
+#include "OrvoUI/Model/Services/AccountRecords.h"
 #include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 
 #include "testing/LogCapture.h"

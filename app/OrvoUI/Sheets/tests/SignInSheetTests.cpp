@@ -6,6 +6,7 @@
 
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <QQuickItem>
@@ -27,7 +28,7 @@ using Trigger = OrvoAnalytics::AnalyticsEvent::SignInTrigger;
 // Opens the sheet through the model, as an AI prompt would, then shows the
 // card.
 QObject* openSignInSheet(SheetRig& rig, Trigger trigger = Trigger::aiPrompt) {
-    rig.testing->service().signIn(trigger);
+    serviceOf(*rig.testing).signIn(trigger);
     QObject* root = rig.load(QStringLiteral("SignInSheet {}"));
     if (QObject* sheet = rig.harness.find("signIn.sheet")) QMetaObject::invokeMethod(sheet, "open");
     rig.draw();
@@ -40,7 +41,7 @@ bool signInSheetOpen(SheetRig& rig) {
 }
 
 bool modelShowsSignIn(SheetRig& rig) {
-    const auto& sheet = rig.testing->navigation().sheet.get();
+    const auto& sheet = navigationOf(*rig.testing).sheet.get();
     return sheet && sheet->kind == SheetKind::Kind::signIn;
 }
 
@@ -64,9 +65,9 @@ TEST(SignInSheet, OpensWithTheNameFocusedAndNoRegistration) {
     // While signed in, opening it does nothing.
     rig.harness.key(Qt::Key_Escape);
     rig.testing.account->setAccountState(AccountState::signedIn("Ann", "a@example.com"));
-    rig.testing->service().signIn(Trigger::settings);
-    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
-    EXPECT_EQ(rig.testing->service().signInTrigger.get(), Trigger::aiPrompt);
+    serviceOf(*rig.testing).signIn(Trigger::settings);
+    EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
+    EXPECT_EQ(serviceOf(*rig.testing).signInTrigger.get(), Trigger::aiPrompt);
 }
 
 TEST(SignInSheet, CancelAndEscapeCloseItAndDropThePassword) {
@@ -84,10 +85,10 @@ TEST(SignInSheet, CancelAndEscapeCloseItAndDropThePassword) {
         }
         rig.harness.settle();
         EXPECT_FALSE(signInSheetOpen(rig));
-        EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+        EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
         EXPECT_EQ(draft->property("password").toString(), QString());
         // The trigger and the account stay as they were.
-        EXPECT_EQ(rig.testing->service().signInTrigger.get(), Trigger::settings);
+        EXPECT_EQ(serviceOf(*rig.testing).signInTrigger.get(), Trigger::settings);
         EXPECT_TRUE(rig.testing.account->signInCalls.empty());
     }
 }
@@ -114,11 +115,11 @@ TEST(SignInSheet, ASignInClosesItUnlessAnotherSheetReplacedIt) {
         rig.harness.settle();
         ASSERT_TRUE(rig.harness.findItem("signIn.sheet.progress")->isVisible());
         if (c.replaced)
-            Staging::set(rig.testing->navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+            Staging::set(navigationOf(*rig.testing).sheet, SheetKind::of(SheetKind::Kind::palette));
         rig.runAll();
         EXPECT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
         if (c.replaced) {
-            EXPECT_EQ(rig.testing->navigation().sheet.get(),
+            EXPECT_EQ(navigationOf(*rig.testing).sheet.get(),
                       SheetKind::of(SheetKind::Kind::palette));
         } else {
             EXPECT_EQ(modelShowsSignIn(rig), !c.closes);
@@ -136,7 +137,7 @@ TEST(SignInSheet, SignsInUnderTheTriggerThatOpenedIt) {
     SheetRig rig(false);
     ASSERT_NE(openSignInSheet(rig, Trigger::aiPrompt), nullptr);
     // Opened again while open: only the trigger changes.
-    rig.testing->service().signIn(Trigger::settings);
+    serviceOf(*rig.testing).signIn(Trigger::settings);
     typeSignIn(rig, "me@example.com", "correct horse");
     rig.harness.click(rig.harness.findItem("signIn.sheet.submit"));
     rig.runAll();
@@ -156,7 +157,7 @@ TEST(SignInSheet, AGoogleSignInClosesItToo) {
     EXPECT_TRUE(signInSheetOpen(rig));
     rig.runAll();
     EXPECT_TRUE(rig.testing.account->isSignedIn());
-    EXPECT_FALSE(rig.testing->navigation().sheet.get().has_value());
+    EXPECT_FALSE(navigationOf(*rig.testing).sheet.get().has_value());
     EXPECT_FALSE(signInSheetOpen(rig));
 }
 

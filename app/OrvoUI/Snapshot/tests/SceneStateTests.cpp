@@ -4,9 +4,16 @@
 
 #include "SnapshotTesting.h"
 
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/DetailTab.h"
+#include "OrvoUI/Model/LineLanguage.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -293,14 +300,14 @@ TEST(ScenePreviewTranslations, TheSampleTranscriptIsDoneButItsFifthLineAndEnglis
     SnapshotScene::previewTranslations(model, Model::TranslationDisplayMode::sideBySide,
                                        std::nullopt);
     rig.executor.drain();
-    EXPECT_EQ(model.translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(model).translationDisplayMode.get(),
               Model::TranslationDisplayMode::sideBySide);
-    EXPECT_EQ(model.translation().translationDestination.get(),
+    EXPECT_EQ(translationOf(model).translationDestination.get(),
               Model::TranslationDestination::english);
-    EXPECT_EQ(model.translation().translationEngine.get(), Model::TranslationEngineState::ready());
-    EXPECT_EQ(model.translations().target(), "en");
+    EXPECT_EQ(translationOf(model).translationEngine.get(), Model::TranslationEngineState::ready());
+    EXPECT_EQ(translationsOf(model).target(), "en");
     std::map<std::string, TranslationState::Kind> kinds;
-    for (const auto& [id, entry] : model.translations().entries()) kinds[id] = entry.state.kind;
+    for (const auto& [id, entry] : translationsOf(model).entries()) kinds[id] = entry.state.kind;
     using Kind = TranslationState::Kind;
     // Position 8 is "l7", in English: no line shows as failed.
     EXPECT_EQ(kinds, (std::map<std::string, Kind>{{"l2", Kind::done},
@@ -310,7 +317,7 @@ TEST(ScenePreviewTranslations, TheSampleTranscriptIsDoneButItsFifthLineAndEnglis
                                                   {"l8", Kind::done},
                                                   {"l10", Kind::done},
                                                   {"l12", Kind::done}}));
-    const auto l2 = model.translations().entry("l2");
+    const auto l2 = translationsOf(model).entry("l2");
     ASSERT_TRUE(l2);
     EXPECT_FALSE(l2->state.text.empty());
 }
@@ -326,7 +333,7 @@ TEST(ScenePreviewTranslations, GivenLinesCountByPositionWithTheirOwnFailures) {
     SnapshotScene::previewTranslations(*rig.services.model, Model::TranslationDisplayMode::inline_,
                                        lines);
     rig.executor.drain();
-    const auto& entries = rig.services.model->translations().entries();
+    const auto& entries = translationsOf(*rig.services.model).entries();
     EXPECT_EQ(entries.size(), 9u);
     EXPECT_FALSE(entries.contains("x0"));
     EXPECT_EQ(entries.at("x5").state.kind, TranslationState::Kind::pending);

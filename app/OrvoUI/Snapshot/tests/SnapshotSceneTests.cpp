@@ -2,10 +2,14 @@
 
 #include "Orvo/Entry.h"
 #include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/SampleData/SampleAccountService.h"
 #include "OrvoUI/Model/SampleData/SampleAppUpdater.h"
 #include "OrvoUI/Model/SampleData/SampleLiveSession.h"
+#include "OrvoUI/Model/Services/AccountService.h"
+#include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
@@ -50,17 +54,17 @@ TEST_F(SnapshotScenes, EveryImageBuildsItsOwnServicesAndModelAndDropsThem) {
                 for (const QPointer<QObject>& object : earlier) EXPECT_TRUE(object.isNull());
             }
             Made now;
-            for (QObject* object :
-                 {dynamic_cast<QObject*>(&model), dynamic_cast<QObject*>(&live),
-                  dynamic_cast<QObject*>(&model.store()), dynamic_cast<QObject*>(&model.account()),
-                  dynamic_cast<QObject*>(&model.updater()),
-                  dynamic_cast<QObject*>(&model.device())}) {
+            for (QObject* object : {dynamic_cast<QObject*>(&model), dynamic_cast<QObject*>(&live),
+                                    dynamic_cast<QObject*>(&storeOf(model)),
+                                    dynamic_cast<QObject*>(&accountOf(model)),
+                                    dynamic_cast<QObject*>(&updaterOf(model)),
+                                    dynamic_cast<QObject*>(&deviceOf(model))}) {
                 ASSERT_NE(object, nullptr);
                 now.emplace_back(object);
             }
             made.push_back(now);
             for (const auto& earlier : models) EXPECT_TRUE(earlier.expired());
-            models.push_back(model.weak_from_this());
+            models.push_back(weakOf(model));
         });
     EXPECT_FALSE(scene.fixedSize);
     EXPECT_EQ(scene.name, "home");
@@ -96,18 +100,18 @@ TEST_F(SnapshotScenes, TheServiceSetFollowsTheSceneAndTheFixedClock) {
             "live", Model::Screen{Model::Screen::Kind::live}, c.recording, c.account, c.update,
             windowRoot, [&](Model::AppModel& model, Model::SampleLiveSession& live) {
                 ++configured;
-                EXPECT_EQ(model.navigation().screen.get().kind, Model::Screen::Kind::live);
-                EXPECT_EQ(&model.live(), &live);
+                EXPECT_EQ(navigationOf(model).screen.get().kind, Model::Screen::Kind::live);
+                EXPECT_EQ(&liveOf(model), &live);
                 EXPECT_EQ(live.state(), c.state);
                 EXPECT_EQ(live.elapsedSeconds(), 782);
-                EXPECT_EQ(model.account().state(), c.account);
-                EXPECT_EQ(model.updater().status(), c.update);
-                EXPECT_EQ(model.updater().currentVersion(), "0.1.0");
-                EXPECT_EQ(model.updater().currentBuild(), 1);
-                EXPECT_EQ(model.updater().channel(), Model::UpdateChannel::dev);
-                EXPECT_FALSE(model.updater().lastChecked());
-                EXPECT_EQ(model.environment().wallClock(), SnapshotServices::wallClock);
-                EXPECT_EQ(model.environment().calendar, (Model::Calendar{"UTC", "en_GB"}));
+                EXPECT_EQ(accountOf(model).state(), c.account);
+                EXPECT_EQ(updaterOf(model).status(), c.update);
+                EXPECT_EQ(updaterOf(model).currentVersion(), "0.1.0");
+                EXPECT_EQ(updaterOf(model).currentBuild(), 1);
+                EXPECT_EQ(updaterOf(model).channel(), Model::UpdateChannel::dev);
+                EXPECT_FALSE(updaterOf(model).lastChecked());
+                EXPECT_EQ(environmentOf(model).wallClock(), SnapshotServices::wallClock);
+                EXPECT_EQ(environmentOf(model).calendar, (Model::Calendar{"UTC", "en_GB"}));
             });
         const SnapshotView view = scene.make();
         EXPECT_EQ(configured, 1);
@@ -146,7 +150,7 @@ TEST_F(SnapshotScenes, AWindowSceneShowsItsOwnModelThroughTheBridge) {
             "bridge", c.screen, false, Model::AccountState::signedOut(),
             Model::AppUpdateStatus::notChecked(), rootUrl,
             [&c](Model::AppModel& model, Model::SampleLiveSession&) {
-                if (c.goBack) model.navigation().go(Model::Screen{Model::Screen::Kind::live});
+                if (c.goBack) navigationOf(model).go(Model::Screen{Model::Screen::Kind::live});
             });
         const auto png = SnapshotRenderer::pngData(scene.make(), {200, 100}, false, 1);
         const QImage image = QImage::fromData(png.data(), int(png.size()), "PNG");

@@ -1,14 +1,22 @@
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ClockText.h"
+#include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
 namespace OrvoUI::Surfaces {
@@ -26,11 +34,11 @@ std::string captureSourceName(const Model::CaptureSources& sources) {
 }
 
 std::string readinessText(const AppModel& model) {
-    const auto status = model.device().speechModels();
+    const auto status = deviceOf(model).speechModels();
     if (!status) return "Checking\u2026";
-    if (model.store().isSampleStore()) return "Ready \u00b7 " + status->name;
+    if (storeOf(model).isSampleStore()) return "Ready \u00b7 " + status->name;
     if (!status->missing.empty()) return "Speech model missing";
-    const Model::SpeechModelState speech = model.live().speechModels();
+    const Model::SpeechModelState speech = liveOf(model).speechModels();
     switch (speech.kind) {
         case Kind::unavailable:
             return speech.message;
@@ -46,7 +54,7 @@ std::string readinessText(const AppModel& model) {
 
 MenuBarContent menuBarContent(const AppModel& model) {
     MenuBarContent content;
-    const Model::LiveSession& live = model.live();
+    const Model::LiveSession& live = liveOf(model);
     content.state = live.state();
     content.clock = Model::formatClock(live.elapsedSeconds());
     content.title = live.title();
@@ -54,14 +62,14 @@ MenuBarContent menuBarContent(const AppModel& model) {
     content.levelMe = levels.me;
     content.levelOthers = levels.others;
     content.readiness = readinessText(model);
-    content.sample = model.store().isSampleStore();
-    content.source = "Source: " + captureSourceName(model.settings().captureSources());
-    const auto library = model.library().sharedLibraryMeetings();
+    content.sample = storeOf(model).isSampleStore();
+    content.source = "Source: " + captureSourceName(settingsOf(model).captureSources());
+    const auto library = libraryOf(model).sharedLibraryMeetings();
     const auto& meetings = *library;
     for (std::size_t i = 0; i < meetings.size() && i < 3; ++i)
         content.recent.push_back({meetings[i].id, meetings[i].title, meetings[i].duration});
-    content.overlayShown = model.navigation().overlay.get().has_value();
-    content.aiOn = model.aiAccess().aiEnabled(model.aiAccess().currentAITarget());
+    content.overlayShown = navigationOf(model).overlay.get().has_value();
+    content.aiOn = aiAccessOf(model).aiEnabled(aiAccessOf(model).currentAITarget());
     return content;
 }
 
@@ -124,22 +132,22 @@ QString MenuBarPanelModel::aiIcon() const {
 
 void MenuBarPanelModel::startRecording() {
     if (const auto model = held())
-        model->recording().startRecording(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
+        recordingOf(*model).startRecording(OrvoAnalytics::AnalyticsEvent::RecordingTrigger::manual);
     dismiss();
 }
 
 void MenuBarPanelModel::togglePause() {
-    if (const auto model = held()) model->recording().togglePause();
+    if (const auto model = held()) recordingOf(*model).togglePause();
     dismiss();
 }
 
 void MenuBarPanelModel::stop() {
-    if (const auto model = held()) model->recording().stopRecording();
+    if (const auto model = held()) recordingOf(*model).stopRecording();
     dismiss();
 }
 
 void MenuBarPanelModel::toggleOverlay() {
-    if (const auto model = held()) model->navigation().toggleOverlay();
+    if (const auto model = held()) navigationOf(*model).toggleOverlay();
     dismiss();
 }
 
@@ -159,7 +167,7 @@ void MenuBarPanelModel::openOrvo() {
 void MenuBarPanelModel::changeAI() {
     if (held()) {
         bringForward();
-        if (const auto model = held()) model->aiAccess().requestAIChange(std::nullopt, "");
+        if (const auto model = held()) aiAccessOf(*model).requestAIChange(std::nullopt, "");
     }
     dismiss();
 }
@@ -167,7 +175,7 @@ void MenuBarPanelModel::changeAI() {
 void MenuBarPanelModel::openSettings() {
     if (held()) {
         bringForward();
-        if (const auto model = held()) model->navigation().openSettings(std::nullopt);
+        if (const auto model = held()) navigationOf(*model).openSettings(std::nullopt);
     }
     dismiss();
 }
@@ -179,7 +187,7 @@ void MenuBarPanelModel::quit() {
 
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
     if (const auto model = held())
-        model->navigation().go(
+        navigationOf(*model).go(
             Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
     dismiss();
 }

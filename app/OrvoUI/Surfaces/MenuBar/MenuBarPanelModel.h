@@ -15,7 +15,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 

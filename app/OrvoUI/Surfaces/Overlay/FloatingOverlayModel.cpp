@@ -1,14 +1,21 @@
 #include "OrvoUI/Surfaces/Overlay/FloatingOverlayModel.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
-#include "OrvoUI/App/PresenterTopics.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/RawValues.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"
 
@@ -27,13 +34,13 @@ QString iconName(Model::Icon icon) {
 
 OverlayLineRow lineRow(const AppModel& model, const std::string& id, const std::string& speakerID,
                        std::string body, bool dim) {
-    const Model::Person person = model.store().person(speakerID);
-    return {id, model.live().displayName(speakerID), person.initials, person.slot, std::move(body),
+    const Model::Person person = storeOf(model).person(speakerID);
+    return {id, liveOf(model).displayName(speakerID), person.initials, person.slot, std::move(body),
             dim};
 }
 
 void fillCard(const AppModel& model, OverlayContent& content) {
-    const auto& turn = model.ask().catchUpTurn.get();
+    const auto& turn = askOf(model).catchUpTurn.get();
     content.question = turn ? turn->question : "What did I miss?";
     if (!turn) {
         content.card = CatchUpCardState::empty;
@@ -67,8 +74,8 @@ std::string overlayAccessibleLabel(LiveState state, std::int64_t elapsedSeconds)
 
 OverlayContent overlayContent(const AppModel& model) {
     OverlayContent content;
-    const Model::LiveSession& live = model.live();
-    content.sample = model.store().isSampleStore();
+    const Model::LiveSession& live = liveOf(model);
+    content.sample = storeOf(model).isSampleStore();
     content.state = live.state();
     content.clock = Model::formatShortClock(live.elapsedSeconds());
     content.accessibleLabel = overlayAccessibleLabel(content.state, live.elapsedSeconds());
@@ -205,7 +212,7 @@ QString FloatingOverlayModel::sampleAnswer() {
 }
 
 void FloatingOverlayModel::setMode(OverlayMode mode) {
-    if (const auto model = held()) model->navigation().showOverlay(mode);
+    if (const auto model = held()) navigationOf(*model).showOverlay(mode);
 }
 
 void FloatingOverlayModel::expand() {
@@ -217,27 +224,27 @@ void FloatingOverlayModel::compact() {
 }
 
 void FloatingOverlayModel::bookmark() {
-    if (const auto model = held()) model->live().bookmarkNow();
+    if (const auto model = held()) liveOf(*model).bookmarkNow();
 }
 
 void FloatingOverlayModel::togglePause() {
-    if (const auto model = held()) model->recording().togglePause();
+    if (const auto model = held()) recordingOf(*model).togglePause();
 }
 
 void FloatingOverlayModel::stop() {
-    if (const auto model = held()) model->recording().stopRecording();
+    if (const auto model = held()) recordingOf(*model).stopRecording();
 }
 
 void FloatingOverlayModel::openMainWindow() {
     const auto model = held();
     if (!model) return;
-    if (model->navigation().overlay.get()) model->navigation().showOverlay(std::nullopt);
-    model->navigation().go(Model::Screen{Model::Screen::Kind::live});
+    if (navigationOf(*model).overlay.get()) navigationOf(*model).showOverlay(std::nullopt);
+    navigationOf(*model).go(Model::Screen{Model::Screen::Kind::live});
 }
 
 void FloatingOverlayModel::askMiss(AppModel& model) {
-    model.ask().askCatchUp(CatchUpPrompt::miss);
-    if (model.ask().catchUpTurn.get()) return;
+    askOf(model).askCatchUp(CatchUpPrompt::miss);
+    if (askOf(model).catchUpTurn.get()) return;
     if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this))
         windows->bringMainWindowForward();
 }
@@ -245,23 +252,23 @@ void FloatingOverlayModel::askMiss(AppModel& model) {
 void FloatingOverlayModel::catchMeUp() {
     const auto model = held();
     if (!model) return;
-    if (!model->store().isSampleStore() && !model->ask().catchUpTurn.get() &&
-        !model->live().lines().empty())
+    if (!storeOf(*model).isSampleStore() && !askOf(*model).catchUpTurn.get() &&
+        !liveOf(*model).lines().empty())
         askMiss(*model);
     setMode(OverlayMode::ask);
 }
 
 void FloatingOverlayModel::ask() {
     const auto model = held();
-    if (!model || model->store().isSampleStore() || model->ask().catchUpTurn.get()) return;
+    if (!model || storeOf(*model).isSampleStore() || askOf(*model).catchUpTurn.get()) return;
     askMiss(*model);
 }
 
 void FloatingOverlayModel::done() {
     const auto model = held();
     if (!model) return;
-    if (!model->store().isSampleStore()) {
-        model->ask().dismissCatchUp();
+    if (!storeOf(*model).isSampleStore()) {
+        askOf(*model).dismissCatchUp();
     }
     setMode(OverlayMode::standard);
 }
@@ -270,9 +277,9 @@ void FloatingOverlayModel::openCitation(int index) {
     const auto model = held();
     if (!model || index < 0 || index >= static_cast<int>(content_.citations.size())) return;
     const OverlayCitation cite = content_.citations[static_cast<std::size_t>(index)];
-    if (model->navigation().overlay.get()) model->navigation().showOverlay(std::nullopt);
-    model->navigation().go(Model::Screen{Model::Screen::Kind::live});
-    model->playback().openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
+    if (navigationOf(*model).overlay.get()) navigationOf(*model).showOverlay(std::nullopt);
+    navigationOf(*model).go(Model::Screen{Model::Screen::Kind::live});
+    playbackOf(*model).openCitation(Model::Citation(cite.lineID, cite.time, cite.meetingID), true);
 }
 
 }  // namespace OrvoUI::Surfaces

@@ -11,7 +11,6 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/OverlayMode.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Surfaces/SurfaceWindows.h"

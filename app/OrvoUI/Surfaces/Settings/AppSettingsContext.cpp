@@ -1,23 +1,27 @@
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"
 
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/WebSummary.h"
 #include "OrvoUI/Surfaces/Settings/SettingsBindings.h"
 
 #include <QPointer>
@@ -39,29 +43,29 @@ struct ModelToggle {
 };
 
 const std::array<ModelToggle, 9> modelToggles{{
-    {"keepModelsLoaded", [](const AppModel& m) { return m.settings().keepSpeechModelsLoaded(); },
-     [](AppModel& m, bool on) { m.settings().setKeepSpeechModelsLoaded(on); }},
+    {"keepModelsLoaded", [](const AppModel& m) { return settingsOf(m).keepSpeechModelsLoaded(); },
+     [](AppModel& m, bool on) { settingsOf(m).setKeepSpeechModelsLoaded(on); }},
     {"echoCancellation",
-     [](const AppModel& m) { return m.settings().captureFrontEnd().echoCancellation; },
-     [](AppModel& m, bool on) { m.settings().setEchoCancellation(on); }},
+     [](const AppModel& m) { return settingsOf(m).captureFrontEnd().echoCancellation; },
+     [](AppModel& m, bool on) { settingsOf(m).setEchoCancellation(on); }},
     {"dropBackground",
-     [](const AppModel& m) { return m.settings().captureFrontEnd().dropBackground; },
-     [](AppModel& m, bool on) { m.settings().setDropBackground(on); }},
+     [](const AppModel& m) { return settingsOf(m).captureFrontEnd().dropBackground; },
+     [](AppModel& m, bool on) { settingsOf(m).setDropBackground(on); }},
     {"groupParagraphs",
-     [](const AppModel& m) { return m.settings().groupTranscriptParagraphs.get(); },
-     [](AppModel& m, bool on) { m.settings().groupParagraphs(on); }},
+     [](const AppModel& m) { return settingsOf(m).groupTranscriptParagraphs.get(); },
+     [](AppModel& m, bool on) { settingsOf(m).groupParagraphs(on); }},
     {"autoTranslate",
-     [](const AppModel& m) { return m.translation().autoTranslateTranscript.get(); },
-     [](AppModel& m, bool on) { m.translation().translateTranscriptAutomatically(on); }},
+     [](const AppModel& m) { return translationOf(m).autoTranslateTranscript.get(); },
+     [](AppModel& m, bool on) { translationOf(m).translateTranscriptAutomatically(on); }},
     {"refineParagraphs",
-     [](const AppModel& m) { return m.translation().refineParagraphTranslations.get(); },
-     [](AppModel& m, bool on) { m.translation().refineParagraphs(on); }},
-    {"shareDiagnostics", [](const AppModel& m) { return m.analytics().shareDiagnostics.get(); },
-     [](AppModel& m, bool on) { m.analytics().shareDiagnosticsData(on); }},
-    {"suggestAnswers", [](const AppModel& m) { return m.ask().suggestAnswers.get(); },
-     [](AppModel& m, bool on) { m.ask().offerSuggestedAnswers(on); }},
-    {"agentEnabled", [](const AppModel& m) { return m.ask().agentEnabled.get(); },
-     [](AppModel& m, bool on) { m.ask().enableAgent(on); }},
+     [](const AppModel& m) { return translationOf(m).refineParagraphTranslations.get(); },
+     [](AppModel& m, bool on) { translationOf(m).refineParagraphs(on); }},
+    {"shareDiagnostics", [](const AppModel& m) { return analyticsOf(m).shareDiagnostics.get(); },
+     [](AppModel& m, bool on) { analyticsOf(m).shareDiagnosticsData(on); }},
+    {"suggestAnswers", [](const AppModel& m) { return askOf(m).suggestAnswers.get(); },
+     [](AppModel& m, bool on) { askOf(m).offerSuggestedAnswers(on); }},
+    {"agentEnabled", [](const AppModel& m) { return askOf(m).agentEnabled.get(); },
+     [](AppModel& m, bool on) { askOf(m).enableAgent(on); }},
 }};
 
 const ModelToggle* modelToggle(const std::string& key) {
@@ -84,13 +88,13 @@ AppSettingsContext::AppSettingsContext(std::weak_ptr<Model::AppModel> model,
 Model::AccountService* AppSettingsContext::account() const {
     if (account_) return account_.get();
     const auto model = model_.lock();
-    return model ? &model->account() : nullptr;
+    return model ? &accountOf(*model) : nullptr;
 }
 
 Model::AppUpdater* AppSettingsContext::updater() const {
     if (updater_) return updater_.get();
     const auto model = model_.lock();
-    return model ? &model->updater() : nullptr;
+    return model ? &updaterOf(*model) : nullptr;
 }
 
 SettingsFacts AppSettingsContext::facts() const {
@@ -113,37 +117,37 @@ SettingsFacts AppSettingsContext::facts() const {
     const auto model = model_.lock();
     if (!model) return f;
     f.hasModel = true;
-    f.sampleStore = model->store().isSampleStore();
-    f.calendar = model->environment().calendar;
-    const auto& device = model->device();
+    f.sampleStore = storeOf(*model).isSampleStore();
+    f.calendar = environmentOf(*model).calendar;
+    const auto& device = deviceOf(*model);
     f.speechModels = device.speechModels();
-    f.speechDownloadNeedsAccount = model->modelSetup().speechDownloadNeedsAccount;
+    f.speechDownloadNeedsAccount = modelSetupOf(*model).speechDownloadNeedsAccount;
     f.storage = device.storage();
     f.microphone = device.microphone();
     f.inputDeviceName = device.inputDeviceName();
     f.systemDescription = device.macDescription();
     f.memoryUsedBytes = device.memoryUsedBytes();
-    f.physicalCores = model->environment().physicalCores;
-    f.captureSources = model->settings().captureSources();
-    const auto& allowed = model->settings().allowedLanguages();
+    f.physicalCores = environmentOf(*model).physicalCores;
+    f.captureSources = settingsOf(*model).captureSources();
+    const auto& allowed = settingsOf(*model).allowedLanguages();
     f.allowedLanguages.assign(allowed.begin(), allowed.end());
-    f.serverRegionCount = model->service().serverRegions.get().size();
-    f.webSummaryLayout = model->summaries().webSummaryLayout.get();
-    f.newMeetingsAIOn = model->newMeetingsAIOn.get();
-    f.audioRetention = model->housekeeping().audioRetention.get();
-    f.canCleanUpAudio = static_cast<bool>(model->hooks.cleanUpAudio);
-    f.hasSampleLoader = static_cast<bool>(model->hooks.loadSampleMeetings);
-    f.libraryEmpty = model->store().sharedMeetings()->empty();
-    f.storageLocation = model->store().storageLocation();
-    f.dataModeDescription = model->housekeeping().dataModeDescription.get();
-    f.speakerEngine = model->settings().captureFrontEnd().speakerEngine;
-    const auto& live = model->live();
+    f.serverRegionCount = serviceOf(*model).serverRegions.get().size();
+    f.webSummaryLayout = summariesOf(*model).webSummaryLayout.get();
+    f.newMeetingsAIOn = Model::newMeetingsAIOnOf(*model);
+    f.audioRetention = housekeepingOf(*model).audioRetention.get();
+    f.canCleanUpAudio = static_cast<bool>(hooksOf(*model).cleanUpAudio);
+    f.hasSampleLoader = static_cast<bool>(hooksOf(*model).loadSampleMeetings);
+    f.libraryEmpty = storeOf(*model).sharedMeetings()->empty();
+    f.storageLocation = storeOf(*model).storageLocation();
+    f.dataModeDescription = housekeepingOf(*model).dataModeDescription.get();
+    f.speakerEngine = settingsOf(*model).captureFrontEnd().speakerEngine;
+    const auto& live = liveOf(*model);
     f.speakerDiagnostics = live.speakerDiagnostics();
     f.filteredLineCount = live.filteredLineCount();
     f.echoLineCount = live.echoLineCount();
     f.backgroundLineCount = live.backgroundLineCount();
     f.frontEndNotes = live.frontEndNotes();
-    f.globalStartKey = model->recording().globalStartKey.get();
+    f.globalStartKey = recordingOf(*model).globalStartKey.get();
     return f;
 }
 
@@ -173,23 +177,23 @@ void AppSettingsContext::openPrivacyPane(const std::string& anchor) {
     if (anchor != "Privacy_Microphone" && anchor != "Privacy_ScreenCapture") return;
     if (App::SoundSettings::open(*launcher_)) return;
     if (const auto model = model_.lock())
-        model->toasts().showGuidanceToast(App::SoundSettings::unavailableMessage);
+        toastsOf(*model).showGuidanceToast(App::SoundSettings::unavailableMessage);
 }
 
 void AppSettingsContext::resetAnalyticsID() {
-    if (const auto model = model_.lock()) model->analytics().resetAnalyticsID();
+    if (const auto model = model_.lock()) analyticsOf(*model).resetAnalyticsID();
 }
 
 void AppSettingsContext::importSampleMeetings() {
-    if (const auto model = model_.lock()) model->housekeeping().importSampleMeetings();
+    if (const auto model = model_.lock()) housekeepingOf(*model).importSampleMeetings();
 }
 
 void AppSettingsContext::cleanUpAudioNow() {
-    if (const auto model = model_.lock()) model->housekeeping().cleanUpAudioNow();
+    if (const auto model = model_.lock()) housekeepingOf(*model).cleanUpAudioNow();
 }
 
 void AppSettingsContext::cleanUpModelsNow() {
-    if (const auto model = model_.lock()) model->housekeeping().cleanUpModelsNow();
+    if (const auto model = model_.lock()) housekeepingOf(*model).cleanUpModelsNow();
 }
 
 void AppSettingsContext::checkForUpdates() {
@@ -214,7 +218,7 @@ bool AppSettingsContext::setToggle(const std::string& key, bool on) {
     if (!t) {
         // The view keeps the value; a switch the usage catalogue knows reports it.
         if (const auto change = SettingsBindings::toggleChange(key, on))
-            model->analytics().trackSettingChange(*change);
+            analyticsOf(*model).trackSettingChange(*change);
         return false;
     }
     t->write(*model, on);
@@ -230,19 +234,19 @@ bool AppSettingsContext::setSegment(const std::string& key, int index) {
         if (!account || !account->state().isSignedIn()) return true;
         const auto seconds = SettingsBindings::cadenceSeconds(index);
         OrvoRuntime::spawn(account->setLiveSummaryInterval(seconds), "settings.cadence");
-        if (model) model->analytics().trackSettingChange(SettingsBindings::cadenceChange(seconds));
+        if (model) analyticsOf(*model).trackSettingChange(SettingsBindings::cadenceChange(seconds));
         return true;
     }
     if (!model) return false;
     if (key == "Start in" && index < 2) {
         // Turning AI on asks for consent first; the selection follows the model.
-        if ((index == 1) != model->newMeetingsAIOn.get())
-            model->aiAccess().requestAIChange(
+        if ((index == 1) != Model::newMeetingsAIOnOf(*model))
+            aiAccessOf(*model).requestAIChange(
                 Model::AIAccessTarget{Model::AIAccessTarget::NewMeetings{}}, "");
         return true;
     }
     if (key == "webLayout" && index < 4) {
-        model->summaries().layWebSummaryOut(static_cast<Model::WebSummaryLayout>(index));
+        summariesOf(*model).layWebSummaryOut(static_cast<Model::WebSummaryLayout>(index));
         return true;
     }
     return false;

@@ -1,10 +1,14 @@
 #include "OrvoUI/Surfaces/Settings/SettingsRowControls.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/TranslationLanguages.h"
 
 #include "OrvoUI/App/Areas/LibraryArea.h"
 #include "OrvoUI/App/Areas/TranslationLanguageEntries.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
@@ -40,7 +44,7 @@ constexpr std::size_t shownNotes = 50;
 
 std::vector<Bindings::Region> regionsOf(const Model::AppModel& model) {
     std::vector<Bindings::Region> regions;
-    for (const auto& region : model.service().serverRegions.get())
+    for (const auto& region : serviceOf(model).serverRegions.get())
         regions.push_back({region.id, region.name, region.available});
     return regions;
 }
@@ -79,10 +83,10 @@ void SettingsRowControls::follow() {
     }
     const auto model = this->model();
     if (!model) return;
-    connections_.push_back(connect(model.get(), &Model::AppModel::changed, this, tell));
-    connections_.push_back(connect(&model->device(), &Model::DeviceStatus::changed, this, tell));
-    connections_.push_back(connect(&model->live(), &Model::LiveSession::changed, this, tell));
-    connections_.push_back(connect(&model->store(), &Model::MeetingStore::changed, this, tell));
+    connections_.push_back(connectChanged(*model, this, tell));
+    connections_.push_back(connect(&deviceOf(*model), &Model::DeviceStatus::changed, this, tell));
+    connections_.push_back(connect(&liveOf(*model), &Model::LiveSession::changed, this, tell));
+    connections_.push_back(connect(&storeOf(*model), &Model::MeetingStore::changed, this, tell));
 }
 
 bool SettingsRowControls::signedIn() const {
@@ -94,29 +98,29 @@ bool SettingsRowControls::signedIn() const {
 SettingsMenuFace SettingsRowControls::keepAudioMenu() const {
     const auto model = this->model();
     return model ? SettingsMenuFace(
-                       Bindings::keepAudioMenu(model->housekeeping().audioRetention.get()))
+                       Bindings::keepAudioMenu(housekeepingOf(*model).audioRetention.get()))
                  : SettingsMenuFace();
 }
 
 SettingsMenuFace SettingsRowControls::speakerEngineMenu() const {
     const auto model = this->model();
     return model ? SettingsMenuFace(Bindings::speakerEngineMenu(
-                       model->settings().captureFrontEnd().speakerEngine))
+                       settingsOf(*model).captureFrontEnd().speakerEngine))
                  : SettingsMenuFace();
 }
 
 SettingsMenuFace SettingsRowControls::noiseFilterMenu() const {
     const auto model = this->model();
     return model ? SettingsMenuFace(
-                       Bindings::noiseFilterMenu(model->live().availableNoiseFilters(),
-                                                 model->settings().captureFrontEnd().noiseFilter))
+                       Bindings::noiseFilterMenu(liveOf(*model).availableNoiseFilters(),
+                                                 settingsOf(*model).captureFrontEnd().noiseFilter))
                  : SettingsMenuFace();
 }
 
 SettingsMenuFace SettingsRowControls::translationDisplayMenu() const {
     const auto model = this->model();
     return model ? SettingsMenuFace(Bindings::translationDisplayMenu(
-                       model->translation().translationDisplayMode.get()))
+                       translationOf(*model).translationDisplayMode.get()))
                  : SettingsMenuFace();
 }
 
@@ -124,8 +128,8 @@ SettingsMenuFace SettingsRowControls::regionMenu() const {
     const auto model = this->model();
     if (!model) return {};
     return SettingsMenuFace(Bindings::regionMenu(regionsOf(*model),
-                                                 model->service().serverPreference.get(),
-                                                 model->service().serverRegionInUse.get()));
+                                                 serviceOf(*model).serverPreference.get(),
+                                                 serviceOf(*model).serverRegionInUse.get()));
 }
 
 SettingsUpdateFace SettingsRowControls::updateStatus() const {
@@ -148,7 +152,7 @@ QList<SettingsStorageSlice> SettingsRowControls::storageSlices() const {
     if (!model) return {};
     QList<SettingsStorageSlice> slices;
     for (auto& slice :
-         Details::storageSlices(model->device().storage(), model->device().speechModels()))
+         Details::storageSlices(deviceOf(*model).storage(), deviceOf(*model).speechModels()))
         slices.push_back(SettingsStorageSlice(std::move(slice)));
     return slices;
 }
@@ -166,17 +170,17 @@ SettingsFilesFace SettingsRowControls::speechFiles() const {
     const auto model = this->model();
     // Without a model the control is not drawn; its fields still read.
     if (!model) return {};
-    return SettingsFilesFace(Details::speechFiles(model->modelSetup().modelSetup.get(),
-                                                  model->device().speechModels(),
-                                                  model->live().state()));
+    return SettingsFilesFace(Details::speechFiles(modelSetupOf(*model).modelSetup.get(),
+                                                  deviceOf(*model).speechModels(),
+                                                  liveOf(*model).state()));
 }
 
 SettingsFilesFace SettingsRowControls::translationFilesFor(bool besideModelRow) const {
     const auto model = this->model();
     if (!model) return {};
-    return SettingsFilesFace(Details::translationFiles(model->translation().translationEngine.get(),
-                                                       model->device().storage(),
-                                                       model->live().state(), besideModelRow));
+    return SettingsFilesFace(Details::translationFiles(
+        translationOf(*model).translationEngine.get(), deviceOf(*model).storage(),
+        liveOf(*model).state(), besideModelRow));
 }
 
 void SettingsRowControls::choose(const QString& kind, int index) {
@@ -185,72 +189,72 @@ void SettingsRowControls::choose(const QString& kind, int index) {
     const auto at = static_cast<std::size_t>(index);
     if (kind == "keepAudio") {
         if (at < Model::allAudioRetentions.size())
-            model->housekeeping().keepAudio(Model::allAudioRetentions[at]);
+            housekeepingOf(*model).keepAudio(Model::allAudioRetentions[at]);
     } else if (kind == "speakerEngine") {
         const auto engines = platform::allCases<Model::SpeakerEngine>();
-        if (at < engines.size()) model->settings().setSpeakerEngine(engines[at]);
+        if (at < engines.size()) settingsOf(*model).setSpeakerEngine(engines[at]);
     } else if (kind == "noiseFilter") {
-        const auto offered = model->live().availableNoiseFilters();
-        if (at < offered.size()) model->settings().setNoiseFilter(offered[at]);
+        const auto offered = liveOf(*model).availableNoiseFilters();
+        if (at < offered.size()) settingsOf(*model).setNoiseFilter(offered[at]);
     } else if (kind == "translationDisplay") {
         const auto modes = platform::allCases<Model::TranslationDisplayMode>();
-        if (at < modes.size()) model->translation().showTranslations(modes[at]);
+        if (at < modes.size()) translationOf(*model).showTranslations(modes[at]);
     } else if (kind == "modelThreads") {
         // Item 0 is "Automatic" (0), item n the count n.
-        if (index <= model->environment().physicalCores) model->useModelThreads(index);
+        if (index <= environmentOf(*model).physicalCores) Model::useModelThreads(*model, index);
     } else if (kind == "serverRegion") {
         // Regions under maintenance stay choosable; the account layer maps
         // the id to its host.
-        const auto& regions = model->service().serverRegions.get();
+        const auto& regions = serviceOf(*model).serverRegions.get();
         if (at > regions.size()) return;
         const std::string id = at == 0 ? std::string("auto") : regions[at - 1].id;
-        if (id == model->service().serverPreference.get()) return;
-        model->service().preferServer(id);
-        if (model->hooks.onServerPreferenceChange) model->hooks.onServerPreferenceChange(id);
+        if (id == serviceOf(*model).serverPreference.get()) return;
+        serviceOf(*model).preferServer(id);
+        if (hooksOf(*model).onServerPreferenceChange) hooksOf(*model).onServerPreferenceChange(id);
     }
 }
 
 void SettingsRowControls::pressSpeechFiles() {
     const auto model = this->model();
     if (!model) return;
-    const auto face = Details::speechFiles(model->modelSetup().modelSetup.get(),
-                                           model->device().speechModels(), model->live().state());
-    if (face.button == Details::FilesButton::cancel) model->modelSetup().cancelSpeechDownload();
-    if (face.button == Details::FilesButton::download) model->modelSetup().downloadSpeechFiles();
+    const auto face = Details::speechFiles(modelSetupOf(*model).modelSetup.get(),
+                                           deviceOf(*model).speechModels(), liveOf(*model).state());
+    if (face.button == Details::FilesButton::cancel) modelSetupOf(*model).cancelSpeechDownload();
+    if (face.button == Details::FilesButton::download) modelSetupOf(*model).downloadSpeechFiles();
 }
 
 void SettingsRowControls::pressTranslationFiles() {
     const auto model = this->model();
     if (!model) return;
     const auto face =
-        Details::translationFiles(model->translation().translationEngine.get(),
-                                  model->device().storage(), model->live().state(), false);
+        Details::translationFiles(translationOf(*model).translationEngine.get(),
+                                  deviceOf(*model).storage(), liveOf(*model).state(), false);
     if (face.button == Details::FilesButton::cancel)
-        model->translation().cancelTranslationDownload();
+        translationOf(*model).cancelTranslationDownload();
     if (face.button == Details::FilesButton::download)
-        model->translation().downloadTranslationModel();
+        translationOf(*model).downloadTranslationModel();
 }
 
 void SettingsRowControls::deleteSpeechFiles() {
     if (const auto model = this->model())
-        model->recording().deleteFiles(Model::AppModelRecording::DownloadedFiles::speech);
+        recordingOf(*model).deleteFiles(Model::AppModelRecording::DownloadedFiles::speech);
 }
 
 void SettingsRowControls::deleteTranslationFiles() {
     if (const auto model = this->model())
-        model->recording().deleteFiles(Model::AppModelRecording::DownloadedFiles::translation);
+        recordingOf(*model).deleteFiles(Model::AppModelRecording::DownloadedFiles::translation);
 }
 
 SettingsEngineFace SettingsRowControls::translationEngine() const {
     const auto model = this->model();
     if (!model) return {};
-    return SettingsEngineFace(Details::engineFace(model->translation().translationEngine.get()));
+    return SettingsEngineFace(Details::engineFace(translationOf(*model).translationEngine.get()));
 }
 
 SettingsStoredTranslationsFace SettingsRowControls::storedTranslations() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto storage = model->store().translationStorage();
+    const auto storage = storeOf(*model).translationStorage();
     return {Details::storedTranslationsText(storage.count, storage.bytes),
             std::max<std::int64_t>(storage.count, 0)};
 }
@@ -258,7 +262,7 @@ SettingsStoredTranslationsFace SettingsRowControls::storedTranslations() const {
 SettingsBudgetFace SettingsRowControls::modelBudget() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto& residency = model->modelResidency.get();
+    const auto& residency = Model::modelResidencyOf(*model);
     return {Details::budgetLabel(residency), Details::budgetPosition(residency.budget),
             static_cast<int>(Model::modelMemoryBudgetStops().size()) - 1};
 }
@@ -266,13 +270,13 @@ SettingsBudgetFace SettingsRowControls::modelBudget() const {
 SettingsPlanFace SettingsRowControls::translationPlan() const {
     const auto model = this->model();
     if (!model) return {};
-    return SettingsPlanFace(Details::planLine(model->modelResidency.get()));
+    return SettingsPlanFace(Details::planLine(Model::modelResidencyOf(*model)));
 }
 
 SettingsMenuFace SettingsRowControls::modelThreadsMenu() const {
     const auto model = this->model();
-    return model ? SettingsMenuFace(Bindings::modelThreadsMenu(model->modelThreads.get(),
-                                                               model->environment().physicalCores))
+    return model ? SettingsMenuFace(Bindings::modelThreadsMenu(Model::modelThreadsOf(*model),
+                                                               environmentOf(*model).physicalCores))
                  : SettingsMenuFace();
 }
 
@@ -302,9 +306,9 @@ QList<QColor> SettingsRowControls::swatches() const {
 SettingsDestinationFace SettingsRowControls::translationDestination() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto current = model->translation().translationDestination.get();
+    const auto current = translationOf(*model).translationDestination.get();
     QList<SettingsDestinationChoice> choices;
-    for (const auto choice : model->translation().translationChoices())
+    for (const auto choice : translationOf(*model).translationChoices())
         choices.push_back({qtText(std::string(platform::rawValue(choice))),
                            qtText(std::string(Model::label(choice))), choice == current});
     return {qtText(std::string(Model::label(current))), std::move(choices)};
@@ -313,7 +317,7 @@ SettingsDestinationFace SettingsRowControls::translationDestination() const {
 QList<SettingsLanguageBox> SettingsRowControls::allowedLanguages() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto& allowed = model->settings().allowedLanguages();
+    const auto& allowed = settingsOf(*model).allowedLanguages();
     QList<SettingsLanguageBox> languages;
     for (const auto language : platform::allCases<Model::SpokenLanguage>()) {
         const bool checked = allowed.count(language) > 0;
@@ -334,11 +338,11 @@ QList<DesignSystem::TranslationLanguageChipFace> SettingsRowControls::translatio
 SettingsNotesFace SettingsRowControls::knowledgeNotes() const {
     const auto model = this->model();
     if (!model) return {};
-    const auto notes = model->store().knowledge();
+    const auto notes = storeOf(*model).knowledge();
     QList<SettingsNoteRow> rows;
     for (std::size_t i = 0; i < notes.size() && i < shownNotes; ++i) {
         const auto& note = notes[i];
-        const auto meeting = model->store().meeting(note.meetingID);
+        const auto meeting = storeOf(*model).meeting(note.meetingID);
         rows.push_back({qtText(note.id), qtText(note.question), qtText(note.answer),
                         meeting ? qtText(meeting->title) : QString("Meeting")});
     }
@@ -366,39 +370,39 @@ void SettingsRowControls::pressTranslationEngine(const QString& action) {
     const auto model = this->model();
     if (!model) return;
     if (action == "load") {
-        if (model->hooks.onLoadTranslator) model->hooks.onLoadTranslator();
+        if (hooksOf(*model).onLoadTranslator) hooksOf(*model).onLoadTranslator();
     } else if (action == "unload") {
-        if (model->hooks.onUnloadTranslator) model->hooks.onUnloadTranslator();
+        if (hooksOf(*model).onUnloadTranslator) hooksOf(*model).onUnloadTranslator();
     } else if (action == "download") {
-        model->translation().downloadTranslationModel();
+        translationOf(*model).downloadTranslationModel();
     } else if (action == "cancel") {
         // A press that comes after the download ended finds nothing to stop.
-        model->translation().cancelTranslationDownload();
+        translationOf(*model).cancelTranslationDownload();
     }
 }
 
 void SettingsRowControls::clearStoredTranslations() {
     const auto model = this->model();
     if (!model) return;
-    model->store().forgetAllTranslations();
-    model->translation().translationTargetChanged();
-    model->toasts().showToast("Stored translations deleted");
+    storeOf(*model).forgetAllTranslations();
+    translationOf(*model).translationTargetChanged();
+    toastsOf(*model).showToast("Stored translations deleted");
 }
 
 void SettingsRowControls::setBudgetPosition(double position) {
     const auto model = this->model();
     if (!model) return;
-    auto residency = model->modelResidency.get();
+    auto residency = Model::modelResidencyOf(*model);
     residency.budget = Details::budgetAt(position);
-    model->limitModelResidency(residency);
+    Model::limitModelResidency(*model, residency);
 }
 
 void SettingsRowControls::chooseDestination(int index) {
     const auto model = this->model();
     if (!model || index < 0) return;
-    const auto choices = model->translation().translationChoices();
+    const auto choices = translationOf(*model).translationChoices();
     if (static_cast<std::size_t>(index) >= choices.size()) return;
-    model->translation().translateInto(choices[static_cast<std::size_t>(index)]);
+    translationOf(*model).translateInto(choices[static_cast<std::size_t>(index)]);
 }
 
 bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
@@ -406,8 +410,8 @@ bool SettingsRowControls::setLanguageAllowed(const QString& raw, bool allowed) {
     if (!model) return false;
     const auto language = platform::fromRawValue<Model::SpokenLanguage>(raw.toStdString());
     if (!language) return false;
-    if (model->settings().setLanguage(*language, allowed)) return true;
-    model->toasts().showGuidanceToast(lastLanguageNote);
+    if (settingsOf(*model).setLanguage(*language, allowed)) return true;
+    toastsOf(*model).showGuidanceToast(lastLanguageNote);
     return false;
 }
 
@@ -416,7 +420,7 @@ void SettingsRowControls::toggleTranslationLanguage(const QString& code) {
 }
 
 void SettingsRowControls::deleteNote(const QString& noteID) {
-    if (const auto model = this->model()) model->ask().deleteNote(noteID.toStdString());
+    if (const auto model = this->model()) askOf(*model).deleteNote(noteID.toStdString());
 }
 
 }  // namespace OrvoUI::Surfaces

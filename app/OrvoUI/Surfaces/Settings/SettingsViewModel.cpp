@@ -1,11 +1,14 @@
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
+#include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/AccountRecords.h"
 
 #include "OrvoRuntime/MainExecutor.h"
-#include "OrvoUI/App/PresenterTopics.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
-#include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/SampleData/SampleAccountService.h"
@@ -155,11 +158,11 @@ void SettingsViewModel::signInOwnAccount(Sheets::SignInDraft* draft) {
 
 bool SettingsViewModel::modelHoldsTab() const {
     const auto model = held();
-    return model && model->navigation().screen.get().kind == Model::Screen::Kind::settings;
+    return model && navigationOf(*model).screen.get().kind == Model::Screen::Kind::settings;
 }
 
 Model::SettingsTab SettingsViewModel::currentTab() const {
-    if (modelHoldsTab()) return held()->navigation().settingsTab.get();
+    if (modelHoldsTab()) return navigationOf(*held()).settingsTab.get();
     return state_.localTab;
 }
 
@@ -239,7 +242,7 @@ void SettingsViewModel::setShown(bool shown) {
 }
 
 void SettingsViewModel::startShowing() {
-    if (const auto model = held()) model->device().refresh();
+    if (const auto model = held()) deviceOf(*model).refresh();
     usageStop_ = std::stop_source();
     OrvoRuntime::spawn(refreshUsageOnce(usageStop_.get_token()), "settings.refreshUsage");
 }
@@ -306,7 +309,7 @@ void SettingsViewModel::setShowSignInForm(bool open) {
 
 QString SettingsViewModel::cleanUpAudioQuestion() const {
     const auto model = held();
-    const int days = SettingsTables::cleanUpDays(model ? model->housekeeping().audioRetention.get()
+    const int days = SettingsTables::cleanUpDays(model ? housekeepingOf(*model).audioRetention.get()
                                                        : Model::AudioRetention::month);
     return QStringLiteral("Delete audio older than %1 days?").arg(days);
 }
@@ -315,7 +318,7 @@ void SettingsViewModel::selectTab(const QString& raw) {
     const auto tab = Model::fromRawValue<SettingsTab>(raw.toStdString());
     if (!tab) return;
     if (modelHoldsTab()) {
-        held()->navigation().showSettingsTab(*tab);
+        navigationOf(*held()).showSettingsTab(*tab);
     } else {
         state_.localTab = *tab;
     }
@@ -363,7 +366,7 @@ void SettingsViewModel::press(int group, int row) {
         case A::copyText:
             if (!clipboard_) break;
             clipboard_->setPlainText(qtText(action.argument));
-            if (const auto model = held()) model->toasts().showToast("Copied to the clipboard");
+            if (const auto model = held()) toastsOf(*model).showToast("Copied to the clipboard");
             break;
     }
 }
@@ -401,7 +404,7 @@ void SettingsViewModel::dismissCleanUp() {
 }
 
 void SettingsViewModel::closeSettings() {
-    if (const auto model = held()) model->navigation().closeSettings();
+    if (const auto model = held()) navigationOf(*model).closeSettings();
 }
 
 }  // namespace OrvoUI::Surfaces

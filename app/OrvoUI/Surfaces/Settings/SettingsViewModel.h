@@ -16,6 +16,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
+#include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/SettingsTab.h"
 #include "OrvoUI/Sheets/SignIn/SignInDraft.h"
 #include "OrvoUI/Surfaces/Settings/AppSettingsContext.h"

@@ -2,6 +2,7 @@
 // lines it shows, its placeholders, labels and clock, the header's
 // operations, "Catch me up" in each case and the catch-up card's states.
 
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Surfaces/Overlay/FloatingOverlayModel.h"
 
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
@@ -196,14 +197,14 @@ TEST(FloatingOverlayModel, HeaderOperations) {
     rig.presenter.togglePause();
     EXPECT_EQ(rig.testing.live->state(), LiveState::recording);
 
-    Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::standard);
     rig.presenter.compact();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::compact);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::compact);
     rig.presenter.expand();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::standard);
     rig.presenter.openMainWindow();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
-    EXPECT_EQ(rig.model().navigation().screen.get().kind, Screen::Kind::live);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(rig.model()).screen.get().kind, Screen::Kind::live);
 }
 
 TEST(FloatingOverlayModel, StopTwiceWhileFinishingStopsOnce) {
@@ -212,7 +213,7 @@ TEST(FloatingOverlayModel, StopTwiceWhileFinishingStopsOnce) {
     rig.record();
     rig.presenter.stop();
     rig.settle();
-    ASSERT_TRUE(rig.model().isFinishing.get());
+    ASSERT_TRUE(Model::isFinishingOf(rig.model()));
     rig.presenter.stop();
     rig.settle();
     EXPECT_EQ(rig.stops(), 1);
@@ -235,9 +236,9 @@ TEST(FloatingOverlayModel, CatchMeUpAsksOnlyWithLinesAndNoTurn) {
         OverlayRig rig;
         rig.record();
         rig.addLines(c.lines);
-        Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
+        Staging::set(navigationOf(rig.model()).overlay, OverlayMode::standard);
         if (c.existingTurn) {
-            rig.model().ask().askCatchUp(CatchUpPrompt::miss);
+            askOf(rig.model()).askCatchUp(CatchUpPrompt::miss);
             rig.settle();
         }
         rig.presenter.catchMeUp();
@@ -246,7 +247,7 @@ TEST(FloatingOverlayModel, CatchMeUpAsksOnlyWithLinesAndNoTurn) {
         if (c.calls > 0) {
             EXPECT_EQ(rig.testing.ask->calls[0].prompt, CatchUpPrompt::miss) << c.name;
         }
-        EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask) << c.name;
+        EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::ask) << c.name;
         EXPECT_TRUE(rig.windows.calls.empty()) << c.name;
     }
 }
@@ -255,13 +256,13 @@ TEST(FloatingOverlayModel, CatchMeUpWithoutAIOpensTheConsentFlowAndBringsTheMain
     OverlayRig rig;
     rig.record(false);
     rig.addLines(1);
-    Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::standard);
     rig.presenter.catchMeUp();
     rig.settle();
-    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
-    EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_EQ(askOf(rig.model()).catchUpTurn.get(), std::nullopt);
+    EXPECT_TRUE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"forward"});
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::ask);
 }
 
 TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
@@ -270,12 +271,12 @@ TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
     OverlayRig rig(options);
     rig.record();
     rig.addLines(2);
-    Staging::set(rig.model().navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::standard);
     rig.presenter.catchMeUp();
     rig.settle();
     EXPECT_TRUE(rig.testing.ask->calls.empty());
-    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::ask);
+    EXPECT_EQ(askOf(rig.model()).catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::ask);
     EXPECT_TRUE(rig.presenter.sample());
     EXPECT_EQ(rig.presenter.title(), "Loan Origination");
 
@@ -283,7 +284,7 @@ TEST(FloatingOverlayModel, OnTheSampleStoreCatchMeUpOnlyChangesTheMode) {
     rig.presenter.ask();
     EXPECT_TRUE(rig.testing.ask->calls.empty());
     rig.presenter.done();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::standard);
 }
 
 TEST(FloatingOverlayModel, CardStates) {
@@ -358,7 +359,7 @@ TEST(FloatingOverlayModel, AChipClosesTheOverlayGoesLiveAndOpensTheCitation) {
     OverlayRig rig;
     rig.record();
     rig.addLines(1);
-    Staging::set(rig.model().navigation().overlay, OverlayMode::ask);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::ask);
     rig.presenter.ask();
     rig.settle();
     Answer answer;
@@ -368,15 +369,15 @@ TEST(FloatingOverlayModel, AChipClosesTheOverlayGoesLiveAndOpensTheCitation) {
     rig.settle();
 
     std::vector<std::string> order;
-    QObject::connect(rig.testing.model.get(), &AppModel::changed, [&](AppModel::Topic topic) {
+    connectChanged(*rig.testing.model, [&](Model::AppModelTopic topic) {
         if (topic == Model::AppModelNavigationTopic::overlay) order.push_back("overlay");
         if (topic == Model::AppModelNavigationTopic::screen) order.push_back("screen");
         if (topic == Model::AppModelLayoutTopic::scrollRequest) order.push_back("citation");
     });
     rig.presenter.openCitation(0);
     rig.settle();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
-    EXPECT_EQ(rig.model().navigation().screen.get().kind, Screen::Kind::live);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(rig.model()).screen.get().kind, Screen::Kind::live);
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[0], "overlay");
     EXPECT_EQ(order[1], "screen");
@@ -386,20 +387,20 @@ TEST(FloatingOverlayModel, DoneClearsTheTurnAndALateAnswerIsDropped) {
     OverlayRig rig;
     rig.record();
     rig.addLines(1);
-    Staging::set(rig.model().navigation().overlay, OverlayMode::ask);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::ask);
     rig.presenter.catchMeUp();
     rig.settle();
     ASSERT_EQ(rig.presenter.cardState(), "waiting");
     rig.presenter.done();
-    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
-    EXPECT_EQ(rig.model().ask().catchUp.get(), std::nullopt);
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(askOf(rig.model()).catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(askOf(rig.model()).catchUp.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::standard);
 
     Answer late;
     late.text = "Too late.";
     rig.testing.ask->release(0, late);
     rig.settle();
-    EXPECT_EQ(rig.model().ask().catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(askOf(rig.model()).catchUpTurn.get(), std::nullopt);
     EXPECT_EQ(rig.presenter.cardState(), "empty");
 }
 
@@ -408,7 +409,7 @@ TEST(FloatingOverlayModel, TellsChangedOnlyWhenWhatItShowsMoves) {
     rig.record();
     QSignalSpy spy(&rig.presenter, &FloatingOverlayModel::changed);
     rig.testing.live->setLevels({0.4, 0.2});
-    Staging::set(rig.model().navigation().overlay, OverlayMode::compact);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::compact);
     rig.settle();
     EXPECT_EQ(spy.count(), 0);
     rig.testing.live->setElapsedSeconds(12);

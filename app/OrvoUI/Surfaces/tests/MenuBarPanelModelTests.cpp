@@ -3,6 +3,7 @@
 // the overlay and AI items, the clock and the operations of its rows, each
 // of which puts the panel away once it ran.
 
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Surfaces/MenuBar/MenuBarPanelModel.h"
 
@@ -120,13 +121,13 @@ TEST(MenuBarPanelModel, ListsTheFirstThreeMeetings) {
     rig.addMeetings(5);
     const auto& recent = rig.presenter.content().recent;
     ASSERT_EQ(recent.size(), 3u);
-    const auto meetings = rig.model().library().libraryMeetings();
+    const auto meetings = libraryOf(rig.model()).libraryMeetings();
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(recent[i].id, meetings[i].id);
         EXPECT_EQ(recent[i].duration, meetings[i].duration);
     }
     rig.presenter.openMeeting(QString::fromStdString(recent[1].id));
-    EXPECT_EQ(rig.model().navigation().screen.get(),
+    EXPECT_EQ(navigationOf(rig.model()).screen.get(),
               Screen::detail(recent[1].id, Model::DetailTab::summary));
 }
 
@@ -143,7 +144,7 @@ TEST(MenuBarPanelModel, TheSampleSourceRowNamesTheCaptureSources) {
         AppModelTesting::Options options;
         options.sampleStore = true;
         PanelRig rig(options);
-        rig.model().settings().setCaptureSources(c.sources);
+        settingsOf(rig.model()).setCaptureSources(c.sources);
         rig.settle();
         EXPECT_TRUE(rig.presenter.sample());
         EXPECT_EQ(rig.presenter.source().toStdString(), c.text);
@@ -159,15 +160,15 @@ TEST(MenuBarPanelModel, TheOverlayItemShowsStandardOrHides) {
     PanelRig rig;
     EXPECT_EQ(rig.presenter.overlayLabel(), "Show overlay");
     rig.presenter.toggleOverlay();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::standard);
     EXPECT_EQ(rig.presenter.overlayLabel(), "Hide overlay");
-    Staging::set(rig.model().navigation().overlay, OverlayMode::compact);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::compact);
     rig.presenter.toggleOverlay();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
-    Staging::set(rig.model().navigation().overlay, OverlayMode::ask);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), std::nullopt);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::ask);
     rig.presenter.toggleOverlay();
     rig.presenter.toggleOverlay();
-    EXPECT_EQ(rig.model().navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::standard);
 }
 
 TEST(MenuBarPanelModel, TheAIItemFollowsTheCurrentTarget) {
@@ -179,21 +180,21 @@ TEST(MenuBarPanelModel, TheAIItemFollowsTheCurrentTarget) {
         {"meeting allowed",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", true);
-             r.model().navigation().go(Screen::detail("m1", Model::DetailTab::summary));
+             navigationOf(r.model()).go(Screen::detail("m1", Model::DetailTab::summary));
          },
          true},
         {"meeting not allowed",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", false);
              r.testing.live->setAIEnabled(true);
-             r.model().navigation().go(Screen::detail("m1", Model::DetailTab::summary));
+             navigationOf(r.model()).go(Screen::detail("m1", Model::DetailTab::summary));
          },
          false},
         {"Ask scope",
          [](PanelRig& r) {
              r.testing.store->setAIAllowed("m1", true);
-             Staging::set(r.model().ask().askAllMeetings, true);
-             r.model().navigation().go(Screen{Screen::Kind::ask});
+             Staging::set(askOf(r.model()).askAllMeetings, true);
+             navigationOf(r.model()).go(Screen{Screen::Kind::ask});
          },
          false},
         {"live on",
@@ -235,7 +236,7 @@ TEST(MenuBarPanelModel, StopWhileFinishingDoesNothing) {
     rig.settle();
     rig.presenter.stop();
     rig.settle();
-    ASSERT_TRUE(rig.model().isFinishing.get());
+    ASSERT_TRUE(Model::isFinishingOf(rig.model()));
     rig.presenter.stop();
     rig.settle();
     const auto& calls = rig.testing.live->commandCalls;
@@ -250,15 +251,15 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     rig.presenter.openOrvo();
     EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"forward", "close panel"}));
 
-    Staging::set(rig.model().navigation().sheet, SheetKind::of(SheetKind::Kind::palette));
+    Staging::set(navigationOf(rig.model()).sheet, SheetKind::of(SheetKind::Kind::palette));
     rig.presenter.openSettings();
-    EXPECT_EQ(rig.model().navigation().sheet.get(), std::nullopt);
-    EXPECT_EQ(rig.model().navigation().screen.get().kind, Screen::Kind::settings);
+    EXPECT_EQ(navigationOf(rig.model()).sheet.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(rig.model()).screen.get().kind, Screen::Kind::settings);
 
     // AI off for the next recording: the consent request opens.
-    rig.model().navigation().go(Screen{Screen::Kind::home});
+    navigationOf(rig.model()).go(Screen{Screen::Kind::home});
     rig.presenter.changeAI();
-    EXPECT_TRUE(rig.model().aiAccess().aiAccessRequest.get().has_value());
+    EXPECT_TRUE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
 
     rig.presenter.quit();
     EXPECT_EQ(rig.windows.calls,
@@ -286,24 +287,26 @@ TEST(MenuBarPanelModel, EveryRowPutsThePanelAwayOnceItRanAndEscapeOnlyPutsItAway
         {"Stop", [](PanelRig& r) { r.presenter.stop(); },
          [](PanelRig& r) { return r.testing.live->state() == LiveState::idle; }},
         {"Show overlay", [](PanelRig& r) { r.presenter.toggleOverlay(); },
-         [](PanelRig& r) { return r.model().navigation().overlay.get() == OverlayMode::standard; }},
+         [](PanelRig& r) {
+             return navigationOf(r.model()).overlay.get() == OverlayMode::standard;
+         }},
         {"Open Orvo", [](PanelRig& r) { r.presenter.openOrvo(); },
          [](PanelRig& r) { return r.windows.calls.front() == "forward"; }},
         {"Review AI access",
          [](PanelRig& r) {
-             r.model().navigation().go(Screen{Screen::Kind::home});
+             navigationOf(r.model()).go(Screen{Screen::Kind::home});
              r.presenter.changeAI();
          },
-         [](PanelRig& r) { return r.model().aiAccess().aiAccessRequest.get().has_value(); }},
+         [](PanelRig& r) { return aiAccessOf(r.model()).aiAccessRequest.get().has_value(); }},
         {"Settings…", [](PanelRig& r) { r.presenter.openSettings(); },
          [](PanelRig& r) {
-             return r.model().navigation().screen.get().kind == Screen::Kind::settings;
+             return navigationOf(r.model()).screen.get().kind == Screen::Kind::settings;
          }},
         {"Quit Orvo", [](PanelRig& r) { r.presenter.quit(); },
          [](PanelRig& r) { return r.windows.calls.front() == "quit"; }},
         {"a recent meeting", [](PanelRig& r) { r.presenter.openMeeting("m1"); },
          [](PanelRig& r) {
-             return r.model().navigation().screen.get() ==
+             return navigationOf(r.model()).screen.get() ==
                     Screen::detail("m1", Model::DetailTab::summary);
          }},
     };
@@ -328,7 +331,7 @@ TEST(MenuBarPanelModel, EveryRowPutsThePanelAwayOnceItRanAndEscapeOnlyPutsItAway
     rig.settle();
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"});
     EXPECT_EQ(rig.testing.live->state(), LiveState::idle);
-    EXPECT_EQ(rig.model().navigation().overlay.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), std::nullopt);
 }
 
 }  // namespace

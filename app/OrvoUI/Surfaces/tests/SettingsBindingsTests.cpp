@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
@@ -51,30 +52,31 @@ struct ModelToggleCase {
 TEST(SettingsBindings, TheNineModelKeysReadAndWriteTheModelAndReportNothing) {
     using M = Model::AppModel;
     const std::vector<ModelToggleCase> cases{
-        {"shareDiagnostics", [](const M& m) { return m.analytics().shareDiagnostics.get(); }},
+        {"shareDiagnostics", [](const M& m) { return analyticsOf(m).shareDiagnostics.get(); }},
         {"groupParagraphs",
-         [](const M& m) { return m.settings().groupTranscriptParagraphs.get(); }},
-        {"keepModelsLoaded", [](const M& m) { return m.settings().keepSpeechModelsLoaded(); }},
+         [](const M& m) { return settingsOf(m).groupTranscriptParagraphs.get(); }},
+        {"keepModelsLoaded", [](const M& m) { return settingsOf(m).keepSpeechModelsLoaded(); }},
         {"echoCancellation",
-         [](const M& m) { return m.settings().captureFrontEnd().echoCancellation; }},
+         [](const M& m) { return settingsOf(m).captureFrontEnd().echoCancellation; }},
         {"dropBackground",
-         [](const M& m) { return m.settings().captureFrontEnd().dropBackground; }},
-        {"autoTranslate", [](const M& m) { return m.translation().autoTranslateTranscript.get(); }},
-        {"suggestAnswers", [](const M& m) { return m.ask().suggestAnswers.get(); }},
-        {"agentEnabled", [](const M& m) { return m.ask().agentEnabled.get(); }},
+         [](const M& m) { return settingsOf(m).captureFrontEnd().dropBackground; }},
+        {"autoTranslate",
+         [](const M& m) { return translationOf(m).autoTranslateTranscript.get(); }},
+        {"suggestAnswers", [](const M& m) { return askOf(m).suggestAnswers.get(); }},
+        {"agentEnabled", [](const M& m) { return askOf(m).agentEnabled.get(); }},
         {"refineParagraphs",
-         [](const M& m) { return m.translation().refineParagraphTranslations.get(); }},
+         [](const M& m) { return translationOf(m).refineParagraphTranslations.get(); }},
     };
     for (const auto& c : cases) {
         BindingsRig rig;
-        const auto front = rig.testing.model->settings().captureFrontEnd();
+        const auto front = settingsOf(*rig.testing.model).captureFrontEnd();
         const bool before = c.read(*rig.testing.model);
         EXPECT_EQ(rig.context.toggle(c.key), before) << c.key;
         EXPECT_TRUE(rig.context.setToggle(c.key, !before)) << c.key;
         EXPECT_EQ(c.read(*rig.testing.model), !before) << c.key;
         EXPECT_EQ(rig.context.toggle(c.key), !before) << c.key;
         // The front-end switches change only their own field.
-        const auto after = rig.testing.model->settings().captureFrontEnd();
+        const auto after = settingsOf(*rig.testing.model).captureFrontEnd();
         EXPECT_EQ(after.noiseFilter, front.noiseFilter) << c.key;
         EXPECT_EQ(after.speakerEngine, front.speakerEngine) << c.key;
         EXPECT_TRUE(rig.settingEvents().empty()) << c.key;
@@ -152,16 +154,16 @@ TEST(SettingsBindings, CadenceStoresItsBucketsAndReportsWhileSignedIn) {
 TEST(SettingsBindings, WebLayoutAndStartInFollowTheModel) {
     BindingsRig rig;
     EXPECT_TRUE(rig.context.setSegment("webLayout", 2));
-    EXPECT_EQ(rig.testing.model->summaries().webSummaryLayout.get(),
+    EXPECT_EQ(summariesOf(*rig.testing.model).webSummaryLayout.get(),
               Model::WebSummaryLayout::dashboard);
 
     // AI on while off asks for consent; nothing is on yet.
-    ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());
+    ASSERT_FALSE(Model::newMeetingsAIOnOf(*rig.testing.model));
     EXPECT_TRUE(rig.context.setSegment("Start in", 0));
-    EXPECT_FALSE(rig.testing.model->aiAccess().aiAccessRequest.get());
+    EXPECT_FALSE(aiAccessOf(*rig.testing.model).aiAccessRequest.get());
     EXPECT_TRUE(rig.context.setSegment("Start in", 1));
-    EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
-    const auto request = rig.testing.model->aiAccess().aiAccessRequest.get();
+    EXPECT_FALSE(Model::newMeetingsAIOnOf(*rig.testing.model));
+    const auto request = aiAccessOf(*rig.testing.model).aiAccessRequest.get();
     ASSERT_TRUE(request);
     EXPECT_TRUE(std::holds_alternative<Model::AIAccessTarget::NewMeetings>(request->target.kind));
 

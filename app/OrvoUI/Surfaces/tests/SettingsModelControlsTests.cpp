@@ -8,9 +8,11 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
@@ -96,7 +98,7 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     ModelControlsRig rig;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Staging::set(rig.testing.model->translation().translationEngine, c.state);
+        Staging::set(translationOf(*rig.testing.model).translationEngine, c.state);
         const auto face = rig.controls.translationEngine();
         EXPECT_EQ(face.action(), c.action);
         EXPECT_EQ(face.buttonID(), c.buttonID);
@@ -106,14 +108,14 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     int loads = 0;
     int unloads = 0;
     int cancels = 0;
-    rig.testing.model->hooks.onCancelTranslationDownload = [&] { ++cancels; };
+    hooksOf(*rig.testing.model).onCancelTranslationDownload = [&] { ++cancels; };
     // Unset hooks: Load and Unload do nothing.
-    Staging::set(rig.testing.model->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing.model).translationEngine,
                  TranslationEngineState::notLoaded());
     rig.controls.pressTranslationEngine("load");
     rig.controls.pressTranslationEngine("unload");
-    rig.testing.model->hooks.onLoadTranslator = [&] { ++loads; };
-    rig.testing.model->hooks.onUnloadTranslator = [&] { ++unloads; };
+    hooksOf(*rig.testing.model).onLoadTranslator = [&] { ++loads; };
+    hooksOf(*rig.testing.model).onUnloadTranslator = [&] { ++unloads; };
     rig.controls.pressTranslationEngine("load");
     rig.controls.pressTranslationEngine("unload");
     EXPECT_EQ(loads, 1);
@@ -121,7 +123,7 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
 
     // On screen: Download, then the Cancel under the same name, then a
     // Cancel pressed after the download ended stops nothing.
-    Staging::set(rig.testing.model->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing.model).translationEngine,
                  TranslationEngineState::needsDownload());
     rig.open("translation");
     auto* download = rig.named("settings.translation.download");
@@ -129,13 +131,13 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     EXPECT_EQ(download->property("text").toString(), QString::fromUtf8("Download · 1.7 GB"));
     rig.harness.click(download);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->translation().translationEngine.get().kind,
+    EXPECT_EQ(translationOf(*rig.testing.model).translationEngine.get().kind,
               TranslationEngineState::Kind::downloading);
     auto* cancel = rig.named("settings.translation.download");
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->property("text").toString(), "Cancel");
     // With a fraction the bar is drawn, 120 by 4, and reads it.
-    Staging::set(rig.testing.model->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing.model).translationEngine,
                  TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
     rig.settle();
     auto* bar = rig.find([](QQuickItem* item) {
@@ -148,13 +150,13 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     rig.harness.click(cancel);
     rig.settle();
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing.model->translation().translationEngine.get(),
+    EXPECT_EQ(translationOf(*rig.testing.model).translationEngine.get(),
               TranslationEngineState::needsDownload());
-    Staging::set(rig.testing.model->translation().translationEngine,
+    Staging::set(translationOf(*rig.testing.model).translationEngine,
                  TranslationEngineState::ready());
     rig.controls.pressTranslationEngine("cancel");
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(rig.testing.model->translation().translationEngine.get(),
+    EXPECT_EQ(translationOf(*rig.testing.model).translationEngine.get(),
               TranslationEngineState::ready());
     EXPECT_EQ(unloads, 1) << "a late Cancel is no Unload";
 }
@@ -162,7 +164,7 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
 TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     ModelControlsRig rig;
     rig.testing.store->storeParagraphTranslation("m1", "vi", "l1", {"Xin chào các bạn", "k1", ""});
-    Staging::set(rig.testing.model->translation().translatedParagraphs, {{"p.l1", "Xin chào"}});
+    Staging::set(translationOf(*rig.testing.model).translatedParagraphs, {{"p.l1", "Xin chào"}});
     rig.open("translation");
     auto* count = rig.named("settings.translation.storage");
     ASSERT_TRUE(count);
@@ -177,7 +179,7 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     rig.harness.key(Qt::Key_Escape);
     rig.settle();
     EXPECT_EQ(rig.testing.store->translationStorage().count, 1);
-    EXPECT_FALSE(rig.testing.model->toasts().toast());
+    EXPECT_FALSE(toastsOf(*rig.testing.model).toast());
 
     // From the keyboard: Cancel has the focus, Tab reaches the destructive button.
     clear->forceActiveFocus();
@@ -188,9 +190,9 @@ TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.testing.store->translationStorage().count, 0);
-    EXPECT_TRUE(rig.testing.model->translation().translatedParagraphs.get().empty())
+    EXPECT_TRUE(translationOf(*rig.testing.model).translatedParagraphs.get().empty())
         << "not re-targeted";
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "Stored translations deleted");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Stored translations deleted");
     EXPECT_EQ(count->property("text").toString(), "None");
     EXPECT_FALSE(clear->isEnabled());
 }
@@ -206,7 +208,7 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
                           Case{5.5, ModelMemoryBudget::unlimited}}) {
         SCOPED_TRACE(c.position);
         rig.controls.setBudgetPosition(c.position);
-        EXPECT_EQ(rig.testing.model->modelResidency.get().budget, c.budget);
+        EXPECT_EQ(Model::modelResidencyOf(*rig.testing.model).budget, c.budget);
     }
     rig.controls.setBudgetPosition(0);
     EXPECT_EQ(rig.controls.modelBudget().position(), 0);
@@ -224,7 +226,7 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
     knob->forceActiveFocus();
     rig.harness.key(Qt::Key_Right);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->modelResidency.get().budget, ModelMemoryBudget::gb2);
+    EXPECT_EQ(Model::modelResidencyOf(*rig.testing.model).budget, ModelMemoryBudget::gb2);
     auto* value = rig.named("settings.models.budgetValue");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->property("text").toString(), "2 GB");
@@ -233,7 +235,7 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
     rig.harness.key(Qt::Key_Left);
     rig.harness.key(Qt::Key_Left);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->modelResidency.get().budget, ModelMemoryBudget::automatic);
+    EXPECT_EQ(Model::modelResidencyOf(*rig.testing.model).budget, ModelMemoryBudget::automatic);
     EXPECT_FALSE(rig.controls.translationPlan().warning());
 }
 
@@ -242,7 +244,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.open("translation");
     auto* picker = rig.named("settings.transcription.translationDestination");
     ASSERT_TRUE(picker);
-    const auto current = rig.testing.model->translation().translationDestination.get();
+    const auto current = translationOf(*rig.testing.model).translationDestination.get();
     EXPECT_EQ(picker->property("selectionLabel").toString(),
               QString::fromStdString(std::string(Model::label(current))));
 
@@ -272,7 +274,7 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.harness.click(selectedRow);
     rig.settle();
     EXPECT_FALSE(picker->property("showing").toBool());
-    EXPECT_EQ(rig.testing.model->translation().translationDestination.get(), current);
+    EXPECT_EQ(translationOf(*rig.testing.model).translationDestination.get(), current);
 
     const int other = selectedAt == 0 ? 1 : 0;
     const QString otherLabel = choices[other].label();
@@ -285,14 +287,14 @@ TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {
     rig.harness.click(otherRow);
     rig.settle();
     EXPECT_FALSE(picker->property("showing").toBool());
-    EXPECT_NE(rig.testing.model->translation().translationDestination.get(), current);
+    EXPECT_NE(translationOf(*rig.testing.model).translationDestination.get(), current);
     EXPECT_EQ(picker->property("selectionLabel").toString(), otherLabel);
 }
 
 TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     ModelControlsRig rig;
     using L = Model::SpokenLanguage;
-    rig.testing.model->settings().setAllowedLanguages({L::vi, L::en});
+    settingsOf(*rig.testing.model).setAllowedLanguages({L::vi, L::en});
     rig.open("transcription");
     auto* vietnamese = rig.named("settings.language.vi");
     auto* english = rig.named("settings.language.en");
@@ -303,25 +305,25 @@ TEST(SettingsPickers, TheLastAllowedLanguageStays) {
     // Two allowed: unchecking one succeeds, and the other then says it stays.
     rig.harness.click(english);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->settings().allowedLanguages(), (std::set<L>{L::vi}));
-    EXPECT_FALSE(rig.testing.model->toasts().toast());
+    EXPECT_EQ(settingsOf(*rig.testing.model).allowedLanguages(), (std::set<L>{L::vi}));
+    EXPECT_FALSE(toastsOf(*rig.testing.model).toast());
     EXPECT_FALSE(english->property("checked").toBool());
     EXPECT_EQ(vietnamese->property("note").toString(), "At least one language stays allowed");
 
     // The last one: a click keeps it and says why.
     rig.harness.click(vietnamese);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->settings().allowedLanguages(), (std::set<L>{L::vi}));
+    EXPECT_EQ(settingsOf(*rig.testing.model).allowedLanguages(), (std::set<L>{L::vi}));
     EXPECT_TRUE(vietnamese->property("checked").toBool());
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "At least one language stays allowed");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "At least one language stays allowed");
 
     // Checking never warns, from the keyboard too.
-    rig.testing.model->toasts().dismissToast(false);
+    toastsOf(*rig.testing.model).dismissToast(false);
     french->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->settings().allowedLanguages(), (std::set<L>{L::vi, L::fr}));
-    EXPECT_FALSE(rig.testing.model->toasts().toast());
+    EXPECT_EQ(settingsOf(*rig.testing.model).allowedLanguages(), (std::set<L>{L::vi, L::fr}));
+    EXPECT_FALSE(toastsOf(*rig.testing.model).toast());
     EXPECT_TRUE(vietnamese->property("note").toString().isEmpty());
 }
 
@@ -371,8 +373,8 @@ TEST(SettingsPickers, NotesShowFiftyCountTheRestAndComeBackOnUndo) {
     rig.settle();
     EXPECT_FALSE(rig.named("note.row.n1"));
     EXPECT_TRUE(rig.named("note.row.empty"));
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "Note deleted");
-    rig.testing.model->toasts().dismissToast(true);
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "Note deleted");
+    toastsOf(*rig.testing.model).dismissToast(true);
     rig.settle();
     EXPECT_TRUE(rig.named("note.row.n1"));
 }
@@ -454,15 +456,15 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     ASSERT_TRUE(rig.tabTo("settings.uiScale.plus"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_DOUBLE_EQ(rig.testing.model->layout().uiScale.get(), 1.1);
+    EXPECT_DOUBLE_EQ(layoutOf(*rig.testing.model).uiScale.get(), 1.1);
 
     rig.open("privacy");
     pane = rig.named("settings.pane.privacy");
     ASSERT_TRUE(pane);
     pane->forceActiveFocus();
-    Staging::set(rig.testing.model->housekeeping().audioRetention, Model::AudioRetention::quarter);
+    Staging::set(housekeepingOf(*rig.testing.model).audioRetention, Model::AudioRetention::quarter);
     // "AI on" while new meetings start with AI off asks for consent first.
-    ASSERT_FALSE(rig.testing.model->newMeetingsAIOn.get());
+    ASSERT_FALSE(Model::newMeetingsAIOnOf(*rig.testing.model));
     ASSERT_TRUE(rig.tabTo("settings.startIn"));
     // Each option is a stop of its own: "AI off", then "AI on".
     EXPECT_EQ(rig.harness.window()->activeFocusItem()->property("segmentIndex").toInt(), 0);
@@ -471,22 +473,22 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     EXPECT_EQ(rig.harness.window()->activeFocusItem()->property("segmentIndex").toInt(), 1);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing.model->aiAccess().aiAccessRequest.get());
-    EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
+    EXPECT_TRUE(aiAccessOf(*rig.testing.model).aiAccessRequest.get());
+    EXPECT_FALSE(Model::newMeetingsAIOnOf(*rig.testing.model));
     ASSERT_TRUE(rig.tabTo("settings.privacy.keepAudio"));
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::week);
-    const bool shared = rig.testing.model->analytics().shareDiagnostics.get();
+    EXPECT_EQ(housekeepingOf(*rig.testing.model).audioRetention.get(), Model::AudioRetention::week);
+    const bool shared = analyticsOf(*rig.testing.model).shareDiagnostics.get();
     ASSERT_TRUE(rig.tabTo("settings.toggle.shareDiagnostics"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_NE(rig.testing.model->analytics().shareDiagnostics.get(), shared);
+    EXPECT_NE(analyticsOf(*rig.testing.model).shareDiagnostics.get(), shared);
     int resets = 0;
-    rig.testing.model->hooks.onResetAnalyticsID = [&] { ++resets; };
+    hooksOf(*rig.testing.model).onResetAnalyticsID = [&] { ++resets; };
     ASSERT_TRUE(rig.tabTo("settings.privacy.resetAnalyticsID"));
     rig.harness.key(Qt::Key_Return);
     rig.settle();
@@ -496,11 +498,11 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     pane = rig.named("settings.pane.models");
     ASSERT_TRUE(pane);
     pane->forceActiveFocus();
-    const auto before = rig.testing.model->modelResidency.get().budget;
+    const auto before = Model::modelResidencyOf(*rig.testing.model).budget;
     ASSERT_TRUE(rig.tabTo("settings.models.budget"));
     rig.harness.key(before == ModelMemoryBudget::unlimited ? Qt::Key_Left : Qt::Key_Right);
     rig.settle();
-    EXPECT_NE(rig.testing.model->modelResidency.get().budget, before);
+    EXPECT_NE(Model::modelResidencyOf(*rig.testing.model).budget, before);
 }
 
 // The models' threads on a computer of six cores: "Automatic" and the
@@ -511,7 +513,7 @@ TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
     options.physicalCores = 6;
     ModelControlsRig rig(900, false, options);
     int told = -1;
-    rig.testing.model->hooks.onModelThreadsChange = [&](int threads) { told = threads; };
+    hooksOf(*rig.testing.model).onModelThreadsChange = [&](int threads) { told = threads; };
     rig.open("models");
     auto* pane = rig.named("settings.pane.models");
     ASSERT_TRUE(pane);
@@ -531,17 +533,17 @@ TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->modelThreads.get(), 1);
+    EXPECT_EQ(Model::modelThreadsOf(*rig.testing.model), 1);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(face->property("faceText").toString(), "1 thread");
     EXPECT_EQ(rig.focusedName(), "settings.models.threads") << "the focus went back to the face";
 
     rig.controls.choose("modelThreads", 6);
-    EXPECT_EQ(rig.testing.model->modelThreads.get(), 6);
+    EXPECT_EQ(Model::modelThreadsOf(*rig.testing.model), 6);
     rig.controls.choose("modelThreads", 7);
-    EXPECT_EQ(rig.testing.model->modelThreads.get(), 6) << "no seventh core";
+    EXPECT_EQ(Model::modelThreadsOf(*rig.testing.model), 6) << "no seventh core";
     rig.controls.choose("modelThreads", 0);
-    EXPECT_EQ(rig.testing.model->modelThreads.get(), 0);
+    EXPECT_EQ(Model::modelThreadsOf(*rig.testing.model), 0);
     EXPECT_EQ(told, 0);
 }
 
@@ -549,7 +551,7 @@ TEST(SettingsModelControls, ModelsTranslationAndTranscriptionDrawnInLightAndDark
     for (const bool dark : {false, true}) {
         for (const double width : {900.0, 560.0}) {
             ModelControlsRig rig(width, dark);
-            Staging::set(rig.testing.model->translation().translationEngine,
+            Staging::set(translationOf(*rig.testing.model).translationEngine,
                          TranslationEngineState::downloading({0.42, std::nullopt, std::nullopt}));
             rig.testing.store->saveKnowledge(settingsNote(1, "gone"), "typed");
             for (const char* tab :
@@ -579,7 +581,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
             {"kestrova/Beta", "Voice detection \u00b7 Beta", std::nullopt, 0, State::failed,
              "missing files: config.json"},
             {"kestrova/Gamma", "Speaker detection \u00b7 Gamma", 400, 100, State::working, ""}};
-        Staging::set(rig.testing->modelSetup().speechModelSources, sources);
+        Staging::set(modelSetupOf(*rig.testing).speechModelSources, sources);
         rig.open("models");
         rig.settle();
         QQuickItem* button = rig.named("settings.speechModels.fromFolder");
@@ -603,7 +605,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
         // A repository the hub keeps closed: its page, and the token row
         // below, which needs no button of its own here.
         sources.items[1].conditionsPage = "https://hub.example/kestrova/Beta";
-        Staging::set(rig.testing->modelSetup().speechModelSources, sources);
+        Staging::set(modelSetupOf(*rig.testing).speechModelSources, sources);
         rig.settle();
         QQuickItem* page = rig.named("speechModels.source.kestrova/Beta.conditions");
         ASSERT_NE(page, nullptr);
@@ -617,7 +619,7 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
 
         sources = {};
         sources.folder = "/media/usb/speech-models";
-        Staging::set(rig.testing->modelSetup().speechModelSources, sources);
+        Staging::set(modelSetupOf(*rig.testing).speechModelSources, sources);
         rig.settle();
         EXPECT_TRUE(button->isEnabled());
     }
@@ -637,14 +639,14 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     const Model::SpeechModelRepository defaults{"https://hub.example.org", "catalogue"};
     std::vector<Model::SpeechModelRepository> checked;
     Model::AppModel& model = *rig.testing.model;
-    model.modelSetup().speechModelRepositoryDefaults = defaults;
-    model.hooks.onSpeechModelRepositoryChange =
+    modelSetupOf(model).speechModelRepositoryDefaults = defaults;
+    hooksOf(model).onSpeechModelRepositoryChange =
         [&checked](const Model::SpeechModelRepository& typed) -> std::optional<std::string> {
         checked.push_back(typed);
         if (!typed.host.starts_with("https://")) return "The host must be an https address.";
         return std::nullopt;
     };
-    Staging::set(model.modelSetup().speechModelRepository, {"https://mirror.example.org", "team"});
+    Staging::set(modelSetupOf(model).speechModelRepository, {"https://mirror.example.org", "team"});
     rig.settle();
 
     QQuickItem* host = rig.named("settings.speechModels.host");
@@ -672,7 +674,7 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     problem = rig.named("settings.speechModels.repository.problem");
     ASSERT_NE(problem, nullptr);
     EXPECT_EQ(problem->property("text").toString(), "The host must be an https address.");
-    EXPECT_EQ(model.modelSetup().speechModelRepository.get().host, "https://mirror.example.org");
+    EXPECT_EQ(modelSetupOf(model).speechModelRepository.get().host, "https://mirror.example.org");
 
     // Mended, then kept through "Use", the next Tab stops after the owner.
     host->setProperty("text", QStringLiteral("https://other.example.org"));
@@ -681,13 +683,13 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.named("settings.speechModels.repository.problem"), nullptr);
-    EXPECT_EQ(model.modelSetup().speechModelRepository.get(),
+    EXPECT_EQ(modelSetupOf(model).speechModelRepository.get(),
               (Model::SpeechModelRepository{"https://other.example.org", "team"}));
 
     ASSERT_TRUE(rig.tabTo("settings.speechModels.repository.reset"));
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(model.modelSetup().speechModelRepository.get(), defaults);
+    EXPECT_EQ(modelSetupOf(model).speechModelRepository.get(), defaults);
     EXPECT_EQ(host->property("text").toString(), "https://hub.example.org");
     EXPECT_EQ(owner->property("text").toString(), "catalogue");
     EXPECT_FALSE(reset->isEnabled());
@@ -705,19 +707,19 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
     Model::AppModel& model = *rig.testing.model;
     std::vector<std::optional<std::string>> handed;
     std::vector<bool> vouched;
-    model.modelSetup().speechModelRepositoryDefaults = {"https://hub.example.org", "catalogue"};
-    model.hooks.onSpeechModelRepositoryChange =
+    modelSetupOf(model).speechModelRepositoryDefaults = {"https://hub.example.org", "catalogue"};
+    hooksOf(model).onSpeechModelRepositoryChange =
         [](const Model::SpeechModelRepository&) -> std::optional<std::string> {
         return std::nullopt;
     };
-    model.hooks.onHubTokenChange = [&](std::optional<std::string> token) {
+    hooksOf(model).onHubTokenChange = [&](std::optional<std::string> token) {
         handed.push_back(token);
-        Model::SpeechModelHubAccess access = model.modelSetup().speechModelHubAccess.get();
+        Model::SpeechModelHubAccess access = modelSetupOf(model).speechModelHubAccess.get();
         access.tokenStored = token.has_value();
-        Staging::set(model.modelSetup().speechModelHubAccess, access);
+        Staging::set(modelSetupOf(model).speechModelHubAccess, access);
     };
-    model.hooks.onMirrorTrustChange = [&](bool trusted) { vouched.push_back(trusted); };
-    Staging::set(model.modelSetup().speechModelRepository,
+    hooksOf(model).onMirrorTrustChange = [&](bool trusted) { vouched.push_back(trusted); };
+    Staging::set(modelSetupOf(model).speechModelRepository,
                  {"https://hub.example.org", "catalogue"});
     rig.settle();
 
@@ -754,7 +756,7 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
     EXPECT_EQ(handed.back(), std::nullopt);
     EXPECT_FALSE(forget->isEnabled());
 
-    Staging::set(model.modelSetup().speechModelRepository, {"https://mirror.example.org", "team"});
+    Staging::set(modelSetupOf(model).speechModelRepository, {"https://mirror.example.org", "team"});
     rig.settle();
     QQuickItem* trust = rig.named("settings.speechModels.mirrorTrust");
     ASSERT_NE(trust, nullptr);
@@ -763,7 +765,7 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(vouched, std::vector<bool>{true});
-    EXPECT_TRUE(model.modelSetup().speechModelHubAccess.get().mirrorTrusted);
+    EXPECT_TRUE(modelSetupOf(model).speechModelHubAccess.get().mirrorTrusted);
     EXPECT_EQ(trust->property("text").toString(), "Stop Sending the Token to This Mirror");
     SettingsTesting::keepPicture(rig.harness.grab(), "settings-speech-token");
 }

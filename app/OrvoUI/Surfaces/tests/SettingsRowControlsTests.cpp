@@ -4,9 +4,11 @@
 // their confirmation, and the Storage and AI tabs drawn in light, dark and
 // increased contrast (PNGs go to $ORVO_SURFACE_PNGS).
 
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
@@ -43,28 +45,28 @@ TEST(SettingsRowControls, MenusShowAndChooseTheModelsValue) {
     RowControlsRig rig;
     SettingsRowControls controls;
     controls.setViewModel(rig.viewModel());
-    Staging::set(rig.testing.model->housekeeping().audioRetention, Model::AudioRetention::quarter);
+    Staging::set(housekeepingOf(*rig.testing.model).audioRetention, Model::AudioRetention::quarter);
     auto menu = controls.keepAudioMenu();
     EXPECT_EQ(menu.face(), "90 days");
     EXPECT_EQ(menu.checked(), 2);
     controls.choose("keepAudio", 0);
-    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::week);
+    EXPECT_EQ(housekeepingOf(*rig.testing.model).audioRetention.get(), Model::AudioRetention::week);
     controls.choose("keepAudio", 9);
-    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::week);
+    EXPECT_EQ(housekeepingOf(*rig.testing.model).audioRetention.get(), Model::AudioRetention::week);
 
     controls.choose("translationDisplay", 2);
-    EXPECT_EQ(rig.testing.model->translation().translationDisplayMode.get(),
+    EXPECT_EQ(translationOf(*rig.testing.model).translationDisplayMode.get(),
               Model::TranslationDisplayMode::translationOnly);
     EXPECT_EQ(controls.translationDisplayMenu().face(), "Only");
 
     controls.choose("speakerEngine", 1);
-    EXPECT_EQ(rig.testing.model->settings().captureFrontEnd().speakerEngine,
+    EXPECT_EQ(settingsOf(*rig.testing.model).captureFrontEnd().speakerEngine,
               Model::SpeakerEngine::hybrid);
 }
 
 TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     RowControlsRig rig;
-    Staging::set(rig.testing.model->housekeeping().audioRetention, Model::AudioRetention::month);
+    Staging::set(housekeepingOf(*rig.testing.model).audioRetention, Model::AudioRetention::month);
     rig.open("privacy");
     auto* menu = rig.one("settings.privacy.keepAudio");
     ASSERT_TRUE(menu);
@@ -77,7 +79,8 @@ TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(), Model::AudioRetention::month);
+    EXPECT_EQ(housekeepingOf(*rig.testing.model).audioRetention.get(),
+              Model::AudioRetention::month);
     menu->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
@@ -86,7 +89,7 @@ TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing.model->housekeeping().audioRetention.get(),
+    EXPECT_EQ(housekeepingOf(*rig.testing.model).audioRetention.get(),
               Model::AudioRetention::quarter);
     EXPECT_EQ(rig.faceOf(menu), "90 days");
 }
@@ -95,23 +98,23 @@ TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
     RowControlsRig rig;
     SettingsRowControls controls;
     controls.setViewModel(rig.viewModel());
-    Staging::set(rig.testing.model->service().serverRegions,
+    Staging::set(serviceOf(*rig.testing.model).serverRegions,
                  {{"eu", "Europe", true}, {"us", "US East", false}});
-    Staging::set(rig.testing.model->service().serverRegionInUse, std::string("Europe"));
+    Staging::set(serviceOf(*rig.testing.model).serverRegionInUse, std::string("Europe"));
     EXPECT_EQ(controls.regionMenu().face(), "Auto · Europe");
-    rig.testing.model->hooks.onServerPreferenceChange = nullptr;
+    hooksOf(*rig.testing.model).onServerPreferenceChange = nullptr;
     controls.choose("serverRegion", 2);
-    EXPECT_EQ(rig.testing.model->service().serverPreference.get(), "us");
+    EXPECT_EQ(serviceOf(*rig.testing.model).serverPreference.get(), "us");
     EXPECT_EQ(controls.regionMenu().face(), "US East");
 
     std::vector<std::string> handed;
-    rig.testing.model->hooks.onServerPreferenceChange = [&](const std::string& id) {
+    hooksOf(*rig.testing.model).onServerPreferenceChange = [&](const std::string& id) {
         handed.push_back(id);
     };
     controls.choose("serverRegion", 2);  // already the preference
     controls.choose("serverRegion", 0);
     EXPECT_EQ(handed, (std::vector<std::string>{"auto"}));
-    EXPECT_EQ(rig.testing.model->service().serverPreference.get(), "auto");
+    EXPECT_EQ(serviceOf(*rig.testing.model).serverPreference.get(), "auto");
 }
 
 TEST(SettingsRowControls, UpdateStatusAndCheckButtonFollowTheUpdater) {
@@ -135,7 +138,7 @@ TEST(SettingsRowControls, UpdateStatusAndCheckButtonFollowTheUpdater) {
 TEST(SettingsRowControls, SpeechFilesDeleteAsksFirstAndOnlyTheConfirmationDeletes) {
     RowControlsRig rig;
     std::vector<Model::AppModelRecording::DownloadedFiles> deleted;
-    rig.testing.model->recording().deleteDownloadedFiles =
+    recordingOf(*rig.testing.model).deleteDownloadedFiles =
         [&](Model::AppModelRecording::DownloadedFiles kind) {
             deleted.push_back(kind);
             return std::int64_t{1000};
@@ -181,7 +184,7 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     rig.open("shortcuts");
     EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);
     const std::string command = "'/home/ana/my apps/bin/orvo' --toggle-recording";
-    Staging::set(rig.testing.model->recording().globalStartKey,
+    Staging::set(recordingOf(*rig.testing.model).globalStartKey,
                  {Model::GlobalStartKey::Reach::insideOrvo, command});
     rig.settle();
     auto* shown = rig.one("settings.shortcuts.command");
@@ -192,10 +195,10 @@ TEST(SettingsRowControls, TheStartKeysCommandIsShownAndCopied) {
     rig.harness.click(copy);
     rig.settle();
     EXPECT_EQ(clipboard->texts, std::vector<QString>{QString::fromStdString(command)});
-    EXPECT_EQ(rig.testing.model->toasts().toast().value_or(""), "Copied to the clipboard");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "Copied to the clipboard");
 
     // Once the desktop binds it, the key works from any app: nothing to bind.
-    Staging::set(rig.testing.model->recording().globalStartKey,
+    Staging::set(recordingOf(*rig.testing.model).globalStartKey,
                  {Model::GlobalStartKey::Reach::anyApp, command});
     rig.settle();
     EXPECT_EQ(rig.one("settings.shortcuts.command"), nullptr);

@@ -10,8 +10,10 @@
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/ContractKit/ScriptedAccountService.h"
@@ -204,7 +206,7 @@ TEST(SettingsScreen, WidthPicksTheLayoutAndKeepsTheTab) {
     EXPECT_FALSE(rig.view()->property("narrow").toBool());
     EXPECT_EQ(rig.named("settings.title").size(), 1u);
     EXPECT_EQ(rig.viewModel()->tab(), "storage");
-    EXPECT_EQ(rig.testing.model->navigation().settingsTab.get(), Model::SettingsTab::storage);
+    EXPECT_EQ(navigationOf(*rig.testing.model).settingsTab.get(), Model::SettingsTab::storage);
     rig.setWidth(500);
     EXPECT_EQ(rig.viewModel()->tab(), "storage");
 }
@@ -240,7 +242,7 @@ TEST(SettingsScreen, RealModeListsTwelveTabsAndSampleModeFourteen) {
 
 TEST(SettingsScreen, AnUnlistedTabFromOutsideFillsThePaneWithNothingSelected) {
     SettingsRig rig(900);
-    Staging::set(rig.testing.model->navigation().settingsTab, Model::SettingsTab::integrations);
+    Staging::set(navigationOf(*rig.testing.model).settingsTab, Model::SettingsTab::integrations);
     rig.settle();
     EXPECT_TRUE(rig.hasRow("No integrations yet"));
     for (auto* tab : rig.named("settings.pane.")) {
@@ -253,10 +255,11 @@ TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
         SettingsRig rig(900);
         auto* back = rig.one("settings.back");
         ASSERT_TRUE(back);
-        Staging::set(rig.testing.model->navigation().settingsTab, Model::SettingsTab::about);
+        Staging::set(navigationOf(*rig.testing.model).settingsTab, Model::SettingsTab::about);
         rig.harness.click(back);
         rig.settle();
-        EXPECT_NE(rig.testing.model->navigation().screen.get().kind, Model::Screen::Kind::settings);
+        EXPECT_NE(navigationOf(*rig.testing.model).screen.get().kind,
+                  Model::Screen::Kind::settings);
     }
     {
         // Elsewhere the model's tab is not the view's.
@@ -265,7 +268,7 @@ TEST(SettingsScreen, BackOnlyWithAModelOnTheSettingsScreen) {
         rig.viewModel()->selectTab("privacy");
         rig.settle();
         EXPECT_EQ(rig.viewModel()->tab(), "privacy");
-        EXPECT_EQ(rig.testing.model->navigation().settingsTab.get(), Model::SettingsTab::general);
+        EXPECT_EQ(navigationOf(*rig.testing.model).settingsTab.get(), Model::SettingsTab::general);
     }
     SettingsRig bare(900, settingsOptions(true), false);
     EXPECT_FALSE(bare.one("settings.back"));
@@ -353,7 +356,7 @@ TEST(SettingsScreen, RowsUpdateInPlaceAndTheFormSurvivesARebuild) {
     username->forceActiveFocus();
     rig.harness.type("ana@example.com");
     rig.settle();
-    Staging::set(rig.testing.model->layout().uiScale, 1.2);
+    Staging::set(layoutOf(*rig.testing.model).uiScale, 1.2);
     rig.settle();
     username = rig.one("signIn.settings.username");
     ASSERT_TRUE(username);
@@ -386,7 +389,7 @@ TEST(SettingsScreen, TheFormOpensWithTheViewAndClosesOnSignIn) {
 TEST(SettingsScreen, CleanUpAsksFirst) {
     SettingsRig rig(900);
     int cleanUps = 0;
-    rig.testing.model->hooks.cleanUpAudio = [&](std::int64_t) {
+    hooksOf(*rig.testing.model).cleanUpAudio = [&](std::int64_t) {
         ++cleanUps;
         return std::int64_t{0};
     };
@@ -439,26 +442,26 @@ TEST(SettingsScreen, SwitchesWriteTheModel) {
     rig.settle();
     auto* share = rig.one("settings.toggle.shareDiagnostics");
     ASSERT_TRUE(share);
-    ASSERT_TRUE(rig.testing.model->analytics().shareDiagnostics.get());
+    ASSERT_TRUE(analyticsOf(*rig.testing.model).shareDiagnostics.get());
     rig.harness.click(share);
     rig.settle();
-    EXPECT_FALSE(rig.testing.model->analytics().shareDiagnostics.get());
+    EXPECT_FALSE(analyticsOf(*rig.testing.model).shareDiagnostics.get());
     EXPECT_FALSE(share->property("isOn").toBool());
     // From the keyboard too.
     share->forceActiveFocus();
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_TRUE(rig.testing.model->analytics().shareDiagnostics.get());
+    EXPECT_TRUE(analyticsOf(*rig.testing.model).shareDiagnostics.get());
     // AI on for new meetings asks for consent first.
     rig.viewModel()->setSegment("Start in", 1);
-    EXPECT_FALSE(rig.testing.model->newMeetingsAIOn.get());
-    EXPECT_TRUE(rig.testing.model->aiAccess().aiAccessRequest.get());
+    EXPECT_FALSE(Model::newMeetingsAIOnOf(*rig.testing.model));
+    EXPECT_TRUE(aiAccessOf(*rig.testing.model).aiAccessRequest.get());
 }
 
 TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {
     SettingsRig rig(900);
     int resets = 0;
-    rig.testing.model->hooks.onResetAnalyticsID = [&] { ++resets; };
+    hooksOf(*rig.testing.model).onResetAnalyticsID = [&] { ++resets; };
     rig.viewModel()->selectTab("privacy");
     rig.settle();
     auto* button = rig.one("settings.privacy.resetAnalyticsID");
@@ -466,7 +469,7 @@ TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {
     rig.harness.click(button);
     rig.settle();
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "New analytics ID · unsent events deleted");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "New analytics ID · unsent events deleted");
 }
 
 TEST(SettingsScreen, RefreshesTheDeviceOncePerShowing) {
@@ -533,7 +536,7 @@ TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
         })");
     ASSERT_NE(root, nullptr);
     harness.settle();
-    testing.model->navigation().openSettings(Model::SettingsTab::privacy);
+    navigationOf(*testing.model).openSettings(Model::SettingsTab::privacy);
     harness.settle();
     testing.executor.runQueued();
     harness.settle();
@@ -546,7 +549,7 @@ TEST(SettingsScreen, TheMainWindowShowsItAndBackLeavesIt) {
     harness.settle();
     testing.executor.runQueued();
     harness.settle();
-    EXPECT_NE(testing.model->navigation().screen.get().kind, Model::Screen::Kind::settings);
+    EXPECT_NE(navigationOf(*testing.model).screen.get().kind, Model::Screen::Kind::settings);
 }
 
 TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
@@ -572,9 +575,9 @@ TEST(SettingsSoundSettings, ExactProgramsNoShellAndTheToast) {
         AppSettingsContext context(testing.model, nullptr, nullptr, launcher);
         context.openPrivacyPane("Privacy_Microphone");
         EXPECT_EQ(launcher->started, c.started);
-        EXPECT_EQ(testing.model->toasts().toast().has_value(), c.toast);
+        EXPECT_EQ(toastsOf(*testing.model).toast().has_value(), c.toast);
         if (c.toast) {
-            EXPECT_EQ(testing.model->toasts().toast(), App::SoundSettings::unavailableMessage);
+            EXPECT_EQ(toastsOf(*testing.model).toast(), App::SoundSettings::unavailableMessage);
         }
         launcher->started.clear();
         context.openPrivacyPane("Privacy_Camera");

@@ -82,7 +82,7 @@ AppModelTesting::Options sampleSettingsOptions() {
 
 TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) {
     TranslationChipsRig rig;
-    Staging::set(rig.testing.model->translation().enabledTranslationLanguages,
+    Staging::set(translationOf(*rig.testing.model).enabledTranslationLanguages,
                  {D::vietnamese, D::english});
     const auto entries = rig.controls.translationLanguages();
     ASSERT_EQ(entries.size(), 15);
@@ -112,12 +112,12 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Staging::set(rig.testing.model->translation().enabledTranslationLanguages, c.enabled);
-        rig.testing.model->toasts().dismissToast(false);
+        Staging::set(translationOf(*rig.testing.model).enabledTranslationLanguages, c.enabled);
+        toastsOf(*rig.testing.model).dismissToast(false);
         rig.controls.toggleTranslationLanguage(QString::fromUtf8(c.code));
         rig.settle();
-        EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(), c.after);
-        EXPECT_EQ(rig.testing.model->toasts().toast(), c.toast);
+        EXPECT_EQ(translationOf(*rig.testing.model).enabledTranslationLanguages.get(), c.after);
+        EXPECT_EQ(toastsOf(*rig.testing.model).toast(), c.toast);
     }
 
     // Without a model there are no chips, a toggle changes nothing, and the
@@ -144,7 +144,7 @@ TEST(SettingsTranslationChips, ThePresenterOffersEveryTargetAndKeepsTheLastOne) 
 
 TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOrReturnToggles) {
     TranslationChipsRig rig;
-    Staging::set(rig.testing.model->translation().enabledTranslationLanguages,
+    Staging::set(translationOf(*rig.testing.model).enabledTranslationLanguages,
                  {D::vietnamese, D::english});
     rig.open("translation");
     const auto codes = destinationCodes();
@@ -177,14 +177,14 @@ TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOr
     // Space offers French, Return withdraws it again; the chip keeps the focus.
     rig.chip("fr")->forceActiveFocus();
     rig.press(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(),
+    EXPECT_EQ(translationOf(*rig.testing.model).enabledTranslationLanguages.get(),
               (std::set<D>{D::vietnamese, D::english, D::french}));
     EXPECT_TRUE(chipAttached(rig.chip("fr"), "Accessible.checked").toBool());
     EXPECT_EQ(rig.focused(), chipPrefix() + "fr");
     rig.press(Qt::Key_Return);
-    EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(),
+    EXPECT_EQ(translationOf(*rig.testing.model).enabledTranslationLanguages.get(),
               (std::set<D>{D::vietnamese, D::english}));
-    EXPECT_FALSE(rig.testing.model->toasts().toast());
+    EXPECT_FALSE(toastsOf(*rig.testing.model).toast());
 
     // Withdrawing English leaves Vietnamese the last one: it refuses and
     // says so.
@@ -192,9 +192,9 @@ TEST(SettingsTranslationChips, UnderTheLanguagesRowTabReachesEveryChipAndSpaceOr
     rig.press(Qt::Key_Space);
     rig.chip("vi")->forceActiveFocus();
     rig.press(Qt::Key_Space);
-    EXPECT_EQ(rig.testing.model->translation().enabledTranslationLanguages.get(),
+    EXPECT_EQ(translationOf(*rig.testing.model).enabledTranslationLanguages.get(),
               std::set<D>{D::vietnamese});
-    EXPECT_EQ(rig.testing.model->toasts().toast(), "At least one language stays on");
+    EXPECT_EQ(toastsOf(*rig.testing.model).toast(), "At least one language stays on");
     EXPECT_TRUE(chipAttached(rig.chip("vi"), "Accessible.checked").toBool());
 }
 

@@ -6,6 +6,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "RecordingSurfaceWindows.h"
@@ -162,7 +163,7 @@ TEST(SurfaceViews, EachModeAndSectionDrawsLightAndDark) {
     };
     const auto answered = [](SurfaceRig& r) {
         r.recordWithLines();
-        r.testing->ask().askCatchUp(Model::CatchUpPrompt::miss);
+        askOf(*r.testing).askCatchUp(Model::CatchUpPrompt::miss);
         r.testing.executor.runQueued();
         Answer answer;
         answer.text = "The pilot branches go first; the checks are the main risk.";
@@ -262,7 +263,7 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     SurfaceRig rig;
     rig.testing.live->holdFinish = true;
     rig.recordWithLines();
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::standard);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
     rig.load(overlayScene);
     rig.root->setProperty("mode", QStringLiteral("standard"));
     rig.settle();
@@ -279,7 +280,7 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(rig.testing.ask->calls.size(), 1u);
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::ask);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), OverlayMode::ask);
 
     // Stop from the keyboard.
     QQuickItem* stop = rig.item(QStringLiteral("overlay.stop"));
@@ -287,7 +288,7 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     stop->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_TRUE(rig.testing->isFinishing.get());
+    EXPECT_TRUE(Model::isFinishingOf(*rig.testing));
     rig.testing.live->releaseFinish();
     rig.settle();
 }
@@ -306,8 +307,8 @@ TEST(SurfaceViews, TheRootNamesStateAndClock) {
 TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     SurfaceRig rig;
     rig.recordWithLines();
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::ask);
-    rig.testing->ask().askCatchUp(Model::CatchUpPrompt::miss);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::ask);
+    askOf(*rig.testing).askCatchUp(Model::CatchUpPrompt::miss);
     rig.testing.executor.runQueued();
     Answer answer;
     answer.text = "Said at the start.";
@@ -323,16 +324,16 @@ TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     ASSERT_NE(chip, nullptr);
     rig.harness.click(chip);
     rig.settle();
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt);
-    EXPECT_EQ(rig.testing->navigation().screen.get().kind, Model::Screen::Kind::live);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get().kind, Model::Screen::Kind::live);
 
-    Staging::set(rig.testing->navigation().overlay, OverlayMode::ask);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::ask);
     rig.settle();
     done->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
-    EXPECT_EQ(rig.testing->ask().catchUpTurn.get(), std::nullopt);
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(askOf(*rig.testing).catchUpTurn.get(), std::nullopt);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), OverlayMode::standard);
 }
 
 TEST(SurfaceViews, ReduceMotionAnimatesNothing) {
@@ -377,7 +378,7 @@ TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
     EXPECT_EQ(accessibleName(rig.focused()), "Show overlay");
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    EXPECT_EQ(rig.testing->navigation().overlay.get(), OverlayMode::standard);
+    EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), OverlayMode::standard);
     EXPECT_EQ(accessibleName(rig.focused()), "Hide overlay");
     QQuickItem* overlayItem = rig.item(QStringLiteral("menubar.item.overlay"));
     EXPECT_EQ(overlayItem, rig.focused());
@@ -397,7 +398,7 @@ TEST(SurfaceViews, EscapeFromAnyRowPutsThePanelAwayAndRunsNothing) {
         rig.settle();
         EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"}) << downs;
         EXPECT_EQ(rig.testing.live->state(), LiveState::idle) << downs;
-        EXPECT_EQ(rig.testing->navigation().overlay.get(), std::nullopt) << downs;
+        EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), std::nullopt) << downs;
     }
 }
 
@@ -421,7 +422,7 @@ TEST(SurfaceViews, ThePanelListsRecentMeetingsAndHintsFromTheCommandTable) {
               "Ctrl+Shift+O");
     rig.harness.click(recent);
     rig.settle();
-    EXPECT_EQ(rig.testing->navigation().screen.get(),
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::summary));
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"});
 }

@@ -131,8 +131,8 @@ TEST(DetailWebSummaryWeb, AStoredPageShowsAndACitationClickOpensItsLine) {
     EXPECT_EQ(*drawn, std::vector<std::string>{"graph TD; A-->B"});
 
     evaluate(QStringLiteral("document.querySelector('cite').click()"));
-    EXPECT_TRUE(settle([&] { return rig.model->playback().playingLineID.get() == "l2"; }));
-    EXPECT_EQ(rig.model->navigation().screen.get(),
+    EXPECT_TRUE(settle([&] { return playbackOf(*rig.model).playingLineID.get() == "l2"; }));
+    EXPECT_EQ(navigationOf(*rig.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::transcript));
 }
 
