@@ -33,6 +33,8 @@ struct CaptureSources {
     bool isOn(Track track) const { return track == Track::me ? microphone : systemAudio; }
     // A copy with the track switched; none when no source would be left.
     std::optional<CaptureSources> setting(Track track, bool on) const;
+    // What a control says when it refuses to turn the last source off.
+    static constexpr std::string_view lastSourceRefusal = "At least one source stays on";
     // "Mic only", "Mic + System" or "System only".
     std::string_view label() const;
 

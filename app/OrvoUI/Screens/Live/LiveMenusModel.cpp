@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/TranslationLanguages.h"
 
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Screens/Live/LiveMenuRules.h"
@@ -223,8 +224,12 @@ void LiveMenusModel::toggleSource(const QString& track) {
         which = Model::Track::others;
     else
         return;
+    // Refused as the home screen refuses it, in words: a menu row that does
+    // nothing when clicked looks broken.
     if (const auto next = toggledSources(settingsOf(*model).captureSources(), which))
         settingsOf(*model).setCaptureSources(*next);
+    else
+        toastsOf(*model).showGuidanceToast(std::string(Model::CaptureSources::lastSourceRefusal));
 }
 
 void LiveMenusModel::toggleTranslation() {

@@ -7,6 +7,7 @@
 #include "OrvoUI/Model/Areas/AppModelContext.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/TranslationCoordinator.h"
@@ -49,9 +50,11 @@ TEST(LiveMenusModel, SourcesToggleThroughTheSetterAndNeverBothOff) {
     EXPECT_EQ(menus.sourceSummary(), "System only");
     EXPECT_FALSE(menus.microphoneOn());
     const auto calls = rig.live->captureCalls;
+    EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
     menus.toggleSource("others");
     EXPECT_EQ(rig.live->captureCalls, calls);
     EXPECT_TRUE(menus.systemAudioOn());
+    EXPECT_EQ(toastsOf(*rig).toast(), "At least one source stays on");
     menus.toggleSource("me");
     menus.toggleSource("unknown");
     EXPECT_EQ(menus.sourceSummary(), "Mic + System");
