@@ -10,16 +10,18 @@ import Orvo.Screens
 // action items as a table of fixed columns (width class m and up) or as a
 // stacked list of compact rows. Ticking, confirming and rejecting go
 // straight to the store; the selection, the only state, lives in
-// `actions` and survives the switch between the two layouts.
+// `actions` and survives the switch between the two layouts, but not the
+// tab's: the screen's presenter outlives the tab, so each showing starts
+// with none.
 //
-//     DetailActionsTab { meetingID: id }
+//     MeetingDetailScreen { actionsTab: Qt.resolvedUrl("DetailActionsTab.qml") }
 Item {
     id: root
 
-    property AppBridge bridge: AppBridge
-    property string meetingID
+    // The screen's model, which owns this tab's presenter.
+    required property MeetingDetailModel detail
     property bool inspectorVisible: false
-    readonly property DetailActionsTabModel actions: actions
+    readonly property DetailActionsTabModel actions: root.detail.actions
     readonly property alias caption: captionText
     readonly property alias selectionBar: selectionBar
     readonly property alias copyButton: copyButton
@@ -29,11 +31,7 @@ Item {
     readonly property bool wide: WindowLayout.context.atLeastM
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
 
-    DetailActionsTabModel {
-        id: actions
-        bridge: root.bridge
-        meetingID: root.meetingID
-    }
+    Component.onCompleted: root.actions.clearSelection()
 
     // The cells of a table row or of the header row, by column.
     readonly property var columnWidths: [30, 26, -1, 130, 100, 76, 96, 84, 96]
@@ -55,7 +53,7 @@ Item {
         round: true
         size: 16
         label: qsTr("Mark done: ") + entry.task
-        onActivated: actions.setDone(entry.id, entry.done)
+        onActivated: root.actions.setDone(entry.id, entry.done)
     }
 
     component SourceChip: CitationChip {
@@ -63,7 +61,7 @@ Item {
         time: entry.sourceTime
         size: 10.5
         showsPlay: true
-        onAction: actions.openSource(entry.meetingID)
+        onAction: root.actions.openSource(entry.meetingID)
     }
 
     component TaskText: Text {
@@ -102,7 +100,7 @@ Item {
                 Text {
                     id: captionText
                     Layout.fillWidth: true
-                    text: actions.caption
+                    text: root.actions.caption
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -111,7 +109,7 @@ Item {
                 }
                 ContinuousRect {
                     id: selectionBar
-                    readonly property bool shown: actions.selectedCount > 0
+                    readonly property bool shown: root.actions.selectedCount > 0
                     visible: opacity > 0
                     opacity: shown ? 1 : 0
                     transform: Translate {
@@ -141,7 +139,7 @@ Item {
                         spacing: Metrics.space.snug
 
                         Text {
-                            text: qsTr("%1 selected").arg(actions.selectedCount)
+                            text: qsTr("%1 selected").arg(root.actions.selectedCount)
                             textFormat: Text.PlainText
                             font: ComponentRules.font(false, Type.size(Type.Secondary), Font.DemiBold)
                             color: Tok.accentText
@@ -156,7 +154,7 @@ Item {
                             fontWeight: Font.Normal
                             radius: Metrics.radius.chip
                             enabled: selectionBar.shown
-                            onActivated: actions.copySelected()
+                            onActivated: root.actions.copySelected()
                         }
                         IconButton {
                             id: clearButton
@@ -167,7 +165,7 @@ Item {
                             Accessible.name: help
                             frame: 22
                             enabled: selectionBar.shown
-                            onActivated: actions.clearSelection()
+                            onActivated: root.actions.clearSelection()
                         }
                     }
                 }
@@ -231,12 +229,12 @@ Item {
                     }
 
                     Repeater {
-                        model: root.wide ? actions.items : []
+                        model: root.wide ? root.actions.items : []
                         delegate: Rectangle {
                             id: tableRow
                             required property actionItemRow modelData
                             readonly property actionItemRow entry: modelData
-                            readonly property bool picked: Array.from(actions.selected).indexOf(entry.id) >= 0
+                            readonly property bool picked: Array.from(root.actions.selected).indexOf(entry.id) >= 0
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.max(44, cells.implicitHeight)
                             color: picked ? Tok.accentSoft : Tok.alpha("accentSoft", 0)
@@ -265,7 +263,7 @@ Item {
                                         checked: tableRow.picked
                                         size: 14
                                         label: qsTr("Select ") + tableRow.entry.task
-                                        onActivated: actions.toggleSelected(tableRow.entry.id)
+                                        onActivated: root.actions.toggleSelected(tableRow.entry.id)
                                     }
                                 }
                                 Item {
@@ -290,7 +288,7 @@ Item {
                                     MadeWhile {
                                         when: tableRow.entry.pending
                                         delegate: SuggestionControls {
-                                            actions: actions
+                                            actions: root.actions
                                             itemID: tableRow.entry.id
                                             compact: true
                                         }
@@ -380,7 +378,7 @@ Item {
                 spacing: 0
 
                 Repeater {
-                    model: root.wide ? [] : actions.items
+                    model: root.wide ? [] : root.actions.items
                     delegate: Item {
                         id: stackedRow
                         required property actionItemRow modelData
@@ -458,7 +456,7 @@ Item {
                                 MadeWhile {
                                     when: stackedRow.entry.pending
                                     delegate: SuggestionControls {
-                                        actions: actions
+                                        actions: root.actions
                                         itemID: stackedRow.entry.id
                                         compact: false
                                     }

@@ -16,9 +16,11 @@ import Orvo.Screens
 Item {
     id: root
 
+    // The screen's model, which owns this tab's presenter.
+    required property MeetingDetailModel detail
     property string meetingID
     property bool inspectorVisible: false
-    readonly property DetailChatTabModel chat: chat
+    readonly property DetailChatTabModel chat: root.detail.chat
     readonly property alias list: list
     readonly property alias composer: composer
     readonly property int turnCount: turns.count
@@ -30,19 +32,14 @@ Item {
     // model's change is over.
     property int shownCount: 0
 
-    DetailChatTabModel {
-        id: chat
-        bridge: AppBridge
-        meetingID: root.meetingID
-    }
     // The chat list follows the meeting on screen; the turns it
     // holds at the first showing do not scroll.
     Component.onCompleted: {
-        chat.showChat(root.meetingID);
+        root.chat.showChat(root.meetingID);
         root.shownCount = turns.count;
         root.following = true;
     }
-    onMeetingIDChanged: if (root.following) chat.showChat(root.meetingID)
+    onMeetingIDChanged: if (root.following) root.chat.showChat(root.meetingID)
 
     ColumnLayout {
         anchors.fill: parent
@@ -92,7 +89,7 @@ Item {
                     Column {
                         id: sample
                         width: parent.width
-                        visible: chat.sampleMode && chat.aiAllowed
+                        visible: root.chat.sampleMode && root.chat.aiAllowed
                         spacing: Metrics.space.l
 
                         UserBubble {
@@ -133,7 +130,7 @@ Item {
                                 spacing: Metrics.space.snug
 
                                 Repeater {
-                                    model: chat.sampleCites
+                                    model: root.chat.sampleCites
 
                                     CitationChip {
                                         required property citation modelData
@@ -142,7 +139,7 @@ Item {
                                         time: modelData.time
                                         size: 10.5
                                         showsPlay: true
-                                        onAction: chat.openSampleCitation(index, root.inspectorVisible)
+                                        onAction: root.chat.openSampleCitation(index, root.inspectorVisible)
                                     }
                                 }
                             }
@@ -156,7 +153,7 @@ Item {
                                     color: Tok.t2
                                     help: qsTr("Copy")
                                     frame: 26
-                                    onActivated: chat.copySample()
+                                    onActivated: root.chat.copySample()
                                 }
                             }
                         }
@@ -171,14 +168,14 @@ Item {
 
                         IconView {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            icon: chat.aiAllowed ? "auto_awesome" : "lock"
+                            icon: root.chat.aiAllowed ? "auto_awesome" : "lock"
                             size: 22
-                            color: chat.aiAllowed ? Tok.accentText : Tok.localText
+                            color: root.chat.aiAllowed ? Tok.accentText : Tok.localText
                         }
                         Text {
                             width: hint.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: chat.aiAllowed ? qsTr("Ask about this meeting") : qsTr("AI is off for this meeting")
+                            text: root.chat.aiAllowed ? qsTr("Ask about this meeting") : qsTr("AI is off for this meeting")
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: ComponentRules.font(false, 14, Font.Bold)
@@ -189,7 +186,7 @@ Item {
                         Text {
                             width: hint.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: chat.aiAllowed
+                            text: root.chat.aiAllowed
                                   ? qsTr("Answers cite the exact lines. Only transcript text is sent, never audio.")
                                   : qsTr("Write a question, then review AI access before anything is sent. Your draft stays here if you cancel.")
                             textFormat: Text.PlainText
@@ -202,15 +199,15 @@ Item {
                         CompactButton {
                             objectName: AccessibilityID.aiReviewAccess
                             anchors.horizontalCenter: parent.horizontalCenter
-                            visible: !chat.aiAllowed
+                            visible: !root.chat.aiAllowed
                             text: qsTr("Review AI access")
-                            onActivated: chat.reviewAccess()
+                            onActivated: root.chat.reviewAccess()
                         }
                     }
                 }
                 Repeater {
                     id: turns
-                    model: chat.turns
+                    model: root.chat.turns
                     onCountChanged: if (root.following) settled.restart()
 
                     AskTurnView {
@@ -248,12 +245,12 @@ Item {
                 width: root.columnWidth
                 scope: qsTr("This meeting")
                 placeholder: qsTr("Ask a follow-up…")
-                tokens: chat.tokens
+                tokens: root.chat.tokens
                 fieldID: AccessibilityID.chatField
                 sendID: AccessibilityID.chatSend
                 disabled: false
                 onSubmitted: question => {
-                    if (chat.send(question))
+                    if (root.chat.send(question))
                         composer.clear();
                 }
             }

@@ -12,14 +12,14 @@ import Orvo.Screens
 // the buttons that open the delete-audio and delete-meeting alerts for this
 // meeting. It keeps no state: `info` reads the library afresh.
 //
-//     DetailInfoTab { meetingID: id }
+//     MeetingDetailScreen { infoTab: Qt.resolvedUrl("DetailInfoTab.qml") }
 Item {
     id: root
 
-    property AppBridge bridge: AppBridge
-    property string meetingID
+    // The screen's model, which owns this tab's presenter.
+    required property MeetingDetailModel detail
     property bool inspectorVisible: false
-    readonly property DetailInfoTabModel info: info
+    readonly property DetailInfoTabModel info: root.detail.info
     readonly property bool narrow: WindowLayout.context.atMostS
     // The page's inset from the tab's sides, the room between its cards, and
     // a card's inset from its sides (from its top and bottom, the space scale's m).
@@ -27,12 +27,6 @@ Item {
     readonly property real cardGap: Metrics.space.block
     readonly property real cardInsetX: Metrics.space.block
     readonly property alias grid: grid
-
-    DetailInfoTabModel {
-        id: info
-        bridge: root.bridge
-        meetingID: root.meetingID
-    }
 
     // A button in the danger colour: framed as a secondary button with its
     // icon, or borderless.
@@ -115,7 +109,7 @@ Item {
                 rowSpacing: root.cardGap
 
                 Repeater {
-                    model: info.cards
+                    model: root.info.cards
                     delegate: CardFrame {
                         id: card
                         required property string cardID
@@ -191,7 +185,7 @@ Item {
                     }
                     Repeater {
                         id: talkRows
-                        model: info.talk
+                        model: root.info.talk
                         delegate: RowLayout {
                             id: talkRow
                             required property string name
@@ -276,16 +270,16 @@ Item {
                     text: qsTr("Delete audio, keep transcript")
                     iconName: "delete"
                     framed: true
-                    enabled: info.hasAudio
-                    help: info.hasAudio ? qsTr("Delete audio, keep transcript")
+                    enabled: root.info.hasAudio
+                    help: root.info.hasAudio ? qsTr("Delete audio, keep transcript")
                                         : qsTr("No audio on this computer")
-                    onClicked: info.requestDeleteAudio()
+                    onClicked: root.info.requestDeleteAudio()
                 }
                 DangerButton {
                     objectName: AccessibilityID.detailDeleteMeeting
                     text: qsTr("Delete meeting…")
                     help: qsTr("Delete meeting…")
-                    onClicked: info.requestDeleteMeeting()
+                    onClicked: root.info.requestDeleteMeeting()
                 }
             }
         }

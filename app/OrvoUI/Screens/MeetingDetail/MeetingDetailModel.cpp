@@ -166,6 +166,11 @@ void MeetingDetailModel::setMeetingID(const QString& meetingID) {
     const std::string id = meetingID.toStdString();
     if (id == meetingID_) return;
     meetingID_ = id;
+    actions_->setMeetingID(meetingID);
+    chat_->setMeetingID(meetingID);
+    info_->setMeetingID(meetingID);
+    inspector_->setMeetingID(meetingID);
+    player_->setMeetingID(meetingID);
     emit inputsChanged();
     refresh();
 }

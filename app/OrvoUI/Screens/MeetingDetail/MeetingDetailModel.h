@@ -5,9 +5,11 @@
 // size, the list column's title and rows by workspace with the groups the
 // view collapsed, and every action of the toolbar, header and list. The
 // rules are plain functions; the QML side reads `MeetingDetailModel`,
-// which tells `changed` only when something it shows moved. It owns the
-// header's AI status button's presenter, which follows its model. Holds the
-// model weakly. Main thread only.
+// which tells `changed` only when something it shows moved. It owns its
+// parts' presenters, which follow its model and are handed its meeting: the
+// header's AI status button's, the Actions, Chat and Info tabs', the
+// transcript inspector's and the meeting's player, which the inspector and
+// the transcript tab share. Holds the model weakly. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
@@ -19,6 +21,11 @@
 #include "OrvoUI/Model/FolderScope.h"
 #include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Meeting.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
+#include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
+#include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -145,11 +152,22 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(double transcriptFraction READ transcriptFraction NOTIFY changed)
     // The header's AI status button's.
     Q_PROPERTY(OrvoUI::App::AIAccessPresenter* access READ access CONSTANT)
+    // The tabs' presenters, each on the meeting on show.
+    Q_PROPERTY(OrvoUI::Screens::DetailActionsTabModel* actions READ actions CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::DetailChatTabModel* chat READ chat CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::DetailInfoTabModel* info READ info CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::TranscriptInspectorModel* inspector READ inspector CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::MeetingPlayerModel* player READ player CONSTANT)
 
   public:
     explicit MeetingDetailModel(QObject* parent = nullptr);
 
     App::AIAccessPresenter* access() const { return access_; }
+    DetailActionsTabModel* actions() const { return actions_; }
+    DetailChatTabModel* chat() const { return chat_; }
+    DetailInfoTabModel* info() const { return info_; }
+    TranscriptInspectorModel* inspector() const { return inspector_; }
+    MeetingPlayerModel* player() const { return player_; }
 
     // For tests without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
@@ -246,6 +264,11 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Shown shown_;
     DetailListRowModel rows_;
     App::AIAccessPresenter* const access_ = makePart<App::AIAccessPresenter>();
+    DetailActionsTabModel* const actions_ = makePart<DetailActionsTabModel>();
+    DetailChatTabModel* const chat_ = makePart<DetailChatTabModel>();
+    DetailInfoTabModel* const info_ = makePart<DetailInfoTabModel>();
+    TranscriptInspectorModel* const inspector_ = makePart<TranscriptInspectorModel>();
+    MeetingPlayerModel* const player_ = makePart<MeetingPlayerModel>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -13,13 +13,17 @@ import Orvo.Screens
 // trailing side. Everything comes from `MeetingDetailModel`; switching tabs
 // records no history, opening a meeting from the list and Back do.
 //
-// The tabs' views belong to their own screens: each is a component slot
-// (`summaryTab`, `transcriptTab`, `actionsTab`, `chatTab`, `infoTab`)
-// loaded while its tab is open; until one is given the tab stays empty. A tab's root may
-// declare `meetingID` and `inspectorVisible`; the screen sets them.
+// The tabs' views belong to their own screens: each is a slot loaded while
+// its tab is open; until one is given the tab stays empty. `summaryTab` and
+// `transcriptTab` take a component; `actionsTab`, `chatTab` and `infoTab`
+// take the file of a view made with this screen's model as its `detail`,
+// which owns the tab's presenter, so the tab shows its meeting from its
+// first frame. A tab's root may declare `meetingID` and `inspectorVisible`;
+// the screen sets them.
 //
 //     MeetingDetailScreen { meetingID: screen.meetingID; tab: screen.tab
-//                           summaryTab: Component { DetailSummaryTab {} } }
+//                           summaryTab: Component { DetailSummaryTab {} }
+//                           infoTab: Qt.resolvedUrl("DetailInfoTab.qml") }
 Item {
     id: root
 
@@ -28,9 +32,9 @@ Item {
     property int tab: AppEnums.DetailTab.Summary
     property Component summaryTab: null
     property Component transcriptTab: null
-    property Component actionsTab: null
-    property Component chatTab: null
-    property Component infoTab: null
+    property url actionsTab
+    property url chatTab
+    property url infoTab
 
     // The window's width class, a LayoutClass.Width.
     readonly property int sizeClass: WindowLayout.context.sizeClass
@@ -42,8 +46,8 @@ Item {
     readonly property alias titleEditor: titleRow.titleEditor
     readonly property alias moreMenu: moreMenu
     readonly property real inspectorReveal: inspectorSlot.reveal
-    readonly property var tabSlots: [root.summaryTab, root.transcriptTab, root.actionsTab,
-                                     root.chatTab, root.infoTab]
+    readonly property var tabSlots: [root.summaryTab, root.transcriptTab, null, null, null]
+    readonly property var tabFiles: ["", "", root.actionsTab, root.chatTab, root.infoTab]
 
     MeetingDetailModel {
         id: detail
@@ -110,7 +114,16 @@ Item {
                         active: root.tab === index
                         visible: active
                         sourceComponent: root.tabSlots[index]
+                        readonly property url file: root.tabFiles[index]
 
+                        // By file, so that the tab is made with the model
+                        // that owns its presenter.
+                        function loadFile() {
+                            if (String(tabLoader.file) !== "")
+                                tabLoader.setSource(tabLoader.file, {detail: root.detail});
+                        }
+                        onFileChanged: tabLoader.loadFile()
+                        Component.onCompleted: tabLoader.loadFile()
                         onLoaded: {
                             if ("meetingID" in tabLoader.item)
                                 tabLoader.item.meetingID = Qt.binding(() => root.meetingID);
@@ -151,7 +164,7 @@ Item {
                         objectName: AccessibilityID.detailInspector
                         anchors.fill: parent
                         opacity: Environment.reduceMotion ? inspectorSlot.reveal : 1
-                        meetingID: root.meetingID
+                        detail: root.detail
                         panelWidth: detail.inspectorWidth
                     }
                     PanelDivider {

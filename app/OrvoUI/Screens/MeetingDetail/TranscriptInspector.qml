@@ -14,18 +14,10 @@ import Orvo.Screens
 InspectorPanel {
     id: root
 
-    property string meetingID
-
-    TranscriptInspectorModel {
-        id: inspector
-        bridge: AppBridge
-        meetingID: root.meetingID
-    }
-    MeetingPlayerModel {
-        id: playerModel
-        bridge: AppBridge
-        meetingID: root.meetingID
-    }
+    // The screen's model, which owns the list's and the player's presenters.
+    required property MeetingDetailModel detail
+    readonly property TranscriptInspectorModel inspector: root.detail.inspector
+    readonly property MeetingPlayerModel playerModel: root.detail.player
 
     ColumnLayout {
         width: root.width
@@ -68,7 +60,7 @@ InspectorPanel {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: inspector.rows
+            model: root.inspector.rows
             topMargin: Metrics.space.group
             bottomMargin: Metrics.space.l
             reuseItems: true
@@ -97,14 +89,14 @@ InspectorPanel {
             function playCurrent() {
                 const row = currentItem as Item;
                 if (row)
-                    inspector.play(row.objectName.substring("inspector.row.".length));
+                    root.inspector.play(row.objectName.substring("inspector.row.".length));
             }
 
             // Works out where the row sits centred, then moves there; rows
             // not made yet have estimated places, so the end puts the row
             // exactly in the middle.
             function centre(lineID: string) {
-                const row = inspector.rowOf(lineID);
+                const row = root.inspector.rowOf(lineID);
                 if (row < 0)
                     return;
                 centredRow = row;
@@ -126,10 +118,10 @@ InspectorPanel {
             }
 
             Connections {
-                target: inspector
+                target: root.inspector
                 function onPlayingLineIDChanged() {
-                    if (inspector.playingLineID.length > 0)
-                        list.centre(inspector.playingLineID);
+                    if (root.inspector.playingLineID.length > 0)
+                        list.centre(root.inspector.playingLineID);
                 }
             }
 
@@ -182,8 +174,8 @@ InspectorPanel {
                     width: parent.width
                     time: entry.time
                     text: entry.text
-                    playing: inspector.playingLineID === entry.lineID
-                    onAction: inspector.play(entry.lineID)
+                    playing: root.inspector.playingLineID === entry.lineID
+                    onAction: root.inspector.play(entry.lineID)
 
                     FocusRing {
                         anchors.fill: parent
@@ -198,7 +190,7 @@ InspectorPanel {
 
         MiniPlayerBar {
             Layout.fillWidth: true
-            player: playerModel
+            player: root.playerModel
         }
     }
 }

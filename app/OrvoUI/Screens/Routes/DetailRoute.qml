@@ -13,16 +13,10 @@ MeetingDetailScreen {
             diagramRenderers: AppDiagrams.renderers
         }
     }
-    actionsTab: Component {
-        DetailActionsTab {}
-    }
-    infoTab: Component {
-        DetailInfoTab {}
-    }
+    actionsTab: Qt.resolvedUrl("../MeetingDetail/DetailActionsTab.qml")
+    infoTab: Qt.resolvedUrl("../MeetingDetail/DetailInfoTab.qml")
     transcriptTab: Component {
         DetailTranscriptTab {}
     }
-    chatTab: Component {
-        DetailChatTab {}
-    }
+    chatTab: Qt.resolvedUrl("../MeetingDetail/DetailChatTab.qml")
 }

@@ -201,11 +201,16 @@ QByteArray actionsTabQml(double width) {
         color: Tok.win
         property bool entered: false
         readonly property Item tab: host.item
+        MeetingDetailModel {
+            id: detailModel
+            bridge: AppBridge
+            meetingID: "m1"
+        }
         Loader {
             id: host
             anchors.fill: parent
             active: page.entered
-            sourceComponent: DetailActionsTab { meetingID: "m1" }
+            sourceComponent: DetailActionsTab { detail: detailModel }
         }
     })";
 }

@@ -98,15 +98,22 @@ AskTurn chatTurn(std::int64_t id, std::optional<Answer> answer = std::nullopt,
 QByteArray chatTabQml(int width, int height, bool inspectorVisible, const std::string& meetingID) {
     return QString(R"(
         import QtQuick
+        import Orvo.App
         import Orvo.DesignSystem
         import Orvo.Screens
         Rectangle {
             width: %1; height: %2
             color: Tok.win
             property alias tab: tab
+            MeetingDetailModel {
+                id: detailModel
+                bridge: AppBridge
+                meetingID: "%4"
+            }
             DetailChatTab {
                 id: tab
                 anchors.fill: parent
+                detail: detailModel
                 meetingID: "%4"
                 inspectorVisible: %3
             }

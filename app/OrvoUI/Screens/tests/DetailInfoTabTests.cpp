@@ -264,11 +264,16 @@ QByteArray infoTabQml(double width) {
         color: Tok.win
         property bool entered: false
         readonly property Item tab: host.item
+        MeetingDetailModel {
+            id: detailModel
+            bridge: AppBridge
+            meetingID: "m1"
+        }
         Loader {
             id: host
             anchors.fill: parent
             active: page.entered
-            sourceComponent: DetailInfoTab { meetingID: "m1" }
+            sourceComponent: DetailInfoTab { detail: detailModel }
         }
     })";
 }

@@ -7,6 +7,7 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderScope.h"
@@ -372,6 +373,40 @@ TEST(MeetingDetailModel, TheNarrowTranscriptButtonOpensTheTabAndTheWideOneToggle
     EXPECT_TRUE(layoutOf(*rig.testing).summaryTranscriptVisible.get());
     EXPECT_TRUE(rig.detail.inspectorVisible());
     EXPECT_TRUE(navigationOf(*rig.testing).backStack().empty());
+}
+
+TEST(MeetingDetailModel, ItsTabsPresentersShowItsMeetingOverItsModel) {
+    DetailRig rig;
+    Model::ActionItem item;
+    item.id = "a1";
+    item.task = "Send deck";
+    item.meetingID = "m2";
+    rig.testing.store->addActionItem(item);
+    rig.testing.executor.drain();
+
+    // Each step: the meeting on show, then what each tab's presenter reads.
+    struct Step {
+        const char* meetingID;
+        int actionItems;
+    };
+    for (const Step& step : {Step{"m2", 1}, Step{"m1", 0}, Step{"m2", 1}}) {
+        rig.detail.setMeetingID(QString::fromUtf8(step.meetingID));
+        EXPECT_EQ(rig.detail.actions()->meetingID(), step.meetingID);
+        EXPECT_EQ(rig.detail.chat()->meetingID(), step.meetingID);
+        EXPECT_EQ(rig.detail.info()->meetingID(), step.meetingID);
+        EXPECT_EQ(rig.detail.actions()->count(), step.actionItems) << step.meetingID;
+        EXPECT_GT(rig.detail.info()->cards()->rowCount(), 0) << step.meetingID;
+    }
+
+    // A store change reaches the parts through the model the screen follows.
+    item.id = "a2";
+    item.task = "Book room";
+    rig.testing.store->addActionItem(item);
+    rig.testing.executor.drain();
+    EXPECT_EQ(rig.detail.actions()->count(), 2);
+
+    rig.detail.setModel(nullptr);
+    EXPECT_EQ(rig.detail.actions()->count(), 0) << "a part lets go with its screen";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AIServiceError.h"
+#include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
@@ -28,6 +29,7 @@
 #include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Screens/MeetingDetail/MeetingDetailModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -71,8 +73,9 @@ QString detailSpoken(QQuickItem* item) {
 }
 
 // The screen as the root view's host would make it, following the model's
-// screen, with a summary slot that shows what it was given.
-const char* detailHostQml = R"(
+// screen, with the tab slots `tabs` gives.
+QByteArray detailHost(const char* tabs) {
+    return QByteArray(R"(
     import QtQuick
     import Orvo.App
     import Orvo.DesignSystem
@@ -87,15 +90,21 @@ const char* detailHostQml = R"(
             anchors.fill: parent
             meetingID: AppBridge.navigation.screen.meetingID
             tab: AppBridge.navigation.screen.tab
+            )") +
+           tabs + R"(
+        }
+    })";
+}
+
+// A summary slot that shows what it was given.
+const QByteArray detailHostQml = detailHost(R"(
             summaryTab: Component {
                 Item {
                     objectName: "summarySlot"
                     property string meetingID
                     property bool inspectorVisible
                 }
-            }
-        }
-    })";
+            })");
 
 Model::Meeting screenMeeting(std::string id, std::string title, std::optional<std::string> folder,
                              double startedAt) {
@@ -194,6 +203,77 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
     EXPECT_EQ(detailSpoken(rig.item("detail.title")), "Meeting not found");
     EXPECT_NE(rig.item("meeting.aiAccess"), nullptr);
     EXPECT_EQ(rig.item("summarySlot")->property("meetingID").toString(), "gone");
+}
+
+// The tabs given by file, as the route gives them.
+const QByteArray detailFileTabsQml = detailHost(R"(
+            actionsTab: "qrc:/Orvo/Screens/MeetingDetail/DetailActionsTab.qml"
+            chatTab: "qrc:/Orvo/Screens/MeetingDetail/DetailChatTab.qml"
+            infoTab: "qrc:/Orvo/Screens/MeetingDetail/DetailInfoTab.qml")");
+
+TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfresh) {
+    AppModelTesting testing{[] {
+        AppModelTesting::Options options;
+        options.screen = Model::Screen::detail("m1", DetailTab::actions);
+        return options;
+    }()};
+    testing.store->addMeeting(screenMeeting("m1", "Weekly sync", std::nullopt, 400));
+    Model::ActionItem item;
+    item.id = "a1";
+    item.task = "Send deck";
+    item.meetingID = "m1";
+    testing.store->addActionItem(item);
+    testing.executor.drain();
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    DesignSystem::EnvironmentOverrides environment;
+    environment.staticMotion = true;
+    harness.setEnvironment(environment);
+    App::AppBridge::install(harness.engine(), bridge);
+    ASSERT_NE(harness.loadInline(detailFileTabsQml), nullptr);
+    harness.settle();
+    auto* const detail =
+        harness.findItem("screen")->property("detail").value<MeetingDetailModel*>();
+    ASSERT_NE(detail, nullptr);
+
+    // Each tab, the name its content carries and the part of the screen's
+    // model its view must present.
+    struct TabCase {
+        DetailTab tab;
+        const char* name;
+        const char* part;
+        QObject* presenter;
+    };
+    const TabCase cases[] = {
+        {DetailTab::actions, "actions", "actions", detail->actions()},
+        {DetailTab::chat, "chat", "chat", detail->chat()},
+        {DetailTab::info, "info", "info", detail->info()},
+    };
+    for (const TabCase& c : cases) {
+        navigationOf(*testing).setDetailTab(c.tab);
+        harness.settle();
+        QQuickItem* const slot =
+            harness.findItem(QStringLiteral("detail.tabContent.") + QString::fromLatin1(c.name));
+        ASSERT_NE(slot, nullptr) << c.name;
+        auto* const view = slot->property("item").value<QObject*>();
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_EQ(view->property("detail").value<QObject*>(), detail) << c.name;
+        EXPECT_EQ(view->property(c.part).value<QObject*>(), c.presenter) << c.name;
+    }
+    EXPECT_EQ(detail->actions()->meetingID(), "m1");
+    EXPECT_EQ(detail->actions()->count(), 1);
+
+    // The presenter outlives the tab; a selection does not outlive its
+    // showing, as when each showing made its own.
+    navigationOf(*testing).setDetailTab(DetailTab::actions);
+    harness.settle();
+    detail->actions()->toggleSelected("a1");
+    EXPECT_EQ(detail->actions()->selectedCount(), 1);
+    navigationOf(*testing).setDetailTab(DetailTab::info);
+    harness.settle();
+    navigationOf(*testing).setDetailTab(DetailTab::actions);
+    harness.settle();
+    EXPECT_EQ(detail->actions()->selectedCount(), 0);
 }
 
 TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
@@ -702,9 +782,7 @@ const char* detailSceneQml = R"(
             anchors.fill: parent
             meetingID: AppBridge.navigation.screen.meetingID
             tab: AppBridge.navigation.screen.tab
-            chatTab: Component {
-                DetailChatTab {}
-            }
+            chatTab: "qrc:/Orvo/Screens/MeetingDetail/DetailChatTab.qml"
         }
         AIAccessHost {
             anchors.fill: parent

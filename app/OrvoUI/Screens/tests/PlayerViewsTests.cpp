@@ -305,13 +305,15 @@ TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
 
 constexpr const char* inspectorScene = R"(
     import QtQuick
+    import Orvo.App
     import Orvo.DesignSystem
     import Orvo.Screens
     Rectangle {
         width: 340
         height: 520
         color: Tok.win
-        TranscriptInspector { objectName: "inspector"; anchors.fill: parent; meetingID: "t" }
+        MeetingDetailModel { id: detailModel; bridge: AppBridge; meetingID: "t" }
+        TranscriptInspector { objectName: "inspector"; anchors.fill: parent; detail: detailModel }
     })";
 
 struct InspectorRig {
@@ -497,7 +499,7 @@ constexpr const char* detailScene = R"(
             x: column.width
             width: 320
             height: host.height
-            meetingID: "loan"
+            detail: MeetingDetailModel { bridge: AppBridge; meetingID: "loan" }
         }
     })";
 
