@@ -18,26 +18,31 @@ import Orvo.Screens
 // until it closes, and reports which turns show at least a fifth of their
 // height; the tab's model turns that into the waveform's viewport.
 //
-//     DetailTranscriptTab { meetingID: id }
+//     MeetingDetailScreen { transcriptTab: Qt.resolvedUrl("DetailTranscriptTab.qml") }
 Item {
     id: root
 
+    // The screen's model, which owns the player's and the speaker editing's
+    // presenters, shared with its inspector.
+    required property MeetingDetailModel detail
+    readonly property MeetingPlayerModel playerModel: root.detail.player
+    readonly property SpeakersPresenter speakerEditing: root.detail.speakers
     property string meetingID
     property bool inspectorVisible: false
     readonly property DetailTranscriptTabModel tabModel: tabModel
     readonly property bool wide: root.WindowLayout.context.atLeastM
-    readonly property speakerScope scope: speakerEditing.meetingScope(root.meetingID)
+    readonly property speakerScope scope: root.speakerEditing.meetingScope(root.meetingID)
     // Lists of value types, held untyped: the linter takes the list an
     // invokable returns for one of its items. Their readers type them. Each
     // uses `revision`, as a compiled binding drops a read whose value it
     // does not use.
     readonly property var hints: {
-        const revision = speakerEditing.revision;
-        return revision >= 0 ? speakerEditing.hints(root.scope) : [];
+        const revision = root.speakerEditing.revision;
+        return revision >= 0 ? root.speakerEditing.hints(root.scope) : [];
     }
     readonly property var choices: {
-        const revision = speakerEditing.revision;
-        return revision >= 0 ? speakerEditing.choices(root.scope) : [];
+        const revision = root.speakerEditing.revision;
+        return revision >= 0 ? root.speakerEditing.choices(root.scope) : [];
     }
     // The transcript metrics the paragraphs are drawn at (their view's own).
     readonly property transcriptMetrics metrics: TranscriptRules.standard
@@ -65,11 +70,6 @@ Item {
             if (tabModel.popoverTurn.length > 0)
                 pinLater.restart();
         }
-    }
-    MeetingPlayerModel {
-        id: playerModel
-        bridge: AppBridge
-        meetingID: root.meetingID
     }
 
     ColumnLayout {
@@ -108,7 +108,7 @@ Item {
                     width: hintSlot.width - hintSlot.leftPadding - hintSlot.rightPadding
                     hint: root.hints[0]
                     scope: root.scope
-                    speakers: speakerEditing
+                    speakers: root.speakerEditing
                 }
             }
         }
@@ -373,7 +373,7 @@ Item {
                                 y: (headerRow.height - height) / 2
                                 tab: tabModel
                                 scope: root.scope
-                                speakers: speakerEditing
+                                speakers: root.speakerEditing
                                 choices: root.choices
                                 popoverLayer: popoverLayer
                                 turnID: entry.turnID
@@ -398,7 +398,7 @@ Item {
                 id: popoverLayer
                 anchors.fill: list
                 scope: root.scope
-                speakers: speakerEditing
+                speakers: root.speakerEditing
             }
 
             // A meeting recorded without its speech models says where its
@@ -439,12 +439,12 @@ Item {
         FullPlayerBar {
             visible: root.wide
             Layout.fillWidth: true
-            player: playerModel
+            player: root.playerModel
         }
         MiniPlayer {
             visible: !root.wide
             Layout.fillWidth: true
-            player: playerModel
+            player: root.playerModel
             onExpand: tabModel.playerSheet = true
         }
     }
@@ -454,7 +454,7 @@ Item {
         readonly property bool shown: tabModel.playerSheet && !root.wide
         anchors.bottom: parent.bottom
         width: parent.width
-        player: playerModel
+        player: root.playerModel
         visible: opacity > 0
         opacity: shown ? 1 : 0
         transform: Translate {
@@ -465,10 +465,5 @@ Item {
             NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
         onDone: tabModel.playerSheet = false
-    }
-
-    SpeakersPresenter {
-        id: speakerEditing
-        bridge: AppBridge
     }
 }

@@ -8,14 +8,16 @@
 // which tells `changed` only when something it shows moved. It owns its
 // parts' presenters, which follow its model and are handed its meeting: the
 // header's AI status button's, the Actions, Chat and Info tabs', the
-// transcript inspector's and the meeting's player, which the inspector and
-// the transcript tab share. Holds the model weakly. Main thread only.
+// transcript inspector's, and the meeting's player and speaker editing,
+// which the inspector and the transcript tab share. Holds the model weakly.
+// Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/AIAccessPresenter.h"
+#include "OrvoUI/App/ScreenModels/SpeakersPresenter.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderMeetingGroup.h"
 #include "OrvoUI/Model/FolderScope.h"
@@ -158,6 +160,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::DetailInfoTabModel* info READ info CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::TranscriptInspectorModel* inspector READ inspector CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::MeetingPlayerModel* player READ player CONSTANT)
+    Q_PROPERTY(OrvoUI::App::SpeakersPresenter* speakers READ speakers CONSTANT)
 
   public:
     explicit MeetingDetailModel(QObject* parent = nullptr);
@@ -168,6 +171,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     DetailInfoTabModel* info() const { return info_; }
     TranscriptInspectorModel* inspector() const { return inspector_; }
     MeetingPlayerModel* player() const { return player_; }
+    App::SpeakersPresenter* speakers() const { return speakers_; }
 
     // For tests without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
@@ -269,6 +273,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     DetailInfoTabModel* const info_ = makePart<DetailInfoTabModel>();
     TranscriptInspectorModel* const inspector_ = makePart<TranscriptInspectorModel>();
     MeetingPlayerModel* const player_ = makePart<MeetingPlayerModel>();
+    App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();
 };
 
 }  // namespace OrvoUI::Screens

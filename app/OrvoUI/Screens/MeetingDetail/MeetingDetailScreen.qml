@@ -14,8 +14,8 @@ import Orvo.Screens
 // records no history, opening a meeting from the list and Back do.
 //
 // The tabs' views belong to their own screens: each is a slot loaded while
-// its tab is open; until one is given the tab stays empty. `summaryTab` and
-// `transcriptTab` take a component; `actionsTab`, `chatTab` and `infoTab`
+// its tab is open; until one is given the tab stays empty. `summaryTab`
+// takes a component; `transcriptTab`, `actionsTab`, `chatTab` and `infoTab`
 // take the file of a view made with this screen's model as its `detail`,
 // which owns the tab's presenter, so the tab shows its meeting from its
 // first frame. A tab's root may declare `meetingID` and `inspectorVisible`;
@@ -31,7 +31,7 @@ Item {
     // An AppEnums.DetailTab.
     property int tab: AppEnums.DetailTab.Summary
     property Component summaryTab: null
-    property Component transcriptTab: null
+    property url transcriptTab
     property url actionsTab
     property url chatTab
     property url infoTab
@@ -46,8 +46,9 @@ Item {
     readonly property alias titleEditor: titleRow.titleEditor
     readonly property alias moreMenu: moreMenu
     readonly property real inspectorReveal: inspectorSlot.reveal
-    readonly property var tabSlots: [root.summaryTab, root.transcriptTab, null, null, null]
-    readonly property var tabFiles: ["", "", root.actionsTab, root.chatTab, root.infoTab]
+    readonly property var tabSlots: [root.summaryTab, null, null, null, null]
+    readonly property var tabFiles: ["", root.transcriptTab, root.actionsTab, root.chatTab,
+                                     root.infoTab]
 
     MeetingDetailModel {
         id: detail

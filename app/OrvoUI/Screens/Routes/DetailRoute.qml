@@ -15,8 +15,6 @@ MeetingDetailScreen {
     }
     actionsTab: Qt.resolvedUrl("../MeetingDetail/DetailActionsTab.qml")
     infoTab: Qt.resolvedUrl("../MeetingDetail/DetailInfoTab.qml")
-    transcriptTab: Component {
-        DetailTranscriptTab {}
-    }
+    transcriptTab: Qt.resolvedUrl("../MeetingDetail/DetailTranscriptTab.qml")
     chatTab: Qt.resolvedUrl("../MeetingDetail/DetailChatTab.qml")
 }

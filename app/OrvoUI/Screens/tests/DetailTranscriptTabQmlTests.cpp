@@ -104,8 +104,14 @@ const char* transcriptTabQml = R"(
         width: 1000; height: 640
         color: Tok.win
         WindowLayout.size: Qt.size(width, height)
+        MeetingDetailModel {
+            id: detailModel
+            bridge: AppBridge
+            meetingID: "m1"
+        }
         DetailTranscriptTab {
             objectName: "tab"
+            detail: detailModel
             anchors.fill: parent
             meetingID: "m1"
         }
@@ -124,8 +130,14 @@ const char* narrowTranscriptTabQml = R"(
         width: 1000; height: 640
         color: Tok.win
         WindowLayout.size: Qt.size(width, height)
+        MeetingDetailModel {
+            id: detailModel
+            bridge: AppBridge
+            meetingID: "m1"
+        }
         DetailTranscriptTab {
             objectName: "tab"
+            detail: detailModel
             width: host.tabWidth
             height: host.height
             meetingID: "m1"
@@ -729,9 +741,7 @@ const char* transcriptSceneQml = R"(
             anchors.fill: parent
             meetingID: AppBridge.navigation.screen.meetingID
             tab: AppBridge.navigation.screen.tab
-            transcriptTab: Component {
-                DetailTranscriptTab {}
-            }
+            transcriptTab: "qrc:/Orvo/Screens/MeetingDetail/DetailTranscriptTab.qml"
         }
     })";
 

@@ -207,6 +207,7 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
 
 // The tabs given by file, as the route gives them.
 const QByteArray detailFileTabsQml = detailHost(R"(
+            transcriptTab: "qrc:/Orvo/Screens/MeetingDetail/DetailTranscriptTab.qml"
             actionsTab: "qrc:/Orvo/Screens/MeetingDetail/DetailActionsTab.qml"
             chatTab: "qrc:/Orvo/Screens/MeetingDetail/DetailChatTab.qml"
             infoTab: "qrc:/Orvo/Screens/MeetingDetail/DetailInfoTab.qml")");
@@ -248,6 +249,8 @@ TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfr
         {DetailTab::actions, "actions", "actions", detail->actions()},
         {DetailTab::chat, "chat", "chat", detail->chat()},
         {DetailTab::info, "info", "info", detail->info()},
+        {DetailTab::transcript, "transcript", "playerModel", detail->player()},
+        {DetailTab::transcript, "transcript", "speakerEditing", detail->speakers()},
     };
     for (const TabCase& c : cases) {
         navigationOf(*testing).setDetailTab(c.tab);
