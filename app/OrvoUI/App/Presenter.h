@@ -90,6 +90,19 @@ class Presenter : public QObject {
         return part;
     }
 
+    // A plain object over the bridge (a draft, or a look-up the rows of a
+    // list ask by key), made as this presenter's child and handed to QML as
+    // a CONSTANT property: it holds the bridge this presenter holds, now and
+    // after every change, so the rows need not make one each.
+    template <class Held>
+    Held* makeHeld() {
+        auto* const held = new Held(this);
+        QObject::connect(this, &Presenter::bridgeChanged, held,
+                         [this, held] { held->setBridge(bridge()); });
+        held->setBridge(bridge());
+        return held;
+    }
+
     // False while the presenter waits to be set up whole before it follows
     // a bridge's model; it then calls followBridge() itself.
     virtual bool ready() const { return true; }

@@ -2,7 +2,7 @@
 // order and one outside it calls none; another bridge or model lets the
 // first one's connections go, the bridge held already changes nothing, and
 // the hooks run around each change of model; a presenter's parts follow
-// what it follows.
+// what it follows, and the plain objects it holds hold its bridge.
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModel.h"
@@ -82,10 +82,20 @@ class PartPresenter : public Presenter {
     }
 };
 
+// A plain look-up over the bridge, recording each bridge it is handed.
+class HeldLookup : public QObject {
+  public:
+    explicit HeldLookup(QObject* parent = nullptr) : QObject(parent) {}
+    void setBridge(AppBridge* bridge) { handed.push_back(bridge); }
+
+    std::vector<AppBridge*> handed;
+};
+
 class OwnerPresenter : public TablePresenter {
   public:
     using Presenter::letGo;
     PartPresenter* makeOne() { return makePart<PartPresenter>(); }
+    HeldLookup* holdOne() { return makeHeld<HeldLookup>(); }
 
     PartPresenter* first = makePart<PartPresenter>();
 };
@@ -244,6 +254,26 @@ TEST(Presenter, APartFollowsAModelHandedToItsOwnerAndGoesWithIt) {
     emit rig.testing.model->changed(Model::AppModelNavigationTopic::screen);
     EXPECT_EQ(late->screenCalls, 1);
     EXPECT_EQ(owner.first->screenCalls, 2);
+}
+
+TEST(Presenter, AHeldObjectHoldsTheBridgeItsPresenterHoldsAfterEveryChange) {
+    PresenterRig rig;
+    AppModelTesting second;
+    AppBridge secondBridge{second.model};
+    OwnerPresenter owner;
+    HeldLookup* early = owner.holdOne();
+    EXPECT_EQ(early->parent(), &owner);
+    EXPECT_EQ(early->handed, std::vector<AppBridge*>{nullptr});
+
+    owner.setBridge(&rig.bridge);
+    // One made while the presenter holds a bridge holds it at once.
+    HeldLookup* late = owner.holdOne();
+    EXPECT_EQ(late->handed, std::vector<AppBridge*>{&rig.bridge});
+    owner.setBridge(&secondBridge);
+    owner.setBridge(nullptr);
+    EXPECT_EQ(early->handed,
+              (std::vector<AppBridge*>{nullptr, &rig.bridge, &secondBridge, nullptr}));
+    EXPECT_EQ(late->handed, (std::vector<AppBridge*>{&rig.bridge, &secondBridge, nullptr}));
 }
 
 }  // namespace

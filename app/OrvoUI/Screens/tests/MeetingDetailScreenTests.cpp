@@ -789,6 +789,9 @@ const char* detailSceneQml = R"(
         }
         AIAccessHost {
             anchors.fill: parent
+            access: AIAccessPresenter {
+                bridge: AppBridge
+            }
         }
     })";
 

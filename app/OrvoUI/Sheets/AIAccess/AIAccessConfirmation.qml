@@ -237,6 +237,7 @@ FocusScope {
                         Layout.leftMargin: root.sideInset
                         Layout.rightMargin: root.sideInset
                         requestID: root.request.id
+                        presenter: access
                     }
                     RowLayout {
                         Layout.fillWidth: true

@@ -8,15 +8,17 @@ import Orvo.Sheets
 // holds a request, one AIAccessConfirmation made afresh for each request,
 // entering with a fade and an 8-point rise (a fade alone under reduce
 // motion, at once for still frames). `shown` tells the window to hide the
-// rest of itself from assistive technologies meanwhile.
+// rest of itself from assistive technologies meanwhile. What places it hands
+// it the presenter it reads the request from.
 Item {
     id: host
 
-    readonly property bool shown: access.requestOpen
+    required property AIAccessPresenter access
+    readonly property bool shown: host.access.requestOpen
 
     Repeater {
         // A new request is a new model, so a new sheet with fresh state.
-        model: access.requestOpen ? [access.request] : []
+        model: host.access.requestOpen ? [host.access.request] : []
         delegate: AIAccessConfirmation {
             id: sheet
 
@@ -59,10 +61,5 @@ Item {
                 }
             }
         }
-    }
-
-    AIAccessPresenter {
-        id: access
-        bridge: AppBridge
     }
 }

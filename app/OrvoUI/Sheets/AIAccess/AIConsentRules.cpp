@@ -136,6 +136,18 @@ void AIConsentSlideModel::setBridge(App::AppBridge* bridge) {
     setAccess(bridge ? bridge->aiAccess() : nullptr);
 }
 
+void AIConsentSlideModel::setPresenter(App::AIAccessPresenter* presenter) {
+    if (presenter == presenter_) return;
+    disconnect(presenterBridge_);
+    presenter_ = presenter;
+    if (presenter)
+        presenterBridge_ = connect(presenter, &App::Presenter::bridgeChanged, this, [this] {
+            setBridge(presenter_ ? presenter_->bridge() : nullptr);
+        });
+    setBridge(presenter ? presenter->bridge() : nullptr);
+    emit accessChanged();
+}
+
 void AIConsentSlideModel::setAccess(App::AIAccessArea* access) {
     if (access_ == access) return;
     if (access_) disconnect(access_, nullptr, this, nullptr);

@@ -6,6 +6,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/AIAccessArea.h"
+#include "OrvoUI/App/ScreenModels/AIAccessPresenter.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentFaces.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentGeometry.h"
 #include "OrvoUI/Sheets/AIAccess/AIConsentSlideState.h"
@@ -67,14 +68,17 @@ class AIConsentRules : public QObject {
                                                                  const QString& requestTitle);
 };
 
-// One slide control's state for the request it was made for. Set `bridge`
-// and `requestID` once; the state is made at the first use after both are
-// set and lives as long as the control.
+// One slide control's state for the request it was made for. Set
+// `presenter` (the consent card's) and `requestID` once; the state is made
+// at the first use after both are set and lives as long as the control. The
+// slide moves the progress through the area of the bridge the card's
+// presenter holds, and follows it to another.
 class AIConsentSlideModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
     QML_ELEMENT
-    Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY accessChanged)
+    Q_PROPERTY(OrvoUI::App::AIAccessPresenter* presenter READ presenter WRITE setPresenter NOTIFY
+                   accessChanged)
     Q_PROPERTY(QString requestID READ requestID WRITE setRequestID NOTIFY accessChanged)
     Q_PROPERTY(bool animates READ animates WRITE setAnimates NOTIFY stateChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
@@ -93,6 +97,9 @@ class AIConsentSlideModel : public QObject {
     App::AppBridge* bridge() const { return bridge_; }
     // Follows what `bridge` lends, or nothing for none.
     void setBridge(App::AppBridge* bridge);
+    App::AIAccessPresenter* presenter() const { return presenter_; }
+    // Follows the bridge `presenter` holds, now and whenever it changes.
+    void setPresenter(App::AIAccessPresenter* presenter);
     QString requestID() const { return requestID_; }
     void setRequestID(const QString& requestID);
     bool animates() const { return animates_; }
@@ -122,6 +129,8 @@ class AIConsentSlideModel : public QObject {
     void setAccess(App::AIAccessArea* access);
 
     QPointer<App::AppBridge> bridge_;
+    QPointer<App::AIAccessPresenter> presenter_;
+    QMetaObject::Connection presenterBridge_;
     class AreaProgress;
     // Forwards to the haptics set, or to none.
     class HapticsRelay;

@@ -16,6 +16,8 @@ Item {
     id: root
 
     required property string requestID
+    // The consent card's, through whose bridge the slide moves.
+    required property AIAccessPresenter presenter
     readonly property real progress: slide.progress
     readonly property bool animates: Environment.motionAllowed
     readonly property bool dark: Environment.colorScheme === "dark"
@@ -52,7 +54,7 @@ Item {
     AIConsentSlideModel {
         id: slide
         objectName: AccessibilityID.aiAccessSlideModel
-        bridge: AppBridge
+        presenter: root.presenter
         requestID: root.requestID
         animates: root.animates
         onShakeChanged: {

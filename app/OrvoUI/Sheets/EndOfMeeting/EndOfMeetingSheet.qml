@@ -20,7 +20,7 @@ SheetCard {
     // A case written without its page shows the first.
     readonly property int shownStep: Math.max(1, Math.min(3, root.step))
     readonly property alias sheetModel: sheetModel
-    readonly property alias draft: draft
+    readonly property EndOfMeetingNamingDraft draft: sheetModel.draft
     readonly property alias stepArea: stepContent
     readonly property bool still: Environment.staticMotion
 
@@ -45,7 +45,7 @@ SheetCard {
         stepContent.shown = shown;
         if (shown === 1)
             stepContent.setSource(Qt.resolvedUrl("EndOfMeetingSpeakersStep.qml"), {
-                draft: draft
+                draft: root.draft
             });
         else
             stepContent.setSource(Qt.resolvedUrl(shown === 2 ? "EndOfMeetingTemplateStep.qml"
@@ -55,7 +55,7 @@ SheetCard {
     }
     function next() {
         if (root.shownStep === 1)
-            draft.commitSpeakers();
+            root.draft.commitSpeakers();
         sheetModel.goToStep(root.shownStep + 1);
     }
 
@@ -76,10 +76,6 @@ SheetCard {
 
     EndOfMeetingSheetModel {
         id: sheetModel
-        bridge: AppBridge
-    }
-    EndOfMeetingNamingDraft {
-        id: draft
         bridge: AppBridge
     }
 
@@ -312,7 +308,7 @@ SheetCard {
                     visible: root.shownStep === 1
                     text: qsTr("Skip naming")
                     onClicked: {
-                        draft.discard();
+                        root.draft.discard();
                         sheetModel.goToStep(2);
                     }
                 }

@@ -5,10 +5,12 @@
 // template step's entries in their order with the one chosen, the generate
 // block's texts and sections, and the moves between steps, resume and
 // finish. The sheet's step lives in the model's sheet slot, the template
-// choice in `endOfMeetingTemplate`; this object keeps neither. Main thread
+// choice in `endOfMeetingTemplate`; this object keeps neither. It holds the
+// sheet's naming draft, which follows the bridge it holds. Main thread
 // only; the application model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Drafts/EndOfMeetingNamingDraft.h"
 #include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -88,6 +90,8 @@ class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString privacy READ privacy NOTIFY changed)
     // "Write summary" or "Open meeting".
     Q_PROPERTY(QString finishText READ finishText NOTIFY changed)
+    // What the speakers step has typed and planned, kept while the sheet is.
+    Q_PROPERTY(OrvoUI::App::EndOfMeetingNamingDraft* draft READ draft CONSTANT)
 
   public:
     explicit EndOfMeetingSheetModel(QObject* parent = nullptr);
@@ -108,6 +112,7 @@ class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     QString countLine() const;
     QString privacy() const;
     QString finishText() const;
+    App::EndOfMeetingNamingDraft* draft() const { return draft_; }
 
     // Writes the sheet case of `step` (1 to 3) while this sheet is open.
     Q_INVOKABLE void goToStep(int step);
@@ -129,6 +134,7 @@ class EndOfMeetingSheetModel : public OrvoUI::App::Presenter {
     void refreshTemplates();
 
     QList<EndOfMeetingEntryFace> templates_;
+    App::EndOfMeetingNamingDraft* const draft_ = makeHeld<App::EndOfMeetingNamingDraft>();
 };
 
 }  // namespace OrvoUI::Sheets

@@ -46,7 +46,7 @@ struct AIAccessRig {
                 Rectangle { anchors.fill: parent; color: Tok.win }
                 AIAccessPresenter { id: hostAccess; bridge: AppBridge }
                 %3
-                AIAccessHost { objectName: "host"; anchors.fill: parent }
+                AIAccessHost { objectName: "host"; anchors.fill: parent; access: hostAccess }
             })")
                                      .arg(width)
                                      .arg(height)
