@@ -1,8 +1,10 @@
 import QtQuick
+import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
-// The Ask screen's scope picker on its own, open, over the popover colour.
+// The Ask screen's scope picker on its own, open, over the popover colour,
+// with the choices the Ask screen would hand it.
 Rectangle {
     id: scene
 
@@ -11,9 +13,14 @@ Rectangle {
 
     color: Tok.pop
 
+    AskScopeChoices {
+        id: choices
+        bridge: AppBridge
+    }
     AskScopePicker {
         id: picker
         anchors.fill: parent
+        choices: choices
         isPresented: true
     }
 

@@ -148,6 +148,7 @@ Item {
                         onClosed: if (root.scopePickerOpen) root.scopePickerChangeRequested(false)
 
                         AskScopePicker {
+                            choices: root.screen.scopeChoices
                             width: popup.availableWidth
                             isPresented: root.scopePickerOpen
                             onPresentedChangeRequested: presented => root.scopePickerChangeRequested(presented)

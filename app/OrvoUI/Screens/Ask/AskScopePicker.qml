@@ -11,33 +11,35 @@ import Orvo.Screens
 // and the unfiled meetings; a meeting with AI off carries a lock and stays
 // choosable. The presenting popover owns whether it is open: every choice
 // asks to close through `presentedChangeRequested(false)`. Each showing
-// starts with an empty search and the focus in its field.
+// starts with an empty search and the focus in its field. The screen hands
+// it its choices, which the picker keeps active while it is presented.
 //
 //     AskScopePicker {
+//         choices: screenModel.scopeChoices
 //         isPresented: composer.scopePickerOpen
 //         onPresentedChangeRequested: (presented) => composer.scopePickerOpen = presented
 //     }
 FocusScope {
     id: root
 
+    required property AskScopeChoices choices
     property bool isPresented: true
     signal presentedChangeRequested(bool presented)
 
-    readonly property alias choices: choices
     readonly property alias searchField: field
     readonly property alias list: list
 
     function start() {
-        choices.query = "";
+        root.choices.query = "";
         field.forceActiveFocus();
     }
     function choose(kind: string, id: string) {
         if (kind === "all")
-            choices.chooseAll();
+            root.choices.chooseAll();
         else if (kind === "header")
-            choices.chooseWorkspace(id);
+            root.choices.chooseWorkspace(id);
         else
-            choices.chooseMeeting(id);
+            root.choices.chooseMeeting(id);
         root.presentedChangeRequested(false);
     }
 
@@ -52,12 +54,12 @@ FocusScope {
     onIsPresentedChanged: if (root.isPresented) root.start()
     Keys.onEscapePressed: root.presentedChangeRequested(false)
 
-    AskScopeChoices {
-        id: choices
-        bridge: AppBridge
+    Binding {
         // Closed, the picker builds no rows: one for each meeting of the
         // library made every Ask screen slow to show.
-        active: root.isPresented
+        target: root.choices
+        property: "active"
+        value: root.isPresented
     }
 
     Rectangle {
@@ -90,8 +92,8 @@ FocusScope {
                 anchors.right: clear.visible ? clear.left : parent.right
                 anchors.rightMargin: clear.visible ? Metrics.space.s : Metrics.space.block
                 anchors.verticalCenter: parent.verticalCenter
-                text: choices.query
-                onTextEdited: choices.query = field.text
+                text: root.choices.query
+                onTextEdited: root.choices.query = field.text
                 clip: true
                 activeFocusOnTab: true
                 selectByMouse: true
@@ -120,7 +122,7 @@ FocusScope {
                 id: clear
                 objectName: AccessibilityID.askScopeClear
                 // Any text, spaces included: they hide every row just the same.
-                visible: choices.query.length > 0
+                visible: root.choices.query.length > 0
                 x: parent.width - Metrics.space.block - width
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 20
@@ -129,7 +131,7 @@ FocusScope {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Clear search")
                 onClicked: {
-                    choices.query = "";
+                    root.choices.query = "";
                     field.forceActiveFocus();
                 }
                 contentItem: Item {
@@ -174,7 +176,7 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             // Enough rows made ahead that Tab finds the next one.
             cacheBuffer: 400
-            model: choices.rows
+            model: root.choices.rows
             ScrollBar.vertical: ScrollBar {}
             delegate: AskScopePickerEntry {
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
@@ -184,11 +186,11 @@ FocusScope {
         }
         Text {
             objectName: AccessibilityID.askScopeEmpty
-            visible: choices.emptyText.length > 0
+            visible: root.choices.emptyText.length > 0
             width: column.width
             topPadding: 28
             bottomPadding: 28
-            text: choices.emptyText
+            text: root.choices.emptyText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter

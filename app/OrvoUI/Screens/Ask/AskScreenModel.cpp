@@ -62,7 +62,10 @@ QString AskChipFace::action() const {
     return actionName(value_.action);
 }
 
-AskScreenModel::AskScreenModel(QObject* parent) : App::Presenter(parent) {}
+AskScreenModel::AskScreenModel(QObject* parent) : App::Presenter(parent) {
+    // A picker not shown builds no rows; it makes them active as it shows.
+    scopeChoices_->setActive(false);
+}
 
 AskScreenModel::~AskScreenModel() = default;
 

@@ -163,6 +163,8 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::AgentPanelModel* agent READ agent CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::AskSourceCards* sources READ sources CONSTANT)
     Q_PROPERTY(OrvoUI::App::AIAccessPresenter* access READ access CONSTANT)
+    // The scope picker's; inactive until the picker shows.
+    Q_PROPERTY(OrvoUI::Screens::AskScopeChoices* scopeChoices READ scopeChoices CONSTANT)
 
   public:
     explicit AskScreenModel(QObject* parent = nullptr);
@@ -229,6 +231,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     AgentPanelModel* agent() const { return agent_; }
     AskSourceCards* sources() const { return sources_; }
     App::AIAccessPresenter* access() const { return access_; }
+    AskScopeChoices* scopeChoices() const { return scopeChoices_; }
 
   signals:
     void sizeClassChanged();
@@ -253,6 +256,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     AgentPanelModel* const agent_ = makePart<AgentPanelModel>();
     AskSourceCards* const sources_ = makePart<AskSourceCards>();
     App::AIAccessPresenter* const access_ = makePart<App::AIAccessPresenter>();
+    AskScopeChoices* const scopeChoices_ = makePart<AskScopeChoices>();
 };
 
 }  // namespace OrvoUI::Screens

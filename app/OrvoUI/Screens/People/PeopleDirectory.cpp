@@ -72,13 +72,15 @@ PeopleDirectoryRows::PeopleDirectoryRows(QObject* parent)
           },
           parent) {}
 
-PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent) : QObject(parent) {
+PeopleDirectoryModel::PeopleDirectoryModel(QObject* parent)
+    : QObject(parent), detail_(new PersonDetail(this)) {
     connect(&rows_, &App::KeyedListModel::countChanged, this, &PeopleDirectoryModel::countChanged);
 }
 
 void PeopleDirectoryModel::setBridge(App::AppBridge* bridge) {
     if (bridge == bridge_) return;
     bridge_ = bridge;
+    detail_->setBridge(bridge);
     setLibrary(bridge ? bridge->library() : nullptr);
 }
 

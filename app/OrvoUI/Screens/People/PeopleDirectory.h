@@ -103,8 +103,11 @@ class PersonMeetingFace {
     std::string when_;
 };
 
+class PersonDetail;
+
 // The directory's rows (`rows`) over the library, read again on each change
-// of the store's people or directory.
+// of the store's people or directory, and the detail of the person chosen
+// (`detail`), which follows the same bridge.
 class PeopleDirectoryModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("OrvoUI/App/AppBridge.h")
@@ -112,6 +115,7 @@ class PeopleDirectoryModel : public QObject {
     Q_PROPERTY(OrvoUI::App::AppBridge* bridge READ bridge WRITE setBridge NOTIFY libraryChanged)
     Q_PROPERTY(OrvoUI::Screens::PeopleDirectoryRows* rows READ rows CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(OrvoUI::Screens::PersonDetail* detail READ detail CONSTANT)
 
   public:
     explicit PeopleDirectoryModel(QObject* parent = nullptr);
@@ -122,6 +126,7 @@ class PeopleDirectoryModel : public QObject {
     void setBridge(App::AppBridge* bridge);
     PeopleDirectoryRows* rows() { return &rows_; }
     int count() const { return rows_.count(); }
+    PersonDetail* detail() const { return detail_; }
 
     // Reads the directory again and applies it as a keyed diff.
     void refresh();
@@ -137,6 +142,7 @@ class PeopleDirectoryModel : public QObject {
     QPointer<App::LibraryArea> library_;
     QMetaObject::Connection following_;
     PeopleDirectoryRows rows_;
+    PersonDetail* const detail_;
 };
 
 // One person as the detail shows them; `personID` "" shows nobody.

@@ -145,6 +145,7 @@ Item {
 
             PersonDetailView {
                 id: detailView
+                detail: directory.detail
                 visible: !root.narrow || root.pushed
                 x: root.narrow ? 0 : list.width
                 width: panes.width - x

@@ -11,12 +11,14 @@ import Orvo.Screens
 // the state, what it means and, with the demo library, its clips (display
 // only), and the four newest meetings the person takes part in, each of
 // which opens its summary. Everything is read from `PersonDetail`; the
-// view changes nothing but the navigation.
+// view changes nothing but the navigation. The screen hands it the detail,
+// which the view points at `personID`.
 //
-//     PersonDetailView { personID: "zofia"; showsBack: true; onBack: pushed = false }
+//     PersonDetailView { detail: directory.detail; personID: "zofia"; showsBack: true }
 Flickable {
     id: root
 
+    required property PersonDetail detail
     property string personID
     property bool showsBack: false
     signal back()
@@ -24,7 +26,6 @@ Flickable {
     readonly property bool narrow: WindowLayout.context.atMostS
     readonly property real padY: narrow ? 14 : 22
     readonly property real padX: narrow ? 16 : 26
-    readonly property alias detail: detail
     readonly property alias stack: stack
     readonly property alias backRow: backRow
     readonly property alias nameText: nameText
@@ -32,10 +33,10 @@ Flickable {
     readonly property alias voiceCard: voiceCard
     readonly property alias meetingRows: meetingRows
 
-    PersonDetail {
-        id: detail
-        bridge: AppBridge
-        personID: root.personID
+    Binding {
+        target: root.detail
+        property: "personID"
+        value: root.personID
     }
 
     contentWidth: width
@@ -43,7 +44,7 @@ Flickable {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.Pane
-    Accessible.name: detail.name
+    Accessible.name: root.detail.name
 
     ScrollBar.vertical: ScrollBar {}
 
@@ -97,8 +98,8 @@ Flickable {
             SpeakerAvatar {
                 id: avatar
                 anchors.verticalCenter: parent.verticalCenter
-                initials: detail.initials
-                slot: detail.slot
+                initials: root.detail.initials
+                slot: root.detail.slot
                 size: 56
             }
             Column {
@@ -109,18 +110,18 @@ Flickable {
                 Text {
                     id: nameText
                     width: parent.width
-                    text: detail.name
+                    text: root.detail.name
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: ComponentRules.font(false, 19, Font.Bold)
                     color: Tok.t1
                     Accessible.role: Accessible.Heading
-                    Accessible.name: detail.name
+                    Accessible.name: root.detail.name
                 }
                 Text {
                     id: subtitleText
                     width: parent.width
-                    text: detail.subtitle
+                    text: root.detail.subtitle
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Styled.textStyle: Type.Body
@@ -162,9 +163,9 @@ Flickable {
                     VoiceBadge {
                         id: badge
                         anchors.verticalCenter: parent.verticalCenter
-                        voice: detail.voice
-                        icon: detail.voiceIcon
-                        token: detail.voiceToken
+                        voice: root.detail.voice
+                        icon: root.detail.voiceIcon
+                        token: root.detail.voiceToken
                         size: 18
                         iconOnly: true
                     }
@@ -173,7 +174,7 @@ Flickable {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.max(0, titleLine.width - badge.width - storedNote.width
                                         - titleLine.spacing * 2)
-                        text: qsTr("Voice profile · ") + detail.voice
+                        text: qsTr("Voice profile · ") + root.detail.voice
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         Styled.textStyle: Type.BodyStrong
@@ -201,7 +202,7 @@ Flickable {
                 Text {
                     id: description
                     width: parent.width
-                    text: detail.voiceDescription
+                    text: root.detail.voiceDescription
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Styled.textStyle: Type.Control
@@ -215,13 +216,13 @@ Flickable {
                     }
                 }
                 Column {
-                    visible: detail.sampleStore
+                    visible: root.detail.sampleStore
                     width: parent.width
                     spacing: Metrics.space.xs
 
                     Repeater {
                         id: clipRows
-                        model: detail.clips
+                        model: root.detail.clips
                         delegate: Item {
                             id: clipRow
                             required property personClipFace modelData
@@ -300,7 +301,7 @@ Flickable {
             }
             Repeater {
                 id: meetingRows
-                model: detail.meetings
+                model: root.detail.meetings
                 delegate: T.AbstractButton {
                     id: meetingRow
                     required property personMeetingFace modelData

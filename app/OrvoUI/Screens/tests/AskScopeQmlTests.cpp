@@ -49,6 +49,7 @@ const QByteArray scopePage = R"(
         property bool pickerShown: true
         AskScopePicker {
             id: picker
+            choices: screenModel.scopeChoices
             x: 20; y: 20; width: 340
             isPresented: parent.pickerShown
             onPresentedChangeRequested: (presented) => { if (!presented) parent.closeRequests++ }

@@ -150,6 +150,28 @@ TEST(PeopleDirectoryModel, EmptyWithoutDirectoryAreaOrModel) {
     EXPECT_EQ(model.count(), 0);
 }
 
+// The screen hands the directory's detail to its detail view: it reads
+// through the directory's bridge, and reads nobody once that is gone.
+TEST(PeopleDirectoryModel, ItsDetailFollowsTheDirectorysBridge) {
+    PeopleRig rig;
+    rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 3}});
+    PeopleDirectoryModel model;
+    ASSERT_NE(model.detail(), nullptr);
+    EXPECT_EQ(model.detail()->parent(), &model);
+    model.detail()->setPersonID("me");
+    EXPECT_EQ(model.detail()->subtitle(), "");
+
+    model.setBridge(&rig.bridge);
+    EXPECT_EQ(model.detail()->bridge(), &rig.bridge);
+    EXPECT_EQ(model.detail()->subtitle(), " · 3 meetings");
+    rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 4}});
+    EXPECT_EQ(model.detail()->subtitle(), " · 4 meetings");
+
+    model.setBridge(nullptr);
+    EXPECT_EQ(model.detail()->bridge(), nullptr);
+    EXPECT_EQ(model.detail()->subtitle(), "");
+}
+
 Model::Meeting personMeeting(std::string id, std::vector<std::string> speakers, double start) {
     Model::Meeting m;
     m.id = std::move(id);
