@@ -253,7 +253,11 @@ QString FolderLookup::unfiledName() const {
 }
 
 bool FolderLookup::dropMeeting(const QString& dragged) {
-    return library_ && library_->dropMeeting(dragged, folderID());
+    return dropMeetingInto(folderID(), dragged);
+}
+
+bool FolderLookup::dropMeetingInto(const QString& folderID, const QString& dragged) {
+    return library_ && library_->dropMeeting(dragged, folderID);
 }
 
 }  // namespace OrvoUI::App

@@ -153,6 +153,9 @@ class FolderLookup : public QObject {
     // Files the meeting a drag carries (its drag text) in the workspace
     // looked up, "" for Unfiled; whether the model took it.
     Q_INVOKABLE bool dropMeeting(const QString& dragged);
+    // The same into the workspace `folderID` names, whichever is looked up:
+    // for the rows that share one lookup.
+    Q_INVOKABLE bool dropMeetingInto(const QString& folderID, const QString& dragged);
 
   signals:
     void changed();

@@ -20,6 +20,8 @@ T.AbstractButton {
     required property string name
     required property int count
     required property bool expanded
+    // The screen's, which files the meetings dropped here.
+    required property FolderLookup folders
     signal toggle()
 
     readonly property bool targeted: drop.hovered
@@ -115,13 +117,7 @@ T.AbstractButton {
         onTargeted: on => drop.hovered = on
         onPerform: texts => {
             for (const text of texts)
-                lookup.dropMeeting(text);
+                root.folders.dropMeetingInto(root.folderID, text);
         }
-    }
-
-    FolderLookup {
-        id: lookup
-        bridge: AppBridge
-        folderID: root.folderID
     }
 }

@@ -16,8 +16,9 @@ Item {
     id: root
 
     required property meetingEntry meeting
-    // The row's reads and operations of the library, for it and its parts.
-    readonly property alias entries: entries
+    // The row's reads and operations of the library, for it and its parts:
+    // the screen's, which every row shares.
+    required property MeetingEntries entries
     // The corner radius of the focus ring.
     property real radius: 0
     default property alias content: swipe.content
@@ -45,8 +46,8 @@ Item {
             meetingID: root.meeting.id,
             starred: root.meeting.starred,
             folderID: root.meeting.folderID,
-            aiOn: entries.aiOn(root.meeting.id),
-            entries: entries
+            aiOn: root.entries.aiOn(root.meeting.id),
+            entries: root.entries
         }) as Menu;
         if (menu !== null)
             menu.popup(root, place.x, place.y);
@@ -78,7 +79,7 @@ Item {
     SwipeToDelete {
         id: swipe
         anchors.fill: parent
-        deleteAction: entries.swipeDelete
+        deleteAction: root.entries.swipeDelete
         deleteArgument: root.meeting.id
     }
     TapHandler {
@@ -101,12 +102,8 @@ Item {
         target: null
         onActiveChanged: {
             if (active)
-                entries.startDrag(root, root.meeting.id, root.previewImage);
+                root.entries.startDrag(root, root.meeting.id, root.previewImage);
         }
-    }
-    MeetingEntries {
-        id: entries
-        bridge: AppBridge
     }
     onActiveFocusChanged: {
         if (root.activeFocus && root.focusRing === null)

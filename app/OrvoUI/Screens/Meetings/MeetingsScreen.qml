@@ -354,6 +354,7 @@ Rectangle {
                                         width: body.width
                                         groupKey: slot.groupKey
                                         folderID: slot.folderID
+                                        folders: toolbarModel.folders
                                         name: slot.name
                                         count: slot.count
                                         expanded: slot.expanded
@@ -378,6 +379,7 @@ Rectangle {
                                         activeFocusOnTab: false
                                         focus: true
                                         meeting: slot.meeting
+                                        entries: toolbarModel.entries
                                         columns: root.columns
                                         showsFolder: !root.list.grouped
                                     }
@@ -391,6 +393,7 @@ Rectangle {
                                         activeFocusOnTab: false
                                         focus: true
                                         meeting: slot.meeting
+                                        entries: toolbarModel.entries
                                         showsFolder: !root.list.grouped
                                     }
                                 }
@@ -434,6 +437,7 @@ Rectangle {
                                                     activeFocusOnTab: false
                                                     focus: index === 0
                                                     meeting: slot.cards[index]
+                                                    entries: toolbarModel.entries
                                                     showsFolder: !root.list.grouped
                                                     Keys.onLeftPressed: cardLine.focusCard(index - 1)
                                                     Keys.onRightPressed: cardLine.focusCard(index + 1)
@@ -488,6 +492,7 @@ Rectangle {
                             focusPolicy: Qt.ClickFocus
                             groupKey: scroller.pinnedHeader.groupKey
                             folderID: scroller.pinnedHeader.folderID
+                            folders: toolbarModel.folders
                             name: scroller.pinnedHeader.name
                             count: scroller.pinnedHeader.count
                             expanded: scroller.pinnedHeader.expanded

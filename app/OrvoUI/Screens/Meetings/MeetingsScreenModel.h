@@ -8,6 +8,8 @@
 // the scopes or the workspaces move. Main thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Drafts/FolderDrafts.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Presenter.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -30,6 +32,10 @@ class MeetingsScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString smartChipIcon READ smartChipIcon NOTIFY filtersChanged)
     Q_PROPERTY(bool askShown READ askShown NOTIFY filtersChanged)
     Q_PROPERTY(OrvoUI::App::MeetingsList* list READ list NOTIFY bridgeChanged)
+    // What the rows ask of their meetings, and the workspaces the group
+    // headers take drops for, by key.
+    Q_PROPERTY(OrvoUI::App::MeetingEntries* entries READ entries CONSTANT)
+    Q_PROPERTY(OrvoUI::App::FolderLookup* folders READ folders CONSTANT)
 
   public:
     explicit MeetingsScreenModel(QObject* parent = nullptr);
@@ -42,6 +48,8 @@ class MeetingsScreenModel : public OrvoUI::App::Presenter {
     QString smartChipIcon() const;
     bool askShown() const;
     App::MeetingsList* list() const;
+    App::MeetingEntries* entries() const { return entries_; }
+    App::FolderLookup* folders() const { return folders_; }
 
     // The workspace chip: all meetings again, without the smart workspace.
     Q_INVOKABLE void clearFolderFilter();
@@ -57,6 +65,9 @@ class MeetingsScreenModel : public OrvoUI::App::Presenter {
   private:
     TopicTable topics() override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
+
+    App::MeetingEntries* const entries_ = makeHeld<App::MeetingEntries>();
+    App::FolderLookup* const folders_ = makeHeld<App::FolderLookup>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -63,6 +63,7 @@ QByteArray pageQml(const char* view, const char* extra = "") {
         property var performed: []
         property bool showsFolder: true
         MeetingEntries { id: entries; bridge: AppBridge }
+        readonly property MeetingEntries sharedEntries: entries
         FolderLookup { id: target; bridge: AppBridge; folderID: "f2" }
         Column {
             x: 0; y: 0; width: 760; spacing: 12
@@ -74,6 +75,7 @@ QByteArray pageQml(const char* view, const char* extra = "") {
                     width: )" +
            (std::string_view(view) == "MeetingGridCard" ? "280" : "760") + R"(
                     meeting: { void entries.revision; return entries.entry(modelData) }
+                    entries: page.sharedEntries
                     showsFolder: page.showsFolder
                     )" +
            extra + R"(
