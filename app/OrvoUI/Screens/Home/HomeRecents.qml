@@ -52,7 +52,6 @@ ColumnLayout {
             MeetingCard {
                 required property meetingEntry item
                 meeting: item
-                entries: root.home.entries
                 objectName: AccessibilityID.homeMeeting(item.id)
                 onClicked: AppBridge.navigation.openMeeting(item.id, AppEnums.DetailTab.Summary)
             }

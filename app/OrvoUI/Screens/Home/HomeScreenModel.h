@@ -147,8 +147,6 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     // The start buttons' and the waiting start's.
     Q_PROPERTY(OrvoUI::Screens::StartRecordingPresenter* start READ start CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::ContextPanelPresenter* context READ context CONSTANT)
-    // What the recent meetings' cards ask of their meetings.
-    Q_PROPERTY(OrvoUI::App::MeetingEntries* entries READ entries CONSTANT)
 
   public:
     explicit HomeScreenModel(QObject* parent = nullptr);
@@ -156,7 +154,6 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     TemplateLibrary* templates() const { return templates_; }
     StartRecordingPresenter* start() const { return start_; }
     ContextPanelPresenter* context() const { return context_; }
-    App::MeetingEntries* entries() const { return entries_; }
 
     bool sample() const;
     QString greeting() const;
@@ -226,7 +223,6 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
     StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
     ContextPanelPresenter* const context_ = makePart<ContextPanelPresenter>();
-    App::MeetingEntries* const entries_ = makeHeld<App::MeetingEntries>();
 };
 
 }  // namespace OrvoUI::Screens
