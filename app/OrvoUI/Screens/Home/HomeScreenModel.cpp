@@ -321,7 +321,7 @@ void HomeScreenModel::toggleSource(int track, bool shownOn) {
             Home::toggledSources(settingsOf(*model).captureSources(), which, shownOn)) {
         settingsOf(*model).setCaptureSources(*sources);
     } else {
-        toastsOf(*model).showGuidanceToast(std::string(Home::lastSourceToast));
+        toastsOf(*model).showGuidanceToast(std::string(Model::CaptureSources::lastSourceRefusal));
     }
 }
 

@@ -172,7 +172,8 @@ std::string templateHint(bool sample) {
 
 std::optional<std::string> sourceTooltip(const CaptureSources& sources, Track track) {
     const Track other = track == Track::me ? Track::others : Track::me;
-    if (sources.isOn(track) && !sources.isOn(other)) return std::string(lastSourceToast);
+    if (sources.isOn(track) && !sources.isOn(other))
+        return std::string(CaptureSources::lastSourceRefusal);
     return std::nullopt;
 }
 

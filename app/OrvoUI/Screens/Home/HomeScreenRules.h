@@ -94,7 +94,6 @@ std::optional<std::string> sourceTooltip(const Model::CaptureSources& sources, M
 // showed; none when no source would be left on.
 std::optional<Model::CaptureSources> toggledSources(const Model::CaptureSources& sources,
                                                     Model::Track track, bool shownOn);
-inline constexpr std::string_view lastSourceToast = Model::CaptureSources::lastSourceRefusal;
 // "Changes apply to this recording now" while live, else none.
 std::optional<std::string> sourceNote(Model::LiveState state);
 
