@@ -70,11 +70,13 @@ using OrvoUI::Model::LiveState;
 using OrvoUI::Model::MeetingStore;
 using OrvoUI::Model::OverlayMode;
 
-// The routing table, the menu bar and the screen most launches open on (the
-// routing table names it too).
+// The routing table, the menu bar, the screen most launches open on and the
+// sidebar's outline sections (the routing table names them too).
 constexpr const char* routesFile = "MainRoutes.qml";
 constexpr const char* menuBarFile = "OrvoMenuBar.qml";
 constexpr const char* homeScreenFile = "Home/HomeScreen.qml";
+constexpr const char* sidebarSectionFiles[] = {"Sidebar/SidebarMeetingsSection.qml",
+                                               "Sidebar/SidebarFoldersSection.qml"};
 
 const platform::Logger& shellLog() {
     static const platform::Logger& logger = platform::appLogger("app");
@@ -320,8 +322,10 @@ QQmlComponent* AppShell::compile(const char* file, const char* module) {
 }
 
 QList<QUrl> AppShell::firstFrameFiles() {
-    return {OrvoUI::App::mainWindowFile(), moduleFile(routesFile, "Screens"),
-            moduleFile(menuBarFile, "App/Window"), moduleFile(homeScreenFile, "Screens")};
+    QList<QUrl> files{OrvoUI::App::mainWindowFile(), moduleFile(routesFile, "Screens"),
+                      moduleFile(menuBarFile, "App/Window"), moduleFile(homeScreenFile, "Screens")};
+    for (const char* section : sidebarSectionFiles) files.append(moduleFile(section, "Screens"));
+    return files;
 }
 
 QStringList AppShell::firstFrameModules() {

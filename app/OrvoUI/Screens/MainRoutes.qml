@@ -12,8 +12,9 @@ import Orvo.App
 // given), a file of Routes/ sets that up.
 //
 // The views are named by file, not by type, so that the table loads none of
-// them: each is compiled when it is first shown. Only the sidebar's
-// sections, which every window with a sidebar shows at once, are here.
+// them: each is compiled when it is first shown (the sidebar's sections,
+// which every window with a sidebar shows at once, are compiled ahead with
+// the first frame's files).
 RootRoutes {
     screens: ({
         "meetings": Qt.resolvedUrl("Meetings/MeetingsScreen.qml"),
@@ -46,10 +47,6 @@ RootRoutes {
     consentCard: Qt.resolvedUrl("Routes/ConsentRoute.qml")
     settings: Qt.resolvedUrl("Routes/SettingsRoute.qml")
     onboarding: Qt.resolvedUrl("Onboarding/OnboardingScreen.qml")
-    meetingsSection: Component {
-        SidebarMeetingsSection {}
-    }
-    foldersSection: Component {
-        SidebarFoldersSection {}
-    }
+    meetingsSection: Qt.resolvedUrl("Sidebar/SidebarMeetingsSection.qml")
+    foldersSection: Qt.resolvedUrl("Sidebar/SidebarFoldersSection.qml")
 }

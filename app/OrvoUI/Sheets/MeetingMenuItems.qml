@@ -12,7 +12,7 @@ import Orvo.DesignSystem
 // (a workspace that is gone checks "Unfiled").
 //
 //     MeetingMenuItems { meetingID: m.id; starred: m.starred; folderID: m.folderID
-//                        aiOn: entries.aiOn(m.id); entries: entries }
+//                        aiOn: entries.aiOn(m.id); entries: entries; folders: folders }
 OrvoMenu {
     id: root
 
@@ -23,6 +23,8 @@ OrvoMenu {
     required property string folderID
     // The row's, through which the commands reach the library.
     required property MeetingEntries entries
+    // The screen's, whose workspaces "Move to Workspace" lists.
+    required property FolderLookup folders
 
     objectName: AccessibilityID.meetingMenu
     // The workspace submenu's entry in this menu.
@@ -53,6 +55,7 @@ OrvoMenu {
     FolderMenuItems {
         title: qsTr("Move to Workspace")
         current: root.folderID
+        folders: root.folders
         offersNewFolder: true
         onChoose: folderID => root.entries.moveMeeting(root.meetingID, folderID)
         onNewFolder: root.entries.requestNewFolder(root.meetingID)

@@ -193,12 +193,12 @@ void FolderLookup::setBridge(AppBridge* bridge) {
 void FolderLookup::setLibrary(LibraryArea* library) {
     if (library == library_) return;
     library_ = library;
-    follow(following_, library, this, &FolderLookup::changed);
+    follow(following_, library, this, &FolderLookup::announce);
     QObject::disconnect(foldersFollowing_);
     if (library)
         foldersFollowing_ = QObject::connect(library, &LibraryArea::foldersChanged, this,
                                              &FolderLookup::foldersChanged);
-    emit changed();
+    announce();
     emit foldersChanged();
 }
 
@@ -206,20 +206,33 @@ void FolderLookup::setFolderID(const QString& folderID) {
     std::string id = folderID.toStdString();
     if (id == folderID_) return;
     folderID_ = std::move(id);
+    announce();
+}
+
+void FolderLookup::announce() {
+    ++revision_;
     emit changed();
 }
 
-std::optional<Model::MeetingFolder> FolderLookup::found() const {
-    if (auto held = modelOf(library_)) return workspacesOf(*held).folder(folderID_);
+std::optional<Model::MeetingFolder> FolderLookup::found(const std::string& folderID) const {
+    if (auto held = modelOf(library_)) return workspacesOf(*held).folder(folderID);
     return std::nullopt;
 }
 
 QString FolderLookup::resolvedID() const {
-    return found() ? folderID() : QString();
+    return resolvedIDOf(folderID());
+}
+
+QString FolderLookup::resolvedIDOf(const QString& folderID) const {
+    return found(folderID.toStdString()) ? folderID : QString();
 }
 
 QString FolderLookup::displayName() const {
-    const auto folder = found();
+    return displayNameOf(folderID());
+}
+
+QString FolderLookup::displayNameOf(const QString& folderID) const {
+    const auto folder = found(folderID.toStdString());
     return QString::fromStdString(folder ? folder->name : std::string(Model::FolderName::unfiled));
 }
 

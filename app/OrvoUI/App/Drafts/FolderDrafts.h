@@ -126,6 +126,9 @@ class FolderLookup : public QObject {
     // Every workspace as the workspace menus list them, and the name of none.
     Q_PROPERTY(QList<OrvoUI::App::FolderNameFace> folders READ folders NOTIFY foldersChanged)
     Q_PROPERTY(QString unfiledName READ unfiledName NOTIFY changed)
+    // Moves whenever an answer may have: a binding that asks by id reads
+    // it, so that it follows the library.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
 
   public:
     explicit FolderLookup(QObject* parent = nullptr) : QObject(parent) {}
@@ -146,6 +149,12 @@ class FolderLookup : public QObject {
 
     QList<FolderNameFace> folders() const;
     QString unfiledName() const;
+    int revision() const { return revision_; }
+
+    // `resolvedID` and `displayName` of the workspace `folderID` names,
+    // whichever is looked up: for the rows and chips that share one lookup.
+    Q_INVOKABLE QString resolvedIDOf(const QString& folderID) const;
+    Q_INVOKABLE QString displayNameOf(const QString& folderID) const;
 
     // Deletes the workspace looked up, if it is still there; the model ends
     // the sheet.
@@ -163,14 +172,18 @@ class FolderLookup : public QObject {
 
   private:
     void setLibrary(LibraryArea* library);
+    // Moves the revision, then says so.
+    void announce();
 
     QPointer<AppBridge> bridge_;
-    std::optional<Model::MeetingFolder> found() const;
+    std::optional<Model::MeetingFolder> found() const { return found(folderID_); }
+    std::optional<Model::MeetingFolder> found(const std::string& folderID) const;
 
     QPointer<LibraryArea> library_;
     QMetaObject::Connection following_;
     QMetaObject::Connection foldersFollowing_;
     std::string folderID_;
+    int revision_ = 0;
 };
 
 }  // namespace OrvoUI::App

@@ -10,7 +10,8 @@ import QtQuick
 // Each view is a Component, or the URL of the QML file of its view. A file
 // is compiled the first time its view is asked for, so that a launch loads
 // the types of the screens it shows and not those of every screen and sheet
-// there is; it is kept for the next time.
+// there is; it is kept for the next time. The sidebar's sections are files
+// only: each is made with the sidebar's presenter.
 //
 //     RootRoutes {
 //         screens: ({ "home": homeScreen, "detail": Qt.resolvedUrl("DetailRoute.qml") })
@@ -36,9 +37,10 @@ QtObject {
     // Made afresh for each consent request: `required property
     // aiAccessRequest request`; it fills the window.
     property var consentCard: null
-    // The sidebar's outline, in the full column.
-    property Component meetingsSection: null
-    property Component foldersSection: null
+    // The sidebar's outline, in the full column: each file's root declares
+    // `required property SidebarPresenter sidebar`.
+    property url meetingsSection
+    property url foldersSection
 
     // The compiled views by URL.
     property var compiled: ({})

@@ -276,8 +276,8 @@ Rectangle {
                 mode: root.frame.mode
                 sizeClass: root.frame.sizeClass
                 userWidth: root.frame.full ? root.frame.sidebarWidth : NaN
-                meetingsSection: root.table ? root.table.meetingsSection : null
-                foldersSection: root.table ? root.table.foldersSection : null
+                meetingsSection: root.table ? root.table.meetingsSection : ""
+                foldersSection: root.table ? root.table.foldersSection : ""
             }
 
             ScreenHost {
@@ -356,8 +356,8 @@ Rectangle {
                             height: parent.height
                             mode: AppEnums.SidebarMode.Full
                             sizeClass: root.frame.sizeClass
-                            meetingsSection: root.table ? root.table.meetingsSection : null
-                            foldersSection: root.table ? root.table.foldersSection : null
+                            meetingsSection: root.table ? root.table.meetingsSection : ""
+                            foldersSection: root.table ? root.table.foldersSection : ""
                         }
                     }
                     Shortcut {

@@ -24,11 +24,14 @@ Rectangle {
     property int mode: AppBridge.layout.sidebarMode
     property int sizeClass: AppBridge.layout.sizeClass
     property real userWidth: NaN
-    // The outline sections the full column shows in the meetings row's
-    // place and after the library rows; the meetings row stands in while
-    // there is none.
-    property Component meetingsSection: null
-    property Component foldersSection: null
+    // The files of the outline sections the full column shows in the
+    // meetings row's place and after the library rows, each made with the
+    // presenter as its `sidebar`; the meetings row stands in while there is
+    // none.
+    property url meetingsSection
+    property url foldersSection
+    readonly property bool hasMeetingsSection: String(root.meetingsSection) !== ""
+    readonly property bool hasFoldersSection: String(root.foldersSection) !== ""
 
     readonly property bool full: root.mode === AppEnums.SidebarMode.Full
     readonly property var screen: AppBridge.navigation.screen
@@ -41,6 +44,29 @@ Rectangle {
 
     function openSettings() {
         AppBridge.navigation.openSettings();
+    }
+
+    // An outline section, loaded by file so that it is made with the
+    // sidebar's presenter, and again when another file is given.
+    component SectionSlot: Loader {
+        id: slot
+
+        required property url view
+        required property SidebarPresenter presenter
+        property string shown: ""
+
+        function show() {
+            const file = String(slot.view);
+            if (file === slot.shown)
+                return;
+            slot.shown = file;
+            slot.setSource(slot.view, {
+                sidebar: slot.presenter
+            });
+        }
+
+        onViewChanged: slot.show()
+        Component.onCompleted: slot.show()
     }
 
     objectName: AccessibilityID.sidebarColumn
@@ -132,7 +158,7 @@ Rectangle {
 
                         required property navSectionRow modelData
                         readonly property bool outline: root.full && primaryEntry.modelData.id === "meetings"
-                                                        && root.meetingsSection !== null
+                                                        && root.hasMeetingsSection
 
                         Layout.fillWidth: true
                         implicitHeight: primaryEntry.outline
@@ -151,12 +177,13 @@ Rectangle {
                                 sidebar: root.presenter
                             }
                         }
-                        Loader {
+                        SectionSlot {
                             id: section
                             width: primaryEntry.width
                             active: primaryEntry.outline
                             visible: active
-                            sourceComponent: root.meetingsSection
+                            view: root.meetingsSection
+                            presenter: root.presenter
                         }
                     }
                 }
@@ -221,11 +248,12 @@ Rectangle {
                     }
                 }
 
-                Loader {
+                SectionSlot {
                     Layout.fillWidth: true
-                    active: root.full && root.foldersSection !== null
+                    active: root.full && root.hasFoldersSection
                     visible: active
-                    sourceComponent: root.foldersSection
+                    view: root.foldersSection
+                    presenter: root.presenter
                 }
 
                 // The type style sets the vertical padding of its own

@@ -135,6 +135,46 @@ TEST(FolderDrafts, ReadTheLibraryUntilItIsGoneAndThenSaveNothing) {
     EXPECT_EQ(orphan.problem(), "");
 }
 
+TEST(FolderLookup, AnswersByKeyWhicheverIsLookedUpAndMovesItsRevision) {
+    FolderDraftRig rig;
+    FolderLookup shared;
+    shared.setBridge(&rig.bridge);
+    shared.setFolderID("f2");
+    struct Case {
+        const char* folderID;
+        const char* resolved;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"f1", "f1", "Q1"},
+        {"f2", "f2", "Plan"},
+        {"", "", "Unfiled"},
+        {"gone", "", "Unfiled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderID);
+        EXPECT_EQ(shared.resolvedIDOf(c.folderID), c.resolved);
+        EXPECT_EQ(shared.displayNameOf(c.folderID), c.name);
+    }
+    EXPECT_EQ(shared.displayName(), "Plan") << "the one looked up stays";
+
+    // A binding that asks by key reads the revision: it moves with every
+    // change of the library and of the id looked up, with `changed`.
+    QSignalSpy changed(&shared, &FolderLookup::changed);
+    const int before = shared.revision();
+    workspacesOf(*rig.testing).renameFolder("f1", "Quarter");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_GT(shared.revision(), before);
+    EXPECT_EQ(shared.displayNameOf("f1"), "Quarter");
+    const int renamed = shared.revision();
+    shared.setFolderID("f1");
+    EXPECT_GT(shared.revision(), renamed);
+
+    rig.testing.release();
+    EXPECT_EQ(shared.resolvedIDOf("f1"), "");
+    EXPECT_EQ(shared.displayNameOf("f1"), "Unfiled");
+}
+
 TEST(FolderDrafts, DeletionMessagesCountInDigitsFromTwo) {
     const std::vector<std::pair<std::int64_t, std::string>> cases = {
         {0, "The workspace is empty. No meeting is deleted."},

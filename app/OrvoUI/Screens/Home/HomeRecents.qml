@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvo.App
@@ -38,8 +39,8 @@ ColumnLayout {
             onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Meetings)
         }
     }
-    // The grid makes its cells in its own context, so the cells read only
-    // what they are given.
+    // The cells are bound to this file, where the grid makes them, so each
+    // card asks the screen's entries.
     StretchGrid {
         id: grid
         Layout.fillWidth: true
@@ -52,6 +53,7 @@ ColumnLayout {
             MeetingCard {
                 required property meetingEntry item
                 meeting: item
+                entries: root.home.entries
                 objectName: AccessibilityID.homeMeeting(item.id)
                 onClicked: AppBridge.navigation.openMeeting(item.id, AppEnums.DetailTab.Summary)
             }

@@ -13,6 +13,7 @@
 // thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Drafts/FolderDrafts.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/MetricsTable.h"
@@ -147,6 +148,10 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     // The start buttons' and the waiting start's.
     Q_PROPERTY(OrvoUI::Screens::StartRecordingPresenter* start READ start CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::ContextPanelPresenter* context READ context CONSTANT)
+    // What the recent meetings' cards ask of their meetings, and the
+    // workspaces the recording's workspace chip names and lists, by key.
+    Q_PROPERTY(OrvoUI::App::MeetingEntries* entries READ entries CONSTANT)
+    Q_PROPERTY(OrvoUI::App::FolderLookup* folders READ folders CONSTANT)
 
   public:
     explicit HomeScreenModel(QObject* parent = nullptr);
@@ -154,6 +159,8 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     TemplateLibrary* templates() const { return templates_; }
     StartRecordingPresenter* start() const { return start_; }
     ContextPanelPresenter* context() const { return context_; }
+    App::MeetingEntries* entries() const { return entries_; }
+    App::FolderLookup* folders() const { return folders_; }
 
     bool sample() const;
     QString greeting() const;
@@ -223,6 +230,8 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
     StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
     ContextPanelPresenter* const context_ = makePart<ContextPanelPresenter>();
+    App::MeetingEntries* const entries_ = makeHeld<App::MeetingEntries>();
+    App::FolderLookup* const folders_ = makeHeld<App::FolderLookup>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -9,11 +9,12 @@ import Orvo.Screens
 // wrapped over as many lines as it needs, the date and length, the first
 // four speakers and the status. The whole card is one button; hover only
 // swaps the border, unanimated. A two-finger swipe to the right deletes it
-// behind the undo toast.
+// behind the undo toast, through the entries the screen hands it.
 T.AbstractButton {
     id: root
 
     required property meetingEntry meeting
+    required property MeetingEntries entries
     readonly property alias card: card
     readonly property alias titleText: titleText
     readonly property alias star: star
@@ -33,7 +34,7 @@ T.AbstractButton {
     SwipeToDelete {
         id: swipe
         anchors.fill: parent
-        deleteAction: entries.swipeDelete
+        deleteAction: root.entries.swipeDelete
         deleteArgument: root.meeting.id
 
         ContinuousRect {
@@ -125,10 +126,5 @@ T.AbstractButton {
         anchors.fill: parent
         radius: Metrics.radius.popover
         visible: root.activeFocus
-    }
-
-    MeetingEntries {
-        id: entries
-        bridge: AppBridge
     }
 }

@@ -21,6 +21,7 @@ Row {
         objectName: AccessibilityID.homeFolder
         anchors.verticalCenter: parent.verticalCenter
         current: root.home.recordingFolderID
+        folders: root.home.folders
         offersNewFolder: true
         onChoose: (folderID) => root.home.chooseFolder(folderID)
         onNewFolder: AppBridge.navigation.openSheet(AppEnums.Sheet.NewRecordingFolder)

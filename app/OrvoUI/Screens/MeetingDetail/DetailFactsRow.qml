@@ -90,6 +90,7 @@ FlowRow {
             FolderMenuChip {
                 objectName: AccessibilityID.detailFolder
                 current: row.detail.folderID
+                folders: row.detail.folders
                 offersNewFolder: true
                 onChoose: folderID => row.detail.moveTo(folderID)
                 onNewFolder: row.detail.newFolder()

@@ -88,6 +88,7 @@ Rectangle {
                         MeetingListGroupHeader {
                             width: listEntry.width
                             folderID: listEntry.folderID
+                            folders: list.detail.folders
                             count: listEntry.count
                             expanded: listEntry.expanded
                             onToggle: list.detail.toggleGroup(listEntry.groupKey)

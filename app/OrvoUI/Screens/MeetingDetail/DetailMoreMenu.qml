@@ -25,6 +25,7 @@ OrvoMenu {
     FolderMenuItems {
         title: qsTr("Move to Workspace")
         current: moreMenu.detail.folderID
+        folders: moreMenu.detail.folders
         offersNewFolder: true
         onChoose: folderID => moreMenu.detail.moveTo(folderID)
         onNewFolder: moreMenu.detail.newFolder()

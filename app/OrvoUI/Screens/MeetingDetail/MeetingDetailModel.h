@@ -13,6 +13,7 @@
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Drafts/FolderDrafts.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
@@ -161,6 +162,9 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::TranscriptInspectorModel* inspector READ inspector CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::MeetingPlayerModel* player READ player CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersPresenter* speakers READ speakers CONSTANT)
+    // The workspaces the facts row's chip, the more menu and the list's
+    // group headers name, list and take drops for, by key.
+    Q_PROPERTY(OrvoUI::App::FolderLookup* folders READ folders CONSTANT)
 
   public:
     explicit MeetingDetailModel(QObject* parent = nullptr);
@@ -172,6 +176,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     TranscriptInspectorModel* inspector() const { return inspector_; }
     MeetingPlayerModel* player() const { return player_; }
     App::SpeakersPresenter* speakers() const { return speakers_; }
+    App::FolderLookup* folders() const { return folders_; }
 
     // For tests without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
@@ -274,6 +279,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     TranscriptInspectorModel* const inspector_ = makePart<TranscriptInspectorModel>();
     MeetingPlayerModel* const player_ = makePart<MeetingPlayerModel>();
     App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();
+    App::FolderLookup* const folders_ = makeHeld<App::FolderLookup>();
 };
 
 }  // namespace OrvoUI::Screens

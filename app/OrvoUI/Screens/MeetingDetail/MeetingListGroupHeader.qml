@@ -17,11 +17,15 @@ Item {
     property string folderID: ""
     property int count: 0
     property bool expanded: true
+    // The screen's, which names the workspace and files the meetings
+    // dropped here.
+    required property FolderLookup folders
     signal toggle()
 
     property bool targeted: false
     readonly property bool unfiled: root.folderID === ""
-    readonly property string title: lookup.displayName
+    readonly property string title: root.folders.revision >= 0
+                                    ? root.folders.displayNameOf(root.folderID) : ""
     readonly property string spokenName: qsTr("%1, %2 meeting%3").arg(root.title).arg(root.count)
                                            .arg(root.count === 1 ? "" : "s")
     readonly property string accessibleValue: root.expanded ? qsTr("Expanded") : qsTr("Collapsed")
@@ -33,12 +37,6 @@ Item {
     implicitWidth: 200
     implicitHeight: button.y + button.height
 
-    FolderLookup {
-        id: lookup
-        bridge: AppBridge
-        folderID: root.folderID
-    }
-
     MoveDrop {
         id: drop
         anchors.fill: parent
@@ -46,7 +44,7 @@ Item {
         onTargeted: on => root.targeted = on
         onPerform: texts => {
             for (const text of texts)
-                lookup.dropMeeting(text);
+                root.folders.dropMeetingInto(root.folderID, text);
         }
     }
 

@@ -19,6 +19,8 @@ Item {
     // The row's reads and operations of the library, for it and its parts:
     // the screen's, which every row shares.
     required property MeetingEntries entries
+    // The workspaces its menu lists: the screen's.
+    required property FolderLookup folders
     // The corner radius of the focus ring.
     property real radius: 0
     default property alias content: swipe.content
@@ -47,7 +49,8 @@ Item {
             starred: root.meeting.starred,
             folderID: root.meeting.folderID,
             aiOn: root.entries.aiOn(root.meeting.id),
-            entries: root.entries
+            entries: root.entries,
+            folders: root.folders
         }) as Menu;
         if (menu !== null)
             menu.popup(root, place.x, place.y);

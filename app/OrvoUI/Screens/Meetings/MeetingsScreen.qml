@@ -380,6 +380,7 @@ Rectangle {
                                         focus: true
                                         meeting: slot.meeting
                                         entries: toolbarModel.entries
+                                        folders: toolbarModel.folders
                                         columns: root.columns
                                         showsFolder: !root.list.grouped
                                     }
@@ -394,6 +395,7 @@ Rectangle {
                                         focus: true
                                         meeting: slot.meeting
                                         entries: toolbarModel.entries
+                                        folders: toolbarModel.folders
                                         showsFolder: !root.list.grouped
                                     }
                                 }
@@ -438,6 +440,7 @@ Rectangle {
                                                     focus: index === 0
                                                     meeting: slot.cards[index]
                                                     entries: toolbarModel.entries
+                                                    folders: toolbarModel.folders
                                                     showsFolder: !root.list.grouped
                                                     Keys.onLeftPressed: cardLine.focusCard(index - 1)
                                                     Keys.onRightPressed: cardLine.focusCard(index + 1)

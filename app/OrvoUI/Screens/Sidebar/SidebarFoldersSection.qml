@@ -11,15 +11,17 @@ import Orvo.Sheets
 // its menu (ask across it, rename, move up or down, delete) and, while
 // open, its meetings. With no workspace it offers "Create a workspace". A
 // drag that enters the closed section's header opens it at once, so that
-// its workspaces can take the drop.
+// its workspaces can take the drop. The sidebar loads it by file, with its
+// presenter.
 //
-//     SidebarView { foldersSection: Component { SidebarFoldersSection {} } }
+//     SidebarView { foldersSection: Qt.resolvedUrl("SidebarFoldersSection.qml") }
 Column {
     id: root
 
-    property SidebarOutline outline: SidebarOutline {
-        bridge: AppBridge
-    }
+    // The sidebar's, whose outline this shows and whose entries and
+    // workspaces its meetings' rows ask.
+    required property SidebarPresenter sidebar
+    readonly property SidebarOutline outline: root.sidebar.outline
     readonly property bool expanded: root.outline.foldersExpanded
     readonly property alias header: header
     readonly property alias headerDrop: headerDrop
@@ -158,6 +160,8 @@ Column {
                 delegate: SidebarMeetingChildren {
                     width: entry.width
                     outline: root.outline
+                    entries: root.sidebar.entries
+                    folders: root.sidebar.folders
                     folderID: entry.folderID
                     opacity: 0
                     Component.onCompleted: opacity = 1

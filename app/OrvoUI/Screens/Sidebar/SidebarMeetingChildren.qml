@@ -11,11 +11,16 @@ import Orvo.DesignSystem
 // and the drop moves the meeting there or, coming from elsewhere, files it
 // into this entry and places it there.
 //
-//     SidebarMeetingChildren { outline: outline; folderID: "f1" }
+//     SidebarMeetingChildren { outline: sidebar.outline; entries: sidebar.entries
+//                              folders: sidebar.folders; folderID: "f1" }
 Column {
     id: root
 
     required property SidebarOutline outline
+    // What the rows ask of their meetings, and the workspaces their menus
+    // list: the sidebar's.
+    required property MeetingEntries entries
+    required property FolderLookup folders
     property string folderID: ""
     readonly property alias list: list
     readonly property alias endZone: endZone
@@ -85,6 +90,8 @@ Column {
             readonly property real gapOffset: list.dropBefore.length >= 0 ? list.gapOffset(row.index) : 0
 
             width: root.width - root.leftPadding
+            entries: root.entries
+            folders: root.folders
             selected: root.outline.revision >= 0 && root.outline.meetingSelected(row.meetingID)
             onOpen: root.outline.openMeeting(row.meetingID)
             transform: Translate {

@@ -15,6 +15,7 @@ import Orvo.Sheets
 // two-finger swipe to the right deletes it behind the undo toast.
 //
 //     SidebarMeetingRow { meetingID: "m1"; title: "Weekly sync"; when: "Today, 10:00"
+//                         entries: sidebar.entries; folders: sidebar.folders
 //                         selected: outline.meetingSelected("m1")
 //                         onOpen: outline.openMeeting("m1") }
 Item {
@@ -23,6 +24,10 @@ Item {
     required property string meetingID
     required property string title
     required property string when
+    // The sidebar's, which every row asks: what the row and its menu do
+    // with the meeting, and the workspaces the menu lists.
+    required property MeetingEntries entries
+    required property FolderLookup folders
     property bool selected: false
     // The preview grabbed at the last press, for the drag that may follow.
     property var previewImage: null
@@ -36,13 +41,14 @@ Item {
 
     function openMenu(at) {
         const place = at === undefined ? Qt.point(12, root.height) : at;
-        const entry = entries.entry(root.meetingID);
+        const entry = root.entries.entry(root.meetingID);
         const menu = menuComponent.createObject(root, {
             meetingID: root.meetingID,
             starred: entry.starred,
             folderID: entry.folderID,
-            aiOn: entries.aiOn(root.meetingID),
-            entries: entries
+            aiOn: root.entries.aiOn(root.meetingID),
+            entries: root.entries,
+            folders: root.folders
         }) as Menu;
         if (menu !== null)
             menu.popup(root, place.x, place.y);
@@ -51,10 +57,6 @@ Item {
     implicitWidth: 160
     implicitHeight: 27
 
-    MeetingEntries {
-        id: entries
-        bridge: AppBridge
-    }
     HoverHandler {
         id: hover
     }
@@ -62,7 +64,7 @@ Item {
     SwipeToDelete {
         id: swipe
         anchors.fill: parent
-        deleteAction: entries.swipeDelete
+        deleteAction: root.entries.swipeDelete
         deleteArgument: root.meetingID
 
         T.AbstractButton {
@@ -104,7 +106,7 @@ Item {
                 target: null
                 onActiveChanged: {
                     if (active)
-                        entries.startDrag(root, root.meetingID, root.previewImage);
+                        root.entries.startDrag(root, root.meetingID, root.previewImage);
                 }
             }
 

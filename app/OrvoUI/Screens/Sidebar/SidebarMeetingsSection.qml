@@ -6,15 +6,17 @@ import Orvo.DesignSystem
 // The sidebar's "Meetings" entry: opens the meetings screen over every
 // meeting, counts every meeting of the library, takes dropped meetings out
 // of their workspace, and, while open, lists the meetings that are in no
-// workspace. The sidebar places it in its meetings slot.
+// workspace. The sidebar loads it by file into its meetings slot, with its
+// presenter.
 //
-//     SidebarView { meetingsSection: Component { SidebarMeetingsSection {} } }
+//     SidebarView { meetingsSection: Qt.resolvedUrl("SidebarMeetingsSection.qml") }
 Column {
     id: root
 
-    property SidebarOutline outline: SidebarOutline {
-        bridge: AppBridge
-    }
+    // The sidebar's, whose outline this shows and whose entries and
+    // workspaces its meetings' rows ask.
+    required property SidebarPresenter sidebar
+    readonly property SidebarOutline outline: root.sidebar.outline
     readonly property alias row: row
     readonly property bool expanded: root.outline.meetingsExpanded
 
@@ -48,6 +50,8 @@ Column {
         delegate: SidebarMeetingChildren {
             width: root.width
             outline: root.outline
+            entries: root.sidebar.entries
+            folders: root.sidebar.folders
             folderID: ""
             opacity: 0
             Component.onCompleted: opacity = 1

@@ -5,6 +5,7 @@
 // the keyboard path, and renders of every size class, light and dark, with
 // the demo library and with an empty one.
 
+#include "SwipeGesture.h"
 #include "TestMeetings.h"
 
 #include "OrvoUI/App/AppBridge.h"
@@ -35,6 +36,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -421,6 +423,26 @@ TEST(HomeMeetingCard, ClickAnywhereOpensTheSummaryAndTheCardShowsItsParts) {
     rig.click(card, between);
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
+}
+
+TEST(HomeMeetingCard, ASwipeDeletesThroughTheScreensEntriesBehindTheUndoToast) {
+    HomeRig rig(2);
+    ASSERT_NE(rig.page, nullptr);
+    QQuickItem* card = rig.find("home.meeting.m2");
+    ASSERT_NE(card, nullptr);
+    auto* swipe = card->property("swipe")
+                      .value<QQuickItem*>()
+                      ->property("swipe")
+                      .value<DesignSystem::SwipeDeleteRow*>();
+    ASSERT_NE(swipe, nullptr);
+    SwipeGesture::across(*swipe);
+    rig.harness.executor().advance(0.2);
+    rig.sync();
+    EXPECT_EQ(libraryOf(*rig.testing.model).pendingMeetingDeletions.get(),
+              std::set<std::string>{"m2"});
+    EXPECT_TRUE(static_cast<bool>(toastsOf(*rig.testing.model).toastUndo()));
+    EXPECT_EQ(rig.find("home.meeting.m2"), nullptr) << "the recents wait it out";
+    EXPECT_NE(rig.find("home.meeting.m1"), nullptr);
 }
 
 TEST(HomeScreenActions, MyItemsDoneOverdueAndTheLinks) {

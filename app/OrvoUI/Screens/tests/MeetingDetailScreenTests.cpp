@@ -18,6 +18,7 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
+#include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/DetailTab.h"
@@ -577,7 +578,8 @@ TEST(MeetingDetailScreenQml, RendersEditingAHoveredDropAndACollapsedGroupInLight
     }
 }
 
-// One group header over the bridge, with the meetings of the screen's rig.
+// One group header over the bridge, with the meetings of the screen's rig,
+// asking the workspaces of the screen's model as the list hands them.
 const char* groupHeaderQml = R"(
     import QtQuick
     import Orvo.DesignSystem
@@ -590,10 +592,15 @@ const char* groupHeaderQml = R"(
         property int count: 1
         property bool expanded: true
         property int toggles: 0
+        MeetingDetailModel {
+            id: detail
+            bridge: AppBridge
+        }
         MeetingListGroupHeader {
             objectName: "header"
             width: 240
             folderID: host.folderID
+            folders: detail.folders
             count: host.count
             expanded: host.expanded
             onToggle: host.toggles += 1
@@ -689,6 +696,19 @@ TEST(MeetingListGroupHeaderQml, SpeaksTitleCountAndStateAndClicksToggle) {
         EXPECT_EQ(rig.host->property("toggles").toInt(), 1);
         EXPECT_EQ(rig.host->property("expanded").toBool(), c.expanded) << "the host's state";
     }
+}
+
+TEST(MeetingListGroupHeaderQml, TheTitleFollowsItsWorkspacesNameUntilItIsGone) {
+    HeaderRig rig("f1");
+    ASSERT_NE(rig.header, nullptr);
+    EXPECT_EQ(rig.header->property("title").toString(), "Work");
+    ASSERT_EQ(workspacesOf(*rig.testing).renameFolder("f1", "Clients"), std::nullopt);
+    rig.harness.settle();
+    EXPECT_EQ(rig.header->property("title").toString(), "Clients");
+    EXPECT_EQ(detailSpoken(rig.button()), "Clients, 1 meeting");
+    workspacesOf(*rig.testing).deleteFolder("f1");
+    rig.harness.settle();
+    EXPECT_EQ(rig.header->property("title").toString(), "Unfiled");
 }
 
 TEST(MeetingListGroupHeaderQml, TakesOnlyThisProcesssMeetingDragsAndMovesEachInOrder) {

@@ -4,6 +4,7 @@
 // menu from the keyboard, the columns and chips of each view by width class,
 // and renders of the three views hovered and not, light and dark.
 
+#include "SwipeGesture.h"
 #include "TestMeetings.h"
 
 #include "OrvoUI/App/AppBridge.h"
@@ -76,6 +77,7 @@ QByteArray pageQml(const char* view, const char* extra = "") {
            (std::string_view(view) == "MeetingGridCard" ? "280" : "760") + R"(
                     meeting: { void entries.revision; return entries.entry(modelData) }
                     entries: page.sharedEntries
+                    folders: target
                     showsFolder: page.showsFolder
                     )" +
            extra + R"(
@@ -324,20 +326,7 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
                           ->property("swipe")
                           .value<DesignSystem::SwipeDeleteRow*>();
         ASSERT_NE(swipe, nullptr);
-        DesignSystem::SwipeScrollEvent event;
-        event.hasPhase = true;
-        event.began = true;
-        event.time = 10;
-        swipe->handle(event);
-        event.began = false;
-        for (int i = 1; i <= 10; ++i) {
-            event.dx = 20;
-            event.time = 10 + i * 0.1;
-            swipe->handle(event);
-        }
-        event.dx = 0;
-        event.ended = true;
-        swipe->handle(event);
+        SwipeGesture::across(*swipe);
         rig.harness.executor().advance(0.2);
         rig.harness.settle();
         EXPECT_EQ(libraryOf(*rig.testing).pendingMeetingDeletions.get(),

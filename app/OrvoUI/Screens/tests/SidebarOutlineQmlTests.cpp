@@ -25,6 +25,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -58,11 +60,34 @@ QByteArray outlineSidebarScene(const char* mode) {
                 height: parent.height
                 mode: )") +
            mode + R"(
-                meetingsSection: Component { SidebarMeetingsSection {} }
-                foldersSection: Component { SidebarFoldersSection {} }
+                meetingsSection: "qrc:/Orvo/Screens/Sidebar/SidebarMeetingsSection.qml"
+                foldersSection: "qrc:/Orvo/Screens/Sidebar/SidebarFoldersSection.qml"
             }
         })";
 }
+
+// A sidebar whose mode and meetings section the test sets, the sections
+// loaded from their files as the app's routes name them.
+const char* outlineSwitchingScene = R"(
+    import QtQuick
+    import Orvo.App
+    Rectangle {
+        id: scene
+        width: 240; height: 760
+        color: "white"
+        property bool railed: false
+        property url meetingsFile
+        readonly property RootPresenter windowPresenter: RootPresenter {
+            bridge: AppBridge
+        }
+        SidebarView {
+            presenter: scene.windowPresenter.sidebar
+            height: parent.height
+            mode: scene.railed ? AppEnums.SidebarMode.Rail : AppEnums.SidebarMode.Full
+            meetingsSection: scene.meetingsFile
+            foldersSection: "qrc:/Orvo/Screens/Sidebar/SidebarFoldersSection.qml"
+        }
+    })";
 
 Model::Meeting outlineRowMeeting(std::string id, std::optional<std::string> folder) {
     Model::Meeting m;
@@ -84,7 +109,10 @@ enum class OutlineSeed {
 
 struct OutlineScene {
     explicit OutlineScene(OutlineSeed seed, DesignSystem::EnvironmentOverrides environment = {},
-                          const char* mode = "AppEnums.SidebarMode.Full") {
+                          const char* mode = "AppEnums.SidebarMode.Full")
+        : OutlineScene(seed, environment, outlineSidebarScene(mode)) {}
+    OutlineScene(OutlineSeed seed, DesignSystem::EnvironmentOverrides environment,
+                 const QByteArray& qml) {
         if (seed != OutlineSeed::noWorkspace) {
             testing.store->addFolder(
                 Model::MeetingFolder{"f1", "Design", std::nullopt, std::nullopt, 0});
@@ -110,7 +138,7 @@ struct OutlineScene {
         Staging::set(layoutOf(*testing).sizeClass, Model::SizeClass::l);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(outlineSidebarScene(mode));
+        root = harness.loadInline(qml);
         settle();
     }
 
@@ -273,6 +301,21 @@ TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {
     EXPECT_TRUE(scene.shows("sidebar.folders.new"));
 }
 
+// The texts of a menu's entries in order, `mark` after each whose `flag`
+// property reads `flagged`.
+QStringList outlineEntryTexts(QObject* menu, const char* flag, bool flagged, const QString& mark) {
+    QStringList texts;
+    const int count = menu->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        if (!entry || entry->property("text").toString().isEmpty()) continue;
+        texts.append(entry->property("text").toString() +
+                     (entry->property(flag).toBool() == flagged ? mark : QString()));
+    }
+    return texts;
+}
+
 // The entries of the open workspace menu of `navigationID`'s row, as text
 // with "-" for a disabled one.
 QStringList outlineMenuEntries(OutlineScene& scene, const QString& navigationID) {
@@ -283,15 +326,7 @@ QStringList outlineMenuEntries(OutlineScene& scene, const QString& navigationID)
     QStringList entries;
     for (QObject* child : button->parentItem()->findChildren<QObject*>()) {
         if (!child->inherits("QQuickMenu") || !child->property("visible").toBool()) continue;
-        const int count = child->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem* entry = nullptr;
-            QMetaObject::invokeMethod(child, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
-                                      Q_ARG(int, i));
-            if (!entry || entry->property("text").toString().isEmpty()) continue;
-            entries.append(entry->property("text").toString() +
-                           (entry->property("enabled").toBool() ? "" : "-"));
-        }
+        entries += outlineEntryTexts(child, "enabled", false, QStringLiteral("-"));
         QMetaObject::invokeMethod(child, "close");
     }
     scene.settle();
@@ -496,6 +531,80 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.settle();
     EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
     scene.render("selected-light");
+}
+
+// The outline section holding `item`: the first of its holders made with
+// a sidebar presenter.
+QObject* outlineSectionOf(QQuickItem* item) {
+    while (item && !item->property("sidebar").isValid()) item = item->parentItem();
+    return item;
+}
+
+// The texts of the workspace submenu of an open meeting menu, a checked one
+// with a "*" after it.
+QStringList outlineMoveEntries(QObject* meetingMenu) {
+    QStringList texts;
+    for (QObject* child : meetingMenu->findChildren<QObject*>()) {
+        if (child->inherits("QQuickMenu") && child->property("firstFolderIndex").isValid())
+            texts += outlineEntryTexts(child, "marked", true, QStringLiteral("*"));
+    }
+    return texts;
+}
+
+TEST(SidebarOutlineQml, SectionsAreMadeWithTheSidebarsPresenterEachTimeTheyShow) {
+    OutlineScene scene(OutlineSeed::counts, outlineStill(), QByteArray(outlineSwitchingScene));
+    ASSERT_NE(scene.root, nullptr);
+    auto* sidebar = scene.root->property("windowPresenter")
+                        .value<QObject*>()
+                        ->property("sidebar")
+                        .value<QObject*>();
+    ASSERT_NE(sidebar, nullptr);
+    QObject* outline = sidebar->property("outline").value<QObject*>();
+    ASSERT_NE(outline, nullptr);
+    // Until the routes name its file the plain Meetings row stands in.
+    EXPECT_TRUE(scene.shows("sidebar.meetings"));
+    EXPECT_EQ(scene.item("sidebar.library.all"), nullptr);
+    scene.root->setProperty("meetingsFile",
+                            QUrl("qrc:/Orvo/Screens/Sidebar/SidebarMeetingsSection.qml"));
+    scene.settle();
+
+    for (const char* pass : {"given late", "back from the rail"}) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(scene.shows("sidebar.library.all"));
+        QObject* meetings = outlineSectionOf(scene.item("sidebar.library.all"));
+        QObject* folders = outlineSectionOf(scene.item("sidebar.foldersDisclosure"));
+        ASSERT_NE(meetings, nullptr);
+        ASSERT_NE(folders, nullptr);
+        EXPECT_NE(meetings, folders);
+        for (QObject* section : {meetings, folders}) {
+            EXPECT_EQ(section->property("sidebar").value<QObject*>(), sidebar);
+            EXPECT_EQ(section->property("outline").value<QObject*>(), outline);
+        }
+        EXPECT_EQ(scene.name("sidebar.meetings"), "Meetings, 5 meetings");
+
+        // The unfiled meeting's row and menu ask the sidebar's entries and
+        // workspaces.
+        QQuickItem* row = scene.item("sidebar.meeting.u1");
+        ASSERT_NE(row, nullptr);
+        row->forceActiveFocus();
+        scene.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+        scene.settle();
+        QObject* menu = scene.harness.find("meetings.menu");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(outlineMoveEntries(menu),
+                  (QStringList{"Unfiled*", "Design", "Sales", "New workspace…"}));
+        QMetaObject::invokeMethod(menu, "close");
+        scene.settle();
+
+        // The rail's loaders let their sections go.
+        scene.root->setProperty("railed", true);
+        scene.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(scene.item("sidebar.library.all"), nullptr);
+        EXPECT_EQ(scene.item("sidebar.meeting.u1"), nullptr);
+        scene.root->setProperty("railed", false);
+        scene.settle();
+    }
 }
 
 TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {

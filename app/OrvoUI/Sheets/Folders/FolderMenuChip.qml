@@ -12,17 +12,23 @@ import Orvo.DesignSystem
 // chip is as wide as its content, never elides and never stretches; a long
 // name widens it. `offersNewFolder` goes to the menu, and its `choose` and
 // `newFolder` come out of the chip unchanged; the caller gives the chip its
-// objectName.
+// objectName and the screen's workspaces.
 T.AbstractButton {
     id: root
 
     property string current: ""
+    // The screen's, which names `current` and lists the workspaces.
+    required property FolderLookup folders
     // Drawn before the name; "" for none.
     property string prefix: ""
     property bool offersNewFolder: false
     // The open menu; null while closed.
     readonly property FolderMenuItems menu: menuMaker.popup as FolderMenuItems
-    readonly property alias lookup: lookup
+    // `current` as the library resolves it, and its name.
+    readonly property string resolvedID: root.folders.revision >= 0
+                                         ? root.folders.resolvedIDOf(root.current) : ""
+    readonly property string folderName: root.folders.revision >= 0
+                                         ? root.folders.displayNameOf(root.current) : ""
     readonly property alias nameText: nameText
 
     signal choose(string folderID)
@@ -46,16 +52,10 @@ T.AbstractButton {
     ToolTip.text: qsTr("Workspace")
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Workspace")
-    Accessible.description: lookup.displayName
+    Accessible.description: root.folderName
     onClicked: root.openMenu()
     Keys.onReturnPressed: root.openMenu()
     Keys.onEnterPressed: root.openMenu()
-
-    FolderLookup {
-        id: lookup
-        bridge: AppBridge
-        folderID: root.current
-    }
 
     Row {
         id: row
@@ -80,7 +80,7 @@ T.AbstractButton {
         Text {
             id: nameText
             anchors.verticalCenter: parent.verticalCenter
-            text: lookup.displayName
+            text: root.folderName
             textFormat: Text.PlainText
             maximumLineCount: 1
             wrapMode: Text.NoWrap
@@ -113,7 +113,8 @@ T.AbstractButton {
 
         FolderMenuItems {
             y: root.height + 4
-            current: lookup.resolvedID
+            folders: root.folders
+            current: root.resolvedID
             offersNewFolder: root.offersNewFolder
             onChoose: folderID => root.choose(folderID)
             onNewFolder: root.newFolder()

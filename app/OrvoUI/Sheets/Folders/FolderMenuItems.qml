@@ -13,16 +13,17 @@ import Orvo.Sheets
 // reports: choosing an entry signals `choose` with its id ("" for Unfiled),
 // except the entry already checked, which signals nothing; "New workspace…"
 // signals `newFolder`. The checks are drawn, not toggled, so an entry never
-// changes its own state.
+// changes its own state. The workspaces come from the screen's lookup.
 //
-//     FolderMenuItems { title: "Move to"; current: meeting.folderID
+//     FolderMenuItems { title: "Move to"; current: meeting.folderID; folders: presenter.folders
 //                       onChoose: id => presenter.moveMeeting(meeting.id, id) }
 OrvoMenu {
     id: root
 
     property string current: ""
     property bool offersNewFolder: false
-    readonly property var folders: workspaces.folders
+    // The screen's, which lists the workspaces; it looks none up.
+    required property FolderLookup folders
     // "Unfiled" and its divider come before the workspaces.
     readonly property int firstFolderIndex: 2
 
@@ -35,7 +36,7 @@ OrvoMenu {
     cardWidth: 200
 
     Entry {
-        text: workspaces.unfiledName
+        text: root.folders.unfiledName
         glyph: "inbox"
         marked: root.current === ""
         onTriggered: {
@@ -45,10 +46,10 @@ OrvoMenu {
         }
     }
     Divider {
-        visible: root.folders.length > 0
+        visible: root.folders.folders.length > 0
     }
     Instantiator {
-        model: root.folders
+        model: root.folders.folders
         delegate: Entry {
             required property folderNameFace modelData
 
@@ -73,11 +74,5 @@ OrvoMenu {
         visible: root.offersNewFolder
         height: visible ? implicitHeight : 0
         onTriggered: root.newFolder()
-    }
-
-    // The workspaces listed; it looks none up.
-    FolderLookup {
-        id: workspaces
-        bridge: AppBridge
     }
 }

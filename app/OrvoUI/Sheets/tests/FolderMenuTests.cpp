@@ -19,15 +19,17 @@ namespace OrvoUI::Sheets {
 namespace {
 
 // A menu and a chip with the callbacks counted in `chosen` ("" for Unfiled)
-// and `newFolders`.
+// and `newFolders`, both asking the one lookup a screen would hand them.
 QString menuScene(const char* current, bool newFolder) {
     return QStringLiteral(R"(
         id: scene
         property var chosen: []
         property int newFolders: 0
+        FolderLookup { id: workspaces; bridge: AppBridge }
         FolderMenuItems {
             objectName: "menu"
             current: "%1"
+            folders: workspaces
             offersNewFolder: %2
             onChoose: id => scene.chosen = scene.chosen.concat([id])
             onNewFolder: scene.newFolders++
@@ -36,6 +38,7 @@ QString menuScene(const char* current, bool newFolder) {
             objectName: AccessibilityID.homeFolder
             x: 10; y: 10
             current: "%1"
+            folders: workspaces
             onChoose: id => scene.chosen = scene.chosen.concat([id])
         })")
         .arg(QString::fromLatin1(current),
