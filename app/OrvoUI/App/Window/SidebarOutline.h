@@ -1,9 +1,9 @@
 #pragma once
 // The sidebar's library outline as its QML sections read it. `SidebarOutline`,
-// made by QML over `AppBridge` (its library and navigation), gives the
-// two sections their state (open sections and workspaces, counts, which
-// entry is the screen on show, the workspaces in their order) and the
-// operations of their rows: opening an entry, its disclosure, the spring-
+// over `AppBridge` (its library and navigation) and held by the sidebar's
+// presenter for both sections, gives them their state (open sections and
+// workspaces, counts, which entry is the screen on show, the workspaces in
+// their order) and the operations of their rows: opening an entry, its disclosure, the spring-
 // loaded opening of a drag, the workspace menu and the drops. Its
 // `revision` moves with everything the outline shows. `SidebarMeetingList`
 // is one open entry's meetings in the sidebar's order as a keyed list, with
@@ -11,8 +11,7 @@
 // files and orders what landed. Main thread only; once the model is gone
 // reads give their defaults and operations do nothing.
 //
-//     SidebarOutline { id: outline; bridge: AppBridge }
-//     SidebarMeetingList { outline: outline; folderID: "f1" }
+//     SidebarMeetingList { outline: sidebar.outline; folderID: "f1" }
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
