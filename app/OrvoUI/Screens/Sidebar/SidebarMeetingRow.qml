@@ -70,6 +70,10 @@ Item {
         T.AbstractButton {
             id: button
 
+            // The drag's handler makes the button take every mouse button,
+            // so a right click comes as a click too: it opens the menu.
+            property bool menuPress: false
+
             objectName: AccessibilityID.sidebarMeeting(root.meetingID)
             width: swipe.width
             height: root.implicitHeight
@@ -79,8 +83,16 @@ Item {
             bottomPadding: 0
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
-            onClicked: root.open()
-            onPressed: dragPreview.grabToImage(result => root.previewImage = result.image)
+            onPressed: {
+                button.menuPress = rightPress.pressed;
+                dragPreview.grabToImage(result => root.previewImage = result.image);
+            }
+            onClicked: {
+                if (button.menuPress)
+                    root.openMenu(button.mapToItem(root, button.pressX, button.pressY));
+                else
+                    root.open();
+            }
             Keys.onPressed: event => {
                 if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                     root.open();
@@ -101,6 +113,11 @@ Item {
             ToolTip.text: root.title + "\n" + root.when
                           + qsTr("\nDrag up or down to reorder, or onto a workspace to move it")
 
+            // Tells the right button's press from the left's.
+            TapHandler {
+                id: rightPress
+                acceptedButtons: Qt.RightButton
+            }
             // Past the platform's distance a press becomes the meeting's drag.
             DragHandler {
                 target: null
@@ -177,10 +194,6 @@ Item {
         }
     }
 
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: eventPoint => root.openMenu(eventPoint.position)
-    }
     // Laid out far outside the window: it is only ever grabbed. A slight
     // tilt tells it from the rows, except under reduce motion.
     Item {

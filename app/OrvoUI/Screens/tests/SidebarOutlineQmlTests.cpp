@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -531,6 +532,28 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.settle();
     EXPECT_TRUE(scene.shows("sidebar.meeting.d1"));
     scene.render("selected-light");
+}
+
+TEST(SidebarOutlineQml, ARightClickOnAMeetingRowOpensItsMenuAndALeftClickTheMeeting) {
+    struct Case {
+        Qt::MouseButton button;
+        bool menu;
+        bool opens;
+    };
+    for (const Case& c : {Case{Qt::RightButton, true, false}, Case{Qt::LeftButton, false, true}}) {
+        SCOPED_TRACE(c.button == Qt::RightButton ? "right" : "left");
+        OutlineScene scene(OutlineSeed::counts, outlineStill());
+        ASSERT_NE(scene.root, nullptr);
+        QQuickItem* row = scene.item("sidebar.meeting.u1");
+        ASSERT_NE(row, nullptr);
+        const Model::Screen before = navigationOf(*scene.testing).screen.get();
+        QTest::mouseClick(scene.harness.window(), c.button, Qt::NoModifier, scene.centreOf(row));
+        scene.settle();
+        QObject* menu = scene.harness.find("meetings.menu");
+        EXPECT_EQ(menu != nullptr && menu->property("visible").toBool(), c.menu);
+        EXPECT_EQ(navigationOf(*scene.testing).screen.get(),
+                  c.opens ? Model::Screen::detail("u1", Model::DetailTab::summary) : before);
+    }
 }
 
 // The outline section holding `item`: the first of its holders made with
