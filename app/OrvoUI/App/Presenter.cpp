@@ -6,11 +6,18 @@ void Presenter::setBridge(AppBridge* bridge) {
     if (!held_.setBridge(bridge)) return;
     // The parts hold the bridge before anything follows its model, since
     // some read the bridge's areas while following.
-    for (Presenter* part : parts_) {
-        if (part && part->held_.setBridge(bridge)) emit part->bridgeChanged();
-    }
+    lend(bridge);
     if (ready()) followBridge();
     emit bridgeChanged();
+}
+
+void Presenter::lend(AppBridge* bridge) {
+    // A part's own parts too: a tab's pieces reach the bridge through it.
+    for (Presenter* part : parts_) {
+        if (!part || !part->held_.setBridge(bridge)) continue;
+        part->lend(bridge);
+        emit part->bridgeChanged();
+    }
 }
 
 void Presenter::follow(const std::shared_ptr<Model::AppModel>& model) {
@@ -34,7 +41,7 @@ void Presenter::letGo() {
 
 void Presenter::adopt(Presenter* part) {
     parts_.emplace_back(part);
-    part->held_.setBridge(held_.bridge());
+    if (part->held_.setBridge(held_.bridge())) part->lend(held_.bridge());
     if (std::shared_ptr<Model::AppModel> model = held()) part->follow(model);
 }
 

@@ -189,6 +189,8 @@ class Presenter : public QObject {
     }
 
     void adopt(Presenter* part);
+    // Hands the bridge to the parts and to theirs.
+    void lend(AppBridge* bridge);
 
     HeldModel held_;
     std::vector<QPointer<Presenter>> parts_;

@@ -171,6 +171,7 @@ void MeetingDetailModel::setMeetingID(const QString& meetingID) {
     info_->setMeetingID(meetingID);
     inspector_->setMeetingID(meetingID);
     player_->setMeetingID(meetingID);
+    summary_->setMeetingID(meetingID);
     emit inputsChanged();
     refresh();
 }

@@ -29,6 +29,7 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
 #include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
 #include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
+#include "OrvoUI/Screens/SummaryTab/DetailSummaryTabModel.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -165,6 +166,8 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     // The workspaces the facts row's chip, the more menu and the list's
     // group headers name, list and take drops for, by key.
     Q_PROPERTY(OrvoUI::App::FolderLookup* folders READ folders CONSTANT)
+    // The Summary tab's, owning its pieces'.
+    Q_PROPERTY(OrvoUI::Screens::DetailSummaryTabModel* summary READ summary CONSTANT)
 
   public:
     explicit MeetingDetailModel(QObject* parent = nullptr);
@@ -177,6 +180,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     MeetingPlayerModel* player() const { return player_; }
     App::SpeakersPresenter* speakers() const { return speakers_; }
     App::FolderLookup* folders() const { return folders_; }
+    DetailSummaryTabModel* summary() const { return summary_; }
 
     // For tests without a bridge.
     void setModel(const std::shared_ptr<Model::AppModel>& model);
@@ -280,6 +284,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     MeetingPlayerModel* const player_ = makePart<MeetingPlayerModel>();
     App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();
     App::FolderLookup* const folders_ = makeHeld<App::FolderLookup>();
+    DetailSummaryTabModel* const summary_ = makePart<DetailSummaryTabModel>();
 };
 
 }  // namespace OrvoUI::Screens

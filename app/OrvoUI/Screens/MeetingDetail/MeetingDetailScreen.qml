@@ -14,15 +14,14 @@ import Orvo.Screens
 // records no history, opening a meeting from the list and Back do.
 //
 // The tabs' views belong to their own screens: each is a slot loaded while
-// its tab is open; until one is given the tab stays empty. `summaryTab`
-// takes a component; `transcriptTab`, `actionsTab`, `chatTab` and `infoTab`
-// take the file of a view made with this screen's model as its `detail`,
-// which owns the tab's presenter, so the tab shows its meeting from its
-// first frame. A tab's root may declare `meetingID` and `inspectorVisible`;
-// the screen sets them.
+// its tab is open; until one is given the tab stays empty. `summaryTab`,
+// `transcriptTab`, `actionsTab`, `chatTab` and `infoTab` take the file of a
+// view made with this screen's model as its `detail`, which owns the tab's
+// presenter, so the tab shows its meeting from its first frame. A tab's
+// root may declare `meetingID` and `inspectorVisible`; the screen sets them.
 //
 //     MeetingDetailScreen { meetingID: screen.meetingID; tab: screen.tab
-//                           summaryTab: Component { DetailSummaryTab {} }
+//                           summaryTab: Qt.resolvedUrl("../SummaryTab/DetailSummaryTab.qml")
 //                           infoTab: Qt.resolvedUrl("DetailInfoTab.qml") }
 Item {
     id: root
@@ -30,7 +29,7 @@ Item {
     property string meetingID
     // An AppEnums.DetailTab.
     property int tab: AppEnums.DetailTab.Summary
-    property Component summaryTab: null
+    property url summaryTab
     property url transcriptTab
     property url actionsTab
     property url chatTab
@@ -46,9 +45,8 @@ Item {
     readonly property alias titleEditor: titleRow.titleEditor
     readonly property alias moreMenu: moreMenu
     readonly property real inspectorReveal: inspectorSlot.reveal
-    readonly property var tabSlots: [root.summaryTab, null, null, null, null]
-    readonly property var tabFiles: ["", root.transcriptTab, root.actionsTab, root.chatTab,
-                                     root.infoTab]
+    readonly property var tabFiles: [root.summaryTab, root.transcriptTab, root.actionsTab,
+                                     root.chatTab, root.infoTab]
 
     MeetingDetailModel {
         id: detail
@@ -114,7 +112,6 @@ Item {
                         anchors.fill: parent
                         active: root.tab === index
                         visible: active
-                        sourceComponent: root.tabSlots[index]
                         readonly property url file: root.tabFiles[index]
 
                         // By file, so that the tab is made with the model

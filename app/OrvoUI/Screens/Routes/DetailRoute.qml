@@ -8,11 +8,7 @@ MeetingDetailScreen {
     property screen screen
     meetingID: detailScreen.screen ? detailScreen.screen.meetingID : ""
     tab: detailScreen.screen ? detailScreen.screen.tab : AppEnums.DetailTab.Summary
-    summaryTab: Component {
-        DetailSummaryTab {
-            diagramRenderers: AppDiagrams.renderers
-        }
-    }
+    summaryTab: Qt.resolvedUrl("DetailSummaryTabRoute.qml")
     actionsTab: Qt.resolvedUrl("../MeetingDetail/DetailActionsTab.qml")
     infoTab: Qt.resolvedUrl("../MeetingDetail/DetailInfoTab.qml")
     transcriptTab: Qt.resolvedUrl("../MeetingDetail/DetailTranscriptTab.qml")

@@ -8,29 +8,33 @@ import Orvo.Screens
 
 // A meeting's summary as section cards under a fixed header: the counts,
 // fold-all, Edit, and one jump pill per section that unfolds, scrolls to
-// and flashes its card. `edit` asks the Summary tab for the document.
+// and flashes its card. `edit` asks the Summary tab for the document. Its
+// presenter is the tab's: the folds, the flash and the entrance are this
+// view's, made afresh with it and handed back when it goes.
+//
+//     DetailSummaryOverview { overview: tab.summary.overview; onEdit: tab.edit() }
 FocusScope {
     id: root
 
-    required property string meetingID
+    required property SummaryOverviewModel overview
     property var bridge: AppBridge
     property MermaidRenderers renderers: null
     // Made with its tab: the cards and counts stand at rest from the first
     // frame instead of making their entrance.
     property bool atRest: false
+    readonly property bool stillMotion: Environment.reduceMotion || Environment.staticMotion || root.atRest
     signal edit()
 
     readonly property int sizeClass: root.bridge ? root.bridge.layout.sizeClass : 2
     readonly property bool wide: root.sizeClass >= 2
     readonly property real columnWidth: Math.min(1040, root.width)
-    readonly property alias overview: overviewModel
     readonly property alias pillRow: pillScroll
     readonly property alias cardScroller: scroller
     property int pendingScroll: -1
 
     // Unfolds the section, scrolls its card to the top and flashes it.
     function jump(sectionID) {
-        overviewModel.jump(sectionID);
+        root.overview.jump(sectionID);
         root.pendingScroll = sectionID;
         afterLayout.restart();
     }
@@ -55,7 +59,7 @@ FocusScope {
         return null;
     }
     function openCitation(lineID, time, meetingID) {
-        overviewModel.openCitation(lineID, time, meetingID);
+        root.overview.openCitation(lineID, time, meetingID);
     }
 
     objectName: AccessibilityID.summaryOverview
@@ -69,11 +73,19 @@ FocusScope {
         onTriggered: root.scrollTo(root.pendingScroll)
     }
 
-    SummaryOverviewModel {
-        id: overviewModel
-        bridge: root.bridge
-        meetingID: root.meetingID
-        staticMotion: Environment.reduceMotion || Environment.staticMotion || root.atRest
+    Binding {
+        target: root.overview
+        property: "staticMotion"
+        value: root.stillMotion
+    }
+    Binding {
+        target: root.overview
+        property: "entered"
+        value: true
+    }
+    Component.onDestruction: {
+        if (root.overview)
+            root.overview.reset();
     }
 
     Column {
@@ -93,7 +105,7 @@ FocusScope {
                 spacing: Metrics.space.s
                 lineSpacing: Metrics.space.snug
                 Repeater {
-                    model: overviewModel.stats
+                    model: root.overview.stats
                     Rectangle {
                         id: chip
                         required property overviewStat modelData
@@ -116,7 +128,7 @@ FocusScope {
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: String(overviewModel.statsShown ? chip.modelData.count : 0)
+                                text: String(root.overview.statsShown ? chip.modelData.count : 0)
                                 textFormat: Text.PlainText
                                 font: Type.font(Type.BodyStrong, Environment.uiScale)
                                 color: chip.fg
@@ -141,18 +153,18 @@ FocusScope {
                     id: toggleAllButton
                     objectName: AccessibilityID.summaryOverviewToggleAll
                     leadingSpacing: Metrics.space.xs
-                    text: root.wide ? (overviewModel.allFolded ? qsTr("Expand all") : qsTr("Collapse all")) : ""
+                    text: root.wide ? (root.overview.allFolded ? qsTr("Expand all") : qsTr("Collapse all")) : ""
                     leading: IconView {
-                        icon: overviewModel.allFolded ? "unfold_more" : "unfold_less"
+                        icon: root.overview.allFolded ? "unfold_more" : "unfold_less"
                         size: 14
                         color: Tok.t1
                     }
-                    Accessible.name: overviewModel.allFolded ? qsTr("Expand all") : qsTr("Collapse all")
+                    Accessible.name: root.overview.allFolded ? qsTr("Expand all") : qsTr("Collapse all")
                     ToolTip.visible: hovered
                     ToolTip.delay: ComponentRules.tooltipDelay
-                    ToolTip.text: overviewModel.allFolded ? qsTr("Expand every section")
+                    ToolTip.text: root.overview.allFolded ? qsTr("Expand every section")
                                                           : qsTr("Collapse every section")
-                    onActivated: overviewModel.toggleAll()
+                    onActivated: root.overview.toggleAll()
                 }
                 CompactButton {
                     objectName: AccessibilityID.summaryOverviewEdit
@@ -174,7 +186,7 @@ FocusScope {
 
         Flickable {
             id: pillScroll
-            visible: overviewModel.sections.length >= 2
+            visible: root.overview.sections.length >= 2
             width: header.width
             height: pills.height
             contentWidth: pills.width
@@ -190,7 +202,7 @@ FocusScope {
                 spacing: Metrics.space.snug
                 lineSpacing: Metrics.space.snug
                 Repeater {
-                    model: overviewModel.sections
+                    model: root.overview.sections
                     SummaryOverviewJumpPill {
                         id: pill
                         required property overviewSection modelData
@@ -236,18 +248,18 @@ FocusScope {
             spacing: Metrics.space.m
 
             Repeater {
-                model: overviewModel.lead
+                model: root.overview.lead
                 OverviewCard {
                     width: cards.width
                 }
             }
 
             Column {
-                visible: !overviewModel.twoColumns
+                visible: !root.overview.twoColumns
                 width: cards.width
                 spacing: Metrics.space.m
                 Repeater {
-                    model: overviewModel.twoColumns ? [] : overviewModel.following
+                    model: root.overview.twoColumns ? [] : root.overview.following
                     OverviewCard {
                         width: cards.width
                     }
@@ -255,11 +267,11 @@ FocusScope {
             }
 
             Row {
-                visible: overviewModel.twoColumns
+                visible: root.overview.twoColumns
                 width: cards.width
                 spacing: Metrics.space.m
                 Repeater {
-                    model: overviewModel.twoColumns ? [overviewModel.left, overviewModel.right] : []
+                    model: root.overview.twoColumns ? [root.overview.left, root.overview.right] : []
                     Column {
                         id: column
                         required property var modelData
@@ -284,12 +296,12 @@ FocusScope {
         section: card.modelData
         order: card.modelData.order
         // A list the card can search as an array.
-        folded: Array.from(overviewModel.folded).indexOf(card.modelData.id) >= 0
-        flashed: overviewModel.flashed === card.modelData.id
-        overview: overviewModel
+        folded: Array.from(root.overview.folded).indexOf(card.modelData.id) >= 0
+        flashed: root.overview.flashed === card.modelData.id
+        overview: root.overview
         renderers: root.renderers
         objectName: AccessibilityID.summaryOverviewSection(card.modelData.id)
-        onToggle: overviewModel.toggle(card.modelData.id)
+        onToggle: root.overview.toggle(card.modelData.id)
         onOpen: (lineID, time, meetingID) => root.openCitation(lineID, time, meetingID)
     }
 }

@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -15,27 +14,32 @@ import Orvo.Screens
 // diagrams the draft holds. Every rule lives in `DetailSummaryTabState`;
 // this file only binds to its one flag per piece.
 //
-// The host rebuilds the tab per meeting or hands it a new `meetingID`;
-// either way the old draft is saved to the old meeting first.
+// Made with the detail screen's model, whose part is the tab's presenter
+// and follows the meeting on show; a new meeting saves the old draft to the
+// old meeting first. The tab's pieces take theirs from it, and hand back
+// what was a view's own when that view goes: the tab its state, so the next
+// tab starts as a new one.
 //
-//     DetailSummaryTab { meetingID: id; inspectorVisible: shown; diagramRenderers: renderers }
+//     MeetingDetailScreen { summaryTab: Qt.resolvedUrl("DetailSummaryTab.qml") }
 Item {
     id: root
 
-    property AppBridge bridge: AppBridge
-    property string meetingID
+    // The screen's model, which owns this tab's presenter.
+    required property MeetingDetailModel detail
+    readonly property DetailSummaryTabModel summary: root.detail.summary
     property bool inspectorVisible: false
     property MermaidRenderers diagramRenderers: null
     // What draws the web page; null for the web view.
     property Component webPageComponent: null
-    readonly property DetailSummaryTabState tabState: tabState
+    readonly property DetailSummaryTabState tabState: root.summary.tabState
+    readonly property SummaryMakingModel maker: root.summary.maker
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
-    readonly property real inset: tabState.wide ? 20 : Metrics.space.m
+    readonly property real inset: root.tabState.wide ? 20 : Metrics.space.m
     // Below a tall window the text form's controls share the style bar's
     // row, so that the summary keeps the height (from class S on: the
     // narrowest would only stack them beside the switch).
     readonly property bool controlsInStyleBar: !WindowLayout.context.isTall
-                                               && WindowLayout.context.atLeastS && !tabState.webForm
+                                               && WindowLayout.context.atLeastS && !root.tabState.webForm
     // The response time of a spring, eased.
     readonly property int springMs: 380
     // Until the tab's first turn is over. An overview made with the tab, as
@@ -54,18 +58,19 @@ Item {
         onTriggered: root.opening = false
     }
 
-    SummaryMakingModel {
-        id: maker
-        bridge: root.bridge
-        meetingID: root.meetingID
+    Binding {
+        target: root.summary
+        property: "inspectorVisible"
+        value: root.inspectorVisible
     }
-
-    DetailSummaryTabState {
-        id: tabState
-        bridge: root.bridge
-        meetingID: root.meetingID
-        inspectorVisible: root.inspectorVisible
-        active: root.visible
+    Binding {
+        target: root.tabState
+        property: "active"
+        value: root.visible
+    }
+    Component.onDestruction: {
+        if (root.summary)
+            root.summary.close();
     }
 
     // Over both forms: the switch between them, the page's layout and its
@@ -75,10 +80,9 @@ Item {
 
         anchors.left: parent.left
         anchors.right: parent.right
-        bridge: root.bridge
-        meetingID: root.meetingID
-        tabState: tabState
-        wide: tabState.wide
+        web: root.summary.web
+        tabState: root.tabState
+        wide: root.tabState.wide
     }
 
     // The web form.
@@ -89,7 +93,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: styleBar.height
         visible: opacity > 0
-        opacity: tabState.webForm ? 1 : 0
+        opacity: root.tabState.webForm ? 1 : 0
         Accessible.role: Accessible.Pane
         Accessible.name: qsTr("Summary page")
         Behavior on opacity {
@@ -99,15 +103,12 @@ Item {
 
         // Made only while the web form shows.
         MadeWhile {
-            when: tabState.webForm
+            when: root.tabState.webForm
             delegate: DetailWebSummary {
                 width: webForm.width
                 height: webForm.height
-                bridge: root.bridge
-                meetingID: root.meetingID
-                inspectorVisible: root.inspectorVisible
-                tabState: tabState
-                wide: tabState.wide
+                summary: root.summary
+                wide: root.tabState.wide
                 pageComponent: root.webPageComponent
                 diagramRenderers: root.diagramRenderers
             }
@@ -122,7 +123,7 @@ Item {
         anchors.fill: parent
         anchors.topMargin: styleBar.height
         visible: opacity > 0
-        opacity: tabState.webForm ? 0 : 1
+        opacity: root.tabState.webForm ? 0 : 1
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTr("Summary workspace")
         Behavior on opacity {
@@ -135,28 +136,28 @@ Item {
 
             anchors.fill: parent
             anchors.margins: root.inset
-            anchors.rightMargin: root.inset + (tabState.railInline ? sourceRail.width : 0)
+            anchors.rightMargin: root.inset + (root.tabState.railInline ? sourceRail.width : 0)
             spacing: Metrics.space.m
 
             Item {
                 id: controlsSlot
                 Layout.fillWidth: true
                 Layout.preferredHeight: controls.implicitHeight
-                visible: tabState.showsControls && !root.controlsInStyleBar
+                visible: root.tabState.showsControls && !root.controlsInStyleBar
             }
 
             SummaryTranslationStrip {
                 Layout.fillWidth: true
-                visible: tabState.showsTranslationProgress
-                tabState: tabState
+                visible: root.tabState.showsTranslationProgress
+                tabState: root.tabState
             }
 
             SummaryJobCard {
                 id: jobCard
                 Layout.fillWidth: true
-                visible: tabState.showsJobCard
-                maker: maker
-                bridge: root.bridge
+                visible: root.tabState.showsJobCard
+                maker: root.maker
+                generatingPresenter: root.summary.textGenerating
                 transform: Translate { id: jobRise }
                 onVisibleChanged: if (visible) jobFade.restart()
 
@@ -169,8 +170,8 @@ Item {
 
             SummarySpeakersNote {
                 Layout.fillWidth: true
-                visible: tabState.showsSpeakersChangedNote
-                maker: maker
+                visible: root.tabState.showsSpeakersChangedNote
+                maker: root.maker
             }
 
             // The comparison with an earlier version: a scroll area of its
@@ -184,7 +185,7 @@ Item {
                 Layout.preferredHeight: 180
                 Layout.minimumHeight: 180
                 Layout.maximumHeight: 180
-                visible: tabState.showsComparison
+                visible: root.tabState.showsComparison
                 clip: true
                 contentWidth: width
                 contentHeight: Math.max(height, compareSlot.implicitHeight)
@@ -206,22 +207,22 @@ Item {
                         id: compareCard
                         width: compareSlot.width - (comparison.contentHeight > comparison.height ? 10 : 0)
                         height: implicitHeight
-                        maker: maker
+                        maker: root.maker
                     }
                 }
             }
 
             SummaryEmptyCard {
                 Layout.fillWidth: true
-                visible: tabState.showsEmptyCard
-                aiOn: maker.aiAllowed
+                visible: root.tabState.showsEmptyCard
+                aiOn: root.maker.aiAllowed
                 icon: "summarize"
                 title: qsTr("No summary yet")
                 detail: qsTr("Generate a summary with decisions, open questions and action items, each citing the transcript.")
                 makeText: qsTr("Generate summary")
-                canMake: maker.hasLines
-                onMake: maker.openComposer()
-                onReviewAccess: maker.reviewAccess()
+                canMake: root.maker.hasLines
+                onMake: root.maker.openComposer()
+                onReviewAccess: root.maker.reviewAccess()
             }
 
             // The content: the overview of section cards, or the document
@@ -231,15 +232,14 @@ Item {
             MadeWhile {
                 id: overviewView
 
-                when: tabState.showsOverview
+                when: root.tabState.showsOverview
                 delegate: DetailSummaryOverview {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     atRest: root.opening
-                    meetingID: root.meetingID
-                    bridge: root.bridge
+                    overview: root.summary.overview
                     renderers: root.diagramRenderers
-                    onEdit: maker.editDocument()
+                    onEdit: root.maker.editDocument()
                 }
             }
 
@@ -249,8 +249,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: opacity > 0
-                opacity: tabState.showsDocument ? 1 : 0
-                tabState: tabState
+                opacity: root.tabState.showsDocument ? 1 : 0
+                tabState: root.tabState
                 diagramRenderers: root.diagramRenderers
                 still: root.still
                 springMs: root.springMs
@@ -263,10 +263,11 @@ Item {
             // The assistant, made afresh at each opening so its composer
             // starts empty; its proposal stays with the tab.
             MadeWhile {
-                when: tabState.showsAssistantComposer
+                when: root.tabState.showsAssistantComposer
                 delegate: SummaryAssistantPanel {
                     Layout.fillWidth: true
-                    tabState: tabState
+                    tabState: root.tabState
+                    draft: root.summary.assistantDraft
                 }
             }
 
@@ -282,7 +283,7 @@ Item {
         SummarySourceRail {
             id: sourceRail
 
-            readonly property bool shown: tabState.railInline || tabState.railFloating
+            readonly property bool shown: root.tabState.railInline || root.tabState.railFloating
             // Set once the tab has drawn: it opens with the rail in place,
             // not sliding in as its meeting and width arrive, which kept an
             // opened meeting redrawing for a fifth of a second.
@@ -292,8 +293,8 @@ Item {
             anchors.bottom: parent.bottom
             x: shown ? textForm.width - width : textForm.width
             visible: x < textForm.width
-            tabState: tabState
-            floating: tabState.railFloating
+            tabState: root.tabState
+            floating: root.tabState.railFloating
             Behavior on x {
                 enabled: !root.still && sourceRail.placed
                 NumberAnimation { duration: Metrics.motion.standardDuration; easing.type: Easing.OutQuad }
@@ -310,16 +311,16 @@ Item {
         // The generation composer over the top of the column, made afresh
         // at each opening so its instruction starts empty.
         MadeWhile {
-            when: tabState.showsGenerationComposer
+            when: root.tabState.showsGenerationComposer
             delegate: GenerationComposer {
                 id: composer
                 y: root.inset
                 x: (textForm.width - width) / 2
                 width: Math.min(760, textForm.width - root.inset * 2)
                 height: implicitHeight
-                allowed: maker.aiAllowed
-                onCancel: maker.cancelComposer()
-                onGenerate: instruction => maker.generate(instruction)
+                allowed: root.maker.aiAllowed
+                onCancel: root.maker.cancelComposer()
+                onGenerate: instruction => root.maker.generate(instruction)
 
                 ShadowImage {
                     z: -1
@@ -341,8 +342,8 @@ Item {
         id: controls
         parent: root.controlsInStyleBar ? styleBar.inlineSlot : controlsSlot
         width: parent ? parent.width : 0
-        visible: tabState.showsControls
-        maker: maker
-        tabState: tabState
+        visible: root.tabState.showsControls
+        maker: root.maker
+        tabState: root.tabState
     }
 }

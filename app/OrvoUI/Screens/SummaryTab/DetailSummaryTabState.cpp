@@ -158,6 +158,27 @@ void DetailSummaryTabState::setTranslationDisplay(TranslationDisplay display) {
     refresh();
 }
 
+void DetailSummaryTabState::close() {
+    setActive(false);
+    stopTasks();
+    flushSave();
+    ++showing_;
+    select(0, 0, QString());
+    setMentions({});
+    setAssistantBusy(false);
+    if (proposal_) setProposal(std::nullopt);
+    setAssistantError(QString());
+    setShowingOriginal(false);
+    setTranslationOpen(false);
+    setTranslationEnabled(false);
+    setTranslationRequest(0);
+    setAssistantExpanded(false);
+    setProposalSources(false);
+    setWebEditing(false);
+    translationIdentity_.clear();
+    following(held());
+}
+
 // The state's own fields.
 
 void DetailSummaryTabState::setDraft(const QString& draft) {

@@ -243,6 +243,14 @@ class DetailSummaryTabState : public OrvoUI::App::Presenter {
     // Cancels the pending save and saves the draft at once when it differs
     // from the stored document.
     Q_INVOKABLE void flushSave();
+    // The tab's view goes, as a state made with it would: a pending edit is
+    // saved, the tasks stop and the tab's own fields start again, the draft
+    // read from the store, so the next view opens as on a new state. An
+    // answer asked for before comes to nothing.
+    void close();
+    // Moves at each close: work that outlives a wait belongs to the view of
+    // the number it noted.
+    int showing() const { return showing_; }
 
   signals:
     void meetingIDChanged();
@@ -358,6 +366,8 @@ class DetailSummaryTabState : public OrvoUI::App::Presenter {
     bool proposalSources_ = false;
     SummaryScrollSynchronization translationScroll_;
     bool webEditing_ = false;
+
+    int showing_ = 0;
 
     std::optional<std::stop_source> saveTask_;
     std::optional<std::stop_source> settleTask_;

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -10,21 +9,22 @@ import Orvo.Screens
 // rewrites a clicked part, and the page itself, or the empty state that
 // makes it. The page fades and rises in when it first arrives (at once
 // under reduce or static motion). Every rule and action is the
-// presenter's; the page is made only while it shows, from `pageComponent`
-// when a host gives one (tests give a stand-in), else the web view.
+// presenter's, the Summary tab's `web`; the page is made only while it
+// shows, from `pageComponent` when a host gives one (tests give a
+// stand-in), else the web view. A part picked on the page is this view's:
+// it goes with the view, as does the page's place in the presenter.
 //
-//     DetailWebSummary { meetingID: id; inspectorVisible: shown; tabState: state }
+//     DetailWebSummary { summary: tab.summary; wide: shown }
 Item {
     id: root
 
-    property AppBridge bridge: AppBridge
-    property string meetingID
-    property bool inspectorVisible: false
-    property DetailSummaryTabState tabState: null
+    required property DetailSummaryTabModel summary
     property bool wide: true
     property Component pageComponent: null
     property MermaidRenderers diagramRenderers: null
-    readonly property DetailWebSummaryModel web: web
+    readonly property DetailWebSummaryModel web: root.summary.web
+    // The job's failure and its fixes.
+    readonly property SummaryMakingModel maker: root.summary.maker
     readonly property bool still: Environment.reduceMotion || Environment.staticMotion
     // Whether the page has faded in.
     property bool shown: false
@@ -38,27 +38,18 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Summary page")
 
-    DetailWebSummaryModel {
-        id: web
-        bridge: root.bridge
-        meetingID: root.meetingID
-        inspectorVisible: root.inspectorVisible
-        editing: root.tabState ? root.tabState.webEditing : false
-        onEditingChanged: {
-            if (root.tabState)
-                root.tabState.webEditing = web.editing;
-        }
-        onHasPageChanged: {
-            if (!web.hasPage)
+    Connections {
+        target: root.web
+        function onChanged() {
+            if (!root.web.hasPage)
                 root.shown = false;
         }
     }
-
-    // The job's failure and its fixes.
-    SummaryMakingModel {
-        id: maker
-        bridge: root.bridge
-        meetingID: root.meetingID
+    Component.onDestruction: {
+        if (!root.web)
+            return;
+        root.web.attachPage(null, null);
+        root.web.cancelPart();
     }
 
     ColumnLayout {
@@ -71,11 +62,11 @@ Item {
         SummaryGeneratingView {
             Layout.fillWidth: true
             visible: root.web.showsJob && root.web.jobGenerating
-            bridge: root.bridge
+            presenter: root.summary.webGenerating
             style: "web"
             layout: root.web.layoutRaw
             lineCount: root.web.lineCount
-            since: maker.jobStarted
+            since: root.maker.jobStarted
         }
 
         Item {
@@ -124,13 +115,13 @@ Item {
                 }
                 AIErrorMessage {
                     Layout.fillWidth: true
-                    errorCase: maker.errorCase
-                    message: maker.errorMessage
-                    accessAllowed: maker.aiAllowed
-                    signingIn: maker.signingIn
+                    errorCase: root.maker.errorCase
+                    message: root.maker.errorMessage
+                    accessAllowed: root.maker.aiAllowed
+                    signingIn: root.maker.signingIn
                     onRetryRequested: root.web.make()
-                    onSignInRequested: maker.signIn()
-                    onReviewAccessRequested: maker.reviewAccess()
+                    onSignInRequested: root.maker.signIn()
+                    onReviewAccessRequested: root.maker.reviewAccess()
                 }
             }
         }

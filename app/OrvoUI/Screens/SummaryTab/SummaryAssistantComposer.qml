@@ -4,7 +4,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Dialogs
 import Orvo.DesignSystem
-import Orvo.App
 import Orvo.Screens
 
 // The summary tab's floating assistant: an instruction to ask about or
@@ -15,13 +14,16 @@ import Orvo.Screens
 // Return completes a mention being typed and never sends; Shift+Return
 // breaks the line.
 //
-//     SummaryAssistantComposer { meetingID: tab.meetingID; aiAllowed: tab.aiAllowed
+// Its draft is the tab's, which starts empty at each opening: the composer
+// hands it back when it goes.
+//
+//     SummaryAssistantComposer { draft: tab.summary.assistantDraft; aiAllowed: tab.aiAllowed
 //         busy: tab.assistantBusy; onRun: (operation, words) => tab.send(operation, words)
 //         onHide: tab.assistantOpen = false }
 FocusScope {
     id: root
 
-    property string meetingID
+    required property SummaryAssistantDraft draft
     property int selectionCount: 0
     property bool busy: false
     property bool aiAllowed: true
@@ -30,21 +32,20 @@ FocusScope {
     signal hide()
     signal run(string operation, string instruction)
 
-    readonly property alias draft: draft
     readonly property alias field: field
-    readonly property bool actionsEnabled: !root.busy && draft.filled && root.aiAllowed
+    readonly property bool actionsEnabled: !root.busy && root.draft.filled && root.aiAllowed
     readonly property real duration: Environment.reduceMotion || Environment.staticMotion
                                      ? 0 : Math.round(Metrics.motion.fast * 1000)
 
     function send(operation: string) {
         if (root.actionsEnabled)
-            root.run(operation, draft.words);
+            root.run(operation, root.draft.words);
     }
     function chooseFiles() {
         if (root.chooserScript) {
             const urls = root.chooserScript();
             if (urls)
-                draft.addFiles(urls);
+                root.draft.addFiles(urls);
             return;
         }
         files.open();
@@ -57,13 +58,11 @@ FocusScope {
     Accessible.name: card.title
     Component.onCompleted: {
         field.forceActiveFocus();
-        draft.listGrantedFiles();
+        root.draft.listGrantedFiles();
     }
-
-    SummaryAssistantDraft {
-        id: draft
-        bridge: AppBridge
-        meetingID: root.meetingID
+    Component.onDestruction: {
+        if (root.draft)
+            root.draft.reset();
     }
 
     SummaryComposerCard {
@@ -78,13 +77,13 @@ FocusScope {
 
         FlowRow {
             id: chips
-            visible: draft.mentionCount > 0
+            visible: root.draft.mentionCount > 0
             width: card.innerWidth
             spacing: Metrics.space.snug
             lineSpacing: Metrics.space.snug
 
             Repeater {
-                model: draft.mentions
+                model: root.draft.mentions
                 delegate: Item {
                     id: chip
                     required property summaryMention modelData
@@ -133,8 +132,8 @@ FocusScope {
                             ToolTip.visible: hovered
                             ToolTip.delay: ComponentRules.tooltipDelay
                             ToolTip.text: qsTr("Remove")
-                            onClicked: draft.remove(chip.modelData.id)
-                            Keys.onReturnPressed: draft.remove(chip.modelData.id)
+                            onClicked: root.draft.remove(chip.modelData.id)
+                            Keys.onReturnPressed: root.draft.remove(chip.modelData.id)
 
                             IconView {
                                 anchors.centerIn: parent
@@ -176,8 +175,8 @@ FocusScope {
                     TextArea.flickable: TextArea {
                         id: field
                         objectName: AccessibilityID.summaryAssistantInstruction
-                        text: draft.text
-                        onTextChanged: if (draft.text !== field.text) draft.text = field.text
+                        text: root.draft.text
+                        onTextChanged: if (root.draft.text !== field.text) root.draft.text = field.text
                         placeholderText: qsTr("Ask a question or describe a change. Type @ to add a meeting, workspace or file")
                         placeholderTextColor: Tok.t3
                         wrapMode: TextEdit.Wrap
@@ -199,11 +198,11 @@ FocusScope {
                                 event.accepted = false;
                                 return;
                             }
-                            draft.complete();
+                            root.draft.complete();
                             field.cursorPosition = field.length;
                         }
                         Keys.onEnterPressed: event => {
-                            draft.complete();
+                            root.draft.complete();
                             field.cursorPosition = field.length;
                         }
                     }
@@ -224,7 +223,7 @@ FocusScope {
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: qsTr("Add a meeting, workspace or file")
                     onClicked: {
-                        draft.picking = !draft.picking;
+                        root.draft.picking = !root.draft.picking;
                         field.forceActiveFocus();
                     }
 
@@ -232,7 +231,7 @@ FocusScope {
                         Rectangle {
                             anchors.fill: parent
                             radius: width / 2
-                            color: draft.picking ? Tok.accentSoft : Tok.fill
+                            color: root.draft.picking ? Tok.accentSoft : Tok.fill
                         }
                         FocusRing {
                             anchors.fill: parent
@@ -253,10 +252,10 @@ FocusScope {
         // The picker.
         Item {
             id: picker
-            visible: draft.pickerShown || pickerFade.running
+            visible: root.draft.pickerShown || pickerFade.running
             width: card.innerWidth
             height: visible ? pickerColumn.implicitHeight + pickerColumn.y * 2 : 0
-            opacity: draft.pickerShown ? 1 : 0
+            opacity: root.draft.pickerShown ? 1 : 0
             Behavior on opacity {
                 NumberAnimation {
                     id: pickerFade
@@ -265,7 +264,7 @@ FocusScope {
                 }
             }
             transform: Translate {
-                y: draft.pickerShown ? 0 : 4
+                y: root.draft.pickerShown ? 0 : 4
                 Behavior on y {
                     NumberAnimation {
                         duration: root.duration
@@ -289,7 +288,7 @@ FocusScope {
                 spacing: Metrics.space.xxs
 
                 Text {
-                    visible: draft.options.length === 0
+                    visible: root.draft.options.length === 0
                     leftPadding: Metrics.space.s
                     rightPadding: Metrics.space.s
                     topPadding: Metrics.space.snug
@@ -300,7 +299,7 @@ FocusScope {
                     Styled.textStyle: Type.Secondary
                 }
                 Repeater {
-                    model: draft.options
+                    model: root.draft.options
                     delegate: T.AbstractButton {
                         id: option
                         required property summaryMentionOption modelData
@@ -312,8 +311,8 @@ FocusScope {
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: option.modelData.label + ", " + option.modelData.detail
-                        onClicked: draft.choose(option.modelData.id)
-                        Keys.onReturnPressed: draft.choose(option.modelData.id)
+                        onClicked: root.draft.choose(option.modelData.id)
+                        Keys.onReturnPressed: root.draft.choose(option.modelData.id)
 
                         background: PickerRowBackground {
                             row: option
@@ -410,7 +409,7 @@ FocusScope {
                 visible: root.aiAllowed
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                text: SummaryComposerRules.assistantContextLine(draft.mentionCount)
+                text: SummaryComposerRules.assistantContextLine(root.draft.mentionCount)
                 textFormat: Text.PlainText
                 color: Tok.t3
                 Styled.textStyle: Type.Footnote
@@ -461,6 +460,6 @@ FocusScope {
         title: qsTr("Choose plain text files to work from. Their text is sent with your request, redacted.")
         fileMode: FileDialog.OpenFiles
         acceptLabel: qsTr("Add")
-        onAccepted: draft.addFiles(files.selectedFiles)
+        onAccepted: root.draft.addFiles(files.selectedFiles)
     }
 }

@@ -10,11 +10,14 @@ import Orvo.Screens
 // change to the draft it was asked for, copy, and open its sources in the
 // rail.
 //
-//     SummaryAssistantPanel { width: column.width; tabState: tab.tabState }
+//     SummaryAssistantPanel { width: column.width; tabState: tab.tabState
+//                             draft: tab.summary.assistantDraft }
 Column {
     id: root
 
     required property DetailSummaryTabState tabState
+    // The composer's, the tab's.
+    required property SummaryAssistantDraft draft
     readonly property SummaryAssistantPanelModel panel: panel
     readonly property SummaryAssistantComposer composer: composer
 
@@ -29,7 +32,7 @@ Column {
     SummaryAssistantComposer {
         id: composer
         width: root.width
-        meetingID: root.tabState.meetingID
+        draft: root.draft
         selectionCount: SummaryComposerRules.characters(root.tabState.selection)
         busy: root.tabState.assistantBusy
         aiAllowed: panel.aiAllowed

@@ -170,12 +170,15 @@ QCoro::Task<void> SummaryAssistantPanelModel::ask(
     Model::SummaryAssistantRequest request, Noted noted) {
     std::optional<Model::SummaryAssistantResult> answer;
     std::exception_ptr failure;
+    // Asked from a view of the tab that has gone since: its answer is for
+    // no one.
+    const int showing = tab ? tab->showing() : 0;
     try {
         answer = co_await assistant(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!tab) co_return;
+    if (!tab || tab->showing() != showing) co_return;
     const auto held = model.lock();
     if (held && stillFits(*held, noted)) {
         if (answer) {

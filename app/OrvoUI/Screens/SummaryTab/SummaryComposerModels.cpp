@@ -182,13 +182,33 @@ void SummaryAssistantDraft::listGrantedFiles() {
     if (!model || listing_) return;
     listing_ = true;
     QPointer<SummaryAssistantDraft> self(this);
-    OrvoRuntime::spawn(listTextFiles(environmentOf(*model).executor, agentOf(*model).roots(),
-                                     [self](std::vector<std::filesystem::path> files) {
-                                         if (!self) return;
-                                         self->granted_ = std::move(files);
-                                         emit self->optionsChanged();
-                                     }),
-                       "assistant.files");
+    OrvoRuntime::spawn(
+        listTextFiles(environmentOf(*model).executor, agentOf(*model).roots(),
+                      [self, epoch = epoch_](std::vector<std::filesystem::path> files) {
+                          if (!self || self->epoch_ != epoch) return;
+                          self->granted_ = std::move(files);
+                          emit self->optionsChanged();
+                      }),
+        "assistant.files");
+}
+
+void SummaryAssistantDraft::reset() {
+    ++epoch_;
+    listing_ = false;
+    const bool before = pickerShown();
+    const bool filledText = !text_.isEmpty();
+    const bool hadMentions = !mentions_.empty();
+    const bool hadFiles = !granted_.empty();
+    const bool wasPicking = picking_;
+    text_.clear();
+    picking_ = false;
+    mentions_.clear();
+    granted_.clear();
+    if (filledText) emit textChanged();
+    if (wasPicking) emit pickingChanged();
+    if (hadMentions) emit mentionsChanged();
+    if (filledText || hadMentions || hadFiles) emit optionsChanged();
+    announcePicker(before);
 }
 
 QString SummaryComposerRules::assistantTitle(int selectedCharacters) {

@@ -122,6 +122,9 @@ class SummaryAssistantDraft : public OrvoUI::App::Presenter {
     // Lists the text files of the agent's granted folders once; they join
     // the options when the listing returns.
     Q_INVOKABLE void listGrantedFiles();
+    // Its composer goes: the next one starts empty, as a new draft does,
+    // and lists the files again; a listing still on its way is dropped.
+    Q_INVOKABLE void reset();
 
   signals:
     void meetingIDChanged();
@@ -143,6 +146,8 @@ class SummaryAssistantDraft : public OrvoUI::App::Presenter {
     QString text_;
     bool picking_ = false;
     bool listing_ = false;
+    // Moves at each reset.
+    int epoch_ = 0;
     std::vector<Model::SummaryMention> mentions_;
     std::vector<std::filesystem::path> granted_;
 };

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -11,7 +10,9 @@ import Orvo.Screens
 // duration or a note that it takes longer, the privacy note, and beside
 // them a schematic page whose blocks appear as the time passes. Only the
 // time since `since` (seconds since 1970, none for now) and `lineCount`
-// drive it; the presenter redraws it every half second.
+// drive it; the presenter, handed in with the model's executor and wall
+// clock (tests set its clock), redraws it every half second while the
+// card shows, and stops when the card goes.
 //
 // With reduce motion or static motion rows change without animation,
 // blocks appear in place and the newest one does not pulse; the clock and
@@ -23,9 +24,7 @@ Card {
     property string layout: "brief"
     property int lineCount: 0
     property var since
-    // The model's executor and wall clock; tests set the presenter's clock.
-    property AppBridge bridge: null
-    readonly property SummaryGeneratingPresenter presenter: presenter
+    required property SummaryGeneratingPresenter presenter
     readonly property bool animates: Environment.motionAllowed
 
     objectName: AccessibilityID.summaryGenerating
@@ -41,14 +40,35 @@ Card {
     Accessible.role: Accessible.StaticText
     Accessible.name: root.presenter.accessibilityLabel
 
-    SummaryGeneratingPresenter {
-        id: presenter
-        bridge: root.bridge
-        style: root.style
-        layout: root.layout
-        lineCount: root.lineCount
-        since: root.since
-        running: root.visible
+    // The card's inputs, the running last: a tick waits on all of them.
+    Binding {
+        target: root.presenter
+        property: "style"
+        value: root.style
+    }
+    Binding {
+        target: root.presenter
+        property: "layout"
+        value: root.layout
+    }
+    Binding {
+        target: root.presenter
+        property: "lineCount"
+        value: root.lineCount
+    }
+    Binding {
+        target: root.presenter
+        property: "since"
+        value: root.since
+    }
+    Binding {
+        target: root.presenter
+        property: "running"
+        value: root.visible
+    }
+    Component.onDestruction: {
+        if (root.presenter)
+            root.presenter.running = false;
     }
 
     Row {

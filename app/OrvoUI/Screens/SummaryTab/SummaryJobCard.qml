@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -9,12 +8,13 @@ import Orvo.Screens
 // failed, the error's explanation with its fixes, whose retry only reopens
 // the composer. The actions are the presenter's.
 //
-//     SummaryJobCard { width: column.width; maker: maker; bridge: tab.bridge }
+//     SummaryJobCard { width: column.width; maker: tab.maker; generatingPresenter: tab.summary.textGenerating }
 Item {
     id: root
 
     required property SummaryMakingModel maker
-    property AppBridge bridge: null
+    // The generating view's presenter.
+    required property SummaryGeneratingPresenter generatingPresenter
     readonly property bool generating: root.maker.jobGenerating
 
     objectName: AccessibilityID.summaryJobCard
@@ -79,7 +79,7 @@ Item {
             visible: root.generating
             Layout.fillWidth: true
             Layout.topMargin: Metrics.space.xxs
-            bridge: root.bridge
+            presenter: root.generatingPresenter
             style: "text"
             layout: "report"
             lineCount: root.maker.lineCount

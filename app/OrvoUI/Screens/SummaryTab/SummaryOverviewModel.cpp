@@ -313,9 +313,46 @@ void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) 
                        "summary-overview-copied");
 }
 
+void SummaryOverviewModel::reset() {
+    tasks_.request_stop();
+    tasks_ = std::stop_source();
+    ++epoch_;
+    if (entered_) {
+        entered_ = false;
+        emit enteredChanged();
+    }
+    entranceStarted_ = false;
+    setStaticMotion(false);
+    setFolded({});
+    if (flashed_ != -1) {
+        flashed_ = -1;
+        emit flashedChanged();
+    }
+    if (statsShown_) {
+        statsShown_ = false;
+        emit statsShownChanged();
+    }
+    if (entranceStep_ != -1) {
+        entranceStep_ = -1;
+        emit entranceStepChanged();
+    }
+    if (!copied_.empty()) {
+        copied_.clear();
+        emit copiedChanged();
+    }
+}
+
+void SummaryOverviewModel::setEntered(bool entered) {
+    if (!entered) return reset();
+    if (entered_) return;
+    entered_ = true;
+    emit enteredChanged();
+    startEntrance();
+}
+
 void SummaryOverviewModel::startEntrance() {
     const auto model = held();
-    if (entranceStarted_ || !model) return;
+    if (entranceStarted_ || !model || !entered_) return;
     entranceStarted_ = true;
     if (staticMotion_) return;
     OrvoRuntime::spawn(entrance(QPointer<SummaryOverviewModel>(this),
@@ -327,11 +364,12 @@ void SummaryOverviewModel::startEntrance() {
 QCoro::Task<void> SummaryOverviewModel::clearFlash(QPointer<SummaryOverviewModel> self,
                                                    OrvoRuntime::MainExecutor& executor,
                                                    int sectionID, std::stop_token stop) {
+    const int epoch = self ? self->epoch_ : 0;
     try {
         co_await executor.sleep(flashSeconds, stop);
     } catch (const platform::CancellationError&) {
     }
-    if (!self || self->flashed_ != sectionID) co_return;
+    if (!self || self->epoch_ != epoch || self->flashed_ != sectionID) co_return;
     self->flashed_ = -1;
     emit self->flashedChanged();
 }
@@ -339,11 +377,12 @@ QCoro::Task<void> SummaryOverviewModel::clearFlash(QPointer<SummaryOverviewModel
 QCoro::Task<void> SummaryOverviewModel::clearCopied(QPointer<SummaryOverviewModel> self,
                                                     OrvoRuntime::MainExecutor& executor,
                                                     QString key, std::stop_token stop) {
+    const int epoch = self ? self->epoch_ : 0;
     try {
         co_await executor.sleep(copiedSeconds, stop);
     } catch (const platform::CancellationError&) {
     }
-    if (!self || !self->copied_.erase(key)) co_return;
+    if (!self || self->epoch_ != epoch || !self->copied_.erase(key)) co_return;
     emit self->copiedChanged();
 }
 
@@ -352,6 +391,7 @@ QCoro::Task<void> SummaryOverviewModel::entrance(QPointer<SummaryOverviewModel> 
                                                  std::stop_token stop) {
     // Cards at order 0 come in at once, the rest one step of 70 ms apart,
     // and the counts roll up after 0.12 s.
+    const int epoch = self ? self->epoch_ : 0;
     double elapsed = 0;
     for (int step = 0; step <= lastEntranceStep; ++step) {
         const double at = step * entranceStepSeconds;
@@ -362,7 +402,7 @@ QCoro::Task<void> SummaryOverviewModel::entrance(QPointer<SummaryOverviewModel> 
             } catch (const platform::CancellationError&) {
             }
             elapsed = statsDelay;
-            if (!self) co_return;
+            if (!self || self->epoch_ != epoch) co_return;
             if (!self->statsShown_) {
                 self->statsShown_ = true;
                 emit self->statsShownChanged();
@@ -375,7 +415,7 @@ QCoro::Task<void> SummaryOverviewModel::entrance(QPointer<SummaryOverviewModel> 
             }
             elapsed = at;
         }
-        if (!self) co_return;
+        if (!self || self->epoch_ != epoch) co_return;
         if (self->entranceStep_ < step) {
             self->entranceStep_ = step;
             emit self->entranceStepChanged();

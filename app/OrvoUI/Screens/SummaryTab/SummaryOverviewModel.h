@@ -36,6 +36,9 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString meetingID READ meetingID WRITE setMeetingID NOTIFY meetingIDChanged)
     // No entrance and no delays: reduce motion, or a still picture.
     Q_PROPERTY(bool staticMotion READ staticMotion WRITE setStaticMotion NOTIFY staticMotionChanged)
+    // A view shows it: the entrance is made once it is followed; true while
+    // made alone.
+    Q_PROPERTY(bool entered READ entered WRITE setEntered NOTIFY enteredChanged)
 
     Q_PROPERTY(
         QList<OrvoUI::Screens::OverviewSectionFace> sections READ sections NOTIFY sectionsChanged)
@@ -69,6 +72,8 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     void setMeetingID(const QString& meetingID);
     bool staticMotion() const { return staticMotion_; }
     void setStaticMotion(bool on);
+    bool entered() const { return entered_; }
+    void setEntered(bool entered);
     // Where copies go; the desktop's clipboard unless a test hands a fake.
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
 
@@ -99,10 +104,14 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     // Puts the stored text on the clipboard; the row's check mark stays
     // until 1.2 s after the press that set it.
     Q_INVOKABLE void copy(int sectionID, int itemID, const QString& text);
+    // Its view goes: the folds, the flash, the check marks and the entrance
+    // start again, and no entrance is made until a view enters.
+    Q_INVOKABLE void reset();
 
   signals:
     void meetingIDChanged();
     void staticMotionChanged();
+    void enteredChanged();
     void sectionsChanged();
     void layoutChanged();
     void foldedChanged();
@@ -144,6 +153,10 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     bool statsShown_ = false;
     int entranceStep_ = -1;
     bool entranceStarted_ = false;
+    // Made alone, it enters as it follows a model.
+    bool entered_ = true;
+    // Moves at each reset: a timed change of a view gone is dropped.
+    int epoch_ = 0;
     std::set<QString> copied_;
     std::stop_source tasks_;
 };

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
@@ -11,17 +10,16 @@ import Orvo.Screens
 // text, and in the web form the layout menu (made afresh at each opening;
 // a layout without a page is made when chosen) and, once the current
 // layout has a page, "Edit page" and "Rewrite page". Without a tab state
-// the two buttons are left out. Every rule is the presenter's.
+// the two buttons are left out. Every rule is the presenter's, the one the
+// web page shows too.
 //
-//     SummaryStyleBar { width: tab.width; bridge: tab.bridge; meetingID: id; tabState: state }
+//     SummaryStyleBar { width: tab.width; web: tab.summary.web; tabState: state }
 Item {
     id: root
 
-    property AppBridge bridge: AppBridge
-    property string meetingID
+    required property DetailWebSummaryModel web
     property DetailSummaryTabState tabState: null
     property bool wide: true
-    readonly property DetailWebSummaryModel web: web
     readonly property alias inlineSlot: inlineSlot
     // The open layout menu; null while closed.
     property Menu menu: null
@@ -57,17 +55,6 @@ Item {
     implicitHeight: row.implicitHeight + row.y
     Accessible.role: Accessible.ToolBar
     Accessible.name: qsTr("Summary style")
-
-    DetailWebSummaryModel {
-        id: web
-        bridge: root.bridge
-        meetingID: root.meetingID
-        editing: root.tabState ? root.tabState.webEditing : false
-        onEditingChanged: {
-            if (root.tabState)
-                root.tabState.webEditing = web.editing;
-        }
-    }
 
     RowLayout {
         id: row

@@ -103,18 +103,25 @@ struct SummaryTabQmlRig {
             import QtQuick
             import Orvo.DesignSystem
             import Orvo.Screens
+            import Orvo.App
             %4 {
                 width: %1; height: %2
                 color: Tok.win
                 property alias tab: tab
+                property alias detailModel: detailModel
                 property alias backdrop: backdrop
+                MeetingDetailModel {
+                    id: detailModel
+                    bridge: AppBridge
+                    meetingID: "%3"
+                }
                 Item {
                     id: backdrop
                     anchors.fill: parent
                     DetailSummaryTab {
                         id: tab
                         anchors.fill: parent
-                        meetingID: "%3"
+                        detail: detailModel
                         diagramRenderers: tabRenderers
                     }
                 }
@@ -130,7 +137,9 @@ struct SummaryTabQmlRig {
                                         : qobject_cast<QQuickItem*>(made);
         if (!root || !tab) return;
         if (scene.meetingAfterMaking) {
-            tab->setProperty("meetingID", QStringLiteral("m1"));
+            made->property("detailModel")
+                .value<QObject*>()
+                ->setProperty("meetingID", QStringLiteral("m1"));
             qobject_cast<QWindow*>(made)->show();
         }
         if (tab) state = tab->property("tabState").value<DetailSummaryTabState*>();

@@ -88,13 +88,19 @@ struct WebTabQmlRig {
             import QtQuick
             import Orvo.DesignSystem
             import Orvo.Screens
+            import Orvo.App
             Rectangle {
                 width: %1; height: %2
                 color: Tok.win
+                MeetingDetailModel {
+                    id: detailModel
+                    bridge: AppBridge
+                    meetingID: "m1"
+                }
                 DetailSummaryTab {
                     objectName: "tab"
                     anchors.fill: parent
-                    meetingID: "m1"
+                    detail: detailModel
                     diagramRenderers: webTabRenderers
                     webPageComponent: Component {
                         Rectangle {

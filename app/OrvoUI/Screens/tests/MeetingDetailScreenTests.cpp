@@ -47,11 +47,13 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -97,15 +99,27 @@ QByteArray detailHost(const char* tabs) {
     })";
 }
 
-// A summary slot that shows what it was given.
-const QByteArray detailHostQml = detailHost(R"(
-            summaryTab: Component {
-                Item {
-                    objectName: "summarySlot"
-                    property string meetingID
-                    property bool inspectorVisible
-                }
-            })");
+// A summary slot that shows what it was given, in a file of its own, as
+// the screen loads its tabs.
+QByteArray detailHostQml() {
+    static const QByteArray host = [] {
+        const std::filesystem::path file =
+            platform::testing::processFolder() / "detail-screen" / "SummarySlot.qml";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << R"(import QtQuick
+import Orvo.Screens
+Item {
+    objectName: "summarySlot"
+    required property MeetingDetailModel detail
+    property string meetingID
+    property bool inspectorVisible
+}
+)";
+        const QString url = QUrl::fromLocalFile(QString::fromStdString(file.string())).toString();
+        return detailHost(("summaryTab: \"" + url + "\"").toUtf8().constData());
+    }();
+    return host;
+}
 
 Model::Meeting screenMeeting(std::string id, std::string title, std::optional<std::string> folder,
                              double startedAt) {
@@ -140,7 +154,7 @@ struct DetailScreenRig {
         environment.staticMotion = environment.staticMotion.value_or(true);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
-        host = harness.loadInline(detailHostQml);
+        host = harness.loadInline(detailHostQml());
         if (host) setWidth(width);
     }
     void setWidth(double width) {
@@ -208,6 +222,7 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
 
 // The tabs given by file, as the route gives them.
 const QByteArray detailFileTabsQml = detailHost(R"(
+            summaryTab: "qrc:/Orvo/Screens/SummaryTab/DetailSummaryTab.qml"
             transcriptTab: "qrc:/Orvo/Screens/MeetingDetail/DetailTranscriptTab.qml"
             actionsTab: "qrc:/Orvo/Screens/MeetingDetail/DetailActionsTab.qml"
             chatTab: "qrc:/Orvo/Screens/MeetingDetail/DetailChatTab.qml"
@@ -247,6 +262,7 @@ TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfr
         QObject* presenter;
     };
     const TabCase cases[] = {
+        {DetailTab::summary, "summary", "summary", detail->summary()},
         {DetailTab::actions, "actions", "actions", detail->actions()},
         {DetailTab::chat, "chat", "chat", detail->chat()},
         {DetailTab::info, "info", "info", detail->info()},
@@ -278,6 +294,21 @@ TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfr
     navigationOf(*testing).setDetailTab(DetailTab::actions);
     harness.settle();
     EXPECT_EQ(detail->actions()->selectedCount(), 0);
+
+    // Nor does the Summary tab's own state: the assistant opened in one
+    // showing is closed in the next.
+    navigationOf(*testing).setDetailTab(DetailTab::summary);
+    harness.settle();
+    DetailSummaryTabState* const summary = detail->summary()->tabState();
+    EXPECT_TRUE(summary->active());
+    summary->setAssistantExpanded(true);
+    navigationOf(*testing).setDetailTab(DetailTab::info);
+    harness.settle();
+    EXPECT_FALSE(summary->active());
+    navigationOf(*testing).setDetailTab(DetailTab::summary);
+    harness.settle();
+    EXPECT_FALSE(summary->assistantExpanded());
+    EXPECT_TRUE(summary->active());
 }
 
 TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
@@ -286,7 +317,8 @@ TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
     rig.harness.click(rig.item("detail.tab.actions"));
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::actions));
     EXPECT_TRUE(navigationOf(*rig.testing).backStack().empty());
-    EXPECT_EQ(rig.item("summarySlot"), nullptr) << "only the open tab is loaded";
+    EXPECT_EQ(rig.item("detail.tabContent.summary")->property("item").value<QObject*>(), nullptr)
+        << "only the open tab is loaded";
     EXPECT_EQ(rig.item("detail.tabs")->property("selection").toInt(), 2);
 
     rig.harness.click(rig.item("detail.list.meeting.m2"));

@@ -47,7 +47,7 @@ const QByteArray composerPage = R"(
         SummaryAssistantComposer {
             id: assistant
             x: 20; y: 20; width: 460
-            meetingID: "loan"
+            draft: SummaryAssistantDraft { bridge: AppBridge; meetingID: "loan" }
             selectionCount: 42
             aiAllowed: parent.aiAllowed
             busy: parent.busy

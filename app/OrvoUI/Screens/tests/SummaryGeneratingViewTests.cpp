@@ -34,6 +34,7 @@ class GeneratingCard {
             import Orvo.Screens
             SummaryGeneratingView {
                 width: 640
+                presenter: SummaryGeneratingPresenter {}
                 style: "%1"
                 layout: "%2"
                 lineCount: %3

@@ -88,14 +88,20 @@ struct MakingQmlRig {
             import QtQuick
             import Orvo.DesignSystem
             import Orvo.Screens
+            import Orvo.App
             Rectangle {
                 width: %1; height: %2
                 color: Tok.win
                 property alias tab: tab
+                MeetingDetailModel {
+                    id: detailModel
+                    bridge: AppBridge
+                    meetingID: "m1"
+                }
                 DetailSummaryTab {
                     id: tab
                     anchors.fill: parent
-                    meetingID: "m1"
+                    detail: detailModel
                 }
             })")
                                 .arg(scene.width)

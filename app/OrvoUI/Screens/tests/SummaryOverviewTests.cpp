@@ -39,6 +39,7 @@ constexpr const char* overviewScene = R"(
     import QtQuick
     import Orvo.DesignSystem
     import Orvo.Screens
+    import Orvo.App
     Rectangle {
         id: scene
         property int edits: 0
@@ -46,11 +47,16 @@ constexpr const char* overviewScene = R"(
         height: 1100
         color: Tok.win
         WindowLayout.size: Qt.size(width, height)
+        DetailSummaryTabModel {
+            id: summary
+            bridge: AppBridge
+            meetingID: "m1"
+        }
         DetailSummaryOverview {
             objectName: "overviewRoot"
             anchors.fill: parent
             anchors.margins: 16
-            meetingID: "m1"
+            overview: summary.overview
             onEdit: scene.edits++
         }
     })";

@@ -131,15 +131,21 @@ struct PiecesQmlRig {
             import QtQuick
             import Orvo.DesignSystem
             import Orvo.Screens
+            import Orvo.App
             Rectangle {
                 width: %1; height: %2
                 color: Tok.win
                 WindowLayout.contentWidth: width
                 property alias tab: tab
+                MeetingDetailModel {
+                    id: detailModel
+                    bridge: AppBridge
+                    meetingID: "m1"
+                }
                 DetailSummaryTab {
                     id: tab
                     anchors.fill: parent
-                    meetingID: "m1"
+                    detail: detailModel
                     inspectorVisible: %3
                     diagramRenderers: piecesRenderers
                 }

@@ -539,15 +539,14 @@ class PiecesClipboard final : public DesignSystem::Clipboard {
 };
 
 TEST(SummaryAssistantPanel, AnAnswerOrErrorLandsOnlyWhileTheRequestStillFits) {
-    enum class Change { none, documentKey, aiOff, permissions, otherScreen };
+    enum class Change { none, documentKey, aiOff, permissions, otherScreen, tabClosed };
     const struct {
         const char* name;
         Change change;
-    } cases[] = {{"nothing changed", Change::none},
-                 {"a new version", Change::documentKey},
-                 {"AI turned off", Change::aiOff},
-                 {"permissions changed", Change::permissions},
-                 {"another screen", Change::otherScreen}};
+    } cases[] = {
+        {"nothing changed", Change::none},       {"a new version", Change::documentKey},
+        {"AI turned off", Change::aiOff},        {"permissions changed", Change::permissions},
+        {"another screen", Change::otherScreen}, {"the tab's view went", Change::tabClosed}};
     for (const bool fails : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (fails ? ", failing" : ", answering"));
@@ -574,6 +573,9 @@ TEST(SummaryAssistantPanel, AnAnswerOrErrorLandsOnlyWhileTheRequestStillFits) {
                 case Change::otherScreen:
                     Staging::set(navigationOf(*desk.rig).screen,
                                  Model::Screen::detail("m2", Model::DetailTab::summary));
+                    break;
+                case Change::tabClosed:
+                    desk.tab->close();
                     break;
             }
             desk.rig.executor.advance(1.0);

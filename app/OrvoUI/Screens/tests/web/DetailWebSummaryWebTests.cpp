@@ -45,6 +45,7 @@ constexpr auto webFormQml = R"QML(
 import QtQuick
 import QtQuick.Window
 import Orvo.Screens
+import Orvo.App
 
 Window {
     id: window
@@ -60,7 +61,8 @@ Window {
     width: 900
     height: 640
     visible: true
-    DetailWebSummary { anchors.fill: parent; meetingID: "m1"; diagramRenderers: webFormRenderers }
+    DetailSummaryTabModel { id: summary; bridge: AppBridge; meetingID: "m1" }
+    DetailWebSummary { anchors.fill: parent; summary: summary; diagramRenderers: webFormRenderers }
 }
 )QML";
 
