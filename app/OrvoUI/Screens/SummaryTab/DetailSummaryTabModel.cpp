@@ -9,9 +9,6 @@ DetailSummaryTabModel::DetailSummaryTabModel(QObject* parent) : App::Presenter(p
             [this] { web_->setEditing(tabState_->webEditing()); });
     connect(web_, &DetailWebSummaryModel::editingChanged, tabState_,
             [this] { tabState_->setWebEditing(web_->editing()); });
-    // Made outside QML: their inputs come from the views that show them.
-    textGenerating_->componentComplete();
-    webGenerating_->componentComplete();
     // Its entrance is made when its view is.
     overview_->reset();
 }

@@ -116,6 +116,11 @@ void SummaryGeneratingPresenter::componentComplete() {
     restart();
 }
 
+void SummaryGeneratingPresenter::end() {
+    complete_ = false;
+    stop();
+}
+
 OrvoRuntime::MainExecutor* SummaryGeneratingPresenter::executor() const {
     if (executor_) return executor_;
     if (bridge_) {

@@ -5,7 +5,9 @@
 // `since` (seconds since 1970, the model's `summaryJobStarted`): the
 // model's, through `bridge`; a test's, through setClock(); else the view
 // executor and the system's. A tick is scheduled only while `running`
-// (bound to the card's visibility). Main thread.
+// (bound to the card's visibility) and a card shows it: one made in QML
+// counts once made, one its owner keeps across cards from each card's
+// begin() to its end(). Main thread.
 
 #include "OrvoUI/Screens/SummaryTab/SummaryGeneratingTimeline.h"
 
@@ -160,6 +162,10 @@ class SummaryGeneratingPresenter : public QObject, public QQmlParserStatus {
 
     void classBegin() override {}
     void componentComplete() override;
+    // A card made over a presenter made before it counts from now on, as
+    // one made with its own did; once the card goes, nothing is counted.
+    Q_INVOKABLE void begin() { componentComplete(); }
+    Q_INVOKABLE void end();
 
   signals:
     void inputsChanged();

@@ -11,8 +11,8 @@ import Orvo.Screens
 // them a schematic page whose blocks appear as the time passes. Only the
 // time since `since` (seconds since 1970, none for now) and `lineCount`
 // drive it; the presenter, handed in with the model's executor and wall
-// clock (tests set its clock), redraws it every half second while the
-// card shows, and stops when the card goes.
+// clock (tests set its clock), counts from the card's making and redraws it
+// every half second while the card shows, until the card goes.
 //
 // With reduce motion or static motion rows change without animation,
 // blocks appear in place and the newest one does not pulse; the clock and
@@ -66,9 +66,10 @@ Card {
         property: "running"
         value: root.visible
     }
+    Component.onCompleted: root.presenter.begin()
     Component.onDestruction: {
         if (root.presenter)
-            root.presenter.running = false;
+            root.presenter.end();
     }
 
     Row {

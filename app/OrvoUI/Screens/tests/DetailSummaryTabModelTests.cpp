@@ -61,10 +61,9 @@ TEST(DetailSummaryTabModel, ItsPiecesHoldTheScreensBridgeAndShowItsMeeting) {
     TabModelDesk desk;
     DetailSummaryTabModel& summary = desk.summary();
     // A part's own parts: the tab's pieces reach the model through theirs.
-    for (const App::Presenter* piece :
-         std::initializer_list<const App::Presenter*>{summary.maker(), summary.tabState(),
-                                                      summary.web(), summary.overview(),
-                                                      summary.assistantDraft()}) {
+    for (const App::Presenter* piece : std::initializer_list<const App::Presenter*>{
+             summary.maker(), summary.tabState(), summary.web(), summary.overview(),
+             summary.assistantDraft()}) {
         EXPECT_EQ(piece->bridge(), desk.bridge.get()) << piece->metaObject()->className();
     }
     EXPECT_EQ(summary.textGenerating()->bridge(), desk.bridge.get());

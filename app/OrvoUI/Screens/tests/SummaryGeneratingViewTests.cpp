@@ -124,6 +124,54 @@ TEST(SummaryGeneratingView, AStartMadeEarlierIsCountedFromThereAndNoneSchedulesN
     EXPECT_EQ(card.presenter->clock(), QStringLiteral("1:05"));
 }
 
+// A presenter that outlives its cards, as the Summary tab's does: between
+// two cards nothing is counted, and the next card counts from its making.
+TEST(SummaryGeneratingView, ACardMadeOverAPresenterOfAnEarlierOneCountsFromItsMaking) {
+    Testing::QmlHarness harness;
+    QObject* host = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.Screens
+        Item {
+            id: host
+            property bool shown: true
+            property var since
+            readonly property SummaryGeneratingPresenter presenter: shared
+            SummaryGeneratingPresenter { id: shared }
+            Loader {
+                active: host.shown
+                sourceComponent: SummaryGeneratingView {
+                    width: 640
+                    presenter: shared
+                    since: host.since
+                }
+            }
+        })");
+    ASSERT_TRUE(host);
+    auto* presenter = host->property("presenter").value<SummaryGeneratingPresenter*>();
+    ASSERT_TRUE(presenter);
+    auto& executor = harness.executor();
+    presenter->setClock(&executor, [&executor] { return base + executor.now(); });
+    host->setProperty("since", base + executor.now());
+    harness.settle();
+    executor.advance(2);
+    harness.settle();
+    EXPECT_EQ(presenter->clock(), QStringLiteral("0:02"));
+
+    host->setProperty("shown", false);
+    harness.settle();
+    QSignalSpy readings(presenter, &SummaryGeneratingPresenter::readingChanged);
+    executor.advance(5);
+    harness.settle();
+    EXPECT_EQ(readings.count(), 0) << "no card, no tick";
+
+    host->setProperty("shown", true);
+    harness.settle();
+    EXPECT_EQ(presenter->clock(), QStringLiteral("0:07")) << "read as the card is made";
+    executor.advance(1);
+    harness.settle();
+    EXPECT_EQ(presenter->clock(), QStringLiteral("0:08"));
+}
+
 TEST(SummaryGeneratingView, TheNewestBlockPulsesOnlyWhereMotionIsAllowed) {
     struct Case {
         const char* name;
