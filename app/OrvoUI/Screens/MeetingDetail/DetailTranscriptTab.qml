@@ -18,20 +18,22 @@ import Orvo.Screens
 // until it closes, and reports which turns show at least a fifth of their
 // height; the tab's model turns that into the waveform's viewport.
 //
+// The tab's model is the screen's, which outlives the tab: each showing
+// starts it afresh, as a tab of its own would, and ends it.
+//
 //     MeetingDetailScreen { transcriptTab: Qt.resolvedUrl("DetailTranscriptTab.qml") }
 Item {
     id: root
 
-    // The screen's model, which owns the player's and the speaker editing's
-    // presenters, shared with its inspector.
+    // The screen's model, which owns this tab's presenter and the player's
+    // and the speaker editing's, shared with its inspector.
     required property MeetingDetailModel detail
+    readonly property DetailTranscriptTabModel tabModel: root.detail.transcript
     readonly property MeetingPlayerModel playerModel: root.detail.player
     readonly property SpeakersPresenter speakerEditing: root.detail.speakers
-    property string meetingID
     property bool inspectorVisible: false
-    readonly property DetailTranscriptTabModel tabModel: tabModel
     readonly property bool wide: root.WindowLayout.context.atLeastM
-    readonly property speakerScope scope: root.speakerEditing.meetingScope(root.meetingID)
+    readonly property speakerScope scope: root.speakerEditing.meetingScope(root.tabModel.meetingID)
     // Lists of value types, held untyped: the linter takes the list an
     // invokable returns for one of its items. Their readers type them. Each
     // uses `revision`, as a compiled binding drops a read whose value it
@@ -50,24 +52,34 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Transcript")
 
-    DetailTranscriptTabModel {
-        id: tabModel
-        bridge: AppBridge
-        meetingID: root.meetingID
-        onMeetingIDChanged: list.appear()
-        onScrollRequested: top => list.toEdge(top)
+    Component.onCompleted: {
+        root.tabModel.startShowing();
+        list.appear();
+    }
+    Component.onDestruction: root.tabModel.endShowing()
+
+    Connections {
+        target: root.tabModel
+        function onMeetingIDChanged() {
+            list.appear();
+        }
+        function onScrollRequested(top: bool) {
+            list.toEdge(top);
+        }
         // Rows the find took away from around the place the list stood could
         // stay drawn over the rows left: the list makes its rows anew, from
         // the first one found.
-        onFoundChanged: {
+        function onFoundChanged() {
             list.model = null;
-            list.model = tabModel.rows;
+            list.model = root.tabModel.rows;
             list.toEdge(true);
         }
-        onRevealRequested: (lineID, animated) => list.reveal(lineID, animated)
+        function onRevealRequested(lineID: string, animated: bool) {
+            list.reveal(lineID, animated);
+        }
         // After the current update, once the popover's header reported.
-        onPopoverTurnChanged: {
-            if (tabModel.popoverTurn.length > 0)
+        function onPopoverTurnChanged() {
+            if (root.tabModel.popoverTurn.length > 0)
                 pinLater.restart();
         }
     }
@@ -79,7 +91,7 @@ Item {
         TranscriptFilterBar {
             id: filterBar
             Layout.fillWidth: true
-            tab: tabModel
+            tab: root.tabModel
             wide: root.wide
         }
 
@@ -114,7 +126,7 @@ Item {
         }
 
         Rectangle {
-            visible: tabModel.editing
+            visible: root.tabModel.editing
             Layout.fillWidth: true
             Layout.preferredHeight: banner.implicitHeight + 14
             color: Tok.accentSoft
@@ -165,9 +177,9 @@ Item {
                 objectName: AccessibilityID.detailTranscript
                 anchors.fill: parent
                 clip: true
-                model: tabModel.rows
+                model: root.tabModel.rows
                 boundsBehavior: Flickable.StopAtBounds
-                interactive: tabModel.popoverTurn.length === 0
+                interactive: root.tabModel.popoverTurn.length === 0
                 Accessible.role: Accessible.List
                 Accessible.name: qsTr("Transcript")
                 ScrollBar.vertical: ScrollBar {
@@ -191,15 +203,15 @@ Item {
                     }
                 }
                 function appear() {
-                    if (root.visible && root.meetingID.length > 0)
-                        tabModel.appear();
+                    if (root.visible && root.tabModel.meetingID.length > 0)
+                        root.tabModel.appear();
                 }
 
                 // The turn to the top at once, then its paragraph to the
                 // middle a turn later, when the turn's rows are laid out.
                 function reveal(lineID: string, animated: bool) {
-                    const turn = tabModel.turnRow(lineID);
-                    const paragraph = tabModel.paragraphRow(lineID);
+                    const turn = root.tabModel.turnRow(lineID);
+                    const paragraph = root.tabModel.paragraphRow(lineID);
                     if (turn < 0 || paragraph < 0)
                         return;
                     positionViewAtIndex(turn, ListView.Beginning);
@@ -240,7 +252,7 @@ Item {
                     report();
                 }
                 function pinTurn(turnID: string) {
-                    const turn = tabModel.turnRow(turnID.substring(2));
+                    const turn = root.tabModel.turnRow(turnID.substring(2));
                     if (turn < 0)
                         return;
                     centredRow = -1;
@@ -289,7 +301,7 @@ Item {
                     if (turns.join("\n") === reported.join("\n"))
                         return;
                     reported = turns;
-                    tabModel.reportViewport(turns);
+                    root.tabModel.reportViewport(turns);
                 }
 
                 onContentYChanged: report()
@@ -301,8 +313,7 @@ Item {
                     centredRow = -1;
                     reportLater.restart();
                 }
-                Component.onCompleted: appear()
-                Component.onDestruction: tabModel.clearViewport()
+                Component.onDestruction: root.tabModel.clearViewport()
                 Connections {
                     target: root
                     function onVisibleChanged() {
@@ -310,7 +321,7 @@ Item {
                             list.appear();
                         } else {
                             list.reported = [];
-                            tabModel.clearViewport();
+                            root.tabModel.clearViewport();
                         }
                     }
                 }
@@ -331,7 +342,7 @@ Item {
                 Timer {
                     id: pinLater
                     interval: 0
-                    onTriggered: list.pinTurn(tabModel.popoverTurn)
+                    onTriggered: list.pinTurn(root.tabModel.popoverTurn)
                 }
                 Timer {
                     id: reportLater
@@ -371,15 +382,15 @@ Item {
 
                             TranscriptTurnHeader {
                                 y: (headerRow.height - height) / 2
-                                tab: tabModel
+                                tab: root.tabModel
                                 scope: root.scope
                                 speakers: root.speakerEditing
                                 choices: root.choices
                                 popoverLayer: popoverLayer
                                 turnID: entry.turnID
                                 header: {
-                                    void tabModel.turnRevision;
-                                    return tabModel.turnHeader(entry.turnID);
+                                    void root.tabModel.turnRevision;
+                                    return root.tabModel.turnHeader(entry.turnID);
                                 }
                             }
                         }
@@ -405,18 +416,18 @@ Item {
             // lines are instead of showing nothing.
             Column {
                 objectName: AccessibilityID.detailTranscriptPending
-                visible: tabModel.pendingTitle.length > 0
+                visible: root.tabModel.pendingTitle.length > 0
                 anchors.centerIn: parent
                 width: Math.min(Metrics.dim.messageWidth, Math.max(parent.width - Metrics.space.l * 2, 0))
                 spacing: Metrics.space.s
                 Accessible.role: Accessible.StaticText
-                Accessible.name: tabModel.pendingTitle
-                Accessible.description: tabModel.pendingBody
+                Accessible.name: root.tabModel.pendingTitle
+                Accessible.description: root.tabModel.pendingBody
 
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: tabModel.pendingTitle
+                    text: root.tabModel.pendingTitle
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Tok.t1
@@ -426,7 +437,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: tabModel.pendingBody
+                    text: root.tabModel.pendingBody
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: Tok.t2
@@ -445,13 +456,13 @@ Item {
             visible: !root.wide
             Layout.fillWidth: true
             player: root.playerModel
-            onExpand: tabModel.playerSheet = true
+            onExpand: root.tabModel.playerSheet = true
         }
     }
 
     PlayerSheet {
         id: sheet
-        readonly property bool shown: tabModel.playerSheet && !root.wide
+        readonly property bool shown: root.tabModel.playerSheet && !root.wide
         anchors.bottom: parent.bottom
         width: parent.width
         player: root.playerModel
@@ -464,6 +475,6 @@ Item {
             enabled: Environment.motionAllowed
             NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
-        onDone: tabModel.playerSheet = false
+        onDone: root.tabModel.playerSheet = false
     }
 }

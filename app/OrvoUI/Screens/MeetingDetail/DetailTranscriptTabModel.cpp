@@ -313,8 +313,9 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
 }
 
 void DetailTranscriptTabModel::refresh() {
-    // A callback run while rows are shown must not rebuild them under it.
-    if (refreshing_) return;
+    // A callback run while rows are shown must not rebuild them under it;
+    // no tab shows them between showings.
+    if (refreshing_ || !showing_) return;
     refreshing_ = true;
     const auto model = held();
     std::vector<TranscriptLine> lines;
@@ -466,6 +467,34 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
 
 void DetailTranscriptTabModel::clearViewport() {
     if (const auto model = held()) layoutOf(*model).showTranscriptViewport(std::nullopt);
+}
+
+void DetailTranscriptTabModel::startShowing() {
+    showing_ = true;
+    speakerFilter_ = 0;
+    showFiller_ = false;
+    editing_ = false;
+    bookmarksOnly_ = false;
+    playerSheet_ = false;
+    findText_.clear();
+    currentMatch_ = -1;
+    refresh();
+    emit viewStateChanged();
+}
+
+void DetailTranscriptTabModel::endShowing() {
+    if (!showing_) return;
+    showing_ = false;
+    turns_.clear();
+    matches_.clear();
+    waiting_.reset();
+    columnCache_ = {};
+    viewportCache_ = {};
+    rows_.show(meetingID_, turns_, [this](const TranscriptParagraph& paragraph) {
+        return paragraphView(paragraph, paragraph.speakerID());
+    });
+    ++turnRevision_;
+    emit turnsChanged();
 }
 
 void DetailTranscriptTabModel::appear() {

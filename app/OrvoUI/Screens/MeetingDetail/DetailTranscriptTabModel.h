@@ -6,6 +6,11 @@
 // turn headers, the translation menu's face, and the requests the list acts
 // on (scroll to an edge, reveal a line, follow the playing line).
 //
+// A part of the detail screen's model, which outlives the tab: each showing
+// of the tab starts with the view state a new tab has, and only while one
+// shows are the rows built, since a long transcript's paragraphs are not
+// worth making again on every change the other tabs see.
+//
 // The column's paragraphs come from one cache fed the shown lines (all, or
 // the bookmarked ones); reveals look up that cache. The viewport is worked
 // out from a second cache fed all lines, so with bookmarks only the two
@@ -186,6 +191,12 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_INVOKABLE int paragraphRow(const QString& lineID) const;
     Q_INVOKABLE void reportViewport(const QStringList& turnIDs);
     Q_INVOKABLE void clearViewport();
+    // A new showing of the tab: every speaker, no filler words, no editing,
+    // every line, no find and no player sheet, and the rows built and kept
+    // fresh until the showing ends.
+    Q_INVOKABLE void startShowing();
+    // The tab went: its rows go, and are not rebuilt until the next showing.
+    Q_INVOKABLE void endShowing();
     // The list came on screen: playback is prepared, then the playing line
     // is revealed at once.
     Q_INVOKABLE void appear();
@@ -251,6 +262,7 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     // waits for one.
     std::optional<double> waiting_;
     bool refreshing_ = false;
+    bool showing_ = false;
 };
 
 }  // namespace OrvoUI::Screens

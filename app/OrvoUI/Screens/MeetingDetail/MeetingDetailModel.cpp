@@ -169,6 +169,7 @@ void MeetingDetailModel::setMeetingID(const QString& meetingID) {
     actions_->setMeetingID(meetingID);
     chat_->setMeetingID(meetingID);
     info_->setMeetingID(meetingID);
+    transcript_->setMeetingID(meetingID);
     inspector_->setMeetingID(meetingID);
     player_->setMeetingID(meetingID);
     summary_->setMeetingID(meetingID);

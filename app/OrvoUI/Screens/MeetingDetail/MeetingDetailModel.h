@@ -27,6 +27,7 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailActionsTabModel.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailChatTabModel.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
+#include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
 #include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
 #include "OrvoUI/Screens/Player/MeetingPlayerModel.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabModel.h"
@@ -160,6 +161,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::DetailActionsTabModel* actions READ actions CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::DetailChatTabModel* chat READ chat CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::DetailInfoTabModel* info READ info CONSTANT)
+    Q_PROPERTY(OrvoUI::Screens::DetailTranscriptTabModel* transcript READ transcript CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::TranscriptInspectorModel* inspector READ inspector CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::MeetingPlayerModel* player READ player CONSTANT)
     Q_PROPERTY(OrvoUI::App::SpeakersPresenter* speakers READ speakers CONSTANT)
@@ -176,6 +178,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     DetailActionsTabModel* actions() const { return actions_; }
     DetailChatTabModel* chat() const { return chat_; }
     DetailInfoTabModel* info() const { return info_; }
+    DetailTranscriptTabModel* transcript() const { return transcript_; }
     TranscriptInspectorModel* inspector() const { return inspector_; }
     MeetingPlayerModel* player() const { return player_; }
     App::SpeakersPresenter* speakers() const { return speakers_; }
@@ -280,6 +283,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     DetailActionsTabModel* const actions_ = makePart<DetailActionsTabModel>();
     DetailChatTabModel* const chat_ = makePart<DetailChatTabModel>();
     DetailInfoTabModel* const info_ = makePart<DetailInfoTabModel>();
+    DetailTranscriptTabModel* const transcript_ = makePart<DetailTranscriptTabModel>();
     TranscriptInspectorModel* const inspector_ = makePart<TranscriptInspectorModel>();
     MeetingPlayerModel* const player_ = makePart<MeetingPlayerModel>();
     App::SpeakersPresenter* const speakers_ = makePart<App::SpeakersPresenter>();

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ class DetailTranscriptTabModelTest : public ::testing::Test {
                      Model::Screen::detail("m1", Model::DetailTab::transcript));
         tab.setModel(testing.model);
         tab.setMeetingID("m1");
+        tab.startShowing();
     }
     const App::TranscriptParagraphRow& row(int index) {
         return tab.rows()->rows().at(static_cast<std::size_t>(index));
@@ -211,6 +213,49 @@ TEST_F(DetailTranscriptTabModelTest, RequestsReachTheListEachTimeTheyAreMade) {
     layoutOf(*testing).scrollTranscript(Model::ScrollRequest::Edge::top);
     ASSERT_EQ(scrolls.count(), 2);
     EXPECT_TRUE(scrolls.at(1).at(0).toBool());
+}
+
+// The tab's model outlives the tab: each showing starts with the view
+// state a new tab has, and between showings no rows are kept or rebuilt.
+TEST_F(DetailTranscriptTabModelTest, EachShowingStartsAfreshAndNoRowsAreBuiltBetweenShowings) {
+    struct ViewState {
+        const char* name;
+        std::function<void(DetailTranscriptTabModel&)> set;
+        std::function<bool(const DetailTranscriptTabModel&)> atRest;
+    };
+    const ViewState states[] = {
+        {"speaker filter", [](auto& t) { t.setSpeakerFilter(2); },
+         [](const auto& t) { return t.speakerFilter() == 0; }},
+        {"filler words", [](auto& t) { t.setShowFiller(true); },
+         [](const auto& t) { return !t.showFiller(); }},
+        {"editing", [](auto& t) { t.setEditing(true); },
+         [](const auto& t) { return !t.editing(); }},
+        {"bookmarks only", [](auto& t) { t.setBookmarksOnly(true); },
+         [](const auto& t) { return !t.bookmarksOnly(); }},
+        {"find", [](auto& t) { t.setFindText("words of b"); },
+         [](const auto& t) { return t.findText().isEmpty() && t.currentMatch() == -1; }},
+        {"player sheet", [](auto& t) { t.setPlayerSheet(true); },
+         [](const auto& t) { return !t.playerSheet(); }},
+    };
+    for (const ViewState& state : states) {
+        SCOPED_TRACE(state.name);
+        state.set(tab);
+        EXPECT_FALSE(state.atRest(tab));
+        tab.endShowing();
+        EXPECT_EQ(tab.rows()->rowCount(), 0);
+        EXPECT_EQ(tab.turnRow("a"), -1);
+        QSignalSpy rebuilt(&tab, &DetailTranscriptTabModel::turnsChanged);
+        testing.store->toggleMark(Model::LineMark::bookmark, "m1", "a");
+        testing.store->toggleMark(Model::LineMark::bookmark, "m1", "a");
+        EXPECT_EQ(rebuilt.count(), 0) << "no rows while no tab shows them";
+        EXPECT_EQ(tab.rows()->rowCount(), 0);
+
+        tab.startShowing();
+        EXPECT_TRUE(state.atRest(tab));
+        EXPECT_EQ(tab.rows()->rowCount(), 4) << "every line of every speaker";
+        EXPECT_EQ(dimmedRows(), (std::vector<bool>(4, false)));
+        EXPECT_EQ(tab.turnRow("d"), 3);
+    }
 }
 
 // A meeting recorded without its speech models has no lines until its

@@ -113,7 +113,6 @@ const char* transcriptTabQml = R"(
             objectName: "tab"
             detail: detailModel
             anchors.fill: parent
-            meetingID: "m1"
         }
     })";
 
@@ -140,7 +139,6 @@ const char* narrowTranscriptTabQml = R"(
             detail: detailModel
             width: host.tabWidth
             height: host.height
-            meetingID: "m1"
         }
     })";
 

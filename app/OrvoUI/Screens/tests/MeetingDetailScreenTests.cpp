@@ -16,6 +16,7 @@
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
@@ -30,6 +31,7 @@
 #include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SheetKind.h"
+#include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Screens/MeetingDetail/MeetingDetailModel.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
@@ -228,6 +230,18 @@ const QByteArray detailFileTabsQml = detailHost(R"(
             chatTab: "qrc:/Orvo/Screens/MeetingDetail/DetailChatTab.qml"
             infoTab: "qrc:/Orvo/Screens/MeetingDetail/DetailInfoTab.qml")");
 
+// The screen with its tabs given by file over the bridge, still: its model,
+// or null when it did not load.
+MeetingDetailModel* loadFileTabs(App::AppBridge& bridge, Testing::QmlHarness& harness) {
+    DesignSystem::EnvironmentOverrides environment;
+    environment.staticMotion = true;
+    harness.setEnvironment(environment);
+    App::AppBridge::install(harness.engine(), bridge);
+    if (!harness.loadInline(detailFileTabsQml)) return nullptr;
+    harness.settle();
+    return harness.findItem("screen")->property("detail").value<MeetingDetailModel*>();
+}
+
 TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfresh) {
     AppModelTesting testing{[] {
         AppModelTesting::Options options;
@@ -243,14 +257,7 @@ TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfr
     testing.executor.drain();
     App::AppBridge bridge{testing.model};
     Testing::QmlHarness harness;
-    DesignSystem::EnvironmentOverrides environment;
-    environment.staticMotion = true;
-    harness.setEnvironment(environment);
-    App::AppBridge::install(harness.engine(), bridge);
-    ASSERT_NE(harness.loadInline(detailFileTabsQml), nullptr);
-    harness.settle();
-    auto* const detail =
-        harness.findItem("screen")->property("detail").value<MeetingDetailModel*>();
+    auto* const detail = loadFileTabs(bridge, harness);
     ASSERT_NE(detail, nullptr);
 
     // Each tab, the name its content carries and the part of the screen's
@@ -268,6 +275,7 @@ TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfr
         {DetailTab::info, "info", "info", detail->info()},
         {DetailTab::transcript, "transcript", "playerModel", detail->player()},
         {DetailTab::transcript, "transcript", "speakerEditing", detail->speakers()},
+        {DetailTab::transcript, "transcript", "tabModel", detail->transcript()},
     };
     for (const TabCase& c : cases) {
         navigationOf(*testing).setDetailTab(c.tab);
@@ -309,6 +317,61 @@ TEST(MeetingDetailScreenQml, ATabGivenByFileShowsTheScreensPresenterAndStartsAfr
     harness.settle();
     EXPECT_FALSE(summary->assistantExpanded());
     EXPECT_TRUE(summary->active());
+}
+
+Model::TranscriptLine detailScreenLine(std::string id, std::string text) {
+    return Model::TranscriptLine{std::move(id), "00:00:05", "p1", Model::LineLanguage::en,
+                                 std::move(text)};
+}
+
+// The transcript tab's presenter outlives the tab: each showing starts with
+// the view state a new tab has and prepares its meeting's playback, as does
+// another meeting handed to the tab while it shows; between showings it
+// holds no rows.
+TEST(MeetingDetailScreenQml, TheTranscriptTabStartsEachShowingAfreshAndPreparesItsMeeting) {
+    AppModelTesting testing{[] {
+        AppModelTesting::Options options;
+        options.screen = Model::Screen::detail("m1", DetailTab::transcript);
+        return options;
+    }()};
+    testing.store->addPerson(Model::Person{"p1", "Ann Lee", "A", "", 1});
+    testing.store->addMeeting(screenMeeting("m1", "Weekly sync", std::nullopt, 400),
+                              {detailScreenLine("a", "We ship on Friday."),
+                               detailScreenLine("b", "Phase one is upload only.")});
+    testing.store->addMeeting(screenMeeting("m2", "Review", std::nullopt, 300),
+                              {detailScreenLine("c", "The review is on Monday.")});
+    testing.executor.drain();
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    auto* const detail = loadFileTabs(bridge, harness);
+    ASSERT_NE(detail, nullptr);
+    DetailTranscriptTabModel* const transcript = detail->transcript();
+    const auto prepared = [&] { return playbackOf(*testing).playbackMeetingID.get(); };
+    EXPECT_EQ(prepared(), std::optional<std::string>("m1"));
+    EXPECT_EQ(transcript->rows()->rowCount(), 1) << "one turn of one paragraph";
+
+    transcript->setEditing(true);
+    transcript->setFindText("Friday");
+    transcript->setPlayerSheet(true);
+    navigationOf(*testing).setDetailTab(DetailTab::info);
+    harness.settle();
+    EXPECT_EQ(transcript->rows()->rowCount(), 0) << "no rows while the tab is away";
+    Staging::set(playbackOf(*testing).playbackMeetingID, std::string("m2"));
+
+    navigationOf(*testing).setDetailTab(DetailTab::transcript);
+    harness.settle();
+    EXPECT_FALSE(transcript->editing());
+    EXPECT_EQ(transcript->findText(), "");
+    EXPECT_FALSE(transcript->playerSheet());
+    EXPECT_EQ(transcript->rows()->rowCount(), 1);
+    EXPECT_EQ(transcript->turnRow("b"), 0) << "every line found again";
+    EXPECT_EQ(prepared(), std::optional<std::string>("m1")) << "prepared again";
+
+    navigationOf(*testing).go(Model::Screen::detail("m2", DetailTab::transcript));
+    harness.settle();
+    EXPECT_EQ(transcript->meetingID(), "m2");
+    EXPECT_EQ(prepared(), std::optional<std::string>("m2"));
+    EXPECT_EQ(transcript->turnRow("c"), 0);
 }
 
 TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
