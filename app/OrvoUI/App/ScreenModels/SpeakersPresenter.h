@@ -3,10 +3,10 @@
 // allows, the names and people, the merge targets, the drag a header starts
 // and the drops it takes, the same-voice hints with their texts and answers,
 // and where the rename popover goes; `revision` moves whenever the
-// speakers, names or hints of a transcript may have changed. Each control
-// and transcript makes its own over `AppBridge`. Main thread only; without
-// a bridge, or once the model is gone, reads give their defaults and the
-// operations do nothing.
+// speakers, names or hints of a transcript may have changed. A screen's
+// presenter owns the one its transcript's controls share. Main thread
+// only; without a bridge, or once the model is gone, reads give their
+// defaults and the operations do nothing.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"

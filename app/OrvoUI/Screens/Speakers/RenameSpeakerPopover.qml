@@ -14,14 +14,15 @@ import Orvo.DesignSystem
 // clears). The field opens with the current name, selected and focused, so
 // the first keystrokes replace it. Escape anywhere in the card, or Cancel,
 // closes it unchanged; it is open while the navigation names a turn, and
-// the speaker popover layer places it and sets `speakerID`, `scope` and
-// `lineCount`.
+// the speaker popover layer makes it with the transcript's `speakers`,
+// places it and sets `speakerID`, `scope` and `lineCount`.
 FocusScope {
     id: root
 
+    // The transcript's speaker editing.
+    required property SpeakersPresenter speakers
     property string speakerID
     property speakerScope scope
-    readonly property SpeakersPresenter speakers: speakerEditing
     property var lineCount: 0
     property string name: ""
     property bool mergeChoicesPresented: false
@@ -453,10 +454,5 @@ FocusScope {
                 onActivated: root.commit(root.name)
             }
         }
-    }
-
-    SpeakersPresenter {
-        id: speakerEditing
-        bridge: AppBridge
     }
 }

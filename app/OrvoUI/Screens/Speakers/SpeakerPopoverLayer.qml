@@ -3,22 +3,23 @@ import Orvo.App
 import Orvo.DesignSystem
 import Orvo.Screens
 
-// Over a transcript: draws the rename popover (the `popover` component the
+// Over a transcript: draws the rename popover (the `popover` file the
 // screen hands it) just below the header of the open turn, as its anchor
 // reports it, kept inside the layer, and fades it in and out. The popover's
-// root declares `speakerID`, `scope` and `lineCount`, which the layer sets.
+// root takes the transcript's speaker editing as its `speakers` and
+// declares `speakerID`, `scope` and `lineCount`, which the layer sets.
 Item {
     id: root
 
     required property speakerScope scope
     // The transcript's speaker editing, from the view that shows it.
     required property SpeakersPresenter speakers
-    property Component popover: null
+    property url popover
     readonly property SpeakerPopoverRegistry registry: SpeakerPopoverRegistry {
         layer: root
         openTurn: AppBridge.navigation.renamePopoverGroup
     }
-    readonly property bool shown: registry.shown && popover !== null
+    readonly property bool shown: registry.shown && String(popover) !== ""
     // Where the box stands; kept while it fades out.
     property point origin: Qt.point(8, 8)
 
@@ -54,7 +55,22 @@ Item {
         Loader {
             id: content
             active: root.shown || box.opacity > 0
-            sourceComponent: root.popover
+
+            // By file, so that the popover is made with the transcript's
+            // speaker editing.
+            function load() {
+                if (String(root.popover) !== "")
+                    content.setSource(root.popover, {speakers: root.speakers});
+                else
+                    content.source = "";
+            }
+            Component.onCompleted: content.load()
+            Connections {
+                target: root
+                function onPopoverChanged() {
+                    content.load();
+                }
+            }
         }
         Binding {
             target: content.item

@@ -297,6 +297,14 @@ TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) 
     EXPECT_GE(top, 0);
     EXPECT_LT(top, 40) << "the turn's header at the top";
     EXPECT_FALSE(rig.list()->property("interactive").toBool());
+    // The popover, made by file with the transcript's speaker editing.
+    QQuickItem* popover = rig.harness.findItem("speaker.rename.field");
+    while (popover && !popover->property("speakers").isValid()) popover = popover->parentItem();
+    ASSERT_NE(popover, nullptr);
+    QObject* const speakers =
+        rig.harness.findItem("tab")->property("speakerEditing").value<QObject*>();
+    ASSERT_NE(speakers, nullptr);
+    EXPECT_EQ(popover->property("speakers").value<QObject*>(), speakers);
     rig.tab()->toggleRename("t.t14a");
     rig.settle();
     EXPECT_TRUE(rig.list()->property("interactive").toBool());

@@ -43,15 +43,21 @@ constexpr const char* popoverScene = R"(
         width: 420; height: 700
         color: Tok.win
         property bool live: false
-        property alias popover: popover
+        readonly property Item popover: loader.item
         SpeakersPresenter { id: speakerEditing; bridge: AppBridge }
-        RenameSpeakerPopover {
-            id: popover
+        // Made as the speaker popover layer makes it: by file, with the
+        // transcript's speaker editing.
+        Loader {
+            id: loader
             x: 40; y: 20
-            speakerID: "s2"
-            lineCount: 2
-            scope: scene.live ? speakerEditing.liveScope()
-                              : speakerEditing.meetingScope("m1")
+            Component.onCompleted: loader.setSource(
+                "qrc:/Orvo/Screens/Speakers/RenameSpeakerPopover.qml",
+                {speakers: speakerEditing, speakerID: "s2", lineCount: 2})
+        }
+        Binding {
+            target: loader.item
+            property: "scope"
+            value: scene.live ? speakerEditing.liveScope() : speakerEditing.meetingScope("m1")
         }
     })";
 

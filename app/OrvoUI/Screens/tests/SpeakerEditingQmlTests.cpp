@@ -5,11 +5,14 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/ScreenModels/SpeakerEditing.h"
+#include "OrvoUI/App/ScreenModels/SpeakersPresenter.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+
+#include "testing/TemporaryFolder.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -18,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,7 @@ constexpr const char* transcript = R"(
         SpeakersPresenter { id: speakerEditing; bridge: AppBridge }
         property speakerScope scope: speakerEditing.meetingScope("m1")
         property bool lateTurn: false
+        property url popoverFile
         property list<speakerChoiceFace> choices: { void speakerEditing.revision; return speakerEditing.choices(scope) }
 
         component Turn: SpeakerPopoverAnchor {
@@ -93,19 +98,25 @@ constexpr const char* transcript = R"(
             anchors.fill: parent
             scope: screen.scope
             speakers: speakerEditing
-            popover: Component {
-                Rectangle {
-                    objectName: "renameStandIn"
-                    property string speakerID
-                    property speakerScope scope
-                    property var lineCount
-                    implicitWidth: 260
-                    implicitHeight: 120
-                    color: Tok.pop
-                    Text { x: 10; y: 10; textFormat: Text.PlainText; text: parent.speakerID + " · " + parent.lineCount }
-                }
-            }
+            popover: screen.popoverFile
         }
+    })";
+
+// What the layer makes in place of the rename popover.
+constexpr const char* popoverStandIn = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    Rectangle {
+        objectName: "renameStandIn"
+        required property SpeakersPresenter speakers
+        property string speakerID
+        property speakerScope scope
+        property var lineCount
+        implicitWidth: 260
+        implicitHeight: 120
+        color: Tok.pop
+        Text { x: 10; y: 10; textFormat: Text.PlainText; text: parent.speakerID + " · " + parent.lineCount }
     })";
 
 // Speakers "Ann" (s1), "Speaker 2", "Speaker 3" and the user in "m1".
@@ -113,6 +124,7 @@ struct ScreenRig {
     AppModelTesting testing;
     // Outlives the engine, whose bindings read it until they go.
     App::AppBridge bridge{testing.model};
+    platform::testing::TemporaryFolder folder{"orvo-speaker-editing"};
     Testing::QmlHarness harness;
     QObject* root = nullptr;
 
@@ -137,6 +149,10 @@ struct ScreenRig {
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(qml);
+        if (root && root->property("popoverFile").isValid())
+            root->setProperty("popoverFile",
+                              QUrl::fromLocalFile(QString::fromStdString(
+                                  folder.write("PopoverStandIn.qml", popoverStandIn).string())));
         harness.settle();
     }
 
@@ -371,6 +387,9 @@ TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHides
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(standIn->property("speakerID").toString(), "s2");
     EXPECT_EQ(standIn->property("lineCount").toInt(), 2);
+    EXPECT_EQ(standIn->property("speakers").value<QObject*>(),
+              rig.root->findChild<App::SpeakersPresenter*>())
+        << "made with the transcript's speaker editing";
 
     Staging::set(speakersOf(*rig.testing).renamePopoverGroup, std::nullopt);
     rig.harness.settle();
