@@ -40,6 +40,8 @@ void Presenter::letGo() {
 }
 
 void Presenter::adopt(Presenter* part) {
+    // A presenter that makes parts as they are asked for lets some go.
+    std::erase_if(parts_, [](const QPointer<Presenter>& kept) { return kept.isNull(); });
     parts_.emplace_back(part);
     if (part->held_.setBridge(held_.bridge())) part->lend(held_.bridge());
     if (std::shared_ptr<Model::AppModel> model = held()) part->follow(model);

@@ -325,7 +325,9 @@ Item {
                             onCountChanged: if (root.following) settled.restart()
 
                             AskTurnView {
+                                id: turnView
                                 width: turnColumn.width
+                                presenter: screenModel.turnPresenters.presenter(turnView.turnID)
                                 inspectorVisible: false
                             }
                         }

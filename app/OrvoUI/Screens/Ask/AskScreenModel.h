@@ -10,8 +10,8 @@
 //
 // The one-meeting figure reads the whole transcript, so `TranscriptTokens`
 // keeps it until the store's `meetingData` changes. It owns the agent
-// panel's, the sources panel's and the AI status button's presenters, which
-// follow its model. Main
+// panel's, the sources panel's and the AI status button's presenters, and
+// those of the conversation's turns, which follow its model. Main
 // thread only; the model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
@@ -22,6 +22,7 @@
 #include "OrvoUI/Screens/Ask/AskDemoPointFace.h"
 #include "OrvoUI/Screens/Ask/AskScopeModels.h"
 #include "OrvoUI/Screens/Ask/AskScreenRules.h"
+#include "OrvoUI/Screens/Ask/AskTurnPresenters.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -165,6 +166,8 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::App::AIAccessPresenter* access READ access CONSTANT)
     // The scope picker's; inactive until the picker shows.
     Q_PROPERTY(OrvoUI::Screens::AskScopeChoices* scopeChoices READ scopeChoices CONSTANT)
+    // Each turn view's, by turn id.
+    Q_PROPERTY(OrvoUI::Screens::AskTurnPresenters* turnPresenters READ turnPresenters CONSTANT)
 
   public:
     explicit AskScreenModel(QObject* parent = nullptr);
@@ -232,6 +235,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     AskSourceCards* sources() const { return sources_; }
     App::AIAccessPresenter* access() const { return access_; }
     AskScopeChoices* scopeChoices() const { return scopeChoices_; }
+    AskTurnPresenters* turnPresenters() const { return turnPresenters_; }
 
   signals:
     void sizeClassChanged();
@@ -257,6 +261,7 @@ class AskScreenModel : public OrvoUI::App::Presenter {
     AskSourceCards* const sources_ = makePart<AskSourceCards>();
     App::AIAccessPresenter* const access_ = makePart<App::AIAccessPresenter>();
     AskScopeChoices* const scopeChoices_ = makePart<AskScopeChoices>();
+    AskTurnPresenters* const turnPresenters_ = makePart<AskTurnPresenters>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -11,32 +11,27 @@ import Orvo.Screens
 // question's bubble, then the answer with its citation chips, notes and
 // suggested note, Copy and Regenerate; while it is answered, the working
 // line with Stop; after a failure, why and its fix. Everything is read from
-// and sent to the turn's presenter. `inspectorVisible` goes with every
-// citation click.
+// and sent to the turn's presenter, which the screen's presenter keeps for
+// the turn. `inspectorVisible` goes with every citation click.
 //
-//     AskTurnView { turnID: turn.turnID; inspectorVisible: false }
+//     AskTurnView { id: view; presenter: screen.turnPresenters.presenter(view.turnID) }
 Column {
     id: root
 
     required property int turnID
+    // The turn's, from the screen that shows it.
+    required property AskTurnPresenter presenter
     property bool inspectorVisible: false
-    readonly property AskTurnPresenter presenter: presenter
-    readonly property string turnState: presenter.state
+    readonly property string turnState: root.presenter.state
 
     objectName: AccessibilityID.answerTurn(root.turnID)
     spacing: Metrics.space.l
     Accessible.role: Accessible.Grouping
-    Accessible.name: presenter.question
-
-    AskTurnPresenter {
-        id: presenter
-        bridge: AppBridge
-        turnID: root.turnID
-    }
+    Accessible.name: root.presenter.question
 
     UserBubble {
         width: root.width
-        text: presenter.question
+        text: root.presenter.question
     }
     AIMessage {
         id: message
@@ -47,23 +42,23 @@ Column {
             objectName: AccessibilityID.answerText
             visible: root.turnState === "answered"
             width: message.column.width
-            text: presenter.answerText
+            text: root.presenter.answerText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: message.font
             lineHeightMode: Text.FixedHeight
             lineHeight: message.lineHeight
-            color: presenter.notInTranscript ? Tok.t2 : Tok.t1
+            color: root.presenter.notInTranscript ? Tok.t2 : Tok.t1
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         FlowRow {
-            visible: root.turnState === "answered" && presenter.cites.length > 0
+            visible: root.turnState === "answered" && root.presenter.cites.length > 0
             width: message.column.width
             spacing: Metrics.space.snug
 
             Repeater {
-                model: root.turnState === "answered" ? presenter.cites : []
+                model: root.turnState === "answered" ? root.presenter.cites : []
 
                 CitationChip {
                     required property citation modelData
@@ -72,12 +67,12 @@ Column {
                     time: modelData.time
                     size: 10.5
                     showsPlay: true
-                    onAction: presenter.openCitation(index, root.inspectorVisible)
+                    onAction: root.presenter.openCitation(index, root.inspectorVisible)
                 }
             }
         }
         StatusLabel {
-            visible: root.turnState === "answered" && presenter.notInTranscript
+            visible: root.turnState === "answered" && root.presenter.notInTranscript
             icon: "info"
             text: qsTr("Not in the transcript")
             tint: Tok.t3
@@ -86,7 +81,7 @@ Column {
         }
         StatusLabel {
             objectName: AccessibilityID.answerFromNotes
-            visible: root.turnState === "answered" && presenter.fromNotes
+            visible: root.turnState === "answered" && root.presenter.fromNotes
             icon: "lightbulb"
             text: qsTr("From your notes")
             tint: Tok.localText
@@ -97,10 +92,10 @@ Column {
             visible: root.turnState === "answered" && shown
             width: Math.min(message.column.width, 560)
             turnID: root.turnID
-            suggestion: presenter.suggestion
-            suggestionState: presenter.suggestionState
-            onConfirmRequested: text => presenter.confirmSuggestion(root.turnID, text)
-            onDismissRequested: presenter.dismissSuggestion(root.turnID)
+            suggestion: root.presenter.suggestion
+            suggestionState: root.presenter.suggestionState
+            onConfirmRequested: text => root.presenter.confirmSuggestion(root.turnID, text)
+            onDismissRequested: root.presenter.dismissSuggestion(root.turnID)
         }
         Row {
             visible: root.turnState === "answered"
@@ -113,7 +108,7 @@ Column {
                 color: Tok.t2
                 help: qsTr("Copy")
                 frame: 26
-                onActivated: presenter.copyAnswer()
+                onActivated: root.presenter.copyAnswer()
             }
             IconButton {
                 iconName: "refresh"
@@ -121,7 +116,7 @@ Column {
                 color: Tok.t2
                 help: qsTr("Regenerate")
                 frame: 26
-                onActivated: presenter.retry()
+                onActivated: root.presenter.retry()
             }
         }
 
@@ -154,12 +149,12 @@ Column {
                 focusPolicy: Qt.StrongFocus
                 hoverEnabled: true
                 text: qsTr("Stop")
-                onClicked: presenter.stop()
-                Keys.onReturnPressed: presenter.stop()
-                Keys.onEnterPressed: presenter.stop()
+                onClicked: root.presenter.stop()
+                Keys.onReturnPressed: root.presenter.stop()
+                Keys.onEnterPressed: root.presenter.stop()
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: presenter.stop()
+                Accessible.onPressAction: root.presenter.stop()
                 ToolTip.visible: hovered
                 ToolTip.delay: ComponentRules.tooltipDelay
                 ToolTip.text: qsTr("Stop and remove this question")
@@ -191,14 +186,14 @@ Column {
         AIErrorMessage {
             visible: root.turnState === "failed"
             width: message.column.width
-            errorCase: presenter.errorCase
-            message: presenter.errorMessage
-            accessAllowed: presenter.accessAllowed
-            signingIn: presenter.signingIn
+            errorCase: root.presenter.errorCase
+            message: root.presenter.errorMessage
+            accessAllowed: root.presenter.accessAllowed
+            signingIn: root.presenter.signingIn
             compact: false
-            onRetryRequested: presenter.retry()
-            onSignInRequested: presenter.signIn()
-            onReviewAccessRequested: presenter.reviewAccess()
+            onRetryRequested: root.presenter.retry()
+            onSignInRequested: root.presenter.signIn()
+            onReviewAccessRequested: root.presenter.reviewAccess()
         }
     }
 }

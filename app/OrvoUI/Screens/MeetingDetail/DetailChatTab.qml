@@ -211,7 +211,9 @@ Item {
                     onCountChanged: if (root.following) settled.restart()
 
                     AskTurnView {
+                        id: turnView
                         width: conversation.width
+                        presenter: root.chat.turnPresenters.presenter(turnView.turnID)
                         inspectorVisible: root.inspectorVisible
                     }
                 }

@@ -69,6 +69,7 @@ void DetailChatTabModel::setMeetingID(const QString& meetingID) {
 
 void DetailChatTabModel::setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard) {
     clipboard_ = std::move(clipboard);
+    turnPresenters_->setClipboard(clipboard_);
 }
 
 App::Presenter::TopicTable DetailChatTabModel::topics() {

@@ -2,7 +2,8 @@
 // What a meeting's Chat tab reads and does, for QML: whether the library is
 // the demo one, whether AI is on for the meeting, the composer's token
 // estimate, and the tab's own actions (sending, reviewing AI access, copying
-// the demo exchange). The turns themselves come from `AppBridge.ask`.
+// the demo exchange). The turns themselves come from `AppBridge.ask`; the
+// turn views' presenters are its part.
 //
 // The estimate reads the whole transcript, so `TranscriptTokens` keeps it
 // per meeting until the store says the meeting's data changed. Main thread
@@ -12,6 +13,7 @@
 #include "OrvoUI/App/AskValues.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/DesignSystem/Clipboard.h"
+#include "OrvoUI/Screens/Ask/AskTurnPresenters.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QList>
@@ -62,6 +64,8 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QList<OrvoUI::App::Citation> sampleCites READ sampleCites CONSTANT)
     // The chat the bridge keeps for the meeting showChat() last named.
     Q_PROPERTY(OrvoUI::App::AskTurnListModel* turns READ turns NOTIFY bridgeChanged)
+    // Each turn view's, by turn id.
+    Q_PROPERTY(OrvoUI::Screens::AskTurnPresenters* turnPresenters READ turnPresenters CONSTANT)
 
   public:
     // The demo exchange's copy: its first paragraph and the first sentence
@@ -75,6 +79,7 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
 
     QString meetingID() const { return meetingID_; }
     void setMeetingID(const QString& meetingID);
+    // For the demo exchange's copy and the turns'.
     void setClipboard(std::shared_ptr<DesignSystem::Clipboard> clipboard);
 
     bool sampleMode() const;
@@ -82,6 +87,7 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
     QString tokens() const;
     static QList<App::Citation> sampleCites();
     App::AskTurnListModel* turns() const;
+    AskTurnPresenters* turnPresenters() const { return turnPresenters_; }
 
     // The bridge's chat list follows `meetingID`'s chat from now on.
     Q_INVOKABLE void showChat(const QString& meetingID);
@@ -107,6 +113,7 @@ class DetailChatTabModel : public OrvoUI::App::Presenter {
     QString meetingID_;
     std::unique_ptr<TranscriptTokens> tokens_;
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;
+    AskTurnPresenters* const turnPresenters_ = makePart<AskTurnPresenters>();
 };
 
 }  // namespace OrvoUI::Screens

@@ -22,8 +22,11 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -181,14 +184,6 @@ struct ChatTabRig {
         harness.settle();
         testing.executor.runQueued();
         harness.settle();
-        // Presenters made for new turns copy to the test's clipboard too.
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
-            for (AskTurnPresenter* turn :
-                 at->findChildren<AskTurnPresenter*>(Qt::FindDirectChildrenOnly))
-                turn->setClipboard(clipboard);
-            for (QQuickItem* child : at->childItems()) walk(child);
-        };
-        walk(tab());
     }
     QQuickItem* tab() const { return root->property("tab").value<QQuickItem*>(); }
     // Hidden parts of a turn keep their identifiers: the shown one first.
@@ -427,6 +422,41 @@ TEST(DetailChatTabQml, AnAnswerShowsItsTextChipsNotesAndActions) {
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
     EXPECT_EQ(rig.clipboard->texts[0], "We ship on Friday.");
     EXPECT_EQ(toastsOf(*rig.testing).toast(), std::nullopt);
+}
+
+// A turn's view made again (the chat left for another meeting's and shown
+// again) presents the presenter the tab's model kept for the turn; a turn
+// the model drops lets its presenter go.
+TEST(DetailChatTabQml, ATurnsViewMadeAgainPresentsTheSamePresenter) {
+    ChatTabRig rig({.turns = {chatTurn(1, chatAnswer("We ship on Friday.")),
+                              chatTurn(2, chatAnswer("Upload only."))}});
+    ASSERT_NE(rig.root, nullptr);
+    const auto presenterOf = [&](const char* view) -> AskTurnPresenter* {
+        QQuickItem* const made = rig.item(QString::fromLatin1(view));
+        return made ? made->property("presenter").value<AskTurnPresenter*>() : nullptr;
+    };
+    auto* const chat = rig.tab()->property("chat").value<DetailChatTabModel*>();
+    ASSERT_NE(chat, nullptr);
+    const QPointer<AskTurnPresenter> first = presenterOf("answer.turn.1");
+    const QPointer<AskTurnPresenter> second = presenterOf("answer.turn.2");
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(chat->turnPresenters()->presenter(1), first.data());
+
+    chat->showChat("m2");
+    rig.draw();
+    EXPECT_EQ(presenterOf("answer.turn.1"), nullptr);
+    chat->showChat("m1");
+    rig.draw();
+    EXPECT_EQ(presenterOf("answer.turn.1"), first.data());
+    EXPECT_TRUE(rig.showsText("We ship on Friday."));
+
+    Staging::set(askOf(*rig.testing).chatTurns, {{"m1", {rig.turns().front()}}});
+    rig.draw();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(presenterOf("answer.turn.1"), first.data());
 }
 
 TEST(DetailChatTabQml, AFailureShowsItsFix) {
