@@ -12,6 +12,7 @@
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
 #include "OrvoUI/Screens/Ask/AskTurnPresenter.h"
 #include "OrvoUI/Screens/Ask/AskTurnPresenters.h"
+#include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -55,6 +56,8 @@ struct TurnPresentersRig {
     AskTurnPresenters& turns = *screen.turnPresenters();
 
     TurnPresentersRig() {
+        // Whose event loop deletes what deleteLater() leaves.
+        Testing::ensureGuiApplication();
         Staging::set(askOf(*testing).askTurns,
                      {presentedTurn(1, "Who ships?"), presentedTurn(2, "When?")});
         Staging::set(askOf(*testing).chatTurns, {{"m1", {presentedTurn(7, "Which phase?")}},
