@@ -161,6 +161,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::DetailActionsTabModel* actions READ actions CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::DetailChatTabModel* chat READ chat CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::DetailInfoTabModel* info READ info CONSTANT)
+    // The Transcript tab's outlives the tab, which starts it at each showing.
     Q_PROPERTY(OrvoUI::Screens::DetailTranscriptTabModel* transcript READ transcript CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::TranscriptInspectorModel* inspector READ inspector CONSTANT)
     Q_PROPERTY(OrvoUI::Screens::MeetingPlayerModel* player READ player CONSTANT)
