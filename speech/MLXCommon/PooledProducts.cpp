@@ -303,6 +303,13 @@ bool takesBlockedKernel(const at::Tensor& x, const at::Tensor& weight,
            x.numel() > 20480;
 }
 
+// The padding each piece's convolution is given: its rows', and its
+// columns' only when one band takes the whole width (narrower bands carry
+// their halo and pad only where they meet an edge).
+std::array<std::int64_t, 2> bandPadding(std::int64_t bands, std::array<std::int64_t, 2> padding) {
+    return {padding[0], bands > 1 ? 0 : padding[1]};
+}
+
 // A cut convolution as a repeatable job: a worker the system deschedules in
 // the middle of its piece would otherwise hold up the whole layer for the
 // rest of another program's time slice, so the caller runs such a piece again
@@ -353,25 +360,33 @@ class ConvolutionJob final : public WorkerPool::Job, Operands {
             if (deliver(piece)) delivered(piece);
             return;
         }
-        const std::int64_t begin = from * stride[1] - padding[1];
-        const std::int64_t end = begin + (to - from - 1) * stride[1] + kernelWidth;
-        const std::int64_t inside = std::clamp<std::int64_t>(begin, 0, inputWidth);
-        const std::int64_t stop = std::clamp<std::int64_t>(end, inside, inputWidth);
-        at::Tensor source = input.narrow(0, first, last - first).narrow(3, inside, stop - inside);
-        if (inside > begin || end > stop) {
-            source = at::constant_pad_nd(source, {inside - begin, end - stop});
+        // A band of the whole width leaves its edges to the kernel, as every
+        // band leaves its rows: padded here, each of the audio front end's
+        // eight batch items was a copy of 6 MB at once.
+        at::Tensor source = input.narrow(0, first, last - first);
+        if (bands > 1) {
+            const std::int64_t begin = from * stride[1] - padding[1];
+            const std::int64_t end = begin + (to - from - 1) * stride[1] + kernelWidth;
+            const std::int64_t inside = std::clamp<std::int64_t>(begin, 0, inputWidth);
+            const std::int64_t stop = std::clamp<std::int64_t>(end, inside, inputWidth);
+            source = source.narrow(3, inside, stop - inside);
+            if (inside > begin || end > stop) {
+                source = at::constant_pad_nd(source, {inside - begin, end - stop});
+            }
         }
+        const Pair edges = bandPadding(bands, padding);
         // A channels-last band as one dense block, as the whole input was.
         if (layout == at::MemoryFormat::ChannelsLast) source = source.contiguous(layout);
         const at::Tensor kernel = channelGroups > 1 ? weight.narrow(0, low, high - low) : weight;
         const at::Tensor offset =
             bias.defined() && channelGroups > 1 ? bias.narrow(0, low, high - low) : bias;
         at::Tensor y = !kernels.empty()
-                           ? at::mkldnn_convolution(
-                                 source.contiguous(), kernels[static_cast<std::size_t>(group)],
-                                 offset, {padding[0], 0}, {stride[0], stride[1]}, {1, 1}, groups)
+                           ? at::mkldnn_convolution(source.contiguous(),
+                                                    kernels[static_cast<std::size_t>(group)],
+                                                    offset, {edges[0], edges[1]},
+                                                    {stride[0], stride[1]}, {1, 1}, groups)
                            : at::conv2d(source, kernel, offset, {stride[0], stride[1]},
-                                        {padding[0], 0}, {1, 1}, groups);
+                                        {edges[0], edges[1]}, {1, 1}, groups);
         auto region = [&](const at::Tensor& t) {
             return t.narrow(0, first, last - first)
                 .narrow(1, low, high - low)
@@ -471,7 +486,7 @@ at::Tensor convolution(const at::Tensor& x, const at::Tensor& givenWeight, const
             const auto [low, high] = rangeOf(group, channelGroups, channels, columnQuantum);
             ranges.push_back({low, std::max(low, high)});
         }
-        kernels = prepared->blocked(weight, ranges, {padding[0], 0}, stride, groups);
+        kernels = prepared->blocked(weight, ranges, bandPadding(bands, padding), stride, groups);
     }
     tensorPool().run(
         std::make_shared<ConvolutionJob>(
@@ -588,6 +603,11 @@ std::vector<at::Tensor> ConvolutionWeights::blocked(const at::Tensor& weight,
     if (blocked_.size() >= kept) blocked_.erase(blocked_.begin());
     blocked_.push_back(std::move(set));
     return blocked_.back().kernels;
+}
+
+void ConvolutionWeights::clearBlocked() const {
+    const std::lock_guard lock(mutex_);
+    blocked_.clear();
 }
 
 void ConvolutionWeights::clear() {

@@ -96,6 +96,10 @@ class ConvolutionWeights {
                         ConvolutionAlgorithm algorithm = ConvolutionAlgorithm::direct) const;
     // Lets go of the copies (and of the stored tensor they were made from).
     void clear();
+    // Lets go of the blocked kernel's copies only, made again by the next
+    // call that wants them: for a layer that runs in bursts, whose copies
+    // would stay resident between them.
+    void clearBlocked() const;
 
     // The blocked kernel's copies of output channels [low, high) of the
     // channels-first `weight` for convolutions of `padding`, `stride` and

@@ -44,11 +44,15 @@ AudioConv2d::AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels
 }
 
 at::Tensor AudioConv2d::operator()(const at::Tensor& x) const {
-    // Its pieces are batch items, each of which reorders the weights once
-    // for several chunks: the blocked kernel's copies measured no faster.
-    return MLXCommon::pooledConv2d(x, weights_.channelsFirst(parameter("weight")),
-                                   parameter("bias"), {2, 2}, {1, 1}, 1,
-                                   MLXCommon::Activation::gelu);
+    // Its pieces are batch items, which read the blocked kernel's copies of
+    // the weights made once a pass (see endPass): reordering them itself,
+    // each of eight pieces held 8 MB of them at once, as fast.
+    return weights_.convolve(parameter("weight"), x, parameter("bias"), {2, 2}, {1, 1}, 1,
+                             MLXCommon::Activation::gelu);
+}
+
+void AudioConv2d::endPass() const {
+    weights_.clearBlocked();
 }
 
 void AudioConv2d::clearParameters() {
@@ -256,6 +260,9 @@ at::Tensor Qwen3AudioEncoder::embedChunks(const at::Tensor& features) const {
         for (std::int64_t i = 0; i < group; ++i) {
             pieces.push_back(x.select(0, i).narrow(0, 0, chunks.rows[first + i]));
         }
+    }
+    for (const AudioConv2d* layer : {conv2d1_.get(), conv2d2_.get(), conv2d3_.get()}) {
+        layer->endPass();
     }
     return pieces.size() == 1 ? pieces[0].contiguous() : at::cat(pieces, 0);
 }

@@ -27,6 +27,9 @@ class AudioConv2d final : public MLXCommon::Module {
   public:
     AudioConv2d(std::int64_t inputChannels, std::int64_t outputChannels);
     at::Tensor operator()(const at::Tensor& x) const;
+    // Lets go of what the pass's calls made of the weights for the blocked
+    // kernel: 8 MB a deep layer, which would stay resident between passes.
+    void endPass() const;
     void clearParameters() override;
 
   private:

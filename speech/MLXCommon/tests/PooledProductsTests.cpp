@@ -184,6 +184,31 @@ TEST(PooledProducts, PreparedWeightsGiveLibtorchsConvolution) {
     }
 }
 
+// A layer that runs in bursts lets its blocked copies go between them: the
+// next call makes them again, with the same values as before.
+TEST(PooledProducts, BlockedCopiesLetGoAreMadeAgain) {
+    const at::Tensor stored = at::randn({64, 3, 3, 32}) * 0.2;
+    const at::Tensor x = at::randn({8, 32, 16, 25});
+    const at::Tensor b = at::randn({64});
+    const ConvolutionWeights weights;
+    auto convolve = [&] {
+        return weights.convolve(stored, x, b, {2, 2}, {1, 1}, 1, Activation::gelu, {}, 8);
+    };
+    const at::Tensor weight = weights.channelsFirst(stored);
+    const std::vector<ConvolutionWeights::Range> ranges{{0, 64}};
+    auto kept = [&] { return weights.blocked(weight, ranges, {1, 1}, {2, 2}, 1).front(); };
+    const at::Tensor first = convolve();
+    const at::Tensor copy = kept();
+    EXPECT_TRUE(kept().is_same(copy));
+    weights.clearBlocked();
+    const at::Tensor again = kept();
+    EXPECT_FALSE(again.is_same(copy));
+    EXPECT_TRUE(kept().is_same(again));
+    weights.clearBlocked();
+    EXPECT_TRUE(at::equal(convolve(), first));
+    EXPECT_TRUE(weights.channelsFirst(stored).is_same(weight));
+}
+
 TEST(PooledProducts, AResidualIsReadAtItsOwnStrides) {
     // Left whole and cut into pieces, on channels-first and channels-last
     // input run in its own layout (which the output keeps); the residual contiguous, a view
