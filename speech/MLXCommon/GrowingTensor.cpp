@@ -113,6 +113,17 @@ at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::in
     return whole.narrow(dim, 0, length);
 }
 
+at::Tensor growingCopy(const at::Tensor& t, std::int64_t dim, std::int64_t capacity) {
+    if (dim < 0) dim += t.dim();
+    if (dim < 0 || dim >= t.dim()) platform::programmingError("growingCopy: no such axis");
+    const std::int64_t length = t.size(dim);
+    const at::Tensor whole =
+        newBuffer(t.sizes().vec(), dim, std::max(capacity, length), t.scalar_type());
+    static_cast<Buffer*>(whole.storage().data_ptr().get_context())->length = length;
+    whole.narrow(dim, 0, length).copy_(t);
+    return whole.narrow(dim, 0, length);
+}
+
 at::Tensor growInPlace(const at::Tensor& past, std::int64_t count, std::int64_t dim) {
     if (dim < 0) dim += past.dim();
     Buffer* buffer = bufferBehind(past, dim);

@@ -24,6 +24,11 @@ at::Tensor appendGrowing(const at::Tensor& past, const at::Tensor& next, std::in
 // and nothing claimed, where such an append would copy.
 at::Tensor growInPlace(const at::Tensor& past, std::int64_t count, std::int64_t dim);
 
+// `t` copied into a buffer with room for `capacity` positions along `dim`
+// (at least its length), for a caller that knows how far it will grow: a
+// decoder's steps, whose cache would otherwise double when full.
+at::Tensor growingCopy(const at::Tensor& t, std::int64_t dim, std::int64_t capacity);
+
 // How many positions along `dim` the buffer behind `t` holds before an
 // append must copy; t.size(dim) when `t` is not such a view.
 std::int64_t growingCapacity(const at::Tensor& t, std::int64_t dim);

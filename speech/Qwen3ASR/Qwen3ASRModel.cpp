@@ -277,7 +277,7 @@ Qwen3Transcription Qwen3ASRModel::generate(const AudioEmbedding& audio,
     MLXCommon::Memory::clearCache();
     Prefill first = prefillPrompt(decoder, prompt, audio);
     MLXCommon::Memory::clearCache();
-    CachedDecodingSteps steps(decoder, std::move(first.cache));
+    CachedDecodingSteps steps(decoder, std::move(first.cache), effective.maxTokens);
     const std::vector<std::int32_t> generated =
         effective.isPlain() ? generateGreedy(steps, first.logits, effective.maxTokens, check)
                             : generateSlow(steps, first.logits, effective.maxTokens, effective,

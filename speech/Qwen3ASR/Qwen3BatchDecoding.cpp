@@ -3,6 +3,7 @@
 #include "AudioCommon/AudioLog.h"
 #include "Error/ExceptionTypeName.h"
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/GrowingTensor.h"
 
 #include <algorithm>
 #include <optional>
@@ -38,7 +39,30 @@ Prefill prefillPrompt(const RecognizerTextDecoding& decoder, const PromptTokenId
     return {decoder.logits(lastPosition(out.hidden)), std::move(out.cache)};
 }
 
+CachedDecodingSteps::CachedDecodingSteps(const RecognizerTextDecoding& decoder, KVCache cache,
+                                         std::int64_t stepsAtMost)
+    : decoder_(decoder), cache_(std::move(cache)) {
+    if (stepsAtMost > 0 && !cache_.empty() && cache_[0].first.defined()) {
+        positionsAtMost_ = cache_[0].first.size(2) + stepsAtMost;
+    }
+}
+
+void CachedDecodingSteps::makeRoom() {
+    for (auto& [keys, values] : cache_) {
+        for (at::Tensor* t : {&keys, &values}) {
+            const std::int64_t held = t->defined() ? t->size(2) : 0;
+            // Only where doubling would give more room than the steps need.
+            if (held == 0 || held >= positionsAtMost_ || MLXCommon::growingCapacity(*t, 2) > held ||
+                2 * held <= positionsAtMost_) {
+                continue;
+            }
+            *t = MLXCommon::growingCopy(*t, 2, positionsAtMost_);
+        }
+    }
+}
+
 at::Tensor CachedDecodingSteps::step(std::int32_t token) {
+    if (positionsAtMost_ > 0) makeRoom();
     DecoderOutput out =
         decoder_.decode(decoder_.embeddings(at::full({1, 1}, token, at::kInt)), &cache_);
     cache_ = std::move(out.cache);

@@ -57,16 +57,22 @@ struct Prefill {
 Prefill prefillPrompt(const RecognizerTextDecoding& decoder, const PromptTokenIds& prompt,
                       const AudioEmbedding& audio);
 
-// The decoder with one clip's cache, a token at a time.
+// The decoder with one clip's cache, a token at a time. Given how many steps
+// it will be asked for at most, a full cache grows to hold them, where it
+// would double: after a 30 s prompt, 512 positions held, a 128-token answer
+// made it room for 1024, 60 MB more for the 0.6B model.
 class CachedDecodingSteps final : public DecodingSteps {
   public:
-    CachedDecodingSteps(const RecognizerTextDecoding& decoder, KVCache cache)
-        : decoder_(decoder), cache_(std::move(cache)) {}
+    CachedDecodingSteps(const RecognizerTextDecoding& decoder, KVCache cache,
+                        std::int64_t stepsAtMost = 0);
     at::Tensor step(std::int32_t token) override;
 
   private:
+    void makeRoom();
+
     const RecognizerTextDecoding& decoder_;
     KVCache cache_;
+    std::int64_t positionsAtMost_ = 0;  // none known: 0
 };
 
 // Greedy ids of every clip, at most maxTokens each, the end token kept. Each

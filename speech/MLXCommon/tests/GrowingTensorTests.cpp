@@ -109,6 +109,32 @@ TEST(GrowingTensor, RoomIsClaimedOnlyFromTheLongestViewOfABufferWithRoom) {
                     .equal(at::cat({positions(1, 3, 0), positions(1, 2, 100)}, 2)));
 }
 
+// A copy made with the room its caller asked for fills it in place, then
+// doubles as any full buffer does; asked for less than it holds, it has no
+// room to spare.
+TEST(GrowingTensor, ACopyWithChosenRoomFillsItInPlace) {
+    const at::Tensor held = positions(1, 5, 0);
+    at::Tensor grown = growingCopy(held, 2, 9);
+    EXPECT_TRUE(grown.equal(held));
+    EXPECT_NE(grown.data_ptr(), held.data_ptr());
+    EXPECT_EQ(growingCapacity(grown, 2), 9);
+    const void* start = grown.data_ptr();
+    for (int step = 0; step < 4; ++step) {
+        grown = appendGrowing(grown, positions(1, 1, 100.0f + step), 2);
+        EXPECT_EQ(grown.data_ptr(), start) << step;
+    }
+    EXPECT_TRUE(grown.narrow(2, 0, 5).equal(held));
+    grown = appendGrowing(grown, positions(1, 1, 200), 2);
+    EXPECT_NE(grown.data_ptr(), start);
+    EXPECT_EQ(growingCapacity(grown, 2), 16);
+    EXPECT_TRUE(grown.narrow(2, 0, 5).equal(held));
+    EXPECT_TRUE(grown.narrow(2, 9, 1).equal(positions(1, 1, 200)));
+    const at::Tensor tight = growingCopy(held, -2, 2);
+    EXPECT_TRUE(tight.equal(held));
+    EXPECT_EQ(growingCapacity(tight, 2), 5);
+    EXPECT_FALSE(growInPlace(tight, 1, 2).defined());
+}
+
 TEST(GrowingTensor, GrownViewsMergeOnTheBatchAxisAndGrowOn) {
     at::Tensor a = appendGrowing(at::Tensor(), positions(1, 4, 0), 2);
     at::Tensor b = appendGrowing(at::Tensor(), positions(1, 4, 50), 2);

@@ -2,6 +2,7 @@
 #include "AudioCommon/DownloadError.h"
 #include "Error/Error.h"
 #include "Log/Log.h"
+#include "MLXCommon/GrowingTensor.h"
 #include "MLXCommon/Memory.h"
 #include "Qwen3ASR/Qwen3ASRModel.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
@@ -12,8 +13,10 @@
 #include <ATen/ATen.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -282,6 +285,69 @@ class EndsAtToken final : public RecognizerTextDecoding {
     QuantizedTextDecoding inner_;
     std::int32_t ending_;
 };
+
+// The real decoder, which never ends, noting the room of every cache it is
+// given to step on.
+class RoomNoting final : public RecognizerTextDecoding {
+  public:
+    explicit RoomNoting(const QuantizedTextModel& model) : inner_(model) {}
+    at::Tensor embeddings(const at::Tensor& ids) const override { return inner_.embeddings(ids); }
+    DecoderOutput decode(const at::Tensor& embeds, const KVCache* cache) const override {
+        if (cache != nullptr) {
+            for (const auto& [keys, values] : *cache) {
+                rooms.push_back(MLXCommon::growingCapacity(keys, 2));
+                rooms.push_back(MLXCommon::growingCapacity(values, 2));
+            }
+        }
+        return inner_.decode(embeds, cache);
+    }
+    at::Tensor logits(const at::Tensor& hidden) const override {
+        at::Tensor logits = inner_.logits(hidden).clone();
+        logits.view({-1})[Qwen3ASRTokens::eosTokenId] = -std::numeric_limits<float>::infinity();
+        return logits;
+    }
+    mutable std::vector<std::int64_t> rooms;
+
+  private:
+    QuantizedTextDecoding inner_;
+};
+
+// Told how many steps it will take, a full cache grows to hold just those
+// rather than doubling, and the ids stay the same.
+TEST_F(TinyRecognizer, StepsToldTheirCountGrowTheCacheOnlyForThem) {
+    auto model = load();
+    WhisperFeatureExtractor extractor;
+    const at::Tensor embeds =
+        model->audioEncoder()(extractor.extractFeatures(tone(16000)).unsqueeze(0)).unsqueeze(0);
+    const AudioEmbedding audio{embeds, embeds.size(1)};
+    const PromptTokenIds prompt = buildPromptTokenIds(std::nullopt, std::nullopt, nullptr);
+    const RoomNoting decoder(*model->textDecoder());
+    const std::int64_t held = prefillPrompt(decoder, prompt, audio).cache[0].first.size(2);
+    const std::int64_t room =
+        MLXCommon::growingCapacity(prefillPrompt(decoder, prompt, audio).cache[0].first, 2);
+    ASSERT_LT(held, room);
+    // Past the prefill's room, short of twice it.
+    const std::int64_t tokens = room - held + 3;
+    auto decode = [&](std::int64_t stepsAtMost) {
+        Prefill first = prefillPrompt(decoder, prompt, audio);
+        decoder.rooms.clear();
+        CachedDecodingSteps steps(decoder, std::move(first.cache), stepsAtMost);
+        return generateGreedy(steps, first.logits, tokens, [] {});
+    };
+    const std::vector<std::int32_t> doubling = decode(0);
+    ASSERT_EQ(static_cast<std::int64_t>(doubling.size()), tokens);
+    EXPECT_EQ(*std::max_element(decoder.rooms.begin(), decoder.rooms.end()), 2 * room);
+    EXPECT_EQ(decode(tokens), doubling);
+    const std::int64_t layers = static_cast<std::int64_t>(model->textDecoder()->layers().size());
+    ASSERT_EQ(static_cast<std::int64_t>(decoder.rooms.size()), 2 * layers * (tokens - 1));
+    // Every key and value holds what the prompt and the steps need.
+    for (std::int64_t i = 2 * layers * (room - held); i < 2 * layers * (tokens - 1); ++i) {
+        EXPECT_EQ(decoder.rooms[static_cast<std::size_t>(i)], held + tokens) << i;
+    }
+    // Steps that fit the doubled room leave the doubling to the cache.
+    EXPECT_EQ(decode(2 * room), doubling);
+    EXPECT_EQ(decoder.rooms.back(), 2 * room);
+}
 
 std::vector<std::int32_t> idsOf(const std::string& text) {
     std::vector<std::int32_t> ids;
