@@ -5,16 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace MLXCommon::SDPA {
 
 namespace {
 
-at::Tensor applyMask(at::Tensor scores, const MaskArray& mask) {
+// In place on scores of their whole shape, which the mask broadcasts to.
+void applyMask(at::Tensor& scores, const MaskArray& mask) {
     if (mask.scalar_type() == at::kBool) {
-        return scores.masked_fill(mask.logical_not(), -std::numeric_limits<float>::infinity());
+        scores.masked_fill_(mask.logical_not(), -std::numeric_limits<float>::infinity());
+        return;
     }
-    return scores + mask.to(scores.scalar_type());
+    scores.add_(mask.to(scores.scalar_type()));
 }
 
 at::Tensor splitHeads(const at::Tensor& x, std::int64_t heads, std::int64_t headDim) {
@@ -31,22 +34,29 @@ MaskArray groupedMask(const MaskArray& mask, std::int64_t kvHeads, std::int64_t 
     return m.reshape({m.size(0), kvHeads, group, m.size(2), m.size(3)});
 }
 
-at::Tensor maskedScores(at::Tensor scores, const MaskMode& mask, std::int64_t kvHeads,
-                        std::int64_t group) {
+// The attention weights, written over the scores (a product's own result,
+// of no other use): masked, then each row's softmax. A new tensor for each
+// of the two was, beside the scores, the largest part of a 30 s prefill's
+// scratch, 20 MB of its 50 a layer.
+at::Tensor weightsOverScores(at::Tensor scores, const MaskMode& mask, std::int64_t kvHeads,
+                             std::int64_t group) {
     auto shaped = [&](const MaskArray& m) {
         return group == 1 ? m : groupedMask(m, kvHeads, group);
     };
     if (const auto* array = std::get_if<MaskArray>(&mask)) {
-        if (array->defined()) scores = applyMask(scores, shaped(*array));
+        if (array->defined()) applyMask(scores, shaped(*array));
     } else if (const auto* arrays = std::get_if<std::vector<MaskArray>>(&mask)) {
-        for (const MaskArray& each : *arrays) scores = applyMask(scores, shaped(each));
+        for (const MaskArray& each : *arrays) applyMask(scores, shaped(each));
     } else if (std::holds_alternative<CausalMask>(mask)) {
         std::int64_t l = scores.size(-2);
         std::int64_t s = scores.size(-1);
         at::Tensor rows = at::arange(l, at::kLong).unsqueeze(1) + (s - l);
         at::Tensor columns = at::arange(s, at::kLong).unsqueeze(0);
-        scores = applyMask(scores, columns <= rows);
+        applyMask(scores, columns <= rows);
     }
+    // A row's softmax reads the row's largest value first, then writes each
+    // value from itself alone, so it may overwrite its input.
+    at::_softmax_out(scores, scores, -1, false);
     return scores;
 }
 
@@ -58,7 +68,7 @@ at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, c
     std::int64_t kvHeads = k.size(1);
     if (kvHeads == queryHeads) {
         at::Tensor scores = at::matmul(q * scale, k.transpose(-2, -1));  // [B, H, L, S]
-        return at::matmul(at::softmax(maskedScores(scores, mask, kvHeads, 1), -1), v);
+        return at::matmul(weightsOverScores(std::move(scores), mask, kvHeads, 1), v);
     }
     if (kvHeads <= 0 || queryHeads % kvHeads != 0) {
         platform::programmingError("attention: query heads do not divide into key heads");
@@ -70,7 +80,7 @@ at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, c
     at::Tensor stacked = (q * scale).reshape({q.size(0), kvHeads, group * length, q.size(3)});
     at::Tensor scores =
         at::matmul(stacked, k.transpose(-2, -1)).reshape({-1, kvHeads, group, length, positions});
-    at::Tensor weights = at::softmax(maskedScores(scores, mask, kvHeads, group), -1);
+    const at::Tensor weights = weightsOverScores(std::move(scores), mask, kvHeads, group);
     return at::matmul(weights.reshape({-1, kvHeads, group * length, positions}), v)
         .reshape({-1, queryHeads, length, v.size(3)});
 }

@@ -134,6 +134,49 @@ TEST(SDPA, GroupedHeadsEqualRepeatedHeadsUnderEveryKindOfMask) {
     }
 }
 
+// The weights are written over the scores: the values are libtorch's own
+// masked sum and softmax of new tensors, bit for bit, and the inputs, the
+// masks among them, are left as they were.
+TEST(SDPA, WeightsWrittenOverTheScoresAreLibtorchsOwn) {
+    const float scale = 0.35f;
+    for (const std::int64_t kvHeads : {std::int64_t{4}, std::int64_t{2}}) {
+        SCOPED_TRACE(kvHeads);
+        const at::Tensor q = at::randn({2, 4, 6, 8});
+        const at::Tensor k = at::randn({2, kvHeads, 9, 8});
+        const at::Tensor v = at::randn({2, kvHeads, 9, 8});
+        const at::Tensor additive = at::randn({2, 1, 6, 9});
+        const at::Tensor keep = at::rand({2, 1, 6, 9}) > 0.3;
+        const std::vector<at::Tensor> inputs{q, k, v, additive, keep};
+        std::vector<at::Tensor> before;
+        for (const at::Tensor& t : inputs) before.push_back(t.clone());
+        // Heads in groups as the attention stacks them; each mask broadcast.
+        const std::int64_t group = 4 / kvHeads;
+        auto reference = [&](const at::Tensor& mask) {
+            at::Tensor scores =
+                at::matmul((q * scale).reshape({2, kvHeads, group * 6, 8}), k.transpose(-2, -1))
+                    .reshape({2, kvHeads, group, 6, 9});
+            if (mask.defined()) {
+                const at::Tensor shaped = mask.unsqueeze(2);
+                scores = mask.scalar_type() == at::kBool
+                             ? scores.masked_fill(shaped.logical_not(), -INFINITY)
+                             : scores + shaped;
+            }
+            return at::matmul(at::softmax(scores, -1).reshape({2, kvHeads, group * 6, 9}), v)
+                .reshape({2, 4, 6, 8});
+        };
+        EXPECT_TRUE(at::equal(SDPA::scaledDotProductAttention(q, k, v, scale, SDPA::NoMask{}),
+                              reference({})));
+        EXPECT_TRUE(
+            at::equal(SDPA::scaledDotProductAttention(q, k, v, scale, SDPA::MaskArray(additive)),
+                      reference(additive)));
+        EXPECT_TRUE(
+            at::equal(SDPA::scaledDotProductAttention(q, k, v, scale, SDPA::MaskArray(keep)),
+                      reference(keep)));
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            EXPECT_TRUE(at::equal(inputs[i], before[i]));
+    }
+}
+
 TEST(SDPA, SplitsAndMergesHeads) {
     at::Tensor q = at::randn({2, 7, 64});
     at::Tensor k = at::randn({2, 9, 64});
