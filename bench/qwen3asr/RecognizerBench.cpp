@@ -1,9 +1,11 @@
 // Real-time factor of the recognizer on 30 seconds of audio at the 0.6B 8-bit
 // size with random weights, at 1 and 8 threads, greedy for exactly 128 tokens
 // (the end token's embedding row is zeroed so it never wins), split into the
-// front end, the encoder, the prefill and the decoding steps; with the
+// front end, the encoder, the prefill and the decoding steps, each stage's
+// memory handed back before the next as the model's pass does; with the
 // process's resident memory once the networks are made and its peak during
-// the pass (goal: 1.2 GB and 1.5 GB). The same two figures for the model
+// the pass (goal: 1.2 GB and 1.5 GB), and the peak of each stage, which says
+// where the pass's is set. The same two figures for the model
 // loaded through Qwen3ASRModel from a checkpoint written once at those shapes
 // into a temporary folder, transcribing 30 s for at most 128 tokens, and for
 // the 1.7B 8-bit model (goal: 2.8 GB resident), with the pass's own seconds
@@ -18,6 +20,7 @@
 #include "Qwen3ASR/Qwen3ASRConfig.h"
 #include "Qwen3ASR/Qwen3ASRModel.h"
 #include "Qwen3ASR/Qwen3AudioEncoder.h"
+#include "Qwen3ASR/Qwen3BatchDecoding.h"
 #include "Qwen3ASR/Qwen3Decoding.h"
 #include "Qwen3ASR/Qwen3TextModel.h"
 #include "Qwen3ASR/WhisperFeatureExtractor.h"
@@ -27,6 +30,7 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -174,42 +178,49 @@ void LoadedRecognizer30s(benchmark::State& state) {
     state.counters["pass cores"] = passProcessor / pass;
 }
 
+// The peak resident set since the last resetPeakResident, in GB.
+double peakResident() {
+    return MLXCommon::Memory::snapshot().peakMemory / gigabyte;
+}
+
 void Recognizer30s(benchmark::State& state) {
     MLXCommon::configureTensorThreads(static_cast<int>(state.range(0)));
     Networks& n = networks();
     WhisperFeatureExtractor extractor;
     const std::vector<float> audio = thirtySeconds();
+    const QuantizedTextDecoding decoding(n.decoder);
+    constexpr int stepCount = 128;
     double features = 0, encoding = 0, prefill = 0, steps = 0;
-    resetPeakResident();
+    double encoderPeak = 0, prefillPeak = 0, stepsPeak = 0;
     for (auto _ : state) {
+        resetPeakResident();
         auto start = Clock::now();
         const at::Tensor mel = extractor.extractFeatures(audio);
         features += since(start);
         start = Clock::now();
         const at::Tensor embeds = n.encoder(mel.unsqueeze(0)).unsqueeze(0);
         encoding += since(start);
+        encoderPeak = std::max(encoderPeak, peakResident());
+        MLXCommon::Memory::clearCache();
+        resetPeakResident();
         start = Clock::now();
         const PromptTokenIds prompt = buildPromptTokenIds(std::nullopt, std::nullopt, nullptr);
-        auto embed = [&](const std::vector<std::int32_t>& ids) {
-            return n.decoder.embeddings(at::tensor(ids, at::kInt).unsqueeze(0));
-        };
-        DecoderOutput out =
-            n.decoder.decode(at::cat({embed(prompt.prefix), embeds, embed(prompt.suffix)}, 1),
-                             std::nullopt, nullptr);
-        at::Tensor logits =
-            n.decoder.embedTokens().asLinear(out.hidden.select(1, out.hidden.size(1) - 1));
+        Prefill first = prefillPrompt(decoding, prompt, {embeds, embeds.size(1)});
         prefill += since(start);
+        prefillPeak = std::max(prefillPeak, peakResident());
+        MLXCommon::Memory::clearCache();
+        resetPeakResident();
         start = Clock::now();
-        KVCache cache = std::move(out.cache);
-        for (int i = 0; i < 128; ++i) {
+        CachedDecodingSteps decoder(decoding, std::move(first.cache), stepCount);
+        at::Tensor logits = first.logits;
+        for (int i = 0; i < stepCount; ++i) {
             at::Tensor flat = logits.reshape({-1}).contiguous();
-            const std::int32_t token =
-                argMax({flat.data_ptr<float>(), static_cast<std::size_t>(flat.numel())});
-            DecoderOutput next = n.decoder.decode(embed({token}), std::nullopt, &cache);
-            cache = std::move(next.cache);
-            logits = n.decoder.embedTokens().asLinear(next.hidden.select(1, 0));
+            logits = decoder.step(
+                argMax({flat.data_ptr<float>(), static_cast<std::size_t>(flat.numel())}));
         }
         steps += since(start);
+        stepsPeak = std::max(stepsPeak, peakResident());
+        MLXCommon::Memory::clearCache();
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["features s"] = features / runs;
@@ -220,7 +231,10 @@ void Recognizer30s(benchmark::State& state) {
         static_cast<double>(n.encoder.parameterMemoryBytes() + n.decoder.parameterMemoryBytes()) /
         gigabyte;
     state.counters["resident GB"] = residentAfterMaking;
-    state.counters["peak GB"] = MLXCommon::Memory::snapshot().peakMemory / gigabyte;
+    state.counters["peak GB"] = std::max({encoderPeak, prefillPeak, stepsPeak});
+    state.counters["encoder peak GB"] = encoderPeak;
+    state.counters["prefill peak GB"] = prefillPeak;
+    state.counters["steps peak GB"] = stepsPeak;
     state.counters["real-time factor"] = (features + encoding + prefill + steps) / runs / 30.0;
 }
 
