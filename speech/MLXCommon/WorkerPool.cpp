@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace MLXCommon {
@@ -53,6 +54,15 @@ thread_local const char callerMark = 0;
 // callers whose share they are.
 thread_local bool insideTeam = false;
 
+// The repeatable chunk whose result this thread is writing, between its
+// deliver() and delivered(): a run that fails there must still mark the
+// chunk delivered, as no other run may deliver it any more.
+struct Delivering {
+    const void* job = nullptr;
+    std::int64_t chunk = -1;
+};
+thread_local Delivering deliveringHere;
+
 }  // namespace
 
 WorkerPool::Job::Job(std::int64_t chunks, bool repeatable)
@@ -80,10 +90,13 @@ void WorkerPool::Job::share(int participants) {
 
 bool WorkerPool::Job::deliver(std::int64_t chunk) {
     std::uint8_t state = waiting;
-    return states_[chunk].value.compare_exchange_strong(state, delivering);
+    if (!states_[chunk].value.compare_exchange_strong(state, delivering)) return false;
+    deliveringHere = {this, chunk};
+    return true;
 }
 
 void WorkerPool::Job::delivered(std::int64_t chunk) {
+    if (deliveringHere.job == this && deliveringHere.chunk == chunk) deliveringHere = {};
     states_[chunk].value.store(finished, std::memory_order_release);
     completed_.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -97,6 +110,8 @@ bool WorkerPool::Job::allDelivered(std::int64_t& firstUndelivered) const {
 }
 
 void WorkerPool::Job::runClaimed(std::int64_t chunk) {
+    // Work the chunk starts in turn may deliver chunks of its own jobs.
+    const Delivering outer = std::exchange(deliveringHere, {});
     try {
         run(chunk);
     } catch (...) {
@@ -105,9 +120,12 @@ void WorkerPool::Job::runClaimed(std::int64_t chunk) {
             if (!failure_) failure_ = std::current_exception();
         }
         // A failed repeatable chunk counts as delivered, or the caller
-        // would wait for it forever.
-        if (repeatable_ && deliver(chunk)) delivered(chunk);
+        // would wait for it forever; so does one that failed while writing
+        // the result it was delivering.
+        const bool writing = deliveringHere.job == this && deliveringHere.chunk == chunk;
+        if (repeatable_ && (writing || deliver(chunk))) delivered(chunk);
     }
+    deliveringHere = outer;
 }
 
 std::int64_t WorkerPool::Job::participate(int participant) {

@@ -837,6 +837,9 @@ TEST(WorkerPool, DeliversEveryChunkOfARepeatableJobOnceBeforeReturning) {
         void run(std::int64_t chunk) override {
             if (chunk == failing) throw std::runtime_error("chunk " + std::to_string(chunk));
             if (deliver(chunk)) {
+                if (chunk == failingWhileWriting) {
+                    throw std::runtime_error("writing chunk " + std::to_string(chunk));
+                }
                 deliveries[static_cast<std::size_t>(chunk)]++;
                 delivered(chunk);
             }
@@ -850,6 +853,7 @@ TEST(WorkerPool, DeliversEveryChunkOfARepeatableJobOnceBeforeReturning) {
         }
         std::vector<std::atomic<int>> deliveries;
         const std::int64_t failing;
+        std::int64_t failingWhileWriting = -1;
     };
     EXPECT_EQ(wrongChunksFromTwoCallers([](std::int64_t chunks) {
                   auto job = std::make_shared<Counted>(chunks, -1);
@@ -866,6 +870,21 @@ TEST(WorkerPool, DeliversEveryChunkOfARepeatableJobOnceBeforeReturning) {
         EXPECT_STREQ(error.what(), "chunk 40");
     }
     EXPECT_EQ(failing->wrong(40), 0);
+
+    // A chunk that fails after its deliver(), while writing its result, is
+    // rethrown too, instead of keeping the caller waiting for it.
+    auto failingLate = std::make_shared<Counted>(64, -1);
+    failingLate->failingWhileWriting = 21;
+    try {
+        WorkerPool::shared().run(failingLate, 8);
+        ADD_FAILURE() << "the failure was swallowed";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "writing chunk 21");
+    }
+    EXPECT_EQ(failingLate->wrong(21), 0);
+    auto after = std::make_shared<Counted>(16, -1);
+    WorkerPool::shared().run(after, 8);
+    EXPECT_EQ(after->wrong(), 0);
 }
 
 // A job whose workers' chunks are held until released, after run()
