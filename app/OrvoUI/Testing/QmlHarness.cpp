@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -48,6 +50,12 @@ void ensureGuiApplication() {
     static char* argv[] = {name, nullptr};
     // Lives as long as the process: Qt cannot start a second one.
     new QGuiApplication(argc, argv);
+}
+
+QString accessibleName(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
+        .read()
+        .toString();
 }
 
 namespace {

@@ -35,6 +35,9 @@ namespace OrvoUI::Testing {
 // itself; the embedded fonts are left to it.
 void ensureGuiApplication();
 
+// What a screen reader hears as the item's name: its Accessible.name.
+QString accessibleName(QQuickItem* item);
+
 class QmlHarness {
   public:
     QmlHarness();

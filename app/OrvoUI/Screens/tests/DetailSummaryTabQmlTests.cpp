@@ -19,8 +19,6 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
@@ -45,12 +43,6 @@ class SummaryTabQuietRenderer final : public MermaidRenderer {
   public:
     void render(const std::string&, bool, Output) override {}
 };
-
-QString summaryTabAccessibleName(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
-}
 
 // Reduce motion by default, so that pieces come and go at once.
 struct SummaryTabScene {
@@ -483,7 +475,7 @@ TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
                              "summary.editMode"}) {
         QQuickItem* found = rig.item(QString::fromUtf8(name));
         ASSERT_TRUE(found) << name;
-        EXPECT_FALSE(summaryTabAccessibleName(found).isEmpty()) << name;
+        EXPECT_FALSE(Testing::accessibleName(found).isEmpty()) << name;
     }
 }
 

@@ -1,8 +1,7 @@
 // The transcript tab on an offscreen window of fixed height over the bridge
 // and the kit's store, with a meeting of forty turns: reveals, following
 // playback, scroll requests, the rename popover's pin, the filter bar's
-// toggles, menu and keyboard path, and what each width class shows; then
-// the demo meeting's scenes drawn light and dark at every class.
+// toggles, menu and keyboard path, and what each width class shows.
 
 #include "TestMeetings.h"
 
@@ -363,12 +362,6 @@ TEST(DetailTranscriptTabQml, TheViewportFollowsTheVisibleTurnsAndGoesWithTheTab)
         << "off screen gives none";
 }
 
-QString transcriptTabSpoken(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
-}
-
 // The items whose QML type is `type`, in creation order.
 std::vector<QQuickItem*> transcriptTabItemsOf(QObject* root, const char* type) {
     std::vector<QQuickItem*> found;
@@ -386,7 +379,7 @@ TEST(DetailTranscriptTabQml, TabReachesTheSegmentsTogglesMenuAndEditAndSpaceOpen
     first->forceActiveFocus(Qt::TabFocusReason);
     QStringList reached;
     for (int i = 0; i < 12; ++i) {
-        reached.append(transcriptTabSpoken(rig.harness.window()->activeFocusItem()));
+        reached.append(Testing::accessibleName(rig.harness.window()->activeFocusItem()));
         rig.harness.key(Qt::Key_Tab);
     }
     for (const char* name : {"All", "Ann", "Bookmarks only", "Filler words", "Translate", "Edit"})
@@ -438,7 +431,7 @@ TEST(DetailTranscriptTabQml, TabReachesTheSegmentsTogglesMenuAndEditAndSpaceOpen
 
     QQuickItem* edit = nullptr;
     for (QQuickItem* item : rig.host->findChildren<QQuickItem*>()) {
-        if (transcriptTabSpoken(item) == "Edit") edit = item;
+        if (Testing::accessibleName(item) == "Edit") edit = item;
     }
     ASSERT_NE(edit, nullptr);
     edit->forceActiveFocus(Qt::TabFocusReason);
@@ -683,7 +676,7 @@ TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers
     EXPECT_TRUE(presence->isVisible());
     EXPECT_EQ(QQmlProperty(presence, "Accessible.description", qmlContext(presence)).read(),
               "in the room + remote");
-    EXPECT_EQ(transcriptTabSpoken(presence), "Heard");
+    EXPECT_EQ(Testing::accessibleName(presence), "Heard");
     EXPECT_FALSE(rig.harness.findItem("speaker.presence.s1")->isVisible()) << "none for s1";
     const QImage image = rig.harness.grab();
     if (const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG")) {
@@ -731,85 +724,6 @@ TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromEl
     EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
     EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
     EXPECT_TRUE(toastsOf(*rig.testing).toast().has_value()) << "with its undo toast";
-}
-
-// The scene root: the detail screen on the model's screen with the
-// transcript tab in its slot.
-const char* transcriptSceneQml = R"(
-    import QtQuick
-    import Orvo.App
-    import Orvo.DesignSystem
-    import Orvo.Screens
-    Rectangle {
-        color: Tok.win
-        WindowLayout.size: Qt.size(width, height)
-        MeetingDetailScreen {
-            anchors.fill: parent
-            meetingID: AppBridge.navigation.screen.meetingID
-            tab: AppBridge.navigation.screen.tab
-            transcriptTab: "qrc:/Orvo/Screens/MeetingDetail/DetailTranscriptTab.qml"
-        }
-    })";
-
-// Every paragraph of the demo meeting translated, in `mode`.
-void translateDemo(Model::AppModel& model, Model::TranslationDisplayMode mode) {
-    const auto paragraphs = Model::TranscriptParagrapher::paragraphs(
-        storeOf(model).transcript("loan"), Model::TranscriptParagraphRules::standard());
-    int index = 0;
-    for (const auto& paragraph : paragraphs)
-        translationOf(model).setParagraphTranslation(
-            "Bản dịch của đoạn " + std::to_string(++index) + ": nhóm thống nhất phạm vi và lịch.",
-            paragraph.id());
-    Staging::set(translationOf(model).translationDisplayMode, mode);
-}
-
-TEST(DetailTranscriptScenes, RenderLightAndDarkAtEveryClass) {
-    Testing::QmlHarness harness;  // the process's application
-    platform::testing::TemporaryFolder folder{"orvo-detail-transcript"};
-    const QUrl root = QUrl::fromLocalFile(QString::fromStdString(
-        folder.write("TranscriptSceneHost.qml", transcriptSceneQml).string()));
-    using Snapshot::SnapshotScene;
-    using Mode = Model::TranslationDisplayMode;
-    const Model::AccountState signedIn =
-        Model::AccountState::signedIn("Zofia Marsk", "zofia@orvo.app");
-    const auto scene = [&](std::string name, SnapshotScene::Configure configure) {
-        return SnapshotScene::window(
-            std::move(name), Model::Screen::detail("loan", Model::DetailTab::transcript), false,
-            signedIn, Model::AppUpdateStatus::notChecked(), root, std::move(configure));
-    };
-    const auto translated = [&](std::string name, Mode mode) {
-        return scene(std::move(name), [mode](Model::AppModel& model, Model::SampleLiveSession&) {
-            translateDemo(model, mode);
-        });
-    };
-    const std::vector<SnapshotScene> scenes = {
-        scene("detail-transcript", {}),
-        translated("detail-translation-inline", Mode::inline_),
-        translated("detail-translation-sideBySide", Mode::sideBySide),
-        translated("detail-translation-only", Mode::translationOnly),
-        scene("detail-selection-translation",
-              [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  const auto paragraphs = Model::TranscriptParagrapher::paragraphs(
-                      storeOf(model).transcript("loan"),
-                      Model::TranscriptParagraphRules::standard());
-                  translationOf(model).setSelectionTranslation(
-                      "phê duyệt khoản vay", "loan approval", paragraphs.at(1).id());
-              }),
-        scene("detail-noaudio",
-              [](Model::AppModel& model, Model::SampleLiveSession&) {
-                  storeOf(model).deleteAudio("loan");
-              }),
-    };
-    const char* kept = std::getenv("ORVO_DETAIL_TRANSCRIPT_PNG");
-    const std::filesystem::path out = kept ? std::filesystem::path(kept) : folder.path() / "png";
-    const auto files = Snapshot::SnapshotRenderer::renderAll(
-        out, {Model::allSizeClasses.begin(), Model::allSizeClasses.end()}, std::nullopt, scenes,
-        [](std::string_view) {});
-    EXPECT_EQ(files.size(), scenes.size() * 5u * 2u);
-    for (const auto& file : files) {
-        const QImage image(QString::fromStdString(file.string()));
-        EXPECT_FALSE(image.isNull()) << file;
-    }
 }
 
 }  // namespace

@@ -25,8 +25,6 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -59,12 +57,6 @@ const char* const liveScreenHost = R"(
             anchors.fill: parent
         }
     })";
-
-QString liveAccessibleName(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
-}
 
 Model::TranscriptLine liveScreenLine(std::string id, std::string time, std::string speaker) {
     Model::TranscriptLine line;
@@ -371,13 +363,13 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
         EXPECT_EQ(pill->property("time").toString(), text);
     }
     QQuickItem* pause = rig.item(QStringLiteral("live.pause"));
-    EXPECT_EQ(liveAccessibleName(pause), QStringLiteral("Pause  Ctrl+P"));
+    EXPECT_EQ(Testing::accessibleName(pause), QStringLiteral("Pause  Ctrl+P"));
     rig.harness.click(pause);
     EXPECT_EQ(rig.testing.live->state(), LiveState::paused);
     rig.harness.click(pause);
     EXPECT_EQ(rig.testing.live->state(), LiveState::recording);
     rig.draw();
-    EXPECT_EQ(liveAccessibleName(pause), QStringLiteral("Pause  Ctrl+P"));
+    EXPECT_EQ(Testing::accessibleName(pause), QStringLiteral("Pause  Ctrl+P"));
 
     rig.testing.live->addLine(liveScreenLine("l1", "00:00:05", "s1"));
     rig.harness.click(rig.item(QStringLiteral("live.bookmark")));
@@ -390,7 +382,7 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
             ++finishingStarts;
     });
     QQuickItem* stop = rig.item(QStringLiteral("live.stop"));
-    EXPECT_EQ(liveAccessibleName(stop), QStringLiteral("Stop recording  Ctrl+Shift+R"));
+    EXPECT_EQ(Testing::accessibleName(stop), QStringLiteral("Stop recording  Ctrl+Shift+R"));
     rig.harness.click(stop);
     rig.draw();
     EXPECT_EQ(finishingStarts, 1);
@@ -404,7 +396,8 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         rig.load(1100, 780);
         QQuickItem* privacy = rig.item(QStringLiteral("live.privacy"));
         ASSERT_NE(privacy, nullptr);
-        EXPECT_EQ(liveAccessibleName(privacy), QStringLiteral("Nothing is sent to the cloud."));
+        EXPECT_EQ(Testing::accessibleName(privacy),
+                  QStringLiteral("Nothing is sent to the cloud."));
         rig.harness.click(privacy);
         const auto request = aiAccessOf(*rig.testing).aiAccessRequest.get();
         ASSERT_TRUE(request.has_value());
@@ -424,7 +417,7 @@ TEST(LiveToolbarView, ThePrivacyButtonTargetsTheLiveMeetingOrTheNextRecording) {
         Staging::set(aiAccessOf(*rig.testing).aiAccessRequest, std::nullopt);
         rig.testing.live->setAIEnabled(true);
         rig.draw();
-        EXPECT_EQ(liveAccessibleName(privacy),
+        EXPECT_EQ(Testing::accessibleName(privacy),
                   QStringLiteral("Audio stays local. Transcript text is sent to Orvo."));
         // On, a press turns it off at once.
         rig.harness.click(privacy);
@@ -439,7 +432,7 @@ TEST(LiveToolbarView, TheCompactOthersDotGoesDarkWhileTheSystemAudioIsSilent) {
     rig.load(800, 780);
     QQuickItem* levels = rig.item(QStringLiteral("live.compactLevels"));
     ASSERT_NE(levels, nullptr);
-    EXPECT_EQ(liveAccessibleName(levels), QStringLiteral("Me and Others audio levels"));
+    EXPECT_EQ(Testing::accessibleName(levels), QStringLiteral("Me and Others audio levels"));
     auto* others = levels->property("othersDot").value<QQuickItem*>();
     ASSERT_NE(others, nullptr);
     EXPECT_TRUE(others->property("active").toBool());
@@ -462,7 +455,7 @@ TEST(LiveScreenFrame, ARecordingWithoutSpeechModelsSaysSoInOneLine) {
     rig.draw();
     rig.harness.grab();  // a frame lays the header out again
     ASSERT_TRUE(rig.shows(QStringLiteral("live.audioOnly")));
-    EXPECT_EQ(liveAccessibleName(rig.item(QStringLiteral("live.audioOnly"))), note);
+    EXPECT_EQ(Testing::accessibleName(rig.item(QStringLiteral("live.audioOnly"))), note);
     EXPECT_EQ(rig.live()->audioOnlyNote(), note);
     // One line, under the toolbar: it never wraps, whatever the width.
     QQuickItem* line = rig.item(QStringLiteral("live.audioOnly"));
@@ -586,7 +579,7 @@ TEST(EditableTitleView, TabReachesItAndALongTitleElides) {
     auto* label = title->property("label").value<QQuickItem*>();
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->property("truncated").toBool());
-    EXPECT_EQ(liveAccessibleName(title), QStringLiteral("Meeting title"));
+    EXPECT_EQ(Testing::accessibleName(title), QStringLiteral("Meeting title"));
     bool reached = false;
     for (int step = 0; step < 30 && !reached; ++step) {
         rig.harness.key(Qt::Key_Tab);
@@ -642,7 +635,8 @@ TEST(FinishingStatusView, CountsFromSinceOnTheModelsClockAcrossTheStages) {
     wait(1);
     EXPECT_EQ(texts->property("detail").toString(), QStringLiteral("0:08 · saving follows"));
     wait(4);
-    EXPECT_EQ(liveAccessibleName(status), QStringLiteral("Finishing the last words…, 12 seconds"));
+    EXPECT_EQ(Testing::accessibleName(status),
+              QStringLiteral("Finishing the last words…, 12 seconds"));
     wait(28);
     root->setProperty("settling", true);
     harness.settle();
@@ -657,7 +651,8 @@ TEST(FinishingStatusView, CountsFromSinceOnTheModelsClockAcrossTheStages) {
     root->setProperty("since", testing.wallTime + 30);
     harness.settle();
     EXPECT_EQ(texts->property("detail").toString(), QStringLiteral("0:00"));
-    EXPECT_EQ(liveAccessibleName(status), QStringLiteral("Finishing the last words…, 0 seconds"));
+    EXPECT_EQ(Testing::accessibleName(status),
+              QStringLiteral("Finishing the last words…, 0 seconds"));
 }
 
 TEST(LiveScreenPictures, RenderEachClassRecordingPausedAndFinishingLightAndDark) {

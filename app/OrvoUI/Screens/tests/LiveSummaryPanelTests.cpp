@@ -16,8 +16,6 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -75,12 +73,6 @@ std::vector<Model::LiveSummarySection> twoItems() {
     return {section};
 }
 
-QString accessibleName(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
-}
-
 struct PanelQmlRig {
     AppModelTesting testing;
     App::AppBridge bridge{testing.model};
@@ -127,7 +119,7 @@ TEST(LiveSummaryPanelQml, IdentifiersNamesAndButtonsWhileUpdating) {
     ASSERT_NE(rig.root, nullptr);
     QQuickItem* panel = rig.item("panelRoot");
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(accessibleName(panel), "Live summary");
+    EXPECT_EQ(Testing::accessibleName(panel), "Live summary");
     EXPECT_TRUE(rig.shows("live.summaryPaused"));
     EXPECT_TRUE(rig.enabled("live.summaryResume"));
     EXPECT_TRUE(rig.shows("live.summaryItem.1"));
@@ -257,7 +249,7 @@ TEST(LiveSummaryPanelQml, KeyboardReachesUpdateCadenceAndTheCard) {
         rig.settle();
         QQuickItem* focused = window->activeFocusItem();
         if (!focused) continue;
-        const QString name = accessibleName(focused);
+        const QString name = Testing::accessibleName(focused);
         if (name == "Update now" && !update) {
             update = true;
             rig.harness.key(Qt::Key_Space);

@@ -6,8 +6,6 @@
 
 #include "OrvoUI/Testing/QmlHarness.h"
 
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QVariant>
 
@@ -17,12 +15,6 @@
 
 namespace OrvoUI::Screens {
 namespace {
-
-QString titleEditorSpoken(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
-}
 
 // The editor in a host that keeps what it saved, asks with `request` and
 // takes a draft while `accepts`.
@@ -132,7 +124,7 @@ TEST(MeetingTitleEditorQml, EscapeAndCancelRevertTheDraft) {
         EXPECT_EQ(rig.editor->property("draft").toString(), "Weekly sync");
         EXPECT_TRUE(rig.saved().isEmpty());
         EXPECT_TRUE(rig.item("detail.title")->isVisible());
-        EXPECT_EQ(titleEditorSpoken(rig.item("detail.title")), "Weekly sync");
+        EXPECT_EQ(Testing::accessibleName(rig.item("detail.title")), "Weekly sync");
     }
 }
 
@@ -200,9 +192,9 @@ TEST(MeetingTitleEditorQml, ALongTitleWrapsToTwoLinesAndTheFieldStaysWithin560) 
     EXPECT_EQ(rig.item("detail.title.field")->width(), 560);
     QQuickItem* save = rig.item("detail.title.save");
     EXPECT_EQ(save->mapToItem(rig.editor, QPointF(0, 0)).x(), 560 + 6) << "buttons sit beside it";
-    EXPECT_EQ(titleEditorSpoken(save), "Save title");
+    EXPECT_EQ(Testing::accessibleName(save), "Save title");
     EXPECT_EQ(save->property("help").toString(), "Save title  Return");
-    EXPECT_EQ(titleEditorSpoken(rig.item("detail.title.cancel")), "Cancel");
+    EXPECT_EQ(Testing::accessibleName(rig.item("detail.title.cancel")), "Cancel");
 }
 
 }  // namespace

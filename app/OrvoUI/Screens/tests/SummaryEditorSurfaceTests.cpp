@@ -1,8 +1,6 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
 
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -16,12 +14,6 @@ namespace OrvoUI::Screens {
 namespace {
 
 using testing::EditorPage;
-
-QString accessibleNameOf(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
-}
 
 TEST(SummaryEditorSurface, TypingWritesTheBindingOnceBeforeTheSelectionReport) {
     EditorPage page;
@@ -162,7 +154,7 @@ TEST(SummaryEditorSurface, NamesTheViewsForAccessibility) {
         ASSERT_TRUE(page.ready()) << c.textName;
         EXPECT_EQ(page.edit->objectName(), c.textName);
         EXPECT_EQ(page.area->objectName(), c.viewportName);
-        EXPECT_EQ(accessibleNameOf(page.edit), c.accessibleName);
+        EXPECT_EQ(Testing::accessibleName(page.edit), c.accessibleName);
     }
 }
 
@@ -180,7 +172,7 @@ TEST(SummaryEditorSurface, TheProposalViewIsCalledAIProposal) {
               nullptr);
     QQuickItem* edit = harness.findItem("summary.proposalText");
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(accessibleNameOf(edit), "AI proposal");
+    EXPECT_EQ(Testing::accessibleName(edit), "AI proposal");
 }
 
 }  // namespace

@@ -17,8 +17,6 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -44,12 +42,6 @@ class PiecesQuietRenderer final : public MermaidRenderer {
   public:
     void render(const std::string&, bool, Output) override {}
 };
-
-QString piecesAccessibleName(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
-}
 
 Model::SummaryItem piecesQmlItem(std::string text, std::vector<Citation> cites) {
     Model::SummaryItem item;
@@ -206,9 +198,9 @@ TEST(SummaryTabPiecesQml, TheRailSitsBesideTheColumnWhenWideAndOpensALine) {
           "summary.section.Decisions", "summary.source.l1", "summary.source.l8"}) {
         QQuickItem* found = rig.item(QString::fromUtf8(name));
         ASSERT_TRUE(found) << name;
-        EXPECT_FALSE(piecesAccessibleName(found).isEmpty()) << name;
+        EXPECT_FALSE(Testing::accessibleName(found).isEmpty()) << name;
     }
-    EXPECT_TRUE(piecesAccessibleName(rig.item(QStringLiteral("summary.source.l8")))
+    EXPECT_TRUE(Testing::accessibleName(rig.item(QStringLiteral("summary.source.l8")))
                     .contains(QStringLiteral("Source is unavailable")));
 
     // A chip from the keyboard narrows the list.
@@ -279,7 +271,7 @@ TEST(SummaryTabPiecesQml, ThePopoverOpensWithSpaceMovesByKeysAndClosesWithEscape
     ASSERT_TRUE(rig.state);
     QQuickItem* control = rig.item(QStringLiteral("summary.translationSettings"));
     ASSERT_TRUE(control);
-    EXPECT_EQ(piecesAccessibleName(control), QStringLiteral("Summary translation"));
+    EXPECT_EQ(Testing::accessibleName(control), QStringLiteral("Summary translation"));
     control->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
@@ -334,8 +326,9 @@ TEST(SummaryTabPiecesQml, TheDownloadPanelReplacesTheOptionsWhileTheModelIsMissi
                  Model::TranslationEngineState::downloading({0.4, std::nullopt, std::nullopt}));
     rig.settle();
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownloadProgress")));
-    EXPECT_EQ(piecesAccessibleName(rig.item(QStringLiteral("summary.translationDownloadProgress"))),
-              QStringLiteral("Downloading 40%"));
+    EXPECT_EQ(
+        Testing::accessibleName(rig.item(QStringLiteral("summary.translationDownloadProgress"))),
+        QStringLiteral("Downloading 40%"));
     EXPECT_TRUE(rig.shows(QStringLiteral("summary.translationDownloadCancel")));
     EXPECT_FALSE(rig.shows(QStringLiteral("summary.translationDownload")));
 }
@@ -354,10 +347,10 @@ TEST(SummaryTabPiecesQml, AProposalShowsItsActionsAndSourcesOpenTheRail) {
         QQuickItem* found = rig.item(QString::fromUtf8(name));
         ASSERT_TRUE(found) << name;
         EXPECT_TRUE(found->isVisible()) << name;
-        EXPECT_FALSE(piecesAccessibleName(found).isEmpty()) << name;
+        EXPECT_FALSE(Testing::accessibleName(found).isEmpty()) << name;
     }
     QQuickItem* sources = rig.item(QStringLiteral("summary.proposalSources"));
-    EXPECT_EQ(piecesAccessibleName(sources), QStringLiteral("Sources (2)"));
+    EXPECT_EQ(Testing::accessibleName(sources), QStringLiteral("Sources (2)"));
     sources->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Space);
     rig.settle();
@@ -378,7 +371,7 @@ TEST(SummaryTabPiecesQml, TheTranslatedDocumentNamesItsLanguageAndRemovesItself)
     EXPECT_TRUE(rig.visible(QStringLiteral("summary.translationCanvas")));
     QQuickItem* remove = rig.visible(QStringLiteral("summary.translation.remove"));
     ASSERT_TRUE(remove);
-    EXPECT_EQ(piecesAccessibleName(remove), QStringLiteral("Remove translation"));
+    EXPECT_EQ(Testing::accessibleName(remove), QStringLiteral("Remove translation"));
     rig.state->setTranslationEnabled(true);
     remove->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Return);

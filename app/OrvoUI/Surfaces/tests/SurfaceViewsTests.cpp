@@ -14,8 +14,6 @@
 #include <QColor>
 #include <QImage>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -85,12 +83,6 @@ TranscriptLine viewLine(const std::string& id, const std::string& speaker,
     l.speakerID = speaker;
     l.text = text;
     return l;
-}
-
-QString accessibleName(QQuickItem* item) {
-    return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
-        .read()
-        .toString();
 }
 
 struct SurfaceRig {
@@ -271,7 +263,7 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     for (int i = 0; i < 6; ++i) {
         rig.harness.key(Qt::Key_Tab);
         ASSERT_NE(rig.focused(), nullptr);
-        names.push_back(accessibleName(rig.focused()).toStdString());
+        names.push_back(Testing::accessibleName(rig.focused()).toStdString());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Bookmark  Ctrl+B", "Pause  Ctrl+P", "Stop",
                                                "Compact", "Open main window", "Catch me up"}));
@@ -301,7 +293,7 @@ TEST(SurfaceViews, TheRootNamesStateAndClock) {
     rig.load(overlayScene);
     QQuickItem* root = rig.item(QStringLiteral("overlay.root"));
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(accessibleName(root), "Orvo overlay, paused 04:07");
+    EXPECT_EQ(Testing::accessibleName(root), "Orvo overlay, paused 04:07");
 }
 
 TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
@@ -362,12 +354,12 @@ TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
     rig.load(panelScene);
     QQuickItem* start = rig.focused();
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(accessibleName(start), "Start recording");
+    EXPECT_EQ(Testing::accessibleName(start), "Start recording");
 
     std::vector<std::string> names;
     for (int i = 0; i < 5; ++i) {
         rig.harness.key(Qt::Key_Down);
-        names.push_back(accessibleName(rig.focused()).toStdString());
+        names.push_back(Testing::accessibleName(rig.focused()).toStdString());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Show overlay", "Open Orvo", "Review AI access",
                                                "Settings…", "Quit Orvo"}));
@@ -375,11 +367,11 @@ TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
     EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"quit", "close panel"}));
 
     for (int i = 0; i < 4; ++i) rig.harness.key(Qt::Key_Up);
-    EXPECT_EQ(accessibleName(rig.focused()), "Show overlay");
+    EXPECT_EQ(Testing::accessibleName(rig.focused()), "Show overlay");
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), OverlayMode::standard);
-    EXPECT_EQ(accessibleName(rig.focused()), "Hide overlay");
+    EXPECT_EQ(Testing::accessibleName(rig.focused()), "Hide overlay");
     QQuickItem* overlayItem = rig.item(QStringLiteral("menubar.item.overlay"));
     EXPECT_EQ(overlayItem, rig.focused());
 
