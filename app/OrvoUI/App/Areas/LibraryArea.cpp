@@ -174,10 +174,6 @@ void LibraryArea::showFolder(const QString& folderID) {
     });
 }
 
-void LibraryArea::requestNewFolder(const QString& movingMeetingID) {
-    act([&](AppModel& m) { workspacesOf(m).requestNewFolder(modelText(movingMeetingID)); });
-}
-
 void LibraryArea::requestRenameFolder(const QString& folderID) {
     act([&](AppModel& m) { workspacesOf(m).requestRenameFolder(folderID.toStdString()); });
 }
@@ -204,20 +200,10 @@ void LibraryArea::deleteFolder(const QString& folderID) {
     act([&](AppModel& m) { workspacesOf(m).deleteFolder(folderID.toStdString()); });
 }
 
-void LibraryArea::moveMeeting(const QString& meetingID, const QString& folderID) {
-    act([&](AppModel& m) {
-        workspacesOf(m).moveMeeting(meetingID.toStdString(), modelText(folderID));
-    });
-}
-
 bool LibraryArea::dropMeeting(const QString& dragged, const QString& folderID) {
     return call<bool>([&](AppModel& m) {
         return workspacesOf(m).dropMeeting(dragged.toStdString(), modelText(folderID));
     });
-}
-
-void LibraryArea::swipeDeleteMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { libraryOf(m).swipeDeleteMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::swipeDeleteActionItem(const QString& itemID) {
@@ -236,18 +222,6 @@ void LibraryArea::renameMeeting(const QString& meetingID, const QString& title) 
     act([&](AppModel& m) {
         libraryOf(m).renameMeeting(meetingID.toStdString(), title.toStdString());
     });
-}
-
-void LibraryArea::requestRenameMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { libraryOf(m).requestRenameMeeting(meetingID.toStdString()); });
-}
-
-void LibraryArea::toggleStar(const QString& meetingID) {
-    act([&](AppModel& m) { libraryOf(m).toggleStar(meetingID.toStdString()); });
-}
-
-void LibraryArea::exportMeeting(const QString& meetingID) {
-    act([&](AppModel& m) { libraryOf(m).exportMeeting(meetingID.toStdString()); });
 }
 
 void LibraryArea::moveActionItem(const QString& itemID, AppEnums::ActionStatus status) {

@@ -89,8 +89,7 @@ class LibraryArea : public BridgeArea {
     Q_INVOKABLE void showAllMeetings();
     Q_INVOKABLE void showUnfiled();
     Q_INVOKABLE void showFolder(const QString& folderID);
-    // The sheets that name, rename and delete a workspace; "" moves nothing.
-    Q_INVOKABLE void requestNewFolder(const QString& movingMeetingID);
+    // The sheets that rename and delete a workspace.
     Q_INVOKABLE void requestRenameFolder(const QString& folderID);
     Q_INVOKABLE void requestDeleteFolder(const QString& folderID);
     // The text the name sheet shows, or "" once done.
@@ -98,21 +97,16 @@ class LibraryArea : public BridgeArea {
                                      bool forRecording);
     Q_INVOKABLE QString renameFolder(const QString& folderID, const QString& name);
     Q_INVOKABLE void deleteFolder(const QString& folderID);
-    // "" files the meeting in no workspace.
-    Q_INVOKABLE void moveMeeting(const QString& meetingID, const QString& folderID);
     // Whether the drag text named a known meeting and the target exists.
     Q_INVOKABLE bool dropMeeting(const QString& dragged, const QString& folderID);
 
     // Library operations: a swipe hides at once behind a toast with undo;
-    // the confirmed deletions come from their alerts.
-    Q_INVOKABLE void swipeDeleteMeeting(const QString& meetingID);
+    // the confirmed deletions come from their alerts. A meeting row's own
+    // commands are its entries' (MeetingEntries).
     Q_INVOKABLE void swipeDeleteActionItem(const QString& itemID);
     Q_INVOKABLE void deleteMeeting(const QString& meetingID);
     Q_INVOKABLE void deleteAudio(const QString& meetingID);
     Q_INVOKABLE void renameMeeting(const QString& meetingID, const QString& title);
-    Q_INVOKABLE void requestRenameMeeting(const QString& meetingID);
-    Q_INVOKABLE void toggleStar(const QString& meetingID);
-    Q_INVOKABLE void exportMeeting(const QString& meetingID);
     Q_INVOKABLE void moveActionItem(const QString& itemID,
                                     OrvoUI::App::AppEnums::ActionStatus status);
     // One of smartFolders by id; "" or an id not listed shows all meetings.

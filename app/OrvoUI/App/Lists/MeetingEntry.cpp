@@ -3,6 +3,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Areas/AIAccessArea.h"
 #include "OrvoUI/App/Areas/LibraryArea.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/Person.h"
@@ -27,6 +28,14 @@ namespace Payload = DesignSystem::DragPayload;
 
 QString typeName(std::string_view type) {
     return QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+}
+
+// Runs `action` on the model the library follows, while there is one: a
+// row's commands go straight to the model's areas.
+template <class Action>
+void onLibraryModel(const LibraryArea* library, Action&& action) {
+    if (!library) return;
+    if (const std::shared_ptr<Model::AppModel> model = library->heldModel().lock()) action(*model);
 }
 
 }  // namespace
@@ -190,7 +199,9 @@ bool MeetingEntries::aiOn(const QString& meetingID) const {
 }
 
 void MeetingEntries::swipeDelete(const QString& meetingID) {
-    if (library_) library_->swipeDeleteMeeting(meetingID);
+    onLibraryModel(library_, [&](Model::AppModel& model) {
+        libraryOf(model).swipeDeleteMeeting(meetingID.toStdString());
+    });
 }
 
 bool MeetingEntries::allFolders() const {
@@ -198,23 +209,33 @@ bool MeetingEntries::allFolders() const {
 }
 
 void MeetingEntries::toggleStar(const QString& meetingID) {
-    if (library_) library_->toggleStar(meetingID);
+    onLibraryModel(library_, [&](Model::AppModel& model) {
+        libraryOf(model).toggleStar(meetingID.toStdString());
+    });
 }
 
 void MeetingEntries::requestRename(const QString& meetingID) {
-    if (library_) library_->requestRenameMeeting(meetingID);
+    onLibraryModel(library_, [&](Model::AppModel& model) {
+        libraryOf(model).requestRenameMeeting(meetingID.toStdString());
+    });
 }
 
 void MeetingEntries::moveMeeting(const QString& meetingID, const QString& folderID) {
-    if (library_) library_->moveMeeting(meetingID, folderID);
+    onLibraryModel(library_, [&](Model::AppModel& model) {
+        workspacesOf(model).moveMeeting(meetingID.toStdString(), modelText(folderID));
+    });
 }
 
 void MeetingEntries::requestNewFolder(const QString& meetingID) {
-    if (library_) library_->requestNewFolder(meetingID);
+    onLibraryModel(library_, [&](Model::AppModel& model) {
+        workspacesOf(model).requestNewFolder(modelText(meetingID));
+    });
 }
 
 void MeetingEntries::exportMeeting(const QString& meetingID) {
-    if (library_) library_->exportMeeting(meetingID);
+    onLibraryModel(library_, [&](Model::AppModel& model) {
+        libraryOf(model).exportMeeting(meetingID.toStdString());
+    });
 }
 
 void MeetingEntries::requestAIChange(const QString& meetingID) {

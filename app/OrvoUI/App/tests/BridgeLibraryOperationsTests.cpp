@@ -4,9 +4,11 @@
 // they change, and the glossary and meeting edits forwarded to the model.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/MeetingFolder.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -80,7 +82,9 @@ TEST(BridgeLibraryOperations, SwipedRowsLeaveTheirListsAndComeBackOnUndo) {
     EXPECT_EQ(ids(items), (std::vector<std::string>{"i1", "i2"}));
     EXPECT_EQ(badge.count(), 2);
 
-    r.library().swipeDeleteMeeting("m1");
+    MeetingEntries entries;
+    entries.setBridge(&r.bridge);
+    entries.swipeDelete("m1");
     EXPECT_EQ(ids(meetings), std::vector<std::string>{"m2"});
     toastsOf(*r.testing).flushToast();
     EXPECT_FALSE(r.testing.store->meeting("m1"));
@@ -118,15 +122,21 @@ TEST(BridgeLibraryOperations, MeetingAndGlossaryEditsReachTheModel) {
     LibraryArea& library = r.library();
     library.renameMeeting("m1", "  Kick-off ");
     EXPECT_EQ(r.testing.store->meeting("m1")->title, "Kick-off");
-    library.toggleStar("m2");
+    // A row's own commands, through its entries.
+    MeetingEntries entries;
+    entries.setBridge(&r.bridge);
+    entries.toggleStar("m2");
     EXPECT_TRUE(r.testing.store->meeting("m2")->starred);
     library.moveActionItem("i1", AppEnums::ActionStatus::Done);
     EXPECT_TRUE(r.testing.store->isDone(r.testing.store->actionItems().front()));
-    library.exportMeeting("m2");
+    entries.exportMeeting("m2");
     EXPECT_EQ(navigationOf(*r.testing).screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::summary));
     EXPECT_EQ(navigationOf(*r.testing).sheet.get(), Model::SheetKind::exportMeeting("m2"));
-    library.requestRenameMeeting("m1");
+    r.testing.store->addFolder(Model::MeetingFolder{"f1", "Work", std::nullopt, std::nullopt, 0});
+    entries.moveMeeting("m1", "f1");
+    EXPECT_EQ(r.testing.store->meeting("m1")->folderID, "f1");
+    entries.requestRename("m1");
     EXPECT_TRUE(navigationOf(*r.testing)
                     .screen.get()
                     .samePlace(Model::Screen::detail("m1", Model::DetailTab::summary)));

@@ -1,4 +1,5 @@
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -189,12 +190,16 @@ TEST(BridgeLibrary, OperationsWithAResultReturnItAtOnce) {
     EXPECT_TRUE(library.libraryFolder().unfiled());
     library.showAllMeetings();
     EXPECT_TRUE(library.libraryFolder().all());
-    library.requestNewFolder("m1");
+    // A row's "New workspace…" goes straight to the model.
+    MeetingEntries entries;
+    entries.setBridge(&bridge);
+    entries.requestNewFolder("m1");
     EXPECT_EQ(navigationOf(*testing).sheet.get(), Model::SheetKind::newFolder(std::string("m1")));
 
     testing.release();
     EXPECT_EQ(library.createFolder("  ", "", false), "");
     EXPECT_FALSE(library.dropMeeting("not a drag text", ""));
+    entries.requestNewFolder("m1");  // reaches nothing once the model is gone
 }
 
 }  // namespace
