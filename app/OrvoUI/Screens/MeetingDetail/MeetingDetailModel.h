@@ -7,9 +7,10 @@
 // rules are plain functions; the QML side reads `MeetingDetailModel`,
 // which tells `changed` only when something it shows moved. It owns its
 // parts' presenters, which follow its model and are handed its meeting: the
-// header's AI status button's, the Actions, Chat and Info tabs', the
-// transcript inspector's, and the meeting's player and speaker editing,
-// which the inspector and the transcript tab share. Holds the model weakly.
+// header's AI status button's, every tab's (Summary, Transcript, Actions,
+// Chat and Info), the transcript inspector's, the meeting's player and
+// speaker editing, which the inspector and the transcript tab share, and
+// the workspaces the list's group headers ask. Holds the model weakly.
 // Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
