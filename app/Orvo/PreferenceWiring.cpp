@@ -319,9 +319,11 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
             return removeModelDownloads(folder, true);
         };
         if (!setup.uiTesting) {
-            const bool firstLaunch = ModelBundleInstaller::isFirstLaunchOfThisBuild(
-                setup.buildMark, *settings, lastLaunchedBuildKey);
-            later([&executor, folder = *setup.dataFolder, firstLaunch] {
+            // Noting this build writes the settings file, synced to disk:
+            // that waits for the window too.
+            later([&executor, folder = *setup.dataFolder, settings, build = setup.buildMark] {
+                const bool firstLaunch = ModelBundleInstaller::isFirstLaunchOfThisBuild(
+                    build, *settings, lastLaunchedBuildKey);
                 OrvoRuntime::spawn(launchCleanUp(executor, folder, firstLaunch), "launch clean-up");
             });
         }

@@ -43,8 +43,8 @@ struct AudioRetentionSetup {
     // This build's "<version> (<build>)".
     std::string buildMark{};
     bool uiTesting = false;
-    // Starts the launch's two clean-up tasks once the window shows; empty:
-    // at once.
+    // Starts the launch's two clean-up tasks, and notes this build as the
+    // last launched, once the window shows; empty: at once.
     std::function<void(std::function<void()> work)> later{};
 };
 

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 using OrvoUI::Model::Staging;
 
@@ -684,6 +685,31 @@ TEST(PreferenceWiring, TheLaunchRemovesArchivesAndOncePerBuildUnusedModels) {
     rig.rig.executor.releaseBackground();
     rig.rig.executor.runQueued();
     EXPECT_TRUE(data.has("data/ModelBundles/versions/4.zip"));
+}
+
+// The settings file is written and synced when the build is noted: a
+// launch leaves that, with the clean-up, for after its first frame.
+TEST(PreferenceWiring, TheBuildIsNotedOnlyOnceTheWindowShows) {
+    DataFolder data;
+    PreferenceRig rig;
+    std::vector<std::function<void()>> held;
+    applyAudioRetention(
+        *rig.rig, rig.rig.executor, rig.settings,
+        {.store = nullptr,
+         .dataFolder = data.data,
+         .buildMark = "1.4.0 (120)",
+         .later = [&held](std::function<void()> work) { held.push_back(std::move(work)); }});
+    rig.rig.executor.releaseBackground();
+    rig.rig.executor.runQueued();
+    EXPECT_TRUE(rig.settings->writes.empty());
+    EXPECT_TRUE(data.has("data/Models/old-asr"));
+
+    for (auto& work : held) work();
+    rig.rig.executor.releaseBackground();
+    rig.rig.executor.runQueued();
+    EXPECT_EQ(rig.settings->writes, std::vector<std::string>{"OrvoLastLaunchedBuild:string"});
+    // Still the first launch of the build: its unused models go.
+    EXPECT_FALSE(data.has("data/Models/old-asr"));
 }
 
 TEST(PreferenceWiring, CleanUpModelsFreesArchivesAndUnusedFolders) {
