@@ -5,6 +5,8 @@
 // the narrow board's picker, the row layouts by width class, the checkbox,
 // the swipe and menu deletions with undo) with renders in light and dark.
 
+#include "SwipeGesture.h"
+
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
@@ -512,25 +514,9 @@ TEST(ActionItemsScreenQml, SwipeAndMenuDeleteRemoveTheGroupAndUndoBringsItBack) 
     // A two-finger swipe to the right on the review's only row.
     QQuickItem* row = rig.harness.findItem("actionItems.row.i2");
     ASSERT_NE(row, nullptr);
-    auto* swipe = row->property("swipe")
-                      .value<QQuickItem*>()
-                      ->property("swipe")
-                      .value<DesignSystem::SwipeDeleteRow*>();
+    auto* swipe = SwipeGesture::rowOf(row);
     ASSERT_NE(swipe, nullptr);
-    DesignSystem::SwipeScrollEvent event;
-    event.hasPhase = true;
-    event.began = true;
-    event.time = 10;
-    swipe->handle(event);
-    event.began = false;
-    for (int i = 1; i <= 10; ++i) {
-        event.dx = 20;
-        event.time = 10 + i * 0.1;
-        swipe->handle(event);
-    }
-    event.dx = 0;
-    event.ended = true;
-    swipe->handle(event);
+    SwipeGesture::across(*swipe);
     rig.harness.executor().advance(0.2);
     rig.harness.settle();
     rig.harness.grab();

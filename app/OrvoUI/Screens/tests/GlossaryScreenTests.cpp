@@ -4,6 +4,8 @@
 // click, Return, a swipe and a suggestion's Add do, and renders of its
 // states in light and dark.
 
+#include "SwipeGesture.h"
+
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
@@ -275,20 +277,7 @@ bool swipeGlossaryRow(GlossaryScreenRig& rig, QQuickItem* row) {
         if (swipe) break;
     }
     if (!swipe) return false;
-    DesignSystem::SwipeScrollEvent event;
-    event.hasPhase = true;
-    event.began = true;
-    event.time = 10;
-    swipe->handle(event);
-    event.began = false;
-    for (int i = 1; i <= 10; ++i) {
-        event.dx = 20;
-        event.time = 10 + i * 0.1;
-        swipe->handle(event);
-    }
-    event.dx = 0;
-    event.ended = true;
-    swipe->handle(event);
+    SwipeGesture::across(*swipe);
     rig.harness.executor().advance(0.2);
     rig.harness.settle();
     return true;

@@ -430,10 +430,7 @@ TEST(HomeMeetingCard, ASwipeDeletesThroughTheScreensEntriesBehindTheUndoToast) {
     ASSERT_NE(rig.page, nullptr);
     QQuickItem* card = rig.find("home.meeting.m2");
     ASSERT_NE(card, nullptr);
-    auto* swipe = card->property("swipe")
-                      .value<QQuickItem*>()
-                      ->property("swipe")
-                      .value<DesignSystem::SwipeDeleteRow*>();
+    auto* swipe = SwipeGesture::rowOf(card);
     ASSERT_NE(swipe, nullptr);
     SwipeGesture::across(*swipe);
     rig.harness.executor().advance(0.2);

@@ -321,10 +321,7 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
         EXPECT_EQ(spoken->text(QAccessible::Name),
                   "Weekly sync, Today, 10:00, 52 min, Summary ready");
 
-        auto* swipe = m1->property("swipe")
-                          .value<QQuickItem*>()
-                          ->property("swipe")
-                          .value<DesignSystem::SwipeDeleteRow*>();
+        auto* swipe = SwipeGesture::rowOf(m1);
         ASSERT_NE(swipe, nullptr);
         SwipeGesture::across(*swipe);
         rig.harness.executor().advance(0.2);

@@ -6,7 +6,16 @@
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteTracker.h"
 
+#include <QQuickItem>
+#include <QVariant>
+
 namespace OrvoUI::Screens::SwipeGesture {
+
+// The swipe a row shows through its `swipe` (a SwipeToDelete), or null.
+inline DesignSystem::SwipeDeleteRow* rowOf(QQuickItem* row) {
+    auto* area = row ? row->property("swipe").value<QQuickItem*>() : nullptr;
+    return area ? area->property("swipe").value<DesignSystem::SwipeDeleteRow*>() : nullptr;
+}
 
 inline void across(DesignSystem::SwipeDeleteRow& row) {
     DesignSystem::SwipeScrollEvent event;
