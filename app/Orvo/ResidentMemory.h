@@ -20,14 +20,15 @@ inline constexpr int atlasSide = 512;
 // sizes it already (QSG_ATLAS_WIDTH, QSG_ATLAS_HEIGHT).
 void sizeTextureAtlas();
 
-// The heaps the threads share. The start's threads (the QML loader, the
-// render thread and its rasterizers, the library's reader, the GL driver's)
-// made a heap each, two dozen and more, and a 10,000-meeting library's
-// records spread over them. A thread that finds every heap busy waits for one; few threads
-// allocate at the same moment: the interface's two, the library's reader
-// while it reads, a recording's audio and model work: the main thread's
-// heap and one more serve them.
-inline constexpr int heapCount = 2;
+// The heaps the threads share. Unbounded, the start's threads (the QML
+// loader, the render thread and its rasterizers, the library's reader, the
+// GL driver's) made a heap each, two dozen and more, and a 10,000-meeting
+// library's records spread over them. Two were too few: the QML loader then
+// shared a heap with the main thread while both built the first frame, and
+// each waited on the other's allocations, 5-12 ms of the first frame. Eight
+// give the start's busy threads a heap each; threads made later share them.
+// The memory at rest is the same with two and with eight.
+inline constexpr int heapCount = 8;
 
 // Before the first thread: limits the heaps to heapCount, unless the
 // environment sets the number (MALLOC_ARENA_MAX, or GLIBC_TUNABLES).
