@@ -335,6 +335,15 @@ QStringList AppShell::firstFrameModules() {
             QStringLiteral("QtQuick.Layouts")};
 }
 
+QStringList AppShell::firstFrameImports() {
+    QStringList modules{QStringLiteral("QtQuick")};
+    modules += firstFrameModules();
+    modules += QStringList{QStringLiteral("Orvo.DesignSystem"), QStringLiteral("Orvo.App"),
+                           QStringLiteral("Orvo.Screens"), QStringLiteral("Orvo.Sheets"),
+                           QStringLiteral("Orvo.Surfaces")};
+    return modules;
+}
+
 QList<QFont> AppShell::firstFrameFonts(double uiScale) {
     using OrvoUI::DesignSystem::ComponentRules;
     using OrvoUI::DesignSystem::TypeStyle;

@@ -124,6 +124,9 @@ class AppShell : public QObject {
     // The Qt modules with plugins of their own that those files import, in
     // the order the engine loads them.
     static QStringList firstFrameModules();
+    // Every module those files import, Qt's and the app's own, for the
+    // engine to import at once ahead of the files.
+    static QStringList firstFrameImports();
     // The fonts that first frame lays its text out in, at the views' scale,
     // as the home screen shows a library with meetings in it.
     static QList<QFont> firstFrameFonts(double uiScale);

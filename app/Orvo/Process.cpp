@@ -149,7 +149,12 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // goes at engineGoesFirst below: after the shell and the lifecycle,
     // ahead of the diagrams, the bridge and the model it shows.
     std::optional<QQmlApplicationEngine> engineSlot(std::in_place);
-    OrvoUI::App::TypesAhead typesAhead(*engineSlot, AppShell::firstFrameFiles());
+    OrvoUI::App::TypesAhead typesAhead(*engineSlot, AppShell::firstFrameImports(),
+                                       AppShell::firstFrameFiles());
+    if (!typesAhead.importError().isEmpty()) {
+        platform::appLogger("app").error("the first frame's modules did not import ahead: {}",
+                                         platform::pub(typesAhead.importError().toStdString()));
+    }
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered
     // once the window is up. Only a run that holds a library can be found

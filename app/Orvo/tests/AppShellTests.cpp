@@ -5,6 +5,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/PluginsAhead.h"
+#include "OrvoUI/App/Window/TypesAhead.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
@@ -920,6 +921,14 @@ TEST(AppShell, EachFirstFrameModuleHasAPluginHere) {
     for (const QString& module : AppShell::firstFrameModules())
         EXPECT_FALSE(OrvoUI::App::PluginsAhead::pluginsOf(module).isEmpty())
             << module.toStdString();
+}
+
+// A misnamed module would fail the import ahead, and every module after it
+// would be set up the slow way again, one question to the main thread each.
+TEST(AppShell, TheFirstFrameModulesImportAhead) {
+    OrvoUI::Testing::QmlHarness harness;
+    OrvoUI::App::TypesAhead ahead(harness.engine(), AppShell::firstFrameImports(), {});
+    EXPECT_EQ(ahead.importError().toStdString(), "");
 }
 
 TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/Window/MainWindow.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QQmlComponent>
@@ -9,8 +10,16 @@
 
 namespace OrvoUI::App {
 
-TypesAhead::TypesAhead(QQmlEngine& engine, const QList<QUrl>& files) {
+TypesAhead::TypesAhead(QQmlEngine& engine, const QStringList& modules, const QList<QUrl>& files) {
     importOrvoModules(engine);
+    if (!modules.isEmpty()) {
+        QByteArray text = "import QtQml\n";
+        for (const QString& module : modules) text += "import " + module.toUtf8() + '\n';
+        text += "QtObject {}\n";
+        QQmlComponent importer(&engine);
+        importer.setData(text, QUrl());
+        if (importer.isError()) importError_ = importer.errorString().trimmed();
+    }
     for (const QUrl& file : files) {
         // Owned by the engine as well, so that an engine that goes first
         // takes them along.

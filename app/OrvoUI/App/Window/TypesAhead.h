@@ -4,9 +4,17 @@
 // its model on the main thread, so that the later loads of the same files
 // (the main window, its routes and menu bar, the first screen) find them
 // ready instead of waiting for that thread. Main thread only.
+//
+// The loading thread asks the main thread to set each module up on the
+// engine as it first imports it, and waits for the answer; a main thread
+// busy building the model answers late, a dozen times over. So the modules
+// the files import are imported first, at once, while the main thread waits
+// for them and answers at once; the files then compile without it.
 
 #include <QList>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <vector>
@@ -20,7 +28,9 @@ class TypesAhead {
   public:
     // Makes the Orvo modules importable on `engine` first: an import that
     // failed while loading ahead would stay failed for the later loads.
-    TypesAhead(QQmlEngine& engine, const QList<QUrl>& files);
+    // Then imports `modules` (QML module names), waiting for them, and
+    // begins compiling `files`.
+    TypesAhead(QQmlEngine& engine, const QStringList& modules, const QList<QUrl>& files);
     ~TypesAhead();
     TypesAhead(const TypesAhead&) = delete;
     TypesAhead& operator=(const TypesAhead&) = delete;
@@ -37,7 +47,13 @@ class TypesAhead {
     // with it.
     void release();
 
+    // Why importing the modules ahead failed (a module not installed, or
+    // misnamed); empty when it did not. The files' own loads then import
+    // what they can, as without it.
+    const QString& importError() const { return importError_; }
+
   private:
+    QString importError_;
     std::vector<QPointer<QQmlComponent>> components_;
 };
 

@@ -57,7 +57,7 @@ TEST(MainWindow, ShowsTheBrandMarkAsItsIcon) {
 
 TEST(MainWindow, OpensFromTheFileCompiledAheadAndItsEngineMayGoFirst) {
     auto harness = std::make_unique<Testing::QmlHarness>();
-    TypesAhead ahead(harness->engine(), {mainWindowFile()});
+    TypesAhead ahead(harness->engine(), {}, {mainWindowFile()});
     // Still being compiled on the engine's loading thread: the window's
     // own load waits for it instead of finding nothing.
     QQuickWindow* opened = openMainWindow(harness->engine());
@@ -69,12 +69,28 @@ TEST(MainWindow, OpensFromTheFileCompiledAheadAndItsEngineMayGoFirst) {
     ahead.release();
 }
 
+// A module that is not there (not installed, or misnamed) fails only the
+// import ahead: it is reported, and the files' own loads go on as without it.
+TEST(MainWindow, AModuleThatDoesNotImportAheadIsReportedAndTheWindowStillOpens) {
+    Testing::QmlHarness harness;
+    TypesAhead ahead(harness.engine(),
+                     {QStringLiteral("QtQuick"), QStringLiteral("Orvo.NoSuchModule")},
+                     {mainWindowFile()});
+    EXPECT_NE(ahead.importError().indexOf(QStringLiteral("Orvo.NoSuchModule")), -1)
+        << ahead.importError().toStdString();
+    QQuickWindow* opened = openMainWindow(harness.engine());
+    ASSERT_NE(opened, nullptr);
+    opened->close();
+    harness.settle();
+    ahead.release();
+}
+
 // A main thread that is busy while the files are compiled ahead keeps the
 // loading thread going by serving it: without an event loop that thread
 // waits for each imported module's set-up, and the files are never ready.
 TEST(MainWindow, TheFilesCompiledAheadGetReadyWhileTheMainThreadOnlyServesTheirThread) {
     Testing::QmlHarness harness;
-    TypesAhead ahead(harness.engine(), {mainWindowFile()});
+    TypesAhead ahead(harness.engine(), {}, {mainWindowFile()});
     QQmlComponent window(&harness.engine(), mainWindowFile(), QQmlComponent::Asynchronous);
     QDeadlineTimer deadline(std::chrono::seconds(20));
     while (window.isLoading() && !deadline.hasExpired()) {
