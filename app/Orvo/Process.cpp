@@ -8,6 +8,7 @@
 #include "Orvo/GlobalShortcuts/ToggleRecordingCommand.h"
 #include "Orvo/LaunchOptions.h"
 #include "Orvo/ResidentMemory.h"
+#include "Orvo/SessionBusAhead.h"
 #include "Orvo/SharedGLContext.h"
 #include "Orvo/SingleInstance.h"
 #include "Orvo/UpdateStartup.h"
@@ -132,6 +133,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // The installed desktop entry's name: launchers and Wayland compositors
     // match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
+    // Connected beside the engine's start below.
+    SessionBusAhead sessionBus;
     // Loads the GL driver beside the model and the QML, for the window and
     // the web views.
     const bool openGL = !preparedDrawing || preparedDrawing->drawing == WindowDrawing::openGL;
@@ -159,6 +162,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // start waits for it instead of finding no one; its calls are answered
     // once the window is up. Only a run that holds a library can be found
     // by a later launch; the others leave the bus and its name alone.
+    sessionBus.wait();
     std::optional<InstanceService> instance;
     if (lock) {
         instance.emplace();
