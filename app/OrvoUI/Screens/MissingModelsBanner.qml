@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Orvo.App
 import Orvo.DesignSystem
@@ -14,26 +15,33 @@ Item {
     id: root
 
     readonly property bool shown: AppBridge.gate.missingModelsBanner
+    readonly property string title: qsTr("Speech models are not installed")
 
     objectName: AccessibilityID.missingModelsBanner
     visible: root.shown
-    implicitHeight: root.shown ? banner.implicitHeight : 0
+    implicitHeight: root.shown && banner.count > 0 ? banner.itemAt(0).implicitHeight : 0
     Accessible.role: Accessible.Grouping
-    Accessible.name: banner.title
+    Accessible.name: root.title
 
-    BannerView {
+    // Made only while shown: with the models there, as on most launches, the
+    // screens never show it.
+    MadeWhile {
         id: banner
-        width: root.width
-        icon: "download"
-        tone: "warn"
-        title: qsTr("Speech models are not installed")
-        body: qsTr("Recordings keep their audio and are transcribed once they are.")
-        action: qsTr("Download…")
-        secondAction: qsTr("Use a folder…")
-        dismissible: true
-        onActivated: AppBridge.gate.downloadFromBanner()
-        onSecondActivated: chooser.open()
-        onDismissed: AppBridge.gate.dismissMissingModelsBanner()
+        when: root.shown
+
+        delegate: BannerView {
+            width: root.width
+            icon: "download"
+            tone: "warn"
+            title: root.title
+            body: qsTr("Recordings keep their audio and are transcribed once they are.")
+            action: qsTr("Download…")
+            secondAction: qsTr("Use a folder…")
+            dismissible: true
+            onActivated: AppBridge.gate.downloadFromBanner()
+            onSecondActivated: chooser.open()
+            onDismissed: AppBridge.gate.dismissMissingModelsBanner()
+        }
     }
     SpeechModelFolderChooser {
         id: chooser

@@ -177,9 +177,11 @@ Rectangle {
         }
     }
 
-    // The window's one tooltip, kept to what the open sheet shows.
+    // The window's one tooltip, kept to what the open sheet shows; set up
+    // once the first frame is shown.
     TooltipHost {
         id: tooltips
+        ready: !AppBridge.launching
     }
 
     Image {

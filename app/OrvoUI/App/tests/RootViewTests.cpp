@@ -11,6 +11,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/RootLayout.h"
+#include "OrvoUI/DesignSystem/Components/TooltipGate.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -160,9 +161,11 @@ QByteArray rootScene(int width, int height, bool stand_ins) {
 struct RootScene {
     explicit RootScene(int width = 1440, int height = 880, bool standIns = true,
                        const std::function<void(AppModelTesting&)>& seed = {},
-                       const DesignSystem::EnvironmentOverrides& environment = still())
+                       const DesignSystem::EnvironmentOverrides& environment = still(),
+                       bool launching = false)
         : testing(AppModelTesting::Options{}) {
         if (seed) seed(testing);
+        bridge.setLaunching(launching);
         harness.setEnvironment(environment);
         AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(rootScene(width, height, standIns));
@@ -647,6 +650,21 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     names.clear();
     collectAccessibleNames(QAccessible::queryAccessibleInterface(scene.harness.window()), names);
     EXPECT_TRUE(names.contains("Under"));
+}
+
+// Reading the shared tooltip makes the style's whole control: a launch
+// sets it up once its first frame is shown.
+TEST(RootView, SetsTheTooltipUpOnceTheFirstFrameIsShown) {
+    RootScene scene(1440, 880, true, {}, RootScene::still(), true);
+    auto* tooltips = scene.root->findChild<DesignSystem::TooltipGate*>();
+    ASSERT_NE(tooltips, nullptr);
+    EXPECT_EQ(tooltips->property("tip").value<QObject*>(), nullptr);
+    scene.bridge.setLaunching(false);
+    scene.settle();
+    auto* tip = tooltips->property("tip").value<QObject*>();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->property("background").value<QObject*>(),
+              tooltips->property("ground").value<QObject*>());
 }
 
 TEST(RootView, TheWindowManagerKeepsTheEdgesAndTheWindowButtons) {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Orvo.DesignSystem
@@ -48,52 +49,62 @@ Item {
         running: root.turning
     }
 
-    Shape {
-        anchors.centerIn: parent
-        width: root.side
-        height: root.side
-        visible: root.size >= 3
-        antialiasing: true
+    // Drawn only while shown: a screen holds several hidden spinners (in
+    // buttons, beside texts), and each ring is two shapes.
+    MadeWhile {
+        when: root.visible
 
-        ShapePath {
-            strokeColor: root.ringColor
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.FlatCap
+        delegate: Item {
+            anchors.fill: parent
 
-            PathAngleArc {
-                centerX: root.side / 2
-                centerY: root.side / 2
-                radiusX: root.side / 2
-                radiusY: root.side / 2
-                startAngle: 0
-                sweepAngle: 360
+            Shape {
+                anchors.centerIn: parent
+                width: root.side
+                height: root.side
+                visible: root.size >= 3
+                antialiasing: true
+
+                ShapePath {
+                    strokeColor: root.ringColor
+                    strokeWidth: 2
+                    fillColor: "transparent"
+                    capStyle: ShapePath.FlatCap
+
+                    PathAngleArc {
+                        centerX: root.side / 2
+                        centerY: root.side / 2
+                        radiusX: root.side / 2
+                        radiusY: root.side / 2
+                        startAngle: 0
+                        sweepAngle: 360
+                    }
+                }
             }
-        }
-    }
 
-    Shape {
-        objectName: AccessibilityID.spinnerArc
-        anchors.centerIn: parent
-        width: root.side
-        height: root.side
-        visible: root.size >= 3
-        antialiasing: true
-        rotation: root.angle
+            Shape {
+                objectName: AccessibilityID.spinnerArc
+                anchors.centerIn: parent
+                width: root.side
+                height: root.side
+                visible: root.size >= 3
+                antialiasing: true
+                rotation: root.angle
 
-        ShapePath {
-            strokeColor: root.arcColor
-            strokeWidth: 2
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
+                ShapePath {
+                    strokeColor: root.arcColor
+                    strokeWidth: 2
+                    fillColor: "transparent"
+                    capStyle: ShapePath.RoundCap
 
-            PathAngleArc {
-                centerX: root.side / 2
-                centerY: root.side / 2
-                radiusX: root.side / 2
-                radiusY: root.side / 2
-                startAngle: 0
-                sweepAngle: 90
+                    PathAngleArc {
+                        centerX: root.side / 2
+                        centerY: root.side / 2
+                        radiusX: root.side / 2
+                        radiusY: root.side / 2
+                        startAngle: 0
+                        sweepAngle: 90
+                    }
+                }
             }
         }
     }

@@ -10,23 +10,26 @@ import Orvo.DesignSystem
 // allows, and closes on a press, a key or the wheel. One per window, with
 // `sheet` the open sheet:
 //
-//     TooltipHost { sheet: shownSheet }
+//     TooltipHost { sheet: shownSheet; ready: !AppBridge.launching }
 TooltipGate {
     id: gate
 
-    readonly property T.ToolTip tip: T.ToolTip.toolTip
+    // Reading the shared tooltip makes it, the style's whole control: a
+    // window that is not `ready` (its first frame still being made) leaves
+    // that for later, since no tooltip opens before the pointer rests.
+    property bool ready: true
+    // The shared tooltip once set up, else null.
+    property T.ToolTip tip: null
     // Whether the tooltip opening now may show; a refused one closes unseen.
     property bool shows: false
 
-    moveWindow: ComponentRules.tooltipDelay + 400
-    onInterrupted: {
-        gate.shows = false;
-        if (gate.tip.visible)
-            gate.tip.close();
-    }
-
-    Component.onCompleted: {
-        const tip = gate.tip;
+    function setUp() {
+        if (gate.tip !== null || !gate.ready)
+            return;
+        const tip = T.ToolTip.toolTip;
+        // Opened before it had its look or its gate.
+        if (tip.visible)
+            tip.close();
         tip.padding = 0;
         tip.leftPadding = 8;
         tip.rightPadding = 8;
@@ -37,7 +40,17 @@ TooltipGate {
         tip.contentItem = gate.words;
         tip.enter = fadeIn.createObject(tip);
         tip.exit = fadeOut.createObject(tip);
+        gate.tip = tip;
     }
+
+    moveWindow: ComponentRules.tooltipDelay + 400
+    onInterrupted: {
+        gate.shows = false;
+        if (gate.tip !== null && gate.tip.visible)
+            gate.tip.close();
+    }
+    onReadyChanged: gate.setUp()
+    Component.onCompleted: gate.setUp()
 
     Connections {
         target: gate.tip
@@ -76,7 +89,7 @@ TooltipGate {
     }
     readonly property Item words: Text {
         objectName: AccessibilityID.tooltipText
-        text: gate.tip.text
+        text: gate.tip !== null ? gate.tip.text : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Tok.win

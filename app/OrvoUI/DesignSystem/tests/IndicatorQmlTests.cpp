@@ -506,6 +506,28 @@ TEST(SpinnerRender, BelowThreePointsNothingIsDrawn) {
     }
 }
 
+// A screen holds several hidden spinners: a hidden one makes no shapes, and
+// once shown it draws its arc where a shown one does.
+TEST(SpinnerRender, AHiddenSpinnerIsDrawnOnceShown) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(indicatorScene(R"(
+        Item {
+            objectName: "holder"
+            visible: false
+            Spinner { x: 10; y: 10; size: 24 }
+        })",
+                                                50, 50)),
+              nullptr);
+    EXPECT_EQ(harness.findItem("spinner.arc"), nullptr);
+    harness.findItem("holder")->setVisible(true);
+    harness.settle();
+    QQuickItem* arc = harness.findItem("spinner.arc");
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->mapToScene(QPointF(0, 0)), QPointF(10, 10));
+    EXPECT_EQ(arc->width(), 22);
+    EXPECT_TRUE(accentAt(indicatorPixels(harness), 10 + 11 + 7, 10 + 11 + 7));
+}
+
 TEST(ProgressBarRender, TheFillIsClampedToTheTrack) {
     Testing::QmlHarness harness;
     ASSERT_NE(harness.loadInline(indicatorScene(R"(

@@ -63,8 +63,11 @@ constexpr const char* tooltipScene = R"(
     })";
 
 struct TooltipRig {
-    TooltipRig() {
-        root = harness.loadInline(tooltipScene);
+    // `host` declares the scene's TooltipHost, with the id `host`.
+    explicit TooltipRig(const char* host = "TooltipHost { id: host }") {
+        QByteArray scene(tooltipScene);
+        scene.replace("TooltipHost { id: host }", host);
+        root = harness.loadInline(scene);
         if (!root) return;
         gate = qobject_cast<TooltipGate*>(root->property("host").value<QObject*>());
         gate->setClock([this] { return now; });
@@ -148,23 +151,46 @@ TEST(TooltipQml, AnOpenSheetKeepsTheTooltipsOfWhatItCovers) {
     EXPECT_EQ(rig.text(), QStringLiteral("Close"));
 }
 
+// In the design's look below the pointer, also where the window was still
+// making its first frame: a host not yet ready leaves the shared tooltip,
+// the style's whole control, unmade, and sets it up once ready.
 TEST(TooltipQml, StandsBelowThePointerInTheDesignsLook) {
-    TooltipRig rig;
-    ASSERT_NE(rig.root, nullptr);
-    const QPointF centre = rig.centreOf("star");
-    rig.moveTo(centre);
-    ASSERT_TRUE(rig.shown());
-    QQuickItem* ground = rig.harness.findItem(QStringLiteral("tooltip.ground"));
-    QQuickItem* words = rig.harness.findItem(QStringLiteral("tooltip.text"));
-    ASSERT_NE(ground, nullptr);
-    ASSERT_NE(words, nullptr);
-    const QPointF at = ground->mapToScene(QPointF(0, 0));
-    EXPECT_NEAR(at.x(), centre.x() + 12, 1);
-    EXPECT_NEAR(at.y(), centre.y() + 18, 1);
-    EXPECT_EQ(ground->property("radius").toDouble(), 7);
-    EXPECT_EQ(ground->property("color").value<QColor>(), Tok::t1().color(ColorScheme::light));
-    EXPECT_EQ(words->property("color").value<QColor>(), Tok::win().color(ColorScheme::light));
-    EXPECT_LE(ground->width(), 320);
+    struct Case {
+        const char* name;
+        const char* host;
+        bool readyLater;
+    };
+    for (const Case& c : {Case{"ready", "TooltipHost { id: host }", false},
+                          Case{"ready later", "TooltipHost { id: host; ready: false }", true}}) {
+        SCOPED_TRACE(c.name);
+        TooltipRig rig(c.host);
+        ASSERT_NE(rig.root, nullptr);
+        const QPointF centre = rig.centreOf("star");
+        if (c.readyLater) {
+            EXPECT_EQ(rig.tip, nullptr);
+            rig.moveTo(centre);
+            EXPECT_FALSE(rig.gate->property("shows").toBool());
+            rig.gate->setProperty("ready", true);
+            rig.tip = rig.gate->property("tip").value<QObject*>();
+            ASSERT_NE(rig.tip, nullptr);
+            rig.moveTo(QPointF(300, 20));
+        }
+        rig.moveTo(centre);
+        ASSERT_TRUE(rig.shown());
+        EXPECT_EQ(rig.text(), QStringLiteral("Star"));
+        QQuickItem* ground = rig.harness.findItem(QStringLiteral("tooltip.ground"));
+        QQuickItem* words = rig.harness.findItem(QStringLiteral("tooltip.text"));
+        ASSERT_NE(ground, nullptr);
+        ASSERT_NE(words, nullptr);
+        const QPointF at = ground->mapToScene(QPointF(0, 0));
+        EXPECT_NEAR(at.x(), centre.x() + 12, 1);
+        EXPECT_NEAR(at.y(), centre.y() + 18, 1);
+        EXPECT_NEAR(words->mapToScene(QPointF(0, 0)).x(), at.x() + 8, 1);
+        EXPECT_EQ(ground->property("radius").toDouble(), 7);
+        EXPECT_EQ(ground->property("color").value<QColor>(), Tok::t1().color(ColorScheme::light));
+        EXPECT_EQ(words->property("color").value<QColor>(), Tok::win().color(ColorScheme::light));
+        EXPECT_LE(ground->width(), 320);
+    }
 }
 
 // The popup takes in its faces: made inside another item they stayed

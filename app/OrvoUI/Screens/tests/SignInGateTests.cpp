@@ -243,6 +243,9 @@ TEST(MissingModelsBanner, IsHiddenOnceTheModelsAreThere) {
     ASSERT_NE(rig.banner(), nullptr);
     EXPECT_FALSE(rig.banner()->isVisible());
     EXPECT_EQ(rig.banner()->implicitHeight(), 0);
+    // Hidden, none of its controls is made.
+    EXPECT_EQ(rig.inBanner("banner.action"), nullptr);
+    EXPECT_EQ(rig.inBanner("banner.dismiss"), nullptr);
 }
 
 }  // namespace
