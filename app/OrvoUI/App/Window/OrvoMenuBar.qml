@@ -113,13 +113,14 @@ MenuBar {
         }
     }
 
-    // A menu's items, before it shows for the first time: most menus of a
-    // run are never opened, and each item is a control with its shortcut
-    // and bindings to the table.
+    // A menu's items and its card, before it shows for the first time: most
+    // menus of a run are never opened, and each item is a control with its
+    // shortcut and bindings to the table.
     function fill(menu: BarMenu) {
         if (menu.filled)
             return;
         menu.filled = true;
+        menu.background = cardComponent.createObject(menu);
         for (const id of menu.entries) {
             // Made in the bar's scene; the menu takes them over.
             if (id.length === 0)
@@ -244,7 +245,14 @@ MenuBar {
             onActivated: root.toggleFirstMenu()
         }
 
-        background: MenuCard {
+        // Until it first opens (fill).
+        background: null
+    }
+
+    Component {
+        id: cardComponent
+
+        MenuCard {
             implicitWidth: 240
             implicitHeight: Metrics.inset.menu * 2
         }

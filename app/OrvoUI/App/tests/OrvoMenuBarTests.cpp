@@ -132,10 +132,20 @@ TEST(OrvoMenuBar, ShowsTheTablesMenusAndFollowsItsTitlesAndStates) {
     for (qsizetype i = 0; i < menus.count(); ++i)
         titles.push_back(menus.at(i)->property("title").toString());
     EXPECT_EQ(titles, (QStringList{"Orvo", "Edit", "Meeting", "View", "Help"}));
-    // No menu has opened: none has its items yet.
+    // No menu has opened: none has its items or its card yet.
     EXPECT_EQ(rig.item("quit"), nullptr);
     EXPECT_EQ(rig.item("toggleRecording"), nullptr);
+    const auto cards = [&menus] {
+        int made = 0;
+        for (qsizetype i = 0; i < menus.count(); ++i) {
+            const auto* card = menus.at(i)->property("background").value<QObject*>();
+            made += card && QByteArray(card->metaObject()->className()).startsWith("MenuCard");
+        }
+        return made;
+    };
+    EXPECT_EQ(cards(), 0);
     rig.openEveryMenu();
+    EXPECT_EQ(cards(), 5);
     EXPECT_EQ(rig.title("toggleRecording"), QStringLiteral("Start Recording"));
     EXPECT_FALSE(rig.enabled("pauseResume"));
     EXPECT_EQ(rig.title("settings"), QStringLiteral("Settings\u2026"));

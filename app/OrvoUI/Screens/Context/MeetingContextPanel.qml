@@ -294,50 +294,56 @@ Column {
         }
     }
 
-    // Progress
-    Row {
-        objectName: AccessibilityID.contextDiscovering
-        width: panel.width
-        visible: panel.aiOn && panel.scanning
-        spacing: Metrics.space.snug
-        Accessible.role: Accessible.StaticText
-        Accessible.name: discoveringText.text
+    // Progress, made only while under way.
+    MadeWhile {
+        when: panel.aiOn && panel.scanning
 
-        Spinner {
-            anchors.verticalCenter: parent.verticalCenter
-            size: 13
-        }
-        Text {
-            id: discoveringText
-            anchors.verticalCenter: parent.verticalCenter
-            width: panel.width - 19
-            text: panel.presenter.discoveringText
-            textFormat: Text.PlainText
-            elide: Text.ElideMiddle
-            maximumLineCount: 1
-            Styled.textStyle: Type.Secondary
-            color: Tok.t2
+        delegate: Row {
+            objectName: AccessibilityID.contextDiscovering
+            width: panel.width
+            spacing: Metrics.space.snug
+            Accessible.role: Accessible.StaticText
+            Accessible.name: discoveringText.text
+
+            Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 13
+            }
+            Text {
+                id: discoveringText
+                anchors.verticalCenter: parent.verticalCenter
+                width: panel.width - 19
+                text: panel.presenter.discoveringText
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Styled.textStyle: Type.Secondary
+                color: Tok.t2
+            }
         }
     }
-    Row {
-        objectName: AccessibilityID.contextReading
-        width: panel.width
-        visible: panel.aiOn && panel.presenter.reading > 0
-        spacing: Metrics.space.snug
-        Accessible.role: Accessible.StaticText
-        Accessible.name: readingText.text
+    MadeWhile {
+        when: panel.aiOn && panel.presenter.reading > 0
 
-        Spinner {
-            anchors.verticalCenter: parent.verticalCenter
-            size: 13
-        }
-        Text {
-            id: readingText
-            anchors.verticalCenter: parent.verticalCenter
-            text: panel.presenter.readingText
-            textFormat: Text.PlainText
-            Styled.textStyle: Type.Secondary
-            color: Tok.t2
+        delegate: Row {
+            objectName: AccessibilityID.contextReading
+            width: panel.width
+            spacing: Metrics.space.snug
+            Accessible.role: Accessible.StaticText
+            Accessible.name: readingText.text
+
+            Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 13
+            }
+            Text {
+                id: readingText
+                anchors.verticalCenter: parent.verticalCenter
+                text: panel.presenter.readingText
+                textFormat: Text.PlainText
+                Styled.textStyle: Type.Secondary
+                color: Tok.t2
+            }
         }
     }
 
@@ -436,121 +442,124 @@ Column {
         }
     }
 
-    // List
-    Flickable {
-        id: list
-        width: panel.width
-        visible: panel.aiOn && panel.showsList
-        height: Math.min(rows.implicitHeight, 220)
-        contentHeight: rows.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        // Shown whenever the rows do not fit.
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AlwaysOn
-            visible: list.contentHeight > list.height
-        }
+    // List, made only while it shows.
+    MadeWhile {
+        when: panel.aiOn && panel.showsList
 
-        Column {
-            id: rows
-            width: list.width
+        delegate: Flickable {
+            id: list
+            width: panel.width
+            height: Math.min(rows.implicitHeight, 220)
+            contentHeight: rows.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Shown whenever the rows do not fit.
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AlwaysOn
+                visible: list.contentHeight > list.height
+            }
 
-            Repeater {
-                model: panel.presenter.items
+            Column {
+                id: rows
+                width: list.width
 
-                Item {
-                    id: row
+                Repeater {
+                    model: panel.presenter.items
 
-                    required property string id
-                    required property string kind
-                    required property string name
-                    required property string meta
-                    required property bool included
+                    Item {
+                        id: row
 
-                    // Brings the row into view when a key reaches one of its buttons.
-                    function reveal() {
-                        list.contentY = Math.max(0, Math.min(row.y, list.contentHeight - list.height));
-                    }
+                        required property string id
+                        required property string kind
+                        required property string name
+                        required property string meta
+                        required property bool included
 
-                    objectName: AccessibilityID.contextItem(name)
-                    width: rows.width
-                    implicitHeight: lines.implicitHeight + Metrics.space.tight * 2
-                    Accessible.role: Accessible.Grouping
-                    Accessible.name: name
-
-                    T.AbstractButton {
-                        id: include
-                        objectName: AccessibilityID.contextInclude(row.name)
-                        y: Metrics.space.tight + nameText.baselineOffset - implicitHeight * 0.8
-                        implicitWidth: 15 * Environment.uiScale
-                        implicitHeight: 15 * Environment.uiScale
-                        focusPolicy: Qt.StrongFocus
-                        hoverEnabled: true
-                        onClicked: panel.presenter.setIncluded(row.id, !row.included)
-                        onActiveFocusChanged: if (activeFocus) row.reveal()
-                        Keys.onReturnPressed: panel.presenter.setIncluded(row.id, !row.included)
-                        Accessible.role: Accessible.CheckBox
-                        Accessible.name: row.included ? qsTr("Used") : qsTr("Left out")
-                        Accessible.checkable: true
-                        Accessible.checked: row.included
-                        ToolTip.visible: hovered
-                        ToolTip.delay: ComponentRules.tooltipDelay
-                        ToolTip.text: row.included ? qsTr("Used. Click to leave it out.")
-                                                   : qsTr("Left out. Click to use it.")
-
-                        background: FocusRing {
-                            radius: width / 2
-                            visible: include.visualFocus
+                        // Brings the row into view when a key reaches one of its buttons.
+                        function reveal() {
+                            list.contentY = Math.max(0, Math.min(row.y, list.contentHeight - list.height));
                         }
-                        contentItem: IconView {
-                            icon: row.included ? "check_circle" : "radio_button_unchecked"
-                            size: 15
-                            color: row.included ? Tok.accentText : Tok.t3
-                        }
-                    }
-                    Column {
-                        id: lines
-                        x: include.width + Metrics.space.s
-                        y: Metrics.space.tight
-                        width: row.width - x - remove.width - Metrics.space.s
-                        spacing: 1
 
-                        Text {
-                            id: nameText
-                            width: parent.width
-                            text: row.name
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Styled.textStyle: Type.Body
-                            color: row.included ? Tok.t1 : Tok.t3
+                        objectName: AccessibilityID.contextItem(name)
+                        width: rows.width
+                        implicitHeight: lines.implicitHeight + Metrics.space.tight * 2
+                        Accessible.role: Accessible.Grouping
+                        Accessible.name: name
+
+                        T.AbstractButton {
+                            id: include
+                            objectName: AccessibilityID.contextInclude(row.name)
+                            y: Metrics.space.tight + nameText.baselineOffset - implicitHeight * 0.8
+                            implicitWidth: 15 * Environment.uiScale
+                            implicitHeight: 15 * Environment.uiScale
+                            focusPolicy: Qt.StrongFocus
+                            hoverEnabled: true
+                            onClicked: panel.presenter.setIncluded(row.id, !row.included)
+                            onActiveFocusChanged: if (activeFocus) row.reveal()
+                            Keys.onReturnPressed: panel.presenter.setIncluded(row.id, !row.included)
+                            Accessible.role: Accessible.CheckBox
+                            Accessible.name: row.included ? qsTr("Used") : qsTr("Left out")
+                            Accessible.checkable: true
+                            Accessible.checked: row.included
+                            ToolTip.visible: hovered
+                            ToolTip.delay: ComponentRules.tooltipDelay
+                            ToolTip.text: row.included ? qsTr("Used. Click to leave it out.")
+                                                       : qsTr("Left out. Click to use it.")
+
+                            background: FocusRing {
+                                radius: width / 2
+                                visible: include.visualFocus
+                            }
+                            contentItem: IconView {
+                                icon: row.included ? "check_circle" : "radio_button_unchecked"
+                                size: 15
+                                color: row.included ? Tok.accentText : Tok.t3
+                            }
                         }
-                        Text {
-                            width: parent.width
-                            text: row.meta
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            Styled.textStyle: Type.Footnote
-                            color: Tok.t3
+                        Column {
+                            id: lines
+                            x: include.width + Metrics.space.s
+                            y: Metrics.space.tight
+                            width: row.width - x - remove.width - Metrics.space.s
+                            spacing: 1
+
+                            Text {
+                                id: nameText
+                                width: parent.width
+                                text: row.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                Styled.textStyle: Type.Body
+                                color: row.included ? Tok.t1 : Tok.t3
+                            }
+                            Text {
+                                width: parent.width
+                                text: row.meta
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                Styled.textStyle: Type.Footnote
+                                color: Tok.t3
+                            }
                         }
-                    }
-                    IconButton {
-                        id: remove
-                        objectName: AccessibilityID.contextRemove(row.name)
-                        anchors.right: parent.right
-                        y: Metrics.space.tight + nameText.baselineOffset - height * 0.7
-                        iconName: "close"
-                        size: 13
-                        frame: 22
-                        color: Tok.t2
-                        help: qsTr("Remove")
-                        onActivated: panel.presenter.remove(row.id)
-                        onActiveFocusChanged: if (activeFocus) row.reveal()
-                    }
-                    Hairline {
-                        edge: Qt.BottomEdge
-                        color: Tok.border
+                        IconButton {
+                            id: remove
+                            objectName: AccessibilityID.contextRemove(row.name)
+                            anchors.right: parent.right
+                            y: Metrics.space.tight + nameText.baselineOffset - height * 0.7
+                            iconName: "close"
+                            size: 13
+                            frame: 22
+                            color: Tok.t2
+                            help: qsTr("Remove")
+                            onActivated: panel.presenter.remove(row.id)
+                            onActiveFocusChanged: if (activeFocus) row.reveal()
+                        }
+                        Hairline {
+                            edge: Qt.BottomEdge
+                            color: Tok.border
+                        }
                     }
                 }
             }

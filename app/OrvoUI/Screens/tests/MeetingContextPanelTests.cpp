@@ -331,11 +331,13 @@ TEST(MeetingContextPanel, AScanDisablesTheActionsButNotTheRowsAndProgressAndProb
 TEST(MeetingContextPanel, TheChoosersHandTheirLocalChoicesToTheModel) {
     PanelRig rig;
     ASSERT_NE(rig.root, nullptr);
-    // Cancelled: nothing.
+    // Cancelled: nothing, and no progress row is made.
     rig.click("context.addFiles");
     rig.click("context.addFolder");
     EXPECT_EQ(contextOf(*rig.testing).contextReading.get(), 0);
     EXPECT_FALSE(contextOf(*rig.testing).contextDiscovery.get().has_value());
+    EXPECT_EQ(rig.item("context.reading"), nullptr);
+    EXPECT_EQ(rig.item("context.discovering"), nullptr);
 
     rig.root->setProperty("filePick", QVariant::fromValue(QList<QUrl>{
                                           QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
