@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -64,33 +65,44 @@ T.AbstractButton {
             size: 17
             color: navRow.selected ? Tok.accent : Tok.t2
         }
-        Text {
-            visible: navRow.full
-            anchors.left: navGlyph.right
-            anchors.leftMargin: Metrics.space.s
-            anchors.right: navCount.visible ? navCount.left : parent.right
-            anchors.rightMargin: navCount.visible ? Metrics.space.s : 0
-            anchors.verticalCenter: parent.verticalCenter
-            text: navRow.row.label
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: Tok.t1
-            Styled.typeStyle: Type.Body
-        }
-        Text {
-            id: navCount
-            readonly property bool countsActions: navRow.row.id === "actions"
-            objectName: countsActions ? AccessibilityID.sidebarActionCount
-                                      : AccessibilityID.sidebarNavCount
-            visible: navRow.badge > 0
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            text: String(navRow.badge)
-            textFormat: Text.PlainText
-            color: Tok.t2
-            Styled.typeStyle: Type.Footnote
+        // The title and the count, made only for the full column: the rail,
+        // as in a launch's window of class M, shows neither.
+        MadeWhile {
+            when: navRow.full
+
+            delegate: Item {
+                x: navGlyph.x + navGlyph.width + Metrics.space.s
+                width: navContent.width - x
+                height: navContent.height
+
+                Text {
+                    anchors.left: parent.left
+                    anchors.right: navCount.visible ? navCount.left : parent.right
+                    anchors.rightMargin: navCount.visible ? Metrics.space.s : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: navRow.row.label
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tok.t1
+                    Styled.typeStyle: Type.Body
+                }
+                Text {
+                    id: navCount
+                    readonly property bool countsActions: navRow.row.id === "actions"
+                    objectName: countsActions ? AccessibilityID.sidebarActionCount
+                                              : AccessibilityID.sidebarNavCount
+                    visible: navRow.badge > 0
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: String(navRow.badge)
+                    textFormat: Text.PlainText
+                    color: Tok.t2
+                    Styled.typeStyle: Type.Footnote
+                }
+            }
         }
     }
+
     background: FocusedFill {
         radius: Metrics.radius.control
         color: navRow.selected ? Tok.sel : "transparent"

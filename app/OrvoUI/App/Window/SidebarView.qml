@@ -189,49 +189,52 @@ Rectangle {
                 }
 
                 // The library header: shows or hides People, Templates and
-                // Glossary.
-                T.AbstractButton {
-                    id: libraryHeader
+                // Glossary. Made for the full column only.
+                MadeWhile {
+                    when: root.full
 
-                    readonly property bool expanded: AppBridge.navigation.workspaceExpanded
+                    delegate: T.AbstractButton {
+                        id: libraryHeader
 
-                    objectName: AccessibilityID.sidebarWorkspace
-                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                    implicitHeight: implicitContentHeight + topPadding + bottomPadding
-                    visible: root.full
-                    Layout.fillWidth: true
-                    topPadding: root.sectionGap
-                    leftPadding: Metrics.space.s
-                    bottomPadding: Metrics.space.xs
-                    rightPadding: Metrics.space.s
-                    focusPolicy: Qt.StrongFocus
-                    onClicked: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
-                    Keys.onReturnPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
-                    Keys.onEnterPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
-                    Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Library")
-                    Accessible.description: libraryHeader.expanded ? qsTr("Expanded") : qsTr("Collapsed")
+                        readonly property bool expanded: AppBridge.navigation.workspaceExpanded
 
-                    contentItem: Row {
-                        spacing: Metrics.space.xs
+                        objectName: AccessibilityID.sidebarWorkspace
+                        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                        implicitHeight: implicitContentHeight + topPadding + bottomPadding
+                        Layout.fillWidth: true
+                        topPadding: root.sectionGap
+                        leftPadding: Metrics.space.s
+                        bottomPadding: Metrics.space.xs
+                        rightPadding: Metrics.space.s
+                        focusPolicy: Qt.StrongFocus
+                        onClicked: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
+                        Keys.onReturnPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
+                        Keys.onEnterPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("Library")
+                        Accessible.description: libraryHeader.expanded ? qsTr("Expanded") : qsTr("Collapsed")
 
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Library")
-                            textFormat: Text.PlainText
-                            color: Tok.t3
-                            Styled.typeStyle: Type.Caption
+                        contentItem: Row {
+                            spacing: Metrics.space.xs
+
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Library")
+                                textFormat: Text.PlainText
+                                color: Tok.t3
+                                Styled.typeStyle: Type.Caption
+                            }
+                            IconView {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icon: libraryHeader.expanded ? "expand_more" : "chevron_right"
+                                size: 13
+                                color: Tok.t3
+                            }
                         }
-                        IconView {
-                            anchors.verticalCenter: parent.verticalCenter
-                            icon: libraryHeader.expanded ? "expand_more" : "chevron_right"
-                            size: 13
-                            color: Tok.t3
+                        background: FocusRing {
+                            radius: Metrics.radius.control
+                            visible: libraryHeader.visualFocus
                         }
-                    }
-                    background: FocusRing {
-                        radius: Metrics.radius.control
-                        visible: libraryHeader.visualFocus
                     }
                 }
 

@@ -119,6 +119,8 @@ TEST(SidebarView, ClassMShowsTheRailAndClassLTheFullColumn) {
         EXPECT_EQ(rail.sidebar()->width(), 64);
         EXPECT_TRUE(rail.shows("sidebar.expand"));
         EXPECT_FALSE(rail.shows("sidebar.workspace"));
+        // The full column's header is not even made for the rail.
+        EXPECT_EQ(rail.harness.findItem(QStringLiteral("sidebar.workspace")), nullptr);
         EXPECT_FALSE(rail.shows("sidebar.modelStatus"));
         EXPECT_TRUE(rail.shows("sidebar.settings"));
         EXPECT_TRUE(rail.shows("sidebar.readiness"));
@@ -210,6 +212,8 @@ TEST(SidebarView, TheActionCountShowsOpenItemsOnlyInTheFullColumn) {
 
     SidebarScene rail(SizeClass::m, false, false, openItem);
     EXPECT_FALSE(rail.shows("sidebar.actionCount"));
+    // Nor is it made there, as the rows' titles are not.
+    EXPECT_EQ(rail.harness.findItem(QStringLiteral("sidebar.actionCount")), nullptr);
 }
 
 TEST(SidebarView, CollapsingTheLibraryHidesOnlyPeopleTemplatesAndGlossary) {
