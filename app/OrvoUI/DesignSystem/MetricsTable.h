@@ -26,10 +26,10 @@ namespace OrvoUI::DesignSystem {
 class QmlEdgeInsets {
     Q_GADGET
     QML_VALUE_TYPE(edgeInsets)
-    Q_PROPERTY(qreal top MEMBER top CONSTANT)
-    Q_PROPERTY(qreal leading MEMBER leading CONSTANT)
-    Q_PROPERTY(qreal bottom MEMBER bottom CONSTANT)
-    Q_PROPERTY(qreal trailing MEMBER trailing CONSTANT)
+    Q_PROPERTY(qreal top MEMBER top CONSTANT FINAL)
+    Q_PROPERTY(qreal leading MEMBER leading CONSTANT FINAL)
+    Q_PROPERTY(qreal bottom MEMBER bottom CONSTANT FINAL)
+    Q_PROPERTY(qreal trailing MEMBER trailing CONSTANT FINAL)
 
   public:
     qreal top = 0;
@@ -42,8 +42,8 @@ class QmlEdgeInsets {
 class QmlAnimation {
     Q_GADGET
     QML_VALUE_TYPE(motionAnimation)
-    Q_PROPERTY(int duration MEMBER duration CONSTANT)
-    Q_PROPERTY(QEasingCurve easing MEMBER easing CONSTANT)
+    Q_PROPERTY(int duration MEMBER duration CONSTANT FINAL)
+    Q_PROPERTY(QEasingCurve easing MEMBER easing CONSTANT FINAL)
 
   public:
     int duration = 0;
@@ -53,18 +53,18 @@ class QmlAnimation {
 class SpaceMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(qreal xs READ xs CONSTANT)
-    Q_PROPERTY(qreal s READ s CONSTANT)
-    Q_PROPERTY(qreal m READ m CONSTANT)
-    Q_PROPERTY(qreal l READ l CONSTANT)
-    Q_PROPERTY(qreal xl READ xl CONSTANT)
-    Q_PROPERTY(qreal xxl READ xxl CONSTANT)
-    Q_PROPERTY(QList<qreal> scale READ scale CONSTANT)
-    Q_PROPERTY(qreal xxs READ xxs CONSTANT)
-    Q_PROPERTY(qreal tight READ tight CONSTANT)
-    Q_PROPERTY(qreal snug READ snug CONSTANT)
-    Q_PROPERTY(qreal group READ group CONSTANT)
-    Q_PROPERTY(qreal block READ block CONSTANT)
+    Q_PROPERTY(qreal xs READ xs CONSTANT FINAL)
+    Q_PROPERTY(qreal s READ s CONSTANT FINAL)
+    Q_PROPERTY(qreal m READ m CONSTANT FINAL)
+    Q_PROPERTY(qreal l READ l CONSTANT FINAL)
+    Q_PROPERTY(qreal xl READ xl CONSTANT FINAL)
+    Q_PROPERTY(qreal xxl READ xxl CONSTANT FINAL)
+    Q_PROPERTY(QList<qreal> scale READ scale CONSTANT FINAL)
+    Q_PROPERTY(qreal xxs READ xxs CONSTANT FINAL)
+    Q_PROPERTY(qreal tight READ tight CONSTANT FINAL)
+    Q_PROPERTY(qreal snug READ snug CONSTANT FINAL)
+    Q_PROPERTY(qreal group READ group CONSTANT FINAL)
+    Q_PROPERTY(qreal block READ block CONSTANT FINAL)
 
   public:
     using QObject::QObject;
@@ -85,18 +85,18 @@ class SpaceMetrics : public QObject {
 class RadiusMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(qreal tag READ tag CONSTANT)
-    Q_PROPERTY(qreal control READ control CONSTANT)
-    Q_PROPERTY(qreal button READ button CONSTANT)
-    Q_PROPERTY(qreal popover READ popover CONSTANT)
-    Q_PROPERTY(qreal card READ card CONSTANT)
-    Q_PROPERTY(qreal window READ window CONSTANT)
-    Q_PROPERTY(qreal sheet READ sheet CONSTANT)
-    Q_PROPERTY(qreal pill READ pill CONSTANT)
-    Q_PROPERTY(qreal chip READ chip CONSTANT)
-    Q_PROPERTY(qreal frame READ frame CONSTANT)
-    Q_PROPERTY(qreal banner READ banner CONSTANT)
-    Q_PROPERTY(qreal menuEntry READ menuEntry CONSTANT)
+    Q_PROPERTY(qreal tag READ tag CONSTANT FINAL)
+    Q_PROPERTY(qreal control READ control CONSTANT FINAL)
+    Q_PROPERTY(qreal button READ button CONSTANT FINAL)
+    Q_PROPERTY(qreal popover READ popover CONSTANT FINAL)
+    Q_PROPERTY(qreal card READ card CONSTANT FINAL)
+    Q_PROPERTY(qreal window READ window CONSTANT FINAL)
+    Q_PROPERTY(qreal sheet READ sheet CONSTANT FINAL)
+    Q_PROPERTY(qreal pill READ pill CONSTANT FINAL)
+    Q_PROPERTY(qreal chip READ chip CONSTANT FINAL)
+    Q_PROPERTY(qreal frame READ frame CONSTANT FINAL)
+    Q_PROPERTY(qreal banner READ banner CONSTANT FINAL)
+    Q_PROPERTY(qreal menuEntry READ menuEntry CONSTANT FINAL)
 
   public:
     using QObject::QObject;
@@ -117,14 +117,14 @@ class RadiusMetrics : public QObject {
 class InsetMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets card READ card CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets banner READ banner CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets toolbar READ toolbar CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets row READ row CONSTANT)
-    Q_PROPERTY(qreal sheetTop READ sheetTop CONSTANT)
-    Q_PROPERTY(qreal menu READ menu CONSTANT)
-    Q_PROPERTY(qreal alert READ alert CONSTANT)
-    Q_PROPERTY(qreal sheetSide READ sheetSide CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets card READ card CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets banner READ banner CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets toolbar READ toolbar CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::QmlEdgeInsets row READ row CONSTANT FINAL)
+    Q_PROPERTY(qreal sheetTop READ sheetTop CONSTANT FINAL)
+    Q_PROPERTY(qreal menu READ menu CONSTANT FINAL)
+    Q_PROPERTY(qreal alert READ alert CONSTANT FINAL)
+    Q_PROPERTY(qreal sheetSide READ sheetSide CONSTANT FINAL)
 
   public:
     using QObject::QObject;
@@ -144,22 +144,22 @@ class InsetMetrics : public QObject {
 class DimMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(qreal toolbar READ toolbar CONSTANT)
-    Q_PROPERTY(qreal toolbarShort READ toolbarShort CONSTANT)
-    Q_PROPERTY(qreal sidebar READ sidebar CONSTANT)
-    Q_PROPERTY(qreal rail READ rail CONSTANT)
-    Q_PROPERTY(qreal readingWidth READ readingWidth CONSTANT)
-    Q_PROPERTY(qreal hitTarget READ hitTarget CONSTANT)
-    Q_PROPERTY(qreal compactControl READ compactControl CONSTANT)
-    Q_PROPERTY(qreal menuRow READ menuRow CONSTANT)
-    Q_PROPERTY(qreal sidebarRow READ sidebarRow CONSTANT)
-    Q_PROPERTY(qreal hairline READ hairline CONSTANT)
-    Q_PROPERTY(qreal smallControl READ smallControl CONSTANT)
-    Q_PROPERTY(qreal messageWidth READ messageWidth CONSTANT)
-    Q_PROPERTY(qreal progressBar READ progressBar CONSTANT)
-    Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT)
-    Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT)
-    Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT)
+    Q_PROPERTY(qreal toolbar READ toolbar CONSTANT FINAL)
+    Q_PROPERTY(qreal toolbarShort READ toolbarShort CONSTANT FINAL)
+    Q_PROPERTY(qreal sidebar READ sidebar CONSTANT FINAL)
+    Q_PROPERTY(qreal rail READ rail CONSTANT FINAL)
+    Q_PROPERTY(qreal readingWidth READ readingWidth CONSTANT FINAL)
+    Q_PROPERTY(qreal hitTarget READ hitTarget CONSTANT FINAL)
+    Q_PROPERTY(qreal compactControl READ compactControl CONSTANT FINAL)
+    Q_PROPERTY(qreal menuRow READ menuRow CONSTANT FINAL)
+    Q_PROPERTY(qreal sidebarRow READ sidebarRow CONSTANT FINAL)
+    Q_PROPERTY(qreal hairline READ hairline CONSTANT FINAL)
+    Q_PROPERTY(qreal smallControl READ smallControl CONSTANT FINAL)
+    Q_PROPERTY(qreal messageWidth READ messageWidth CONSTANT FINAL)
+    Q_PROPERTY(qreal progressBar READ progressBar CONSTANT FINAL)
+    Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT FINAL)
+    Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT FINAL)
+    Q_PROPERTY(qreal hiddenSidebarInset READ hiddenSidebarInset CONSTANT FINAL)
 
   public:
     using QObject::QObject;
@@ -186,7 +186,7 @@ class DimMetrics : public QObject {
 class IconMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(qreal menuEntry READ menuEntry CONSTANT)
+    Q_PROPERTY(qreal menuEntry READ menuEntry CONSTANT FINAL)
 
   public:
     using QObject::QObject;
@@ -196,10 +196,10 @@ class IconMetrics : public QObject {
 class TranscriptRowMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(qreal turnGap READ turnGap CONSTANT)
-    Q_PROPERTY(qreal paragraphGap READ paragraphGap CONSTANT)
-    Q_PROPERTY(qreal headerHeight READ headerHeight CONSTANT)
-    Q_PROPERTY(qreal headerGap READ headerGap CONSTANT)
+    Q_PROPERTY(qreal turnGap READ turnGap CONSTANT FINAL)
+    Q_PROPERTY(qreal paragraphGap READ paragraphGap CONSTANT FINAL)
+    Q_PROPERTY(qreal headerHeight READ headerHeight CONSTANT FINAL)
+    Q_PROPERTY(qreal headerGap READ headerGap CONSTANT FINAL)
 
   public:
     using QObject::QObject;
@@ -213,16 +213,16 @@ class MotionMetrics : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     // Seconds, as the design writes them.
-    Q_PROPERTY(qreal fast READ fast CONSTANT)
-    Q_PROPERTY(qreal standard READ standard CONSTANT)
-    Q_PROPERTY(qreal slow READ slow CONSTANT)
+    Q_PROPERTY(qreal fast READ fast CONSTANT FINAL)
+    Q_PROPERTY(qreal standard READ standard CONSTANT FINAL)
+    Q_PROPERTY(qreal slow READ slow CONSTANT FINAL)
     // The same in milliseconds, as a QML animation's duration takes them.
-    Q_PROPERTY(int fastDuration READ fastDuration CONSTANT)
-    Q_PROPERTY(int standardDuration READ standardDuration CONSTANT)
-    Q_PROPERTY(int slowDuration READ slowDuration CONSTANT)
-    Q_PROPERTY(QEasingCurve easeOut READ easeOut CONSTANT)
-    Q_PROPERTY(QEasingCurve easeIn READ easeIn CONSTANT)
-    Q_PROPERTY(QEasingCurve easeInOut READ easeInOut CONSTANT)
+    Q_PROPERTY(int fastDuration READ fastDuration CONSTANT FINAL)
+    Q_PROPERTY(int standardDuration READ standardDuration CONSTANT FINAL)
+    Q_PROPERTY(int slowDuration READ slowDuration CONSTANT FINAL)
+    Q_PROPERTY(QEasingCurve easeOut READ easeOut CONSTANT FINAL)
+    Q_PROPERTY(QEasingCurve easeIn READ easeIn CONSTANT FINAL)
+    Q_PROPERTY(QEasingCurve easeInOut READ easeInOut CONSTANT FINAL)
 
   public:
     using QObject::QObject;
@@ -253,13 +253,14 @@ class MetricsTable : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Metrics)
     QML_SINGLETON
-    Q_PROPERTY(OrvoUI::DesignSystem::SpaceMetrics* space READ space CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::RadiusMetrics* radius READ radius CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::InsetMetrics* inset READ inset CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::DimMetrics* dim READ dim CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::IconMetrics* icon READ icon CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::TranscriptRowMetrics* transcript READ transcript CONSTANT)
-    Q_PROPERTY(OrvoUI::DesignSystem::MotionMetrics* motion READ motion CONSTANT)
+    Q_PROPERTY(OrvoUI::DesignSystem::SpaceMetrics* space READ space CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::RadiusMetrics* radius READ radius CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::InsetMetrics* inset READ inset CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::DimMetrics* dim READ dim CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::IconMetrics* icon READ icon CONSTANT FINAL)
+    Q_PROPERTY(
+        OrvoUI::DesignSystem::TranscriptRowMetrics* transcript READ transcript CONSTANT FINAL)
+    Q_PROPERTY(OrvoUI::DesignSystem::MotionMetrics* motion READ motion CONSTANT FINAL)
 
   public:
     MetricsTable();
