@@ -1,14 +1,22 @@
 #include "OrvoUI/DesignSystem/AtlasPaintedItem.h"
 
+#include "OrvoUI/DesignSystem/PictureRenderNode.h"
+
+#include <QCache>
+#include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QQuickWindow>
+#include <QRgba64>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QtMath>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace OrvoUI::DesignSystem {
 
@@ -30,7 +38,71 @@ QSGTexture* textureOf(QQuickWindow& window, const QImage& image) {
     return window.createTextureFromImage(powerOfTwoPicture(image), alpha);
 }
 
+// The painted item's own node paints into a pixmap, which on a raster
+// platform is an image of the screen's format, given an alpha channel when
+// it is cleared; the software pictures are painted into images of that
+// format.
+bool pixmapsArePremultipliedArgb32() {
+    thread_local const bool premultiplied = [] {
+        QPixmap probe(1, 1);
+        probe.fill(Qt::transparent);
+        return probe.toImage().format() == QImage::Format_ARGB32_Premultiplied;
+    }();
+    return premultiplied;
+}
+
+// Whether the picture holds what the painted item's own node would paint
+// into its pixmap: not with a setting the picture leaves out (a texture size
+// or a scale of its own, opaque painting), nor at a pixel ratio other than 1.
+bool paintsAsPicture(const QQuickPaintedItem& item, const QQuickWindow& window) {
+    const QSize texture = item.textureSize();
+    const QSize contents = item.contentsSize();
+    return !(texture.width() > 0 && texture.height() > 0) &&
+           !(contents.width() > 0 && contents.height() > 0) && item.contentsScale() == 1 &&
+           !item.opaquePainting() && window.effectiveDevicePixelRatio() == 1 &&
+           pixmapsArePremultipliedArgb32();
+}
+
+// The hints the painted item paints its texture or pixmap with.
+void setPaintingHints(const QQuickPaintedItem& item, QPainter& painter) {
+    if (item.antialiasing()) {
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                               QPainter::SmoothPixmapTransform);
+    }
+}
+
+template <class T>
+void appendBytes(QByteArray& bytes, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The pictures of the latest looks, as many as fit in a few megabytes, on
+// the painting thread; a picture larger than an eighth of that (a window's
+// backdrop) is painted each time.
+constexpr qsizetype keptPictureBytes = 8 << 20;
+
 }  // namespace
+
+PictureKey::PictureKey(const char* kind)
+    : bytes(kind, static_cast<qsizetype>(std::strlen(kind) + 1)) {}
+
+PictureKey& PictureKey::operator<<(double value) {
+    appendBytes(bytes, value);
+    return *this;
+}
+
+PictureKey& PictureKey::operator<<(const QColor& color) {
+    appendBytes(bytes, color.isValid());
+    appendBytes(bytes, color.rgba64());
+    return *this;
+}
+
+PictureKey& PictureKey::operator<<(const QString& text) {
+    appendBytes(bytes, text.size());
+    bytes.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
+    return *this;
+}
 
 QImage powerOfTwoPicture(const QImage& picture) {
     const int width = picture.width();
@@ -66,10 +138,7 @@ QImage AtlasPaintedItem::picture(qreal devicePixelRatio) {
     QImage image(device, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    if (antialiasing()) {
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-    }
+    setPaintingHints(*this, painter);
     painter.scale(device.width() / qreal(logical.width()),
                   device.height() / qreal(logical.height()));
     const QRect whole(QPoint(0, 0), logical);
@@ -83,9 +152,65 @@ QImage AtlasPaintedItem::picture(qreal devicePixelRatio) {
     return image;
 }
 
+QByteArray AtlasPaintedItem::pictureKey() const {
+    return {};
+}
+
+QImage AtlasPaintedItem::softwarePicture() {
+    // As the painted item's node paints its pixmap at ratio 1: cleared, the
+    // fill colour laid over all of it, the hints and the (unit) scale set,
+    // and no clip, under which antialiased edges blend otherwise.
+    const auto paintPicture = [this] {
+        const QSize size = logicalSize();
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        setPaintingHints(*this, painter);
+        painter.scale(1, 1);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRect(QPoint(0, 0), size), fillColor());
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paint(&painter);
+        return image;
+    };
+    QByteArray key = pictureKey();
+    if (key.isEmpty()) return paintPicture();
+    PictureKey item("item");
+    item << width() << height() << static_cast<double>(antialiasing()) << fillColor();
+    key += item.bytes;
+    thread_local QCache<QByteArray, QImage> kept(keptPictureBytes);
+    if (const QImage* found = kept.object(key)) return *found;
+    QImage picture = paintPicture();
+    const qsizetype bytes = picture.sizeInBytes();
+    if (bytes <= keptPictureBytes / 8) kept.insert(key, new QImage(picture), bytes);
+    return picture;
+}
+
+QSGNode* AtlasPaintedItem::updateSoftwareNode(QSGNode* oldNode) {
+    if (logicalSize().isEmpty()) {
+        delete oldNode;
+        return nullptr;
+    }
+    auto* node = oldNode && oldNode->type() == QSGNode::RenderNodeType
+                     ? static_cast<PictureRenderNode*>(oldNode)
+                     : nullptr;
+    if (!node) {
+        delete oldNode;
+        node = new PictureRenderNode(*window());
+    }
+    node->setPicture(softwarePicture());
+    return node;
+}
+
 QSGNode* AtlasPaintedItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) {
     QQuickWindow* target = window();
-    if (!target || target->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+    if (!target) return QQuickPaintedItem::updatePaintNode(oldNode, data);
+    if (target->rendererInterface()->graphicsApi() == QSGRendererInterface::Software) {
+        if (paintsAsPicture(*this, *target)) return updateSoftwareNode(oldNode);
+        if (oldNode && oldNode->type() == QSGNode::RenderNodeType) {
+            delete oldNode;
+            oldNode = nullptr;
+        }
         return QQuickPaintedItem::updatePaintNode(oldNode, data);
     }
     const QImage image = picture(target->effectiveDevicePixelRatio());

@@ -5,15 +5,20 @@
 // texture a draw samples, so icons and shapes each on a texture of their
 // own cost the first frame a compile apiece; in the atlas they share one
 // texture and merge into fewer draws. The pixels are those the painted
-// item's own texture would hold. The software renderer keeps the painted
-// item's own node, which paints straight into the window.
+// item's own texture would hold. The software renderer lays the pixels the
+// painted item's own pixmap would hold straight into the window
+// (`PictureRenderNode`), painted once for each look that items of one kind
+// repeat.
 
 #include <QtQml/qqmlregistration.h>
+#include <QByteArray>
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QSize>
 
-class QImage;
+class QColor;
 class QSGNode;
+class QString;
 
 namespace OrvoUI::DesignSystem {
 
@@ -22,6 +27,19 @@ namespace OrvoUI::DesignSystem {
 // so that filtering at the picture's edges reads what it would on a texture
 // of the picture's own size; transparent elsewhere.
 QImage powerOfTwoPicture(const QImage& picture);
+
+// The bytes of the fields a painted picture depends on, after the name of
+// the kind of item that paints it. Colours count by the value the painter
+// fills with, and by whether they are valid at all.
+struct PictureKey {
+    explicit PictureKey(const char* kind);
+
+    PictureKey& operator<<(double value);
+    PictureKey& operator<<(const QColor& color);
+    PictureKey& operator<<(const QString& text);
+
+    QByteArray bytes;
+};
 
 class AtlasPaintedItem : public QQuickPaintedItem {
     Q_OBJECT
@@ -38,8 +56,20 @@ class AtlasPaintedItem : public QQuickPaintedItem {
   protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
+    // What paint() paints from, for a kind whose looks repeat (a list's
+    // icons and cards): two items of one kind with equal keys paint the
+    // same pixels at one size, so under the software renderer each look is
+    // painted once and laid down wherever it shows. The key names the kind
+    // and holds every field paint() reads but the size, which is added to
+    // it with the painted item's own settings (antialiasing, fill colour).
+    // Empty, the default: every picture is painted anew.
+    virtual QByteArray pictureKey() const;
+
   private:
     QSize logicalSize() const;
+    QSGNode* updateSoftwareNode(QSGNode* oldNode);
+    // The pixels the painted item's own pixmap would hold at ratio 1.
+    QImage softwarePicture();
 };
 
 }  // namespace OrvoUI::DesignSystem

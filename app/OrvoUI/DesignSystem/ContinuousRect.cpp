@@ -1,16 +1,12 @@
 #include "OrvoUI/DesignSystem/ContinuousRect.h"
 
-#include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPixmap>
+#include <QPen>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <list>
 #include <numbers>
-#include <tuple>
 
 namespace OrvoUI::DesignSystem {
 
@@ -135,99 +131,29 @@ void ContinuousRect::setSmoothing(qreal smoothing) {
     change(smoothing_, smoothing);
 }
 
-namespace {
-
-struct Look {
-    qreal width = 0;
-    qreal height = 0;
-    qreal radius = 0;
-    qreal smoothing = 0;
-    qreal borderWidth = 0;
-    QColor color;
-    QColor borderColor;
-
-    bool operator==(const Look& other) const {
-        return std::tie(width, height, radius, smoothing, borderWidth, color, borderColor) ==
-               std::tie(other.width, other.height, other.radius, other.smoothing, other.borderWidth,
-                        other.color, other.borderColor);
-    }
-};
-
-void paintLook(QPainter& painter, const Look& look) {
-    const QRectF bounds(0, 0, look.width, look.height);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRectPath(bounds, look.radius, look.smoothing), look.color);
-    if (look.borderWidth > 0 && look.borderColor.alpha() > 0) {
+void ContinuousRect::paint(QPainter* painter) {
+    const QRectF bounds(0, 0, width(), height());
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(continuousRectPath(bounds, radius_, smoothing_), color_);
+    if (borderWidth_ > 0 && borderColor_.alpha() > 0) {
         // Stroked along a path inset by half its width, so all of it lies
         // inside the bounds and over the fill.
-        const qreal half = look.borderWidth / 2;
+        const qreal half = borderWidth_ / 2;
         const QPainterPath inner =
             continuousRectPath(bounds.adjusted(half, half, -half, -half),
-                               std::max<qreal>(0, look.radius - half), look.smoothing);
-        QPen pen(look.borderColor, look.borderWidth);
+                               std::max<qreal>(0, radius_ - half), smoothing_);
+        QPen pen(borderColor_, borderWidth_);
         pen.setJoinStyle(Qt::MiterJoin);
-        painter.strokePath(inner, pen);
+        painter->strokePath(inner, pen);
     }
 }
 
-// Whether a picture painted alone and laid over the painter's target gives
-// the very pixels painting there would: an untransformed raster target with
-// premultiplied alpha, drawn over with the default composition.
-bool copiesExactly(QPainter& painter) {
-    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) {
-        return false;
-    }
-    if (painter.deviceTransform().type() != QTransform::TxNone || painter.opacity() != 1 ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter.hasClipping()) {
-        return false;
-    }
-    QPaintDevice* device = painter.device();
-    if (device->devType() == QInternal::Image) {
-        return static_cast<QImage*>(device)->format() == QImage::Format_ARGB32_Premultiplied;
-    }
-    if (device->devType() == QInternal::Pixmap) {
-        const auto* pixmap = static_cast<QPixmap*>(device);
-        return pixmap->hasAlphaChannel() && pixmap->depth() == 32;
-    }
-    return false;
-}
-
-// Painting the antialiased outline costs far more than laying a picture of
-// it down, and a list makes its cards and tags afresh as it scrolls, most of
-// them of a few looks. The latest looks painted, on the painting thread.
-const QImage& pictureOf(const Look& look) {
-    constexpr std::size_t kept = 16;
-    thread_local std::list<std::pair<Look, QImage>> pictures;
-    for (auto at = pictures.begin(); at != pictures.end(); ++at) {
-        if (at->first == look) {
-            pictures.splice(pictures.begin(), pictures, at);
-            return pictures.front().second;
-        }
-    }
-    QImage picture(static_cast<int>(std::ceil(look.width)),
-                   static_cast<int>(std::ceil(look.height)), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        paintLook(painter, look);
-    }
-    pictures.emplace_front(look, std::move(picture));
-    if (pictures.size() > kept) pictures.pop_back();
-    return pictures.front().second;
-}
-
-}  // namespace
-
-void ContinuousRect::paint(QPainter* painter) {
-    const Look look{width(), height(), radius_, smoothing_, borderWidth_, color_, borderColor_};
-    // A card's size at most: larger ones are few, and the kept pictures
-    // must stay small.
-    if (look.width * look.height <= 440 * 200 && copiesExactly(*painter)) {
-        painter->drawImage(QPointF(0, 0), pictureOf(look));
-        return;
-    }
-    paintLook(*painter, look);
+QByteArray ContinuousRect::pictureKey() const {
+    // Painting the antialiased outline costs far more than laying a picture
+    // of it down, and a list's cards and tags show a few looks.
+    PictureKey key("ContinuousRect");
+    key << radius_ << smoothing_ << borderWidth_ << color_ << borderColor_;
+    return key.bytes;
 }
 
 }  // namespace OrvoUI::DesignSystem

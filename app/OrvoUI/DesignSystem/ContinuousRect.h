@@ -49,6 +49,9 @@ class ContinuousRect : public OrvoUI::DesignSystem::AtlasPaintedItem {
   signals:
     void appearanceChanged();
 
+  protected:
+    QByteArray pictureKey() const override;
+
   private:
     template <class T>
     void change(T& field, const T& value);

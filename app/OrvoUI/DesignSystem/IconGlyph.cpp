@@ -114,6 +114,14 @@ void IconGlyph::paint(QPainter* painter) {
     }
 }
 
+QByteArray IconGlyph::pictureKey() const {
+    // A window shows many icons alike (a list's rows), and an SVG icon is
+    // read and drawn anew each time it is painted.
+    PictureKey key("IconGlyph");
+    key << name_ << pixelSize_ << color_;
+    return key.bytes;
+}
+
 void IconGlyph::prepare() {
     iconFont(24);
 }

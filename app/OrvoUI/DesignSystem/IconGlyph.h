@@ -42,6 +42,9 @@ class IconGlyph : public OrvoUI::DesignSystem::AtlasPaintedItem {
     void pixelSizeChanged();
     void colorChanged();
 
+  protected:
+    QByteArray pictureKey() const override;
+
   private:
     void paintGlyph(QPainter& painter, char32_t codepoint, const QRectF& box) const;
     void paintSvg(QPainter& painter, const QString& path, const QRectF& box) const;
