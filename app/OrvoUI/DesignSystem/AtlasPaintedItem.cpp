@@ -12,11 +12,17 @@
 #include <QSGImageNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace OrvoUI::DesignSystem {
 
@@ -61,6 +67,41 @@ bool paintsAsPicture(const QQuickPaintedItem& item, const QQuickWindow& window) 
            !(contents.width() > 0 && contents.height() > 0) && item.contentsScale() == 1 &&
            !item.opaquePainting() && window.effectiveDevicePixelRatio() == 1 &&
            pixmapsArePremultipliedArgb32();
+}
+
+// A picture of this many pixels or more takes long enough to paint that
+// handing it to another thread pays.
+constexpr qsizetype largePicturePixels = 128 * 128;
+
+QThreadPool& picturePainters() {
+    static QThreadPool* const pool = [] {
+        auto* painters = new QThreadPool;
+        painters->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+        return painters;
+    }();
+    return *pool;
+}
+
+// The pictures being painted for this thread's sync.
+std::vector<std::shared_ptr<QSemaphore>>& pendingPictures() {
+    thread_local std::vector<std::shared_ptr<QSemaphore>> pending;
+    return pending;
+}
+
+void awaitPictures() {
+    for (const auto& done : pendingPictures()) done->acquire();
+    pendingPictures().clear();
+}
+
+// The window's sync ends only when the pictures handed out during it are
+// painted: neither its render nor a change the GUI thread makes after it
+// (with a render thread of its own) may meet a picture half painted.
+void awaitPicturesAtSyncEnd(QQuickWindow& window) {
+    static const char* const marked = "_orvoAwaitsPictures";
+    if (window.property(marked).toBool()) return;
+    window.setProperty(marked, true);
+    QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window, awaitPictures,
+                     Qt::DirectConnection);
 }
 
 // The hints the painted item paints its texture or pixmap with.
@@ -156,21 +197,44 @@ QByteArray AtlasPaintedItem::pictureKey() const {
     return {};
 }
 
+bool AtlasPaintedItem::paintsOnAnyThread() const {
+    return false;
+}
+
 QImage AtlasPaintedItem::softwarePicture() {
     // As the painted item's node paints its pixmap at ratio 1: cleared, the
     // fill colour laid over all of it, the hints and the (unit) scale set,
     // and no clip, under which antialiased edges blend otherwise.
-    const auto paintPicture = [this] {
-        const QSize size = logicalSize();
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const auto paintInto = [this](QImage& image) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         setPaintingHints(*this, painter);
         painter.scale(1, 1);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(QRect(QPoint(0, 0), size), fillColor());
+        painter.fillRect(image.rect(), fillColor());
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         paint(&painter);
+    };
+    const auto paintPicture = [&] {
+        const QSize size = logicalSize();
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        if (paintsOnAnyThread() && qsizetype(size.width()) * size.height() >= largePicturePixels) {
+            // Painted on another thread, into the picture's memory, while
+            // the sync goes on with the window's other items; the sync
+            // waits for it before it ends.
+            uchar* bits = image.bits();
+            auto done = std::make_shared<QSemaphore>();
+            pendingPictures().push_back(done);
+            awaitPicturesAtSyncEnd(*window());
+            picturePainters().start([paintInto, image, bits, done] {
+                QImage canvas(bits, image.width(), image.height(), image.bytesPerLine(),
+                              image.format());
+                paintInto(canvas);
+                done->release();
+            });
+            return image;
+        }
+        paintInto(image);
         return image;
     };
     QByteArray key = pictureKey();

@@ -64,6 +64,10 @@ class AtlasPaintedItem : public QQuickPaintedItem {
     // it with the painted item's own settings (antialiasing, fill colour).
     // Empty, the default: every picture is painted anew.
     virtual QByteArray pictureKey() const;
+    // Whether paint() may run on another thread than the item's while the
+    // item does not change: a large picture is painted there during the
+    // sync. False by default.
+    virtual bool paintsOnAnyThread() const;
 
   private:
     QSize logicalSize() const;

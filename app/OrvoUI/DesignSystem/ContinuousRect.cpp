@@ -156,4 +156,9 @@ QByteArray ContinuousRect::pictureKey() const {
     return key.bytes;
 }
 
+bool ContinuousRect::paintsOnAnyThread() const {
+    // It paints from its own fields alone.
+    return true;
+}
+
 }  // namespace OrvoUI::DesignSystem

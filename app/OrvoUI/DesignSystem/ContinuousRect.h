@@ -51,6 +51,7 @@ class ContinuousRect : public OrvoUI::DesignSystem::AtlasPaintedItem {
 
   protected:
     QByteArray pictureKey() const override;
+    bool paintsOnAnyThread() const override;
 
   private:
     template <class T>

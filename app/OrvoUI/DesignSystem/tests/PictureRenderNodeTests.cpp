@@ -185,6 +185,13 @@ const SceneCase sceneCases[] = {
      [](QQuickItem& root) { named(root, "holder")->setPosition(QPointF(61.25, 17.5)); }},
     {"faded in the next frame", R"(Item { objectName: "holder"; x: 2.5; y: 4; %1 })",
      [](QQuickItem& root) { named(root, "holder")->setOpacity(0.3); }},
+    {"a card large enough to be painted on another thread",
+     R"(Item { x: 2.5; y: 4; %1 }
+        ContinuousRect {
+            objectName: "subjectCard"; x: 5.5; y: 33; width: 150; height: 120; radius: 12
+            color: "#fafafa"; borderColor: "#1f000000"; borderWidth: 1
+        })",
+     [](QQuickItem& root) { named(root, "subjectCard")->setProperty("color", QColor("#ff9500")); }},
     {"resized in the next frame", R"(Item { x: 2.5; y: 4; %1 })",
      [](QQuickItem& root) {
          named(root, "subjectChip")->setWidth(61.7);
@@ -235,7 +242,7 @@ QByteArray sceneOf(const char* body) {
         import QtQuick
         import Orvo.DesignSystem
         Item {
-            width: 160; height: 80
+            width: 160; height: 160
             )") +
            QByteArray(body).replace("%1", chip) + "\n}";
 }
