@@ -55,15 +55,15 @@ at::Tensor gateProducts(const at::Tensor& gates, const at::Tensor& ups);
 
 // silu(x A^T) * (x B^T) for a packed matrix of A's rows followed by as many
 // of B's (a gated layer's gate and up projections joined): [..., rows / 2].
-// On few rows of activations each thread of the product gates the outputs
-// it made, so that none is read back from another core first.
+// Each thread of the product gates the outputs it made, so that none is read
+// back from another core first, and a prompt's gating is not left to one.
 at::Tensor quantizedGatedMatmul(const at::Tensor& x, const at::Tensor& packed,
                                 const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                 int bits);
 
 // residual + quantizedMatmul(x, ...), the residual of the product's shape;
-// on few rows of activations each sum is made by the thread that made its
-// product.
+// each sum is made by the thread that made its product (a residual of
+// another type or layout is added afterwards).
 at::Tensor quantizedMatmulPlus(const at::Tensor& residual, const at::Tensor& x,
                                const at::Tensor& packed, const at::Tensor& scales,
                                const at::Tensor& biases, int groupSize, int bits);

@@ -45,54 +45,117 @@ void dequantizeRow(const std::uint8_t* row, const float* scales, const float* bi
     }
 }
 
+// The weight's rows as stored, dequantized a few at a time.
+struct WeightRows {
+    const std::uint8_t* words;
+    std::int64_t rowBytes;
+    const float* scales;
+    const float* offsets;
+    std::int64_t groups;
+    std::int64_t columns;
+    int groupSize;
+    int bits;
+
+    // Rows [first, first + count) into `into`, count x columns floats.
+    void dequantize(std::int64_t first, std::int64_t count, float* into) const {
+        for (std::int64_t r = 0; r < count; ++r) {
+            const std::int64_t row = first + r;
+            dequantizeRow(words + row * rowBytes, scales + row * groups, offsets + row * groups,
+                          columns, groupSize, bits, into + r * columns);
+        }
+    }
+};
+
 constexpr std::int64_t weightBlock = 64;
 
 // A block's product below this many multiply-adds is not worth a thread of
 // its own: the blocks go to fewer threads, each taking several.
 constexpr double smallestBlockShare = 1e6;
 
+int blockThreads(std::int64_t blocks, double blockWork) {
+    return static_cast<int>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(blockWork * static_cast<double>(blocks) / smallestBlockShare), 1,
+        std::min<std::int64_t>(tensorThreads(), blocks)));
+}
+
+// A product's operands, checked and prepared for the blocks.
+struct BlockOperands {
+    QuantizedProductShape shape;
+    at::Tensor input;  // [queries, columns], float
+    at::Tensor weight, scale, offset;
+    WeightRows rows;
+
+    BlockOperands(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
+                  const at::Tensor& biases, int groupSize, int bits)
+        : shape(checkQuantizedProduct(x, packed, scales, biases, groupSize, bits)),
+          input(x.detach().to(at::kFloat).reshape({-1, shape.columns}).contiguous()),
+          weight(packed.contiguous()),
+          scale(scales.to(at::kFloat).contiguous()),
+          offset(biases.to(at::kFloat).contiguous()),
+          rows{static_cast<const std::uint8_t*>(weight.data_ptr()),
+               weight.size(1) * 4,
+               scale.data_ptr<float>(),
+               offset.data_ptr<float>(),
+               shape.groups,
+               shape.columns,
+               groupSize,
+               bits} {}
+
+    std::int64_t queries() const { return input.size(0); }
+};
+
 }  // namespace
 
 at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
                                  const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                  int bits) {
-    const QuantizedProductShape shape =
-        checkQuantizedProduct(x, packed, scales, biases, groupSize, bits);
-    const at::Tensor input = x.detach().to(at::kFloat).reshape({-1, shape.columns}).contiguous();
-    const std::int64_t queries = input.size(0);
-    const at::Tensor weight = packed.contiguous();
-    const at::Tensor scale = scales.to(at::kFloat).contiguous();
-    const at::Tensor offset = biases.to(at::kFloat).contiguous();
-    const auto* words = static_cast<const std::uint8_t*>(weight.data_ptr());
-    const std::int64_t rowBytes = weight.size(1) * 4;
-    const float* scalePtr = scale.data_ptr<float>();
-    const float* offsetPtr = offset.data_ptr<float>();
-
-    // outputT [rows, queries]: each block of weight rows fills its own rows,
-    // so the blocks run once each on whichever thread claims them.
-    at::Tensor outputT = at::empty({shape.rows, queries}, at::kFloat);
-    const at::Tensor inputT = input.t();
+    const BlockOperands operands(x, packed, scales, biases, groupSize, bits);
+    const QuantizedProductShape& shape = operands.shape;
+    const std::int64_t queries = operands.queries();
+    // Each block of weight rows fills its own columns of the output, in
+    // place: a slice of a row-major matrix is one the matrix product writes
+    // directly, so no transposed copy is made afterwards on the calling thread.
+    at::Tensor output = at::empty({queries, shape.rows}, at::kFloat);
     const std::int64_t blocks = (shape.rows + weightBlock - 1) / weightBlock;
     const double blockWork = static_cast<double>(weightBlock) * shape.columns * queries;
-    const int threads = static_cast<int>(std::clamp<std::int64_t>(
-        static_cast<std::int64_t>(blockWork * static_cast<double>(blocks) / smallestBlockShare), 1,
-        std::min<std::int64_t>(tensorThreads(), blocks)));
-    tensorPool().run(blocks, threads, [&](std::int64_t b) {
+    tensorPool().run(blocks, blockThreads(blocks, blockWork), [&](std::int64_t b) {
         // One buffer a thread, reused for every block it runs.
         thread_local std::vector<float> rows;
         rows.resize(static_cast<std::size_t>(weightBlock * shape.columns));
         const std::int64_t first = b * weightBlock;
         const std::int64_t count = std::min(weightBlock, shape.rows - first);
-        for (std::int64_t r = 0; r < count; ++r) {
-            dequantizeRow(words + (first + r) * rowBytes, scalePtr + (first + r) * shape.groups,
-                          offsetPtr + (first + r) * shape.groups, shape.columns, groupSize, bits,
-                          rows.data() + r * shape.columns);
-        }
-        const at::Tensor buffer = at::from_blob(rows.data(), {count, shape.columns}, at::kFloat);
-        at::Tensor slice = outputT.narrow(0, first, count);
-        at::mm_out(slice, buffer, inputT);
+        operands.rows.dequantize(first, count, rows.data());
+        const at::Tensor block = at::from_blob(rows.data(), {count, shape.columns}, at::kFloat);
+        at::Tensor slice = output.narrow(1, first, count);
+        at::mm_out(slice, operands.input, block.t());
     });
-    return outputT.t().contiguous().reshape(shape.outputShape);
+    return output.reshape(shape.outputShape);
+}
+
+void quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
+                           const at::Tensor& biases, int groupSize, int bits,
+                           const RowProductEpilogue& epilogue) {
+    const BlockOperands operands(x, packed, scales, biases, groupSize, bits);
+    const QuantizedProductShape& shape = operands.shape;
+    const std::int64_t queries = operands.queries();
+    const std::int64_t multiple = std::max<std::int64_t>(epilogue.rowMultiple(), 1);
+    const std::int64_t block = (weightBlock + multiple - 1) / multiple * multiple;
+    const std::int64_t blocks = (shape.rows + block - 1) / block;
+    const double blockWork = static_cast<double>(block) * shape.columns * queries;
+    tensorPool().run(blocks, blockThreads(blocks, blockWork), [&](std::int64_t b) {
+        thread_local std::vector<float> rows;
+        thread_local std::vector<float> products;
+        rows.resize(static_cast<std::size_t>(block * shape.columns));
+        products.resize(static_cast<std::size_t>(block * queries));
+        const std::int64_t first = b * block;
+        const std::int64_t count = std::min(block, shape.rows - first);
+        operands.rows.dequantize(first, count, rows.data());
+        const at::Tensor weights = at::from_blob(rows.data(), {count, shape.columns}, at::kFloat);
+        // The chunk the epilogue takes: row q of the activations at q * count.
+        at::Tensor into = at::from_blob(products.data(), {queries, count}, at::kFloat);
+        at::mm_out(into, operands.input, weights.t());
+        epilogue.write(first, count, products.data(), queries);
+    });
 }
 
 }  // namespace MLXCommon

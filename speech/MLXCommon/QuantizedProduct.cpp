@@ -384,12 +384,30 @@ at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const 
 
 namespace {
 
+// Fewer values than this are gated on one thread.
+constexpr std::int64_t gatedValuesPerThread = 1 << 16;
+
 // silu(gate) * up, one value at a time: the same on every path of a gated
 // product, so that its result does not depend on how its weights are held.
 void gate(const float* gates, const float* ups, std::int64_t count, float* out) {
     for (std::int64_t i = 0; i < count; ++i) {
         out[i] = gates[i] / (1.0f + std::exp(-gates[i])) * ups[i];
     }
+}
+
+// Rows of gate products, each followed by its up products ([rows, 2 *
+// width]), gated into [rows, width], the rows shared over the pool.
+void gateRows(const float* both, std::int64_t rows, std::int64_t width, float* out) {
+    constexpr std::int64_t rowsPerChunk = 8;
+    const std::int64_t chunks = (rows + rowsPerChunk - 1) / rowsPerChunk;
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(
+        rows * width / gatedValuesPerThread, 1, std::min<std::int64_t>(tensorThreads(), chunks)));
+    tensorPool().run(chunks, threads, [&](std::int64_t chunk) {
+        const std::int64_t end = std::min(rows, (chunk + 1) * rowsPerChunk);
+        for (std::int64_t q = chunk * rowsPerChunk; q < end; ++q) {
+            gate(both + q * 2 * width, both + q * 2 * width + width, width, out + q * width);
+        }
+    });
 }
 
 // A chunk's gate products beside its up products become its gated outputs.
@@ -465,15 +483,19 @@ at::Tensor quantizedGatedMatmul(const at::Tensor& x, const at::Tensor& packed,
         productError("a gated product needs as many up rows as gate rows");
     }
     const std::int64_t width = packed.size(0) / 2;
-    if (!throughRowKernels(x)) {
-        const at::Tensor both = quantizedBlockProduct(x, packed, scales, biases, groupSize, bits);
-        return gateProducts(both.narrow(-1, 0, width), both.narrow(-1, width, width));
-    }
     std::vector<std::int64_t> shape = x.sizes().vec();
     shape.back() = width;
     at::Tensor out = at::empty(shape, at::kFloat);
-    rowProductInto(x, packed, scales, biases, groupSize, bits, true,
-                   Gated(out.data_ptr<float>(), width));
+    if (throughRowKernels(x)) {
+        rowProductInto(x, packed, scales, biases, groupSize, bits, true,
+                       Gated(out.data_ptr<float>(), width));
+        return out;
+    }
+    // The blocks of up rows are not those of the gate rows beside them, and
+    // a row's product is the same only in the same place of the same block:
+    // the whole product first, then the gating shared out by rows.
+    const at::Tensor both = quantizedBlockProduct(x, packed, scales, biases, groupSize, bits);
+    gateRows(both.data_ptr<float>(), both.numel() / (2 * width), width, out.data_ptr<float>());
     return out;
 }
 
@@ -482,12 +504,16 @@ at::Tensor quantizedMatmulPlus(const at::Tensor& residual, const at::Tensor& x,
                                const at::Tensor& biases, int groupSize, int bits) {
     std::vector<std::int64_t> shape = x.sizes().vec();
     if (!shape.empty() && packed.dim() == 2) shape.back() = packed.size(0);
-    const bool inPlace = throughRowKernels(x) && residual.scalar_type() == at::kFloat &&
-                         residual.is_contiguous() && residual.sizes() == at::IntArrayRef(shape);
+    const bool inPlace = residual.scalar_type() == at::kFloat && residual.is_contiguous() &&
+                         residual.sizes() == at::IntArrayRef(shape);
     if (!inPlace) return residual + quantizedMatmul(x, packed, scales, biases, groupSize, bits);
     at::Tensor out = at::empty(shape, at::kFloat);
-    rowProductInto(x, packed, scales, biases, groupSize, bits, false,
-                   Summed(residual.data_ptr<float>(), out.data_ptr<float>(), shape.back()));
+    const Summed summed(residual.data_ptr<float>(), out.data_ptr<float>(), shape.back());
+    if (throughRowKernels(x)) {
+        rowProductInto(x, packed, scales, biases, groupSize, bits, false, summed);
+    } else {
+        quantizedBlockProduct(x, packed, scales, biases, groupSize, bits, summed);
+    }
     return out;
 }
 

@@ -3,9 +3,8 @@
 // benchmarks: the row kernels for a few rows of activations (a decoder
 // step reads every weight once, so its speed is that of memory), and the
 // blocked path for many rows, which dequantizes blocks of weight rows and
-// multiplies them with libtorch's matrix product, on the calling thread.
-// The row kernels split the weight's rows over the worker pool, sized by the
-// tensor thread setting.
+// multiplies them with libtorch's matrix product. Both split the weight's
+// rows over the worker pool, sized by the tensor thread setting.
 
 #include <ATen/ATen.h>
 
@@ -83,6 +82,12 @@ void quantizedRowProduct(const at::Tensor& x, const at::Tensor& packed, const at
 at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
                                  const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                  int bits);
+// The blocked path's products handed block by block to `epilogue`, on the
+// threads that made them, as quantizedRowProduct hands its chunks; each
+// block's values are those quantizedBlockProduct gives.
+void quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
+                           const at::Tensor& biases, int groupSize, int bits,
+                           const RowProductEpilogue& epilogue);
 
 // The sizes of a product, checked alike for both paths: a weight of rows x
 // columns (columns = words * 32 / bits, whole groups), scales and offsets of

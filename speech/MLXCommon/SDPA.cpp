@@ -1,7 +1,10 @@
 #include "MLXCommon/SDPA.h"
 
 #include "Error/ProgrammingError.h"
+#include "MLXCommon/TensorThreads.h"
+#include "MLXCommon/WorkerPool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -60,10 +63,8 @@ at::Tensor weightsOverScores(at::Tensor scores, const MaskMode& mask, std::int64
     return scores;
 }
 
-}  // namespace
-
-at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
-                                     float scale, const MaskMode& mask) {
+at::Tensor attendOnThisThread(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
+                              float scale, const MaskMode& mask) {
     std::int64_t queryHeads = q.size(1);
     std::int64_t kvHeads = k.size(1);
     if (kvHeads == queryHeads) {
@@ -83,6 +84,68 @@ at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, c
     const at::Tensor weights = weightsOverScores(std::move(scores), mask, kvHeads, group);
     return at::matmul(weights.reshape({-1, kvHeads, group * length, positions}), v)
         .reshape({-1, queryHeads, length, v.size(3)});
+}
+
+// Below this many multiply-adds of scores (batch, heads, queries, keys and
+// the head's size) the heads are attended on the calling thread.
+constexpr double smallestSharedAttention = 4e6;
+
+// The part of a mask that applies to batch `b` and the query heads
+// [firstHead, firstHead + heads).
+MaskArray maskPart(const MaskArray& mask, std::int64_t b, std::int64_t firstHead,
+                   std::int64_t heads) {
+    if (!mask.defined()) return mask;
+    at::Tensor m = mask;
+    while (m.dim() < 4) m = m.unsqueeze(0);
+    if (m.size(0) != 1) m = m.narrow(0, b, 1);
+    if (m.size(1) != 1) m = m.narrow(1, firstHead, heads);
+    return m;
+}
+
+MaskMode maskPart(const MaskMode& mask, std::int64_t b, std::int64_t firstHead,
+                  std::int64_t heads) {
+    if (const auto* array = std::get_if<MaskArray>(&mask))
+        return maskPart(*array, b, firstHead, heads);
+    if (const auto* arrays = std::get_if<std::vector<MaskArray>>(&mask)) {
+        std::vector<MaskArray> parts;
+        parts.reserve(arrays->size());
+        for (const MaskArray& each : *arrays) parts.push_back(maskPart(each, b, firstHead, heads));
+        return parts;
+    }
+    return mask;
+}
+
+}  // namespace
+
+// Each key-value head, with the query heads it serves, is attended on its own
+// on the tensor pool: a prompt's attention, a fifth of its prefill, was
+// otherwise left to the calling thread while the others waited. Each part is
+// the same products and softmax as the whole, so the threads change no value.
+at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, const at::Tensor& v,
+                                     float scale, const MaskMode& mask) {
+    const std::int64_t batch = q.size(0), queryHeads = q.size(1), kvHeads = k.size(1);
+    const std::int64_t parts = batch * kvHeads;
+    const double work = static_cast<double>(batch * queryHeads) * static_cast<double>(q.size(2)) *
+                        static_cast<double>(k.size(2)) * static_cast<double>(q.size(3));
+    const int threads = static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(work / smallestSharedAttention), 1,
+                                 std::min<std::int64_t>(tensorThreads(), parts)));
+    if (threads <= 1 || kvHeads <= 0 || queryHeads % kvHeads != 0) {
+        return attendOnThisThread(q, k, v, scale, mask);
+    }
+    const std::int64_t group = queryHeads / kvHeads;
+    at::Tensor out = at::empty({batch, queryHeads, q.size(2), v.size(3)},
+                               q.options().dtype(at::result_type(q, v)));
+    tensorPool().run(parts, threads, [&](std::int64_t part) {
+        const std::int64_t b = part / kvHeads, head = part % kvHeads;
+        const std::int64_t first = head * group;
+        out.narrow(0, b, 1)
+            .narrow(1, first, group)
+            .copy_(attendOnThisThread(
+                q.narrow(0, b, 1).narrow(1, first, group), k.narrow(0, b, 1).narrow(1, head, 1),
+                v.narrow(0, b, 1).narrow(1, head, 1), scale, maskPart(mask, b, first, group)));
+    });
+    return out;
 }
 
 at::Tensor mergeHeads(const at::Tensor& x) {

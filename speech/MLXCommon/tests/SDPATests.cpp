@@ -1,4 +1,5 @@
 #include "MLXCommon/SDPA.h"
+#include "MLXCommon/TensorThreads.h"
 #include "TensorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,41 @@ TEST(SDPA, WeightsWrittenOverTheScoresAreLibtorchsOwn) {
                       reference(keep)));
         for (std::size_t i = 0; i < inputs.size(); ++i)
             EXPECT_TRUE(at::equal(inputs[i], before[i]));
+    }
+}
+
+// A prompt's attention is shared over the tensor pool by key-value heads,
+// each with its query heads and its part of the masks; one thread and eight
+// give the same values, bit for bit, for every kind of mask.
+TEST(SDPA, HeadsSharedOverThreadsGiveWhatOneThreadGives) {
+    const float scale = 0.125f;
+    const std::int64_t batch = 2, queryHeads = 8, length = 200, size = 64;
+    for (const std::int64_t kvHeads : {std::int64_t{8}, std::int64_t{2}}) {
+        SCOPED_TRACE(std::to_string(kvHeads) + " key-value heads");
+        const at::Tensor q = at::randn({batch, queryHeads, length, size});
+        const at::Tensor k = at::randn({batch, kvHeads, length, size});
+        const at::Tensor v = at::randn({batch, kvHeads, length, size});
+        const at::Tensor perHead = at::randn({batch, queryHeads, length, length});
+        const at::Tensor keep = at::rand({batch, 1, length, length}) > 0.2;
+        const at::Tensor plane = at::randn({length, length});
+        const std::vector<std::pair<const char*, SDPA::MaskMode>> masks{
+            {"none", SDPA::NoMask{}},
+            {"causal", SDPA::CausalMask{}},
+            {"per head", SDPA::MaskArray(perHead)},
+            {"kept", SDPA::MaskArray(keep)},
+            {"one plane", SDPA::MaskArray(plane)},
+            {"several", std::vector<SDPA::MaskArray>{perHead, keep}},
+        };
+        for (const auto& [name, mask] : masks) {
+            SCOPED_TRACE(name);
+            at::Tensor alone;
+            {
+                TensorThreadScope scope(1);
+                alone = SDPA::scaledDotProductAttention(q, k, v, scale, mask);
+            }
+            TensorThreadScope scope(8);
+            EXPECT_TRUE(at::equal(SDPA::scaledDotProductAttention(q, k, v, scale, mask), alone));
+        }
     }
 }
 
