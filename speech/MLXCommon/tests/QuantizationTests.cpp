@@ -724,13 +724,14 @@ TEST(QuantizedProduct, AnEpilogueIsHandedEveryRowOnceInWholeMultiples) {
 // then the gating or the sum give, bit for bit: on one thread and several
 // (each chunk of gate rows beside the same up rows, the last chunk short of
 // the others), for one and a few rows of activations, and on the blocked
-// path. A residual the chunks cannot read in place is added afterwards.
+// path, where a prompt's many rows are gated on several threads too. A
+// residual the chunks cannot read in place is added afterwards.
 TEST(QuantizedProduct, GatedAndSummedProductsEqualTheProductThenTheStep) {
     for (int bits : {8, 4}) {
         const std::int64_t width = 601;
         QuantizedTensor q = quantize(at::randn({2 * width, 256}), 64, bits);
         for (std::int64_t activations :
-             {std::int64_t{1}, std::int64_t{3}, quantizedRowKernelLimit + 1}) {
+             {std::int64_t{1}, std::int64_t{3}, quantizedRowKernelLimit + 1, std::int64_t{300}}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(activations) +
                          " rows of activations");
             const at::Tensor x = at::randn({activations, 256});
