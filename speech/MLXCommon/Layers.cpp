@@ -1,6 +1,7 @@
 #include "MLXCommon/Layers.h"
 
 #include "MLXCommon/Quantization.h"
+#include "MLXCommon/RowLoop.h"
 
 #include "Error/ProgrammingError.h"
 
@@ -184,10 +185,9 @@ at::Tensor RMSNorm::operator()(const at::Tensor& x) const {
     at::Tensor out = at::empty(in.sizes(), at::kFloat);
     const float* source = in.data_ptr<float>();
     float* target = out.data_ptr<float>();
-    const std::int64_t rows = in.numel() / width;
-    for (std::int64_t r = 0; r < rows; ++r) {
+    forEachRow(in.numel() / width, width, [&](std::int64_t r) {
         normalizeRow(source + r * width, width, gains, target + r * width);
-    }
+    });
     return out;
 }
 

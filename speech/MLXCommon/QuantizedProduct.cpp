@@ -4,6 +4,7 @@
 #include "MLXCommon/CacheLineBuffer.h"
 #include "MLXCommon/Quantization.h"
 #include "MLXCommon/QuantizedKernels.h"
+#include "MLXCommon/RowLoop.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 
@@ -384,9 +385,6 @@ at::Tensor quantizedMatmul(const at::Tensor& x, const at::Tensor& packed, const 
 
 namespace {
 
-// Fewer values than this are gated on one thread.
-constexpr std::int64_t gatedValuesPerThread = 1 << 16;
-
 // silu(gate) * up, one value at a time: the same on every path of a gated
 // product, so that its result does not depend on how its weights are held.
 void gate(const float* gates, const float* ups, std::int64_t count, float* out) {
@@ -396,17 +394,10 @@ void gate(const float* gates, const float* ups, std::int64_t count, float* out) 
 }
 
 // Rows of gate products, each followed by its up products ([rows, 2 *
-// width]), gated into [rows, width], the rows shared over the pool.
+// width]), gated into [rows, width].
 void gateRows(const float* both, std::int64_t rows, std::int64_t width, float* out) {
-    constexpr std::int64_t rowsPerChunk = 8;
-    const std::int64_t chunks = (rows + rowsPerChunk - 1) / rowsPerChunk;
-    const int threads = static_cast<int>(std::clamp<std::int64_t>(
-        rows * width / gatedValuesPerThread, 1, std::min<std::int64_t>(tensorThreads(), chunks)));
-    tensorPool().run(chunks, threads, [&](std::int64_t chunk) {
-        const std::int64_t end = std::min(rows, (chunk + 1) * rowsPerChunk);
-        for (std::int64_t q = chunk * rowsPerChunk; q < end; ++q) {
-            gate(both + q * 2 * width, both + q * 2 * width + width, width, out + q * width);
-        }
+    forEachRow(rows, width, [&](std::int64_t q) {
+        gate(both + q * 2 * width, both + q * 2 * width + width, width, out + q * width);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "MLXCommon/RoPE.h"
 
+#include "MLXCommon/RowLoop.h"
+
 #include <cmath>
 #include <vector>
 
@@ -99,7 +101,7 @@ at::Tensor RoPE::operator()(const at::Tensor& x, std::int64_t offset) const {
     const float* source = in.data_ptr<float>();
     float* target = out.data_ptr<float>();
     const std::int64_t rows = width == 0 ? 0 : in.numel() / width;
-    for (std::int64_t r = 0; r < rows; ++r) {
+    forEachRow(rows, width, [&](std::int64_t r) {
         // Rows of a strided view (heads permuted ahead of positions) are
         // found from their index over the leading sizes.
         std::int64_t rest = r, start = 0;
@@ -109,7 +111,7 @@ at::Tensor RoPE::operator()(const at::Tensor& x, std::int64_t offset) const {
         }
         const Turn turn{cosines.data() + (r % length) * half, sines.data() + (r % length) * half};
         rotateRow(source + start, width, turn, target + r * width);
-    }
+    });
     return out;
 }
 

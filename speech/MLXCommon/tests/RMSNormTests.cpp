@@ -1,4 +1,5 @@
 #include "MLXCommon/Layers.h"
+#include "MLXCommon/TensorThreads.h"
 
 #include <ATen/ATen.h>
 #include <gtest/gtest.h>
@@ -28,6 +29,21 @@ TEST(RMSNorm, ScalesEachRowByItsRootMeanSquareAndTheWeight) {
         }
     }
     EXPECT_TRUE(y[1][2].eq(0).all().item<bool>());
+}
+
+// A prompt's rows, many enough to be shared over the pool, come out on eight
+// threads as on one, permuted view and all.
+TEST(RMSNorm, APromptsRowsOnEightThreadsAreThoseOfOne) {
+    RMSNorm norm(1024, 1e-6);
+    norm.updateParameters({{"weight", at::randn({1024})}});
+    const at::Tensor x = at::randn({400, 2, 1024}).transpose(0, 1);
+    at::Tensor alone;
+    {
+        TensorThreadScope scope(1);
+        alone = norm(x);
+    }
+    TensorThreadScope scope(8);
+    EXPECT_TRUE(norm(x).equal(alone));
 }
 
 }  // namespace

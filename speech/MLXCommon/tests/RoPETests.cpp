@@ -1,4 +1,5 @@
 #include "MLXCommon/RoPE.h"
+#include "MLXCommon/TensorThreads.h"
 
 #include <ATen/ATen.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,20 @@ TEST(RoPE, FarOffsetsStridedHeadsAndAPartialRotation) {
                 rope(x.narrow(2, p, 1), c.offset + p).allclose(y.narrow(2, p, 1), 1e-6, 1e-6));
         }
     }
+}
+
+// A prompt's heads, many rows of them, are turned on eight threads as on one,
+// each row by its own position, from a strided view of them too.
+TEST(RoPE, APromptsHeadsOnEightThreadsAreThoseOfOne) {
+    const RoPE rope(128, 1000000.0f);
+    const at::Tensor x = at::randn({1, 400, 16, 128}).permute({0, 2, 1, 3});
+    at::Tensor alone;
+    {
+        TensorThreadScope scope(1);
+        alone = rope(x, 7);
+    }
+    TensorThreadScope scope(8);
+    EXPECT_TRUE(rope(x, 7).equal(alone));
 }
 
 }  // namespace
