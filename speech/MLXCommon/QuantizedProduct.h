@@ -83,8 +83,9 @@ at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
                                  const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                  int bits);
 // The blocked path's products handed block by block to `epilogue`, on the
-// threads that made them, as quantizedRowProduct hands its chunks; each
-// block's values are those quantizedBlockProduct gives.
+// threads that made them, as quantizedRowProduct hands its chunks. An
+// epilogue whose row multiple divides 64 gets the blocks of
+// quantizedBlockProduct, and so exactly its values.
 void quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
                            const at::Tensor& biases, int groupSize, int bits,
                            const RowProductEpilogue& epilogue);
