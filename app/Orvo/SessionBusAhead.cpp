@@ -1,19 +1,15 @@
 #include "Orvo/SessionBusAhead.h"
 
-#include <QDBusConnection>
+#include "OrvoRuntime/BeginAhead.h"
 
-#include <system_error>
+#include <QDBusConnection>
 
 namespace Orvo {
 
 SessionBusAhead::SessionBusAhead() {
-    try {
-        // The process's shared connection: made once, whichever thread asks
-        // first; the others wait for it.
-        connecting_ = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the first user connects it.
-    }
+    // The process's shared connection: made once, whichever thread asks
+    // first; the others wait for it.
+    connecting_ = OrvoRuntime::beginAhead([] { QDBusConnection::sessionBus(); });
 }
 
 SessionBusAhead::~SessionBusAhead() {

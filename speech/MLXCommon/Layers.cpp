@@ -136,9 +136,13 @@ at::Tensor LayerNorm::operator()(const at::Tensor& x) const {
     if (dimensions_ > 0 && plainFloat(x) && plainFloat(weight) && plainFloat(bias) && x.dim() > 0 &&
         x.size(-1) == dimensions_ && weight.numel() == dimensions_ && bias.numel() == dimensions_) {
         at::Tensor out = at::empty_like(x);
-        layerNormRows(x.data_ptr<float>(), weight.data_ptr<float>(), bias.data_ptr<float>(),
-                      x.numel() / dimensions_, dimensions_, static_cast<float>(eps_),
-                      out.data_ptr<float>());
+        const float* source = x.data_ptr<float>();
+        float* target = out.data_ptr<float>();
+        forEachRow(x.numel() / dimensions_, dimensions_, [&](std::int64_t r) {
+            layerNormRows(source + r * dimensions_, weight.data_ptr<float>(),
+                          bias.data_ptr<float>(), 1, dimensions_, static_cast<float>(eps_),
+                          target + r * dimensions_);
+        });
         return out;
     }
     return at::layer_norm(x, {dimensions_}, weight, bias, eps_);

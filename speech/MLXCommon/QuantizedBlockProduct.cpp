@@ -72,12 +72,6 @@ constexpr std::int64_t weightBlock = 64;
 // its own: the blocks go to fewer threads, each taking several.
 constexpr double smallestBlockShare = 1e6;
 
-int blockThreads(std::int64_t blocks, double blockWork) {
-    return static_cast<int>(std::clamp<std::int64_t>(
-        static_cast<std::int64_t>(blockWork * static_cast<double>(blocks) / smallestBlockShare), 1,
-        std::min<std::int64_t>(tensorThreads(), blocks)));
-}
-
 // A product's operands, checked and prepared for the blocks.
 struct BlockOperands {
     QuantizedProductShape shape;
@@ -104,58 +98,63 @@ struct BlockOperands {
     std::int64_t queries() const { return input.size(0); }
 };
 
+// use(first, count, weights) for each block of `block` weight rows, the
+// blocks shared over the tensor pool; `weights` [count, columns] is the
+// block dequantized into a buffer of the thread's own, reused for every
+// block it runs.
+template <typename Use>
+void forEachBlock(const BlockOperands& operands, std::int64_t block, Use&& use) {
+    const QuantizedProductShape& shape = operands.shape;
+    const std::int64_t blocks = (shape.rows + block - 1) / block;
+    const double blockWork = static_cast<double>(block) * shape.columns * operands.queries();
+    const int threads = static_cast<int>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(blockWork * static_cast<double>(blocks) / smallestBlockShare), 1,
+        std::min<std::int64_t>(tensorThreads(), blocks)));
+    tensorPool().run(blocks, threads, [&](std::int64_t b) {
+        thread_local std::vector<float> rows;
+        rows.resize(static_cast<std::size_t>(block * shape.columns));
+        const std::int64_t first = b * block;
+        const std::int64_t count = std::min(block, shape.rows - first);
+        operands.rows.dequantize(first, count, rows.data());
+        use(first, count, at::from_blob(rows.data(), {count, shape.columns}, at::kFloat));
+    });
+}
+
 }  // namespace
 
 at::Tensor quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed,
                                  const at::Tensor& scales, const at::Tensor& biases, int groupSize,
                                  int bits) {
     const BlockOperands operands(x, packed, scales, biases, groupSize, bits);
-    const QuantizedProductShape& shape = operands.shape;
-    const std::int64_t queries = operands.queries();
     // Each block of weight rows fills its own columns of the output, in
     // place: a slice of a row-major matrix is one the matrix product writes
     // directly, so no transposed copy is made afterwards on the calling thread.
-    at::Tensor output = at::empty({queries, shape.rows}, at::kFloat);
-    const std::int64_t blocks = (shape.rows + weightBlock - 1) / weightBlock;
-    const double blockWork = static_cast<double>(weightBlock) * shape.columns * queries;
-    tensorPool().run(blocks, blockThreads(blocks, blockWork), [&](std::int64_t b) {
-        // One buffer a thread, reused for every block it runs.
-        thread_local std::vector<float> rows;
-        rows.resize(static_cast<std::size_t>(weightBlock * shape.columns));
-        const std::int64_t first = b * weightBlock;
-        const std::int64_t count = std::min(weightBlock, shape.rows - first);
-        operands.rows.dequantize(first, count, rows.data());
-        const at::Tensor block = at::from_blob(rows.data(), {count, shape.columns}, at::kFloat);
-        at::Tensor slice = output.narrow(1, first, count);
-        at::mm_out(slice, operands.input, block.t());
-    });
-    return output.reshape(shape.outputShape);
+    at::Tensor output = at::empty({operands.queries(), operands.shape.rows}, at::kFloat);
+    forEachBlock(operands, weightBlock,
+                 [&](std::int64_t first, std::int64_t count, const at::Tensor& weights) {
+                     at::Tensor slice = output.narrow(1, first, count);
+                     at::mm_out(slice, operands.input, weights.t());
+                 });
+    return output.reshape(operands.shape.outputShape);
 }
 
 void quantizedBlockProduct(const at::Tensor& x, const at::Tensor& packed, const at::Tensor& scales,
                            const at::Tensor& biases, int groupSize, int bits,
                            const RowProductEpilogue& epilogue) {
     const BlockOperands operands(x, packed, scales, biases, groupSize, bits);
-    const QuantizedProductShape& shape = operands.shape;
     const std::int64_t queries = operands.queries();
     const std::int64_t multiple = std::max<std::int64_t>(epilogue.rowMultiple(), 1);
     const std::int64_t block = (weightBlock + multiple - 1) / multiple * multiple;
-    const std::int64_t blocks = (shape.rows + block - 1) / block;
-    const double blockWork = static_cast<double>(block) * shape.columns * queries;
-    tensorPool().run(blocks, blockThreads(blocks, blockWork), [&](std::int64_t b) {
-        thread_local std::vector<float> rows;
-        thread_local std::vector<float> products;
-        rows.resize(static_cast<std::size_t>(block * shape.columns));
-        products.resize(static_cast<std::size_t>(block * queries));
-        const std::int64_t first = b * block;
-        const std::int64_t count = std::min(block, shape.rows - first);
-        operands.rows.dequantize(first, count, rows.data());
-        const at::Tensor weights = at::from_blob(rows.data(), {count, shape.columns}, at::kFloat);
-        // The chunk the epilogue takes: row q of the activations at q * count.
-        at::Tensor into = at::from_blob(products.data(), {queries, count}, at::kFloat);
-        at::mm_out(into, operands.input, weights.t());
-        epilogue.write(first, count, products.data(), queries);
-    });
+    forEachBlock(operands, block,
+                 [&](std::int64_t first, std::int64_t count, const at::Tensor& weights) {
+                     // The chunk the epilogue takes: row q of the activations
+                     // at q * count.
+                     thread_local std::vector<float> products;
+                     products.resize(static_cast<std::size_t>(count * queries));
+                     at::Tensor into = at::from_blob(products.data(), {queries, count}, at::kFloat);
+                     at::mm_out(into, operands.input, weights.t());
+                     epilogue.write(first, count, products.data(), queries);
+                 });
 }
 
 }  // namespace MLXCommon

@@ -203,13 +203,12 @@ bool AtlasPaintedItem::paintsOnAnyThread() const {
 
 QImage AtlasPaintedItem::softwarePicture() {
     // As the painted item's node paints its pixmap at ratio 1: cleared, the
-    // fill colour laid over all of it, the hints and the (unit) scale set,
-    // and no clip, under which antialiased edges blend otherwise.
+    // fill colour laid over all of it, the hints set, and no clip, under
+    // which antialiased edges blend otherwise.
     const auto paintInto = [this](QImage& image) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         setPaintingHints(*this, painter);
-        painter.scale(1, 1);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(image.rect(), fillColor());
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -1,6 +1,7 @@
 #include "OrvoUI/DesignSystem/BrandImages.h"
 
 #include "Log/Log.h"
+#include "OrvoRuntime/BeginAhead.h"
 
 #include <QFile>
 #include <QIconEngine>
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <future>
-#include <mutex>
-#include <system_error>
 #include <utility>
 
 namespace OrvoUI::DesignSystem {
@@ -137,16 +136,10 @@ const BrandImage& mark() {
 }
 
 void readAhead() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        try {
-            static const std::future<void> reading = std::async(std::launch::async, [] {
-                mark();
-                menuBarIcon();
-            });
-        } catch (const std::system_error&) {
-            // No thread to spare: each is read at its first use.
-        }
+    // Once; without a thread to spare each is read at its first use.
+    static const std::future<void> reading = OrvoRuntime::beginAhead([] {
+        mark();
+        menuBarIcon();
     });
 }
 

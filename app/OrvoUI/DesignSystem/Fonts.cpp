@@ -1,5 +1,7 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 
+#include "OrvoRuntime/BeginAhead.h"
+
 #include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
@@ -14,7 +16,6 @@
 #include <cassert>
 #include <future>
 #include <mutex>
-#include <system_error>
 
 namespace OrvoUI::DesignSystem {
 
@@ -58,13 +59,9 @@ std::future<void> registration;
 void Fonts::startInstalling() {
     assert(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
            "fonts need a QGuiApplication");
-    std::call_once(registrationStarted, [] {
-        try {
-            registration = std::async(std::launch::async, registerEmbeddedFonts);
-        } catch (const std::system_error&) {
-            // No thread to spare: install() registers them itself.
-        }
-    });
+    // Without a thread to spare install() registers them itself.
+    std::call_once(registrationStarted,
+                   [] { registration = OrvoRuntime::beginAhead(registerEmbeddedFonts); });
 }
 
 void Fonts::install() {

@@ -1,4 +1,5 @@
 #include "MLXCommon/Layers.h"
+#include "MLXCommon/TensorThreads.h"
 #include "TensorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@ using testing::allClose;
 
 // The row loop agrees with libtorch's layer norm in every shape it takes
 // (widths with and without a tail past the vector lanes, several leading
-// dimensions) and in those it leaves to libtorch.
+// dimensions, a prompt's rows shared over threads) and in those it leaves to
+// libtorch.
 TEST(LayerNormRows, MatchesLibtorch) {
+    const TensorThreadScope threads(8);
     struct Case {
         const char* name;
         std::int64_t width;
@@ -23,6 +26,7 @@ TEST(LayerNormRows, MatchesLibtorch) {
         {"rows with a tail", 70, at::randn({3, 5, 70})},
         {"narrower than the lanes", 7, at::randn({2, 7})},
         {"one dimension", 16, at::randn({16})},
+        {"a prompt's rows", 1280, at::randn({750, 1280})},
         {"transposed (libtorch's path)", 6, at::randn({6, 4}).t()},
         {"double (libtorch's path)", 9, at::randn({4, 9}, at::kDouble)},
     };

@@ -1,11 +1,12 @@
 #include "OrvoUI/App/Window/PluginsAhead.h"
 
+#include "OrvoRuntime/BeginAhead.h"
+
 #include <QFile>
 #include <QLibrary>
 #include <QLibraryInfo>
 #include <QTextStream>
 
-#include <system_error>
 #include <utility>
 
 namespace OrvoUI::App {
@@ -25,11 +26,8 @@ void load(const QStringList& modules) {
 }  // namespace
 
 PluginsAhead::PluginsAhead(QStringList modules) {
-    try {
-        loading_ = std::async(std::launch::async, load, std::move(modules));
-    } catch (const std::system_error&) {
-        // No thread to spare: the engine loads them when it imports them.
-    }
+    // Without a thread to spare the engine loads them when it imports them.
+    loading_ = OrvoRuntime::beginAhead([modules = std::move(modules)] { load(modules); });
 }
 
 PluginsAhead::~PluginsAhead() {
