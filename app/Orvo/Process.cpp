@@ -8,10 +8,10 @@
 #include "Orvo/GlobalShortcuts/ToggleRecordingCommand.h"
 #include "Orvo/LaunchOptions.h"
 #include "Orvo/ResidentMemory.h"
-#include "Orvo/SessionBusAhead.h"
 #include "Orvo/SharedGLContext.h"
 #include "Orvo/SingleInstance.h"
 #include "Orvo/UpdateStartup.h"
+#include "OrvoRuntime/BeginAhead.h"
 #include "OrvoRuntime/QtMainExecutor.h"
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoUI/App/AppBridge.h"
@@ -41,6 +41,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -133,8 +134,11 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // The installed desktop entry's name: launchers and Wayland compositors
     // match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
-    // Connected beside the engine's start below.
-    SessionBusAhead sessionBus;
+    // The session bus, connected beside the engine's start below: it takes a
+    // few round trips to the bus daemon. The process's one connection is made
+    // by whichever thread asks first; the others wait for it.
+    const std::future<void> sessionBus =
+        OrvoRuntime::beginAhead([] { QDBusConnection::sessionBus(); });
     // Loads the GL driver beside the model and the QML, for the window and
     // the web views.
     const bool openGL = !preparedDrawing || preparedDrawing->drawing == WindowDrawing::openGL;
@@ -162,7 +166,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // start waits for it instead of finding no one; its calls are answered
     // once the window is up. Only a run that holds a library can be found
     // by a later launch; the others leave the bus and its name alone.
-    sessionBus.wait();
+    if (sessionBus.valid()) sessionBus.wait();
     std::optional<InstanceService> instance;
     if (lock) {
         instance.emplace();

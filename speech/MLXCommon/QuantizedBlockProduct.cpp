@@ -107,9 +107,8 @@ void forEachBlock(const BlockOperands& operands, std::int64_t block, Use&& use) 
     const QuantizedProductShape& shape = operands.shape;
     const std::int64_t blocks = (shape.rows + block - 1) / block;
     const double blockWork = static_cast<double>(block) * shape.columns * operands.queries();
-    const int threads = static_cast<int>(std::clamp<std::int64_t>(
-        static_cast<std::int64_t>(blockWork * static_cast<double>(blocks) / smallestBlockShare), 1,
-        std::min<std::int64_t>(tensorThreads(), blocks)));
+    const int threads =
+        threadsWorth(blockWork * static_cast<double>(blocks), smallestBlockShare, blocks);
     tensorPool().run(blocks, threads, [&](std::int64_t b) {
         thread_local std::vector<float> rows;
         rows.resize(static_cast<std::size_t>(block * shape.columns));

@@ -22,9 +22,8 @@ template <typename Row>
 void forEachRow(std::int64_t rows, std::int64_t width, Row&& row) {
     constexpr std::int64_t rowsPerChunk = 8;
     const std::int64_t chunks = (rows + rowsPerChunk - 1) / rowsPerChunk;
-    const int threads = static_cast<int>(std::clamp<std::int64_t>(
-        rows * width / rowLoopValuesPerThread, 1,
-        std::max<std::int64_t>(1, std::min<std::int64_t>(tensorThreads(), chunks))));
+    const int threads = threadsWorth(static_cast<double>(rows * width),
+                                     static_cast<double>(rowLoopValuesPerThread), chunks);
     if (threads <= 1) {
         for (std::int64_t r = 0; r < rows; ++r) row(r);
         return;

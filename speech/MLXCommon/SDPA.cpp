@@ -4,7 +4,6 @@
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/WorkerPool.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -127,9 +126,7 @@ at::Tensor scaledDotProductAttention(const at::Tensor& q, const at::Tensor& k, c
     const std::int64_t parts = batch * kvHeads;
     const double work = static_cast<double>(batch * queryHeads) * static_cast<double>(q.size(2)) *
                         static_cast<double>(k.size(2)) * static_cast<double>(q.size(3));
-    const int threads = static_cast<int>(
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(work / smallestSharedAttention), 1,
-                                 std::min<std::int64_t>(tensorThreads(), parts)));
+    const int threads = threadsWorth(work, smallestSharedAttention, parts);
     if (threads <= 1 || kvHeads <= 0 || queryHeads % kvHeads != 0) {
         return attendOnThisThread(q, k, v, scale, mask);
     }

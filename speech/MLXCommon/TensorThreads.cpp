@@ -51,6 +51,13 @@ int tensorThreads() {
     return scopedThreads > 0 ? scopedThreads : poolThreads().load();
 }
 
+int threadsWorth(double work, double leastPerThread, std::int64_t parts) {
+    const std::int64_t most =
+        std::max<std::int64_t>(1, std::min<std::int64_t>(tensorThreads(), parts));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(work / leastPerThread), 1, most));
+}
+
 WorkerPool& tensorPool() {
     return scopedPool != nullptr ? *scopedPool : WorkerPool::shared();
 }

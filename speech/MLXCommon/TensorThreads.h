@@ -8,6 +8,7 @@
 // every barrier, beside a second pool and the rest of the desktop, made an
 // 8-thread decoder step take seconds where one thread took 75 ms.
 
+#include <cstdint>
 #include <memory>
 
 namespace MLXCommon {
@@ -22,6 +23,11 @@ void configureTensorThreads(int threads);
 // the innermost `TensorThreadScope` alive on it, else
 // `configureTensorThreads`'s, else the number of hardware threads.
 int tensorThreads();
+
+// The threads a loop of `parts` parts is worth when each thread must have
+// at least `leastPerThread` of its `work` to repay it: at least 1, at most
+// tensorThreads() and `parts`.
+int threadsWorth(double work, double leastPerThread, std::int64_t parts);
 
 // The pool that tensor loops started on the calling thread run on: that of
 // the innermost `TensorThreadScope` alive on it that names one, else

@@ -77,5 +77,25 @@ TEST(TensorThreadScope, APoolJobInAScopeOfOneStaysOnTheCaller) {
     EXPECT_EQ(ran, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
+// One thread for each share of the work that repays it, within the scope's
+// count and the loop's parts; never none, even for a loop of no parts.
+TEST(TensorThreadScope, ALoopIsWorthAThreadForEachShareOfItsWork) {
+    const TensorThreadScope scope(8);
+    struct Case {
+        const char* name;
+        double work;
+        std::int64_t parts;
+        int threads;
+    };
+    const Case cases[] = {
+        {"less than one share", 99, 64, 1},
+        {"three shares and a bit", 350, 64, 3},
+        {"more shares than the scope's threads", 5000, 64, 8},
+        {"more shares than parts", 5000, 5, 5},
+        {"no parts", 5000, 0, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(threadsWorth(c.work, 100, c.parts), c.threads) << c.name;
+}
+
 }  // namespace
 }  // namespace MLXCommon

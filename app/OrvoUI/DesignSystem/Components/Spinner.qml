@@ -49,6 +49,37 @@ Item {
         running: root.turning
     }
 
+    // One circle's stroke, `sweep` degrees of it from three o'clock.
+    component Ring: Shape {
+        id: ring
+
+        required property real side
+        required property color stroke
+        required property int cap
+        required property real sweep
+
+        anchors.centerIn: parent
+        width: ring.side
+        height: ring.side
+        antialiasing: true
+
+        ShapePath {
+            strokeColor: ring.stroke
+            strokeWidth: 2
+            fillColor: "transparent"
+            capStyle: ring.cap
+
+            PathAngleArc {
+                centerX: ring.side / 2
+                centerY: ring.side / 2
+                radiusX: ring.side / 2
+                radiusY: ring.side / 2
+                startAngle: 0
+                sweepAngle: ring.sweep
+            }
+        }
+    }
+
     // Drawn only while shown: a screen holds several hidden spinners (in
     // buttons, beside texts), and each ring is two shapes.
     MadeWhile {
@@ -56,55 +87,21 @@ Item {
 
         delegate: Item {
             anchors.fill: parent
+            visible: root.size >= 3
 
-            Shape {
-                anchors.centerIn: parent
-                width: root.side
-                height: root.side
-                visible: root.size >= 3
-                antialiasing: true
-
-                ShapePath {
-                    strokeColor: root.ringColor
-                    strokeWidth: 2
-                    fillColor: "transparent"
-                    capStyle: ShapePath.FlatCap
-
-                    PathAngleArc {
-                        centerX: root.side / 2
-                        centerY: root.side / 2
-                        radiusX: root.side / 2
-                        radiusY: root.side / 2
-                        startAngle: 0
-                        sweepAngle: 360
-                    }
-                }
+            Ring {
+                side: root.side
+                stroke: root.ringColor
+                cap: ShapePath.FlatCap
+                sweep: 360
             }
-
-            Shape {
+            Ring {
                 objectName: AccessibilityID.spinnerArc
-                anchors.centerIn: parent
-                width: root.side
-                height: root.side
-                visible: root.size >= 3
-                antialiasing: true
+                side: root.side
+                stroke: root.arcColor
+                cap: ShapePath.RoundCap
+                sweep: 90
                 rotation: root.angle
-
-                ShapePath {
-                    strokeColor: root.arcColor
-                    strokeWidth: 2
-                    fillColor: "transparent"
-                    capStyle: ShapePath.RoundCap
-
-                    PathAngleArc {
-                        centerX: root.side / 2
-                        centerY: root.side / 2
-                        radiusX: root.side / 2
-                        radiusY: root.side / 2
-                        startAngle: 0
-                        sweepAngle: 90
-                    }
-                }
             }
         }
     }

@@ -294,56 +294,53 @@ Column {
         }
     }
 
+    // A spinner beside what is under way.
+    component ProgressLine: Row {
+        id: line
+
+        required property string text
+        // The width the text may take, elided in the middle beyond it;
+        // unset, the text's own.
+        property real textWidth: -1
+
+        spacing: Metrics.space.snug
+        Accessible.role: Accessible.StaticText
+        Accessible.name: line.text
+
+        Spinner {
+            anchors.verticalCenter: parent.verticalCenter
+            size: 13
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: line.textWidth >= 0 ? line.textWidth : implicitWidth
+            text: line.text
+            textFormat: Text.PlainText
+            elide: line.textWidth >= 0 ? Text.ElideMiddle : Text.ElideNone
+            maximumLineCount: 1
+            Styled.textStyle: Type.Secondary
+            color: Tok.t2
+        }
+    }
+
     // Progress, made only while under way.
     MadeWhile {
         when: panel.aiOn && panel.scanning
 
-        delegate: Row {
+        delegate: ProgressLine {
             objectName: AccessibilityID.contextDiscovering
             width: panel.width
-            spacing: Metrics.space.snug
-            Accessible.role: Accessible.StaticText
-            Accessible.name: discoveringText.text
-
-            Spinner {
-                anchors.verticalCenter: parent.verticalCenter
-                size: 13
-            }
-            Text {
-                id: discoveringText
-                anchors.verticalCenter: parent.verticalCenter
-                width: panel.width - 19
-                text: panel.presenter.discoveringText
-                textFormat: Text.PlainText
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
-                Styled.textStyle: Type.Secondary
-                color: Tok.t2
-            }
+            text: panel.presenter.discoveringText
+            textWidth: panel.width - 19
         }
     }
     MadeWhile {
         when: panel.aiOn && panel.presenter.reading > 0
 
-        delegate: Row {
+        delegate: ProgressLine {
             objectName: AccessibilityID.contextReading
             width: panel.width
-            spacing: Metrics.space.snug
-            Accessible.role: Accessible.StaticText
-            Accessible.name: readingText.text
-
-            Spinner {
-                anchors.verticalCenter: parent.verticalCenter
-                size: 13
-            }
-            Text {
-                id: readingText
-                anchors.verticalCenter: parent.verticalCenter
-                text: panel.presenter.readingText
-                textFormat: Text.PlainText
-                Styled.textStyle: Type.Secondary
-                color: Tok.t2
-            }
+            text: panel.presenter.readingText
         }
     }
 
