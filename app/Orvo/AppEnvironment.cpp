@@ -76,7 +76,7 @@ std::shared_ptr<AppModel> AppEnvironment::makeModel(
     announceLibraryFallback(stored, model);
     wireDemoMeetings(run, stored, model);
     wirePanelWidths(run, model);
-    attachAnalytics(model);
+    attachAnalytics(run, model);
     describeDataMode(run, stored, model);
     built_ =
         Built{run.options, backend, stored.persistent, run.liveCapture, stored.library.temporary};

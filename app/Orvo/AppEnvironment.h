@@ -235,7 +235,7 @@ class AppEnvironment {
     void announceLibraryFallback(const Wiring::Stored& stored, const Model& model);
     void wireDemoMeetings(const Wiring::Run& run, const Wiring::Stored& stored, const Model& model);
     void wirePanelWidths(const Wiring::Run& run, const Model& model);
-    void attachAnalytics(const Model& model);
+    void attachAnalytics(const Wiring::Run& run, const Model& model);
     void describeDataMode(const Wiring::Run& run, const Wiring::Stored& stored, const Model& model);
 
     OrvoRuntime::MainExecutor& executor_;

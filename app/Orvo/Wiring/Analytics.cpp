@@ -4,6 +4,7 @@
 
 #include "OrvoAnalytics/AnalyticsClient.h"
 #include "OrvoAnalytics/AnalyticsContext.h"
+#include "OrvoAnalytics/AnalyticsPreferences.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
 #include "OrvoAnalytics/SettingsStore.h"
 #include "OrvoUI/Model/Areas/AppModel.h"
@@ -79,7 +80,8 @@ void AppEnvironment::makeAnalytics(const Wiring::Run& run,
     }
 }
 
-void AppEnvironment::attachAnalytics(const std::shared_ptr<AppModel>& model) {
+void AppEnvironment::attachAnalytics(const Wiring::Run& run,
+                                     const std::shared_ptr<AppModel>& model) {
     // 34. Usage analytics reach the model and start.
     if (analytics_) {
         analyticsOf(*model).shareDiagnosticsData(analytics_->isEnabled());
@@ -89,7 +91,18 @@ void AppEnvironment::attachAnalytics(const std::shared_ptr<AppModel>& model) {
         };
         hooksOf(*model).onResetAnalyticsID = [client = analytics_] { client->resetIdentity(); };
         analytics_->start();
+        return;
     }
+    // Nothing is sent without a client, but the switch still shows the
+    // user's choice: it is kept where the client reads its consent, so that
+    // an opt-out holds for a later run that has one.
+    if (run.options.uiTesting) return;
+    const auto preferences = std::make_shared<OrvoAnalytics::AnalyticsPreferences>(
+        std::make_shared<AnalyticsSettings>(run.settings));
+    analyticsOf(*model).shareDiagnosticsData(preferences->shareDiagnostics());
+    hooksOf(*model).onShareDiagnosticsChange = [preferences](bool on) {
+        preferences->setShareDiagnostics(on);
+    };
 }
 
 }  // namespace Orvo

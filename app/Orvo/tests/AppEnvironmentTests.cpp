@@ -517,6 +517,42 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
         ::unsetenv("XDG_DATA_HOME");
 }
 
+// With no client nothing is sent, but the switch shows the kept choice and
+// keeps a new one, so that an opt-out holds for a run that has a client; a
+// UI test leaves the choice alone.
+TEST(AppEnvironment, TheDiagnosticsChoiceIsKeptWithoutAClient) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", (factories.folder.path() / "data").c_str(), 1);
+    {
+        auto settings = std::make_shared<MemorySettings>();
+        settings->setBoolean("OrvoShareDiagnostics", false);
+        AppEnvironment environment(executor);
+        auto dependencies = factories.dependencies();
+        dependencies.analytics = true;
+        dependencies.serviceConfigured = [] { return false; };
+        const auto model = environment.makeModel({}, settings, dependencies);
+        ASSERT_EQ(environment.analytics(), nullptr);
+        EXPECT_FALSE(analyticsOf(*model).shareDiagnostics.get());
+        Staging::set(analyticsOf(*model).shareDiagnostics, true);
+        EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), true);
+        Staging::set(analyticsOf(*model).shareDiagnostics, false);
+        EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), false);
+
+        const auto uiTest = environment.makeModel({{"ORVO_UITEST", "1"}}, settings, dependencies);
+        Staging::set(analyticsOf(*uiTest).shareDiagnostics,
+                     !analyticsOf(*uiTest).shareDiagnostics.get());
+        EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), false);
+    }
+    if (saved)
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
 // A build whose deployment values name no service: the window is never
 // gated, nothing is queued or sent, no update is asked for and no account
 // can be signed in to; with a service the same run gates and checks.
