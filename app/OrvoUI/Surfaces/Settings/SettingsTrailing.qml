@@ -94,6 +94,13 @@ Item {
             id: segmentControl
 
             SegmentedControl {
+                id: segments
+
+                function shown(): int {
+                    return root.viewModel.segments[root.row.key] !== undefined
+                        ? root.viewModel.segments[root.row.key] : root.row.selected;
+                }
+
                 objectName: root.rowID
                 // The cadence is the account's: it changes only while signed in.
                 enabled: root.row.key !== "cadence" || root.controls.signedIn
@@ -102,9 +109,13 @@ Item {
                                   (layout) => AccessibilityID.settingsWebLayout(layout))
                             : []
                 options: root.row.options.map((label) => ({label: label}))
-                selection: root.viewModel.segments[root.row.key] !== undefined
-                           ? root.viewModel.segments[root.row.key] : root.row.selected
-                onSelected: (index) => root.viewModel.setSegment(root.row.key, index)
+                selection: segments.shown()
+                // A change the settings refuse (AI on without consent or a
+                // service) leaves the segment they keep selected.
+                onSelected: (index) => {
+                    root.viewModel.setSegment(root.row.key, index);
+                    segments.selection = Qt.binding(() => segments.shown());
+                }
                 Accessible.name: root.row.label
             }
         }

@@ -452,10 +452,16 @@ TEST(SettingsScreen, SwitchesWriteTheModel) {
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_TRUE(analyticsOf(*rig.testing.model).shareDiagnostics.get());
-    // AI on for new meetings asks for consent first.
-    rig.viewModel()->setSegment("Start in", 1);
+    // AI on for new meetings asks for consent first, and until it is given
+    // the control still shows AI off.
+    QQuickItem* startIn = rig.one("settings.startIn");
+    ASSERT_TRUE(startIn);
+    ASSERT_EQ(startIn->property("selection").toInt(), 0);
+    QMetaObject::invokeMethod(startIn, "pick", Q_ARG(QVariant, 1));
+    rig.settle();
     EXPECT_FALSE(Model::newMeetingsAIOnOf(*rig.testing.model));
     EXPECT_TRUE(aiAccessOf(*rig.testing.model).aiAccessRequest.get());
+    EXPECT_EQ(startIn->property("selection").toInt(), 0);
 }
 
 TEST(SettingsScreen, ResetAnalyticsRunsTheHookThenSaysSo) {
