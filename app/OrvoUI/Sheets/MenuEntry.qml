@@ -9,6 +9,12 @@ MenuItem {
 
     property string glyph: ""
     property bool marked: false
+    // The width that shows the whole text, for a menu that sizes its card
+    // to its entries: the paddings, the check's and the icon's room and the
+    // text in the row's font.
+    readonly property real naturalWidth: leftPadding + rightPadding + Metrics.icon.menuEntry
+                                         + Metrics.icon.menuEntry * Environment.uiScale
+                                         + Metrics.space.snug * 2 + wholeText.advanceWidth
 
     implicitHeight: Metrics.dim.menuRow
     leftPadding: Metrics.space.s
@@ -51,6 +57,11 @@ MenuItem {
             color: entry.highlighted ? Tok.onAccent : Tok.t1
             Styled.textStyle: Type.Control
         }
+    }
+    TextMetrics {
+        id: wholeText
+        text: entry.text
+        font: Type.font(Type.Control, Environment.uiScale)
     }
     background: ContinuousRect {
         radius: Metrics.radius.menuEntry

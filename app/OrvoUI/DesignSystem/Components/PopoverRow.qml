@@ -7,8 +7,9 @@ import Orvo.DesignSystem
 // children make at the trailing end (a PopoverSwitch, a short text, an
 // icon). At least 40 high with a detail, 30 without; the texts wrap rather
 // than widen the popover. The row under the pointer is washed in the hover
-// colour. A click, Space or Return runs `activated` once; choosing a row
-// leaves the popover open unless the owner closes it.
+// colour, and the row the keyboard is on carries the focus ring. A click,
+// Space or Return runs `activated` once; choosing a row leaves the popover
+// open unless the owner closes it.
 //
 //     PopoverRow { iconName: "translate"; title: qsTr("Translate"); selected: on; onActivated: toggle() }
 T.AbstractButton {
@@ -27,6 +28,7 @@ T.AbstractButton {
     readonly property bool hasDetail: detail.length > 0
     readonly property bool hasTrailing: trailingSlot.children.length > 0
     readonly property alias titleText: titleText
+    readonly property alias focusRing: ring
 
     function activate() {
         if (root.enabled) {
@@ -116,5 +118,11 @@ T.AbstractButton {
     background: ContinuousRect {
         radius: Metrics.radius.control
         color: root.hovered ? Tok.hover : "transparent"
+    }
+    FocusRing {
+        id: ring
+        anchors.fill: parent
+        radius: Metrics.radius.control
+        visible: root.visualFocus
     }
 }

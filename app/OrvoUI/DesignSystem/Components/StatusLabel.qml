@@ -13,6 +13,8 @@ Row {
     property color tint: status.present ? Tok[status.color] : Tok.t1
     required property real size
     property int weight: Font.DemiBold
+    // The most the label may take; a longer word ends in an ellipsis.
+    property real maximumWidth: Infinity
 
     spacing: Metrics.space.xs
     Accessible.role: Accessible.StaticText
@@ -26,6 +28,8 @@ Row {
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, Math.max(0, root.maximumWidth - x))
+        elide: Text.ElideRight
         text: root.text
         textFormat: Text.PlainText
         font: ComponentRules.font(false, root.size, root.weight)

@@ -125,6 +125,12 @@ TEST(ToolbarPopover, TheTriggerTogglesAndEveryCloseWritesTheOwnersFlag) {
     EXPECT_TRUE(scene.flag());
     scene.harness.key(Qt::Key_Tab);
     EXPECT_TRUE(scene.item("plain")->hasActiveFocus());
+    // The row the keyboard is on shows it.
+    const auto ringShown = [&](const char* row) {
+        return scene.item(row)->property("focusRing").value<QQuickItem*>()->isVisible();
+    };
+    EXPECT_TRUE(ringShown("plain"));
+    EXPECT_FALSE(ringShown("iconed"));
     scene.harness.key(Qt::Key_Space);
     scene.harness.settle();
     EXPECT_EQ(scene.root->property("picks").toInt(), 1);

@@ -352,18 +352,24 @@ ScreenToolbar {
     OrvoMenu {
         id: moreMenu
         objectName: AccessibilityID.liveMoreMenu
-        cardWidth: 240
+        // Wide enough for each whole title beside its key.
+        cardWidth: Math.max(240, overlayEntry.naturalWidth + Metrics.inset.menu * 2,
+                            summaryEntry.naturalWidth + Metrics.inset.menu * 2,
+                            commandsEntry.naturalWidth + Metrics.inset.menu * 2)
 
         LiveMoreEntry {
+            id: overlayEntry
             entry: bar.moreItem("toggleOverlay")
             onTriggered: bar.live.runMoreItem("toggleOverlay")
         }
         LiveMoreEntry {
+            id: summaryEntry
             entry: bar.moreItem("toggleSummary")
             onTriggered: bar.live.runMoreItem("toggleSummary")
         }
         MenuDivider {}
         LiveMoreEntry {
+            id: commandsEntry
             entry: bar.moreItem("commandPalette")
             onTriggered: bar.live.runMoreItem("commandPalette")
         }

@@ -202,8 +202,10 @@ Item {
                         contentY = Math.max(originY + contentHeight + bottomMargin - height, originY - topMargin);
                     }
                 }
+                // The detail goes before its tab when the window turns to
+                // another screen; a tab without one has nothing to show.
                 function appear() {
-                    if (root.visible && root.tabModel.meetingID.length > 0)
+                    if (root.visible && root.tabModel && root.tabModel.meetingID.length > 0)
                         root.tabModel.appear();
                 }
 
@@ -313,7 +315,10 @@ Item {
                     centredRow = -1;
                     reportLater.restart();
                 }
-                Component.onDestruction: root.tabModel.clearViewport()
+                Component.onDestruction: {
+                    if (root.tabModel)
+                        root.tabModel.clearViewport();
+                }
                 Connections {
                     target: root
                     function onVisibleChanged() {
@@ -321,7 +326,8 @@ Item {
                             list.appear();
                         } else {
                             list.reported = [];
-                            root.tabModel.clearViewport();
+                            if (root.tabModel)
+                                root.tabModel.clearViewport();
                         }
                     }
                 }

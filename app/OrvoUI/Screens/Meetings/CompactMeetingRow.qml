@@ -77,6 +77,7 @@ MeetingInteractions {
                     id: status
                     meeting: root.meeting
                     size: 11
+                    maximumWidth: parent.width
                 }
             }
             Text {

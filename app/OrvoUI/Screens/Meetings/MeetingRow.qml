@@ -159,6 +159,7 @@ MeetingInteractions {
                     id: wideStatus
                     meeting: root.meeting
                     size: 12
+                    maximumWidth: parent.width
                 }
             }
             // XS: date over status in one block.
@@ -180,6 +181,7 @@ MeetingInteractions {
                 MeetingStatus {
                     meeting: root.meeting
                     size: 11
+                    maximumWidth: parent.width
                 }
             }
         }

@@ -465,7 +465,7 @@ TEST(LiveScreenFrame, ARecordingWithoutSpeechModelsSaysSoInOneLine) {
     EXPECT_FALSE(rig.shows(QStringLiteral("live.audioOnly")));
 }
 
-TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelow) {
+TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelowEachWhole) {
     struct Case {
         int width;
         int entries;
@@ -482,7 +482,10 @@ TEST(LiveToolbarView, TheMoreMenuHoldsTwoItemsFromMAndThreeBelow) {
         int shown = 0;
         for (const char* action : {"toggleOverlay", "toggleSummary", "commandPalette"}) {
             QQuickItem* entry = rig.item(QStringLiteral("live.more.") + action);
-            if (entry && entry->isVisible() && entry->height() > 0) ++shown;
+            if (!entry || !entry->isVisible() || entry->height() <= 0) continue;
+            ++shown;
+            // Each title shows whole beside its key.
+            EXPECT_GE(entry->width(), entry->property("naturalWidth").toReal()) << action;
         }
         EXPECT_EQ(shown, c.entries);
         EXPECT_EQ(overlay->property("text").toString(), QStringLiteral("Show Floating Overlay"));
