@@ -270,9 +270,11 @@ Item {
                     text: qsTr("Delete audio, keep transcript")
                     iconName: "delete"
                     framed: true
-                    enabled: root.info.hasAudio
-                    help: root.info.hasAudio ? qsTr("Delete audio, keep transcript")
-                                        : qsTr("No audio on this computer")
+                    enabled: root.info.canDeleteAudio
+                    help: !root.info.hasAudio ? qsTr("No audio on this computer")
+                          : root.info.waitsForTranscript
+                                ? qsTr("No transcript yet: its audio is needed to make it")
+                                : qsTr("Delete audio, keep transcript")
                     onClicked: root.info.requestDeleteAudio()
                 }
                 DangerButton {

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
@@ -8,6 +9,7 @@
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/QtText.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
@@ -236,8 +238,11 @@ void DetailInfoTabModel::setMeetingID(const QString& meetingID) {
 }
 
 App::Presenter::TopicTable DetailInfoTabModel::topics() {
-    // Every list and per-meeting read may feed a card.
-    return {onAny<MeetingStore>(&DetailInfoTabModel::refresh)};
+    // Every list and per-meeting read may feed a card; the waiting list only
+    // decides whether the audio may be deleted.
+    return {onAny<MeetingStore>(&DetailInfoTabModel::refresh),
+            on({Model::AppModelRecordingTopic::transcriptProgress},
+               &DetailInfoTabModel::contentChanged)};
 }
 
 void DetailInfoTabModel::following(const std::shared_ptr<AppModel>&) {
@@ -272,7 +277,23 @@ bool DetailInfoTabModel::hasAudio() const {
     return model && storeOf(*model).hasAudio(meetingID_.toStdString());
 }
 
+bool DetailInfoTabModel::waitsForTranscript() const {
+    const auto model = held();
+    if (!model) return false;
+    const std::string id = meetingID_.toStdString();
+    return Model::waitingTranscriptFraction(recordingOf(*model).transcriptProgress.get(), id)
+               .has_value() &&
+           storeOf(*model).transcript(id).empty();
+}
+
+bool DetailInfoTabModel::canDeleteAudio() const {
+    return hasAudio() && !waitsForTranscript();
+}
+
 void DetailInfoTabModel::requestDeleteAudio() {
+    // The alert promises that the transcript stays; with none made yet the
+    // audio is the meeting's only record, so the alert is not opened.
+    if (!canDeleteAudio()) return;
     if (const auto model = held())
         navigationOf(*model).requestDeleteAudio(meetingID_.toStdString());
 }

@@ -124,6 +124,11 @@ class DetailInfoTabModel : public OrvoUI::App::Presenter {
     // Most talk time first.
     Q_PROPERTY(OrvoUI::Screens::DetailInfoTalkRows* talk READ talk CONSTANT)
     Q_PROPERTY(bool hasAudio READ hasAudio NOTIFY contentChanged)
+    // A meeting recorded without its speech models has only its audio until
+    // a transcript is made from it: deleting that audio would keep nothing,
+    // so "Delete audio, keep transcript" is not offered meanwhile.
+    Q_PROPERTY(bool waitsForTranscript READ waitsForTranscript NOTIFY contentChanged)
+    Q_PROPERTY(bool canDeleteAudio READ canDeleteAudio NOTIFY contentChanged)
 
   public:
     explicit DetailInfoTabModel(QObject* parent = nullptr);
@@ -133,8 +138,13 @@ class DetailInfoTabModel : public OrvoUI::App::Presenter {
     DetailInfoCards* cards() { return &cards_; }
     DetailInfoTalkRows* talk() { return &talk_; }
     bool hasAudio() const;
+    // No lines yet, and the meeting is among those whose transcript is
+    // still to be made from their audio.
+    bool waitsForTranscript() const;
+    bool canDeleteAudio() const;
 
-    // Open the alerts with this meeting as their payload.
+    // Open the alerts with this meeting as their payload; the audio alert
+    // only while canDeleteAudio.
     Q_INVOKABLE void requestDeleteAudio();
     Q_INVOKABLE void requestDeleteMeeting();
 

@@ -328,11 +328,13 @@ void DetailTranscriptTabModel::refresh() {
         waiting_ = lines.empty() ? Model::waitingTranscriptFraction(
                                        recordingOf(*model).transcriptProgress.get(), meetingID_)
                                  : std::nullopt;
+        audioGone_ = waiting_.has_value() && !store.hasAudio(meetingID_);
     } else {
         bookmarks_.clear();
         highlights_.clear();
         playing_.reset();
         waiting_.reset();
+        audioGone_ = false;
     }
     refreshFilters(lines, true);
 
@@ -365,12 +367,16 @@ void DetailTranscriptTabModel::refresh() {
 
 QString DetailTranscriptTabModel::pendingTitle() const {
     if (!waiting_) return {};
+    if (audioGone_) return QStringLiteral("No transcript");
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingTitle);
     return QString::fromStdString(Model::transcriptProgressText(*waiting_));
 }
 
 QString DetailTranscriptTabModel::pendingBody() const {
     if (!waiting_) return {};
+    if (audioGone_)
+        return QStringLiteral(
+            "Its audio isn\u2019t on this computer, so no transcript can be made.");
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingBody);
     return QStringLiteral("The lines appear here once the transcript is made.");
 }
@@ -488,6 +494,7 @@ void DetailTranscriptTabModel::endShowing() {
     turns_.clear();
     matches_.clear();
     waiting_.reset();
+    audioGone_ = false;
     columnCache_ = {};
     viewportCache_ = {};
     rows_.show(meetingID_, turns_, [this](const TranscriptParagraph& paragraph) {

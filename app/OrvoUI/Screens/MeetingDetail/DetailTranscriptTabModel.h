@@ -128,7 +128,8 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
                    translateChanged)
     Q_PROPERTY(QString engineLabel READ engineLabel NOTIFY translateChanged)
     // In place of the lines of a meeting whose transcript is still to be
-    // made from its audio; empty otherwise.
+    // made from its audio, or can no longer be once that audio is gone;
+    // empty otherwise.
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY turnsChanged)
     Q_PROPERTY(QString pendingBody READ pendingBody NOTIFY turnsChanged)
 
@@ -261,6 +262,10 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     // How far the transcript of a meeting without lines has got, while it
     // waits for one.
     std::optional<double> waiting_;
+    // While it waits: its audio is gone (deleted, in the trash until an
+    // undo, or never written), so no transcript can come and none may be
+    // promised.
+    bool audioGone_ = false;
     bool refreshing_ = false;
     bool showing_ = false;
 };

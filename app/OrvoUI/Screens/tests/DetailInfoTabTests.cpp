@@ -7,6 +7,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -16,6 +17,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,41 @@ TEST(DetailInfoTabModel, TalkRowsRoundASmallShareToZeroPercent) {
     EXPECT_EQ(talk[1].lines, "1 line");
     EXPECT_EQ(talk[1].percent, "0%");
     EXPECT_EQ(talk[1].clock, "00:01");
+}
+
+// A meeting recorded without its speech models has only its audio until a
+// transcript is made from it: its audio is not offered for deletion, and is
+// again once its lines are there.
+TEST(DetailInfoTabModel, AudioWaitingForItsTranscriptIsNotOfferedForDeletion) {
+    InfoRig rig(TestMeetings::ready("m1", "Recorded without models"));
+    rig.store.addAudio("m1", {1});
+    App::AppBridge bridge{rig.testing.model};
+    DetailInfoTabModel tab;
+    tab.setBridge(&bridge);
+    tab.setMeetingID("m1");
+    const auto& sheet = navigationOf(*rig.testing).sheet;
+    EXPECT_TRUE(tab.canDeleteAudio()) << "waiting for nothing";
+
+    for (const double fraction : {0.0, 0.42}) {
+        SCOPED_TRACE(fraction);
+        QSignalSpy content(&tab, &DetailInfoTabModel::contentChanged);
+        Staging::set(recordingOf(*rig.testing).transcriptProgress, {{"m1", fraction}});
+        EXPECT_GE(content.count(), 1);
+        EXPECT_TRUE(tab.hasAudio());
+        EXPECT_TRUE(tab.waitsForTranscript());
+        EXPECT_FALSE(tab.canDeleteAudio());
+        tab.requestDeleteAudio();
+        EXPECT_FALSE(sheet.get().has_value()) << "no alert that promises a transcript";
+        EXPECT_TRUE(rig.store.hasAudio("m1"));
+    }
+
+    // Its lines are in: the audio can go and the transcript stays.
+    rig.store.setTranscript("m1", {infoLine("l1", "00:00:00", "me", "Let us start")});
+    EXPECT_FALSE(tab.waitsForTranscript());
+    EXPECT_TRUE(tab.canDeleteAudio());
+    Staging::set(recordingOf(*rig.testing).transcriptProgress, {});
+    tab.requestDeleteAudio();
+    EXPECT_EQ(sheet.get(), Model::SheetKind::deleteAudio("m1"));
 }
 
 // The tab in a window of one width.

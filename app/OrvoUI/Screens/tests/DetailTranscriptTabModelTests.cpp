@@ -262,6 +262,7 @@ TEST_F(DetailTranscriptTabModelTest, EachShowingStartsAfreshAndNoRowsAreBuiltBet
 // transcript is made: the tab says so instead of showing nothing.
 TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptSaysWhereItsLinesAre) {
     testing.store->addMeeting(TestMeetings::ready("m2", "Recorded without models"), {});
+    testing.store->addAudio("m2", {1});
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QString()) << "not waiting: nothing to say";
     QSignalSpy turns(&tab, &DetailTranscriptTabModel::turnsChanged);
@@ -282,6 +283,31 @@ TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptSaysWhereIts
     Staging::set(recordingOf(*testing).transcriptProgress, {});
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QString());
+}
+
+// Once the audio of a meeting waiting for its transcript is gone, the tab
+// no longer says it is kept nor that a transcript comes; the undo brings
+// both back with the audio.
+TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptWithoutItsAudioPromisesNone) {
+    testing.store->addMeeting(TestMeetings::ready("m2", "Recorded without models"), {});
+    testing.store->addAudio("m2", {1});
+    Staging::set(recordingOf(*testing).transcriptProgress, {{"m2", 0.0}});
+    tab.setMeetingID("m2");
+    EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcript pending"));
+
+    const auto deletion = testing.store->deleteAudio("m2");
+    ASSERT_TRUE(deletion.has_value());
+    EXPECT_EQ(tab.pendingTitle(), QStringLiteral("No transcript"));
+    EXPECT_EQ(
+        tab.pendingBody(),
+        QStringLiteral("Its audio isn\u2019t on this computer, so no transcript can be made."));
+    Staging::set(recordingOf(*testing).transcriptProgress, {{"m2", 0.42}});
+    EXPECT_EQ(tab.pendingTitle(), QStringLiteral("No transcript"));
+
+    testing.store->undoDeleteAudio(*deletion);
+    EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcribing \u00B7 42%"));
+    EXPECT_EQ(tab.pendingBody(),
+              QStringLiteral("The lines appear here once the transcript is made."));
 }
 
 }  // namespace
