@@ -303,9 +303,12 @@ Item {
                                 choices: root.choices
                                 popoverLayer: transcriptLayer
                                 turnID: entry.turnID
+                                // A rename changes no row, only the revision; it
+                                // is used, so that a compiled binding keeps the read.
                                 header: {
-                                    void root.presenter.turnRevision;
-                                    return root.presenter.turnHeader(entry.turnID);
+                                    const revision = root.presenter.turnRevision;
+                                    return revision >= 0 ? root.presenter.turnHeader(entry.turnID)
+                                                         : root.presenter.turnHeader("");
                                 }
                             }
                         }

@@ -394,9 +394,12 @@ Item {
                                 choices: root.choices
                                 popoverLayer: popoverLayer
                                 turnID: entry.turnID
+                                // A rename changes no row, only the revision; it
+                                // is used, so that a compiled binding keeps the read.
                                 header: {
-                                    void root.tabModel.turnRevision;
-                                    return root.tabModel.turnHeader(entry.turnID);
+                                    const revision = root.tabModel.turnRevision;
+                                    return revision >= 0 ? root.tabModel.turnHeader(entry.turnID)
+                                                         : root.tabModel.turnHeader("");
                                 }
                             }
                         }

@@ -211,14 +211,12 @@ Rectangle {
                     // The topmost visible row and the header it scrolls under, as
                     // MeetingsList.headerOf gives it; the copy shows once that header
                     // has moved up under the top edge or out of view.
-                    readonly property int topRow: {
-                        void root.list.revision;
-                        return view.indexAt(8, view.contentY + 1);
-                    }
-                    readonly property meetingsHeaderFace pinnedHeader: {
-                        void root.list.revision;
-                        return root.list.headerOf(scroller.topRow);
-                    }
+                    // Each reads the list's revision and uses it: a compiled
+                    // binding drops a read whose value goes unused.
+                    readonly property int topRow: root.list.revision >= 0
+                        ? view.indexAt(8, view.contentY + 1) : -1
+                    readonly property meetingsHeaderFace pinnedHeader: root.list.headerOf(
+                        root.list.revision >= 0 ? scroller.topRow : -1)
                     readonly property bool pinnedShown: {
                         if (!scroller.pinnedHeader.present)
                             return false;

@@ -33,24 +33,19 @@ FocusScope {
     readonly property bool mergeable: root.speakers.allowance(speakerID).merge
     // Untyped: the linter takes the list an invokable returns for one of
     // its items. The merge list types it.
-    readonly property var choices: {
-        void root.revision;
-        return root.speakers.offeredChoices(root.scope, root.speakerID);
-    }
+    // Each reads the revision and uses it: a compiled binding drops a read
+    // whose value goes unused, and would then miss a rename.
+    readonly property var choices: root.revision >= 0
+        ? root.speakers.offeredChoices(root.scope, root.speakerID) : []
     // The offered speaker who already bears the typed name, not `present`
     // for none; a blank name is no one's, so a speaker that cannot merge
     // asks with one.
-    readonly property speakerChoiceFace match: {
-        void root.revision;
-        return root.speakers.speakerNamed(root.mergeable ? root.name : "", root.scope,
-                                               root.speakerID);
-    }
+    readonly property speakerChoiceFace match: root.speakers.speakerNamed(
+        root.revision >= 0 && root.mergeable ? root.name : "", root.scope, root.speakerID)
     // The saved people offered (or, in sample mode, the speaker's own
     // suggestion).
-    readonly property savedPeopleFace saved: {
-        void root.revision;
-        return root.speakers.savedPeople(root.speakerID);
-    }
+    readonly property savedPeopleFace saved: root.speakers.savedPeople(
+        root.revision >= 0 ? root.speakerID : "")
     readonly property string headerText: qsTr("RENAME SPEAKER · %1 lines").arg(Number(root.lineCount))
     readonly property alias field: field
     readonly property alias mergeList: mergeList

@@ -31,6 +31,7 @@
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
+#include "OrvoUI/Screens/Speakers/TurnHeaderFace.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -724,6 +725,26 @@ TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromEl
     EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
     EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
     EXPECT_TRUE(toastsOf(*rig.testing).toast().has_value()) << "with its undo toast";
+}
+
+// A rename leaves every row as it was: the header drawn takes the new name
+// all the same, without the tab being shown anew.
+TEST(DetailTranscriptTabQml, ARenameReachesTheHeaderAlreadyDrawn) {
+    TranscriptTabRig rig;
+    // The name in the header over the turn that starts at the line.
+    const auto drawnName = [&](const QString& lineID) {
+        QQuickItem* item = rig.harness.findItem("speaker.header." + lineID);
+        while (item && !QString::fromLatin1(item->metaObject()->className())
+                            .startsWith(QLatin1String("TranscriptTurnHeader_")))
+            item = item->parentItem();
+        return item ? item->property("header").value<TurnHeaderFace>().name : QString();
+    };
+    ASSERT_EQ(drawnName("t0a"), "Ann Lee");
+    const int rows = rig.tab()->rows()->rowCount();
+    rig.testing.store->putPerson(Model::Person{"s1", "Hana Berg", "H", "", 1});
+    rig.settle();
+    EXPECT_EQ(rig.tab()->rows()->rowCount(), rows);
+    EXPECT_EQ(drawnName("t0a"), "Hana Berg");
 }
 
 }  // namespace

@@ -175,18 +175,15 @@ Item {
                 fontSize: Type.size(Type.Label)
                 paddingX: Metrics.space.s
                 options: root.resolutionLabels.map(label => ({label: label}))
-                selection: {
-                    void root.draft.choiceRevision;
-                    return root.draft.choiceOf(root.itemID);
-                }
+                // The revision is read and used: a compiled binding drops a
+                // read whose value goes unused.
+                selection: root.draft.choiceRevision >= 0 ? root.draft.choiceOf(root.itemID) : -1
                 Accessible.role: Accessible.PageTabList
                 Accessible.name: "Choice for " + root.term
                 onSelected: index => {
                     root.draft.setChoice(root.itemID, index);
-                    picker.selection = Qt.binding(() => {
-                        void root.draft.choiceRevision;
-                        return root.draft.choiceOf(root.itemID);
-                    });
+                    picker.selection = Qt.binding(() => root.draft.choiceRevision >= 0
+                                                  ? root.draft.choiceOf(root.itemID) : -1);
                 }
             }
         }
