@@ -109,11 +109,13 @@ std::shared_ptr<PendingTranscripts> transcribeQueued(
                          using Topic = OrvoUI::Model::LiveSession::Topic;
                          if (topic == Topic::state || topic == Topic::speechModels) pending->kick();
                      });
-    QObject::connect(&session, &CaptureLiveSession::captureChanged, &session,
-                     [weak](CaptureLiveSession::CaptureTopic topic) {
-                         if (topic != CaptureLiveSession::CaptureTopic::finishing) return;
-                         if (const auto owner = weak.lock()) owner->kick();
-                     });
+    QObject::connect(
+        &session, &CaptureLiveSession::captureChanged, &session,
+        [weak](CaptureLiveSession::CaptureTopic topic) {
+            using CaptureTopic = CaptureLiveSession::CaptureTopic;
+            if (topic != CaptureTopic::finishing && topic != CaptureTopic::installedModels) return;
+            if (const auto owner = weak.lock()) owner->kick();
+        });
     pending->kick();
     return pending;
 }

@@ -81,6 +81,8 @@ void CaptureLiveSession::preloadModels() {
 void CaptureLiveSession::installedModelsChanged() {
     assertMainThread();
     if (modelsFree()) warmup_->installedModelsChanged(languageHint());
+    // Meetings waiting for models look again whether or not they load now.
+    emitCaptureChange(CaptureTopic::installedModels);
 }
 
 void CaptureLiveSession::setRecorder(std::shared_ptr<LiveMeetingRecorder> recorder) {

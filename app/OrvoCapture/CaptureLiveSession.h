@@ -58,7 +58,7 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
 
   public:
     // Observable state outside the LiveSession interface.
-    enum class CaptureTopic { conditions, finishing, momentBookmarks, roster };
+    enum class CaptureTopic { conditions, finishing, momentBookmarks, roster, installedModels };
     Q_ENUM(CaptureTopic)
 
     struct RunSpeakers {

@@ -80,28 +80,6 @@ void PendingTranscripts::fraction(const std::string& meetingID, double value) {
     setProgress(std::move(next));
 }
 
-QCoro::Task<void> PendingTranscripts::recheckLater(OrvoRuntime::MainExecutor& executor,
-                                                   std::weak_ptr<PendingTranscripts> self,
-                                                   std::stop_token stop) {
-    try {
-        co_await executor.sleep(recheckSeconds, stop);
-    } catch (const platform::CancellationError&) {
-        co_return;
-    }
-    if (auto owner = self.lock()) {
-        owner->recheckArmed_ = false;
-        owner->kick();
-    }
-}
-
-void PendingTranscripts::armRecheck() {
-    // Models installed later are found by looking again now and then.
-    if (recheckArmed_) return;
-    recheckArmed_ = true;
-    OrvoRuntime::spawn(recheckLater(executor_, weak_from_this(), stop_.get_token()),
-                       "pending transcripts check");
-}
-
 QCoro::Task<void> PendingTranscripts::pass(std::weak_ptr<PendingTranscripts> weak,
                                            std::stop_token stop) {
     auto self = weak.lock();
@@ -125,7 +103,6 @@ QCoro::Task<void> PendingTranscripts::pass(std::weak_ptr<PendingTranscripts> wea
         backend->apply(self->services_.settings ? self->services_.settings() : CaptureSettings{});
         if (const auto refused = backend->transcriptionPreflight();
             refused && refused->kind == CaptureCondition::Kind::modelMissing) {
-            self->armRecheck();
             break;
         }
 
@@ -180,10 +157,7 @@ QCoro::Task<void> PendingTranscripts::pass(std::weak_ptr<PendingTranscripts> wea
         }
         self = weak.lock();
         if (!self || stop.stop_requested()) co_return;
-        if (modelsGone) {
-            self->armRecheck();
-            break;
-        }
+        if (modelsGone) break;
 
         if (result) {
             LiveTranscript transcript;

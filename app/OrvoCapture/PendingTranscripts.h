@@ -45,9 +45,6 @@ class PendingTranscripts : public std::enable_shared_from_this<PendingTranscript
     // Each waiting meeting with how far its transcript has got, 0 to 1.
     using Progress = std::map<std::string, double>;
 
-    // How often the queue looks again for models while they are missing.
-    static constexpr double recheckSeconds = 30;
-
     PendingTranscripts(OrvoRuntime::MainExecutor& executor, Services services);
     ~PendingTranscripts();
 
@@ -57,17 +54,16 @@ class PendingTranscripts : public std::enable_shared_from_this<PendingTranscript
     // it stays queued for the next launch.
     void setFailureHandler(std::function<void(const std::string&)> handler);
 
-    // Looks at the queue now: a pass starts unless one runs.
+    // Looks at the queue now: a pass starts unless one runs. Without the
+    // models a pass stops there, and nothing looks again until a kick: the
+    // owner kicks when the installed models change, so that nothing runs
+    // at rest while meetings wait for models.
     void kick();
     const Progress& progress() const;
     bool isRunning() const { return running_; }
 
   private:
     static QCoro::Task<void> pass(std::weak_ptr<PendingTranscripts> self, std::stop_token stop);
-    static QCoro::Task<void> recheckLater(OrvoRuntime::MainExecutor& executor,
-                                          std::weak_ptr<PendingTranscripts> self,
-                                          std::stop_token stop);
-    void armRecheck();
     void setProgress(Progress progress);
     void fraction(const std::string& meetingID, double value);
 
@@ -78,7 +74,6 @@ class PendingTranscripts : public std::enable_shared_from_this<PendingTranscript
     Progress progress_;
     bool running_ = false;
     bool again_ = false;
-    bool recheckArmed_ = false;
     // Meetings that failed in this process; the next launch tries them again.
     std::set<std::string> failed_;
     std::stop_source stop_;

@@ -306,8 +306,8 @@ TEST(PendingTranscripts, AWaitingMeetingIsTranscribedFromItsFilesOnceTheModelsAr
     Library rig;
     const std::string id = queuedMeeting(rig, mine, theirs);
 
-    // No models: the meeting waits, shown at the start, and is looked at
-    // again later.
+    // No models: the meeting waits, shown at the start, and nothing looks
+    // again at rest.
     std::vector<PendingTranscripts::Progress> told;
     auto pending = rig.pending();
     pending->setProgressHandler([&](const PendingTranscripts::Progress& p) { told.push_back(p); });
@@ -315,7 +315,7 @@ TEST(PendingTranscripts, AWaitingMeetingIsTranscribedFromItsFilesOnceTheModelsAr
     rig.executor->drain();
     EXPECT_EQ(pending->progress(), (PendingTranscripts::Progress{{id, 0.0}}));
     EXPECT_EQ(rig.store->lineCount(id), 0);
-    EXPECT_EQ(rig.executor->timerCount(), 1u);
+    EXPECT_EQ(rig.executor->timerCount(), 0u);
 
     // A restart: the queue is in the library, not in the process.
     pending.reset();
@@ -363,6 +363,36 @@ TEST(PendingTranscripts, AWaitingMeetingIsTranscribedFromItsFilesOnceTheModelsAr
     rig.open();
     EXPECT_EQ(rig.store->lineCount(id), count);
     EXPECT_TRUE(rig.library->queuedTranscriptions().empty());
+}
+
+// Models installed while the app runs reach the waiting meetings through
+// the session, without a timer that wakes the app at rest meanwhile.
+TEST(PendingTranscripts, ModelsInstalledWhileRunningReachTheWaitingMeetings) {
+    const fs::path mine = speech("installed-mine", "Good morning everyone.", 0.5);
+    const fs::path theirs = speech("installed-theirs", "The numbers are ready.", 5.0);
+    Library rig;
+    const std::string id = queuedMeeting(rig, mine, theirs);
+    const auto session = captureSession(rig, nullptr);
+    // Models not kept loaded: installing them loads nothing, so only the
+    // session's word that they changed reaches the queue.
+    session->setKeepsModelsLoaded(false);
+    rig.executor->drain();
+    const auto pending = Capture::transcribeQueued(
+        *rig.executor, *session, rig.library, [](const PendingTranscripts::Progress&) {},
+        [](const std::string&) {});
+    rig.executor->drain();
+    EXPECT_EQ(pending->progress(), (PendingTranscripts::Progress{{id, 0.0}}));
+    EXPECT_FALSE(pending->isRunning());
+    EXPECT_EQ(rig.executor->timerCount(), 0u);
+
+    rig.installModels();
+    session->installedModelsChanged();
+    rig.executor->runUntilDone([](std::shared_ptr<PendingTranscripts> work,
+                                  OrvoRuntime::MainExecutor& executor) -> QCoro::Task<void> {
+        while (work->isRunning()) co_await executor.sleep(0.05);
+    }(pending, *rig.executor));
+    EXPECT_GT(rig.store->lineCount(id), 0);
+    EXPECT_TRUE(rig.store->queuedTranscriptions().empty());
 }
 
 // A line the live session showed before its speaker was settled.
