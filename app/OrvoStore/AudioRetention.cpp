@@ -51,10 +51,13 @@ OrvoStore::ExpiredAudio OrvoStore::expireAudio(double cutoff) {
         std::string path;
     };
     const auto rows = write([&](Connection& c) {
+        // A meeting without transcript lines (recorded while the speech
+        // models were missing, say) has its audio as its only record, and
+        // its transcript can still be made only from it.
         auto out = c.query(
             "SELECT a.id, a.meeting_id, a.relative_path FROM audio_files a JOIN meetings m ON "
             "m.id = a.meeting_id WHERE a.deleted_at IS NULL AND a.created_at < ? AND m.lifecycle "
-            "= ?",
+            "= ? AND EXISTS (SELECT 1 FROM transcript_lines l WHERE l.meeting_id = a.meeting_id)",
             {cutoff, "finished"}, [](const Row& r) {
                 return Row_{r.int_(0), r.text(1), r.text(2)};
             });

@@ -381,7 +381,8 @@ class OrvoStore {
         bool operator==(const ExpiredAudio&) const = default;
     };
     // Files of finished meetings registered before `cutoff`: rows marked
-    // deleted without a trash copy, files removed.
+    // deleted without a trash copy, files removed. A meeting with no
+    // transcript line keeps its audio until it has one.
     ExpiredAudio expireAudio(double cutoff);
     // Folders of root/Audio named after no meeting and no row whose newest
     // entry is older than the quiet period (by the store's clock).

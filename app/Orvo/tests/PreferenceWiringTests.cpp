@@ -528,8 +528,8 @@ TEST(PreferenceWiring, UITestsTakeFixedValuesAndWriteNothing) {
     EXPECT_TRUE(rig.settings->writes.empty());
 }
 
-// A temporary library whose clock the test sets, with finished meetings
-// whose audio was registered at given times.
+// A temporary library whose clock the test sets, with finished, transcribed
+// meetings whose audio was registered at given times.
 struct RetentionLibrary {
     platform::testing::TemporaryFolder folder{"wiring-retention"};
     double clock = OrvoStore::OrvoStore::systemNow();
@@ -548,6 +548,9 @@ struct RetentionLibrary {
         const double now = std::exchange(clock, recordedAt);
         store->registerAudio(id, Track::me, file, std::nullopt, 1);
         clock = now;
+        // Without a transcript line the audio would never expire.
+        store->appendLines(id, {OrvoStore::NewLine::make(std::nullopt, 0, 1000, "me", std::nullopt,
+                                                         OrvoStore::LineLanguage::en, "hello")});
         return file;
     }
 };

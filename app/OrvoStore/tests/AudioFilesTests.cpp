@@ -350,11 +350,16 @@ class AudioRetention : public AudioFiles {
             "(?, 'T', 1, ?, 1, 1)",
             {id, lifecycle});
     }
+    void addLine(const std::string& meetingID) {
+        store->appendLines(meetingID, {NewLine::make(std::nullopt, 0, 1000, "me", std::nullopt,
+                                                     LineLanguage::en, "hello")});
+    }
 };
 
 TEST_F(AudioRetention, ExpiresOldAudioOfFinishedMeetingsAndPurgesItNextTime) {
     test::LogCapture logs;
     exec("UPDATE meetings SET lifecycle = 'finished'");
+    addLine("m");
     addMeeting("rec", "recording");
     clock = 1000;
     add("m/old.wav");
@@ -395,6 +400,50 @@ TEST_F(AudioRetention, ExpiresOldAudioOfFinishedMeetingsAndPurgesItNextTime) {
     clock += 2 * 86'400;
     EXPECT_EQ(store->expireAudio(clock), (OrvoStore::ExpiredAudio{1, 1}));
     EXPECT_FALSE(fs::exists(audio("m")));
+}
+
+TEST_F(AudioRetention, MeetingsWithoutTranscriptLinesKeepTheirAudio) {
+    struct Case {
+        std::string id;
+        const char* lifecycle;
+        bool hasLines;
+        bool queued;
+        bool expires;
+    };
+    const std::vector<Case> cases = {
+        {"done", "finished", true, false, true},
+        {"waiting", "finished", false, true, false},
+        {"untranscribed", "finished", false, false, false},
+        {"live", "recording", true, false, false},
+    };
+    clock = 1000;
+    for (const auto& c : cases) {
+        addMeeting(c.id, c.lifecycle);
+        if (c.hasLines) addLine(c.id);
+        if (c.queued) store->queueTranscription(c.id);
+        writeFile(audio(c.id + "/me.wav"));
+        store->registerAudio(c.id, Track::me, audio(c.id + "/me.wav"), std::nullopt, 1);
+    }
+    clock = 1000 + 2 * 86'400;
+
+    announced();
+    EXPECT_EQ(store->applyAudioRetention(1, false), (OrvoStore::AudioRetentionReport{0, 1, 1, 0}));
+    EXPECT_EQ(announced(), std::vector{StoreChange::audio("done")});
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(audio(c.id + "/me.wav")), !c.expires) << c.id;
+        EXPECT_EQ(count("SELECT count(*) FROM audio_files WHERE meeting_id = ? AND deleted_at IS "
+                        "NULL",
+                        {c.id}),
+                  c.expires ? 0 : 1)
+            << c.id;
+    }
+
+    // Once its transcript is made, the audio ages out like any other.
+    store->completeTranscription("waiting", {NewLine::make(std::nullopt, 0, 1000, "me",
+                                                           std::nullopt, LineLanguage::en, "hi")});
+    EXPECT_EQ(store->expireAudio(clock), (OrvoStore::ExpiredAudio{1, 1}));
+    EXPECT_FALSE(fs::exists(audio("waiting/me.wav")));
+    EXPECT_TRUE(fs::exists(audio("untranscribed/me.wav")));
 }
 
 TEST_F(AudioRetention, OrphanFoldersGoOnlyAfterTheQuietPeriod) {
