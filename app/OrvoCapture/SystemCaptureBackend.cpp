@@ -406,7 +406,8 @@ void SystemCaptureBackend::startMic() {
     auto mic = std::make_unique<AudioCommon::AudioIO>(options_.echoCancellation, 24000, false,
                                                       services_.soundServer);
     try {
-        mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(me_));
+        mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(me_),
+                                        [this](const std::string&) { micLost(); });
     } catch (const std::exception& error) {
         throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
                                                                 describeBackend(error)));
@@ -469,6 +470,20 @@ void SystemCaptureBackend::startGrantedMic() {
 void SystemCaptureBackend::micUnavailable(const std::string& message) {
     me_->setMuted(true);
     queueReport(CaptureCondition::microphoneUnavailable(message));
+}
+
+void SystemCaptureBackend::micLost() {
+    Report report;
+    {
+        std::lock_guard guard(lock_);
+        // A stream that dies while the devices stop is no loss to tell of.
+        if (!running_) return;
+        report = report_;
+    }
+    // The switch stays on: switching it off and on again is the retry.
+    me_->setMuted(true);
+    if (report)
+        report(CaptureCondition::microphoneUnavailable("The microphone stopped sending audio."));
 }
 
 std::optional<std::string> SystemCaptureBackend::startTap() {

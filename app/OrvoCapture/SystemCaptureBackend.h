@@ -130,6 +130,9 @@ class SystemCaptureBackend final : public CaptureBackend {
     void startMicDuringRecording();
     void startGrantedMic();
     void micUnavailable(const std::string& message);
+    // On the sound server's event thread, without `hardware_`: a stop
+    // holding it waits for this call to return.
+    void micLost();
     // The reason the system audio could not start; none once it runs.
     std::optional<std::string> startTap();
     // Queues the condition of a tap that did not start.

@@ -39,6 +39,7 @@ struct AudioIO::Tap {
     double sourceRate;
     std::uint8_t channels;
     std::function<void(const CapturedAudioChunk&)> onChunk;
+    std::function<void(const std::string&)> onFailure;
     std::unique_ptr<platform::media::Resampler> converter;  // null when the rates match
     std::optional<ConversionTimeline> timeline;
     std::atomic<float>* level;
@@ -118,7 +119,8 @@ std::optional<std::vector<float>> AudioIO::resampleMicrophoneBuffer(
 }
 
 void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
-                                         std::function<void(const CapturedAudioChunk&)> onChunk) {
+                                         std::function<void(const CapturedAudioChunk&)> onChunk,
+                                         std::function<void(const std::string&)> onFailure) {
     stopMicrophone();
     try {
         activeContext_ = context_ ? context_ : pulse::PulseContext::connect("Orvo");
@@ -189,6 +191,7 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
     tap->sourceRate = sourceRate;
     tap->channels = source && source->channels > 0 ? source->channels : 1;
     tap->onChunk = std::move(onChunk);
+    tap->onFailure = std::move(onFailure);
     tap->level = &level_;
     if (std::llround(sourceRate) != targetSampleRate) {
         try {
@@ -217,8 +220,9 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
     try {
         stream_ = activeContext_->record(
             options, [raw](const pulse::RecordBlock& block) { raw->onData(block); },
-            [](const std::string& reason) {
+            [raw](const std::string& reason) {
                 audioLog().error("Microphone stream failed: {}", platform::pub(reason));
+                if (raw->onFailure) raw->onFailure(reason);
             });
         if (playbackDriver_) playbackDriver_->start();
     } catch (const pulse::PulseError& error) {

@@ -49,8 +49,12 @@ class AudioIO {
     // a start that returned normally: an error state is a failed start.
     // Throws platform::pulse::PulseError when the echo canceller or the
     // stream cannot be started.
+    // A source that goes away kills the running stream and no chunk follows;
+    // only `onFailure` tells, with the server's reason. It runs on the event
+    // thread too, so it must neither stop this capture nor query the server.
     void startMicrophoneTimestamped(std::int64_t targetSampleRate,
-                                    std::function<void(const CapturedAudioChunk&)> onChunk);
+                                    std::function<void(const CapturedAudioChunk&)> onChunk,
+                                    std::function<void(const std::string&)> onFailure = {});
     void startMicrophone(std::int64_t targetSampleRate,
                          std::function<void(const std::vector<float>&)> onSamples);
     // Ends capture and releases the stream (and an echo canceller this

@@ -568,6 +568,58 @@ TEST(SystemCaptureBackend, NoSystemAudioKeepsTheMicrophoneTrack) {
     backend.finish();
 }
 
+// The microphone's source goes away mid-recording (unplugged, its module
+// unloaded): the session hears of it as of a microphone that could not be
+// turned on, and the call goes on being recorded.
+TEST(SystemCaptureBackend, AMicrophoneLostWhileRecordingIsReportedAndTheCallGoesOn) {
+    platform::pulse::PrivateSoundServer server(
+        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"});
+    server.run({"pactl", "set-default-sink", "call_sink"});
+    server.run({"pactl", "set-default-source", "mic"});
+    auto context = platform::pulse::PulseContext::connect("orvo-backend-test", server.server());
+    const fs::path tone = platform::testing::processFolder() / "mic-lost-tone.wav";
+    {
+        std::vector<float> samples(48000 * 3);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000.0));
+        AudioCommon::WAVWriter::write(samples, 48000, tone);
+    }
+    BothSources both(context);
+    SystemCaptureBackend& backend = both.backend;
+    Reports& reports = both.reports;
+    both.start();
+    ASSERT_EQ(reports.all(), std::vector<C>{});
+    ASSERT_FALSE(backend.me()->isMuted());
+
+    std::optional<std::uint32_t> microphone;
+    for (const auto& module : context->modules()) {
+        if (module.name == "module-remap-source") microphone = module.index;
+    }
+    ASSERT_TRUE(microphone);
+    context->unloadModule(*microphone);
+
+    ASSERT_TRUE(platform::testing::eventually([&] { return !reports.all().empty(); }));
+    const C lost = C::microphoneUnavailable("The microphone stopped sending audio.");
+    EXPECT_EQ(reports.all(), std::vector<C>{lost});
+    EXPECT_EQ(lost.message(),
+              "The microphone stopped sending audio. Orvo keeps recording the system audio.");
+    EXPECT_EQ(lost.banner(), OrvoUI::Model::LiveBannerKind::micDenied);
+    EXPECT_FALSE(lost.isFatal());
+    EXPECT_TRUE(backend.me()->isMuted());
+    EXPECT_FALSE(backend.others()->isMuted());
+    EXPECT_EQ(backend.health(), std::nullopt);
+
+    // What the call plays still reaches the call track.
+    const pid_t call = server.spawn({"paplay", "--device=call_sink", tone.string()});
+    EXPECT_TRUE(platform::testing::eventually([&] { return backend.levels().others > 0.05f; }))
+        << backend.levels().others;
+    EXPECT_EQ(backend.levels().me, 0.0f);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    backend.finish();
+    EXPECT_EQ(reports.all().size(), 1u);
+}
+
 TEST(SystemCaptureBackend, MicrophoneAccessRefusedWhenAskedStartsNothing) {
     platform::pulse::PrivateSoundServer server(std::vector<std::string>{});
     Rig rig;

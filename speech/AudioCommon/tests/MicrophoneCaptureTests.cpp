@@ -251,3 +251,36 @@ TEST_F(MicrophoneCapture, AMonitorIsNeverRecordedAsTheMicrophone) {
     EXPECT_EQ(mic.microphoneState(), MicrophoneState::running());
     EXPECT_EQ(mic.sourceName(), "mic");
 }
+
+TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
+    // A server of its own: the suite's microphone must stay for the others.
+    platform::pulse::PrivateSoundServer own(
+        {"module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"});
+    own.run({"pactl", "set-default-source", "mic"});
+    auto context = platform::pulse::PulseContext::connect("orvo-capture-test", own.server());
+    AudioIO mic(false, 24000, false, context);
+    Collector collector;
+    std::mutex mutex;
+    std::vector<std::string> reasons;
+    mic.startMicrophoneTimestamped(16000, collector.callback(), [&](const std::string& reason) {
+        std::lock_guard guard(mutex);
+        reasons.push_back(reason);
+    });
+    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+    std::optional<std::uint32_t> module;
+    for (const auto& candidate : context->modules()) {
+        if (candidate.name == "module-remap-source") module = candidate.index;
+    }
+    ASSERT_TRUE(module);
+    context->unloadModule(*module);
+
+    const auto told = [&] {
+        std::lock_guard guard(mutex);
+        return reasons;
+    };
+    ASSERT_TRUE(capture::eventually([&] { return !told().empty(); }));
+    mic.stopMicrophone();
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_FALSE(told()[0].empty());
+}
