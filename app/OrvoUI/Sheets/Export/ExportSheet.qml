@@ -154,7 +154,9 @@ SheetCard {
         title: qsTr("Export")
         acceptLabel: qsTr("Export")
         rejectLabel: qsTr("Cancel")
-        onAccepted: sheetModel.saveChosen(saveDialog.selectedFile)
+        // The folder shown at the answer is the one Qt's in-window dialog
+        // put a typed name in.
+        onAccepted: sheetModel.saveChosen(saveDialog.selectedFile, saveDialog.currentFolder)
         onRejected: sheetModel.saveCancelled()
     }
 

@@ -116,6 +116,23 @@ QUrl proposedFolder() {
     return QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
 }
 
+// Qt's in-window dialog answers a typed name with no file URL but the
+// shown folder's path, a "/" and the text as typed, without a scheme: an
+// absolute or "~/" name would land under the shown folder. Only the typed
+// part is read as a typed path, so a folder that is itself named "~" stays
+// that folder.
+QUrl typedAnswer(const QUrl& chosen, const QUrl& shown) {
+    if (!chosen.isRelative() || !shown.isLocalFile()) return chosen;
+    const QString start = shown.path(QUrl::FullyDecoded) + QLatin1Char('/');
+    const QString whole = chosen.path(QUrl::FullyDecoded);
+    if (!whole.startsWith(start)) return chosen;
+    const QString typed = whole.mid(start.size());
+    if (typed.startsWith(QLatin1Char('/'))) return QUrl::fromLocalFile(typed);
+    if (typed.startsWith(QStringLiteral("~/")))
+        return QUrl::fromLocalFile(QDir::homePath() + typed.mid(1));
+    return QUrl::fromLocalFile(QDir(shown.toLocalFile()).filePath(typed));
+}
+
 }  // namespace
 
 ExportSheetModel::ExportSheetModel(QObject* parent)
@@ -435,7 +452,7 @@ std::optional<QString> ExportSheetModel::savePath(const QUrl& chosen, const QUrl
     return path;
 }
 
-void ExportSheetModel::saveChosen(const QUrl& url) {
+void ExportSheetModel::saveChosen(const QUrl& answer, const QUrl& shown) {
     if (!pending_) return;
     PendingSave saving = std::move(*pending_);
     pending_.reset();
@@ -444,6 +461,7 @@ void ExportSheetModel::saveChosen(const QUrl& url) {
     const auto failed = [&](const QString& reason) {
         toastsOf(*model).showFailureToast("Couldn\u2019t save the file: " + reason.toStdString());
     };
+    const QUrl url = typedAnswer(answer, shown);
     const std::optional<QString> path = savePath(url, saving.folder, saving.format);
     if (!path) {
         failed(QStringLiteral("it is not a file on this computer"));

@@ -170,8 +170,11 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     Q_INVOKABLE void exportMeeting();
     Q_INVOKABLE void close();
     // The dialog's answers; without a pending save they do nothing. A name
-    // without an extension gains the format's.
-    Q_INVOKABLE void saveChosen(const QUrl& url);
+    // without an extension gains the format's. `shown` is the folder the
+    // dialog showed when it was answered; a name typed there is read as
+    // file dialogs on Linux read it: from the root when it starts with "/",
+    // from the home folder with "~/", else inside `shown`.
+    Q_INVOKABLE void saveChosen(const QUrl& answer, const QUrl& shown = QUrl());
     Q_INVOKABLE void saveCancelled();
 
   signals:

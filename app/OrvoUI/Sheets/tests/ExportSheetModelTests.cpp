@@ -24,6 +24,7 @@
 #include "OrvoUI/Screens/tests/TestMeetings.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -441,6 +443,38 @@ TEST(ExportSheetModel, AnyTypedNameIsWrittenWithTheFormatsExtension) {
             EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
         else
             EXPECT_EQ(written, rig.render(c.format));
+    }
+}
+
+// Qt's in-window dialog answers a typed name as the shown folder's path, a
+// "/" and the text, with no scheme. Only the typed part is read as a path:
+// a folder named "~" is no home folder.
+TEST(ExportSheetModel, ANameTypedInTheDialogIsReadAsLinuxFileDialogsReadIt) {
+    platform::testing::TemporaryFolder folder("export-typed");
+    for (const char* made : {"shown/sub", "shown/~", "exp", "home"})
+        fs::create_directories(folder / made);
+    const platform::testing::ScopedVariable home("HOME", (folder / "home").string());
+    const QString root = QString::fromStdString(folder.path().string());
+    struct Case {
+        const char* shown;
+        const char* typed;  // "%1" is the temporary folder
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {"shown/", "%1/exp/loan.md", "exp/loan.md"}, {"shown", "%1/exp/report", "exp/report.md"},
+        {"shown/", "~/x.md", "home/x.md"},           {"shown/", "sub/x.md", "shown/sub/x.md"},
+        {"shown/", "notes", "shown/notes.md"},       {"shown/~", "x.md", "shown/~/x.md"},
+        {"shown", "~x.md", "shown/~x.md"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " + " + c.typed);
+        const QUrl shown = QUrl::fromLocalFile(root + QLatin1Char('/') + QLatin1String(c.shown));
+        const QString typed = QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), root);
+        ExportRig rig;
+        rig.sheet->exportMeeting();
+        rig.sheet->saveChosen(QUrl(shown.path() + QLatin1Char('/') + typed), shown);
+        EXPECT_EQ(rig.toast(), "Exported " + fs::path(c.written).filename().string());
+        EXPECT_EQ(exportFileText(folder / c.written), rig.render(ExportFormat::markdown));
     }
 }
 

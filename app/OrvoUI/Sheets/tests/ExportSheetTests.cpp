@@ -17,6 +17,7 @@
 #include "OrvoUI/Model/Export/MeetingExport.h"
 #include "OrvoUI/Screens/tests/TestMeetings.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QColor>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -385,15 +387,28 @@ TEST(ExportSheet, TheFileDialogSavesUnderExportOffersOneFilterAndCancelsQuietly)
     EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "");
 }
 
-TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
+// As file dialogs on Linux take it: a name typed from "/" or "~/" is that
+// path, any other is taken in the folder the dialog shows.
+TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWhereItPointsWithTheFormatsExtension) {
     const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
     if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
         GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
     platform::testing::TemporaryFolder folder("export-dialog");
+    for (const char* made : {"shown/sub", "exp", "home"})
+        std::filesystem::create_directories(folder / made);
+    const platform::testing::ScopedVariable home("HOME", (folder / "home").string());
+    const QString root = QString::fromStdString(folder.path().string());
     const struct {
-        const char* typed;
+        const char* typed;  // "%1" is the temporary folder
         const char* written;
-    } cases[] = {{"Board notes", "Board notes.md"}, {"minutes.md", "minutes.md"}};
+    } cases[] = {
+        {"Board notes", "shown/Board notes.md"},
+        {"minutes.md", "shown/minutes.md"},
+        {"%1/exp/loan.md", "exp/loan.md"},
+        {"%1/exp/report", "exp/report.md"},
+        {"~/x.md", "home/x.md"},
+        {"sub/x.md", "shown/sub/x.md"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         ExportSheetRig rig;
@@ -402,19 +417,21 @@ TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWithTheFormatsExtension) {
         QObject* dialog = sheet->property("saveDialog").value<QObject*>();
         ASSERT_NE(dialog, nullptr);
         rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
-        dialog->setProperty("currentFolder",
-                            QUrl::fromLocalFile(QString::fromStdString(folder.path().string())));
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(root + QStringLiteral("/shown")));
         rig.harness.settle();
         QQuickItem* field = rig.harness.findItem(QStringLiteral("fileNameTextField"));
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(field->isVisible());
         field->forceActiveFocus();
         QMetaObject::invokeMethod(field, "selectAll");
-        rig.harness.type(QString::fromUtf8(c.typed));
+        rig.harness.type(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), root));
         QMetaObject::invokeMethod(dialog, "accept");
         rig.harness.settle();
         EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""),
-                  std::string("Exported ") + c.written);
+                  "Exported " + std::filesystem::path(c.written).filename().string());
+        const bool saved = std::filesystem::exists(folder / c.written);
+        EXPECT_TRUE(saved);
+        if (!saved) continue;
         EXPECT_EQ(folder.read(c.written),
                   Model::MeetingExport::render(Model::ExportFormat::markdown, "m1",
                                                *rig.testing.store, rig.model->renderingOptions())
