@@ -377,4 +377,14 @@ void installHubAccessHooks(AppModel& model, SpeechSourceSetup setup) {
     };
 }
 
+void tellUnsavedSettings(FileSettings& settings, std::weak_ptr<AppModel> model) {
+    settings.setWriteFailureHandler([model = std::move(model)](const std::filesystem::path& file) {
+        platform::appLogger("app").error("the settings file could not be written");
+        if (const auto shown = model.lock())
+            toastsOf(*shown).showFailureToast("Orvo can\u2019t save its settings to " +
+                                              file.string() +
+                                              ". Changes made now are lost when Orvo quits.");
+    });
+}
+
 }  // namespace Orvo

@@ -35,6 +35,11 @@ void restoreAgentSession(OrvoUI::Model::AgentSession& session,
 void storeAgentSession(const OrvoUI::Model::AgentSession& session,
                        OrvoUI::Model::Settings& settings);
 
+// A settings file that cannot be written loses every change at quit: the
+// user is told once, the first time, with the file's place.
+void tellUnsavedSettings(OrvoUI::Model::FileSettings& settings,
+                         std::weak_ptr<OrvoUI::Model::AppModel> model);
+
 using SummaryAssistant = decltype(OrvoUI::Model::AppModelHooks::summaryAssistant);
 
 // Summary edits through the service over the model's store; the account is

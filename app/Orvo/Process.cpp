@@ -7,6 +7,7 @@
 #include "Orvo/FirstFrameWork.h"
 #include "Orvo/GlobalShortcuts/ToggleRecordingCommand.h"
 #include "Orvo/LaunchOptions.h"
+#include "Orvo/ModelHooks.h"
 #include "Orvo/ResidentMemory.h"
 #include "Orvo/SharedGLContext.h"
 #include "Orvo/SingleInstance.h"
@@ -192,9 +193,11 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     dependencies.afterFirstFrame = FirstFrameWork::deferrer(firstFrameWork);
     // The engine's loading thread, compiling ahead, waits on this thread.
     dependencies.between = [&typesAhead] { typesAhead.serve(); };
-    const std::shared_ptr<OrvoUI::Model::Settings> settings = OrvoUI::Model::FileSettings::user();
+    const std::shared_ptr<OrvoUI::Model::FileSettings> settings =
+        OrvoUI::Model::FileSettings::user();
     const auto model =
         environment.makeModel(processEnvironment(), settings, std::move(dependencies));
+    tellUnsavedSettings(*settings, model);
     OrvoUI::App::AppBridge bridge(model);
     // Views leave what the first frame does not show for after it.
     bridge.setLaunching(true);

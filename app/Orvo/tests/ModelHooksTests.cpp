@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/Services/MeetingCompositionFactory.h"
 
@@ -21,10 +22,12 @@
 #include "Qwen3ASR/CheckpointConverter.h"
 #include "Qwen3TestSupport.h"
 #include "Secrets/testing/PrivateKeyring.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -346,6 +349,36 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
                 std::filesystem::exists(source.path() / "Qwen3-ASR-0.6B" / "model.safetensors"));
         }
     }
+}
+
+// A settings file that cannot be written is told once, with its place,
+// and a model already gone is told nothing.
+TEST(ModelHooks, SettingsThatCannotBeSavedAreToldOnce) {
+    platform::testing::TemporaryFolder folder{"orvo-unsaved-settings"};
+    {
+        std::ofstream blocker(folder.path() / "config");
+        blocker << "a file where the folder should be";
+    }
+    const auto file = folder.path() / "config" / "Orvo.json";
+    AppModelTesting app;
+    OrvoUI::Model::FileSettings settings(file);
+    tellUnsavedSettings(settings, app.model);
+    settings.setBoolean("OrvoFlag", true);
+    settings.sync();
+    EXPECT_EQ(toastsOf(*app.model).toast(), "Orvo can\u2019t save its settings to " +
+                                                file.string() +
+                                                ". Changes made now are lost when Orvo quits.");
+    toastsOf(*app.model).dismissToast(false);
+    settings.setBoolean("OrvoFlag", false);
+    settings.sync();
+    EXPECT_EQ(toastsOf(*app.model).toast(), std::nullopt);
+
+    OrvoUI::Model::FileSettings orphan(file);
+    tellUnsavedSettings(orphan, std::weak_ptr<OrvoUI::Model::AppModel>());
+    orphan.setBoolean("OrvoFlag", true);
+    orphan.sync();
+    orphan.setWriteFailureHandler({});
+    settings.setWriteFailureHandler({});
 }
 
 TEST(HubAccess, TheTokenGoesIntoTheKeyringAndOnlyThatOneIsKeptIsShown) {

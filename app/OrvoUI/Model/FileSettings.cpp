@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/Settings.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QIODevice>
 #include <QSettings>
 #include <QStandardPaths>
@@ -136,11 +137,32 @@ QSettings::Format jsonFormat() {
     return format;
 }
 
+// QSettings writes its changes on a later turn of the event loop and keeps
+// the outcome in its status alone; this one says when a write failed.
+class WatchedSettings final : public QSettings {
+  public:
+    WatchedSettings(const QString& file, std::function<void()> written)
+        : QSettings(file, jsonFormat()), written_(std::move(written)) {}
+
+  protected:
+    bool event(QEvent* event) override {
+        const bool update = event->type() == QEvent::UpdateRequest;
+        const bool handled = QSettings::event(event);
+        if (update) written_();
+        return handled;
+    }
+
+  private:
+    std::function<void()> written_;
+};
+
 }  // namespace
 
 struct FileSettings::Impl {
     explicit Impl(const std::filesystem::path& file)
-        : settings(QString::fromStdString(file.string()), jsonFormat()) {
+        : path(file), settings(QString::fromStdString(file.string()), [this] {
+              if (const auto tell = written()) tell(path);
+          }) {
         // A write goes to a temporary file that then replaces the old one.
         settings.setAtomicSyncRequired(true);
         // QSettings would replace a file it cannot read with the new values
@@ -150,8 +172,20 @@ struct FileSettings::Impl {
             std::filesystem::rename(file, std::filesystem::path(file) += ".unreadable", error);
         }
     }
+    std::filesystem::path path;
     mutable std::mutex mutex;  // one QSettings object must not be used by two threads at once
-    QSettings settings;
+    WatchedSettings settings;
+    std::function<void(const std::filesystem::path&)> onWriteFailure;
+    bool told = false;
+
+    // After a write: the handler to tell, the first time a write failed.
+    // QSettings keeps its first error for good, so later writes, failed or
+    // not, cannot be told apart.
+    std::function<void(const std::filesystem::path&)> written() {
+        if (told || settings.status() != QSettings::AccessError) return {};
+        told = true;
+        return onWriteFailure;
+    }
 
     QVariant value(std::string_view key) const { return settings.value(qstring(key)); }
 };
@@ -173,8 +207,19 @@ std::shared_ptr<FileSettings> FileSettings::user() {
 }
 
 void FileSettings::sync() {
+    std::function<void(const std::filesystem::path&)> tell;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->settings.sync();
+        tell = impl_->written();
+    }
+    if (tell) tell(impl_->path);
+}
+
+void FileSettings::setWriteFailureHandler(
+    std::function<void(const std::filesystem::path&)> handler) {
     std::lock_guard lock(impl_->mutex);
-    impl_->settings.sync();
+    impl_->onWriteFailure = std::move(handler);
 }
 
 bool FileSettings::contains(std::string_view key) const {

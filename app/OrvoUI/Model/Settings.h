@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,6 +128,13 @@ class FileSettings final : public Settings {
 
     // Writes pending changes to disk (also done on destruction).
     void sync();
+
+    // Told once, with the file's path, the first time the file could not
+    // be written (a read-only or full disk, a file in the folder's place):
+    // the values in memory still hold for this run. Called on the thread
+    // that wrote, which for the event loop's own writes is the thread this
+    // store was made on.
+    void setWriteFailureHandler(std::function<void(const std::filesystem::path&)> handler);
 
   private:
     struct Impl;

@@ -1,11 +1,15 @@
 #include "OrvoUI/Model/Settings.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <vector>
 
 using namespace OrvoUI::Model;
 
@@ -193,6 +197,51 @@ TEST(Settings, FileStoreWritesTheWholeFileAnewAndCreatesItsFolder) {
         ++entries;
     EXPECT_EQ(entries, 1u);
     std::filesystem::remove_all(path.parent_path().parent_path());
+}
+
+// A settings file that cannot be written (here a file stands where its
+// folder should be, which no user may write through) is told once, the
+// first time a write fails, whether the write was a sync or the event
+// loop's own; the values still hold in memory.
+TEST(Settings, FileStoreTellsOnceWhenItsFileCannotBeWritten) {
+    // The event loop's writes need an application object, as the app has.
+    std::optional<QCoreApplication> application;
+    int argc = 1;
+    char name[] = "settings-test";
+    char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) application.emplace(argc, argv);
+    const auto dir = temporaryFile("unwritable").parent_path();
+    const auto blocker = dir / "config";
+    writeSettingsFile(blocker, "not a folder");
+    const auto path = blocker / "Orvo.json";
+    for (const bool bySync : {true, false}) {
+        SCOPED_TRACE(bySync ? "sync" : "event loop");
+        std::vector<std::filesystem::path> told;
+        FileSettings s(path);
+        s.setWriteFailureHandler([&](const std::filesystem::path& p) { told.push_back(p); });
+        s.setBoolean("OrvoFlag", true);
+        if (bySync) s.sync();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(told, std::vector<std::filesystem::path>{path});
+        s.setInteger("OrvoCount", 3);
+        s.sync();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(told.size(), 1u) << "once";
+        EXPECT_EQ(s.boolean("OrvoFlag"), true);
+        s.setWriteFailureHandler({});
+    }
+    // A writable file tells nothing.
+    std::vector<std::filesystem::path> told;
+    {
+        FileSettings s(dir / "fine" / "Orvo.json");
+        s.setWriteFailureHandler([&](const std::filesystem::path& p) { told.push_back(p); });
+        s.setBoolean("OrvoFlag", true);
+        QCoreApplication::sendPostedEvents();
+        s.sync();
+        s.setWriteFailureHandler({});
+    }
+    EXPECT_TRUE(told.empty());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Settings, UserFileIsOrvoJsonInTheConfigFolder) {
