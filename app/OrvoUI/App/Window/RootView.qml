@@ -156,6 +156,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: Metrics.space.xl
+                    maximumWidth: toastRow.width - Metrics.space.l * 2
                     message: AppBridge.toast.text
                     failure: AppBridge.toast.failure
                     guidance: AppBridge.toast.guidance

@@ -7,8 +7,8 @@ import Orvo.DesignSystem
 // next or why nothing was done), the message and, with `undoable`, the "Undo" button
 // (reporting `undo()`; `actionLabel` names it otherwise, as "Open" for a
 // toast that opens what it tells of) followed by the ring of the undo
-// window when `hasCountdown` holds as well. As wide as its content; the caller places
-// it. `countdownStart` is on the view executor's clock, the clock on which
+// window when `hasCountdown` holds as well. As wide as its content, up to
+// `maximumWidth`, past which the message wraps; the caller places it. `countdownStart` is on the view executor's clock, the clock on which
 // the model's toast removal runs, so the ring empties as the toast goes.
 //
 //     ToastView {
@@ -32,6 +32,7 @@ PopShadow {
     property bool hasCountdown: false
     property real countdownStart: 0
     property real countdownSeconds: 0
+    property real maximumWidth: Infinity
     signal undo()
 
     readonly property real uiScale: Environment.uiScale
@@ -58,6 +59,7 @@ PopShadow {
         spacing: Metrics.space.group
 
         IconView {
+            id: mark
             objectName: AccessibilityID.toastIcon
             anchors.verticalCenter: parent.verticalCenter
             icon: root.failure ? "error" : root.guidance ? "info" : "check_circle"
@@ -67,6 +69,12 @@ PopShadow {
         Text {
             objectName: AccessibilityID.toastMessage
             anchors.verticalCenter: parent.verticalCenter
+            // What the toast leaves the message within its widest.
+            width: Math.min(implicitWidth, Math.max(0, root.maximumWidth - Metrics.space.m * 2
+                                                        - mark.width - row.spacing
+                                                        - (action.visible
+                                                           ? action.width + row.spacing : 0)))
+            wrapMode: Text.Wrap
             text: root.message
             textFormat: Text.PlainText
             font: ComponentRules.font(false, 13.5 * root.uiScale, Font.Normal)
@@ -75,6 +83,7 @@ PopShadow {
             Accessible.name: text
         }
         Row {
+            id: action
             anchors.verticalCenter: parent.verticalCenter
             visible: root.undoable
             spacing: Metrics.space.group

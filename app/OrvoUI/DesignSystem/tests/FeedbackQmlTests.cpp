@@ -126,6 +126,32 @@ TEST(ToastViewQml, ShowsTheUndoButtonAndTheRingOnlyWhereTheyBelong) {
     }
 }
 
+// A message longer than the toast may be wide wraps inside it, beside the
+// undo button, rather than run out of the window; a short one keeps its
+// width.
+TEST(ToastViewQml, ALongMessageWrapsWithinTheWidestTheToastMayBe) {
+    Testing::QmlHarness harness;
+    QObject* root = feedbackUndoToast(harness);
+    ASSERT_NE(root, nullptr);
+    auto* toast = root->property("toast").value<QQuickItem*>();
+    feedbackLayOut(harness);
+    const double shortWidth = toast->width();
+    toast->setProperty("maximumWidth", 300);
+    feedbackLayOut(harness);
+    EXPECT_DOUBLE_EQ(toast->width(), shortWidth);
+
+    toast->setProperty("message",
+                       QStringLiteral("Open your system\u2019s sound settings to check the "
+                                      "microphone and system audio devices Orvo records"));
+    feedbackLayOut(harness);
+    auto* message = harness.findItem(QStringLiteral("toast.message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_LE(toast->width(), 300);
+    EXPECT_GT(message->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(feedbackShown(harness, "toast.undo"));
+    EXPECT_GE(toast->height(), message->height());
+}
+
 // A screen reader hears a failure as an alert, a confirmation or guidance
 // as a notice; only a confirmation carries the check.
 TEST(ToastViewQml, AFailureShowsTheErrorMarkAndGuidanceNeverTheCheck) {
