@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServiceTopic.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Services/AccountService.h"
@@ -287,7 +288,8 @@ bool readByTable(Model::AppModelTopic topic) {
                         Nav::backStack, Nav::forwardStack, Layout::uiScale, Layout::openInspectors,
                         Layout::summaryTranscriptVisible,
                         Model::AppModelServiceTopic::requiresAccount, Setup::modelsRequired,
-                        Setup::modelsSetupDone, Setup::modelSetup});
+                        Setup::modelsSetupDone, Setup::modelSetup,
+                        Model::AppModelToastsTopic::toastCountdown});
 }
 
 }  // namespace
@@ -350,7 +352,16 @@ std::vector<CommandItem> OrvoCommands::table() const {
         if (quit) quit();
     });
 
-    add(C::undo, "Undo", editTarget_.can(Edit::undo), edit(Edit::undo));
+    // Undo is the focused field's while it has one to undo, else the undo
+    // the toast offers (a deletion, a move), as the toast's button would.
+    const bool toastUndoes = toastsOf(*model).toastCountdown().has_value();
+    add(C::undo, "Undo", editTarget_.can(Edit::undo) || toastUndoes, [target = &editTarget_, weak] {
+        if (target->can(Edit::undo)) {
+            target->run(Edit::undo);
+        } else if (const auto held = weak.lock(); held && toastsOf(*held).toastCountdown()) {
+            toastsOf(*held).dismissToast(true);
+        }
+    });
     add(C::redo, "Redo", editTarget_.can(Edit::redo), edit(Edit::redo));
     add(C::cut, "Cut", editTarget_.can(Edit::cut), edit(Edit::cut));
     add(C::copy, "Copy", editTarget_.can(Edit::copy), edit(Edit::copy));

@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 
@@ -507,6 +508,27 @@ TEST(OrvoCommands, TellsAChangeOnlyWhenATitleOrStateMoved) {
               QStringLiteral("Stop Recording"));
     Staging::set(navigationOf(*rig.testing).overlay, Model::OverlayMode::standard);
     EXPECT_EQ(changes.count(), 2);
+}
+
+// With no field to undo in, Undo (Ctrl+Z) undoes what the toast offers to,
+// while it does; a toast without undo leaves it disabled.
+TEST(OrvoCommands, UndoTakesTheToastsUndoWhileItOffersOne) {
+    Rig rig;
+    AppModel& model = *rig.testing;
+    EXPECT_EQ(rig.shown(C::undo), "Undo (disabled)");
+    int undone = 0;
+    int committed = 0;
+    toastsOf(model).showToast(
+        "Meeting deleted", [&] { ++undone; }, [&] { ++committed; });
+    EXPECT_EQ(rig.shown(C::undo), "Undo");
+    EXPECT_TRUE(rig.commands.trigger(C::undo));
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(committed, 0);
+    EXPECT_EQ(toastsOf(model).toast(), std::nullopt);
+    EXPECT_EQ(rig.shown(C::undo), "Undo (disabled)");
+
+    toastsOf(model).showToast("Saved");
+    EXPECT_EQ(rig.shown(C::undo), "Undo (disabled)");
 }
 
 TEST(OrvoCommands, EachMenuAndItemHasAnAccessKeyOfItsOwnInEveryTitle) {
