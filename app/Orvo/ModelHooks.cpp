@@ -257,6 +257,7 @@ QCoro::Task<void> hubTokenTask(SpeechSourceSetup setup, std::optional<std::strin
     if (const auto model = setup.modelRef->get()) {
         SpeechModelHubAccess access = modelSetupOf(*model).speechModelHubAccess.get();
         access.tokenStored = keep;
+        if (keep) ++access.tokensKept;
         modelSetupOf(*model).reportHubAccess(access);
     }
 }

@@ -409,6 +409,9 @@ TEST(HubAccess, TheTokenGoesIntoTheKeyringAndOnlyThatOneIsKeptIsShown) {
     rig.app.executor.drain();
     EXPECT_EQ(platform::secrets::lookUp(HubToken::item()), "replaced");
     EXPECT_EQ(keyring.itemCount(HubToken::item()), 1u);
+    // Each kept token is counted, which is what empties the field it was
+    // typed in.
+    EXPECT_EQ(setup.speechModelHubAccess.get().tokensKept, 2);
 
     setup.setHubToken("   ");
     rig.app.executor.drain();
@@ -418,6 +421,25 @@ TEST(HubAccess, TheTokenGoesIntoTheKeyringAndOnlyThatOneIsKeptIsShown) {
     AudioCommon::DownloadContext after;
     HubToken::apply(after, HubToken::isKept(*rig.settings), false);
     EXPECT_FALSE(after.token);
+}
+
+// A keyring that refuses the token keeps nothing, counts nothing and says
+// why, so the field keeps what was typed.
+TEST(HubAccess, ATokenTheKeyringRefusesIsNotCountedAsKept) {
+    using platform::secrets::testing::PrivateKeyring;
+    if (auto reason = PrivateKeyring::unavailableReason())
+        GTEST_SKIP() << "no private session bus can be started here: " << *reason;
+    PrivateKeyring nothing(PrivateKeyring::Mode::busOnly);
+    SpeechRig rig;
+    installHubAccessHooks(*rig.app, rig.setup());
+    auto& setup = modelSetupOf(*rig.app);
+    setup.setHubToken("hf_typed");
+    rig.app.executor.drain();
+    EXPECT_FALSE(setup.speechModelHubAccess.get().tokenStored);
+    EXPECT_EQ(setup.speechModelHubAccess.get().tokensKept, 0);
+    EXPECT_FALSE(rig.settings->contains(HubToken::tokenKeptKey));
+    ASSERT_TRUE(toastsOf(*rig.app).toast());
+    EXPECT_TRUE(toastsOf(*rig.app).toast()->starts_with("Couldn\u2019t keep the token: "));
 }
 
 TEST(HubAccess, OnlyAMirrorCanBeVouchedForAndAnotherHostUndoesIt) {

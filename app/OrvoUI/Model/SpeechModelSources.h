@@ -70,6 +70,9 @@ struct SpeechModelHubAccess {
     bool tokenStored = false;
     bool environmentToken = false;
     bool mirrorTrusted = false;
+    // How many tokens this run has kept: the field a token was typed in
+    // empties once the keyring has it, and keeps it when the keyring refused.
+    int tokensKept = 0;
 
     bool operator==(const SpeechModelHubAccess&) const = default;
 };

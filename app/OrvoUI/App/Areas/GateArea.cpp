@@ -196,7 +196,8 @@ SpeechModelRepositoryFace GateArea::speechModelRepository() const {
             access.tokenStored,
             access.environmentToken,
             modelSetupOf(m).usesMirror(),
-            access.mirrorTrusted};
+            access.mirrorTrusted,
+            access.tokensKept};
     });
 }
 

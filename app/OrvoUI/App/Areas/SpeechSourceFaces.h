@@ -72,6 +72,7 @@ struct SpeechModelRepositoryFace {
     Q_PROPERTY(bool environmentToken MEMBER environmentToken CONSTANT)
     Q_PROPERTY(bool usesMirror MEMBER usesMirror CONSTANT)
     Q_PROPERTY(bool mirrorTrusted MEMBER mirrorTrusted CONSTANT)
+    Q_PROPERTY(int tokensKept MEMBER tokensKept CONSTANT)
 
   public:
     bool offered = false;
@@ -88,6 +89,8 @@ struct SpeechModelRepositoryFace {
     bool environmentToken = false;
     bool usesMirror = false;
     bool mirrorTrusted = false;
+    // Tokens kept so far in this run.
+    int tokensKept = 0;
 
     bool operator==(const SpeechModelRepositoryFace&) const = default;
 };

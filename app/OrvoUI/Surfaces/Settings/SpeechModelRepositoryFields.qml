@@ -37,6 +37,10 @@ Column {
 
     onKeptHostChanged: host.text = root.keptHost
     onKeptOwnerChanged: owner.text = root.keptOwner
+    // The typed token goes once the keyring has kept it, not before: one
+    // the keyring refused stays in the field to try again.
+    readonly property int tokensKept: repository.tokensKept
+    onTokensKeptChanged: token.text = ""
 
     Text {
         text: qsTr("Download from")
@@ -203,10 +207,7 @@ Column {
                 Accessible.name: qsTr("Keep this token")
                 KeyNavigation.backtab: token
                 KeyNavigation.tab: forget
-                onActivated: {
-                    AppBridge.gate.keepHubToken(token.text);
-                    token.text = "";
-                }
+                onActivated: AppBridge.gate.keepHubToken(token.text)
             }
             SmallButton {
                 id: forget

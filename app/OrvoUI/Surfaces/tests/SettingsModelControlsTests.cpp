@@ -697,9 +697,9 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
 }
 
 // The hub token under the repository fields: typed hidden and handed to
-// the app by "Keep" (the field empties, the token is never shown back),
-// forgotten by "Forget"; for a mirror, whether the token may go to it.
-// Each is a Tab stop.
+// the app by "Keep" (the field empties once it is kept, the token is never
+// shown back; a refused one stays typed), forgotten by "Forget"; for a
+// mirror, whether the token may go to it. Each is a Tab stop.
 TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHand) {
     ModelControlsRig rig(900);
     rig.open("models");
@@ -712,10 +712,15 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
         [](const Model::SpeechModelRepository&) -> std::optional<std::string> {
         return std::nullopt;
     };
+    // As the app's hook: the keyring answers, then the kept state moves; a
+    // refusing keyring moves nothing.
+    bool refuses = false;
     hooksOf(model).onHubTokenChange = [&](std::optional<std::string> token) {
         handed.push_back(token);
+        if (refuses) return;
         Model::SpeechModelHubAccess access = modelSetupOf(model).speechModelHubAccess.get();
         access.tokenStored = token.has_value();
+        if (token) ++access.tokensKept;
         Staging::set(modelSetupOf(model).speechModelHubAccess, access);
     };
     hooksOf(model).onMirrorTrustChange = [&](bool trusted) { vouched.push_back(trusted); };
@@ -737,6 +742,14 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
     ASSERT_TRUE(rig.tabTo("settings.speechModels.token"));
     rig.harness.type(QStringLiteral("hf_typed_secret"));
     EXPECT_EQ(token->property("echoMode").toInt(), 2) << "the token is typed hidden";
+    // A keyring that refuses leaves the typed token to try again.
+    refuses = true;
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(token->property("text").toString(), "hf_typed_secret");
+    refuses = false;
+    handed.clear();
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     ASSERT_EQ(handed.size(), 1u);
