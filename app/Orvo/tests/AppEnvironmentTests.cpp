@@ -64,6 +64,7 @@
 #include "OrvoUpdates/FeedAppUpdater.h"
 #include "PulseAudio/PrivateSoundServer.h"
 #include "testing/LogCapture.h"
+#include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -483,10 +484,8 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
 TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
     OrvoRuntime::ManualMainExecutor executor;
     RunFactories factories;
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", (factories.folder.path() / "data").c_str(), 1);
+    const platform::testing::ScopedVariable dataHome("XDG_DATA_HOME",
+                                                     (factories.folder.path() / "data").string());
     auto settings = std::make_shared<MemorySettings>();
     settings->setBoolean("OrvoShareDiagnostics", false);
     {
@@ -511,10 +510,6 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
         EXPECT_EQ(analyticsOf(*again).sink(), client);
         EXPECT_TRUE(analyticsOf(*again).shareDiagnostics.get());
     }
-    if (saved)
-        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }
 
 // With no client nothing is sent, but the switch shows the kept choice and
@@ -523,10 +518,8 @@ TEST(AppEnvironment, OneAnalyticsClientServesEveryRunAndFollowsTheModel) {
 TEST(AppEnvironment, TheDiagnosticsChoiceIsKeptWithoutAClient) {
     OrvoRuntime::ManualMainExecutor executor;
     RunFactories factories;
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", (factories.folder.path() / "data").c_str(), 1);
+    const platform::testing::ScopedVariable dataHome("XDG_DATA_HOME",
+                                                     (factories.folder.path() / "data").string());
     {
         auto settings = std::make_shared<MemorySettings>();
         settings->setBoolean("OrvoShareDiagnostics", false);
@@ -547,10 +540,6 @@ TEST(AppEnvironment, TheDiagnosticsChoiceIsKeptWithoutAClient) {
                      !analyticsOf(*uiTest).shareDiagnostics.get());
         EXPECT_EQ(settings->boolean("OrvoShareDiagnostics"), false);
     }
-    if (saved)
-        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }
 
 // A build whose deployment values name no service: the window is never
@@ -560,10 +549,8 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
     const std::string refusal = "AI needs an Orvo account on a configured service.";
     OrvoRuntime::ManualMainExecutor executor;
     RunFactories factories;
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", (factories.folder.path() / "data").c_str(), 1);
+    const platform::testing::ScopedVariable dataHome("XDG_DATA_HOME",
+                                                     (factories.folder.path() / "data").string());
     const auto queueFile = OrvoAnalytics::AnalyticsQueue::defaultFileURL();
     {
         auto settings = std::make_shared<MemorySettings>();
@@ -628,10 +615,6 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         EXPECT_TRUE(served.updateChecksStarted());
         EXPECT_FALSE(serviceOf(*gated).noService);
     }
-    if (saved)
-        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
 }
 
 // Answers at once, as a sound server with a microphone would.

@@ -490,6 +490,31 @@ struct BothSources {
     SystemCaptureBackend backend;
 };
 
+// Three seconds of a 440 Hz tone in the test's folder, for a call to play.
+fs::path callTone(const std::string& name) {
+    const fs::path tone = platform::testing::processFolder() / name;
+    std::vector<float> samples(48000 * 3);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000.0));
+    AudioCommon::WAVWriter::write(samples, 48000, tone);
+    return tone;
+}
+
+// The recording goes on without its microphone: Me muted and silent, the
+// backend healthy, and what the call plays (`tone` on the server's
+// "call_sink") reaching the call track.
+void expectTheCallAlone(SystemCaptureBackend& backend, platform::pulse::PrivateSoundServer& server,
+                        const fs::path& tone) {
+    EXPECT_TRUE(backend.me()->isMuted());
+    EXPECT_FALSE(backend.others()->isMuted());
+    EXPECT_EQ(backend.health(), std::nullopt);
+    const pid_t call = server.spawn({"paplay", "--device=call_sink", tone.string()});
+    EXPECT_TRUE(platform::testing::eventually([&] { return backend.levels().others > 0.05f; }))
+        << backend.levels().others;
+    EXPECT_EQ(backend.levels().me, 0.0f);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+}
+
 // A desktop without a microphone: the server has outputs and their monitors
 // only. The call is recorded alone, and the session is told so.
 TEST(SystemCaptureBackend, OnlyMonitorsToRecordKeepTheCallTrack) {
@@ -497,13 +522,7 @@ TEST(SystemCaptureBackend, OnlyMonitorsToRecordKeepTheCallTrack) {
     onlyOutputs.run({"pactl", "set-default-sink", "call_sink"});
     auto context =
         platform::pulse::PulseContext::connect("orvo-backend-test", onlyOutputs.server());
-    const fs::path tone = platform::testing::processFolder() / "only-monitors-tone.wav";
-    {
-        std::vector<float> samples(48000 * 3);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000.0));
-        AudioCommon::WAVWriter::write(samples, 48000, tone);
-    }
+    const fs::path tone = callTone("only-monitors-tone.wav");
     BothSources both(context);
     SystemCaptureBackend& backend = both.backend;
     Reports& reports = both.reports;
@@ -521,17 +540,7 @@ TEST(SystemCaptureBackend, OnlyMonitorsToRecordKeepTheCallTrack) {
                                   "settings.");
     EXPECT_EQ(told.banner(), OrvoUI::Model::LiveBannerKind::micDenied);
     EXPECT_FALSE(told.isFatal());
-    EXPECT_TRUE(backend.me()->isMuted());
-    EXPECT_FALSE(backend.others()->isMuted());
-    EXPECT_EQ(backend.health(), std::nullopt);
-
-    // What the call plays reaches the call track; the microphone's stays
-    // silent.
-    const pid_t call = onlyOutputs.spawn({"paplay", "--device=call_sink", tone.string()});
-    EXPECT_TRUE(platform::testing::eventually([&] { return backend.levels().others > 0.05f; }))
-        << backend.levels().others;
-    EXPECT_EQ(backend.levels().me, 0.0f);
-    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    expectTheCallAlone(backend, onlyOutputs, tone);
     backend.finish();
     auto stream = components.sources[1]->chunks();
     float loudest = 0;
@@ -578,13 +587,7 @@ TEST(SystemCaptureBackend, AMicrophoneLostWhileRecordingIsReportedAndTheCallGoes
     server.run({"pactl", "set-default-sink", "call_sink"});
     server.run({"pactl", "set-default-source", "mic"});
     auto context = platform::pulse::PulseContext::connect("orvo-backend-test", server.server());
-    const fs::path tone = platform::testing::processFolder() / "mic-lost-tone.wav";
-    {
-        std::vector<float> samples(48000 * 3);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = 0.4f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / 48000.0));
-        AudioCommon::WAVWriter::write(samples, 48000, tone);
-    }
+    const fs::path tone = callTone("mic-lost-tone.wav");
     BothSources both(context);
     SystemCaptureBackend& backend = both.backend;
     Reports& reports = both.reports;
@@ -606,16 +609,7 @@ TEST(SystemCaptureBackend, AMicrophoneLostWhileRecordingIsReportedAndTheCallGoes
               "The microphone stopped sending audio. Orvo keeps recording the system audio.");
     EXPECT_EQ(lost.banner(), OrvoUI::Model::LiveBannerKind::micDenied);
     EXPECT_FALSE(lost.isFatal());
-    EXPECT_TRUE(backend.me()->isMuted());
-    EXPECT_FALSE(backend.others()->isMuted());
-    EXPECT_EQ(backend.health(), std::nullopt);
-
-    // What the call plays still reaches the call track.
-    const pid_t call = server.spawn({"paplay", "--device=call_sink", tone.string()});
-    EXPECT_TRUE(platform::testing::eventually([&] { return backend.levels().others > 0.05f; }))
-        << backend.levels().others;
-    EXPECT_EQ(backend.levels().me, 0.0f);
-    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    expectTheCallAlone(backend, server, tone);
     backend.finish();
     EXPECT_EQ(reports.all().size(), 1u);
 }

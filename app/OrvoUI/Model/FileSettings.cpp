@@ -160,9 +160,7 @@ class WatchedSettings final : public QSettings {
 
 struct FileSettings::Impl {
     explicit Impl(const std::filesystem::path& file)
-        : path(file), settings(QString::fromStdString(file.string()), [this] {
-              if (const auto tell = written()) tell(path);
-          }) {
+        : path(file), settings(QString::fromStdString(file.string()), [this] { written(); }) {
         // A write goes to a temporary file that then replaces the old one.
         settings.setAtomicSyncRequired(true);
         // QSettings would replace a file it cannot read with the new values
@@ -178,13 +176,18 @@ struct FileSettings::Impl {
     std::function<void(const std::filesystem::path&)> onWriteFailure;
     bool told = false;
 
-    // After a write: the handler to tell, the first time a write failed.
-    // QSettings keeps its first error for good, so later writes, failed or
-    // not, cannot be told apart.
-    std::function<void(const std::filesystem::path&)> written() {
-        if (told || settings.status() != QSettings::AccessError) return {};
-        told = true;
-        return onWriteFailure;
+    // After a write, with `mutex` free: tells the handler the first time a
+    // write failed. QSettings keeps its first error for good, so later
+    // writes, failed or not, cannot be told apart.
+    void written() {
+        std::function<void(const std::filesystem::path&)> tell;
+        {
+            std::lock_guard lock(mutex);
+            if (told || settings.status() != QSettings::AccessError) return;
+            told = true;
+            tell = onWriteFailure;
+        }
+        if (tell) tell(path);
     }
 
     QVariant value(std::string_view key) const { return settings.value(qstring(key)); }
@@ -207,13 +210,11 @@ std::shared_ptr<FileSettings> FileSettings::user() {
 }
 
 void FileSettings::sync() {
-    std::function<void(const std::filesystem::path&)> tell;
     {
         std::lock_guard lock(impl_->mutex);
         impl_->settings.sync();
-        tell = impl_->written();
     }
-    if (tell) tell(impl_->path);
+    impl_->written();
 }
 
 void FileSettings::setWriteFailureHandler(
