@@ -187,7 +187,7 @@ TEST_F(CrashTypeTest, ACrashReportWinsOverHangsInAnyOrder) {
 }
 
 TEST(RunMarkerLocationTest, ReportFoldersFollowTheStateHome) {
-    testing::ScopedEnv stateHome("XDG_STATE_HOME", "/tmp/state");
+    platform::testing::ScopedVariable stateHome("XDG_STATE_HOME", "/tmp/state");
     EXPECT_EQ(RunMarker::defaultReportDirectories(),
               (std::vector<fs::path>{"/tmp/state/Orvo/DiagnosticReports",
                                      "/tmp/state/Orvo/DiagnosticReports/Retired"}));

@@ -273,15 +273,15 @@ TEST_F(AnalyticsQueueTest, WithoutAFileEverythingStaysInMemory) {
 
 TEST(AnalyticsQueueLocationTest, DefaultsToTheDataFolder) {
     {
-        testing::ScopedEnv dataHome("XDG_DATA_HOME", "/tmp/data-home");
+        platform::testing::ScopedVariable dataHome("XDG_DATA_HOME", "/tmp/data-home");
         EXPECT_EQ(AnalyticsQueue::defaultFileURL(),
                   fs::path("/tmp/data-home/Orvo/Analytics/queue.json"));
     }
-    testing::ScopedEnv relative("XDG_DATA_HOME", "relative");
-    testing::ScopedEnv home("HOME", "/tmp/home");
+    platform::testing::ScopedVariable relative("XDG_DATA_HOME", "relative");
+    platform::testing::ScopedVariable home("HOME", "/tmp/home");
     EXPECT_EQ(AnalyticsQueue::defaultFileURL(),
               fs::path("/tmp/home/.local/share/Orvo/Analytics/queue.json"));
-    testing::ScopedEnv noHome("HOME", nullptr);
+    platform::testing::ScopedVariable noHome("HOME", std::nullopt);
     EXPECT_EQ(AnalyticsQueue::defaultFileURL(), std::nullopt);
 }
 

@@ -97,7 +97,7 @@ TEST(AnalyticsClockTest, FormatsUtcWithMilliseconds) {
 
     // Independent of the process's time zone.
     {
-        testing::ScopedEnv zone("TZ", "Asia/Ho_Chi_Minh");
+        platform::testing::ScopedVariable zone("TZ", "Asia/Ho_Chi_Minh");
         ::tzset();
         EXPECT_EQ(AnalyticsClock::format(newYear + 0.5), "2024-01-01T00:00:00.500Z");
     }

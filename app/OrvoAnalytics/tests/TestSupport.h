@@ -7,6 +7,7 @@
 
 #include "Log/Log.h"
 #include "testing/LogCapture.h"
+#include "testing/ScopedVariable.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,22 +33,6 @@ class TempDir {
 
   private:
     std::filesystem::path path_;
-};
-
-// Sets (or with nullptr unsets) an environment variable for its lifetime.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { previous_ ? ::setenv(name_, previous_->c_str(), 1) : ::unsetenv(name_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> previous_;
 };
 
 inline QueuedEvent sampleEvent(std::string id, std::string occurredAt = "2025-03-07T14:05:09.042Z",

@@ -3,6 +3,7 @@
 #include "OrvoPipeline/AudioSpoolError.h"
 #include "RNNoiseTestFiles.h"
 #include "SampleRamps.h"
+#include "testing/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 using namespace OrvoPipeline;
 using orvo_test::ramp;
 using OrvoPipeline::synthetic::TemporaryFolder;
+using platform::testing::ScopedVariable;
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,30 +28,6 @@ mode_t modeOf(const fs::path& path) {
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 }  // namespace
 
@@ -78,12 +56,14 @@ TEST(AudioSpool, LivesOwnerOnlyInAPrivateCacheFolderAndIsRemovedWithTheSpool) {
 
 TEST(AudioSpool, DefaultFolderFollowsTheUsersCacheFolder) {
     {
-        ScopedEnv xdg("XDG_CACHE_HOME", "/var/cache-of-someone");
+        ScopedVariable xdg("XDG_CACHE_HOME", "/var/cache-of-someone");
         EXPECT_EQ(AudioSpool::defaultCacheFolder(), fs::path("/var/cache-of-someone/Orvo"));
     }
-    ScopedEnv home("HOME", "/home/someone");
-    for (const char* ignored : {"relative/cache", "", static_cast<const char*>(nullptr)}) {
-        ScopedEnv xdg("XDG_CACHE_HOME", ignored);
+    ScopedVariable home("HOME", "/home/someone");
+    for (const std::optional<std::string>& ignored :
+         {std::optional<std::string>("relative/cache"), std::optional<std::string>(""),
+          std::optional<std::string>()}) {
+        ScopedVariable xdg("XDG_CACHE_HOME", ignored);
         EXPECT_EQ(AudioSpool::defaultCacheFolder(), fs::path("/home/someone/.cache/Orvo"));
     }
 }

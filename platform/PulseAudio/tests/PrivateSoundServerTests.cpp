@@ -1,4 +1,5 @@
 #include "PulseAudio/PrivateSoundServer.h"
+#include "testing/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 using platform::pulse::PrivateSoundServer;
+using platform::testing::ScopedVariable;
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,28 +37,6 @@ bool endsWithinLimit(pid_t pid) {
     }
     return true;
 }
-
-// Sets an environment variable for the scope's length.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* previous = std::getenv(name)) previous_ = previous;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 }  // namespace
 
