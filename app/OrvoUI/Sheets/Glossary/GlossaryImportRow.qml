@@ -27,7 +27,8 @@ Item {
     readonly property bool conflict: root.kind === "conflict"
     readonly property bool skipped: root.kind === "skipped"
     readonly property alias choice: choice
-    readonly property var resolutionLabels: root.draft.resolutionLabels
+    // The draft goes with the sheet, before the rows it planned.
+    readonly property var resolutionLabels: root.draft ? root.draft.resolutionLabels : []
     // The width of a conflict's line label (Term, Definition, ...).
     readonly property real comparisonLabelWidth: 62
 
@@ -177,12 +178,12 @@ Item {
                 options: root.resolutionLabels.map(label => ({label: label}))
                 // The revision is read and used: a compiled binding drops a
                 // read whose value goes unused.
-                selection: root.draft.choiceRevision >= 0 ? root.draft.choiceOf(root.itemID) : -1
+                selection: root.draft && root.draft.choiceRevision >= 0 ? root.draft.choiceOf(root.itemID) : -1
                 Accessible.role: Accessible.PageTabList
                 Accessible.name: "Choice for " + root.term
                 onSelected: index => {
                     root.draft.setChoice(root.itemID, index);
-                    picker.selection = Qt.binding(() => root.draft.choiceRevision >= 0
+                    picker.selection = Qt.binding(() => root.draft && root.draft.choiceRevision >= 0
                                                   ? root.draft.choiceOf(root.itemID) : -1);
                 }
             }

@@ -36,7 +36,8 @@ FocusScope {
     }
 
     objectName: AccessibilityID.glossaryImportSheet
-    width: 560
+    // Never wider than the window's content less 16, as the large sheets.
+    width: Math.min(560, WindowLayout.context.contentWidth - Metrics.space.l)
     implicitHeight: column.y + column.implicitHeight + 14
     height: implicitHeight
     focus: true
@@ -83,10 +84,16 @@ FocusScope {
             titleStyle: Type.Title3
         }
 
-        // The source: file, default language, pasted text.
-        RowLayout {
+        // The source: file, default language, pasted text. The language
+        // goes to a line of its own where one line cannot hold them all.
+        GridLayout {
+            id: source
+            readonly property bool oneLine: column.width >= fileButton.implicitWidth + pasteLabel.implicitWidth
+                + languageLabel.implicitWidth + languageButton.implicitWidth + columnSpacing * 4
             Layout.fillWidth: true
-            spacing: Metrics.space.s
+            columns: source.oneLine ? 5 : 2
+            columnSpacing: Metrics.space.s
+            rowSpacing: Metrics.space.s
 
             CompactButton {
                 id: fileButton
@@ -104,15 +111,18 @@ FocusScope {
                 onActivated: root.chooseFile()
             }
             Text {
+                id: pasteLabel
                 text: qsTr("or paste below")
                 textFormat: Text.PlainText
                 color: Tok.t3
                 Styled.textStyle: Type.Secondary
             }
             Item {
+                visible: source.oneLine
                 Layout.fillWidth: true
             }
             Text {
+                id: languageLabel
                 text: qsTr("Terms without a language use")
                 textFormat: Text.PlainText
                 color: Tok.t3
@@ -197,8 +207,9 @@ FocusScope {
             visible: draft.hasPlan
             spacing: Metrics.space.s
 
-            Row {
+            Flow {
                 objectName: AccessibilityID.glossaryImportSummary
+                Layout.fillWidth: true
                 spacing: Metrics.space.block
                 Accessible.role: Accessible.StaticText
                 Accessible.name: draft.summary

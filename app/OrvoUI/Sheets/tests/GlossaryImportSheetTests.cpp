@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
 
@@ -56,12 +57,13 @@ struct ImportSheetRig {
                 id: page
                 width: %1; height: 760
                 color: Tok.win
+                WindowLayout.size: Qt.size(width, height)
                 property var chosen: ""
                 property bool shown: true
                 Loader {
                     id: host
                     active: page.shown
-                    x: (page.width - 560) / 2
+                    x: (page.width - width) / 2
                     y: 16
                     sourceComponent: GlossaryImportSheet {
                         script: () => page.chosen
@@ -275,6 +277,29 @@ TEST(GlossaryImportSheet, RendersAPreviewWithConflictsADuplicateAndSkippedLines)
             image.save(folder +
                        QString("/preview-%1-%2.png").arg(width).arg(dark ? "dark" : "light"));
         }
+    }
+}
+
+// The narrowest window: every part of the card, a conflict's choice too,
+// lies inside it.
+TEST(GlossaryImportSheet, TheCardAndItsPreviewFitANarrowWindow) {
+    constexpr double windowWidth = 420;
+    ImportSheetRig rig(windowWidth);
+    ASSERT_NE(rig.draft(), nullptr);
+    rig.setText(previewText);
+    rig.turn();
+    // A frame, for the list's rows.
+    rig.harness.grab();
+    auto* page = qobject_cast<QQuickItem*>(rig.root);
+    for (const char* name :
+         {"glossary.import.sheet", "glossary.import.file", "glossary.import.text",
+          "glossary.import.summary", "glossary.import.apply", "glossary.import.choice.Alpha"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* item = rig.harness.findItem(name);
+        ASSERT_NE(item, nullptr);
+        const QRectF box = item->mapRectToItem(page, QRectF(0, 0, item->width(), item->height()));
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LE(box.right(), windowWidth);
     }
 }
 
