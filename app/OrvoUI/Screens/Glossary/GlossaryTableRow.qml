@@ -127,16 +127,24 @@ Item {
     HoverHandler {
         id: hover
     }
+    // A click makes the row the current one and the keys go on from it.
     TapHandler {
         acceptedButtons: Qt.LeftButton
+        onTapped: {
+            row.view.currentIndex = row.index;
+            row.view.forceActiveFocus();
+        }
         onDoubleTapped: row.screenModel.openTerm(row.term)
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: eventPoint => row.menuRequested(eventPoint.position)
     }
+    // Inside the row, by the reach of its halo: the list clips what is
+    // drawn outside it.
     FocusRing {
         anchors.fill: parent
+        anchors.margins: Metrics.space.xs
         visible: row.current
     }
 }

@@ -92,16 +92,24 @@ Item {
         edge: Qt.BottomEdge
         color: Tok.border
     }
+    // A click makes the row the current one and the keys go on from it.
     TapHandler {
         acceptedButtons: Qt.LeftButton
+        onTapped: {
+            line.view.currentIndex = line.index;
+            line.view.forceActiveFocus();
+        }
         onDoubleTapped: line.screenModel.openTerm(line.term)
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: eventPoint => line.menuRequested(eventPoint.position)
     }
+    // Inside the row, by the reach of its halo: the list clips what is
+    // drawn outside it.
     FocusRing {
         anchors.fill: parent
+        anchors.margins: Metrics.space.xs
         visible: line.current
     }
 }

@@ -205,7 +205,7 @@ TEST(GlossaryScreenQml, RowsShowLanguagesAndHeardAsByLayout) {
     }
 }
 
-TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) {
+TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickMakesItCurrent) {
     for (const double width : {900.0, 1300.0}) {
         SCOPED_TRACE(width);
         GlossaryScreenRig rig(width, twoTerms());
@@ -215,6 +215,14 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) 
         rig.harness.click(row);
         rig.harness.settle();
         EXPECT_EQ(rig.sheet(), std::nullopt);
+        // The keys go on from the row clicked.
+        EXPECT_TRUE(rig.part("list")->hasActiveFocus());
+        EXPECT_TRUE(row->property("current").toBool());
+        rig.harness.key(Qt::Key_Return);
+        rig.harness.settle();
+        EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Đà Nẵng"));
+
+        Staging::set(navigationOf(*rig.testing.model).sheet, std::nullopt);
         rig.doubleClick(row);
         EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Đà Nẵng"));
 
@@ -231,7 +239,7 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickNothing) 
 TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     GlossaryScreenRig rig(1300, twoTerms());
     ASSERT_NE(rig.root, nullptr);
-    // A single click on a row only takes the window's focus.
+    // A single click on a row makes it the current one.
     rig.harness.click(rig.row("e-KYC"));
     rig.part("list")->forceActiveFocus();
     rig.harness.settle();
