@@ -396,10 +396,12 @@ Item {
                                 turnID: entry.turnID
                                 // A rename changes no row, only the revision; it
                                 // is used, so that a compiled binding keeps the read.
+                                // A row find took away can still hear the revision
+                                // before it goes, with its entry already gone.
                                 header: {
                                     const revision = root.tabModel.turnRevision;
-                                    return revision >= 0 ? root.tabModel.turnHeader(entry.turnID)
-                                                         : root.tabModel.turnHeader("");
+                                    return revision >= 0 && entry ? root.tabModel.turnHeader(entry.turnID)
+                                                                  : root.tabModel.turnHeader("");
                                 }
                             }
                         }

@@ -11,7 +11,11 @@ Column {
     id: root
 
     required property SettingsRowControls controls
-    readonly property settingsNotesFace notes: controls.knowledgeNotes
+    // The row hands its controls back before this list goes: an empty face
+    // meanwhile.
+    readonly property settingsNotesFace notes: controls ? controls.knowledgeNotes : blank
+    // A default face, never set.
+    property settingsNotesFace blank
     readonly property list<settingsNoteRow> rows: notes.rows
 
     spacing: Metrics.space.snug
