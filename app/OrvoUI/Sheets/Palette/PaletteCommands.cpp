@@ -126,12 +126,19 @@ std::vector<PaletteCommand> filtered(const std::vector<PaletteCommand>& commands
                                      std::string_view query) {
     const std::string needle = searchable(query);
     if (needle.empty()) return commands;
-    std::vector<PaletteCommand> kept;
+    // Entries named by the query come before those it meets only in their
+    // sub text, so that Return on "templ" or "privacy" runs what was asked
+    // for rather than the recording or the AI switch above it.
+    std::vector<PaletteCommand> named;
+    std::vector<PaletteCommand> described;
     for (const PaletteCommand& command : commands) {
-        if (searchable(command.label + " " + command.sub).find(needle) != std::string::npos)
-            kept.push_back(command);
+        if (searchable(command.label).find(needle) != std::string::npos)
+            named.push_back(command);
+        else if (searchable(command.label + " " + command.sub).find(needle) != std::string::npos)
+            described.push_back(command);
     }
-    return kept;
+    named.insert(named.end(), described.begin(), described.end());
+    return named;
 }
 
 std::string placeholder(const AppModel& model, const std::optional<std::string>& moving) {

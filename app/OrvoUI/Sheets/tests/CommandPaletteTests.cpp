@@ -139,6 +139,34 @@ TEST(CommandPalette, ReturnRunsTheHighlightedRowAndClosesThePalette) {
     EXPECT_FALSE(palette.isOpen());
 }
 
+// "templ" is also in the recording's "Auto-detect template" and "privacy" in
+// the AI switch's "Privacy", both higher in the list.
+TEST(CommandPalette, ReturnRunsTheEntryTheQueryNamesNotOneItMeetsInASubText) {
+    {
+        PaletteRig palette;
+        ASSERT_NE(palette.state, nullptr);
+        palette.rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
+        palette.rig.harness.type(QStringLiteral("templ"));
+        palette.key(Qt::Key_Return);
+        palette.rig.harness.settle();
+        EXPECT_EQ(palette.rig.testing.live->state(), Model::LiveState::idle);
+        EXPECT_EQ(navigationOf(*palette.rig.testing).screen.get(),
+                  ModelScreen{ModelScreen::Kind::templates});
+    }
+    PaletteRig palette;
+    ASSERT_NE(palette.state, nullptr);
+    palette.rig.testing.live->setAIEnabled(true);
+    palette.rig.harness.settle();
+    palette.rig.harness.type(QStringLiteral("privacy"));
+    palette.key(Qt::Key_Return);
+    palette.rig.harness.settle();
+    EXPECT_TRUE(palette.rig.testing.live->aiEnabled());
+    EXPECT_EQ(navigationOf(*palette.rig.testing).settingsTab.get(), Model::SettingsTab::privacy);
+    EXPECT_EQ(navigationOf(*palette.rig.testing).screen.get(),
+              ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_FALSE(palette.isOpen());
+}
+
 TEST(CommandPalette, WorkspaceModeKeepsThePaletteAndEscapeLeavesItFirst) {
     PaletteRig palette;
     ASSERT_NE(palette.state, nullptr);

@@ -272,6 +272,11 @@ TEST(PaletteCommands, TheFilterMatchesLabelAndSubLiterallyAfterNormalisingBoth) 
         {"rec", {"rec"}},
         // Through the sub text alone.
         {"mic", {"rec"}},
+        // Labels first: the recording's "Auto-detect template" and the AI
+        // switch's "Privacy" come after the entries the query names.
+        {"templ", {"tpl", "rec"}},
+        {"privacy", {"privacy", "ai"}},
+        {"meeting", {"meeting:m1", "meeting:m2", "export", "meeting:vn"}},
         {"\u00B7", {"rec", "meeting:m1", "meeting:m2", "meeting:vn"}},
         {"h\u1ECDp", {"meeting:vn"}},
         {"THI\u1EBET", {"meeting:vn"}},
