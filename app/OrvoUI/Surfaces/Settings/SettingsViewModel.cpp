@@ -1,6 +1,7 @@
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/AudioRetention.h"
 #include "OrvoUI/Model/QtText.h"
@@ -337,6 +338,11 @@ void SettingsViewModel::press(int group, int row) {
             context_->signOut();
             break;
         case A::toggleSignInForm:
+            // With no service there is no account to sign in to: a form would
+            // only be refused once filled in.
+            if (const auto model = held();
+                model && !state_.showSignInForm && serviceOf(*model).refusesWithoutService())
+                break;
             setShowSignInForm(!state_.showSignInForm);
             break;
         case A::openPrivacyPane:

@@ -1,10 +1,12 @@
 // The settings screen's inline sign-in form, submitted from the keyboard:
 // with a model through the model's account, without one to the view's own
-// account, neither leaving the typed password in any log line; and the
-// title strips keeping their heights when the app draws no window
-// controls.
+// account, neither leaving the typed password in any log line; no form
+// without a service; and the title strips keeping their heights when the
+// app draws no window controls.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/SampleData/SampleAccountService.h"
 #include "OrvoUI/Surfaces/Settings/SettingsViewModel.h"
@@ -165,6 +167,32 @@ TEST(SettingsSignIn, WithoutAModelTheFormSignsInToTheViewsOwnAccount) {
     EXPECT_EQ(rows.front().label.rfind("Signed in as", 0), 0u) << rows.front().label;
     EXPECT_EQ(SignInSettingsRig::everythingLogged(capture).find(secret.toStdString()),
               std::string::npos);
+}
+
+// A build that names no service has no account to sign in to: the row says
+// so at once instead of offering a form that fails once filled in.
+TEST(SettingsSignIn, WithoutAServiceSignInSaysSoAndOpensNoForm) {
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "with a service" : "without");
+        SignInSettingsRig rig(900, true);
+        serviceOf(*rig.testing).noService = !service;
+        rig.testing.account->setAccountState(Model::AccountState::signedOut());
+        rig.settle();
+        rig.pressAccountRow();
+        EXPECT_EQ(rig.viewModel()->showSignInForm(), service);
+        bool formRow = false;
+        for (const auto& group : rig.viewModel()->groups()->groups())
+            for (const auto& row : group.rows) formRow = formRow || row.signInForm;
+        EXPECT_EQ(formRow, service);
+        EXPECT_TRUE(rig.testing.account->signInCalls.empty());
+        const std::string refusal(Model::AppModelService::noServiceText);
+        if (service) {
+            EXPECT_NE(toastsOf(*rig.testing).toast(), refusal);
+            continue;
+        }
+        EXPECT_EQ(toastsOf(*rig.testing).toast(), refusal);
+        EXPECT_EQ(toastsOf(*rig.testing).toastKind(), Model::ToastKind::failure);
+    }
 }
 
 TEST(SettingsSignIn, TheTitleStripsKeepTheirHeightsAndDrawNoWindowButtons) {
