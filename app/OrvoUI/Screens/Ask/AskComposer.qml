@@ -246,6 +246,11 @@ Item {
                     id: sendButton
                     objectName: AccessibilityID.askSend
                     anchors.verticalCenter: parent.verticalCenter
+                    // Off, and drawn so, while the field is: with no meeting
+                    // to ask about there is nothing to send. An empty draft
+                    // leaves it on; Send then does nothing.
+                    enabled: root.screen.fieldEnabled
+                    opacity: sendButton.enabled ? 1 : 0.45
                     onActivated: root.send()
                 }
             }

@@ -1,10 +1,10 @@
 // The Ask screen on an offscreen window over the real model on the kit's
 // fakes, the ask service holding each question: sending from the keyboard
-// (trimmed, the field emptied only on acceptance), the history column by
-// width class, suggestions, following the newest turn, the mode switch,
-// the scope picker from the keyboard, a workspace deleted under the scope,
-// long texts, geometry on both sides of every class boundary, and renders
-// in light and dark (kept in ORVO_ASK_PNG when set).
+// (trimmed, the field emptied only on acceptance), Send off while the field
+// is, the history column by width class, suggestions, following the newest
+// turn, the mode switch, the scope picker from the keyboard, a workspace
+// deleted under the scope, long texts, geometry on both sides of every class
+// boundary, and renders in light and dark (kept in ORVO_ASK_PNG when set).
 
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
@@ -180,6 +180,27 @@ TEST(AskScreenQml, ReturnSendsTheTrimmedDraftAndOnlyAnAcceptedOneEmptiesTheField
     EXPECT_TRUE(off.testing.ask->calls.empty());
     EXPECT_TRUE(aiAccessOf(*off.testing).aiAccessRequest.get().has_value());
     EXPECT_EQ(off.draft(), QStringLiteral(" why friday "));
+}
+
+// With no meeting to ask about, the field takes nothing and Send beside it
+// is off and drawn so.
+TEST(AskScreenQml, SendIsOffAndLooksItWhileTheFieldIs) {
+    for (const bool library : {true, false}) {
+        SCOPED_TRACE(library ? "a library" : "an empty library");
+        AskScreenRig rig({.library = library});
+        ASSERT_NE(rig.root, nullptr);
+        QQuickItem* send = rig.item(QStringLiteral("ask.send"));
+        ASSERT_TRUE(send && rig.field());
+        EXPECT_EQ(rig.field()->isEnabled(), library);
+        EXPECT_EQ(send->isEnabled(), library);
+        EXPECT_EQ(send->opacity() < 1, !library);
+        // Even a draft left from before goes nowhere.
+        rig.screen()->setProperty("draft", QStringLiteral("why friday"));
+        rig.draw();
+        rig.harness.click(send);
+        rig.draw();
+        EXPECT_EQ(rig.testing.ask->calls.size(), library ? 1u : 0u);
+    }
 }
 
 TEST(AskScreenQml, HistoryOpensTheColumnOnlyAtM) {
