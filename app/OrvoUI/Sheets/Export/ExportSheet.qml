@@ -12,7 +12,9 @@ import Orvo.Sheets
 // file dialog; an empty state without a meeting. Everything it shows and does is its ExportSheetModel's, made
 // afresh with the sheet, so nothing is remembered between openings. Escape
 // closes it; Tab walks the chips, the option boxes, the tiles, Cancel and
-// the main button.
+// the main button. A file already there is replaced only once the alert
+// over the sheet is answered with Replace; Cancel or Escape there keeps the
+// file and the sheet.
 SheetCard {
     id: root
 
@@ -20,6 +22,9 @@ SheetCard {
     property string meetingID
     readonly property alias model: sheetModel
     readonly property alias saveDialog: saveDialog
+    readonly property alias replaceAlert: replaceAlert
+    // Whether the dialog last opened is Qt's in-window one.
+    property bool inWindowDialog: false
 
     cardWidth: 560
     // The dialog's name field once Return in it exports.
@@ -48,17 +53,25 @@ SheetCard {
             saveDialog.open();
             root.fitDialog();
         }
+        function onReplacingChanged() {
+            if (sheetModel.replacing.length > 0)
+                replaceAlert.open();
+            else
+                replaceAlert.close();
+        }
     }
 
     // Qt's in-window dialog, each time it opens: a desktop's own dialog
     // leaves nothing in the overlay.
     function fitDialog() {
+        root.inWindowDialog = false;
         const overlay = root.T.Overlay.overlay;
         if (!overlay)
             return;
         for (let i = 0; i < overlay.children.length; ++i) {
             const item = overlay.children[i];
             if (item.contentItem && item.contentItem.objectName === "fileDialogListView") {
+                root.inWindowDialog = true;
                 root.paint(item);
                 root.fitNameField(item);
             }
@@ -156,8 +169,23 @@ SheetCard {
         rejectLabel: qsTr("Cancel")
         // The folder shown at the answer is the one Qt's in-window dialog
         // put a typed name in.
-        onAccepted: sheetModel.saveChosen(saveDialog.selectedFile, saveDialog.currentFolder)
+        // A desktop's own dialog asks before it answers a file already
+        // there; Qt's in-window one never does.
+        onAccepted: sheetModel.saveChosen(saveDialog.selectedFile, saveDialog.currentFolder,
+                                          !root.inWindowDialog)
         onRejected: sheetModel.saveCancelled()
+    }
+
+    // Qt's in-window dialog writes over a file without asking.
+    DeletionAlert {
+        id: replaceAlert
+        titleText: qsTr("“%1” already exists").arg(sheetModel.replacing)
+        messageText: qsTr("Replacing it overwrites its contents.")
+        confirmLabel: qsTr("Replace")
+        confirmID: AccessibilityID.exportReplaceConfirm
+        cancelID: AccessibilityID.exportReplaceCancel
+        onConfirmed: sheetModel.replaceConfirmed()
+        onDismissed: sheetModel.replaceCancelled()
     }
 
     Column {

@@ -116,6 +116,16 @@ QUrl proposedFolder() {
     return QUrl::fromLocalFile(QDir(folder).absolutePath() + QLatin1Char('/'));
 }
 
+// A name typed as text and parsed as a URL, whole again: QUrl cut it at a
+// "?" or "#" into a query or fragment, which in a file's name are plain
+// characters.
+QString typedName(const QUrl& typed) {
+    QString name = typed.path(QUrl::FullyDecoded);
+    if (typed.hasQuery()) name += QLatin1Char('?') + typed.query(QUrl::FullyDecoded);
+    if (typed.hasFragment()) name += QLatin1Char('#') + typed.fragment(QUrl::FullyDecoded);
+    return name;
+}
+
 // Qt's in-window dialog answers a typed name with no file URL but the
 // shown folder's path, a "/" and the text as typed, without a scheme: an
 // absolute or "~/" name would land under the shown folder. Only the typed
@@ -124,7 +134,7 @@ QUrl proposedFolder() {
 QUrl typedAnswer(const QUrl& chosen, const QUrl& shown) {
     if (!chosen.isRelative() || !shown.isLocalFile()) return chosen;
     const QString start = shown.path(QUrl::FullyDecoded) + QLatin1Char('/');
-    const QString whole = chosen.path(QUrl::FullyDecoded);
+    const QString whole = typedName(chosen);
     if (!whole.startsWith(start)) return chosen;
     const QString typed = whole.mid(start.size());
     if (typed.startsWith(QLatin1Char('/'))) return QUrl::fromLocalFile(typed);
@@ -199,6 +209,7 @@ void ExportSheetModel::refreshTranslated() {
 void ExportSheetModel::following(const std::shared_ptr<AppModel>& model) {
     sizes_.clear();
     pending_.reset();
+    dropReplacement();
     if (model) {
         options_ = ExportOptions{};
         options_.paragraphs = settingsOf(*model).groupTranscriptParagraphs.get();
@@ -342,6 +353,10 @@ QString ExportSheetModel::caption() const {
     return qml(caption);
 }
 
+QString ExportSheetModel::replacing() const {
+    return replacement_ ? QFileInfo(replacement_->path).fileName() : QString();
+}
+
 void ExportSheetModel::chooseFormat(int index) {
     if (index < 0 || index >= static_cast<int>(formatRows.size())) return;
     const bool hadTranslationRows = rowOf(format_).translationRows;
@@ -382,6 +397,7 @@ void ExportSheetModel::toggleOption(const QString& name) {
 
 void ExportSheetModel::close() {
     pending_.reset();
+    dropReplacement();
     if (const auto model = held()) navigationOf(*model).closeSheet();
 }
 
@@ -418,6 +434,7 @@ void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
         return;
     }
     const QUrl folder = proposedFolder();
+    dropReplacement();
     pending_ = PendingSave{std::move(*bytes), format_, folder};
     const QString name = qml(Model::MeetingExport::fileName(meeting, format_));
     const QString filter = qml(labelOf(format_)) + QStringLiteral(" (*.") +
@@ -435,10 +452,10 @@ void ExportSheetModel::saveCancelled() {
 
 std::optional<QString> ExportSheetModel::chosenPath(const QUrl& chosen, const QUrl& folder) {
     // A bare or relative name ("file:notes" too) is taken in the folder the
-    // dialog was given, never in the program's working folder.
-    const QUrl url = chosen.isRelative() ? folder.resolved(chosen) : chosen;
-    if (!url.isLocalFile()) return std::nullopt;
-    QString path = url.toLocalFile();
+    // dialog was given, never in the program's working folder. A URL with
+    // no scheme is a name as typed, "?" and "#" included.
+    if (!chosen.isRelative() && !chosen.isLocalFile()) return std::nullopt;
+    QString path = chosen.isRelative() ? typedName(chosen) : chosen.toLocalFile();
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty()) return std::nullopt;
     if (QFileInfo(path).isRelative()) path = QDir(folder.toLocalFile()).filePath(path);
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -452,37 +469,62 @@ std::optional<QString> ExportSheetModel::savePath(const QUrl& chosen, const QUrl
     return path;
 }
 
-void ExportSheetModel::saveChosen(const QUrl& answer, const QUrl& shown) {
+void ExportSheetModel::saveChosen(const QUrl& answer, const QUrl& shown,
+                                  bool dialogConfirmsReplacing) {
     if (!pending_) return;
     PendingSave saving = std::move(*pending_);
     pending_.reset();
     const auto model = held();
     if (!model) return;
-    const auto failed = [&](const QString& reason) {
-        toastsOf(*model).showFailureToast("Couldn\u2019t save the file: " + reason.toStdString());
-    };
     const QUrl url = typedAnswer(answer, shown);
     const std::optional<QString> path = savePath(url, saving.folder, saving.format);
     if (!path) {
-        failed(QStringLiteral("it is not a file on this computer"));
+        toastsOf(*model).showFailureToast(
+            "Couldn\u2019t save the file: it is not a file on this computer");
         return;
     }
-    // The dialog confirmed replacing the name it was given; a name that
-    // gained its extension here names a file it never asked about.
-    const QString given =
-        url.isRelative() ? saving.folder.resolved(url).toLocalFile() : url.toLocalFile();
-    if (*path != QDir::cleanPath(QFileInfo(given).absoluteFilePath()) && QFileInfo::exists(*path)) {
-        failed(QStringLiteral("\u201C") + QFileInfo(*path).fileName() +
-               QStringLiteral("\u201D already exists"));
+    // Qt's in-window dialog never asks before a name it was given is
+    // written over, nor could any dialog for a name that gains its
+    // extension here: the sheet asks for both. A desktop's own dialog asked
+    // about the very name it answers. A folder of that name is no file to
+    // replace: the write fails on it with the system's reason.
+    const bool dialogAsked =
+        dialogConfirmsReplacing && url.isLocalFile() &&
+        QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()) == *path;
+    const QFileInfo there(*path);
+    if (there.exists() && !there.isDir() && !dialogAsked) {
+        replacement_ = Replacement{std::move(saving), *path};
+        emit replacingChanged();
         return;
     }
-    if (const auto reason = writeWhole(*path, saving.bytes)) {
-        failed(*reason);
+    write(*model, saving, *path);
+}
+
+void ExportSheetModel::replaceConfirmed() {
+    if (!replacement_) return;
+    const Replacement waiting = std::move(*replacement_);
+    dropReplacement();
+    if (const auto model = held()) write(*model, waiting.saving, waiting.path);
+}
+
+void ExportSheetModel::replaceCancelled() {
+    dropReplacement();
+}
+
+void ExportSheetModel::dropReplacement() {
+    if (!replacement_) return;
+    replacement_.reset();
+    emit replacingChanged();
+}
+
+void ExportSheetModel::write(AppModel& model, const PendingSave& saving, const QString& path) {
+    if (const auto reason = writeWhole(path, saving.bytes)) {
+        toastsOf(model).showFailureToast("Couldn\u2019t save the file: " + reason->toStdString());
         return;
     }
-    navigationOf(*model).closeSheet();
-    toastsOf(*model).showToast("Exported " + QFileInfo(*path).fileName().toStdString());
-    trackUsage(*model, saving.format, false);
+    navigationOf(model).closeSheet();
+    toastsOf(model).showToast("Exported " + QFileInfo(path).fileName().toStdString());
+    trackUsage(model, saving.format, false);
 }
 
 void ExportSheetModel::trackUsage(AppModel& model, ExportFormat format, bool toClipboard) {

@@ -12,7 +12,9 @@
 // store changes, so toggling stays cheap on long meetings.
 //
 // Saving makes the bytes first, then asks the dialog; the answer comes back
-// through saveChosen or saveCancelled. The file is replaced whole (a
+// through saveChosen or saveCancelled. A file already there is written over
+// only once the user answers `replacing` with replaceConfirmed; until then
+// it keeps its bytes. The file is replaced whole (a
 // temporary file beside it, renamed over it), keeping the mode of the file
 // it replaces; a failed write leaves any earlier file as it was. Main
 // thread only; the application model is held weakly.
@@ -118,6 +120,9 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     // "Copy" or "Export…".
     Q_PROPERTY(QString mainTitle READ mainTitle NOTIFY changed)
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
+    // The name of the file already there that a save waits to replace; ""
+    // while none waits.
+    Q_PROPERTY(QString replacing READ replacing NOTIFY replacingChanged)
 
   public:
     explicit ExportSheetModel(QObject* parent = nullptr);
@@ -160,6 +165,7 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     bool offersCopy() const;
     QString mainTitle() const;
     QString caption() const;
+    QString replacing() const;
 
     Q_INVOKABLE void chooseFormat(int index);
     Q_INVOKABLE void chooseDestination(bool copy);
@@ -174,12 +180,20 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     // dialog showed when it was answered; a name typed there is read as
     // file dialogs on Linux read it: from the root when it starts with "/",
     // from the home folder with "~/", else inside `shown`.
-    Q_INVOKABLE void saveChosen(const QUrl& answer, const QUrl& shown = QUrl());
+    // `dialogConfirmsReplacing`: the dialog (a desktop's own) asked before
+    // answering the name of a file already there.
+    Q_INVOKABLE void saveChosen(const QUrl& answer, const QUrl& shown = QUrl(),
+                                bool dialogConfirmsReplacing = false);
     Q_INVOKABLE void saveCancelled();
+    // The answers to `replacing`: the file is written over, or left as it
+    // was with the sheet still open. Without a waiting save they do nothing.
+    Q_INVOKABLE void replaceConfirmed();
+    Q_INVOKABLE void replaceCancelled();
 
   signals:
     void changed();
     void rowsChanged();
+    void replacingChanged();
     // For the QML file dialog when no SaveDialog is set: the folder it
     // starts in and the name it proposes there.
     void saveDialogRequested(const QUrl& folder, const QString& fileName,
@@ -190,6 +204,10 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
         std::vector<std::uint8_t> bytes;
         Model::ExportFormat format = Model::ExportFormat::markdown;
         QUrl folder;
+    };
+    struct Replacement {
+        PendingSave saving;
+        QString path;
     };
     using CaptionKey =
         std::tuple<std::string, int, bool, bool, bool, bool, bool, bool, bool, bool, std::string>;
@@ -203,6 +221,9 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     const bool* field(const QString& name) const;
     void copyOut(Model::AppModel& model, const std::string& text);
     void save(Model::AppModel& model, const Model::Meeting& meeting);
+    void write(Model::AppModel& model, const PendingSave& saving, const QString& path);
+    // Forgets a save waiting to replace a file, announcing it.
+    void dropReplacement();
     // The file a chosen URL names, absolute, as chosen or with the format's
     // extension; none for what is no local file.
     static std::optional<QString> chosenPath(const QUrl& chosen, const QUrl& folder);
@@ -219,6 +240,7 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     bool copy_ = false;
     bool translated_ = false;
     std::optional<PendingSave> pending_;
+    std::optional<Replacement> replacement_;
     mutable std::map<CaptionKey, std::int64_t> sizes_;
 };
 

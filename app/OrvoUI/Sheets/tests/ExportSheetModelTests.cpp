@@ -428,6 +428,8 @@ TEST(ExportSheetModel, AnyTypedNameIsWrittenWithTheFormatsExtension) {
         {ExportFormat::subtitles, inFolder("captions.srt"), "captions.srt"},
         {ExportFormat::json, inFolder("data.v2"), "data.v2"},
         {ExportFormat::pdf, inFolder("sub/../Report"), "Report.pdf"},
+        // A file URL names "#" and "?" encoded.
+        {ExportFormat::markdown, inFolder("Sprint #3?"), "Sprint #3?.md"},
     };
     fs::create_directories(folder / "sub");
     for (const Case& c : cases) {
@@ -461,10 +463,18 @@ TEST(ExportSheetModel, ANameTypedInTheDialogIsReadAsLinuxFileDialogsReadIt) {
         const char* written;
     };
     const std::vector<Case> cases = {
-        {"shown/", "%1/exp/loan.md", "exp/loan.md"}, {"shown", "%1/exp/report", "exp/report.md"},
-        {"shown/", "~/x.md", "home/x.md"},           {"shown/", "sub/x.md", "shown/sub/x.md"},
-        {"shown/", "notes", "shown/notes.md"},       {"shown/~", "x.md", "shown/~/x.md"},
+        {"shown/", "%1/exp/loan.md", "exp/loan.md"},
+        {"shown", "%1/exp/report", "exp/report.md"},
+        {"shown/", "~/x.md", "home/x.md"},
+        {"shown/", "sub/x.md", "shown/sub/x.md"},
+        {"shown/", "notes", "shown/notes.md"},
+        {"shown/~", "x.md", "shown/~/x.md"},
         {"shown", "~x.md", "shown/~x.md"},
+        // QUrl reads "?" and "#" as the start of a query and a fragment.
+        {"shown/", "report #3 final", "shown/report #3 final.md"},
+        {"shown/", "notes?v2", "shown/notes?v2.md"},
+        {"shown/", "%1/exp/a?b#c.md", "exp/a?b#c.md"},
+        {"shown/", "~/q#1", "home/q#1.md"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shown) + " + " + c.typed);
@@ -478,19 +488,77 @@ TEST(ExportSheetModel, ANameTypedInTheDialogIsReadAsLinuxFileDialogsReadIt) {
     }
 }
 
-TEST(ExportSheetModel, AnAddedExtensionNeverReplacesAFileTheDialogDidNotConfirm) {
-    platform::testing::TemporaryFolder folder("export-sheet");
-    const fs::path earlier = folder.write("notes.md", "earlier");
-    ExportRig rig;
-    rig.sheet->exportMeeting();
-    rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString((folder / "notes").string())));
-    EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file: \u201Cnotes.md\u201D already exists");
-    EXPECT_TRUE(rig.sheetOpen());
-    EXPECT_EQ(exportFileText(earlier), "earlier");
-    // Chosen in the dialog by its whole name, it is replaced.
-    rig.sheet->exportMeeting();
-    rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(earlier.string())));
-    EXPECT_EQ(exportFileText(earlier), rig.render(ExportFormat::markdown));
+// Qt's in-window dialog never asks before it names a file already there,
+// and a name that gains its extension here names one it never saw.
+TEST(ExportSheetModel, AFileAlreadyThereIsReplacedOnlyOnceTheUserSaysReplace) {
+    platform::testing::TemporaryFolder folder("export-replace");
+    const QString root = QString::fromStdString(folder.path().string());
+    struct Case {
+        const char* what;
+        QUrl chosen;
+        QUrl shown;
+        // The desktop's own dialog asked before it answered.
+        bool dialogAsked;
+        // The sheet asks before writing "notes.md"; else it writes `file`.
+        bool asks;
+        const char* file;
+    };
+    const std::vector<Case> cases = {
+        {"chosen whole", QUrl::fromLocalFile(root + QStringLiteral("/notes.md")), QUrl(), false,
+         true, "notes.md"},
+        {"gaining its extension", QUrl::fromLocalFile(root + QStringLiteral("/notes")), QUrl(),
+         false, true, "notes.md"},
+        {"typed", QUrl(root + QStringLiteral("/notes.md")), QUrl::fromLocalFile(root), false, true,
+         "notes.md"},
+        {"gaining its extension after the dialog asked",
+         QUrl::fromLocalFile(root + QStringLiteral("/notes")), QUrl(), true, true, "notes.md"},
+        {"chosen whole once the dialog asked",
+         QUrl::fromLocalFile(root + QStringLiteral("/notes.md")), QUrl(), true, false, "notes.md"},
+        {"a new name", QUrl::fromLocalFile(root + QStringLiteral("/fresh.md")), QUrl(), false,
+         false, "fresh.md"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path earlier = folder.write("notes.md", "earlier");
+        const fs::path path = folder / c.file;
+        int asks = 0;
+        ExportRig rig;
+        QObject::connect(rig.sheet.get(), &ExportSheetModel::replacingChanged, [&] {
+            if (!rig.sheet->replacing().isEmpty()) ++asks;
+        });
+        rig.sheet->exportMeeting();
+        rig.sheet->saveChosen(c.chosen, c.shown, c.dialogAsked);
+        if (!c.asks) {
+            EXPECT_EQ(asks, 0);
+            EXPECT_EQ(rig.toast(), "Exported " + std::string(c.file));
+            EXPECT_EQ(exportFileText(path), rig.render(ExportFormat::markdown));
+            EXPECT_FALSE(rig.sheetOpen());
+            continue;
+        }
+        EXPECT_EQ(asks, 1);
+        EXPECT_EQ(rig.sheet->replacing(), QStringLiteral("notes.md"));
+        EXPECT_EQ(exportFileText(earlier), "earlier");
+        EXPECT_TRUE(rig.sheetOpen());
+        EXPECT_EQ(rig.toast(), "");
+
+        // Cancel keeps the file and the sheet; a late Replace does nothing.
+        rig.sheet->replaceCancelled();
+        EXPECT_EQ(rig.sheet->replacing(), QString());
+        rig.sheet->replaceConfirmed();
+        EXPECT_EQ(exportFileText(earlier), "earlier");
+        EXPECT_TRUE(rig.sheetOpen());
+        EXPECT_EQ(rig.toast(), "");
+        EXPECT_TRUE(rig.testing.analytics->texts().empty());
+
+        rig.sheet->exportMeeting();
+        rig.sheet->saveChosen(c.chosen, c.shown, c.dialogAsked);
+        EXPECT_EQ(exportFileText(earlier), "earlier");
+        rig.sheet->replaceConfirmed();
+        EXPECT_EQ(rig.sheet->replacing(), QString());
+        EXPECT_EQ(exportFileText(earlier), rig.render(ExportFormat::markdown));
+        EXPECT_FALSE(rig.sheetOpen());
+        EXPECT_EQ(rig.toast(), "Exported notes.md");
+    }
 }
 
 TEST(ExportSheetModel, ReplacingAFileKeepsItsMode) {
@@ -500,6 +568,7 @@ TEST(ExportSheetModel, ReplacingAFileKeepsItsMode) {
     ExportRig rig;
     rig.sheet->exportMeeting();
     rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    rig.sheet->replaceConfirmed();
     EXPECT_EQ(exportFileText(path), rig.render(ExportFormat::markdown));
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -528,6 +597,7 @@ TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
         ExportRig rig;
         rig.sheet->exportMeeting();
         rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(c.path.string())));
+        rig.sheet->replaceConfirmed();
         // The reason is the system's, after the colon.
         EXPECT_EQ(rig.toast().rfind("Couldn\u2019t save the file: ", 0), 0u) << rig.toast();
         EXPECT_GT(rig.toast().size(), std::string("Couldn\u2019t save the file: ").size());

@@ -408,6 +408,9 @@ TEST(ExportSheet, ANameTypedInTheFileDialogIsSavedWhereItPointsWithTheFormatsExt
         {"%1/exp/report", "exp/report.md"},
         {"~/x.md", "home/x.md"},
         {"sub/x.md", "shown/sub/x.md"},
+        {"report #3 final", "shown/report #3 final.md"},
+        {"notes?v2", "shown/notes?v2.md"},
+        {"%1/exp/a?b#c", "exp/a?b#c.md"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -484,6 +487,70 @@ TEST(ExportSheet, TheFileDialogShowsTheWholeNameAndReturnExports) {
     EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "Exported Board notes.md");
     EXPECT_FALSE(folder.read("Board notes.md").empty());
     EXPECT_FALSE(navigationOf(*rig.testing.model).sheet.get().has_value());
+}
+
+// Qt's in-window dialog writes over a file without asking: the sheet asks
+// first, with the focus on Cancel; Cancel and Escape keep the file and the
+// sheet.
+TEST(ExportSheet, AFileAlreadyThereIsReplacedOnlyOnceTheAlertSaysReplace) {
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    enum class Answer { escape, cancel, replace };
+    for (const Answer answer : {Answer::escape, Answer::cancel, Answer::replace}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        platform::testing::TemporaryFolder folder("export-replace");
+        folder.write("dup.txt", "OLD\n");
+        ExportSheetRig rig;
+        QQuickItem* sheet = rig.load(1100, 780);
+        ASSERT_NE(sheet, nullptr);
+        QObject* dialog = sheet->property("saveDialog").value<QObject*>();
+        QObject* alert = sheet->property("replaceAlert").value<QObject*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(alert, nullptr);
+        rig.harness.click(rig.harness.findItem(QStringLiteral("export.format.txt")));
+        rig.harness.click(rig.harness.findItem(QStringLiteral("export.main")));
+        dialog->setProperty("currentFolder",
+                            QUrl::fromLocalFile(QString::fromStdString(folder.path().string())));
+        rig.harness.settle();
+        QQuickItem* field = rig.harness.findItem(QStringLiteral("fileNameTextField"));
+        ASSERT_NE(field, nullptr);
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        rig.harness.type(QStringLiteral("dup.txt"));
+        rig.harness.key(Qt::Key_Return);
+        rig.harness.settle();
+
+        EXPECT_TRUE(alert->property("opened").toBool());
+        const QObject* title = alert->property("title").value<QObject*>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("text").toString(),
+                  QString::fromUtf8("“dup.txt” already exists"));
+        QQuickItem* replace = rig.harness.findItem(QStringLiteral("export.replace.confirm"));
+        QQuickItem* cancel = rig.harness.findItem(QStringLiteral("export.replace.cancel"));
+        ASSERT_NE(replace, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(replace->property("text").toString(), QStringLiteral("Replace"));
+        EXPECT_TRUE(cancel->hasActiveFocus());
+        EXPECT_EQ(folder.read("dup.txt"), "OLD\n");
+        EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "");
+
+        if (answer == Answer::escape) rig.harness.key(Qt::Key_Escape);
+        if (answer == Answer::cancel) rig.harness.click(cancel);
+        if (answer == Answer::replace) rig.harness.click(replace);
+        rig.harness.settle();
+        const bool replaced = answer == Answer::replace;
+        EXPECT_FALSE(alert->property("opened").toBool());
+        EXPECT_EQ(navigationOf(*rig.testing.model).sheet.get().has_value(), !replaced);
+        EXPECT_EQ(folder.read("dup.txt"),
+                  replaced ? Model::MeetingExport::render(Model::ExportFormat::text, "m1",
+                                                          *rig.testing.store,
+                                                          rig.model->renderingOptions())
+                                 .value_or("(none)")
+                           : std::string("OLD\n"));
+        EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""),
+                  replaced ? "Exported dup.txt" : "");
+    }
 }
 
 TEST(ExportSheet, TheFileDialogTakesTheDarkLook) {
