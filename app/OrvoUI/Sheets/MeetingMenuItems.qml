@@ -85,6 +85,9 @@ OrvoMenu {
         objectName: AccessibilityID.meetingMenuDelete
         text: qsTr("Delete")
         glyph: "delete"
+        // Made with the menu, so it stays as the recording was at opening.
+        enabled: root.entries.canDelete(root.meetingID)
+        opacity: enabled ? 1 : 0.4
         onTriggered: root.entries.swipeDelete(root.meetingID)
         contentItem: Row {
             spacing: Metrics.space.snug

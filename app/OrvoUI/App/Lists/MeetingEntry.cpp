@@ -204,6 +204,11 @@ void MeetingEntries::swipeDelete(const QString& meetingID) {
     });
 }
 
+bool MeetingEntries::canDelete(const QString& meetingID) const {
+    const auto held = model();
+    return held && !libraryOf(*held).isBeingRecorded(meetingID.toStdString());
+}
+
 bool MeetingEntries::allFolders() const {
     return !library_ || library_->libraryFolder().all();
 }

@@ -156,6 +156,9 @@ class MeetingEntries : public QObject {
     // A row swiped away, or Delete in its menu: the meeting deleted behind
     // the undo toast.
     Q_INVOKABLE void swipeDelete(const QString& meetingID);
+    // False for the meeting being recorded, which the library will not
+    // delete; read when a menu opens.
+    Q_INVOKABLE bool canDelete(const QString& meetingID) const;
     // A meeting's menu and star: each the library's operation of that name.
     Q_INVOKABLE void toggleStar(const QString& meetingID);
     Q_INVOKABLE void requestRename(const QString& meetingID);

@@ -19,6 +19,8 @@
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/MeetingList.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Log/Log.h"
@@ -26,6 +28,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace OrvoUI::Model {
@@ -34,6 +38,8 @@ namespace {
 
 constexpr std::size_t titleCharacters = 32;
 constexpr std::size_t taskCharacters = 36;
+constexpr std::string_view recordingDeletionRefusal =
+    "Stop the recording before deleting this meeting";
 
 const platform::Logger& libraryLogger() {
     static const platform::Logger& instance = platform::appLogger("library");
@@ -132,6 +138,10 @@ void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
     assertMainThread();
     const std::optional<Meeting> meeting = store().meeting(meetingID);
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
+    if (isBeingRecorded(meetingID)) {
+        toasts_.showGuidanceToast(std::string(recordingDeletionRefusal));
+        return;
+    }
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
     if (showsDetailOf(navigation_.screen.get(), meetingID))
         navigation_.go(Screen{Screen::Kind::meetings});
@@ -172,10 +182,21 @@ void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
 void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
     navigation_.closeSheet();
+    if (isBeingRecorded(meetingID)) {
+        toasts_.showGuidanceToast(std::string(recordingDeletionRefusal));
+        return;
+    }
     store().deleteMeeting(meetingID);
     forgetMeeting(model_, meetingID);
     navigation_.go(Screen{Screen::Kind::meetings});
     toasts_.showToast("Meeting deleted");
+}
+
+bool AppModelLibrary::isBeingRecorded(const std::string& meetingID) const {
+    assertMainThread();
+    const LiveSession& session = live();
+    if (session.state() == LiveState::idle && !isFinishingOf(model_)) return false;
+    return session.recordedMeetingID() == meetingID;
 }
 
 void AppModelLibrary::deleteAudio(const std::string& meetingID) {

@@ -79,6 +79,10 @@ class AppModelLibrary final : public AppModelArea {
     void swipeDeleteActionItem(const std::string& itemID);
     // After the confirmation alert; no undo.
     void deleteMeeting(const std::string& meetingID);
+    // The meeting the session records into, paused or finishing: its audio
+    // and lines are still being written to its folder, so both deletions
+    // above refuse it with a toast.
+    bool isBeingRecorded(const std::string& meetingID) const;
     // After the confirmation alert; the undo brings the files back.
     void deleteAudio(const std::string& meetingID);
     // A typed meeting title as it is stored: trimmed of white space; none

@@ -1,6 +1,7 @@
 // Library operations on the application model over the kit's fakes and the
 // virtual-time toast: swipe deletions with undo and their commits, confirmed
-// deletions of a meeting and its audio, the cut names, renaming, starring,
+// deletions of a meeting and its audio, the refusal of both for the meeting
+// being recorded, the cut names, renaming, starring,
 // exporting, the filtered lists, smart folders and the sidebar outline.
 
 #include "OrvoUI/Model/ActionItem.h"
@@ -8,12 +9,14 @@
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderScope.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +104,16 @@ struct LibraryRig {
         return keys;
     }
 };
+
+// A recording started by the model whose stored meeting is `meetingID`,
+// holding 2 audio files; its finish waits for the test.
+void recordIntoLibraryMeeting(LibraryRig& r, const std::string& meetingID) {
+    r.rig.store->addAudio(meetingID, {7, 8});
+    r.rig.live->setSpeechModels(SpeechModelState::ready());
+    r.rig.live->holdFinish = true;
+    recordingOf(*r).startRecording(RecordingTrigger::manual);
+    r.rig.live->setRecordedMeetingID(meetingID);
+}
 
 std::vector<std::string> idsOf(const std::vector<Meeting>& meetings) {
     std::vector<std::string> ids;
@@ -217,6 +231,66 @@ TEST(AppModelLibrary, AConfirmedDeletionClosesTheSheetForgetsTheMeetingAndGoesTo
     EXPECT_EQ(navigationOf(*r).screen.get(), Screen{Screen::Kind::meetings});
     EXPECT_EQ(r.toast(), "Meeting deleted");
     EXPECT_FALSE(toastsOf(*r).toastUndo());
+}
+
+TEST(AppModelLibrary, NoDeletionReachesTheMeetingBeingRecordedWhileOthersStillGo) {
+    const std::string refusal = "Stop the recording before deleting this meeting";
+    struct Phase {
+        const char* name;
+        std::function<void(AppModel&)> enter;
+    };
+    const std::vector<Phase> phases = {
+        {"recording", [](AppModel&) {}},
+        {"paused", [](AppModel& model) { recordingOf(model).togglePause(); }},
+        // Its last lines and audio are still being written to it.
+        {"finishing", [](AppModel& model) { recordingOf(model).stopRecording(); }},
+    };
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.name);
+        LibraryRig r;
+        recordIntoLibraryMeeting(r, "a");
+        phase.enter(*r);
+        EXPECT_TRUE(libraryOf(*r).isBeingRecorded("a"));
+
+        libraryOf(*r).swipeDeleteMeeting("a");
+        EXPECT_EQ(r.toast(), refusal);
+        EXPECT_EQ(toastsOf(*r).toastKind(), ToastKind::guidance);
+        EXPECT_FALSE(toastsOf(*r).toastUndo());
+        EXPECT_TRUE(libraryOf(*r).pendingMeetingDeletions.get().empty());
+        EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
+        toastsOf(*r).flushToast();
+
+        Staging::set(navigationOf(*r).sheet, SheetKind::deleteMeeting("a"));
+        libraryOf(*r).deleteMeeting("a");
+        EXPECT_EQ(navigationOf(*r).sheet.get(), std::nullopt);
+        EXPECT_EQ(r.toast(), refusal);
+        toastsOf(*r).flushToast();
+        EXPECT_TRUE(r.stored("a"));
+        EXPECT_TRUE(r.rig.store->hasAudio("a"));
+
+        EXPECT_FALSE(libraryOf(*r).isBeingRecorded("b"));
+        libraryOf(*r).deleteMeeting("b");
+        EXPECT_FALSE(r.stored("b"));
+        EXPECT_EQ(r.toast(), "Meeting deleted");
+        r.rig.live->releaseFinish();
+        r.rig.executor.runQueued();
+    }
+}
+
+TEST(AppModelLibrary, ARecordedMeetingDeletesOnceItsRecordingFinished) {
+    LibraryRig r;
+    recordIntoLibraryMeeting(r, "a");
+    recordingOf(*r).stopRecording();
+    r.rig.live->releaseFinish();
+    r.rig.executor.runQueued();
+    ASSERT_FALSE(isFinishingOf(*r));
+    EXPECT_FALSE(libraryOf(*r).isBeingRecorded("a"));
+
+    libraryOf(*r).swipeDeleteMeeting("a");
+    EXPECT_EQ(r.toast(), "Deleted \u201CAlpha\u201D");
+    toastsOf(*r).flushToast();
+    EXPECT_FALSE(r.stored("a"));
+    EXPECT_FALSE(r.rig.store->hasAudio("a"));
 }
 
 TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack) {

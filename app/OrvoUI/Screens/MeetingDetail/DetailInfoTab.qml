@@ -274,13 +274,18 @@ Item {
                     help: !root.info.hasAudio ? qsTr("No audio on this computer")
                           : root.info.waitsForTranscript
                                 ? qsTr("No transcript yet: its audio is needed to make it")
-                                : qsTr("Delete audio, keep transcript")
+                                : !root.info.canDeleteMeeting
+                                      ? qsTr("Stop the recording before deleting its audio")
+                                      : qsTr("Delete audio, keep transcript")
                     onClicked: root.info.requestDeleteAudio()
                 }
                 DangerButton {
                     objectName: AccessibilityID.detailDeleteMeeting
                     text: qsTr("Delete meeting…")
-                    help: qsTr("Delete meeting…")
+                    enabled: root.info.canDeleteMeeting
+                    help: root.info.canDeleteMeeting
+                          ? qsTr("Delete meeting…")
+                          : qsTr("Stop the recording before deleting this meeting")
                     onClicked: root.info.requestDeleteMeeting()
                 }
             }

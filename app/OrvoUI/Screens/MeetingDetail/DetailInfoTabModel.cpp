@@ -1,13 +1,16 @@
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/QtText.h"
+#include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 
@@ -239,10 +242,14 @@ void DetailInfoTabModel::setMeetingID(const QString& meetingID) {
 
 App::Presenter::TopicTable DetailInfoTabModel::topics() {
     // Every list and per-meeting read may feed a card; the waiting list only
-    // decides whether the audio may be deleted.
+    // decides whether the audio may be deleted, the recording whether the
+    // meeting may.
+    using L = Model::LiveSession::Topic;
     return {onAny<MeetingStore>(&DetailInfoTabModel::refresh),
-            on({Model::AppModelRecordingTopic::transcriptProgress},
-               &DetailInfoTabModel::contentChanged)};
+            on({Model::AppModelRecordingTopic::transcriptProgress,
+                Model::AppModelOwnTopic::isFinishing},
+               &DetailInfoTabModel::contentChanged),
+            on({L::state, L::recordedMeeting}, &DetailInfoTabModel::contentChanged)};
 }
 
 void DetailInfoTabModel::following(const std::shared_ptr<AppModel>&) {
@@ -287,7 +294,13 @@ bool DetailInfoTabModel::waitsForTranscript() const {
 }
 
 bool DetailInfoTabModel::canDeleteAudio() const {
-    return hasAudio() && !waitsForTranscript();
+    // The audio of the meeting being recorded is still being written.
+    return hasAudio() && !waitsForTranscript() && canDeleteMeeting();
+}
+
+bool DetailInfoTabModel::canDeleteMeeting() const {
+    const auto model = held();
+    return model && !libraryOf(*model).isBeingRecorded(meetingID_.toStdString());
 }
 
 void DetailInfoTabModel::requestDeleteAudio() {
@@ -299,6 +312,7 @@ void DetailInfoTabModel::requestDeleteAudio() {
 }
 
 void DetailInfoTabModel::requestDeleteMeeting() {
+    if (!canDeleteMeeting()) return;
     if (const auto model = held())
         navigationOf(*model).requestDeleteMeeting(meetingID_.toStdString());
 }

@@ -129,6 +129,9 @@ class DetailInfoTabModel : public OrvoUI::App::Presenter {
     // so "Delete audio, keep transcript" is not offered meanwhile.
     Q_PROPERTY(bool waitsForTranscript READ waitsForTranscript NOTIFY contentChanged)
     Q_PROPERTY(bool canDeleteAudio READ canDeleteAudio NOTIFY contentChanged)
+    // False while the meeting is being recorded: the library refuses to
+    // delete it until its recording ended.
+    Q_PROPERTY(bool canDeleteMeeting READ canDeleteMeeting NOTIFY contentChanged)
 
   public:
     explicit DetailInfoTabModel(QObject* parent = nullptr);
@@ -142,9 +145,10 @@ class DetailInfoTabModel : public OrvoUI::App::Presenter {
     // still to be made from their audio.
     bool waitsForTranscript() const;
     bool canDeleteAudio() const;
+    bool canDeleteMeeting() const;
 
-    // Open the alerts with this meeting as their payload; the audio alert
-    // only while canDeleteAudio.
+    // Open the alerts with this meeting as their payload, each only while
+    // its canDelete holds.
     Q_INVOKABLE void requestDeleteAudio();
     Q_INVOKABLE void requestDeleteMeeting();
 

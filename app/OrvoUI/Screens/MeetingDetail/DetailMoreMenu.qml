@@ -4,7 +4,8 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // The meeting's more menu: Export, the Move to Workspace submenu (with a
-// new workspace) and the destructive Delete Meeting.
+// new workspace) and the destructive Delete Meeting, off while the meeting
+// is being recorded.
 OrvoMenu {
     id: moreMenu
 
@@ -36,6 +37,8 @@ OrvoMenu {
         objectName: AccessibilityID.detailMoreDelete
         text: qsTr("Delete Meeting…")
         glyph: "delete"
+        enabled: moreMenu.detail.info.canDeleteMeeting
+        opacity: enabled ? 1 : 0.4
         onTriggered: moreMenu.detail.deleteMeeting()
         contentItem: Row {
             spacing: Metrics.space.snug

@@ -355,6 +355,7 @@ void MeetingDetailModel::share() {
 }
 
 void MeetingDetailModel::deleteMeeting() {
+    if (!info_->canDeleteMeeting()) return;
     act([&](AppModel& m) { navigationOf(m).requestDeleteMeeting(meetingID_); });
 }
 

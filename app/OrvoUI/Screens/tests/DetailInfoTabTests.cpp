@@ -8,6 +8,7 @@
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/CapturePreferences.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailInfoTabModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -285,6 +286,44 @@ TEST(DetailInfoTabModel, AudioWaitingForItsTranscriptIsNotOfferedForDeletion) {
     Staging::set(recordingOf(*rig.testing).transcriptProgress, {});
     tab.requestDeleteAudio();
     EXPECT_EQ(sheet.get(), Model::SheetKind::deleteAudio("m1"));
+}
+
+// The meeting being recorded is not offered for deletion until its recording
+// finished, its finishing included.
+TEST(DetailInfoTabModel, TheMeetingBeingRecordedIsNotOfferedForDeletion) {
+    InfoRig rig;
+    rig.store.addAudio("m1", {1});
+    App::AppBridge bridge{rig.testing.model};
+    DetailInfoTabModel tab;
+    tab.setBridge(&bridge);
+    tab.setMeetingID("m1");
+    const auto& sheet = navigationOf(*rig.testing).sheet;
+    EXPECT_TRUE(tab.canDeleteMeeting());
+    EXPECT_TRUE(tab.canDeleteAudio());
+
+    QSignalSpy content(&tab, &DetailInfoTabModel::contentChanged);
+    rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
+    rig.testing.live->holdFinish = true;
+    recordingOf(*rig.testing).startRecording(Model::RecordingTrigger::manual);
+    rig.testing.live->setRecordedMeetingID("m1");
+    EXPECT_GE(content.count(), 1);
+    EXPECT_FALSE(tab.canDeleteMeeting());
+    tab.requestDeleteMeeting();
+    EXPECT_FALSE(sheet.get().has_value());
+    // Its audio is still being written.
+    EXPECT_FALSE(tab.canDeleteAudio());
+    tab.requestDeleteAudio();
+    EXPECT_FALSE(sheet.get().has_value());
+
+    recordingOf(*rig.testing).stopRecording();
+    EXPECT_FALSE(tab.canDeleteMeeting()) << "finishing";
+    rig.testing.live->releaseFinish();
+    rig.testing.executor.runQueued();
+    EXPECT_TRUE(tab.canDeleteMeeting());
+    EXPECT_TRUE(tab.canDeleteAudio());
+    Staging::set(navigationOf(*rig.testing).sheet, std::nullopt);
+    tab.requestDeleteMeeting();
+    EXPECT_EQ(sheet.get(), Model::SheetKind::deleteMeeting("m1"));
 }
 
 // The tab in a window of one width.
