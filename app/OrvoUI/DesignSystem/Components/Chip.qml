@@ -2,7 +2,8 @@ import QtQuick
 import Orvo.DesignSystem
 
 // A filter chip: a capsule that is filled when selected and outlined when
-// not. The capsule is the hit area; Space and Return press it too.
+// not. The capsule is the hit area; Space and Return press it too, and the
+// keyboard's focus rings it.
 Item {
     id: root
 
@@ -52,4 +53,9 @@ Item {
     }
     HoverHandler { id: hover }
     TapHandler { onTapped: root.press() }
+    FocusRing {
+        anchors.fill: parent
+        radius: height / 2
+        visible: root.activeFocus
+    }
 }

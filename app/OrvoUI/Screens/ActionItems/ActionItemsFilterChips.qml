@@ -14,27 +14,47 @@ Item {
 
     implicitHeight: chipsRow.implicitHeight + Metrics.space.s * 2
 
+    // The strip clips: it reaches past the chips by a focus ring's halo,
+    // and a chip the keyboard reaches is scrolled into view.
     Flickable {
-        x: strip.padX
-        y: Metrics.space.s
-        width: parent.width - strip.padX * 2
-        height: chipsRow.implicitHeight
-        contentWidth: chipsRow.implicitWidth
+        id: flick
+        readonly property real ring: Metrics.space.xs
+        x: strip.padX - flick.ring
+        y: Metrics.space.s - flick.ring
+        width: parent.width - strip.padX * 2 + flick.ring * 2
+        height: chipsRow.implicitHeight + flick.ring * 2
+        contentWidth: chipsRow.implicitWidth + flick.ring * 2
         flickableDirection: Flickable.HorizontalFlick
         clip: true
 
+        function reveal(chip: Item) {
+            const left = chip.x;
+            const right = chip.x + chip.width + flick.ring * 2;
+            if (left < flick.contentX)
+                flick.contentX = left;
+            else if (right > flick.contentX + flick.width)
+                flick.contentX = right - flick.width;
+        }
+
         Row {
             id: chipsRow
+            x: flick.ring
+            y: flick.ring
             spacing: Metrics.space.snug
             Repeater {
                 id: chips
                 model: strip.screenModel.filters
                 delegate: Chip {
+                    id: chip
                     required property string modelData
                     required property int index
                     label: modelData
                     selected: index === strip.screenModel.filter
                     onAction: strip.screenModel.filter = index
+                    onActiveFocusChanged: {
+                        if (chip.activeFocus)
+                            flick.reveal(chip);
+                    }
                 }
             }
         }

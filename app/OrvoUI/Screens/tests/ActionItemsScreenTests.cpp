@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -456,6 +457,41 @@ TEST(ActionItemsScreenQml, ListRowsByWidthClassCheckboxAndSource) {
 
     rig.harness.click(rig.harness.findItem("toolbar.search"));
     EXPECT_EQ(navigationOf(*rig.fixture.testing).screen.get().kind, Model::Screen::Kind::search);
+}
+
+// In a narrow window the strip scrolls: a chip the keyboard reaches is
+// brought into view, whole, with its ring.
+TEST(ActionItemsScreenQml, AChipTheKeyboardReachesIsInViewWithItsRing) {
+    ActionItemsViewRig rig(480);
+    ASSERT_NE(rig.root, nullptr);
+    // The items under `item`, in visual order, whose QML type is `type`.
+    const std::function<void(QQuickItem*, const char*, std::vector<QQuickItem*>&)> ofType =
+        [&ofType](QQuickItem* item, const char* type, std::vector<QQuickItem*>& found) {
+            for (QQuickItem* child : item->childItems()) {
+                if (QString::fromLatin1(child->metaObject()->className()).startsWith(type))
+                    found.push_back(child);
+                ofType(child, type, found);
+            }
+        };
+    std::vector<QQuickItem*> chips;
+    ofType(rig.screen(), "Chip_", chips);
+    ASSERT_EQ(chips.size(), 6u);
+    QQuickItem* last = chips.back();
+    // The chip's row, in the strip's content, in the strip.
+    QQuickItem* flick = last->parentItem()->parentItem()->parentItem();
+    ASSERT_NE(flick, nullptr);
+    ASSERT_GT(last->mapToItem(flick, QPointF(last->width(), 0)).x(), flick->width())
+        << "the last chip starts out of view";
+    last->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.settle();
+    rig.harness.grab();
+    const QRectF box = last->mapRectToItem(flick, QRectF(0, 0, last->width(), last->height()));
+    EXPECT_GE(box.left(), 0);
+    EXPECT_LE(box.right(), flick->width());
+    std::vector<QQuickItem*> rings;
+    ofType(last, "FocusRing", rings);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_TRUE(rings.front()->isVisible());
 }
 
 TEST(ActionItemsScreenQml, ALongListMakesTheRowsInViewAndTabStillWalksEveryRow) {
