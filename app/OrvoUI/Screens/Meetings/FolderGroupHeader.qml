@@ -28,6 +28,10 @@ T.AbstractButton {
     readonly property string spokenName: name + ", " + count + (count === 1 ? " meeting"
                                                                            : " meetings")
     readonly property alias drop: drop
+    // The ring shows the keyboard's focus, however it came here: the list's
+    // arrows move it without a Tab, and a closing menu hands it back. A
+    // click that focused it shows none.
+    readonly property bool showsFocus: root.activeFocus && root.focusReason !== Qt.MouseFocusReason
 
     objectName: AccessibilityID.meetingsGroup(groupKey)
     implicitHeight: 32
@@ -54,7 +58,7 @@ T.AbstractButton {
         }
         FocusRing {
             anchors.fill: parent
-            visible: root.visualFocus
+            visible: root.showsFocus
         }
     }
     contentItem: content

@@ -16,7 +16,7 @@ import Orvo.Screens
 // topmost row stays pinned over it. The scroller is made afresh for each
 // layout; `collapsed` is the screen's own and lives as long as it does.
 // Up and Down move, Return opens a row or toggles a header, the Menu key or
-// Shift+F10 opens a row's menu, Tab reaches the toolbar.
+// Shift+F10 opens a row's menu (which stars it), Tab reaches the toolbar.
 Rectangle {
     id: root
 
@@ -299,11 +299,18 @@ Rectangle {
 
                             ListView.onPooled: slot.pooled = true
                             ListView.onReused: slot.pooled = false
-                            // An item handed to another kind makes its view
-                            // after its scope lost the one that had the
-                            // focus: the focus goes on into the view.
+                            // The arrows go on from the item that has the
+                            // focus, also one a click gave it; the column
+                            // titles are no stop, and hand it on to the row
+                            // under them. An item handed to another kind makes
+                            // its view after its scope lost the one that had
+                            // the focus: the focus goes on into the view.
                             onActiveFocusChanged: {
-                                if (!slot.activeFocus || slot.Window.activeFocusItem !== slot)
+                                if (!slot.activeFocus)
+                                    return;
+                                view.currentIndex = slot.kind === "columns"
+                                    ? Math.min(slot.index + 1, view.count - 1) : slot.index;
+                                if (slot.Window.activeFocusItem !== slot)
                                     return;
                                 for (const views of [groupView, columnsView, rowView, compactView,
                                                      cardsView]) {

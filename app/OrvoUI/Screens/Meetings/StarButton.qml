@@ -7,7 +7,9 @@ import Orvo.DesignSystem
 // A meeting's star: it takes its own clicks (the row under it never sees
 // them) and toggles the stored flag; its colour and texts follow the
 // meeting it is given, so they change when the library delivers the
-// updated meeting.
+// updated meeting. It never takes the focus: the row it is on keeps the
+// keys (Return opens the meeting), and the row's menu stars it from the
+// keyboard.
 T.AbstractButton {
     id: root
 
@@ -16,13 +18,11 @@ T.AbstractButton {
     required property MeetingEntries entries
 
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.NoFocus
     implicitWidth: Metrics.dim.hitTarget
     implicitHeight: Metrics.dim.hitTarget
     padding: 0
     onClicked: root.entries.toggleStar(root.meeting.id)
-    Keys.onReturnPressed: root.entries.toggleStar(root.meeting.id)
-    Keys.onEnterPressed: root.entries.toggleStar(root.meeting.id)
     Accessible.role: Accessible.Button
     Accessible.name: root.meeting.starred ? qsTr("Starred") : qsTr("Not starred")
     ToolTip.visible: hovered
@@ -35,13 +35,6 @@ T.AbstractButton {
             icon: "star"
             size: 16
             color: root.meeting.starred ? Tok.warn : Tok.t3
-        }
-    }
-    // There only while the star shows the focus: every row has a star.
-    background: Loader {
-        active: root.visualFocus
-        sourceComponent: FocusRing {
-            radius: Metrics.radius.control
         }
     }
 }

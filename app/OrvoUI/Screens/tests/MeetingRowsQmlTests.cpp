@@ -345,8 +345,9 @@ TEST(MeetingInteractionsQml, ReturnOpensAndACompletedSwipeDeletesOnceBehindTheUn
 }
 
 // Rows make their focus rings only once they take the focus; the ring must
-// still show then, around the row or around its star, and go with it.
-TEST(MeetingInteractionsQml, TheFocusRingShowsOnlyWhileTheRowOrItsStarHasTheFocus) {
+// still show then, around the row, and go with it. The star never takes the
+// keys: a click on it leaves them, and the ring, on the row.
+TEST(MeetingInteractionsQml, TheFocusRingShowsOnlyWhileTheRowHasTheFocus) {
     for (const ViewCase& c : views) {
         SCOPED_TRACE(c.view);
         DesignSystem::EnvironmentOverrides environment;
@@ -361,25 +362,25 @@ TEST(MeetingInteractionsQml, TheFocusRingShowsOnlyWhileTheRowOrItsStarHasTheFocu
         ASSERT_NE(star, nullptr);
         m3->forceActiveFocus();
         const QImage apart = rig.harness.grab();
-        // The star first: Tab from the row would leave for the next row.
-        for (QQuickItem* focused : {m1, star}) {
-            SCOPED_TRACE(focused == m1 ? "row" : "star");
-            focused->forceActiveFocus(Qt::TabFocusReason);
-            const QImage ringed = rig.harness.grab();
-            const QRectF around = focused->mapRectToScene(
-                QRectF(-4, -4, focused->width() + 8, focused->height() + 8));
-            int changed = 0;
-            for (int y = std::max(0, static_cast<int>(around.top()));
-                 y < std::min(ringed.height(), static_cast<int>(around.bottom())); ++y) {
-                for (int x = std::max(0, static_cast<int>(around.left()));
-                     x < std::min(ringed.width(), static_cast<int>(around.right())); ++x) {
-                    changed += ringed.pixel(x, y) != apart.pixel(x, y);
-                }
+        m1->forceActiveFocus(Qt::TabFocusReason);
+        const QImage ringed = rig.harness.grab();
+        const QRectF around = m1->mapRectToScene(QRectF(-4, -4, m1->width() + 8, m1->height() + 8));
+        int changed = 0;
+        for (int y = std::max(0, static_cast<int>(around.top()));
+             y < std::min(ringed.height(), static_cast<int>(around.bottom())); ++y) {
+            for (int x = std::max(0, static_cast<int>(around.left()));
+                 x < std::min(ringed.width(), static_cast<int>(around.right())); ++x) {
+                changed += ringed.pixel(x, y) != apart.pixel(x, y);
             }
-            EXPECT_GT(changed, 40);
-            m3->forceActiveFocus();
-            EXPECT_TRUE(rig.harness.grab() == apart);
         }
+        EXPECT_GT(changed, 40);
+        m3->forceActiveFocus();
+        EXPECT_TRUE(rig.harness.grab() == apart);
+        m1->forceActiveFocus(Qt::TabFocusReason);
+        QTest::mouseClick(rig.harness.window(), Qt::LeftButton, Qt::NoModifier,
+                          rig.centreOf(star).toPoint());
+        rig.harness.settle();
+        EXPECT_EQ(rig.harness.window()->activeFocusItem(), m1);
     }
 }
 

@@ -418,8 +418,8 @@ TEST(MeetingsScreenQml, TheKeyboardReachesEveryAction) {
     rig.key(Qt::Key_Return);
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::detail);
 
-    // Tab passes the rows' stars and leaves the list for the toolbar; Shift+Tab
-    // goes back to the toolbar's last control.
+    // Tab leaves the list for the toolbar, past every row's star, which is no
+    // stop of its own; Shift+Tab goes back to the toolbar's last control.
     navigationOf(*rig.testing.model).go(Model::Screen{Model::Screen::Kind::meetings});
     QQuickItem* toolbar = rig.screen()->property("toolbar").value<QQuickItem*>();
     for (const auto modifiers :
@@ -432,11 +432,74 @@ TEST(MeetingsScreenQml, TheKeyboardReachesEveryAction) {
             ++presses;
         }
         EXPECT_TRUE(toolbar->isAncestorOf(window->activeFocusItem()));
+        EXPECT_LE(presses, 2);
         if (modifiers == Qt::ShiftModifier) {
-            EXPECT_LE(presses, 2);
             EXPECT_EQ(window->activeFocusItem(), rig.find("toolbar.search"));
         }
     }
+}
+
+// Wherever the keys are in the list, its item shows the ring: the header Tab
+// reaches, each item the arrows move to, the row the list hands the focus
+// back to, and the first row of the flat list rather than the column titles
+// over it. Return then opens the row that shows the ring; no star takes the
+// keys on the way.
+TEST(MeetingsScreenQml, TheItemWithTheKeysShowsItsRingAndReturnOpensTheRow) {
+    ScreenRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    QQuickWindow* window = rig.harness.window();
+    const auto ringed = [](QQuickItem* row) {
+        auto* ring = row ? row->property("focusRing").value<QQuickItem*>() : nullptr;
+        return ring != nullptr && ring->isVisible();
+    };
+    const auto headerRinged = [&rig](const char* key) {
+        QQuickItem* header = rig.group(key);
+        return header != nullptr && header->property("showsFocus").toBool();
+    };
+    QQuickItem* search = rig.find("toolbar.search");
+    ASSERT_NE(search, nullptr);
+    search->forceActiveFocus(Qt::TabFocusReason);
+    rig.sync();
+    rig.key(Qt::Key_Tab);
+    ASSERT_EQ(window->activeFocusItem(), rig.group("f1"));
+    EXPECT_TRUE(headerRinged("f1"));
+    rig.key(Qt::Key_Down);
+    ASSERT_EQ(window->activeFocusItem(), rig.row("m1"));
+    EXPECT_TRUE(ringed(rig.row("m1")));
+    EXPECT_FALSE(headerRinged("f1"));
+    rig.key(Qt::Key_Up);
+    EXPECT_TRUE(headerRinged("f1"));
+    EXPECT_FALSE(ringed(rig.row("m1")));
+    rig.key(Qt::Key_Down);
+
+    // Tab from a row leaves the list rather than stopping on its star; back
+    // in the list the keys are on the row again, with its ring.
+    rig.key(Qt::Key_Tab);
+    EXPECT_FALSE(rig.view()->isAncestorOf(window->activeFocusItem()));
+    rig.view()->forceActiveFocus();
+    rig.sync();
+    rig.key(Qt::Key_Down);
+    rig.key(Qt::Key_Up);
+    ASSERT_EQ(window->activeFocusItem(), rig.row("m1"));
+    EXPECT_TRUE(ringed(rig.row("m1")));
+    rig.key(Qt::Key_Return);
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::detail);
+    EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().meetingID, "m1");
+    EXPECT_FALSE(storeOf(*rig.testing.model).meeting("m1")->starred);
+
+    // The flat list's column titles are no stop: the keys go to the row under
+    // them, and Up stays there.
+    navigationOf(*rig.testing.model).go(Model::Screen{Model::Screen::Kind::meetings});
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::folder("f1"));
+    rig.sync();
+    rig.view()->setProperty("currentIndex", 0);
+    rig.view()->forceActiveFocus();
+    rig.sync();
+    EXPECT_EQ(window->activeFocusItem(), rig.row("m1"));
+    EXPECT_TRUE(ringed(rig.row("m1")));
+    rig.key(Qt::Key_Up);
+    EXPECT_EQ(window->activeFocusItem(), rig.row("m1"));
+    EXPECT_TRUE(ringed(rig.row("m1")));
 }
 
 // The list's items on show lie one under the other within the list's
