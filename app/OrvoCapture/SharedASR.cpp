@@ -1,5 +1,6 @@
 #include "OrvoCapture/SharedASR.h"
 
+#include "AudioCommon/DownloadContext.h"
 #include "Error/Error.h"
 
 #include <cassert>
@@ -64,7 +65,10 @@ void SharedASR::startLoad(const std::string& key, const std::optional<std::strin
     std::promise<std::shared_ptr<Transcriber>> promise;
     task->result = promise.get_future().share();
     std::jthread thread([load = load_, language, offline, previous = std::move(previous), task,
-                         promise = std::move(promise)]() mutable {
+                         promise = std::move(promise)](std::stop_token stop) mutable {
+        // finishLoads ends the load's downloads, so that quitting never waits
+        // out their pauses between tries.
+        const AudioCommon::DownloadStopScope downloads(std::move(stop));
         // The previous recognizer goes before the next one takes memory.
         if (previous) previous->release();
         previous.reset();
@@ -196,7 +200,9 @@ void SharedASR::finishLoads() {
         finished_ = true;
         running.swap(threads_);
     }
-    // Joined here, outside the lock: a load's end takes none.
+    // All are stopped before the first is waited for; they are joined here,
+    // outside the lock: a load's end takes none.
+    for (auto& entry : running) entry.second.request_stop();
 }
 
 void SharedASR::dropHold(const std::shared_ptr<Transcriber>& transcriber, bool unload) {

@@ -31,7 +31,7 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
     // `load` is the speech engine's recognizer unless a test stands in for
     // it.
     static std::shared_ptr<SharedASR> make(Load load);
-    // Waits for loads still running.
+    // Stops the downloads of loads still running and waits for the loads.
     ~SharedASR();
 
     SharedASR(const SharedASR&) = delete;
@@ -56,9 +56,10 @@ class SharedASR : public std::enable_shared_from_this<SharedASR> {
     // release() unloads it.
     void unload();
 
-    // Waits for every load still running, and refuses later ones (they throw
-    // platform::CancellationError without loading): the process ends only
-    // after this, so that no load thread runs on into the teardown of the
+    // Stops the downloads of every load still running (a load then throws
+    // platform::CancellationError), waits for the loads, and refuses later
+    // ones (they throw it without loading): the process ends only after
+    // this, so that no load thread runs on into the teardown of the
     // libraries it loads with, whoever still holds this recognizer.
     void finishLoads();
 

@@ -1,5 +1,6 @@
 #include "OrvoCapture/SpeechModelCache.h"
 
+#include "AudioCommon/DownloadContext.h"
 #include "Error/Error.h"
 #include "OrvoCapture/CaptureCondition.h"
 #include "OrvoEngine/SpeechEngine.h"
@@ -97,7 +98,9 @@ void SpeechModelCache::finishLoads() {
         for (auto& entry : threads_) threads.push_back(std::move(entry.second));
         threads_.clear();
     }
-    // The jthreads join their loads here.
+    // All are stopped before the first is waited for; the jthreads join
+    // their loads here.
+    for (std::jthread& thread : threads) thread.request_stop();
 }
 
 template <class T>
@@ -107,7 +110,10 @@ std::shared_ptr<SpeechModelCache::Task<T>> SpeechModelCache::start(std::function
     std::erase_if(threads_, [](const auto& entry) { return entry.first->load(); });
     auto task = std::make_shared<Task<T>>();
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    std::jthread thread([task, ended, load = std::move(load)] {
+    std::jthread thread([task, ended, load = std::move(load)](std::stop_token stop) {
+        // finishLoads ends the load's downloads, so that quitting never waits
+        // out their pauses between tries.
+        const AudioCommon::DownloadStopScope downloads(std::move(stop));
         try {
             task->finish(load(), nullptr);
         } catch (...) {

@@ -5,8 +5,8 @@
 // end of one choice. Every item is a handle to a load that may still run; a
 // take removes the handle from its slot, so each prepared item goes to one
 // recording, and a take that finds nothing suitable loads its own. The
-// recognizer is shared elsewhere. Loads run on threads of their own and are
-// never cancelled; a dropped load finishes and is discarded.
+// recognizer is shared elsewhere. Loads run on threads of their own and only
+// finishLoads cancels them; a dropped load finishes and is discarded.
 
 #include "OrvoCapture/DiarizerMode.h"
 #include "OrvoCapture/FrontEndModels.h"
@@ -77,7 +77,7 @@ class SpeechModelCache {
     static constexpr std::size_t poolTarget = 2;
 
     explicit SpeechModelCache(Loads loads);
-    // Waits for loads still running.
+    // Stops the downloads of loads still running and waits for the loads.
     ~SpeechModelCache();
 
     SpeechModelCache(const SpeechModelCache&) = delete;
@@ -110,10 +110,11 @@ class SpeechModelCache {
 
     // Empties every slot; running loads finish and are discarded.
     void unload();
-    // Waits for every load still running, and refuses later ones (the takes
-    // and prepares throw platform::CancellationError): the process ends
-    // only after this, so that no load thread runs on into the teardown of
-    // the libraries it loads with, whoever still holds the cache.
+    // Stops the downloads of every load still running (a load then fails
+    // with platform::CancellationError), waits for the loads, and refuses
+    // later ones (the takes and prepares throw it): the process ends only
+    // after this, so that no load thread runs on into the teardown of the
+    // libraries it loads with, whoever still holds the cache.
     void finishLoads();
 
     SpareCount spareCount() const;

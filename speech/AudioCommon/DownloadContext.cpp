@@ -3,15 +3,30 @@
 #include <sys/statvfs.h>
 
 #include <limits>
+#include <utility>
 
 namespace AudioCommon {
+
+namespace {
+
+// The token of the innermost DownloadStopScope on this thread.
+thread_local std::stop_token scopedDownloadStop;
+
+}  // namespace
 
 DownloadContext DownloadContext::standard(std::stop_token stop) {
     DownloadContext context;
     context.http = std::make_shared<const platform::http::Client>();
     context.clock = std::make_shared<platform::SystemClock>();
-    context.stop = std::move(stop);
+    context.stop = stop.stop_possible() ? std::move(stop) : scopedDownloadStop;
     return context;
+}
+
+DownloadStopScope::DownloadStopScope(std::stop_token stop)
+    : previous_(std::exchange(scopedDownloadStop, std::move(stop))) {}
+
+DownloadStopScope::~DownloadStopScope() {
+    scopedDownloadStop = std::move(previous_);
 }
 
 std::optional<std::int64_t> DownloadContext::freeBytes(const std::filesystem::path& folder) const {

@@ -61,7 +61,9 @@ struct DownloadContext {
     std::function<void(const RetryNotice&)> onRetry;
 
     // A client and a system clock of its own, for callers that are not handed
-    // a context by their owner (tests, tools): nothing is shared behind them.
+    // a context by their owner (tests, tools, the models' loaders): nothing is
+    // shared behind them. A token that can never fire gives way to the one of
+    // the DownloadStopScope this thread is in.
     static DownloadContext standard(std::stop_token stop = {});
     DownloadContext withStop(std::stop_token other) const {
         DownloadContext copy = *this;
@@ -70,6 +72,22 @@ struct DownloadContext {
     }
     // freeSpace, or statvfs when it is empty.
     std::optional<std::int64_t> freeBytes(const std::filesystem::path& folder) const;
+};
+
+// The models' loaders take no stop token, so the thread that runs a load
+// hands its own to the downloads it starts on their default context: whoever
+// owns the load can then end them at once, a pause between tries included.
+// Scopes nest; a thread in none gets no token.
+class DownloadStopScope {
+  public:
+    explicit DownloadStopScope(std::stop_token stop);
+    ~DownloadStopScope();
+
+    DownloadStopScope(const DownloadStopScope&) = delete;
+    DownloadStopScope& operator=(const DownloadStopScope&) = delete;
+
+  private:
+    std::stop_token previous_;
 };
 
 // The free bytes statvfs reports for the nearest existing folder of the path.

@@ -1,6 +1,7 @@
 #include "OrvoCapture/SharedASR.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
+#include "AudioCommon/DownloadContext.h"
 #include "CountingRecognizer.h"
 #include "Error/Error.h"
 #include "OrvoCapture/SpeechModels.h"
@@ -310,6 +311,33 @@ TEST(SharedASR, FinishingWaitsForTheLoadsAndRefusesLaterOnes) {
     EXPECT_THROW(shared->transcriber("fr", false), platform::CancellationError);
     EXPECT_THROW(shared->sharedTranscriber(std::nullopt, false), platform::CancellationError);
     EXPECT_EQ(loads.count(), 1u);
+}
+
+// Quitting while the recognizer's download waits to try again: finishing
+// stops the download the load runs on its default context rather than wait
+// out the pause.
+TEST(SharedASR, FinishingStopsTheDownloadsOfARunningLoad) {
+    std::promise<void> began;
+    auto beginning = began.get_future();
+    std::atomic<bool> stopped{false};
+    auto shared = SharedASR::make([&](const std::optional<std::string>&,
+                                      bool) -> std::shared_ptr<OrvoPipeline::Transcriber> {
+        const auto context = AudioCommon::DownloadContext::standard();
+        began.set_value();
+        std::mutex mutex;
+        std::condition_variable_any pause;
+        std::unique_lock lock(mutex);
+        pause.wait_for(lock, context.stop, platform::testing::defaultLimit, [] { return false; });
+        stopped = context.stop.stop_requested();
+        throw platform::CancellationError();
+    });
+    auto request = inBackground([&] { return shared->transcriber(std::nullopt, false); });
+    ASSERT_TRUE(readyWithin(beginning));
+    auto finishing = inBackground([&] { shared->finishLoads(); });
+    ASSERT_TRUE(readyWithin(finishing));
+    EXPECT_TRUE(stopped);
+    ASSERT_TRUE(readyWithin(request));
+    EXPECT_THROW(request.get(), platform::CancellationError);
 }
 
 TEST(SharedASR, UnloadLeavesARecordingsRecognizerToTheRecording) {

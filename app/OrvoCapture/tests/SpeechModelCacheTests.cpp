@@ -1,5 +1,6 @@
 #include "OrvoCapture/SpeechModelCache.h"
 
+#include "AudioCommon/DownloadContext.h"
 #include "AudioCommon/SpeechModels.h"
 #include "Error/Error.h"
 #include "OrvoCapture/CaptureCondition.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <stdexcept>
@@ -400,6 +403,36 @@ TEST(SpeechModelCache, FinishingWaitsForTheLoadsAndRefusesLaterOnes) {
     EXPECT_THROW(cache.prepare(SpeakerEngine::unified, DiarizerMode::hybrid, true),
                  platform::CancellationError);
     EXPECT_EQ(gated.size(), begun);
+}
+
+// Quitting while model downloads wait to try again: finishing stops the
+// downloads the loads run on their default context rather than wait out the
+// pauses.
+TEST(SpeechModelCache, FinishingStopsTheDownloadsOfTheRunningLoads) {
+    std::atomic<int> began{0};
+    std::atomic<int> stopped{0};
+    SpeechModelCache::Loads loads;
+    loads.vad = [&](bool) -> SpeechModelCache::VADModel {
+        const auto context = AudioCommon::DownloadContext::standard();
+        ++began;
+        std::mutex mutex;
+        std::condition_variable_any pause;
+        std::unique_lock lock(mutex);
+        pause.wait_for(lock, context.stop, platform::testing::defaultLimit, [] { return false; });
+        if (context.stop.stop_requested()) ++stopped;
+        throw platform::CancellationError();
+    };
+    SpeechModelCache cache(loads);
+    auto first = later([&] { return cache.takeVAD(false); });
+    auto second = later([&] { return cache.takeVAD(false); });
+    ASSERT_TRUE(eventually([&] { return began == 2; }));
+    auto finishing = later([&] { cache.finishLoads(); });
+    ASSERT_TRUE(readyWithin(finishing));
+    EXPECT_EQ(stopped, 2);
+    ASSERT_TRUE(readyWithin(first));
+    ASSERT_TRUE(readyWithin(second));
+    EXPECT_THROW(first.get(), platform::CancellationError);
+    EXPECT_THROW(second.get(), platform::CancellationError);
 }
 
 TEST(SpeechModelCache, DiarizerFactoryServesOnce) {

@@ -168,6 +168,67 @@ TEST(DownloadAttempts, CancellingDuringAPauseEndsAtOnce) {
     EXPECT_DOUBLE_EQ(clock->now(), 0);
 }
 
+// The models' loaders hand their downloads no token: the default context
+// takes the load thread's, so stopping the thread cuts the pause short and
+// no other try follows. Without that the pause (an hour) would be waited out.
+TEST(DownloadAttempts, StoppingALoadThreadEndsThePauseOfItsDefaultContext) {
+    TemporaryFolder folder;
+    auto clock = std::make_shared<platform::ManualClock>();
+    std::atomic<int> calls{0};
+    std::promise<bool> cancelled;
+    auto outcome = cancelled.get_future();
+    std::jthread load([&](std::stop_token stop) {
+        const DownloadStopScope scope(stop);
+        DownloadContext context = DownloadContext::standard();
+        context.clock = clock;
+        try {
+            performDownload(
+                "o/m", folder.path(), std::vector<std::int64_t>{3600}, {},
+                [&](const DownloadContext&) -> RepoSelection {
+                    ++calls;
+                    throw DownloadError::failedToDownload("o/m: tree listing HTTP 503");
+                },
+                context);
+            cancelled.set_value(false);
+        } catch (const platform::CancellationError&) {
+            cancelled.set_value(true);
+        } catch (...) {
+            cancelled.set_value(false);
+        }
+    });
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (calls == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    load.request_stop();
+    const bool ended = outcome.wait_for(10s) == std::future_status::ready;
+    // A pause the stop did not reach is run out, so that the thread can end.
+    if (!ended) clock->advance(3600);
+    ASSERT_TRUE(ended) << "the pause was not cut short";
+    EXPECT_TRUE(outcome.get());
+    EXPECT_EQ(calls, 1);
+    EXPECT_DOUBLE_EQ(clock->now(), 0);
+}
+
+TEST(DownloadAttempts, TheInnermostStopScopeStandsInForAMissingToken) {
+    std::stop_source outer;
+    std::stop_source inner;
+    std::stop_source own;
+    EXPECT_FALSE(DownloadContext::standard().stop.stop_possible());
+    {
+        const DownloadStopScope outerScope(outer.get_token());
+        EXPECT_TRUE(DownloadContext::standard().stop == outer.get_token());
+        {
+            const DownloadStopScope innerScope(inner.get_token());
+            EXPECT_TRUE(DownloadContext::standard().stop == inner.get_token());
+            EXPECT_TRUE(DownloadContext::standard(own.get_token()).stop == own.get_token());
+        }
+        EXPECT_TRUE(DownloadContext::standard().stop == outer.get_token());
+        // Another thread is in no scope of this one.
+        std::thread([] { EXPECT_FALSE(DownloadContext::standard().stop.stop_possible()); }).join();
+    }
+    EXPECT_FALSE(DownloadContext::standard().stop.stop_possible());
+}
+
 // A body that waits until it is stopped, then reports cancellation.
 void waitUntilStopped(const DownloadContext& context) {
     std::mutex mutex;

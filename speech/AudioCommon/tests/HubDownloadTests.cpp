@@ -13,6 +13,7 @@
 
 #include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 namespace AudioCommon::HuggingFaceDownloader {
 namespace {
@@ -389,6 +390,44 @@ TEST_F(HubDownload, RetriesThenClassifiesTheLastFailure) {
     EXPECT_NE(message.find("Checksum mismatch for o/m/model.safetensors"), std::string::npos);
     EXPECT_EQ(hub.requestsFor("model.safetensors").size() - before, 3u);
     EXPECT_FALSE(fs::exists(other / "model.safetensors"));
+}
+
+// Quitting while a model's loader waits to try the hub again: the loader
+// hands downloadWeights no context, and the default one stops with the load
+// thread, during the hour's pause after the failed listing, with no other
+// try. Without that the thread would sleep out the hour.
+TEST_F(HubDownload, StoppingALoadThreadEndsItsRetries) {
+    hub.addFile("config.json", "{}", false);
+    hub.addFile("model.safetensors", "weights");
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.listingFailuresLeft = 100;
+        b.listingStatus = 503;
+    });
+    std::promise<std::string> outcome;
+    auto ended = outcome.get_future();
+    std::jthread load([&](std::stop_token stop) {
+        const DownloadStopScope scope(stop);
+        try {
+            downloadWeights("o/m", folder.path(), {}, false, std::vector<std::int64_t>{3600});
+            outcome.set_value("downloaded");
+        } catch (const platform::CancellationError&) {
+            outcome.set_value("cancelled");
+        } catch (const std::exception& error) {
+            outcome.set_value(error.what());
+        }
+    });
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (hub.listingRequests() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    load.request_stop();
+    if (ended.wait_for(60s) != std::future_status::ready) {
+        ADD_FAILURE() << "the download did not stop";
+        std::abort();
+    }
+    EXPECT_EQ(ended.get(), "cancelled");
+    EXPECT_EQ(hub.listingRequests(), 1);
+    EXPECT_FALSE(fs::exists(folder / "model.safetensors"));
 }
 
 TEST_F(HubDownload, UnreachableHubFallsBackOnlyToACompleteCache) {
