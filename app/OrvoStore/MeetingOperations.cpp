@@ -464,40 +464,80 @@ void OrvoStore::deletePerson(const std::string& id) {
 
 // Meeting speakers
 
+namespace {
+
+void writeSpeakerName(Connection& c, const std::string& meetingID, const std::string& speakerKey,
+                      const std::optional<std::string>& name) {
+    c.run(
+        "INSERT INTO meeting_speakers (meeting_id, speaker_key, display_name) VALUES (?, ?, ?) "
+        "ON CONFLICT(meeting_id, speaker_key) DO UPDATE SET display_name = excluded.display_name",
+        {meetingID, speakerKey, name});
+}
+
+void writeSpeakerLink(Connection& c, const std::string& meetingID, const std::string& speakerKey,
+                      const std::optional<std::string>& personID, double now) {
+    if (personID) OrvoStore::ensurePerson(c, *personID, now);
+    c.run(
+        "INSERT INTO meeting_speakers (meeting_id, speaker_key, person_id) VALUES (?, ?, ?) "
+        "ON CONFLICT(meeting_id, speaker_key) DO UPDATE SET person_id = excluded.person_id",
+        {meetingID, speakerKey, personID});
+    if (personID) {
+        const auto position = c.scalarInt(
+            "SELECT coalesce(max(position) + 1, 0) FROM meeting_participants WHERE meeting_id = ?",
+            {meetingID});
+        c.run(
+            "INSERT OR IGNORE INTO meeting_participants (meeting_id, person_id, position) VALUES "
+            "(?, ?, ?)",
+            {meetingID, *personID, position});
+    }
+}
+
+}  // namespace
+
 void OrvoStore::nameSpeaker(const std::string& meetingID, const std::string& speakerKey,
                             const std::optional<std::string>& name) {
-    write([&](Connection& c) {
-        c.run(
-            "INSERT INTO meeting_speakers (meeting_id, speaker_key, display_name) VALUES (?, ?, ?) "
-            "ON CONFLICT(meeting_id, speaker_key) DO UPDATE SET display_name = "
-            "excluded.display_name",
-            {meetingID, speakerKey, name});
-    });
+    write([&](Connection& c) { writeSpeakerName(c, meetingID, speakerKey, name); });
     notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID})});
 }
 
 void OrvoStore::linkSpeaker(const std::string& meetingID, const std::string& speakerKey,
                             const std::optional<std::string>& personID) {
     const double t = now();
-    write([&](Connection& c) {
-        if (personID) ensurePerson(c, *personID, t);
-        c.run(
-            "INSERT INTO meeting_speakers (meeting_id, speaker_key, person_id) VALUES (?, ?, ?) "
-            "ON CONFLICT(meeting_id, speaker_key) DO UPDATE SET person_id = excluded.person_id",
-            {meetingID, speakerKey, personID});
-        if (personID) {
-            const auto position = c.scalarInt(
-                "SELECT coalesce(max(position) + 1, 0) FROM meeting_participants WHERE meeting_id "
-                "= ?",
-                {meetingID});
-            c.run(
-                "INSERT OR IGNORE INTO meeting_participants (meeting_id, person_id, position) "
-                "VALUES (?, ?, ?)",
-                {meetingID, *personID, position});
-        }
-    });
+    write([&](Connection& c) { writeSpeakerLink(c, meetingID, speakerKey, personID, t); });
     notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
             StoreChange::people(personID ? std::vector{*personID} : std::vector<std::string>{})});
+}
+
+void OrvoStore::nameAndLinkSpeaker(const std::string& meetingID, const std::string& speakerKey,
+                                   const std::optional<std::string>& personID,
+                                   const std::optional<std::string>& name) {
+    const double t = now();
+    std::vector<std::string> touched;
+    if (personID) touched.push_back(*personID);
+    write([&](Connection& c) {
+        const auto before = c.query(
+            "SELECT person_id FROM meeting_speakers WHERE meeting_id = ? AND speaker_key = ? AND "
+            "person_id IS NOT NULL",
+            {meetingID, speakerKey}, [](const Row& r) { return r.text(0); });
+        writeSpeakerLink(c, meetingID, speakerKey, personID, t);
+        writeSpeakerName(c, meetingID, speakerKey, name);
+        for (const auto& left : before) {
+            // Only a person the library got after the meeting can have come
+            // in through its speakers alone: the user and the people the
+            // meeting was made with (the calendar's, the user's) stay.
+            const bool madeSince =
+                c.scalarInt(
+                    "SELECT count(*) FROM people p JOIN meetings m ON m.id = ? WHERE "
+                    "p.id = ? AND p.created_at > m.created_at",
+                    {meetingID, left}) > 0;
+            if (left != personID && left != "me" && madeSince &&
+                dropUnlinkedParticipant(c, meetingID, left))
+                touched.push_back(left);
+        }
+    });
+    std::sort(touched.begin(), touched.end());
+    notify({StoreChange::transcript(meetingID), StoreChange::meetings({meetingID}),
+            StoreChange::people(std::move(touched))});
 }
 
 std::vector<SpeakerRecord> OrvoStore::speakers(const std::string& meetingID) {

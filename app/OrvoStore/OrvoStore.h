@@ -265,6 +265,14 @@ class OrvoStore {
     // to the participants when not one yet) or unlinks it; its name stays.
     void linkSpeaker(const std::string& meetingID, const std::string& speakerKey,
                      const std::optional<std::string>& personID);
+    // A rename of a speaker: links it (as linkSpeaker) and names it in one
+    // write. The person it was linked to before, when made after the
+    // meeting, stops being a participant once nothing in the meeting points
+    // to them, so that a name typed and then corrected leaves no one
+    // behind; the person stays in the library.
+    void nameAndLinkSpeaker(const std::string& meetingID, const std::string& speakerKey,
+                            const std::optional<std::string>& personID,
+                            const std::optional<std::string>& name);
     // In no defined order.
     std::vector<SpeakerRecord> speakers(const std::string& meetingID);
 
@@ -423,6 +431,10 @@ class OrvoStore {
                                          const std::string& sourceID);
     static SpeakerEditUndo snapshot(Connection& c, const std::string& meetingID,
                                     std::vector<SpeakerEditUndo::Line> lines);
+    // Takes the person off the meeting's participants when no speaker of it
+    // links to them and no line bears their id; whether it did.
+    static bool dropUnlinkedParticipant(Connection& c, const std::string& meetingID,
+                                        const std::string& personID);
 
     // Summary documents (SummaryDocuments.cpp)
 

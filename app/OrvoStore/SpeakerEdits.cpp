@@ -119,6 +119,17 @@ SpeakerEditUndo OrvoStore::snapshot(Connection& c, const std::string& meetingID,
     return undo;
 }
 
+bool OrvoStore::dropUnlinkedParticipant(Connection& c, const std::string& meetingID,
+                                        const std::string& personID) {
+    const auto linked =
+        c.scalarInt("SELECT count(*) FROM meeting_speakers WHERE meeting_id = ? AND person_id = ?",
+                    {meetingID, personID});
+    if (linked > 0 || linesWithKey(c, meetingID, personID) > 0) return false;
+    c.run("DELETE FROM meeting_participants WHERE meeting_id = ? AND person_id = ?",
+          {meetingID, personID});
+    return c.changes() > 0;
+}
+
 std::optional<SpeakerEditResult> OrvoStore::mergeSpeaker(const std::string& meetingID,
                                                          const std::string& speakerID,
                                                          const std::string& into) {
@@ -184,14 +195,7 @@ std::optional<SpeakerEditResult> OrvoStore::mergeSpeaker(const std::string& meet
             if (const auto* row = speakerIn(undo, key); row && row->personID)
                 candidates.insert(*row->personID);
         candidates.erase(std::string(SpeakerKeys::me));
-        for (const auto& candidate : candidates) {
-            const auto linked = c.scalarInt(
-                "SELECT count(*) FROM meeting_speakers WHERE meeting_id = ? AND person_id = ?",
-                {meetingID, candidate});
-            if (linked == 0 && linesWithKey(c, meetingID, candidate) == 0)
-                c.run("DELETE FROM meeting_participants WHERE meeting_id = ? AND person_id = ?",
-                      {meetingID, candidate});
-        }
+        for (const auto& candidate : candidates) dropUnlinkedParticipant(c, meetingID, candidate);
 
         std::set<std::int64_t> uids(rosterUIDs.begin(), rosterUIDs.end());
         for (const auto& line : captured)

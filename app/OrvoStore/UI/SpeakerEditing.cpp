@@ -81,11 +81,13 @@ void PersistentMeetingStore::renameSpeakerKeys(const std::string& meetingID,
                                                shown > 1 ? shown : 1, VoiceProfile::none);
         if (!load([&] { store_->upsertPerson(made); })) return;
         personID = made.id;
+        // The turns redraw as soon as the meeting is patched, before the
+        // people are: they must find the new person already.
+        peopleByID_.insert_or_assign(made.id, made);
     }
     for (const auto& key : keys) {
         if (unchanged(key)) continue;
-        load([&] { store_->linkSpeaker(meetingID, key, personID); });
-        load([&] { store_->nameSpeaker(meetingID, key, displayName); });
+        load([&] { store_->nameAndLinkSpeaker(meetingID, key, personID, displayName); });
     }
     reloadAfterEdit(meetingID, reload);
     if (reload == Reload::lists) bumpRevision();

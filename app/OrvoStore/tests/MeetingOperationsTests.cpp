@@ -385,6 +385,36 @@ TEST_F(MeetingOperations, LinkAndNameSpeakers) {
     EXPECT_EQ(store->meeting("m")->participantIDs, (std::vector<std::string>{"me", "p", "Lan Vo"}));
 }
 
+TEST_F(MeetingOperations, ARenameTakesOffTheParticipantsOnlyItsEarlierNamesBrought) {
+    // "p" came with the meeting; "lan" was saved before it.
+    store->upsertPerson({"lan", "Lan", "L", "", 2, VoiceProfile::none});
+    store->createMeeting(meetingRecord("m", 1, {"me", "p"}));
+    clock += 60;
+    store->nameAndLinkSpeaker("m", "s1", "anna", "Anna Bell");
+    store->nameAndLinkSpeaker("m", "s1", "tahnh", "Tahnh Typo");
+    announced();
+    store->nameAndLinkSpeaker("m", "s1", "thanh", "Thanh Trieu");
+    EXPECT_EQ(announced(), (std::vector{StoreChange::transcript("m"), StoreChange::meetings({"m"}),
+                                        StoreChange::people({"tahnh", "thanh"})}));
+    EXPECT_EQ(store->meeting("m")->participantIDs, (std::vector<std::string>{"me", "p", "thanh"}));
+    EXPECT_EQ(store->speakers("m"),
+              (std::vector<SpeakerRecord>{{"m", "s1", "thanh", "Thanh Trieu"}}));
+    // The people themselves stay in the library.
+    EXPECT_TRUE(store->person("anna"));
+    EXPECT_TRUE(store->person("tahnh"));
+
+    // Still linked by another speaker, come with the meeting, or saved
+    // before it: each stays when a speaker is named away from them.
+    store->nameAndLinkSpeaker("m", "s2", "thanh", "Thanh Trieu");
+    store->nameAndLinkSpeaker("m", "s3", "p", "Phuong");
+    store->nameAndLinkSpeaker("m", "s4", "lan", "Lan");
+    store->nameAndLinkSpeaker("m", "s1", std::nullopt, std::nullopt);
+    store->nameAndLinkSpeaker("m", "s3", "hai", "Hai");
+    store->nameAndLinkSpeaker("m", "s4", std::nullopt, std::nullopt);
+    EXPECT_EQ(store->meeting("m")->participantIDs,
+              (std::vector<std::string>{"me", "p", "thanh", "lan", "hai"}));
+}
+
 // What a deleted meeting's rows took with them, each named.
 std::vector<StoreChange> deletionOf(const std::string& id) {
     using C = StoreChange;

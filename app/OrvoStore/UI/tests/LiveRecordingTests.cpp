@@ -576,5 +576,37 @@ TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
     }
 }
 
+TEST_F(ObservableStore, ACorrectedNameLeavesOnlyItsPersonAttendingAndShowsThemAtOnce) {
+    store->appendLines("m1", {NewLine::make("L1", 0, 1000, "s1", std::nullopt, LineLanguage::en,
+                                            "Hi", std::nullopt)});
+    auto observable = make(false);
+    clock += 60;
+    // What a turn would draw for its speaker at each change the rename
+    // announces: never the placeholder of a person not yet known.
+    int reads = 0;
+    std::vector<std::string> wrong;
+    QObject::connect(observable.get(), &PersistentMeetingStore::changed, [&](Topic) {
+        for (const auto& s : store->speakers("m1")) {
+            if (!s.personID) continue;
+            ++reads;
+            const auto shown = observable->person(*s.personID).initials;
+            if (shown != store->person(*s.personID)->initials) wrong.push_back(shown);
+        }
+    });
+    for (const char* name : {"Anna Bell", "Tahnh Typo", "Thanh Trieu"})
+        observable->renameSpeaker("m1", "s1", name);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+
+    const auto speakers = store->speakers("m1");
+    ASSERT_EQ(speakers.size(), 1u);
+    ASSERT_TRUE(speakers[0].personID);
+    EXPECT_EQ(store->person(*speakers[0].personID)->name, "Thanh Trieu");
+    EXPECT_EQ(store->meeting("m1")->participantIDs,
+              std::vector<std::string>{*speakers[0].personID});
+    EXPECT_EQ(observable->meeting("m1")->speakerIDs,
+              std::vector<std::string>{*speakers[0].personID});
+}
+
 }  // namespace
 }  // namespace OrvoStore::UI

@@ -7,7 +7,8 @@ import Orvo.Screens
 // screen hands it) just below the header of the open turn, as its anchor
 // reports it, kept inside the layer, and fades it in and out. The popover's
 // root takes the transcript's speaker editing as its `speakers` and
-// declares `speakerID`, `scope` and `lineCount`, which the layer sets.
+// declares `speakerID`, `scope`, `lineCount` and `maximumHeight`, which the
+// layer sets; the last keeps it above the layer's bottom edge.
 Item {
     id: root
 
@@ -84,6 +85,13 @@ Item {
             when: root.shown && content.item !== null
             property: "lineCount"
             value: root.registry.lineCount
+            restoreMode: Binding.RestoreNone
+        }
+        Binding {
+            target: content.item
+            when: content.item !== null
+            property: "maximumHeight"
+            value: root.height - root.origin.y - Metrics.space.s
             restoreMode: Binding.RestoreNone
         }
         Binding {

@@ -56,6 +56,11 @@ constexpr const char* popoverScene = R"(
         }
         Binding {
             target: loader.item
+            property: "maximumHeight"
+            value: scene.height - loader.y - 8
+        }
+        Binding {
+            target: loader.item
             property: "scope"
             value: scene.live ? speakerEditing.liveScope() : speakerEditing.meetingScope("m1")
         }
@@ -287,6 +292,8 @@ TEST(RenameSpeakerPopover, TheHeaderCountsLinesAndTheFieldOpensFocusedOnTheCurre
         SCOPED_TRACE(live ? "live" : "meeting");
         PopoverRig rig("s2", live);
         ASSERT_NE(rig.popover, nullptr);
+        EXPECT_EQ(rig.popover->property("headerText").toString(),
+                  QString::fromUtf8("RENAME SPEAKER · 2 lines"));
         rig.popover->setProperty("lineCount", 1);
         rig.layOut();
         QQuickItem* field = rig.field();
@@ -295,7 +302,7 @@ TEST(RenameSpeakerPopover, TheHeaderCountsLinesAndTheFieldOpensFocusedOnTheCurre
         EXPECT_EQ(field->property("text").toString(), name);
         EXPECT_EQ(field->property("selectedText").toString(), name);
         EXPECT_EQ(rig.popover->property("headerText").toString(),
-                  QString::fromUtf8("RENAME SPEAKER · 1 lines"));
+                  QString::fromUtf8("RENAME SPEAKER · 1 line"));
         // The first keystroke replaces the name.
         rig.harness.type(QStringLiteral("Q"));
         rig.harness.key(Qt::Key_Return);
@@ -323,6 +330,47 @@ TEST(RenameSpeakerPopover, TabRunsFromTheFieldThroughEveryControlInOrder) {
     // Space on Apply commits, as Return did in the field.
     rig.harness.key(Qt::Key_Space);
     EXPECT_EQ(rig.edits(), std::vector<std::string>{"mergeSpeaker(m1, s2, s1)"});
+}
+
+TEST(RenameSpeakerPopover, ManySavedPeopleScrollAndKeepTheControlsInAShortWindow) {
+    // Seventeen saved people, every other one with a role.
+    PopoverRig rig("s2", false, [](AppModelTesting& testing) {
+        for (int i = 1; i <= 14; ++i) {
+            const std::string n = std::to_string(i);
+            testing.store->addPerson(Model::Person{"x" + n, "Person " + n, "P" + n,
+                                                   i % 2 == 0 ? "Product lead" : "", 4 + i});
+        }
+    });
+    ASSERT_NE(rig.popover, nullptr);
+    constexpr int height = 420;
+    rig.root->setProperty("height", height);
+    rig.harness.window()->resize(420, height);
+    rig.layOut();
+    const auto sceneRect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    for (const char* name : {"speaker.rename.newPerson", "speaker.rename.chooseSpeaker",
+                             "speaker.rename.cancel", "speaker.rename.apply"}) {
+        QQuickItem* control = rig.item(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_TRUE(control->isVisible()) << name;
+        EXPECT_LE(sceneRect(control).bottom(), height) << name;
+    }
+    auto* list = rig.popover->property("peopleList").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->property("interactive").toBool());
+    EXPECT_LT(list->height(), list->property("contentHeight").toReal());
+
+    // Tab reaches the last of them, scrolled into the list's view.
+    QQuickItem* last = rig.item(QStringLiteral("speaker.rename.savedPerson.x14"));
+    ASSERT_NE(last, nullptr);
+    rig.field()->forceActiveFocus();
+    for (int i = 0; i < 40 && !last->hasActiveFocus(); ++i) rig.harness.key(Qt::Key_Tab);
+    ASSERT_TRUE(last->hasActiveFocus());
+    rig.layOut();
+    const QRectF shown = sceneRect(list);
+    EXPECT_GE(sceneRect(last).top(), shown.top());
+    EXPECT_LE(sceneRect(last).bottom(), shown.bottom());
 }
 
 TEST(MergeSpeakerChoices, TheListOffersTheUserFirstWithCountsAndAChoiceMergesAndCloses) {

@@ -113,6 +113,7 @@ constexpr const char* popoverStandIn = R"(
         property string speakerID
         property speakerScope scope
         property var lineCount
+        property real maximumHeight
         implicitWidth: 260
         implicitHeight: 120
         color: Tok.pop
@@ -387,6 +388,8 @@ TEST(SpeakerPopoverLayerQml, RenameOpensThePopoverUnderItsHeaderAndClearingHides
     ASSERT_NE(standIn, nullptr);
     EXPECT_EQ(standIn->property("speakerID").toString(), "s2");
     EXPECT_EQ(standIn->property("lineCount").toInt(), 2);
+    // Bounded by the layer's bottom edge, less its margin.
+    EXPECT_EQ(standIn->property("maximumHeight").toDouble(), 520 - (bounds.bottom() + 4) - 8);
     EXPECT_EQ(standIn->property("speakers").value<QObject*>(),
               rig.root->findChild<App::SpeakersPresenter*>())
         << "made with the transcript's speaker editing";
