@@ -53,14 +53,20 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
                         [&](const GlossaryTerm& g) { return sameIgnoringCase(g.term, t); });
         if (taken) return quoted(t) + " is already in the glossary";
     }
+    // The sheet edits neither how often the term was heard nor its
+    // category: an edit keeps both.
     std::string seen = "0";
+    std::string type = "Term";
     if (replacing) {
         const auto old = std::find_if(glossary.begin(), glossary.end(),
                                       [&](const GlossaryTerm& g) { return g.term == *replacing; });
-        if (old != glossary.end()) seen = old->seen;
+        if (old != glossary.end()) {
+            seen = old->seen;
+            type = old->type;
+        }
     }
     const GlossaryTerm saved{t,
-                             "Term",
+                             type,
                              std::string(platform::text::trimmedWhiteSpace(aliases)),
                              std::string(platform::text::trimmedWhiteSpace(definition)),
                              language,

@@ -1,7 +1,7 @@
 // Glossary edits on the application model over the kit's store, which keys
 // terms as the library does (ASCII letter case ignored): the term sheet's
-// refusals, adding, editing with the old seen count, a refused save, imports
-// with their undo, and deletion with undo.
+// refusals, adding, editing with the old seen count and category, a refused
+// save, imports with their undo, and deletion with undo.
 
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
@@ -93,13 +93,14 @@ TEST(AppModelGlossary, ANewTermIsAddedTrimmedWithNoSightings) {
     EXPECT_EQ(r.toast(), "Added \u201C" + termGraphemes(80) + "\u201D to the glossary");
 }
 
-TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndDropsTheOldForm) {
+TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndCategoryAndDropsTheOldForm) {
     struct Case {
         const char* what;
         std::string replacing;
         std::string term;
         std::vector<std::string> terms;
         std::string seen;
+        std::string type = "Acronym";
     };
     const Case cases[] = {
         {"a new spelling", "KYC", "eKYC", {"term", "\u00FCber", "SLA", "eKYC"}, "12"},
@@ -112,7 +113,8 @@ TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndDropsTheOldForm) {
          "gone",
          "Gone",
          {"KYC", "term", "\u00FCber", "SLA", "Gone"},
-         "0"},
+         "0",
+         "Term"},
     };
     for (const auto& c : cases) {
         GlossaryRig r;
@@ -121,7 +123,7 @@ TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndDropsTheOldForm) {
         for (const GlossaryTerm& t : r.stored()) {
             if (t.term != c.term) continue;
             EXPECT_EQ(
-                t, (GlossaryTerm{c.term, "Term", "know your customer", "Checks", "EN|VI", c.seen}))
+                t, (GlossaryTerm{c.term, c.type, "know your customer", "Checks", "EN|VI", c.seen}))
                 << c.what;
         }
         EXPECT_EQ(r.toast(), "Saved \u201C" + c.term + "\u201D") << c.what;
