@@ -236,6 +236,8 @@ Column {
                         id: noteField
                         objectName: AccessibilityID.contextNoteText
                         width: noteScroll.width
+                        // The whole box takes a click, not only its lines.
+                        height: Math.max(implicitHeight, noteScroll.height)
                         activeFocusOnTab: true
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText

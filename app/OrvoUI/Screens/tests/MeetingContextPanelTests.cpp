@@ -296,6 +296,19 @@ TEST(MeetingContextPanel, TheNoteEditorCountsRefusesAndSaves) {
     EXPECT_EQ(rig.text("context.note.text"), QString());
 }
 
+// A click in the note box below its lines still puts the keys in the note,
+// not in the title above it.
+TEST(MeetingContextPanel, AClickAnywhereInTheNoteBoxWritesInTheNote) {
+    PanelRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    rig.click("context.addNote");
+    rig.click("context.note.title");
+    ASSERT_EQ(rig.focused(), QStringLiteral("context.note.title"));
+    QQuickItem* box = rig.item("context.note.text")->parentItem()->parentItem();
+    rig.harness.click(box, QPointF(box->width() / 2, box->height() - 8));
+    EXPECT_EQ(rig.focused(), QStringLiteral("context.note.text"));
+}
+
 TEST(MeetingContextPanel, AScanDisablesTheActionsButNotTheRowsAndProgressAndProblemsShow) {
     PanelRig rig(true, false, [](AppModelTesting& t) {
         Staging::set(contextOf(*t).pendingContext,
