@@ -10,7 +10,9 @@ import Orvo.DesignSystem
 Menu {
     id: root
 
-    property real cardWidth: 220
+    // The width a menu's card takes unless it says otherwise.
+    readonly property real standardWidth: 220
+    property real cardWidth: standardWidth
 
     padding: Metrics.inset.menu
     background: MenuCard {

@@ -12,6 +12,21 @@ OrvoMenu {
 
     required property ActionItemsScreenModel screenModel
     property var card: ({menu: [], id: "", sourceTime: "", meetingID: ""})
+    // The widest entry's whole text: the source line's time made it wider
+    // than the standard card.
+    property real entriesWidth: 0
+
+    function measure() {
+        let widest = 0;
+        for (let i = 0; i < menu.count; ++i) {
+            const entry = menu.itemAt(i) as MenuEntry;
+            if (entry)
+                widest = Math.max(widest, entry.naturalWidth);
+        }
+        menu.entriesWidth = widest;
+    }
+
+    cardWidth: Math.max(menu.standardWidth, menu.entriesWidth + Metrics.inset.menu * 2)
 
     // The moves, then the source line, placed by index: entries a
     // repeater makes join a menu in the order they are made.
@@ -31,7 +46,13 @@ OrvoMenu {
                     menu.screenModel.moveTo(menu.card.id, modelData.status);
             }
         }
-        onObjectAdded: (index, object) => menu.insertItem(index, object as Item)
-        onObjectRemoved: (index, object) => menu.removeItem(object as Item)
+        onObjectAdded: (index, object) => {
+            menu.insertItem(index, object as Item);
+            menu.measure();
+        }
+        onObjectRemoved: (index, object) => {
+            menu.removeItem(object as Item);
+            menu.measure();
+        }
     }
 }

@@ -617,6 +617,8 @@ TEST(ActionItemsScreenQml, NarrowBoardShowsThePickedColumnAndWideningShowsAll) {
         QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
         if (!entry || entry->property("text").toString().isEmpty()) continue;
         texts.push_back(entry->property("text").toString().toStdString());
+        // Whole, not cut before its time.
+        EXPECT_GE(entry->width(), entry->property("naturalWidth").toReal()) << texts.back();
         last = entry;
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Move to In progress", "Move to Done",
