@@ -69,6 +69,17 @@ struct InfoRig {
     }
 };
 
+// The tab's model over the rig's application model, showing "m1".
+struct InfoTabOf {
+    App::AppBridge bridge;
+    DetailInfoTabModel tab;
+
+    explicit InfoTabOf(InfoRig& rig) : bridge{rig.testing.model} {
+        tab.setBridge(&bridge);
+        tab.setMeetingID("m1");
+    }
+};
+
 TEST(DetailInfoCards, AnEmptyMeeting) {
     InfoRig rig;
     const std::vector<Card> cards = rig.cards();
@@ -241,10 +252,8 @@ TEST(DetailInfoTabModel, TalkRowsRoundASmallShareToZeroPercent) {
                                  "Talking at length"));
     lines.push_back(infoLine("l10", "00:05:00", "s2", "Bye"));
     InfoRig rig(meeting, lines);
-    App::AppBridge bridge{rig.testing.model};
-    DetailInfoTabModel tab;
-    tab.setBridge(&bridge);
-    tab.setMeetingID("m1");
+    InfoTabOf shown(rig);
+    DetailInfoTabModel& tab = shown.tab;
     const auto& talk = tab.talk()->rows();
     ASSERT_EQ(talk.size(), 2u);
     EXPECT_EQ(talk[0].lines, "10 lines");
@@ -259,10 +268,8 @@ TEST(DetailInfoTabModel, TalkRowsRoundASmallShareToZeroPercent) {
 TEST(DetailInfoTabModel, AudioWaitingForItsTranscriptIsNotOfferedForDeletion) {
     InfoRig rig(TestMeetings::ready("m1", "Recorded without models"));
     rig.store.addAudio("m1", {1});
-    App::AppBridge bridge{rig.testing.model};
-    DetailInfoTabModel tab;
-    tab.setBridge(&bridge);
-    tab.setMeetingID("m1");
+    InfoTabOf shown(rig);
+    DetailInfoTabModel& tab = shown.tab;
     const auto& sheet = navigationOf(*rig.testing).sheet;
     EXPECT_TRUE(tab.canDeleteAudio()) << "waiting for nothing";
 
@@ -293,10 +300,8 @@ TEST(DetailInfoTabModel, AudioWaitingForItsTranscriptIsNotOfferedForDeletion) {
 TEST(DetailInfoTabModel, TheMeetingBeingRecordedIsNotOfferedForDeletion) {
     InfoRig rig;
     rig.store.addAudio("m1", {1});
-    App::AppBridge bridge{rig.testing.model};
-    DetailInfoTabModel tab;
-    tab.setBridge(&bridge);
-    tab.setMeetingID("m1");
+    InfoTabOf shown(rig);
+    DetailInfoTabModel& tab = shown.tab;
     const auto& sheet = navigationOf(*rig.testing).sheet;
     EXPECT_TRUE(tab.canDeleteMeeting());
     EXPECT_TRUE(tab.canDeleteAudio());
