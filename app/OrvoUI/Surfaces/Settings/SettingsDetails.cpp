@@ -294,6 +294,9 @@ FilesFace translationFiles(const Model::TranslationEngineState& engine,
         face.status = "Not downloaded";
         face.button = FilesButton::download;
         face.buttonID = download;
+        // A build with nowhere to download the model from offers no press
+        // that does nothing.
+        face.buttonEnabled = engine.kind != Model::TranslationEngineState::Kind::unavailable;
         return face;
     }
     face.status = Count::bytes(storage->translationModelBytes);

@@ -325,6 +325,12 @@ TEST(SettingsDetails, TranslationFilesAndStoredTranslations) {
     EXPECT_EQ(absent.status, "Not downloaded");
     EXPECT_EQ(absent.button, B::download);
     EXPECT_EQ(absent.buttonID, "settings.translation.download");
+    EXPECT_TRUE(absent.buttonEnabled);
+    // Nowhere to download it from: the button is there, off.
+    const auto unavailable = Details::translationFiles(
+        TranslationEngineState::unavailable("Translation model not installed"), none, idle, false);
+    EXPECT_EQ(unavailable.button, B::download);
+    EXPECT_FALSE(unavailable.buttonEnabled);
 
     // Storage not measured yet: no claim that nothing is there, and no button.
     const auto unknown = Details::translationFiles(TranslationEngineState::needsDownload(),
