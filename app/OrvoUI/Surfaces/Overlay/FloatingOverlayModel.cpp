@@ -240,6 +240,10 @@ void FloatingOverlayModel::openMainWindow() {
     if (!model) return;
     if (navigationOf(*model).overlay.get()) navigationOf(*model).showOverlay(std::nullopt);
     navigationOf(*model).go(Model::Screen{Model::Screen::Kind::live});
+    // A closed or minimized window is not brought back by a change of
+    // screen; without a tray the overlay was all there was.
+    if (SurfaceWindows* windows = windows_ ? windows_ : surfaceWindows(this))
+        windows->bringMainWindowForward();
 }
 
 void FloatingOverlayModel::askMiss(AppModel& model) {

@@ -202,9 +202,12 @@ TEST(FloatingOverlayModel, HeaderOperations) {
     EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::compact);
     rig.presenter.expand();
     EXPECT_EQ(navigationOf(rig.model()).overlay.get(), OverlayMode::standard);
+    rig.windows.calls.clear();
     rig.presenter.openMainWindow();
     EXPECT_EQ(navigationOf(rig.model()).overlay.get(), std::nullopt);
     EXPECT_EQ(navigationOf(rig.model()).screen.get().kind, Screen::Kind::live);
+    // The window itself comes back, closed or minimized as it may be.
+    EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"forward"});
 }
 
 TEST(FloatingOverlayModel, StopTwiceWhileFinishingStopsOnce) {
