@@ -51,6 +51,23 @@ FocusScope {
         panelModel.dismiss();
         event.accepted = true;
     }
+    // The panel's window is kept between openings: each opening starts on
+    // the first row again, not on the row the keys were on last, so that
+    // Return at once never runs Quit or another row left from before.
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() {
+            const window = root.Window.window;
+            if (!window || !window.visible)
+                return;
+            const first = root.nextItemInFocusChain(true);
+            let within = first;
+            while (within && within !== root)
+                within = within.parent;
+            if (first && within === root)
+                first.forceActiveFocus();
+        }
+    }
 
     PopShadow {
         anchors.fill: parent

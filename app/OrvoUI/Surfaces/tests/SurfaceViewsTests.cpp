@@ -381,6 +381,22 @@ TEST(SurfaceViews, ThePanelGoesByArrowsAndRunsByReturnOrSpace) {
                                                            "forward", "close panel"}));
 }
 
+// The panel's window is shown again, not made again: each opening starts
+// on its first row, whatever row the keys were on when it went.
+TEST(SurfaceViews, EachOpeningOfThePanelStartsOnItsFirstRow) {
+    SurfaceRig rig;
+    rig.load(panelScene);
+    for (int i = 0; i < 5; ++i) rig.harness.key(Qt::Key_Down);
+    ASSERT_EQ(Testing::accessibleName(rig.focused()), "Quit Orvo");
+    rig.harness.window()->hide();
+    rig.settle();
+    rig.harness.window()->show();
+    rig.settle();
+    ASSERT_NE(rig.focused(), nullptr);
+    EXPECT_EQ(Testing::accessibleName(rig.focused()), "Start recording");
+    EXPECT_TRUE(rig.windows.calls.empty());
+}
+
 TEST(SurfaceViews, EscapeFromAnyRowPutsThePanelAwayAndRunsNothing) {
     for (const int downs : {0, 3}) {
         SurfaceRig rig;
