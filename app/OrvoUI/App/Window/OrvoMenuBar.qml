@@ -84,26 +84,6 @@ MenuBar {
         }
     }
 
-    // The open menu's last item that can run, highlighted and given the
-    // keys; false without an open menu.
-    function highlightLastItem(): bool {
-        for (let i = 0; i < root.count; ++i) {
-            const menu = root.menuAt(i);
-            if (!menu || !menu.visible)
-                continue;
-            for (let at = menu.count - 1; at >= 0; --at) {
-                const item = menu.itemAt(at);
-                if (item && item.enabled && item.hasOwnProperty("highlighted")) {
-                    menu.forceActiveFocus(Qt.TabFocusReason);
-                    item.forceActiveFocus(Qt.TabFocusReason);
-                    return true;
-                }
-            }
-            return true;
-        }
-        return false;
-    }
-
     // F10: the open menu closes, else the first opens.
     function toggleFirstMenu() {
         for (let i = 0; i < root.count; ++i) {
@@ -155,12 +135,6 @@ MenuBar {
     objectName: AccessibilityID.menuBar
     Accessible.role: Accessible.MenuBar
     Accessible.name: qsTr("Menu bar")
-    // A menu opened from the keyboard (F10, Alt and its key) leaves the keys
-    // with the bar, which would close it on Up; Up goes to its last item
-    // instead, as Down goes to its first.
-    Keys.onUpPressed: (event) => {
-        event.accepted = root.highlightLastItem();
-    }
     onCommandsChanged: build()
     // Unless setting the table (as the shell does, while making the bar)
     // built the menus already.

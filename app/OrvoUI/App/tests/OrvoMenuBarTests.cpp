@@ -313,19 +313,6 @@ TEST(OrvoMenuBar, F10AndAltLettersOpenTheMenusAndAnItemsLetterRunsIt) {
     EXPECT_TRUE(rig.shown(orvoMenu));
     rig.press(Qt::Key_F10);
     EXPECT_FALSE(rig.shown(orvoMenu));
-    // Up in a menu just opened goes to its last item, and on up from there,
-    // rather than close it.
-    rig.press(Qt::Key_F10);
-    rig.press(Qt::Key_Up);
-    EXPECT_TRUE(rig.shown(orvoMenu));
-    QObject* first = rig.menu(orvoMenu);
-    const int items = first->property("count").toInt();
-    EXPECT_EQ(first->property("currentIndex").toInt(), items - 1);
-    rig.press(Qt::Key_Up);
-    EXPECT_TRUE(rig.shown(orvoMenu));
-    EXPECT_LT(first->property("currentIndex").toInt(), items - 1);
-    rig.press(Qt::Key_Escape);
-    EXPECT_FALSE(rig.shown(orvoMenu));
 
     const std::vector<std::pair<Qt::Key, int>> letters = {{Qt::Key_O, orvoMenu},
                                                           {Qt::Key_E, editMenu},
