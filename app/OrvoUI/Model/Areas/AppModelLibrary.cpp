@@ -138,10 +138,7 @@ void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
     assertMainThread();
     const std::optional<Meeting> meeting = store().meeting(meetingID);
     if (!meeting || pendingMeetingDeletions.get().contains(meetingID)) return;
-    if (isBeingRecorded(meetingID)) {
-        toasts_.showGuidanceToast(std::string(recordingDeletionRefusal));
-        return;
-    }
+    if (refusesWhileRecorded(meetingID)) return;
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
     if (showsDetailOf(navigation_.screen.get(), meetingID))
         navigation_.go(Screen{Screen::Kind::meetings});
@@ -182,14 +179,17 @@ void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
 void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     assertMainThread();
     navigation_.closeSheet();
-    if (isBeingRecorded(meetingID)) {
-        toasts_.showGuidanceToast(std::string(recordingDeletionRefusal));
-        return;
-    }
+    if (refusesWhileRecorded(meetingID)) return;
     store().deleteMeeting(meetingID);
     forgetMeeting(model_, meetingID);
     navigation_.go(Screen{Screen::Kind::meetings});
     toasts_.showToast("Meeting deleted");
+}
+
+bool AppModelLibrary::refusesWhileRecorded(const std::string& meetingID) {
+    if (!isBeingRecorded(meetingID)) return false;
+    toasts_.showGuidanceToast(std::string(recordingDeletionRefusal));
+    return true;
 }
 
 bool AppModelLibrary::isBeingRecorded(const std::string& meetingID) const {

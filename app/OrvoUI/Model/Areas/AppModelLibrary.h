@@ -123,6 +123,9 @@ class AppModelLibrary final : public AppModelArea {
     void leaveSmartFolder() { meetingsFolder.set(std::nullopt); }
 
   private:
+    // The deletions' refusal of the meeting being recorded: told in a
+    // toast; whether it refused.
+    bool refusesWhileRecorded(const std::string& meetingID);
     // Lets go of a pending deletion.
     static void release(Observed<AppModelLibrary, std::set<std::string>>& pending,
                         const std::string& id);
