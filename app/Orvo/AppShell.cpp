@@ -179,13 +179,20 @@ class ShownScreens {
         if (owed_) names_ = shownScreenNames(window);
     }
     // A frame synced before the line was owed says nothing, unless it
-    // swaps on the window's thread, where the items can be read now.
+    // swaps on the window's thread, where the items can be read now. Nor
+    // does one that shows no screen yet: the frame's first screen is made
+    // a turn after the frame itself, and the line waits for it.
     void swapped(const QQuickWindow* window) {
         const std::lock_guard lock(mutex_);
         if (!owed_) return;
         if (!names_ && QThread::currentThread() == window->thread())
             names_ = shownScreenNames(window);
         if (!names_) return;
+        if (std::ranges::none_of(
+                *names_, [](const std::string& name) { return name.starts_with("screen."); })) {
+            names_.reset();
+            return;
+        }
         for (const std::string& name : *names_)
             shellLog().notice("root view shows {}", platform::pub(name));
         owed_ = false;

@@ -830,6 +830,31 @@ TEST(AppShell, AFrameSwappedOnTheRenderThreadSaysTheScreenItsSyncRead) {
     EXPECT_EQ(seen.lines().size(), 1u);
 }
 
+// From the onboarding to the frame, the frame's first screen is made a turn
+// after the frame: a frame drawn in between shows no screen, and the line
+// waits for the one that does.
+TEST(AppShell, TheFirstScreenOfTheFrameIsLoggedOnceItIsMade) {
+    ShellRig rig;
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    rig.showScreens(bridge);
+    Staging::set(navigationOf(*rig.testing).screen,
+                 OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::onboarding});
+    ShownLines seen;
+    QQuickWindow* main = openPastTheFirstFrame(rig);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(seen.messages(), std::vector<std::string>{"root view shows screen.onboarding"});
+    seen.clear();
+    Staging::set(navigationOf(*rig.testing).screen,
+                 OrvoUI::Model::Screen{OrvoUI::Model::Screen::Kind::live});
+    ASSERT_EQ(ShellRig::itemIn(main, QStringLiteral("screen.live")), nullptr);
+    emit main->frameSwapped();
+    EXPECT_TRUE(seen.lines().empty());
+    rig.harness.settle();
+    ASSERT_NE(ShellRig::itemIn(main, QStringLiteral("screen.live")), nullptr);
+    emit main->frameSwapped();
+    EXPECT_EQ(seen.messages(), std::vector<std::string>{"root view shows screen.live"});
+}
+
 TEST(AppShell, TheMeetingsScreenShowsAndGoesWithTheWindow) {
     // The meetings list waits for midnight on the executor; when the
     // engine's objects go, that wait stops there.
