@@ -465,7 +465,8 @@ AppShell::~AppShell() {
 }
 
 QIcon AppShell::windowIcon() {
-    return QIcon::fromTheme(QStringLiteral("orvo"),
+    // The install names its icons after the desktop entry.
+    return QIcon::fromTheme(QGuiApplication::desktopFileName(),
                             OrvoUI::DesignSystem::BrandImages::mark().icon());
 }
 

@@ -21,10 +21,13 @@
 #include "OrvoUI/Surfaces/Overlay/OverlayPositions.h"
 #include "OrvoUI/Surfaces/Overlay/OverlayWindowAdapter.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "testing/TemporaryFolder.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlApplicationEngine>
@@ -527,6 +530,39 @@ TEST(AppShell, APressOutsideOrAnotherWindowTakingTheFocusClosesThePanel) {
         rig.clickIcon();
         EXPECT_TRUE(rig.panelShown()) << c.what;
     }
+}
+
+// The install names its icons after the desktop entry, which the window
+// system matches the window by; the window asks the theme for that name.
+TEST(AppShell, TheWindowIconIsTheThemesIconOfTheDesktopEntry) {
+    OrvoUI::Testing::ensureGuiApplication();
+    platform::testing::TemporaryFolder themes("orvo-icons");
+    themes.write("orvo-test/index.theme",
+                 "[Icon Theme]\nName=Orvo test\nDirectories=48x48/apps\n\n"
+                 "[48x48/apps]\nSize=48\nType=Fixed\n");
+    std::filesystem::create_directories(themes / "orvo-test/48x48/apps");
+    QImage mark(48, 48, QImage::Format_ARGB32);
+    mark.fill(Qt::red);
+    ASSERT_TRUE(mark.save(
+        QString::fromStdString((themes / "orvo-test/48x48/apps/app.orvo.Test.png").string())));
+    // A themed icon is looked up again once the theme changes: the theme
+    // stays until the icon has been read.
+    struct ThemeScope {
+        QStringList paths = QIcon::themeSearchPaths();
+        QString theme = QIcon::themeName();
+        QString entry = QGuiApplication::desktopFileName();
+        ~ThemeScope() {
+            QIcon::setThemeSearchPaths(paths);
+            QIcon::setThemeName(theme);
+            QGuiApplication::setDesktopFileName(entry);
+        }
+    } scope;
+    QIcon::setThemeSearchPaths({QString::fromStdString(themes.path().string())});
+    QIcon::setThemeName(QStringLiteral("orvo-test"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.orvo.Test"));
+    const QIcon icon = AppShell::windowIcon();
+    EXPECT_EQ(icon.name(), QStringLiteral("app.orvo.Test"));
+    EXPECT_EQ(icon.pixmap(48).toImage().pixelColor(24, 24), QColor(Qt::red));
 }
 
 TEST(AppShell, TheTrayIconTakesDarkInkOnALightPanelAndWhiteOnADarkOne) {
