@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <random>
 
 using namespace OrvoUpdates;
 using namespace update_fixtures;
@@ -115,10 +116,17 @@ class FeedUpdateEngineTest : public ::testing::Test {
     }
 
     // A signed package of `build`; its file on the package server under
-    // `name`.
+    // `name`. A stored file of noise makes it several of the server's
+    // blocks whatever the test program compresses to, so that a download
+    // reports progress between its start and its end.
     std::string package(std::int64_t build, const std::string& version) {
         const fs::path path = folder / ("package-" + std::to_string(build) + ".zip");
-        writeZip(path, appEntries(build, version));
+        auto entries = appEntries(build, version);
+        std::string noise(64 * 1024, '\0');
+        std::mt19937 bits(static_cast<std::uint32_t>(build));
+        for (char& byte : noise) byte = static_cast<char>(bits());
+        entries.push_back({"Orvo.app/share/noise.bin", noise, S_IFREG | 0644, false});
+        writeZip(path, entries);
         return readAll(path);
     }
     std::string signatureOf(const std::string& bytes) {
