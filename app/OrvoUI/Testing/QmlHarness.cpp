@@ -61,14 +61,18 @@ QString accessibleName(QQuickItem* item) {
 namespace {
 
 // Messages of the QML engine and of QML's console come in these categories.
-bool fromQml(const QMessageLogContext& context) {
+bool fromQml(const QMessageLogContext& context, const QString& text) {
     const char* category = context.category ? context.category : "";
+    // The engine writes some of its own warnings ("QQmlComponent: Created
+    // graphical object was not placed in the graphics scene.") in the
+    // default category.
+    if (std::strcmp(category, "default") == 0) return text.startsWith(QLatin1String("QQml"));
     return std::strcmp(category, "qml") == 0 || std::strcmp(category, "js") == 0 ||
            std::strncmp(category, "qt.qml", 6) == 0;
 }
 
 void failOnQmlWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (current && type != QtDebugMsg && type != QtInfoMsg && fromQml(context)) {
+    if (current && type != QtDebugMsg && type != QtInfoMsg && fromQml(context, text)) {
         ADD_FAILURE() << "QML warning: " << text.toStdString();
     }
     if (previousHandler) previousHandler(type, context, text);

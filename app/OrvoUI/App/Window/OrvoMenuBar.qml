@@ -120,9 +120,11 @@ MenuBar {
         if (menu.filled)
             return;
         menu.filled = true;
-        menu.background = cardComponent.createObject(menu);
+        // Card and items are made in the bar's scene, and the menu takes them
+        // over: a menu is a popup, no item, and an item made with it as its
+        // parent would have no scene to go to (Qt warns of one).
+        menu.background = cardComponent.createObject(root);
         for (const id of menu.entries) {
-            // Made in the bar's scene; the menu takes them over.
             if (id.length === 0)
                 menu.addItem(separatorComponent.createObject(root));
             else

@@ -1,10 +1,11 @@
 // The menu bar over the command table in an offscreen window: its menus and
-// items as the table has them, and the table's keys as application
-// shortcuts: they run over a focused text field and from a second window,
-// and a disabled command does not run from its keys. The desktop's keys for
-// menus (F10, Alt and a letter, an item's letter), a menu that opens with
-// one click after Escape, the Edit menu on the field it was opened from, and
-// the player's keys, which a text field or a focused button keeps.
+// items as the table has them (made, with no warning, when a menu first
+// opens), and the table's keys as application shortcuts: they run over a
+// focused text field and from a second window, and a disabled command does
+// not run from its keys. The desktop's keys for menus (F10, Alt and a
+// letter, an item's letter), a menu that opens with one click after Escape,
+// the Edit menu on the field it was opened from, and the player's keys,
+// which a text field or a focused button keeps.
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
@@ -165,6 +166,37 @@ TEST(OrvoMenuBar, ShowsTheTablesMenusAndFollowsItsTitlesAndStates) {
     rig.harness.settle();
     EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), Model::OverlayMode::standard);
     EXPECT_EQ(rig.title("toggleOverlay"), QStringLiteral("Hide Overlay"));
+}
+
+TEST(OrvoMenuBar, EachMenuOpensWithAClickTheFirstTimeWithoutAWarning) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    // The bar places its titles when the window is first polished.
+    rig.main->grabWindow();
+    for (int index = orvoMenu; index <= helpMenu; ++index) {
+        QObject* menu = rig.menu(index);
+        ASSERT_NE(menu, nullptr);
+        const QString name = menu->property("title").toString();
+        SCOPED_TRACE(name.toStdString());
+        QQuickItem* title = rig.harness.findItem(QStringLiteral("menu.title.") + name);
+        ASSERT_NE(title, nullptr);
+        const QPoint centre =
+            title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        QTest::mouseMove(rig.main, centre);
+        QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
+        rig.harness.settle();
+        ASSERT_TRUE(rig.shown(index));
+        // Its card stands in the menu's own item, behind its items.
+        const auto* card = menu->property("background").value<QQuickItem*>();
+        const auto* items = menu->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(items, nullptr);
+        EXPECT_EQ(card->parentItem(), items->parentItem());
+        EXPECT_TRUE(card->isVisible());
+        QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
+        rig.harness.settle();
+        EXPECT_FALSE(rig.shown(index));
+    }
 }
 
 TEST(OrvoMenuBar, ShortcutsRunOverAFocusedFieldAndADisabledOneDoesNot) {
