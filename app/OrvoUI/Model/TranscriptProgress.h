@@ -21,6 +21,11 @@ inline constexpr std::string_view transcriptPendingTitle = "Transcript pending";
 inline constexpr std::string_view transcriptPendingBody =
     "Install speech models to transcribe. The audio is kept, and its transcript is made once "
     "they are installed.";
+// Once the audio of a meeting that waits is gone: nothing is left to make
+// its transcript from.
+inline constexpr std::string_view transcriptLostTitle = "No transcript";
+inline constexpr std::string_view transcriptLostBody =
+    "Its audio isn\u2019t on this computer, so no transcript can be made.";
 
 // The fraction of a meeting among those waiting (AppModel's
 // transcriptProgress), clamped to 0...1; none when it waits for nothing.

@@ -367,16 +367,14 @@ void DetailTranscriptTabModel::refresh() {
 
 QString DetailTranscriptTabModel::pendingTitle() const {
     if (!waiting_) return {};
-    if (audioGone_) return QStringLiteral("No transcript");
+    if (audioGone_) return QString::fromUtf8(Model::transcriptLostTitle);
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingTitle);
     return QString::fromStdString(Model::transcriptProgressText(*waiting_));
 }
 
 QString DetailTranscriptTabModel::pendingBody() const {
     if (!waiting_) return {};
-    if (audioGone_)
-        return QStringLiteral(
-            "Its audio isn\u2019t on this computer, so no transcript can be made.");
+    if (audioGone_) return QString::fromUtf8(Model::transcriptLostBody);
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingBody);
     return QStringLiteral("The lines appear here once the transcript is made.");
 }

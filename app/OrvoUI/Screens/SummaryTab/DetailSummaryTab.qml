@@ -220,6 +220,8 @@ Item {
                 title: qsTr("No summary yet")
                 detail: qsTr("Generate a summary with decisions, open questions and action items, each citing the transcript.")
                 makeText: qsTr("Generate summary")
+                waitTitle: root.maker.waitTitle
+                waitDetail: root.maker.waitDetail
                 canMake: root.maker.hasLines
                 onMake: root.maker.openComposer()
                 onReviewAccess: root.maker.reviewAccess()

@@ -210,6 +210,8 @@ Item {
                     + qsTr(" layout: outcome first, decisions, actions with owners, every point citing the transcript.")
             detailWidth: 460
             makeText: qsTr("Make summary page")
+            waitTitle: root.web.waitTitle
+            waitDetail: root.web.waitDetail
             canMake: root.web.lineCount > 0
             makeIdentifier: AccessibilityID.summaryWebMake
             reviewIdentifier: AccessibilityID.summaryWebReviewAccess

@@ -3,6 +3,7 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
@@ -11,6 +12,7 @@
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Model/WebSummary.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 
@@ -123,6 +125,11 @@ DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
     next.aiAllowed = store.isAIAllowed(meetingID_);
     const std::vector<Model::TranscriptLine> lines = store.transcript(meetingID_);
     next.lineCount = static_cast<int>(lines.size());
+    if (lines.empty()) {
+        if (const auto fraction = Model::waitingTranscriptFraction(
+                recordingOf(*model).transcriptProgress.get(), meetingID_))
+            next.wait = SummaryMakingRules::transcriptWait(*fraction, store.hasAudio(meetingID_));
+    }
     next.page = store.webSummary(meetingID_, next.layout);
     const auto& jobs = summariesOf(*model).summaryJobs.get();
     const auto job = jobs.find(meetingID_);

@@ -21,6 +21,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
+#include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
 #include "OrvoUI/Screens/SummaryTab/WebSummaryRules.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryCoordinator.h"
 
@@ -84,6 +85,10 @@ class DetailWebSummaryModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString layoutLabel READ layoutLabel NOTIFY changed)
     Q_PROPERTY(bool aiAllowed READ aiAllowed NOTIFY changed)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY changed)
+    // As SummaryMakingModel's: "" unless the meeting has no lines and waits
+    // for its transcript.
+    Q_PROPERTY(QString waitTitle READ waitTitle NOTIFY changed)
+    Q_PROPERTY(QString waitDetail READ waitDetail NOTIFY changed)
     Q_PROPERTY(bool hasPage READ hasPage NOTIFY changed)
     Q_PROPERTY(QString pageHTML READ pageHTML NOTIFY changed)
     Q_PROPERTY(bool showsJob READ showsJob NOTIFY changed)
@@ -131,6 +136,8 @@ class DetailWebSummaryModel : public OrvoUI::App::Presenter {
     QString layoutLabel() const;
     bool aiAllowed() const { return shown_.aiAllowed; }
     int lineCount() const { return shown_.lineCount; }
+    QString waitTitle() const { return QString::fromStdString(shown_.wait.title); }
+    QString waitDetail() const { return QString::fromStdString(shown_.wait.detail); }
     bool hasPage() const { return shown_.page.has_value(); }
     QString pageHTML() const;
     bool showsJob() const { return shown_.pieces.job; }
@@ -200,6 +207,7 @@ class DetailWebSummaryModel : public OrvoUI::App::Presenter {
         Model::WebSummaryLayout layout = Model::WebSummaryLayout::report;
         bool aiAllowed = false;
         int lineCount = 0;
+        SummaryMakingRules::TranscriptWait wait{};
         std::optional<Model::WebSummary> page{};
         bool generating = false;
         bool partBusy = false;

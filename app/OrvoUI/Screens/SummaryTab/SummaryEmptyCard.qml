@@ -5,7 +5,10 @@ import Orvo.Screens
 // What a meeting without a summary, or without a page in its layout,
 // offers: with AI on, making one (`canMake` once its transcript has lines);
 // with AI off, a review of its AI access. The host names what is missing
-// and connects the actions; this view only shows them.
+// and connects the actions; this view only shows them. While the meeting
+// waits for its transcript, the host's `waitTitle` and `waitDetail` stand
+// in for the title and detail of either variant, which would speak of a
+// transcript that is not there yet.
 //
 //     SummaryEmptyCard { width: column.width; aiOn: maker.aiAllowed; icon: "summarize"
 //         title: qsTr("No summary yet"); detail: qsTr("…"); makeText: qsTr("Generate summary")
@@ -21,6 +24,9 @@ Item {
     // The widest the detail runs, centred under the title.
     property real detailWidth: column.width
     property string makeText
+    // "" while the meeting waits for nothing; the detail may be "" too.
+    property string waitTitle
+    property string waitDetail
     property bool canMake: false
     // The buttons' identifiers, from AccessibilityID.
     property string makeIdentifier: AccessibilityID.summaryGenerate
@@ -58,7 +64,9 @@ Item {
             id: heading
             width: column.width
             horizontalAlignment: Text.AlignHCenter
-            text: root.aiOn ? root.title : qsTr("This meeting has AI off")
+            text: root.waitTitle.length > 0
+                  ? root.waitTitle
+                  : root.aiOn ? root.title : qsTr("This meeting has AI off")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Tok.t1
@@ -70,9 +78,12 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(root.detailWidth, column.width)
             horizontalAlignment: Text.AlignHCenter
-            text: root.aiOn
-                  ? root.detail
-                  : qsTr("Nothing from this meeting is sent anywhere. The transcript stays searchable on this computer.")
+            visible: text.length > 0
+            text: root.waitTitle.length > 0
+                  ? root.waitDetail
+                  : root.aiOn
+                    ? root.detail
+                    : qsTr("Nothing from this meeting is sent anywhere. The transcript stays searchable on this computer.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Tok.t2

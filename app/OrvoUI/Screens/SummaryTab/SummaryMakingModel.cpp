@@ -7,9 +7,11 @@
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/SummaryDiff.h"
@@ -65,6 +67,15 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
 
     next.aiAllowed = store.isAIAllowed(meetingID_);
     next.lineCount = static_cast<int>(store.transcript(meetingID_).size());
+    if (next.lineCount == 0) {
+        if (const auto fraction = Model::waitingTranscriptFraction(
+                recordingOf(*model).transcriptProgress.get(), meetingID_)) {
+            const SummaryMakingRules::TranscriptWait wait =
+                SummaryMakingRules::transcriptWait(*fraction, store.hasAudio(meetingID_));
+            next.waitTitle = QString::fromStdString(wait.title);
+            next.waitDetail = QString::fromStdString(wait.detail);
+        }
+    }
     next.composerOpen = summariesOf(*model).summaryGenerationRequest.get() == meetingID_;
     const auto& jobs = summariesOf(*model).summaryJobs.get();
     if (const auto job = jobs.find(meetingID_); job != jobs.end()) {

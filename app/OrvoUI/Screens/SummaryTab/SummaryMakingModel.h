@@ -90,6 +90,10 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool aiAllowed READ aiAllowed NOTIFY changed)
     Q_PROPERTY(bool hasLines READ hasLines NOTIFY changed)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY changed)
+    // While the meeting has no lines and waits for its transcript, what the
+    // empty card says in place of its title and detail; "" otherwise.
+    Q_PROPERTY(QString waitTitle READ waitTitle NOTIFY changed)
+    Q_PROPERTY(QString waitDetail READ waitDetail NOTIFY changed)
     Q_PROPERTY(bool composerOpen READ composerOpen NOTIFY changed)
     Q_PROPERTY(bool jobGenerating READ jobGenerating NOTIFY changed)
     Q_PROPERTY(bool jobFailed READ jobFailed NOTIFY changed)
@@ -125,6 +129,8 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
     bool aiAllowed() const { return shown_.aiAllowed; }
     bool hasLines() const { return shown_.lineCount > 0; }
     int lineCount() const { return shown_.lineCount; }
+    QString waitTitle() const { return shown_.waitTitle; }
+    QString waitDetail() const { return shown_.waitDetail; }
     bool composerOpen() const { return shown_.composerOpen; }
     bool jobGenerating() const { return shown_.jobGenerating; }
     bool jobFailed() const { return shown_.jobFailed; }
@@ -172,6 +178,8 @@ class SummaryMakingModel : public OrvoUI::App::Presenter {
     struct Shown {
         bool aiAllowed = false;
         int lineCount = 0;
+        QString waitTitle{};
+        QString waitDetail{};
         bool composerOpen = false;
         bool jobGenerating = false;
         bool jobFailed = false;

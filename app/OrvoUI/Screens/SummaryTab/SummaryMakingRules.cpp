@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
 
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryComposerRules.h"
 
 namespace OrvoUI::Screens::SummaryMakingRules {
@@ -12,6 +13,13 @@ bool canGenerate(std::string_view instruction, bool allowed) {
 std::string instructionCounter(std::string_view instruction) {
     // Both composers count and write their limit alike.
     return rewriteCounter(instruction);
+}
+
+TranscriptWait transcriptWait(double fraction, bool audioKept) {
+    if (!audioKept)
+        return {std::string(Model::transcriptLostTitle), std::string(Model::transcriptLostBody)};
+    if (fraction > 0) return {Model::transcriptProgressText(fraction), {}};
+    return {std::string(Model::transcriptPendingTitle), std::string(Model::transcriptPendingBody)};
 }
 
 Model::SummaryViewMode modeForIndex(int index) {

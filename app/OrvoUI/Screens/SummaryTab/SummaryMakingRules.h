@@ -1,8 +1,9 @@
 #pragma once
 // The rules of making and weighing a meeting's summaries, apart from any
-// view: whether the generation composer may send and its counter, the
-// versions menu's face and entries, and the comparison card's title and
-// counts. Counts are of characters as people count them.
+// view: whether the generation composer may send and its counter, what the
+// empty card says while the meeting waits for its transcript, the versions
+// menu's face and entries, and the comparison card's title and counts.
+// Counts are of characters as people count them.
 
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryDiff.h"
@@ -22,6 +23,19 @@ namespace OrvoUI::Screens::SummaryMakingRules {
 bool canGenerate(std::string_view instruction, bool allowed);
 // "125 / 2,000": the count as typed, past the limit too.
 std::string instructionCounter(std::string_view instruction);
+
+// What the empty card says, AI on or off, of a meeting that has no lines
+// and waits for its transcript (`fraction` of it made, as AppModel's
+// transcriptProgress tells): it names what the Transcript tab names, and
+// offers nothing that needs a transcript yet. The detail is "" while the
+// transcript is being made.
+struct TranscriptWait {
+    std::string title{};
+    std::string detail{};
+
+    bool operator==(const TranscriptWait&) const = default;
+};
+TranscriptWait transcriptWait(double fraction, bool audioKept);
 
 // Index 0 is the overview; any other is the document.
 Model::SummaryViewMode modeForIndex(int index);

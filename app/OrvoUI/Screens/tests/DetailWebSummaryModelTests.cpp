@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
@@ -100,6 +101,21 @@ TEST(DetailWebSummaryPieces, NoPageAndNoJobShowTheEmptyStateWhateverTheAI) {
     EXPECT_FALSE(desk.web->aiAllowed());
     EXPECT_TRUE(desk.web->showsEmpty());
     EXPECT_EQ(desk.web->lineCount(), 3);
+}
+
+// The page's empty state of a meeting recorded without its speech models
+// says, as the text form's does, that the transcript is pending.
+TEST(DetailWebSummaryPieces, AMeetingWaitingForItsTranscriptSaysSoInTheEmptyState) {
+    WebDesk desk;
+    EXPECT_EQ(desk.web->waitTitle(), QString());
+    desk.rig.store->setTranscript("m1", {});
+    desk.rig.store->addAudio("m1", {1});
+    Staging::set(recordingOf(desk.model()).transcriptProgress, {{"m1", 0.0}});
+    EXPECT_TRUE(desk.web->showsEmpty());
+    EXPECT_EQ(desk.web->waitTitle(), QStringLiteral("Transcript pending"));
+    EXPECT_EQ(desk.web->waitDetail(),
+              QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
+                             "transcript is made once they are installed."));
 }
 
 TEST(DetailWebSummaryPieces, MakeClearsEditingAndAsksForThePageWithNoInstruction) {

@@ -1,5 +1,6 @@
 // Making and weighing a meeting's summaries over the real application
-// model and the kit's scripted store: the empty card's and the job card's
+// model and the kit's scripted store: the empty card's words while the
+// meeting waits for its transcript, the empty card's and the job card's
 // actions, the composer's Generate, the controls row's sources toggle and
 // versions, the comparison with its close, and the speakers-changed note.
 
@@ -8,6 +9,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -92,6 +94,42 @@ TEST(SummaryMakingEmptyCard, NoLinesMeansNothingToGenerateFrom) {
     desk.maker->setMeetingID(QStringLiteral("m1"));
     EXPECT_FALSE(desk.maker->hasLines());
     EXPECT_EQ(desk.maker->lineCount(), 0);
+}
+
+// A meeting recorded without its speech models has no lines until its
+// transcript is made: the card's words follow the wait and the meeting's
+// audio, and a meeting with lines waits for nothing, whatever the progress
+// says of it.
+TEST(SummaryMakingEmptyCard, AMeetingWaitingForItsTranscriptSaysSoUntilItsLinesCome) {
+    MakingDesk desk;
+    desk.rig.store->setTranscript("m1", {});
+    desk.rig.store->addAudio("m1", {1});
+    Staging::set(recordingOf(desk.model()).transcriptProgress, {{"m1", 0.0}, {"m2", 0.0}});
+    EXPECT_EQ(desk.maker->waitTitle(), QStringLiteral("Transcript pending"));
+    EXPECT_EQ(desk.maker->waitDetail(),
+              QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
+                             "transcript is made once they are installed."));
+
+    Staging::set(recordingOf(desk.model()).transcriptProgress, {{"m1", 0.42}, {"m2", 0.0}});
+    EXPECT_EQ(desk.maker->waitTitle(), QStringLiteral("Transcribing \u00B7 42%"));
+    EXPECT_EQ(desk.maker->waitDetail(), QString());
+
+    const auto deletion = desk.rig.store->deleteAudio("m1");
+    ASSERT_TRUE(deletion.has_value());
+    EXPECT_EQ(desk.maker->waitTitle(), QStringLiteral("No transcript"));
+    EXPECT_EQ(
+        desk.maker->waitDetail(),
+        QStringLiteral("Its audio isn\u2019t on this computer, so no transcript can be made."));
+    desk.rig.store->undoDeleteAudio(*deletion);
+    EXPECT_EQ(desk.maker->waitTitle(), QStringLiteral("Transcribing \u00B7 42%"));
+
+    desk.maker->setMeetingID(QStringLiteral("m2"));
+    EXPECT_EQ(desk.maker->waitTitle(), QString()) << "its lines are there";
+    desk.maker->setMeetingID(QStringLiteral("m1"));
+    desk.rig.store->setTranscript("m1", {{"l1", "00:00:01", "me"}});
+    Staging::set(recordingOf(desk.model()).transcriptProgress, {});
+    EXPECT_EQ(desk.maker->waitTitle(), QString());
+    EXPECT_EQ(desk.maker->waitDetail(), QString());
 }
 
 TEST(SummaryMakingEmptyCard, ReviewAccessAsksForThisMeetingWithAnEmptyReason) {

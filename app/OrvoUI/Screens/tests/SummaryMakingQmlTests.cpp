@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/AIServiceError.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/SummaryTab/DetailSummaryTabState.h"
@@ -21,6 +22,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,15 @@ struct MakingQmlRig {
     }
 };
 
+// The texts an item shows, its own and those of its visible children.
+QStringList makingQmlTexts(QQuickItem* item) {
+    QStringList texts;
+    if (!item || !item->isVisible()) return texts;
+    if (item->inherits("QQuickText")) texts.push_back(item->property("text").toString());
+    for (QQuickItem* child : item->childItems()) texts += makingQmlTexts(child);
+    return texts;
+}
+
 void makingSeedSummary(AppModelTesting& t) {
     t.store->setSummary("m1", {{"Decisions", {makingQmlItem("Ship the beta on Friday")}},
                                {"Next steps", {makingQmlItem("Book the room")}}});
@@ -187,6 +198,33 @@ TEST(SummaryMakingQml, TheEmptyCardOffersWhatTheMeetingAllows) {
             ASSERT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get());
             EXPECT_EQ(aiAccessOf(*rig.testing).aiAccessRequest.get()->reason, "");
             EXPECT_FALSE(rig.shows("summary.generationComposer"));
+        }
+    }
+}
+
+// A meeting recorded without its speech models has no lines until its
+// transcript is made: the card says the transcript is pending, AI on or
+// off, and never that a transcript stays searchable.
+TEST(SummaryMakingQml, TheEmptyCardOfAMeetingWaitingForItsTranscriptSaysItIsPending) {
+    for (const bool aiOn : {false, true}) {
+        SCOPED_TRACE(aiOn ? "AI on" : "AI off");
+        MakingQmlRig rig([&](AppModelTesting& t) {
+            t.store->setAIAllowed("m1", aiOn);
+            t.store->setTranscript("m1", {});
+            t.store->addAudio("m1", {1});
+            Staging::set(recordingOf(*t).transcriptProgress, {{"m1", 0.0}});
+        });
+        ASSERT_TRUE(rig.shows("summary.emptyCard"));
+        const QStringList texts = makingQmlTexts(rig.item("summary.emptyCard"));
+        SCOPED_TRACE(texts.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_TRUE(texts.contains(QStringLiteral("Transcript pending")));
+        EXPECT_TRUE(texts.contains(
+            QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
+                           "transcript is made once they are installed.")));
+        EXPECT_TRUE(texts.filter(QStringLiteral("stays searchable")).isEmpty());
+        EXPECT_EQ(rig.shows("summary.reviewAIAccess"), !aiOn) << "AI access is still offered";
+        if (aiOn) {
+            EXPECT_FALSE(rig.item("summary.generate")->isEnabled());
         }
     }
 }

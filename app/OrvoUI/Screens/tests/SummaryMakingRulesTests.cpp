@@ -1,5 +1,6 @@
 // The rules of making and weighing summaries: what the generation composer
-// may send and its counter, the versions menu's face and entries, and the
+// may send and its counter, what the empty card says while the meeting
+// waits for its transcript, the versions menu's face and entries, and the
 // comparison's title and counts.
 
 #include "OrvoUI/Screens/SummaryTab/SummaryMakingRules.h"
@@ -47,6 +48,31 @@ TEST(SummaryMakingRules, GenerateFollowsTheModelsInstructionCheckAndTheAIFlag) {
     for (const Case& c : cases) {
         EXPECT_EQ(Rules::canGenerate(c.instruction, c.allowed), c.enabled) << c.name;
         EXPECT_EQ(Rules::instructionCounter(c.instruction), c.counter) << c.name;
+    }
+}
+
+TEST(SummaryMakingRules, AWaitingTranscriptIsNamedAsTheTranscriptTabNamesIt) {
+    const std::string pending =
+        "Install speech models to transcribe. The audio is kept, and its transcript is made "
+        "once they are installed.";
+    const std::string lost = "Its audio isn\u2019t on this computer, so no transcript can be made.";
+    struct Case {
+        const char* name;
+        double fraction;
+        bool audioKept;
+        Rules::TranscriptWait wait;
+    };
+    const std::vector<Case> cases = {
+        {"not started", 0.0, true, {"Transcript pending", pending}},
+        {"under way", 0.42, true, {"Transcribing \u00B7 42%", ""}},
+        {"audio gone", 0.0, false, {"No transcript", lost}},
+        {"audio gone while under way", 0.42, false, {"No transcript", lost}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rules::TranscriptWait wait = Rules::transcriptWait(c.fraction, c.audioKept);
+        EXPECT_EQ(wait.title, c.wait.title);
+        EXPECT_EQ(wait.detail, c.wait.detail);
     }
 }
 
