@@ -181,6 +181,11 @@ std::optional<Screen> LaunchOptions::screen(std::string_view text) {
     return std::nullopt;
 }
 
+std::filesystem::path LaunchOptions::settingsFile(const std::filesystem::path& user) const {
+    if (!forceSample) return user;
+    return user.parent_path() / (user.stem().string() + "-sample" + user.extension().string());
+}
+
 std::filesystem::path LaunchOptions::temporaryStoreRoot() {
     return std::filesystem::temp_directory_path() / ("OrvoUITest-" + OrvoUI::Model::freshID());
 }

@@ -67,6 +67,12 @@ struct LaunchOptions {
     // A fresh library folder in the temporary folder, "OrvoUITest-" and a
     // new upper-case UUID; not created here.
     static std::filesystem::path temporaryStoreRoot();
+
+    // The settings file of the run, given the user's. Sample data keeps one
+    // of its own beside it: what is tried on the demonstration (how long
+    // audio is kept among it) never reaches the settings the library runs
+    // by.
+    std::filesystem::path settingsFile(const std::filesystem::path& user) const;
 };
 
 // Whether the variable `name` is set to 1, true or yes, in any case.

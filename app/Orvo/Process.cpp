@@ -193,8 +193,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     dependencies.afterFirstFrame = FirstFrameWork::deferrer(firstFrameWork);
     // The engine's loading thread, compiling ahead, waits on this thread.
     dependencies.between = [&typesAhead] { typesAhead.serve(); };
-    const std::shared_ptr<OrvoUI::Model::FileSettings> settings =
-        OrvoUI::Model::FileSettings::user();
+    const auto settings = std::make_shared<OrvoUI::Model::FileSettings>(
+        options.settingsFile(OrvoUI::Model::FileSettings::userFile()));
     const auto model =
         environment.makeModel(processEnvironment(), settings, std::move(dependencies));
     tellUnsavedSettings(*settings, model);

@@ -212,6 +212,14 @@ TEST(LaunchOptions, TemporaryStoreRootsAreFreshFoldersInTheTemporaryFolder) {
     EXPECT_FALSE(std::filesystem::exists(a));
 }
 
+TEST(LaunchOptions, SampleDataKeepsItsSettingsApartFromTheLibrarys) {
+    const std::filesystem::path user = "/home/u/.config/Orvo/Orvo.json";
+    EXPECT_EQ(LaunchOptions(Env{}).settingsFile(user), user);
+    EXPECT_EQ(LaunchOptions(Env{{"ORVO_UITEST", "1"}}).settingsFile(user), user);
+    EXPECT_EQ(LaunchOptions(Env{{"ORVO_SAMPLE", "1"}}).settingsFile(user),
+              "/home/u/.config/Orvo/Orvo-sample.json");
+}
+
 TEST(LaunchOptions, ProcessEnvironmentIsReadFromTheProcess) {
     ::setenv("ORVO_LAUNCH_OPTIONS_PROBE", "a=b", 1);
     EXPECT_EQ(processEnvironment().at("ORVO_LAUNCH_OPTIONS_PROBE"), "a=b");
