@@ -320,6 +320,13 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             co_return false;
         }
         publishSources(setup.modelRef, done);
+        // What the setup screen says of each model that did not come, for
+        // the log a report is made from.
+        for (const auto& item : done.items) {
+            if (item.state == SpeechModelItem::State::failed)
+                speechLog().error("speech model {} not downloaded: {}", platform::pub(item.name),
+                                  platform::pub(item.result));
+        }
         const bool complete =
             !done.items.empty() &&
             std::all_of(done.items.begin(), done.items.end(), [](const auto& item) {

@@ -22,6 +22,7 @@
 #include "Qwen3ASR/CheckpointConverter.h"
 #include "Qwen3TestSupport.h"
 #include "Secrets/testing/PrivateKeyring.h"
+#include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,7 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
     const auto& broken = rig.wanted.front().files.back();
     rig.hub.configure(
         [&](AudioCommon::testing::FakeHub::Behaviour& b) { b.statusForPath[broken] = 404; });
+    const platform::testing::LogCapture log(platform::LogLevel::info);
     auto install = repositorySpeechInstaller(rig.setup());
     const auto result = rig.app.executor.runUntilDone(install({}, {}));
     rig.app.executor.drain();
@@ -213,6 +215,10 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
     const auto& items = modelSetupOf(*rig.app).speechModelSources.get().items;
     EXPECT_EQ(items.front().state, OrvoUI::Model::SpeechModelItem::State::failed);
     EXPECT_EQ(items.front().result, broken + ": server error 404");
+    // The log says so too, as the screen does.
+    EXPECT_TRUE(log.contains(platform::LogLevel::error, "speech model " + items.front().name +
+                                                            " not downloaded: " + broken +
+                                                            ": server error 404"));
     for (std::size_t i = 1; i < items.size(); ++i) {
         const bool shares =
             std::count(rig.wanted[i].files.begin(), rig.wanted[i].files.end(), broken) > 0;
