@@ -386,6 +386,15 @@ void installHubAccessHooks(AppModel& model, SpeechSourceSetup setup) {
 }
 
 void tellUnsavedSettings(FileSettings& settings, std::weak_ptr<AppModel> model) {
+    if (const auto& kept = settings.setAside()) {
+        platform::appLogger("app").error("the settings file could not be read; set aside as {}",
+                                         platform::pub(kept->filename().string()));
+        if (const auto shown = model.lock())
+            toastsOf(*shown).showFailureToast(
+                "Orvo couldn\u2019t read its settings, so it starts with its defaults. The old "
+                "file is kept as " +
+                kept->string() + ".");
+    }
     settings.setWriteFailureHandler([model = std::move(model)](const std::filesystem::path& file) {
         platform::appLogger("app").error("the settings file could not be written");
         if (const auto shown = model.lock())

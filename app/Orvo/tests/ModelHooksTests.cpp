@@ -387,6 +387,36 @@ TEST(ModelHooks, SettingsThatCannotBeSavedAreToldOnce) {
     settings.setWriteFailureHandler({});
 }
 
+TEST(ModelHooks, SettingsThatCannotBeReadAreToldWithWhereTheyAreKept) {
+    platform::testing::TemporaryFolder folder{"orvo-unreadable-settings"};
+    const auto file = folder.write("Orvo.json", "{\"OrvoKeepAudioDays\": 7,");
+    const auto kept = folder.path() / "Orvo.json.unreadable";
+    AppModelTesting app;
+    OrvoUI::Model::FileSettings settings(file);
+    EXPECT_EQ(settings.setAside(), kept);
+    EXPECT_EQ(folder.read("Orvo.json.unreadable"), "{\"OrvoKeepAudioDays\": 7,");
+    tellUnsavedSettings(settings, app.model);
+    EXPECT_EQ(toastsOf(*app.model).toast(),
+              "Orvo couldn\u2019t read its settings, so it starts with its defaults. The old "
+              "file is kept as " +
+                  kept.string() + ".");
+    settings.setWriteFailureHandler({});
+
+    // A file that reads, or none at all, is nothing to tell.
+    toastsOf(*app.model).dismissToast(false);
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present);
+        const auto good = folder.path() / "good.json";
+        std::filesystem::remove(good);
+        if (present) folder.write("good.json", "{\"OrvoFlag\": true}");
+        OrvoUI::Model::FileSettings read(good);
+        EXPECT_EQ(read.setAside(), std::nullopt);
+        tellUnsavedSettings(read, app.model);
+        EXPECT_EQ(toastsOf(*app.model).toast(), std::nullopt);
+        read.setWriteFailureHandler({});
+    }
+}
+
 TEST(HubAccess, TheTokenGoesIntoTheKeyringAndOnlyThatOneIsKeptIsShown) {
     using platform::secrets::testing::PrivateKeyring;
     if (auto reason = PrivateKeyring::unavailableReason())

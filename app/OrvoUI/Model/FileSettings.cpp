@@ -167,10 +167,13 @@ struct FileSettings::Impl {
         // alone; the old file is kept beside it instead.
         if (settings.status() == QSettings::FormatError) {
             std::error_code error;
-            std::filesystem::rename(file, std::filesystem::path(file) += ".unreadable", error);
+            const auto kept = std::filesystem::path(file) += ".unreadable";
+            std::filesystem::rename(file, kept, error);
+            if (!error) setAside = kept;
         }
     }
     std::filesystem::path path;
+    std::optional<std::filesystem::path> setAside;
     mutable std::mutex mutex;  // one QSettings object must not be used by two threads at once
     WatchedSettings settings;
     std::function<void(const std::filesystem::path&)> onWriteFailure;
@@ -203,6 +206,10 @@ FileSettings::~FileSettings() {
 std::filesystem::path FileSettings::userFile() {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return std::filesystem::path(config.toStdString()) / "Orvo" / "Orvo.json";
+}
+
+const std::optional<std::filesystem::path>& FileSettings::setAside() const {
+    return impl_->setAside;
 }
 
 std::shared_ptr<FileSettings> FileSettings::user() {

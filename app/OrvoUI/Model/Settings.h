@@ -136,6 +136,11 @@ class FileSettings final : public Settings {
     // store was made on.
     void setWriteFailureHandler(std::function<void(const std::filesystem::path&)> handler);
 
+    // Where a file that could not be read was moved when this store opened
+    // it (its name and ".unreadable", beside it): the store then starts
+    // from the defaults. None when the file was read or was not there.
+    const std::optional<std::filesystem::path>& setAside() const;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
