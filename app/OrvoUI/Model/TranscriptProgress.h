@@ -26,6 +26,14 @@ inline constexpr std::string_view transcriptPendingBody =
 inline constexpr std::string_view transcriptLostTitle = "No transcript";
 inline constexpr std::string_view transcriptLostBody =
     "Its audio isn\u2019t on this computer, so no transcript can be made.";
+// Its files are there, but the player found nothing in them it can decode.
+inline constexpr std::string_view transcriptUnreadableBody =
+    "Its audio files can\u2019t be read, so no transcript can be made.";
+
+// Why no transcript can be made from a meeting's audio: it is gone
+// (deleted, in the trash until an undo, never written, or its files missing
+// on disk), or the player found nothing it can decode in its files.
+enum class AudioLoss { none, gone, unreadable };
 
 // The fraction of a meeting among those waiting (AppModel's
 // transcriptProgress), clamped to 0...1; none when it waits for nothing.

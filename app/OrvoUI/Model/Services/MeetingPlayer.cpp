@@ -32,7 +32,7 @@ QCoro::Task<void> tickLoop(OrvoRuntime::MainExecutor& executor, std::weak_ptr<bo
 
 }  // namespace
 
-std::string PlaybackFailure::userDescription() const {
+std::string PlaybackFailure::userDescription(bool hasTranscript) const {
     switch (kind) {
         case Kind::noOutput:
             return "There is no audio output to play it on.";
@@ -42,7 +42,8 @@ std::string PlaybackFailure::userDescription() const {
         case Kind::unreadable:
             break;
     }
-    return "Its audio files can’t be read · the transcript is kept.";
+    return hasTranscript ? "Its audio files can’t be read · the transcript is kept."
+                         : "Its audio files can’t be read.";
 }
 
 MeetingPlayer::MeetingPlayer(OrvoRuntime::MainExecutor& executor,

@@ -37,8 +37,11 @@ struct PlaybackFailure {
     std::string detail;  // soundServer: what the sound server answered
     bool operator==(const PlaybackFailure&) const = default;
 
-    // The line the player views show under "Can't play the recording".
-    std::string userDescription() const;
+    // The line the player views show under "Can't play the recording". Files
+    // that can't be read only tell the transcript is kept while the meeting
+    // has one: the audio of a meeting still waiting for its transcript was
+    // all there was of it.
+    std::string userDescription(bool hasTranscript = true) const;
 };
 
 class MeetingPlayer : public QObject, public virtual MainThreadBound {

@@ -324,6 +324,12 @@ TEST(MeetingPlayer, ALoadThatGivesNothingToPlaySaysWhyAndThrowsNothing) {
               "Check the sound server (cannot connect to the sound server).");
     EXPECT_EQ(PlaybackFailure({Kind::unreadable, {}}).userDescription(),
               "Its audio files can\u2019t be read \u00b7 the transcript is kept.");
+    // A meeting still waiting for its transcript has none to keep; what
+    // stopped the player is told alike.
+    EXPECT_EQ(PlaybackFailure({Kind::unreadable, {}}).userDescription(false),
+              "Its audio files can\u2019t be read.");
+    EXPECT_EQ(PlaybackFailure({Kind::noOutput, {}}).userDescription(false),
+              "There is no audio output to play it on.");
 }
 
 TEST(MeetingPlayer, AFailureLastsUntilTheNextLoadOrAnUnload) {

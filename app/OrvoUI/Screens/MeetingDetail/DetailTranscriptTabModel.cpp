@@ -24,6 +24,7 @@
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
+#include "OrvoUI/Screens/Player/PlayerContext.h"
 
 #include <algorithm>
 
@@ -114,6 +115,12 @@ App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
         on({Model::AppModelSpeakersTopic::renamePopoverGroup},
            &DetailTranscriptTabModel::popoverTurnChanged),
         on({Model::AppModelRecordingTopic::transcriptProgress}, &DetailTranscriptTabModel::refresh),
+        // A load that finds the audio unreadable, or its failure cleared,
+        // changes what a meeting without lines may promise.
+        on({Model::MeetingPlayer::Topic::failure},
+           [this] {
+               if (waiting_) refresh();
+           }),
         on({C::progress}, &DetailTranscriptTabModel::translateChanged),
         on({C::entries, C::target}, &DetailTranscriptTabModel::refresh),
         on({S::meetingData, S::people, S::meetings}, &DetailTranscriptTabModel::refresh),
@@ -328,13 +335,14 @@ void DetailTranscriptTabModel::refresh() {
         waiting_ = lines.empty() ? Model::waitingTranscriptFraction(
                                        recordingOf(*model).transcriptProgress.get(), meetingID_)
                                  : std::nullopt;
-        audioGone_ = waiting_.has_value() && !store.hasAudio(meetingID_);
+        audioLoss_ =
+            waiting_ ? PlayerContext{model, meetingID_}.audioLoss() : Model::AudioLoss::none;
     } else {
         bookmarks_.clear();
         highlights_.clear();
         playing_.reset();
         waiting_.reset();
-        audioGone_ = false;
+        audioLoss_ = Model::AudioLoss::none;
     }
     refreshFilters(lines, true);
 
@@ -367,14 +375,16 @@ void DetailTranscriptTabModel::refresh() {
 
 QString DetailTranscriptTabModel::pendingTitle() const {
     if (!waiting_) return {};
-    if (audioGone_) return QString::fromUtf8(Model::transcriptLostTitle);
+    if (audioLoss_ != Model::AudioLoss::none) return QString::fromUtf8(Model::transcriptLostTitle);
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingTitle);
     return QString::fromStdString(Model::transcriptProgressText(*waiting_));
 }
 
 QString DetailTranscriptTabModel::pendingBody() const {
     if (!waiting_) return {};
-    if (audioGone_) return QString::fromUtf8(Model::transcriptLostBody);
+    if (audioLoss_ == Model::AudioLoss::gone) return QString::fromUtf8(Model::transcriptLostBody);
+    if (audioLoss_ == Model::AudioLoss::unreadable)
+        return QString::fromUtf8(Model::transcriptUnreadableBody);
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingBody);
     return QStringLiteral("The lines appear here once the transcript is made.");
 }
@@ -492,7 +502,7 @@ void DetailTranscriptTabModel::endShowing() {
     turns_.clear();
     matches_.clear();
     waiting_.reset();
-    audioGone_ = false;
+    audioLoss_ = Model::AudioLoss::none;
     columnCache_ = {};
     viewportCache_ = {};
     rows_.show(meetingID_, turns_, [this](const TranscriptParagraph& paragraph) {

@@ -26,6 +26,7 @@
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Screens/Speakers/TurnHeaderFace.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -128,8 +129,8 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
                    translateChanged)
     Q_PROPERTY(QString engineLabel READ engineLabel NOTIFY translateChanged)
     // In place of the lines of a meeting whose transcript is still to be
-    // made from its audio, or can no longer be once that audio is gone;
-    // empty otherwise.
+    // made from its audio, or can no longer be once that audio is gone or
+    // found unreadable; empty otherwise.
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY turnsChanged)
     Q_PROPERTY(QString pendingBody READ pendingBody NOTIFY turnsChanged)
 
@@ -262,10 +263,9 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     // How far the transcript of a meeting without lines has got, while it
     // waits for one.
     std::optional<double> waiting_;
-    // While it waits: its audio is gone (deleted, in the trash until an
-    // undo, or never written), so no transcript can come and none may be
-    // promised.
-    bool audioGone_ = false;
+    // While it waits, why no transcript can come from its audio and none
+    // may be promised.
+    Model::AudioLoss audioLoss_ = Model::AudioLoss::none;
     bool refreshing_ = false;
     bool showing_ = false;
 };

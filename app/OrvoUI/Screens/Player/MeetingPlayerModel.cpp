@@ -97,6 +97,11 @@ QString MeetingPlayerModel::unplayableReason() const {
     return player ? QString::fromStdString(player->unplayableReason()) : QString();
 }
 
+bool MeetingPlayerModel::hasTranscript() const {
+    const auto player = context();
+    return player && player->hasTranscript();
+}
+
 QString MeetingPlayerModel::durationText() const {
     const auto player = context();
     return player ? QString::fromStdString(player->durationText()) : QStringLiteral("00:00");

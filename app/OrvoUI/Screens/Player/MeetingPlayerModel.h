@@ -40,6 +40,9 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString audioState READ audioState NOTIFY changed)
     // Why the audio cannot be played while it is "unplayable", else "".
     Q_PROPERTY(QString unplayableReason READ unplayableReason NOTIFY changed)
+    // The meeting has transcript lines, which the no-audio texts may say are
+    // kept; a meeting still waiting for its transcript has none.
+    Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY changed)
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     Q_PROPERTY(QString currentTimeText READ currentTimeText NOTIFY timeChanged)
     // The waveform's accessible value: "12:04 of 52:08".
@@ -74,6 +77,7 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     bool isPlaying() const;
     QString audioState() const;
     QString unplayableReason() const;
+    bool hasTranscript() const;
     QString durationText() const;
     QString currentTimeText() const;
     QString waveformValue() const;

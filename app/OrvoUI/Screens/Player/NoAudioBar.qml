@@ -65,11 +65,17 @@ Item {
                 id: explanation
                 objectName: AccessibilityID.playerNoAudioExplanation
                 Layout.fillWidth: true
+                // Without transcript lines (a meeting still waiting for its
+                // transcript) nothing is said to be kept.
                 text: root.unplayable
                       ? root.player.unplayableReason
                       : root.missing
-                        ? qsTr("The recording isn’t on this computer. The transcript is complete.")
-                        : qsTr("Deleted or never recorded · the transcript is kept.")
+                        ? (root.player.hasTranscript
+                           ? qsTr("The recording isn’t on this computer. The transcript is complete.")
+                           : qsTr("The recording isn’t on this computer."))
+                        : root.player.hasTranscript
+                          ? qsTr("Deleted or never recorded · the transcript is kept.")
+                          : qsTr("Deleted or never recorded.")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -56,13 +56,34 @@ PlayerAudioState PlayerContext::audioState() const {
     return store.hasAudio(meetingID) ? PlayerAudioState::missing : PlayerAudioState::absent;
 }
 
-std::string PlayerContext::unplayableReason() const {
+const Model::PlaybackFailure* PlayerContext::failure() const {
     // Only the player's answer for this very meeting: a failure belongs to
     // the load that made it, and another meeting's load clears it.
     const auto& player = playerOf(*model);
     const auto& held = player.meetingID();
-    if (!held || *held != meetingID || !player.failure()) return {};
-    return player.failure()->userDescription();
+    if (!held || *held != meetingID || !player.failure()) return nullptr;
+    return &*player.failure();
+}
+
+std::string PlayerContext::unplayableReason() const {
+    const auto* failed = failure();
+    return failed ? failed->userDescription(hasTranscript()) : std::string();
+}
+
+bool PlayerContext::audioUnreadable() const {
+    const auto* failed = failure();
+    return failed && failed->kind == Model::PlaybackFailure::Kind::unreadable &&
+           audioState() == PlayerAudioState::unplayable;
+}
+
+Model::AudioLoss PlayerContext::audioLoss() const {
+    if (!storeOf(*model).hasAudio(meetingID) || audioState() == PlayerAudioState::missing)
+        return Model::AudioLoss::gone;
+    return audioUnreadable() ? Model::AudioLoss::unreadable : Model::AudioLoss::none;
+}
+
+bool PlayerContext::hasTranscript() const {
+    return !storeOf(*model).transcript(meetingID).empty();
 }
 
 std::string PlayerContext::durationText() const {

@@ -7,6 +7,7 @@
 // inside a binding sees the newest state. Main thread only.
 
 #include "OrvoUI/Model/TranscriptLine.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Model/WaveBar.h"
 
 #include <memory>
@@ -16,7 +17,8 @@
 
 namespace OrvoUI::Model {
 class AppModel;
-}
+struct PlaybackFailure;
+}  // namespace OrvoUI::Model
 
 namespace OrvoUI::Screens {
 
@@ -36,6 +38,16 @@ struct PlayerContext {
     // Why this meeting's audio cannot be played while `audioState` is
     // unplayable, else "".
     std::string unplayableReason() const;
+    // Unplayable because the player found no audio it can decode in the
+    // files, rather than nothing to play them on.
+    bool audioUnreadable() const;
+    // What the player bar tells of the audio, for what a meeting waiting
+    // for its transcript may promise: the store's rows alone do not say
+    // whether the files are still on disk, nor readable.
+    Model::AudioLoss audioLoss() const;
+    // The meeting has transcript lines: only then do the no-audio texts
+    // tell that the transcript is kept.
+    bool hasTranscript() const;
     std::string durationText() const;
     // "mm:ss" of the playhead, whole seconds dropped toward zero.
     std::string currentTimeText() const;
@@ -61,6 +73,11 @@ struct PlayerContext {
     std::string sheetTitle() const;
     // A speaker's colour slot: -1 for no speaker, 0 for the user.
     std::int64_t speakerSlot(const std::string& speakerID) const;
+
+  private:
+    // The failure of the player's newest load when that load was this
+    // meeting's, else none.
+    const Model::PlaybackFailure* failure() const;
 };
 
 // The mini player's label text: at most `limit` grapheme clusters, else the

@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Model/WebSummary.h"
+#include "OrvoUI/Screens/Player/PlayerContext.h"
 #include "OrvoUI/Screens/WebSummary/WebSummaryHost.h"
 
 #include "OrvoRuntime/MainExecutor.h"
@@ -95,6 +96,9 @@ App::Presenter::TopicTable DetailWebSummaryModel::topics() {
     return {
         onAny<AppModel>(&DetailWebSummaryModel::refresh),
         onAny<Model::MeetingStore>(&DetailWebSummaryModel::refresh),
+        // A load that finds the audio unreadable changes what a meeting
+        // waiting for its transcript may promise.
+        on({Model::MeetingPlayer::Topic::failure}, &DetailWebSummaryModel::refresh),
     };
 }
 
@@ -128,7 +132,8 @@ DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
     if (lines.empty()) {
         if (const auto fraction = Model::waitingTranscriptFraction(
                 recordingOf(*model).transcriptProgress.get(), meetingID_))
-            next.wait = SummaryMakingRules::transcriptWait(*fraction, store.hasAudio(meetingID_));
+            next.wait = SummaryMakingRules::transcriptWait(
+                *fraction, PlayerContext{model, meetingID_}.audioLoss());
     }
     next.page = store.webSummary(meetingID_, next.layout);
     const auto& jobs = summariesOf(*model).summaryJobs.get();

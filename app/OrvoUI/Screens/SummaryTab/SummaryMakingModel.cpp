@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
+#include "OrvoUI/Screens/Player/PlayerContext.h"
 #include "OrvoUI/Screens/PresenterValues.h"
 
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
@@ -45,6 +46,9 @@ App::Presenter::TopicTable SummaryMakingModel::topics() {
     return {
         onAny<AppModel>(&SummaryMakingModel::refresh),
         onAny<Model::MeetingStore>(&SummaryMakingModel::refresh),
+        // A load that finds the audio unreadable changes what a meeting
+        // waiting for its transcript may promise.
+        on({Model::MeetingPlayer::Topic::failure}, &SummaryMakingModel::refresh),
     };
 }
 
@@ -70,8 +74,8 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
     if (next.lineCount == 0) {
         if (const auto fraction = Model::waitingTranscriptFraction(
                 recordingOf(*model).transcriptProgress.get(), meetingID_)) {
-            const SummaryMakingRules::TranscriptWait wait =
-                SummaryMakingRules::transcriptWait(*fraction, store.hasAudio(meetingID_));
+            const SummaryMakingRules::TranscriptWait wait = SummaryMakingRules::transcriptWait(
+                *fraction, PlayerContext{model, meetingID_}.audioLoss());
             next.waitTitle = QString::fromStdString(wait.title);
             next.waitDetail = QString::fromStdString(wait.detail);
         }

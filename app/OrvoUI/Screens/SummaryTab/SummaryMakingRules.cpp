@@ -15,9 +15,12 @@ std::string instructionCounter(std::string_view instruction) {
     return rewriteCounter(instruction);
 }
 
-TranscriptWait transcriptWait(double fraction, bool audioKept) {
-    if (!audioKept)
+TranscriptWait transcriptWait(double fraction, Model::AudioLoss loss) {
+    if (loss == Model::AudioLoss::gone)
         return {std::string(Model::transcriptLostTitle), std::string(Model::transcriptLostBody)};
+    if (loss == Model::AudioLoss::unreadable)
+        return {std::string(Model::transcriptLostTitle),
+                std::string(Model::transcriptUnreadableBody)};
     if (fraction > 0) return {Model::transcriptProgressText(fraction), {}};
     return {std::string(Model::transcriptPendingTitle), std::string(Model::transcriptPendingBody)};
 }

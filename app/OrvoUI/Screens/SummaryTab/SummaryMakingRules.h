@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/Summary.h"
 #include "OrvoUI/Model/SummaryDiff.h"
 #include "OrvoUI/Model/SummaryViewMode.h"
+#include "OrvoUI/Model/TranscriptProgress.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,7 +36,7 @@ struct TranscriptWait {
 
     bool operator==(const TranscriptWait&) const = default;
 };
-TranscriptWait transcriptWait(double fraction, bool audioKept);
+TranscriptWait transcriptWait(double fraction, Model::AudioLoss loss);
 
 // Index 0 is the overview; any other is the document.
 Model::SummaryViewMode modeForIndex(int index);

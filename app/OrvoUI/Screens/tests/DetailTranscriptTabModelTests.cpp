@@ -54,6 +54,17 @@ Model::TranscriptLine tabModelLine(std::string id, std::string speaker, int seco
     return line;
 }
 
+// An audio file of the meeting as the store lists it; the player's
+// compositions read "a60.m4a" as a minute of audio and a name not starting
+// with "a" as a file without any.
+Model::AudioFileInfo audioFile(std::string name, bool onDisk = true) {
+    Model::AudioFileInfo file;
+    file.name = name;
+    file.url = std::move(name);
+    file.isAvailable = onDisk;
+    return file;
+}
+
 // m1 lists s1, s2, s3; each speaks one turn, a minute apart, then s1 again.
 class DetailTranscriptTabModelTest : public ::testing::Test {
   protected:
@@ -263,6 +274,7 @@ TEST_F(DetailTranscriptTabModelTest, EachShowingStartsAfreshAndNoRowsAreBuiltBet
 TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptSaysWhereItsLinesAre) {
     testing.store->addMeeting(TestMeetings::ready("m2", "Recorded without models"), {});
     testing.store->addAudio("m2", {1});
+    testing.store->setAudioFiles("m2", {audioFile("a60.m4a")});
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QString()) << "not waiting: nothing to say";
     QSignalSpy turns(&tab, &DetailTranscriptTabModel::turnsChanged);
@@ -291,6 +303,7 @@ TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptSaysWhereIts
 TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptWithoutItsAudioPromisesNone) {
     testing.store->addMeeting(TestMeetings::ready("m2", "Recorded without models"), {});
     testing.store->addAudio("m2", {1});
+    testing.store->setAudioFiles("m2", {audioFile("a60.m4a")});
     Staging::set(recordingOf(*testing).transcriptProgress, {{"m2", 0.0}});
     tab.setMeetingID("m2");
     EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcript pending"));
@@ -308,6 +321,58 @@ TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptWithoutItsAu
     EXPECT_EQ(tab.pendingTitle(), QStringLiteral("Transcribing \u00B7 42%"));
     EXPECT_EQ(tab.pendingBody(),
               QStringLiteral("The lines appear here once the transcript is made."));
+}
+
+// The store still lists the audio of a meeting waiting for its transcript,
+// but its files are gone from disk, or the player finds nothing it can
+// decode in them: the tab says what the player bar says, and promises no
+// transcript; audio on disk that plays keeps the promise.
+TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptWithUnusableFilesPromisesNone) {
+    const QString pending = QStringLiteral("Transcript pending");
+    const QString none = QStringLiteral("No transcript");
+    struct Case {
+        const char* id;
+        Model::AudioFileInfo file;
+        bool knownOnlyOnceRead;  // the player's load is what finds it out
+        QString title;
+        QString body;
+    };
+    const Case cases[] = {
+        {"on disk", audioFile("a60.m4a"), false, pending,
+         QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
+                        "transcript is made once they are installed.")},
+        {"missing", audioFile("a60.m4a", false), false, none,
+         QStringLiteral("Its audio isn\u2019t on this computer, so no transcript can be made.")},
+        {"unreadable", audioFile("blank.m4a"), true, none,
+         QStringLiteral("Its audio files can\u2019t be read, so no transcript can be made.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        testing.store->addMeeting(TestMeetings::ready(c.id, "Recorded without models"), {});
+        testing.store->addAudio(c.id, {1});
+        testing.store->setAudioFiles(c.id, {c.file});
+        Staging::set(recordingOf(*testing).transcriptProgress, {{c.id, 0.0}});
+        tab.setMeetingID(QString::fromUtf8(c.id));
+        // The player reads the files once the tab appears.
+        tab.appear();
+        if (c.knownOnlyOnceRead) {
+            EXPECT_EQ(tab.pendingTitle(), pending) << "not read yet";
+        }
+        QSignalSpy turns(&tab, &DetailTranscriptTabModel::turnsChanged);
+        testing.executor.releaseBackground();
+        testing.executor.runQueued();
+        if (c.knownOnlyOnceRead) {
+            EXPECT_GE(turns.count(), 1) << "told of what the load found";
+        }
+        EXPECT_EQ(tab.pendingTitle(), c.title);
+        EXPECT_EQ(tab.pendingBody(), c.body);
+    }
+
+    // Its lines are in: they show, whatever became of the audio.
+    testing.store->setTranscript("unreadable", {tabModelLine("u1", "s1", 0)});
+    Staging::set(recordingOf(*testing).transcriptProgress, {});
+    EXPECT_EQ(tab.pendingTitle(), QString());
+    EXPECT_EQ(tab.rows()->rowCount(), 1);
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ TEST(DetailWebSummaryPieces, AMeetingWaitingForItsTranscriptSaysSoInTheEmptyStat
     EXPECT_EQ(desk.web->waitTitle(), QString());
     desk.rig.store->setTranscript("m1", {});
     desk.rig.store->addAudio("m1", {1});
+    // On disk: files the store lists but the disk lacks are audio gone.
+    desk.rig.store->setAudioFiles("m1",
+                                  {{.name = "a60.m4a", .url = "a60.m4a", .isAvailable = true}});
     Staging::set(recordingOf(desk.model()).transcriptProgress, {{"m1", 0.0}});
     EXPECT_TRUE(desk.web->showsEmpty());
     EXPECT_EQ(desk.web->waitTitle(), QStringLiteral("Transcript pending"));

@@ -151,6 +151,42 @@ TEST(PlayerContext, AnUnplayableMeetingSaysWhyUntilAnotherMeetingIsPrepared) {
     EXPECT_EQ(view.unplayableReason(), "");
 }
 
+// A meeting recorded without its speech models has no lines until its
+// transcript is made from its audio: when that audio can't be read, the
+// reason keeps no transcript; audio that plays is not unreadable.
+TEST(PlayerContext, AnUnreadableMeetingWithoutLinesIsNotToldItsTranscriptIsKept) {
+    struct Case {
+        const char* id;
+        bool lines;
+        const char* file;
+        const char* reason;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"u", true, "video.mov",
+         "Its audio files can\u2019t be read \u00b7 the transcript is kept.", true},
+        {"w", false, "blank.m4a", "Its audio files can\u2019t be read.", true},
+        {"p", false, "a20.m4a", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Desk desk;
+        if (!c.lines) {
+            desk.rig.store->addMeeting(meeting(c.id, 20), {});
+            desk.rig.store->addAudio(c.id, {5});
+        }
+        desk.rig.store->setAudioFiles(c.id, {file(c.file, true)});
+        const auto player = desk.context(c.id);
+        EXPECT_EQ(player.hasTranscript(), c.lines);
+        EXPECT_FALSE(player.audioUnreadable()) << "not tried yet";
+        playbackOf(*desk.rig).preparePlayback(c.id);
+        desk.finishLoads();
+        EXPECT_EQ(player.unplayableReason(), c.reason);
+        EXPECT_EQ(player.audioUnreadable(), c.unreadable);
+        EXPECT_EQ(MeetingPlayerModel(desk.rig.model, c.id).hasTranscript(), c.lines);
+    }
+}
+
 TEST(PlayerContext, TheSampleStoreIsPlayableOrAbsentAndShowsItsDemoValues) {
     AppModelTesting rig(AppModelTesting::Options{.sampleStore = true});
     const std::string id = Model::SampleData::meetings().front().id;

@@ -278,6 +278,53 @@ TEST(PlayerViewsQml, AnUnplayableRecordingSaysWhyInPlaceOfTheControls) {
     }
 }
 
+// A meeting recorded without its speech models has no lines until its
+// transcript is made from its audio: when that audio is missing, gone or
+// unreadable, the bar says only that, and the texts that tell the
+// transcript is kept stay with the meetings that have one.
+TEST(PlayerViewsQml, TheNoAudioTextsTellATranscriptIsKeptOnlyWhenThereIsOne) {
+    struct Case {
+        const char* audio;  // "missing", "absent" or "unreadable"
+        bool lines;
+        const char* title;
+        const char* explanation;
+    };
+    const Case cases[] = {
+        {"missing", true, "Audio file not found",
+         "The recording isn\u2019t on this computer. The transcript is complete."},
+        {"missing", false, "Audio file not found", "The recording isn\u2019t on this computer."},
+        {"absent", true, "No audio on this computer",
+         "Deleted or never recorded \u00b7 the transcript is kept."},
+        {"absent", false, "No audio on this computer", "Deleted or never recorded."},
+        {"unreadable", true, "Can\u2019t play the recording",
+         "Its audio files can\u2019t be read \u00b7 the transcript is kept."},
+        {"unreadable", false, "Can\u2019t play the recording",
+         "Its audio files can\u2019t be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.audio) + (c.lines ? " with lines" : " without lines"));
+        const std::string audio = c.audio;
+        BarsRig rig([&](AppModelTesting& t) {
+            if (!c.lines) t.store->setTranscript("a", {});
+            Model::AudioFileInfo file;
+            file.name = audio == "unreadable" ? "blank.m4a" : "a60.m4a";
+            file.url = file.name;
+            file.isAvailable = audio == "unreadable";
+            t.store->setAudioFiles("a", {file});
+            if (audio == "absent") t.store->addAudio("a", {});
+        });
+        if (audio == "unreadable") {
+            playbackOf(*rig.testing).togglePlayback("a");
+            rig.testing.executor.releaseBackground();
+            rig.settle();
+        }
+        QQuickItem* noAudio = rig.within("fullBar", "player.noAudio");
+        ASSERT_NE(noAudio, nullptr);
+        EXPECT_EQ(QQmlProperty::read(noAudio, "Accessible.name", qmlContext(noAudio)).toString(),
+                  QString::fromUtf8(c.title) + ". " + QString::fromUtf8(c.explanation));
+    }
+}
+
 TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
     BarsRig rig;
     rig.item("fullBar")->forceActiveFocus();

@@ -104,6 +104,9 @@ TEST(SummaryMakingEmptyCard, AMeetingWaitingForItsTranscriptSaysSoUntilItsLinesC
     MakingDesk desk;
     desk.rig.store->setTranscript("m1", {});
     desk.rig.store->addAudio("m1", {1});
+    // On disk: files the store lists but the disk lacks are audio gone.
+    desk.rig.store->setAudioFiles("m1",
+                                  {{.name = "a60.m4a", .url = "a60.m4a", .isAvailable = true}});
     Staging::set(recordingOf(desk.model()).transcriptProgress, {{"m1", 0.0}, {"m2", 0.0}});
     EXPECT_EQ(desk.maker->waitTitle(), QStringLiteral("Transcript pending"));
     EXPECT_EQ(desk.maker->waitDetail(),

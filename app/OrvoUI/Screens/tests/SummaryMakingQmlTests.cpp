@@ -212,6 +212,9 @@ TEST(SummaryMakingQml, TheEmptyCardOfAMeetingWaitingForItsTranscriptSaysItIsPend
             t.store->setAIAllowed("m1", aiOn);
             t.store->setTranscript("m1", {});
             t.store->addAudio("m1", {1});
+            // On disk: files the store lists but the disk lacks are audio gone.
+            t.store->setAudioFiles("m1",
+                                   {{.name = "a60.m4a", .url = "a60.m4a", .isAvailable = true}});
             Staging::set(recordingOf(*t).transcriptProgress, {{"m1", 0.0}});
         });
         ASSERT_TRUE(rig.shows("summary.emptyCard"));

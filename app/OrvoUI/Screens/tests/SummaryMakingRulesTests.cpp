@@ -56,21 +56,25 @@ TEST(SummaryMakingRules, AWaitingTranscriptIsNamedAsTheTranscriptTabNamesIt) {
         "Install speech models to transcribe. The audio is kept, and its transcript is made "
         "once they are installed.";
     const std::string lost = "Its audio isn\u2019t on this computer, so no transcript can be made.";
+    const std::string unreadable =
+        "Its audio files can\u2019t be read, so no transcript can be made.";
+    using Model::AudioLoss;
     struct Case {
         const char* name;
         double fraction;
-        bool audioKept;
+        AudioLoss loss;
         Rules::TranscriptWait wait;
     };
     const std::vector<Case> cases = {
-        {"not started", 0.0, true, {"Transcript pending", pending}},
-        {"under way", 0.42, true, {"Transcribing \u00B7 42%", ""}},
-        {"audio gone", 0.0, false, {"No transcript", lost}},
-        {"audio gone while under way", 0.42, false, {"No transcript", lost}},
+        {"not started", 0.0, AudioLoss::none, {"Transcript pending", pending}},
+        {"under way", 0.42, AudioLoss::none, {"Transcribing \u00B7 42%", ""}},
+        {"audio gone", 0.0, AudioLoss::gone, {"No transcript", lost}},
+        {"audio gone while under way", 0.42, AudioLoss::gone, {"No transcript", lost}},
+        {"audio unreadable", 0.0, AudioLoss::unreadable, {"No transcript", unreadable}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rules::TranscriptWait wait = Rules::transcriptWait(c.fraction, c.audioKept);
+        const Rules::TranscriptWait wait = Rules::transcriptWait(c.fraction, c.loss);
         EXPECT_EQ(wait.title, c.wait.title);
         EXPECT_EQ(wait.detail, c.wait.detail);
     }
