@@ -39,12 +39,12 @@ ToolbarPopover {
         }
     }
 
-    // The window's width as the screen reads it: a loaded slot has no
-    // layout of its own until it is placed.
+    // The width the toolbar's row follows, as the screen reads it: a
+    // loaded slot has no layout of its own until it is placed.
     Binding {
         target: root.presenter
         property: "windowWidth"
-        value: root.live.windowSize.width
+        value: root.live.contentWidth
         restoreMode: Binding.RestoreNone
     }
 

@@ -32,7 +32,8 @@ namespace OrvoUI::Screens {
 class LiveMenusModel : public OrvoUI::App::Presenter {
     Q_OBJECT
     QML_ELEMENT
-    // The window's width; "wide" follows it.
+    // The width the toolbar's row follows: the screen's, less than the
+    // window's beside a docked sidebar; "wide" follows it.
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY changed)
 
     Q_PROPERTY(QString sourceSummary READ sourceSummary NOTIFY changed)

@@ -34,6 +34,9 @@ Rectangle {
     // Read here: the model below is no item and has no window of its own.
     readonly property size windowSize: Qt.size(WindowLayout.context.width,
                                                WindowLayout.context.height)
+    // Less than the window's beside a docked sidebar; the toolbar's row
+    // follows it, the frame the window.
+    readonly property real contentWidth: WindowLayout.context.contentWidth
 
     color: Tok.win
 
@@ -52,6 +55,7 @@ Rectangle {
         id: liveModel
         bridge: AppBridge
         windowSize: root.windowSize
+        contentWidth: root.contentWidth
         // Set before the answer first shows, so that a still frame never
         // starts it word by word.
         catchUp.still: Environment.staticMotion || Environment.reduceMotion

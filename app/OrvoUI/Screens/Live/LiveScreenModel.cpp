@@ -14,6 +14,7 @@
 
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
+#include "OrvoUI/Screens/Live/LiveMenuRules.h"
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
 #include <QVariantMap>
@@ -138,6 +139,16 @@ void LiveScreenModel::setWindowSize(const QSizeF& size) {
     emit changed();
 }
 
+double LiveScreenModel::contentWidth() const {
+    return contentWidth_ >= 0 ? contentWidth_ : windowSize_.width();
+}
+
+void LiveScreenModel::setContentWidth(double width) {
+    if (width == contentWidth_) return;
+    contentWidth_ = width;
+    emit changed();
+}
+
 QString LiveScreenModel::state() const {
     const auto model = held();
     switch (model ? liveOf(*model).state() : LiveState::idle) {
@@ -227,6 +238,10 @@ QVariant LiveScreenModel::finishingSince() const {
 
 SizeClass LiveScreenModel::sizeClass() const {
     return Model::sizeClass(windowSize_.width());
+}
+
+SizeClass LiveScreenModel::toolbarClass() const {
+    return liveToolbarClass(sizeClass(), contentWidth());
 }
 
 QString LiveScreenModel::sizeClassLabel() const {
@@ -331,17 +346,21 @@ QStringList LiveScreenModel::toolbarItems() const {
     QStringList names;
     for (const LiveToolbarItem item :
          liveToolbarItems(model ? liveOf(*model).state() : LiveState::idle,
-                          model && Model::isFinishingOf(*model), sizeClass()))
+                          model && Model::isFinishingOf(*model), toolbarClass(), sizeClass()))
         names.push_back(QString::fromLatin1(itemName(item)));
     return names;
 }
 
 double LiveScreenModel::titleWidth() const {
-    return liveTitleWidth(sizeClass());
+    return liveTitleWidth(toolbarClass());
 }
 
 double LiveScreenModel::toolbarSpacing() const {
-    return liveToolbarSpacing(sizeClass());
+    return liveToolbarSpacing(toolbarClass());
+}
+
+bool LiveScreenModel::toolbarWide() const {
+    return isWideToolbar(toolbarClass());
 }
 
 QString LiveScreenModel::pauseHelp() const {

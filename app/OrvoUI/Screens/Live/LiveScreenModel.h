@@ -3,10 +3,10 @@
 // model's live session and layout fields (LiveScreenRules.h holds the
 // rules): the frame's rows and parts for the window's size, the summary
 // panel's place and width, the badge, the timeline with its bookmark, the
-// toolbar's items with their texts and actions, the More menu, and
-// `translationOpen`, the one piece of view state the frame sets itself: a
-// change of the live state to recording or paused opens it while the
-// translation model still has to be fetched.
+// toolbar's items for the width the screen has, with their texts and
+// actions, the More menu, and `translationOpen`, the one piece of view
+// state the frame sets itself: a change of the live state to recording or
+// paused opens it while the translation model still has to be fetched.
 //
 // Made in QML over the bridge (tests give the model); holds the model
 // weakly and reads defaults once it is gone. `changed` covers everything
@@ -86,6 +86,9 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     QML_ELEMENT
     // The window's size; the classes follow it.
     Q_PROPERTY(QSizeF windowSize READ windowSize WRITE setWindowSize NOTIFY changed)
+    // The width the frame leaves the screen beside a docked sidebar; the
+    // toolbar's row follows its class. Reads the window's width until set.
+    Q_PROPERTY(double contentWidth READ contentWidth WRITE setContentWidth NOTIFY changed)
 
     // "idle", "recording" or "paused".
     Q_PROPERTY(QString state READ state NOTIFY changed)
@@ -127,6 +130,8 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QStringList toolbarItems READ toolbarItems NOTIFY changed)
     Q_PROPERTY(double titleWidth READ titleWidth NOTIFY changed)
     Q_PROPERTY(double toolbarSpacing READ toolbarSpacing NOTIFY changed)
+    // The row of l and xl, whose template picker shows its title.
+    Q_PROPERTY(bool toolbarWide READ toolbarWide NOTIFY changed)
     Q_PROPERTY(QString pauseHelp READ pauseHelp NOTIFY changed)
     Q_PROPERTY(QString stopHelp READ stopHelp CONSTANT)
     Q_PROPERTY(QString bookmarkHelp READ bookmarkHelp CONSTANT)
@@ -153,6 +158,8 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
 
     QSizeF windowSize() const { return windowSize_; }
     void setWindowSize(const QSizeF& size);
+    double contentWidth() const;
+    void setContentWidth(double width);
 
     QString state() const;
     bool idle() const;
@@ -171,6 +178,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     QVariant finishingSince() const;
 
     Model::SizeClass sizeClass() const;
+    Model::SizeClass toolbarClass() const;
     QString sizeClassLabel() const;
     bool segmentRow() const;
     bool captionHeader() const;
@@ -188,6 +196,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     QStringList toolbarItems() const;
     double titleWidth() const;
     double toolbarSpacing() const;
+    bool toolbarWide() const;
     QString pauseHelp() const;
     QString stopHelp() const;
     QString bookmarkHelp() const;
@@ -236,6 +245,7 @@ class LiveScreenModel : public OrvoUI::App::Presenter {
     void following(const std::shared_ptr<Model::AppModel>& model) override;
 
     QSizeF windowSize_{1100, 780};
+    double contentWidth_ = -1;  // none given: the window's width
     bool translationOpen_ = false;
     Model::LiveState lastState_ = Model::LiveState::idle;
 

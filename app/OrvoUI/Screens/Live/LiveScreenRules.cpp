@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/Panel.h"
 
@@ -96,13 +97,21 @@ bool opensTranslationPopover(LiveState before, LiveState after,
            engine.kind == Kind::needsDownload;
 }
 
+SizeClass liveToolbarClass(SizeClass windowClass, double contentWidth) {
+    if (windowClass <= SizeClass::s || !std::isfinite(contentWidth)) return windowClass;
+    if (Model::sizeClass(contentWidth) >= SizeClass::l) return windowClass;
+    if (Model::sizeClass(contentWidth + App::RootLayout::railWidth) >= SizeClass::m)
+        return SizeClass::m;
+    return SizeClass::s;
+}
+
 std::vector<LiveToolbarItem> liveToolbarItems(LiveState state, bool finishing,
-                                              SizeClass sizeClass) {
+                                              SizeClass toolbarClass, SizeClass windowClass) {
     using I = LiveToolbarItem;
     const bool idle = state == LiveState::idle;
-    const bool wide = sizeClass >= SizeClass::m;
+    const bool wide = toolbarClass >= SizeClass::m;
     std::vector<I> items;
-    if (sizeClass != SizeClass::xs) items.push_back(I::title);
+    if (windowClass != SizeClass::xs) items.push_back(I::title);
     if (idle) {
         items.push_back(I::start);
         if (wide) items.push_back(I::idleTemplate);
@@ -115,11 +124,11 @@ std::vector<LiveToolbarItem> liveToolbarItems(LiveState state, bool finishing,
             items.push_back(I::stop);
         }
         if (wide) items.push_back(I::levels);
-        if (sizeClass == SizeClass::s) items.push_back(I::compactLevels);
+        if (toolbarClass == SizeClass::s) items.push_back(I::compactLevels);
     }
     items.push_back(I::privacy);
     if (!idle) items.push_back(I::bookmark);
-    if (wide) items.push_back(I::summaryPanelButton);
+    if (windowClass >= SizeClass::m) items.push_back(I::summaryPanelButton);
     items.push_back(I::more);
     return items;
 }

@@ -2,10 +2,10 @@
 // The live recording screen's rules on plain values: which header rows and
 // body parts the frame holds and where the summary panel goes, the panel's
 // width, the summary badge and the bookmark's place on the timeline, when
-// the translation popover opens by itself, the toolbar's items per state,
-// finishing and width class with their texts, the More menu, and the
-// finishing status's texts. The screen's presenter reads the model and
-// hands these the facts; nothing here keeps state.
+// the translation popover opens by itself, the class the toolbar follows
+// and its items per state, finishing and width class with their texts, the
+// More menu, and the finishing status's texts. The screen's presenter reads
+// the model and hands these the facts; nothing here keeps state.
 
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/Layout.h"
@@ -91,9 +91,28 @@ enum class LiveToolbarItem {
     more,
 };
 
-// Leading to trailing; the flexible spacer stands before `privacy`.
+// The class the toolbar's row is arranged by, given the width the frame
+// leaves the screen (less than the window's beside a docked sidebar). The
+// window's class while the screen has its row's room: the labelled rows of
+// l and xl want a screen as wide as l's narrowest window, m's row the room
+// of an m window beside the rail. With less room an l or xl window takes
+// m's row, and an m window beside a sidebar wider than the rail s's. Below
+// m, and for a width that is no finite number, the window's class.
+Model::SizeClass liveToolbarClass(Model::SizeClass windowClass, double contentWidth);
+
+// Leading to trailing; the flexible spacer stands before `privacy`. The
+// toolbar's class arranges the row; the window's, which the frame follows,
+// decides the two items that go with it: the title, shown by the caption
+// header instead in xs, and the summary panel button, whose inspector only
+// the frame of m and wider shows.
 std::vector<LiveToolbarItem> liveToolbarItems(Model::LiveState state, bool finishing,
-                                              Model::SizeClass sizeClass);
+                                              Model::SizeClass toolbarClass,
+                                              Model::SizeClass windowClass);
+// A screen as wide as its window.
+inline std::vector<LiveToolbarItem> liveToolbarItems(Model::LiveState state, bool finishing,
+                                                     Model::SizeClass sizeClass) {
+    return liveToolbarItems(state, finishing, sizeClass, sizeClass);
+}
 // The title's width; 0 in xs, where the caption header shows it.
 double liveTitleWidth(Model::SizeClass sizeClass);
 double liveToolbarSpacing(Model::SizeClass sizeClass);

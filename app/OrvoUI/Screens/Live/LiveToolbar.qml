@@ -216,8 +216,7 @@ ScreenToolbar {
             library: bar.live.templates
             faceHeight: 26
             showsSuggestion: true
-            showsTitle: bar.has("idleTemplate") || bar.live.sizeClassLabel === "L"
-                || bar.live.sizeClassLabel === "XL"
+            showsTitle: bar.has("idleTemplate") || bar.live.toolbarWide
         }
     }
 

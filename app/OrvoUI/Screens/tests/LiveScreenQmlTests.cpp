@@ -1,12 +1,13 @@
 // The live recording screen in an offscreen window over the kit's fakes:
 // the frame's rows and summary panel by window size, segment and inspector;
-// the toolbar's items by state and class, its buttons, the privacy button's
-// texts and targets, the compact levels and the More menu; the title edited
-// in place from the mouse and the keyboard; the translation popover's flag
-// on a start; the finishing status on the manual executor; and pictures of
-// each class idle, recording, paused, finishing and with the summary
-// segment, light and dark (kept in ORVO_LIVE_PNG when set), with the live
-// scenes at every class.
+// the toolbar's items by state and class, each control inside the window
+// beside a docked sidebar, its buttons, the privacy button's texts and
+// targets, the compact levels and the More menu; the title edited in place
+// from the mouse and the keyboard; the translation popover's flag on a
+// start; the finishing status on the manual executor; and pictures of each
+// class idle, recording, paused, finishing and with the summary segment,
+// light and dark (kept in ORVO_LIVE_PNG when set), with the live scenes at
+// every class.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
@@ -58,6 +59,31 @@ const char* const liveScreenHost = R"(
         }
     })";
 
+// The screen where the window's frame puts it: beside a docked sidebar
+// (%3 wide), or with the toolbar's room for "Show sidebar" (%4) while none
+// is docked, with the toolbar's three menus.
+const char* const liveFrameHost = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        width: %1; height: %2
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        WindowLayout.contentWidth: width - %3
+        LiveScreen {
+            objectName: "screenRoot"
+            x: %3
+            width: parent.width - x
+            height: parent.height
+            Chrome.toolbarLeadingInset: %4
+            sourceMenu: "qrc:/Orvo/Screens/Live/LiveSourceMenu.qml"
+            contextMenu: "qrc:/Orvo/Screens/Live/LiveContextMenu.qml"
+            translationMenu: "qrc:/Orvo/Screens/Live/LiveTranslationMenu.qml"
+        }
+    })";
+
 Model::TranscriptLine liveScreenLine(std::string id, std::string time, std::string speaker) {
     Model::TranscriptLine line;
     line.id = std::move(id);
@@ -83,6 +109,15 @@ struct LiveScreenRig {
     void load(int width, int height) {
         root =
             harness.loadInline(QString::fromUtf8(liveScreenHost).arg(width).arg(height).toUtf8());
+        draw();
+    }
+    void loadInFrame(int width, int height, int sidebar, int inset) {
+        root = harness.loadInline(QString::fromUtf8(liveFrameHost)
+                                      .arg(width)
+                                      .arg(height)
+                                      .arg(sidebar)
+                                      .arg(inset)
+                                      .toUtf8());
         draw();
     }
     void draw() {
@@ -347,6 +382,65 @@ TEST(LiveToolbarView, ItemsShowByStateAndClass) {
             if (rig.shows(name)) shown.insert(name);
         }
         EXPECT_EQ(shown, c.shown);
+    }
+}
+
+// The window's class overstates the room beside a docked sidebar: the
+// labelled row of l at 1300 points beside the sidebar of 220 put the
+// privacy button at the window's edge and bookmark, the summary panel
+// button and More beyond it. Every control stays in the window, and the
+// labels, meters and menus stay where they fit.
+TEST(LiveToolbarView, EveryControlStaysInTheWindowBesideTheSidebar) {
+    struct Case {
+        int width;
+        int sidebar;
+        int inset;
+        bool labelled;
+        bool menus;
+    };
+    const Case cases[] = {
+        {1280, 220, 0, false, true}, {1300, 220, 0, false, true},  {1430, 220, 0, false, true},
+        {1440, 220, 0, false, true}, {1500, 220, 0, true, true},   {1280, 64, 0, false, true},
+        {1280, 0, 50, true, true},   {1680, 320, 0, true, true},   {1280, 320, 0, false, true},
+        {960, 64, 0, false, true},   {1200, 64, 0, false, true},   {960, 0, 50, false, true},
+        {1116, 220, 0, false, true}, {1100, 220, 0, false, false}, {960, 320, 0, false, false},
+        {700, 0, 50, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " beside " << c.sidebar);
+        LiveScreenRig rig(true);
+        rig.record();
+        rig.testing.live->setTitle("Quarterly planning with the design team");
+        rig.loadInFrame(c.width, 900, c.sidebar, c.inset);
+        auto* toolbar = rig.root->findChild<QObject*>(QStringLiteral("screenRoot"))
+                            ->property("toolbar")
+                            .value<QQuickItem*>();
+        ASSERT_NE(toolbar, nullptr);
+        auto* row = toolbar->property("row").value<QQuickItem*>();
+        ASSERT_NE(row, nullptr);
+        for (QQuickItem* control : row->childItems()) {
+            if (!control->isVisible() || control->width() <= 0) continue;
+            const QRectF box = control->mapRectToScene(control->boundingRect());
+            EXPECT_GE(box.left(), c.sidebar) << control->objectName().toStdString();
+            EXPECT_LE(box.right(), c.width) << control->objectName().toStdString();
+        }
+        for (const char* name : {"live.privacy", "live.bookmark", "live.more"})
+            EXPECT_TRUE(rig.shows(QString::fromLatin1(name))) << name;
+        EXPECT_EQ(rig.shows(QStringLiteral("live.summaryPanelButton")), c.width >= 960);
+        EXPECT_EQ(rig.shows(QStringLiteral("live.levels")), c.menus);
+        EXPECT_EQ(rig.shows(QStringLiteral("live.sources")), c.menus);
+        EXPECT_EQ(rig.shows(QStringLiteral("live.compactLevels")), !c.menus);
+        if (c.menus) {
+            QQuickItem* picker = rig.item(QStringLiteral("live.template"));
+            ASSERT_NE(picker, nullptr);
+            EXPECT_EQ(picker->property("showsTitle").toBool(), c.labelled);
+            EXPECT_EQ(rig.item(QStringLiteral("live.sources"))
+                          ->property("presenter")
+                          .value<QObject*>()
+                          ->property("wide")
+                          .toBool(),
+                      c.labelled);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The live screen's rules on plain values: the frame by window class and
 // state, the summary panel's width, the badge and the bookmark's place, the
-// translation popover's opening, the toolbar's items per state and class
-// with their texts, the More menu and the finishing status's texts.
+// translation popover's opening, the class the toolbar's row takes beside
+// the sidebar, its items per state and class with their texts, the More
+// menu and the finishing status's texts.
 
 #include "OrvoUI/Screens/Live/LiveScreenRules.h"
 
@@ -312,6 +313,40 @@ TEST(LiveToolbarRules, ItemsStandWhereTheStateFinishingAndClassPutThem) {
     EXPECT_EQ(liveTitleWidth(SizeClass::xl), 300);
     EXPECT_EQ(liveToolbarSpacing(SizeClass::s), 4);
     EXPECT_EQ(liveToolbarSpacing(SizeClass::m), 8);
+}
+
+// Beside a docked sidebar the screen is narrower than the window: the
+// labelled row of l needs a screen of l's width, m's row an m window's
+// room beside the rail; the title and the summary panel button still go
+// with the window's frame.
+TEST(LiveToolbarRules, TheRowFollowsTheRoomTheScreenHasBesideTheSidebar) {
+    struct Case {
+        double window;
+        double sidebar;
+        SizeClass row;
+    };
+    const Case cases[] = {
+        {600, 0, SizeClass::xs},    {800, 0, SizeClass::s},    {960, 0, SizeClass::m},
+        {960, 64, SizeClass::m},    {1279, 64, SizeClass::m},  {1043, 180, SizeClass::s},
+        {1116, 220, SizeClass::m},  {1115, 220, SizeClass::s}, {960, 320, SizeClass::s},
+        {1280, 0, SizeClass::l},    {1280, 64, SizeClass::m},  {1280, 220, SizeClass::m},
+        {1300, 220, SizeClass::m},  {1430, 220, SizeClass::m}, {1499, 220, SizeClass::m},
+        {1500, 220, SizeClass::l},  {1679, 220, SizeClass::l}, {1680, 320, SizeClass::xl},
+        {1900, 220, SizeClass::xl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window << " beside " << c.sidebar);
+        EXPECT_EQ(liveToolbarClass(Model::sizeClass(c.window), c.window - c.sidebar), c.row);
+    }
+    EXPECT_EQ(liveToolbarClass(SizeClass::l, std::nan("")), SizeClass::l);
+
+    using I = LiveToolbarItem;
+    EXPECT_EQ(liveToolbarItems(LiveState::recording, false, SizeClass::s, SizeClass::m),
+              (std::vector<I>{I::title, I::timer, I::pause, I::stop, I::compactLevels, I::privacy,
+                              I::bookmark, I::summaryPanelButton, I::more}));
+    EXPECT_EQ(liveToolbarItems(LiveState::idle, false, SizeClass::m, SizeClass::l),
+              (std::vector<I>{I::title, I::start, I::idleTemplate, I::privacy,
+                              I::summaryPanelButton, I::more}));
 }
 
 TEST(LiveToolbarRules, TextsNameTheCommandTableKeys) {
