@@ -7,6 +7,8 @@ namespace OrvoUI::Screens {
 namespace {
 
 constexpr double endSlack = 8;
+// How far the view's end may move between the two reports of one re-layout.
+constexpr double endMoveSlack = 1;
 
 }  // namespace
 
@@ -28,25 +30,36 @@ FollowEndController::Action FollowEndController::update(const FollowEndInput& in
     const bool viewKept = before && before->viewHeight == geometry.viewHeight;
     const bool left = (heightKept && viewKept) || input.userScrolling;
     const bool back = heightKept || input.userScrolling;
+    // The list moves its view onto the new end of content that shrank
+    // (rows wrapped wider, rows left out in xs) before it reports the new
+    // height: that one report reads as leaving, and the next has the
+    // content's end come to a view that did not move. That leave was no
+    // one's.
+    const bool relaidOut =
+        leftAt_ && !heightKept && std::abs(input.visibleEnd - *leftAt_) < endMoveSlack;
+    leftAt_.reset();
     if (!scrolledUp_) {
         if (geometry.away && left) {
             linesWhenScrolledUp_ = input.lineCount;
             scrolledUp_ = true;
+            if (!input.userScrolling) leftAt_ = input.visibleEnd;
             return Action::none;
         }
         // Growth, or the first look at a view not at its end.
         if (geometry.away && !input.userScrolling) return Action::pinToEnd;
         return Action::none;
     }
-    if (!geometry.away && back) scrolledUp_ = false;
+    if (!geometry.away && (back || relaidOut)) scrolledUp_ = false;
     return Action::none;
 }
 
 void FollowEndController::followEnd() {
     scrolledUp_ = false;
+    leftAt_.reset();
 }
 
 void FollowEndController::scrollToTop(std::int64_t lineCount) {
+    leftAt_.reset();
     if (!scrolledUp_) linesWhenScrolledUp_ = lineCount;
     scrolledUp_ = true;
 }

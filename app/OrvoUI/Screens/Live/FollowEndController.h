@@ -7,10 +7,12 @@
 // leaving the end (with both heights unchanged, or while the user scrolls)
 // stops following and remembers the line count, which the jump control
 // counts from. The view resized by its layout is no leaving: it is pinned
-// like growth. Coming back within 8 points, the jump control and a scroll
-// request to the bottom follow again. The popover's room below the last
-// turn is left out of the content, so opening a popover never flips the
-// state. Plain values, main thread only.
+// like growth. Nor is the list re-laying out shrunk content: a leave with
+// no user scrolling, undone by the next update bringing the content's end
+// to the unmoved view's end, follows again. Coming back within 8 points,
+// the jump control and a scroll request to the bottom follow again. The
+// popover's room below the last turn is left out of the content, so
+// opening a popover never flips the state. Plain values, main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +60,9 @@ class FollowEndController {
 
   private:
     std::optional<FollowEndGeometry> last_;
+    // Where the view ended when the last update left the end with no user
+    // scrolling; kept for the next update only.
+    std::optional<double> leftAt_;
     bool scrolledUp_ = false;
     std::int64_t linesWhenScrolledUp_ = 0;
 };

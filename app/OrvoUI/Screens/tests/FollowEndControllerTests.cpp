@@ -1,6 +1,6 @@
 // The follow-the-end rule of the live transcript on geometry values: pins
-// on growth, leaving and coming back, the requests, the jump label and the
-// popover's room.
+// on growth, leaving and coming back, content laid out anew under the
+// view, the requests, the jump label and the popover's room.
 
 #include "OrvoUI/Screens/Live/FollowEndController.h"
 
@@ -86,6 +86,48 @@ TEST(FollowEndController, AViewItsLayoutResizesLeavesTheEndForNoUser) {
     // The view grown back over its end follows again.
     EXPECT_EQ(follow.update(followGeometry(1000, 0, 12, false, 0, 440)), Action::none);
     EXPECT_FALSE(follow.scrolledUp());
+}
+
+// Content shrunk under a view at its end (rows wrapped wider, rows left
+// out in xs): the list moves the view onto the new end first, still
+// reporting the old height, then reports the new height there.
+TEST(FollowEndController, ShrunkContentLaidOutAnewUnderTheViewKeepsFollowing) {
+    FollowEndController follow;
+    follow.update(followGeometry(1000, 0, 12));
+    follow.update(followGeometry(1000, 196, 12));
+    EXPECT_EQ(follow.update(followGeometry(804, 0, 12)), Action::none);
+    EXPECT_FALSE(follow.scrolledUp());
+    EXPECT_EQ(follow.update(followGeometry(844, 40, 13)), Action::pinToEnd);
+}
+
+// Only the update right after a leave with no one scrolling, bringing the
+// content's end to where the view already ended, undoes it.
+TEST(FollowEndController, OtherShrinksAfterLeavingStayScrolledUp) {
+    struct Case {
+        const char* name;
+        std::vector<FollowEndInput> after;
+    };
+    const std::vector<Case> cases = {
+        {"left by a drag", {followGeometry(1000, 196, 12, true), followGeometry(804, 0, 12)}},
+        {"the view moved too", {followGeometry(1000, 196, 12), followGeometry(700, 0, 12)}},
+        {"scrolled on first",
+         {followGeometry(1000, 196, 12), followGeometry(1000, 250, 12),
+          followGeometry(750, 0, 12)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowEndController follow;
+        follow.update(followGeometry(1000, 0, 12));
+        for (const FollowEndInput& input : c.after) follow.update(input);
+        EXPECT_TRUE(follow.scrolledUp());
+    }
+    // A request for the top right after such a leave is kept.
+    FollowEndController follow;
+    follow.update(followGeometry(1000, 0, 12));
+    follow.update(followGeometry(1000, 196, 12));
+    follow.scrollToTop(12);
+    follow.update(followGeometry(804, 0, 12));
+    EXPECT_TRUE(follow.scrolledUp());
 }
 
 TEST(FollowEndController, RequestsAndThePopoverRoom) {

@@ -312,6 +312,52 @@ TEST(LiveTranscriptColumnQml, OpeningThePopoverOfATurnNotLaidOutScrollsItToTheTo
     EXPECT_TRUE(rig.list()->property("interactive").toBool());
 }
 
+// Narrowed into xs the column keeps only its last paragraphs, and widened
+// again it wraps them anew: the content changes under a view at its end,
+// and where it shrinks the list moves the view onto the new end before it
+// reports the new height. That is no scroll away: the view still follows.
+TEST(LiveTranscriptColumnQml, AResizeAtTheEndKeepsFollowing) {
+    LiveColumnRig rig;
+    Staging::set(settingsOf(*rig.testing).groupTranscriptParagraphs, true);
+    rig.testing.live->start();
+    rig.testing.live->setLines(liveListLines(30));
+    rig.load(800, 700);
+    for (const int width : {500, 800}) {
+        SCOPED_TRACE(width);
+        rig.host->setProperty("width", width);
+        rig.settle();
+        EXPECT_FALSE(rig.column()->scrolledUp());
+        EXPECT_FALSE(rig.jumpShown());
+    }
+    EXPECT_LT(std::abs(rig.fromEnd()), 1);
+    rig.testing.live->addLine(liveListLine(30));
+    rig.settle();
+    EXPECT_LT(std::abs(rig.fromEnd()), 1) << "the next line followed";
+    EXPECT_FALSE(rig.jumpShown());
+}
+
+// Scrolled away, the count is of the lines that arrived since, whatever
+// the resizes in between did to the rows.
+TEST(LiveTranscriptColumnQml, AResizeAwayFromTheEndKeepsTheCount) {
+    LiveColumnRig rig;
+    Staging::set(settingsOf(*rig.testing).groupTranscriptParagraphs, true);
+    rig.testing.live->start();
+    rig.testing.live->setLines(liveListLines(30));
+    rig.load(800, 700);
+    rig.scrollUpAbout100();
+    ASSERT_TRUE(rig.column()->scrolledUp());
+    rig.testing.live->addLine(liveListLine(30));
+    rig.settle();
+    for (const int width : {500, 800}) {
+        rig.host->setProperty("width", width);
+        rig.settle();
+    }
+    rig.testing.live->addLine(liveListLine(31));
+    rig.settle();
+    EXPECT_TRUE(rig.jumpShown());
+    EXPECT_EQ(rig.column()->jumpLabel(), QString::fromUtf8("Jump to live · 2 new lines"));
+}
+
 // The popover holds the list still; the view then made shorter (a banner
 // or hint coming, the window lowered) ends above the content's end without
 // the user scrolling away.
