@@ -59,7 +59,7 @@ OrvoMenu {
                 text: deleteEntry.text
                 textFormat: Text.PlainText
                 color: deleteEntry.highlighted ? Tok.onAccent : Tok.danger
-                font: deleteEntry.font
+                Styled.textStyle: Type.Control
             }
         }
     }

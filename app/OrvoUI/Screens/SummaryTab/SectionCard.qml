@@ -108,6 +108,16 @@ Item {
                 visible: headerButton.activeFocus
             }
 
+            // The title on one line: what caps the shown title's width. The
+            // wrapped title's own implicit width follows its width once a line
+            // is narrower than a letter, so a cap read from it loops.
+            Text {
+                id: titleLine
+                visible: false
+                text: title.text
+                textFormat: Text.PlainText
+                font: title.font
+            }
             Row {
                 id: headerRow
                 x: Metrics.space.m
@@ -134,8 +144,8 @@ Item {
                 Text {
                     id: title
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, headerRow.width - tile.width - badge.width - chevron.width
-                                    - 3 * headerRow.spacing)
+                    width: Math.min(titleLine.implicitWidth, headerRow.width - tile.width - badge.width
+                                    - chevron.width - 3 * headerRow.spacing)
                     text: root.section.title
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere

@@ -42,6 +42,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFont>
 #include <QImage>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
@@ -614,6 +615,24 @@ TEST(MeetingDetailScreenQml, ARenameRequestOpensTheTitleOnceForEachAsking) {
     EXPECT_FALSE(field->isVisible()) << "the history asks nothing";
 }
 
+// The font of the text that an entry of a menu shows: its label's, found
+// by the entry's text; empty when it has none.
+std::string entryFont(QQuickItem* entry) {
+    if (!entry) return {};
+    const QString text = entry->property("text").toString();
+    std::vector<QQuickItem*> under = {entry};
+    while (!under.empty()) {
+        QQuickItem* item = under.back();
+        under.pop_back();
+        if (item != entry && item->property("text").toString() == text &&
+            item->property("font").isValid()) {
+            return item->property("font").value<QFont>().toString().toStdString();
+        }
+        for (QQuickItem* child : item->childItems()) under.push_back(child);
+    }
+    return {};
+}
+
 TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) {
     DetailScreenRig rig(1100);
     ASSERT_NE(rig.host, nullptr);
@@ -624,6 +643,12 @@ TEST(MeetingDetailScreenQml, TheMoreMenuExportsMovesAndAsksToDeleteThisMeeting) 
     QObject* menu = rig.harness.find("detail.more.menu");
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->property("visible").toBool());
+    // The destructive entry differs in colour only: every entry is in the
+    // menus' one type style.
+    const std::string font = entryFont(rig.item("detail.more.export"));
+    ASSERT_FALSE(font.empty());
+    EXPECT_EQ(entryFont(rig.item("detail.more.move")), font);
+    EXPECT_EQ(entryFont(rig.item("detail.more.delete")), font);
     rig.harness.click(rig.item("detail.more.delete"));
     EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), Model::SheetKind::deleteMeeting("m1"));
     EXPECT_EQ(rig.testing.store->meeting("m1")->folderID, "f1") << "nothing deleted yet";

@@ -425,6 +425,40 @@ TEST(SummaryOverviewLongText, TitlesStayOneLineInPillsAndItemsWrap) {
     EXPECT_LE(row->width(), rig.rootItem()->width());
 }
 
+// A window narrowed from wide to nothing, the cards in two columns: a
+// header's title keeps one line at its whole width while it fits, then
+// wraps inside its card. Narrower than a letter, a wrapped text's own
+// implicit width follows its width, so a title capped by it looped, and
+// the harness fails on the binding loop.
+TEST(SummaryOverviewLongText, HeaderTitlesWrapAsTheWindowNarrowsToNothing) {
+    OverviewRig rig(Model::SizeClass::xl,
+                    "## Overview\n\n- Scope agreed\n\n## Open questions for the vendor\n\n"
+                    "- Who owns the queue\n\n## Next steps\n\n- Book the room\n",
+                    {});
+    ASSERT_NE(rig.overview, nullptr);
+    ASSERT_TRUE(rig.overview->twoColumns());
+    const int id = rig.overview->sections().at(1).id();
+    QQuickItem* card = rig.item(QStringLiteral("summary.overview.section.%1").arg(id));
+    QQuickItem* title = OverviewRig::child(card, "titleText");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("lineCount").toInt(), 1);
+    const qreal whole = title->width();
+    EXPECT_GT(whole, 0);
+
+    for (int width = 1400; width >= 0; --width) {
+        rig.rootItem()->setWidth(width);
+        rig.settle();
+        if (width == 400) {
+            EXPECT_GT(title->property("lineCount").toInt(), 1);
+            EXPECT_LE(title->mapToScene(QPointF(title->width(), 0)).x(),
+                      card->mapToScene(QPointF(card->width(), 0)).x());
+        }
+        if (title->property("lineCount").toInt() == 1 && title->width() > 0) {
+            ASSERT_DOUBLE_EQ(title->width(), whole) << "at " << width;
+        }
+    }
+}
+
 TEST(SummaryOverviewLayout, EmptySummaryKeepsTheButtons) {
     OverviewRig rig(Model::SizeClass::l, "", {});
     ASSERT_NE(rig.overview, nullptr);
