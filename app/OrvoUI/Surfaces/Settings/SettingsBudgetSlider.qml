@@ -4,7 +4,9 @@ import Orvo.DesignSystem
 
 // The memory budget's slider: 200 wide over the stops 0 … lastPosition,
 // one step at a time, snapping always; the arrow keys move it. Under it
-// the first, two middle and last stops' names, spread over its width.
+// the names of its two ends, each under its stop. The stops are 30 points
+// apart, less than a name is wide: names of the stops between would stand
+// over each other, or under a stop they do not name.
 Column {
     id: root
 
@@ -21,6 +23,9 @@ Column {
 
     Slider {
         id: slider
+        // The handle's side, which places the names below too: they read it
+        // here, as the handle is made only once the slider is complete.
+        readonly property real handleWidth: 16
         width: 200
         height: 20
         padding: 0
@@ -57,7 +62,7 @@ Column {
         handle: Item {
             x: slider.visualPosition * (slider.availableWidth - width)
             y: (slider.availableHeight - height) / 2
-            width: 16
+            width: slider.handleWidth
             height: width
 
             ShadowImage {
@@ -78,44 +83,41 @@ Column {
         }
     }
     Item {
+        id: ticks
+
+        // Where a name stands: centred under the handle's centre at that
+        // stop, which is where a click sets it, but not past the track.
+        function place(width: real, stop: int): real {
+            const along = stop / root.lastPosition;
+            const centre = slider.leftPadding + slider.handleWidth / 2
+                           + (slider.mirrored ? 1 - along : along)
+                             * (slider.availableWidth - slider.handleWidth);
+            return Math.max(slider.leftPadding,
+                            Math.min(slider.leftPadding + slider.availableWidth - width,
+                                     centre - width / 2));
+        }
+
         width: slider.width
-        height: ticks.implicitHeight
+        height: first.implicitHeight
         Accessible.ignored: true
 
-        Row {
-            id: ticks
-            width: parent.width
-            spacing: (width - first.implicitWidth - second.implicitWidth - third.implicitWidth
-                      - last.implicitWidth) / 3
-
-            Text {
-                id: first
-                text: qsTr("Auto")
-                textFormat: Text.PlainText
-                font: Type.font(Type.Footnote, Environment.uiScale)
-                color: Tok.t3
-            }
-            Text {
-                id: second
-                text: qsTr("2 GB")
-                textFormat: Text.PlainText
-                font: Type.font(Type.Footnote, Environment.uiScale)
-                color: Tok.t3
-            }
-            Text {
-                id: third
-                text: qsTr("8 GB")
-                textFormat: Text.PlainText
-                font: Type.font(Type.Footnote, Environment.uiScale)
-                color: Tok.t3
-            }
-            Text {
-                id: last
-                text: qsTr("No limit")
-                textFormat: Text.PlainText
-                font: Type.font(Type.Footnote, Environment.uiScale)
-                color: Tok.t3
-            }
+        Text {
+            id: first
+            readonly property int stop: 0
+            x: ticks.place(first.width, first.stop)
+            text: qsTr("Auto")
+            textFormat: Text.PlainText
+            font: Type.font(Type.Footnote, Environment.uiScale)
+            color: Tok.t3
+        }
+        Text {
+            id: last
+            readonly property int stop: root.lastPosition
+            x: ticks.place(last.width, last.stop)
+            text: qsTr("No limit")
+            textFormat: Text.PlainText
+            font: Type.font(Type.Footnote, Environment.uiScale)
+            color: Tok.t3
         }
     }
 }

@@ -37,9 +37,31 @@ AbstractButton {
         visible: root.visualFocus
     }
 
-    Menu {
+    OrvoMenu {
         id: options
-        padding: Metrics.inset.menu
+
+        // The widest entry's whole text: some options ("Standard (speech
+        // detection only)") are longer than the standard card is wide.
+        property real entriesWidth: 0
+        // The most the window leaves a card, kept `margins` inside it.
+        readonly property real roomWidth: root.Window.width - options.margins * 2
+
+        function measure() {
+            let widest = 0;
+            for (let i = 0; i < options.count; ++i) {
+                const entry = options.itemAt(i);
+                if (entry)
+                    widest = Math.max(widest, entry.implicitWidth);
+            }
+            options.entriesWidth = widest;
+        }
+
+        cardWidth: Math.min(Math.max(options.standardWidth,
+                                     options.entriesWidth + options.leftPadding
+                                     + options.rightPadding),
+                            options.roomWidth)
+        margins: Metrics.space.s
+        onAboutToShow: options.measure()
         // The keyboard goes on from the face, not from nowhere.
         onClosed: root.forceActiveFocus()
 
@@ -76,10 +98,13 @@ AbstractButton {
                     size: 13
                     color: entry.highlighted ? Tok.onAccent : Tok.t1
                 }
+                // Narrower than its text only in a window too narrow for the
+                // card: then it ends in an ellipsis.
                 contentItem: Text {
                     leftPadding: 20
                     text: entry.text
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     color: entry.highlighted ? Tok.onAccent : Tok.t1
                     Styled.textStyle: Type.Control
                 }
@@ -88,9 +113,14 @@ AbstractButton {
                     color: entry.highlighted ? Tok.accent : "transparent"
                 }
             }
-            onObjectAdded: (index, object) => options.insertItem(index, object)
-            onObjectRemoved: (index, object) => options.removeItem(object)
+            onObjectAdded: (index, object) => {
+                options.insertItem(index, object);
+                options.measure();
+            }
+            onObjectRemoved: (index, object) => {
+                options.removeItem(object);
+                options.measure();
+            }
         }
-        background: MenuCard {}
     }
 }

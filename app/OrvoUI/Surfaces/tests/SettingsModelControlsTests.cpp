@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -237,6 +238,60 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
     rig.settle();
     EXPECT_EQ(Model::modelResidencyOf(*rig.testing.model).budget, ModelMemoryBudget::automatic);
     EXPECT_FALSE(rig.controls.translationPlan().warning());
+}
+
+// Each tick text stands under the stop it names, kept within the track at
+// its ends, so a click just above a text sets that text's budget; the
+// stops between, too close for a name each, have none.
+TEST(SettingsModelControls, TheBudgetTicksStandUnderTheirStops) {
+    ModelControlsRig rig;
+    rig.open("models");
+    auto* budget = rig.named("settings.models.budget");
+    ASSERT_TRUE(budget);
+    auto* slider = budget->property("slider").value<QQuickItem*>();
+    ASSERT_TRUE(slider);
+    auto* handle = slider->property("handle").value<QQuickItem*>();
+    auto* track = slider->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(handle && track);
+    const auto tick = [&](const QString& text) -> QQuickItem* {
+        std::vector<QQuickItem*> pending{budget};
+        while (!pending.empty()) {
+            auto* item = pending.back();
+            pending.pop_back();
+            if (item->inherits("QQuickText") && item->property("text") == text) return item;
+            for (auto* child : item->childItems()) pending.push_back(child);
+        }
+        return nullptr;
+    };
+    struct Case {
+        QString text;
+        int stop;
+        ModelMemoryBudget budget;
+    };
+    EXPECT_EQ(tick("2 GB"), nullptr);
+    EXPECT_EQ(tick("8 GB"), nullptr);
+    const Case cases[] = {{"Auto", 0, ModelMemoryBudget::automatic},
+                          {"No limit", 6, ModelMemoryBudget::unlimited}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto* text = tick(c.text);
+        ASSERT_TRUE(text);
+        // The stop's place: the handle's centre while the slider stands there.
+        rig.controls.setBudgetPosition(c.stop);
+        rig.settle();
+        const double stopX = handle->mapToItem(slider, QPointF(handle->width() / 2, 0)).x();
+        const double left = track->mapToItem(slider, QPointF(0, 0)).x();
+        const double half = text->width() / 2;
+        const double expected = std::clamp(stopX, left + half, left + track->width() - half);
+        const double centre = text->mapToItem(slider, QPointF(half, 0)).x();
+        EXPECT_NEAR(centre, expected, 1) << "the stop at " << stopX;
+
+        rig.controls.setBudgetPosition(3);
+        rig.settle();
+        rig.harness.click(slider, QPointF(centre, slider->height() / 2));
+        rig.settle();
+        EXPECT_EQ(Model::modelResidencyOf(*rig.testing.model).budget, c.budget);
+    }
 }
 
 TEST(SettingsPickers, TheTargetPickerChecksOneRowAndClosesOnAnyChoice) {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -92,6 +93,58 @@ TEST(SettingsRowControls, TheRetentionMenuFromTheKeyboard) {
     EXPECT_EQ(housekeepingOf(*rig.testing.model).audioRetention.get(),
               Model::AudioRetention::quarter);
     EXPECT_EQ(rig.faceOf(menu), "90 days");
+}
+
+// The noise filter's options are longer than a standard menu is wide: the
+// menu widens to show each of them whole, and stays inside the window at
+// every size.
+TEST(SettingsRowControls, TheNoiseFilterMenuShowsEachOptionWholeInsideTheWindow) {
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const auto size : {Size{500, 700}, Size{800, 700}, Size{1100, 808}}) {
+        SCOPED_TRACE(size.width);
+        RowControlsRig rig(size.width);
+        rig.root->setProperty("height", size.height);
+        rig.harness.window()->resize(size.width, size.height);
+        rig.open("transcription");
+        auto* face = rig.one("settings.transcription.noiseFilter");
+        ASSERT_TRUE(face);
+        face->forceActiveFocus();
+        rig.harness.key(Qt::Key_Return);
+        rig.settle();
+        QObject* menu = nullptr;
+        for (auto* child : face->children())
+            if (child->inherits("QQuickMenu")) menu = child;
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(menu->property("opened").toBool());
+        auto* card = menu->property("background").value<QQuickItem*>();
+        ASSERT_TRUE(card);
+        const QRectF cardRect = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        EXPECT_GE(cardRect.left(), 0);
+        EXPECT_LE(cardRect.right(), size.width);
+        EXPECT_GE(cardRect.top(), 0);
+        EXPECT_LE(cardRect.bottom(), size.height);
+
+        std::vector<std::string> texts;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                      Q_ARG(int, i));
+            ASSERT_TRUE(entry);
+            auto* text = entry->property("contentItem").value<QQuickItem*>();
+            ASSERT_TRUE(text);
+            texts.push_back(text->property("text").toString().toStdString());
+            // The whole text, not cut by the entry or the card.
+            const double textRight = text->mapToScene(QPointF(text->implicitWidth(), 0)).x();
+            EXPECT_LE(textRight, entry->mapToScene(QPointF(entry->width(), 0)).x()) << texts.back();
+            EXPECT_LE(textRight, cardRect.right()) << texts.back();
+        }
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Standard (speech detection only)"),
+                  texts.end());
+        rig.harness.key(Qt::Key_Escape);
+    }
 }
 
 TEST(SettingsRowControls, ARegionUnderMaintenanceIsChosenWithoutAHook) {
