@@ -198,7 +198,9 @@ Item {
                     textFormat: Text.PlainText
                     width: Math.min(implicitWidth, root.textWidth)
                     horizontalAlignment: Text.AlignRight
-                    wrapMode: Text.WrapAnywhere
+                    // At the space before the option where it can: a
+                    // long path alone breaks anywhere.
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     font.family: face.family
                     font.pointSize: face.pointSize
                     font.weight: face.weight
