@@ -11,7 +11,11 @@ FlowRow {
     id: root
 
     required property SettingsRowControls controls
-    readonly property list<settingsLanguageBox> languages: controls.allowedLanguages
+    // The row hands its controls back before this picker goes: no
+    // languages meanwhile, and a box not yet gone reads a blank one.
+    readonly property list<settingsLanguageBox> languages: controls ? controls.allowedLanguages : []
+    // A default box, never set.
+    property settingsLanguageBox blank
 
     spacing: Metrics.space.l
     lineSpacing: Metrics.space.snug
@@ -23,7 +27,7 @@ FlowRow {
         OrvoCheckboxLabel {
             id: box
             required property int index
-            readonly property settingsLanguageBox entry: root.languages[index]
+            readonly property settingsLanguageBox entry: root.languages[index] ?? root.blank
             objectName: AccessibilityID.settingsLanguage(entry.raw)
             label: entry.name
             note: entry.note

@@ -11,8 +11,10 @@ Column {
     id: root
 
     required property SettingsRowControls controls
-    readonly property list<settingsStorageSlice> slices: controls.storageSlices
-    readonly property var widths: controls.sliceWidths(slices, width)
+    // The row hands its controls back before this stack goes: no slices
+    // meanwhile.
+    readonly property list<settingsStorageSlice> slices: controls ? controls.storageSlices : []
+    readonly property var widths: controls ? controls.sliceWidths(slices, width) : []
 
     function colorOf(id: string): color {
         switch (id) {

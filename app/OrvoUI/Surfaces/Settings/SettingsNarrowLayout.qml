@@ -59,8 +59,35 @@ FocusScope {
                 currentIndex: -1
                 Accessible.role: Accessible.PageTabList
                 Accessible.name: qsTr("Settings tabs")
+                // Left and Right go on from the chip the keyboard is on (Tab
+                // moves it too), and the chip they reach shows the ring: the
+                // view's own move of the focus is not the keyboard's.
+                function step(by: int): bool {
+                    const next = currentIndex + by;
+                    if (next < 0 || next >= count)
+                        return false;
+                    // Made if it was out of the view's cache, then focused for a
+                    // reason that rings it; the current index follows the focus.
+                    positionViewAtIndex(next, ListView.Contain);
+                    itemAtIndex(next).forceActiveFocus(Qt.TabFocusReason);
+                    return true;
+                }
+                // Scrolls the least that shows the chip whole, with the
+                // strip's margin beside it, which holds the ring.
+                function reveal(chip: Item) {
+                    const left = chip.x - leftMargin;
+                    const right = chip.x + chip.width + rightMargin;
+                    if (left < contentX)
+                        contentX = left;
+                    else if (right > contentX + width)
+                        contentX = right - width;
+                }
+                Keys.onLeftPressed: event => event.accepted = chips.step(-1)
+                Keys.onRightPressed: event => event.accepted = chips.step(1)
                 delegate: SettingsTabChip {
+                    id: chip
                     required property settingsTabFace modelData
+                    required property int index
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     raw: modelData.raw
                     title: modelData.title
@@ -69,6 +96,12 @@ FocusScope {
                     selected: root.viewModel.tab === modelData.raw
                     focus: ListView.isCurrentItem
                     onChosen: root.viewModel.selectTab(raw)
+                    onActiveFocusChanged: {
+                        if (chip.activeFocus) {
+                            chips.currentIndex = chip.index;
+                            chips.reveal(chip);
+                        }
+                    }
                 }
                 Component.onCompleted: {
                     for (let i = 0; i < root.viewModel.tabs.length; ++i) {

@@ -14,6 +14,15 @@ Item {
     required property SettingsViewModel viewModel
     property real sidePadding: Metrics.inset.sheetSide
 
+    // Another tab opens at its top, not where the last one was left.
+    Connections {
+        target: root.viewModel
+        function onTabChanged() {
+            const flick = scroller.contentItem as Flickable;
+            flick.contentY = flick.originY;
+        }
+    }
+
     ScrollView {
         id: scroller
         anchors.fill: parent

@@ -65,7 +65,23 @@ FocusScope {
                     ScrollBar.vertical: ScrollBar {}
                     Accessible.role: Accessible.List
                     Accessible.name: qsTr("Settings tabs")
+                    // Up and Down go on from the row the keyboard is on (Tab
+                    // moves it too), and the row they reach shows the ring:
+                    // the view's own move of the focus is not the keyboard's.
+                    function step(by: int): bool {
+                        const next = currentIndex + by;
+                        if (next < 0 || next >= count)
+                            return false;
+                        // Made if it was out of the view's cache, then focused for a
+                        // reason that rings it; the current index follows the focus.
+                        positionViewAtIndex(next, ListView.Contain);
+                        itemAtIndex(next).forceActiveFocus(Qt.TabFocusReason);
+                        return true;
+                    }
+                    Keys.onUpPressed: event => event.accepted = tabList.step(-1)
+                    Keys.onDownPressed: event => event.accepted = tabList.step(1)
                     delegate: SettingsSidebarRow {
+                        id: row
                         required property settingsTabFace modelData
                         required property int index
                         width: tabList.width - tabList.leftMargin - tabList.rightMargin
@@ -76,6 +92,10 @@ FocusScope {
                         selected: root.viewModel.tab === modelData.raw
                         focus: ListView.isCurrentItem
                         onChosen: root.viewModel.selectTab(raw)
+                        onActiveFocusChanged: {
+                            if (row.activeFocus)
+                                tabList.currentIndex = row.index;
+                        }
                     }
                     Component.onCompleted: {
                         for (let i = 0; i < root.viewModel.tabs.length; ++i) {

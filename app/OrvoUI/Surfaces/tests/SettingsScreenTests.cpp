@@ -1,10 +1,12 @@
 // The settings screen offscreen over the bridge and the kit's fakes, any
 // QML warning failing the test: the layouts either side of 640 points, the
 // tab lists of real and sample mode, the Back button, the view without a
-// model, the keyboard through the tabs, the rows kept across a rebuild,
-// the question before old audio is deleted, the unbuilt switches, the
-// sound settings launcher, the refreshes per showing, and every tab drawn
-// wide and narrow in light and dark (PNGs go to $ORVO_SURFACE_PNGS).
+// model, the keyboard through the tabs (with its ring, and the strip of
+// chips scrolled to it), each tab opened at its top, the views under rows
+// going quietly, the rows kept across a rebuild, the question before old
+// audio is deleted, the unbuilt switches, the sound settings launcher, the
+// refreshes per showing, and every tab drawn wide and narrow in light and
+// dark (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
@@ -23,6 +25,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -306,17 +309,150 @@ TEST(SettingsScreen, TabsByKeyboardInBothLayouts) {
     }
 }
 
+// Views under a row read the row's controls until they go. The rows of a
+// tab left are deleted later, by the event loop, their controls before the
+// views under them; the harness runs no loop, so the test deletes them.
+TEST(SettingsScreen, TheViewsUnderTheRowsOfATabLeftGoQuietly) {
+    for (const bool sample : {false, true}) {
+        SettingsRig rig(900, settingsOptions(true, sample));
+        // A note, so that the notes list has a row to lose.
+        Model::KnowledgeNote note;
+        note.id = "n1";
+        note.question = "What is a TTS?";
+        note.answer = "Text to speech.";
+        rig.testing.store->saveKnowledge(note, "typed");
+        for (const auto tab : sample ? SettingsTabs::all() : SettingsTabs::listed()) {
+            const std::string raw(Model::rawValue(tab));
+            SCOPED_TRACE(raw + (sample ? " (sample)" : ""));
+            rig.viewModel()->selectTab(QString::fromStdString(raw));
+            rig.settle();
+            rig.viewModel()->selectTab(raw == "about" ? "general" : "about");
+            rig.settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            rig.settle();
+        }
+    }
+}
+
+// The items of the QML type named so under `item`, shown or not.
+std::vector<QQuickItem*> settingsItemsOfType(QQuickItem* item, const char* type) {
+    std::vector<QQuickItem*> found;
+    std::vector<QQuickItem*> pending{item};
+    while (!pending.empty()) {
+        QQuickItem* next = pending.back();
+        pending.pop_back();
+        if (QString::fromLatin1(next->metaObject()->className()).startsWith(type))
+            found.push_back(next);
+        for (QQuickItem* child : next->childItems()) pending.push_back(child);
+    }
+    return found;
+}
+
 // The items of the QML type named so under the view, shown or not.
 int settingsItemsOfType(const SettingsRig& rig, const char* type) {
-    int count = 0;
-    std::vector<QQuickItem*> pending{rig.view()};
-    while (!pending.empty()) {
-        QQuickItem* item = pending.back();
-        pending.pop_back();
-        if (QString::fromLatin1(item->metaObject()->className()).startsWith(type)) ++count;
-        for (QQuickItem* child : item->childItems()) pending.push_back(child);
+    return int(settingsItemsOfType(rig.view(), type).size());
+}
+
+// The tab row or chip the keyboard is on, and whether it shows the ring.
+std::string focusedTab(const SettingsRig& rig) {
+    QQuickItem* item = rig.harness.window()->activeFocusItem();
+    return item ? item->objectName().toStdString() : std::string();
+}
+bool ringsTheFocusedTab(const SettingsRig& rig) {
+    QQuickItem* item = rig.harness.window()->activeFocusItem();
+    const auto rings = item ? settingsItemsOfType(item, "FocusRing") : std::vector<QQuickItem*>{};
+    return rings.size() == 1 && rings.front()->isVisible();
+}
+
+// Tab walks the tabs without choosing one; the arrows then go on from the
+// tab the keyboard is on, which shows the ring, and Return opens that one.
+TEST(SettingsScreen, ArrowsGoOnFromTheTabTheKeyboardIsOnAndRingIt) {
+    struct Case {
+        double width;
+        Qt::Key next;
+        Qt::Key previous;
+    };
+    for (const auto& c : {Case{900, Qt::Key_Down, Qt::Key_Up}, Case{700, Qt::Key_Down, Qt::Key_Up},
+                          Case{500, Qt::Key_Right, Qt::Key_Left}}) {
+        SCOPED_TRACE(c.width);
+        SettingsRig rig(c.width);
+        rig.harness.click(rig.one("settings.pane.general"));
+        rig.settle();
+        for (int i = 0; i < 3; ++i) rig.harness.key(Qt::Key_Tab);
+        rig.settle();
+        ASSERT_EQ(focusedTab(rig), "settings.pane.translation");
+        EXPECT_EQ(rig.viewModel()->tab(), "general");
+        rig.harness.key(c.next);
+        rig.settle();
+        EXPECT_EQ(focusedTab(rig), "settings.pane.ai");
+        EXPECT_TRUE(ringsTheFocusedTab(rig));
+        rig.harness.key(c.previous);
+        rig.harness.key(c.previous);
+        rig.settle();
+        EXPECT_EQ(focusedTab(rig), "settings.pane.transcription");
+        EXPECT_TRUE(ringsTheFocusedTab(rig));
+        rig.harness.key(Qt::Key_Return);
+        rig.settle();
+        EXPECT_EQ(rig.viewModel()->tab(), "transcription");
     }
-    return count;
+}
+
+// In the narrow header the strip of chips scrolls to the chip the keyboard
+// reaches, whole and with its ring, up to the last one.
+TEST(SettingsScreen, TheStripScrollsToTheChipTheKeyboardIsOn) {
+    SettingsRig rig(500);
+    rig.harness.click(rig.one("settings.pane.general"));
+    rig.settle();
+    bool pastTheEdge = false;
+    for (const auto tab : SettingsTabs::listed()) {
+        const auto raw = QString::fromStdString(std::string(Model::rawValue(tab)));
+        if (raw == "general") continue;
+        SCOPED_TRACE(raw.toStdString());
+        rig.harness.key(Qt::Key_Tab);
+        rig.settle();
+        ASSERT_EQ(focusedTab(rig), "settings.pane." + raw.toStdString());
+        QQuickItem* chip = rig.harness.window()->activeFocusItem();
+        // The chip, in the strip's content, in the strip.
+        QQuickItem* strip = chip->parentItem()->parentItem();
+        ASSERT_TRUE(ringsTheFocusedTab(rig));
+        // The ring, drawn around the chip, is in view too.
+        QQuickItem* ring = settingsItemsOfType(chip, "FocusRing").front();
+        const QRectF box = ring->mapRectToItem(strip, ring->childrenRect());
+        EXPECT_GT(box.width(), chip->width());
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LE(box.right(), strip->width());
+        pastTheEdge = pastTheEdge || chip->x() > strip->width();
+    }
+    EXPECT_TRUE(pastTheEdge) << "the last chips start beyond the header's width";
+}
+
+// Each tab opens at its top, wherever the one before was scrolled to.
+TEST(SettingsScreen, EachTabOpensAtItsTop) {
+    for (const double width : {900.0, 500.0}) {
+        SCOPED_TRACE(width);
+        SettingsRig rig(width);
+        rig.viewModel()->selectTab("transcription");
+        rig.settle();
+        const auto panes = settingsItemsOfType(rig.view(), "SettingsPane");
+        ASSERT_EQ(panes.size(), 1u);
+        // The pane's scroll view, and the flickable it scrolls with.
+        const auto scrollers = settingsItemsOfType(panes.front(), "ScrollView");
+        ASSERT_EQ(scrollers.size(), 1u);
+        auto* flick = scrollers.front()->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(flick);
+        const double bottom = flick->property("contentHeight").toDouble() - flick->height();
+        ASSERT_GT(bottom, 0) << "the tab is taller than the pane";
+        flick->setProperty("contentY", bottom);
+        rig.settle();
+        for (const char* tab : {"ai", "about"}) {
+            SCOPED_TRACE(tab);
+            rig.viewModel()->selectTab(tab);
+            rig.settle();
+            EXPECT_EQ(flick->property("contentY").toDouble(),
+                      flick->property("originY").toDouble());
+            flick->setProperty("contentY", 40);
+        }
+    }
 }
 
 TEST(SettingsScreen, ARowMakesOnlyTheViewItShowsUnderItsLine) {
