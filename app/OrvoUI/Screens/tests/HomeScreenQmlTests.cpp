@@ -647,6 +647,48 @@ TEST(HomeScreenKeyboard, TabReachesEveryControlAndReturnActs) {
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::ask);
 }
 
+// At the window's first size the later cards and the action items sit
+// below the fold: each stop Tab reaches on the page, around and back to
+// the top, is scrolled into view, and Page Down and Page Up that the
+// focused item leaves move the page.
+TEST(HomeScreenKeyboard, TheFocusedItemScrollsIntoViewAndPageKeysMoveThePage) {
+    HomeRig rig(4);
+    ASSERT_NE(rig.page, nullptr);
+    for (int n = 1; n <= 5; ++n)
+        rig.testing.store->addActionItem(homeAction("a" + std::to_string(n), "me", "m1"));
+    rig.announce(Model::MeetingStore::Topic::actionItems);
+    rig.setWidth(1100, 808);
+    QQuickWindow* window = rig.harness.window();
+    QQuickItem* scroller = rig.child("scroller");
+    ASSERT_NE(scroller, nullptr);
+    ASSERT_GT(scroller->property("contentHeight").toDouble(), scroller->height() + 100);
+    const auto contentY = [scroller] { return scroller->property("contentY").toDouble(); };
+
+    int belowTheFold = 0;
+    for (int press = 0; press < 60; ++press) {
+        rig.harness.key(Qt::Key_Tab);
+        QQuickItem* focus = window->activeFocusItem();
+        if (!focus || !scroller->isAncestorOf(focus)) continue;
+        const QRectF shown = focus->mapRectToItem(scroller, focus->boundingRect());
+        EXPECT_GE(shown.top(), 0) << focus->objectName().toStdString() << " at press " << press;
+        EXPECT_LE(shown.bottom(), scroller->height())
+            << focus->objectName().toStdString() << " at press " << press;
+        if (contentY() > 0) ++belowTheFold;
+    }
+    EXPECT_GT(belowTheFold, 0);
+
+    window->requestActivate();
+    QQuickItem* askBar = rig.find("home.askBar");
+    askBar->forceActiveFocus();
+    rig.sync();
+    ASSERT_TRUE(askBar->hasActiveFocus());
+    scroller->setProperty("contentY", 0);
+    rig.harness.key(Qt::Key_PageDown);
+    EXPECT_GE(contentY(), 100);
+    rig.harness.key(Qt::Key_PageUp);
+    EXPECT_DOUBLE_EQ(contentY(), 0);
+}
+
 TEST(HomeScreenRender, EverySizeClassLightAndDarkDemoAndEmpty) {
     const QString folder = QDir::tempPath() + "/orvo-home-screen";
     QDir().mkpath(folder);
