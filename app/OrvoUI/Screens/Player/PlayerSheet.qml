@@ -5,7 +5,8 @@ import Orvo.Screens
 
 // The larger player over the bottom of the transcript in narrow windows:
 // the meeting's title, the waveform, the skips around play/pause, and the
-// time, rate and duration. "Done" asks the host to close it.
+// time, rate and duration. "Done", or Escape from any of its buttons, asks
+// the host to close it.
 PopShadow {
     id: root
 
@@ -14,6 +15,11 @@ PopShadow {
 
     radius: Metrics.radius.sheet
     implicitHeight: column.implicitHeight + Metrics.space.m + Metrics.space.l
+    // The buttons leave Escape unhandled, so it comes up to the sheet.
+    Keys.onEscapePressed: event => {
+        event.accepted = true;
+        root.done();
+    }
 
     // Rounded on top only: a square strip covers the lower corners.
     ContinuousRect {

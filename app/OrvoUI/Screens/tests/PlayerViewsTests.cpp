@@ -102,12 +102,13 @@ struct BarsRig {
     Testing::QmlHarness harness;
     QObject* root = nullptr;
 
-    explicit BarsRig(const std::function<void(AppModelTesting&)>& prepare = {}) {
+    explicit BarsRig(const std::function<void(AppModelTesting&)>& prepare = {},
+                     const char* scene = barsScene) {
         addPlayable(testing, "a");
         testing.store->setWaveform("a", Model::MeetingWaveform{std::vector<double>(300, 0.6), 60});
         if (prepare) prepare(testing);
         App::AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(barsScene);
+        root = harness.loadInline(scene);
         settle();
     }
     void settle() {
@@ -348,6 +349,50 @@ TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
     QTest::keyClick(window, Qt::Key_Backtab);
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(playerOf(*rig.testing).meetingID(), "a");
+}
+
+// The narrow window's sheet, shown until it asks to close.
+constexpr const char* sheetScene = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        id: scene
+        property bool open: true
+        width: 390
+        height: 420
+        color: Tok.win
+        MeetingPlayerModel {
+            id: player
+            bridge: AppBridge
+            meetingID: "a"
+        }
+        PlayerSheet {
+            objectName: "sheet"
+            visible: scene.open
+            anchors.bottom: parent.bottom
+            width: parent.width
+            player: player
+            onDone: scene.open = false
+        }
+    })";
+
+TEST(PlayerViewsQml, EscapeOnTheSheetsButtonsClosesIt) {
+    for (const char* button :
+         {"player.back10", "player.playPause", "player.forward10", "player.sheetDone"}) {
+        SCOPED_TRACE(button);
+        BarsRig rig({}, sheetScene);
+        QQuickItem* focused = rig.within("sheet", button);
+        ASSERT_NE(focused, nullptr);
+        focused->forceActiveFocus();
+        ASSERT_TRUE(focused->hasActiveFocus());
+        QTest::keyClick(rig.harness.window(), Qt::Key_Escape);
+        rig.settle();
+        EXPECT_FALSE(rig.root->property("open").toBool());
+        // Escape only closes: it presses none of the buttons.
+        EXPECT_FALSE(playerOf(*rig.testing).isPlaying());
+    }
 }
 
 constexpr const char* inspectorScene = R"(

@@ -146,6 +146,39 @@ Popup {
             }
         }
 
+        // A pointer resting where the palette opens hovers a row without the
+        // user pointing at it, and Return would then run that row. The
+        // pointer counts only once it moves: hover events at the position it
+        // was first seen at are the window's own, sent as the card appears.
+        HoverHandler {
+            id: pointer
+
+            property point origin
+            property bool seen: false
+            property bool moved: false
+
+            onPointChanged: {
+                if (moved || !hovered)
+                    return;
+                const at = point.scenePosition;
+                if (!seen) {
+                    origin = at;
+                    seen = true;
+                    return;
+                }
+                if (at.x === origin.x && at.y === origin.y)
+                    return;
+                moved = true;
+                // The row under it took its hover before this move counted.
+                const inList = list.mapFromItem(null, at);
+                if (inList.y < 0 || inList.y >= list.height)
+                    return;
+                const row = list.indexAt(inList.x + list.contentX, inList.y + list.contentY);
+                if (row >= 0)
+                    paletteState.index = row;
+            }
+        }
+
         ListView {
             id: list
             // The view's unseen highlight takes its row's width at once:
@@ -196,7 +229,7 @@ Popup {
                 Accessible.name: sub.length > 0 ? label + ", " + sub : label
                 Accessible.description: keys
                 onHoveredChanged: {
-                    if (hovered)
+                    if (hovered && pointer.moved)
                         paletteState.index = index;
                 }
                 onClicked: paletteState.activate(index)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ struct PaletteRig {
     QObject* popup = nullptr;
     PaletteState* state = nullptr;
 
+    // `pointer`: where the mouse pointer rests, in the window, as the palette opens.
     explicit PaletteRig(double width = 900, double height = 640,
-                        DesignSystem::ColorScheme scheme = DesignSystem::ColorScheme::light) {
+                        DesignSystem::ColorScheme scheme = DesignSystem::ColorScheme::light,
+                        std::optional<QPoint> pointer = std::nullopt) {
         DesignSystem::EnvironmentOverrides overrides;
         overrides.colorScheme = scheme;
         rig.harness.setEnvironment(overrides);
@@ -60,6 +63,10 @@ struct PaletteRig {
         popup = rig.harness.find(QStringLiteral("palette"));
         if (!popup) return;
         state = popup->property("paletteState").value<PaletteState*>();
+        if (pointer) {
+            QTest::mouseMove(rig.harness.window(), *pointer);
+            rig.harness.settle();
+        }
         QMetaObject::invokeMethod(popup, "open");
         rig.draw();
     }
@@ -207,6 +214,11 @@ TEST(CommandPalette, HoveringARowHighlightsItAndLeavingKeepsTheHighlight) {
     ASSERT_NE(row, nullptr);
     QQuickWindow* window = palette.rig.harness.window();
     const QPoint inside = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    // The pointer comes in over the field on its way to the row: the first
+    // place the palette sees it is where it may only have rested.
+    QQuickItem* field = palette.rig.harness.findItem(QStringLiteral("palette.field"));
+    ASSERT_NE(field, nullptr);
+    QTest::mouseMove(window, field->mapToScene(QPointF(4, field->height() / 2)).toPoint());
     QTest::mouseMove(window, inside);
     palette.rig.harness.settle();
     const int at = palette.shown().indexOf(QStringLiteral("ov"));
@@ -220,6 +232,48 @@ TEST(CommandPalette, HoveringARowHighlightsItAndLeavingKeepsTheHighlight) {
     palette.rig.harness.click(row);
     EXPECT_EQ(navigationOf(*palette.rig.testing).overlay.get(), Model::OverlayMode::standard);
     EXPECT_FALSE(palette.isOpen());
+}
+
+// A pointer left where the palette opens hovers a lower row, but only moving
+// it picks that row: until then Return runs the first row.
+TEST(CommandPalette, APointerRestingWhereThePaletteOpensPicksARowOnlyOnceItMoves) {
+    QPoint overlayRow;
+    {
+        PaletteRig measured;
+        ASSERT_NE(measured.state, nullptr);
+        QQuickItem* row = measured.rig.harness.findItem(QStringLiteral("palette.row.ov"));
+        ASSERT_NE(row, nullptr);
+        overlayRow = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    }
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved a point" : "at rest");
+        // The test window sends no hover as the palette appears, and none
+        // for a move to where the pointer already is: the pointer rests a
+        // point off, and the window system's hover comes below.
+        PaletteRig palette(900, 640, DesignSystem::ColorScheme::light, overlayRow + QPoint(0, 1));
+        ASSERT_NE(palette.state, nullptr);
+        palette.rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
+        palette.rig.harness.settle();
+        QQuickItem* row = palette.rig.harness.findItem(QStringLiteral("palette.row.ov"));
+        ASSERT_NE(row, nullptr);
+        // The window system hovers the row that came under the resting
+        // pointer, at the pointer's place.
+        QTest::mouseMove(palette.rig.harness.window(), overlayRow);
+        palette.rig.harness.settle();
+        EXPECT_TRUE(row->property("hovered").toBool());
+        EXPECT_EQ(palette.state->index(), 0);
+        if (moved) {
+            QTest::mouseMove(palette.rig.harness.window(), overlayRow + QPoint(1, 0));
+            palette.rig.harness.settle();
+            EXPECT_EQ(palette.state->index(), palette.shown().indexOf(QStringLiteral("ov")));
+        }
+        palette.key(Qt::Key_Return);
+        palette.rig.harness.settle();
+        EXPECT_EQ(navigationOf(*palette.rig.testing).overlay.get().has_value(), moved);
+        EXPECT_EQ(palette.rig.testing.live->state(),
+                  moved ? Model::LiveState::idle : Model::LiveState::recording);
+        EXPECT_FALSE(palette.isOpen());
+    }
 }
 
 TEST(CommandPalette, TheCardFollowsTheContentWidthAndTheFieldHasTheFocus) {
