@@ -38,6 +38,12 @@ Rectangle {
     readonly property Item scroller: scrollers.count > 0 ? scrollers.itemAt(0) : null
     // While a group opens or closes: its rows fade and the rest slide.
     property bool animating: false
+    // The layout the list's items are in, which the scroller is made for. A
+    // switch reaches the list a turn after the model: a scroller made for the
+    // new layout at once would make items of the old one's kinds, and its
+    // pool would later hand them to rows of another kind, still at their old
+    // height, as a group opens (over the next items or apart from them).
+    property int shownLayout: -1
 
     function toggle(groupKey: string) {
         const next = root.collapsed.slice();
@@ -81,6 +87,13 @@ Rectangle {
         value: root.width
         restoreMode: Binding.RestoreNone
     }
+    Connections {
+        target: root.list
+        // Each application reads the layout the model holds now.
+        function onApplied() {
+            root.shownLayout = root.layout;
+        }
+    }
     Binding {
         target: root.list
         property: "sizeClass"
@@ -89,7 +102,10 @@ Rectangle {
     }
     // After the bindings above, so what changed while away is applied
     // with the screen's own state.
-    Component.onCompleted: root.list.hold()
+    Component.onCompleted: {
+        root.list.hold();
+        root.shownLayout = root.layout;
+    }
     Component.onDestruction: root.list.release()
 
     ColumnLayout {
@@ -191,11 +207,11 @@ Rectangle {
                 title: root.list.emptyTitle
                 detail: root.list.emptyDetail
             }
-            // Keyed by the layout: a switch makes a new scroller rather than
-            // morphing rows into cards.
+            // Keyed by the list's layout: a switch makes a new scroller
+            // rather than morphing rows into cards.
             Repeater {
                 id: scrollers
-                model: root.hasMeetings ? [root.layout] : []
+                model: root.hasMeetings && root.shownLayout >= 0 ? [root.shownLayout] : []
 
                 // The lazy list of one layout with the pinned copy of the
                 // topmost row's header over it.

@@ -551,6 +551,30 @@ TEST(MeetingsScreenQml, TheItemsOnShowNeverOverlapAsTheListScrollsAndFilters) {
     expectItemsApart(few, "every workspace, one collapsed");
 }
 
+// A group shut and opened again after a switch of layout: the items the
+// list hands to the group's rows were made for the layout on show, so none
+// comes back with another kind's view (a warning) or height, over the next
+// header or apart from the rows.
+TEST(MeetingsScreenQml, AGroupShutAndOpenedAfterASwitchKeepsItsItemsApart) {
+    ScreenRig rig;
+    ASSERT_NE(rig.page, nullptr);
+    for (const char* layout : {"cards", "list", "cards"}) {
+        SCOPED_TRACE(layout);
+        rig.click(rig.find(QStringLiteral("meetings.layout.") + layout));
+        ASSERT_NE(rig.group("f1"), nullptr);
+        rig.click(rig.group("f1"));
+        ASSERT_EQ(rig.row("m1"), nullptr);
+        rig.click(rig.group("f1"));
+        EXPECT_NE(rig.row("m1"), nullptr);
+        for (const char* key : {"f1", "f2", "unfiled"}) {
+            QQuickItem* header = rig.group(key);
+            ASSERT_NE(header, nullptr) << key;
+            EXPECT_TRUE(header->isVisible()) << key;
+        }
+        expectItemsApart(rig, layout);
+    }
+}
+
 // A screen shows its rows as soon as it can: the list makes the items in
 // view (and keeps its current one) and none ahead of them (the arrows walk
 // on past them, as the test below shows).
