@@ -29,8 +29,15 @@ void UnclaimedKeys::setCommands(OrvoCommands* commands) {
     emit commandsChanged();
 }
 
+void UnclaimedKeys::setMenuActive(bool active) {
+    if (active == menuActive_) return;
+    menuActive_ = active;
+    emit menuActiveChanged();
+}
+
 bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (delivering_ || watched != window_ || event->type() != QEvent::KeyPress || !commands_)
+    if (delivering_ || menuActive_ || watched != window_ || event->type() != QEvent::KeyPress ||
+        !commands_)
         return false;
     const auto* press = static_cast<QKeyEvent*>(event);
     if (!isPlayerKeyCode(press->key()) || (press->modifiers() & ~Qt::KeypadModifier)) return false;

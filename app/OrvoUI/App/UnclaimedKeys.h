@@ -4,6 +4,9 @@
 // items as usual, and only when none accepted it does the table run the
 // key's command. So a focused button keeps its Space and a list its
 // arrows, and a text field keeps both (the table asks for that too).
+// While `menuActive` (the menu bar walks its menus or has the focus) the
+// keys are the window's alone: the bar and its menus act on the arrows
+// without accepting them, and the player would skip as well.
 // QML sets it up beside the menu bar: `UnclaimedKeys { window: ...;
 // commands: ... }`. Main thread only.
 
@@ -22,6 +25,7 @@ class UnclaimedKeys : public QObject {
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
     Q_PROPERTY(
         OrvoUI::App::OrvoCommands* commands READ commands WRITE setCommands NOTIFY commandsChanged)
+    Q_PROPERTY(bool menuActive READ menuActive WRITE setMenuActive NOTIFY menuActiveChanged)
 
   public:
     explicit UnclaimedKeys(QObject* parent = nullptr) : QObject(parent) {}
@@ -30,10 +34,13 @@ class UnclaimedKeys : public QObject {
     void setWindow(QQuickWindow* window);
     OrvoCommands* commands() const { return commands_; }
     void setCommands(OrvoCommands* commands);
+    bool menuActive() const { return menuActive_; }
+    void setMenuActive(bool active);
 
   signals:
     void windowChanged();
     void commandsChanged();
+    void menuActiveChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +49,7 @@ class UnclaimedKeys : public QObject {
     QPointer<QQuickWindow> window_;
     QPointer<OrvoCommands> commands_;
     bool delivering_ = false;
+    bool menuActive_ = false;
 };
 
 }  // namespace OrvoUI::App

@@ -18,7 +18,8 @@ import Orvo.DesignSystem
 // one), Alt and a menu's underlined letter open that menu, and in an open
 // menu an item's underlined letter runs it. The player's keys (Space, Left,
 // Right) reach the table only when no item of the window took them
-// (`UnclaimedKeys`).
+// (`UnclaimedKeys`), and never while a menu is open or the bar has the
+// focus: the bar walks its menus on the arrows without accepting them.
 //
 // A menu that closed itself on Escape with the pointer still over its title
 // would leave the bar believing it open (the title lit, the next click only
@@ -40,6 +41,8 @@ MenuBar {
     // each read of `commands.items` makes the whole table anew, and every
     // shortcut and item looks its entry up here.
     readonly property var table: root.commands ? root.commands.items : ({})
+    // The bar's menu that is open, if one is.
+    property Menu shownMenu: null
 
     function entry(id: string): var {
         return root.table[id];
@@ -219,6 +222,7 @@ MenuBar {
     UnclaimedKeys {
         window: root.Window.window
         commands: root.commands
+        menuActive: root.activeFocus || root.shownMenu !== null
     }
 
     // A menu of the bar, with its title's access key.
@@ -235,6 +239,13 @@ MenuBar {
         bottomPadding: Metrics.inset.menu
         closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnPressOutsideParent
         onAboutToShow: root.fill(menu)
+        // Walking to the next menu may close this one after that one opened.
+        onVisibleChanged: {
+            if (menu.visible)
+                root.shownMenu = menu;
+            else if (root.shownMenu === menu)
+                root.shownMenu = null;
+        }
 
         Shortcut {
             sequence: "Escape"

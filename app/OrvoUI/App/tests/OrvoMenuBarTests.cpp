@@ -5,7 +5,7 @@
 // not run from its keys. The desktop's keys for menus (F10, Alt and a
 // letter, an item's letter), a menu that opens with one click after Escape,
 // the Edit menu on the field it was opened from, and the player's keys,
-// which a text field or a focused button keeps.
+// which a text field, a focused button or an open menu keeps.
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
@@ -512,6 +512,21 @@ TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {
     EXPECT_TRUE(playing());
     rig.press(Qt::Key_Space);
     EXPECT_FALSE(playing());
+
+    // The open menus walk on the arrows, which the player does not see,
+    // though the bar accepts none of them; once closed, they skip again.
+    const auto before = playbackOf(*rig.testing).playPosition.get();
+    rig.press(Qt::Key_F10);
+    rig.press(Qt::Key_Right);
+    rig.press(Qt::Key_Right);
+    EXPECT_TRUE(rig.shown(meetingMenu));
+    EXPECT_EQ(playbackOf(*rig.testing).playPosition.get(), before);
+    rig.press(Qt::Key_Escape);
+    ASSERT_FALSE(rig.shown(meetingMenu));
+    rig.harness.findItem(QStringLiteral("quiet"))->forceActiveFocus();
+    rig.harness.settle();
+    rig.press(Qt::Key_Right);
+    EXPECT_GT(playbackOf(*rig.testing).playPosition.get(), before);
 }
 
 TEST(OrvoMenuBar, AltArrowsWalkTheHistoryAndCtrlFFindsOnTheTranscript) {
