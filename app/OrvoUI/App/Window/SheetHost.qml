@@ -16,6 +16,8 @@ import Orvo.App
 // round to its first, Shift+Tab before its first to its last, and focus
 // that lands behind it otherwise goes back where it was. Popups (menus, the
 // file dialog) lie in the window's overlay and keep their own focus.
+// What had the focus when the sheet opened has it back, ring shown, when the
+// sheet closes, so that the keys go on from where they left the window.
 Item {
     id: host
 
@@ -33,6 +35,9 @@ Item {
     // with it must not be sent back into the view, or the window would keep
     // pointing at an item that is deleted with the layer.
     property bool leaving: false
+    // What had the focus outside the host when the sheet opened. A popup's
+    // control is gone, or hidden, once its popup closes, and is passed over.
+    property Item opener: null
 
     function within(item: Item, ancestor: Item): bool {
         for (let p = item; p; p = p.parent) {
@@ -79,6 +84,31 @@ Item {
             host.edgeStop(from, false).forceActiveFocus(Qt.BacktabFocusReason);
         else
             from.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    function recordOpener() {
+        const window = host.Window.window;
+        if (!window || !window.activeFocusItem || window.activeFocusItem === window.contentItem)
+            return;
+        const item = window.activeFocusItem;
+        if (!host.within(item, host))
+            host.opener = item;
+    }
+
+    // Only to an opener still in the window and usable: one taken away,
+    // hidden or disabled meanwhile leaves the focus where the window puts it.
+    // On the turn after the host goes, reading nothing of the host: the
+    // layer is mid-deletion now, and all of it when the window itself goes.
+    function giveFocusBack() {
+        const back = host.opener;
+        const window = host.Window.window;
+        host.opener = null;
+        if (!back || !window)
+            return;
+        Qt.callLater(() => {
+            if (back && back.Window.window === window && back.visible && back.enabled)
+                back.forceActiveFocus(Qt.TabFocusReason);
+        });
     }
 
     Connections {
@@ -134,9 +164,13 @@ Item {
     }
     Component.onCompleted: {
         host.ready = true;
+        host.recordOpener();
         host.build();
     }
-    Component.onDestruction: host.leaving = true
+    Component.onDestruction: {
+        host.leaving = true;
+        host.giveFocusBack();
+    }
 
     Component {
         id: standIn

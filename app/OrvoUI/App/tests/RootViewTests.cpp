@@ -440,6 +440,41 @@ TEST(RootView, ClosingASheetTakesItsFocusAwayWithIt) {
     }
 }
 
+// Closing a sheet gives the focus back, ring shown, to what had it when the
+// sheet opened, so that the next Tab goes on from there rather than from the
+// window's first stop; an opener hidden meanwhile is not given it.
+TEST(RootView, ClosingASheetGivesTheFocusBackToItsOpener) {
+    RootScene scene(1440, 880);
+    QQuickItem* opener = scene.item("standIn.under.home");
+    ASSERT_NE(opener, nullptr);
+    struct Case {
+        SheetKind sheet;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {SheetKind::exportMeeting("m1"), false},
+        {SheetKind::glossaryTerm("API"), false},
+        {SheetKind::renameFolder("f1"), false},
+        {SheetKind::deleteMeeting("m1"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sheetName(c.sheet.kind)));
+        opener->setVisible(true);
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(opener->hasActiveFocus());
+        Staging::set(navigationOf(*scene.testing).sheet, c.sheet);
+        scene.settle();
+        ASSERT_FALSE(opener->hasActiveFocus());
+        if (c.hidden) opener->setVisible(false);
+        Staging::set(navigationOf(*scene.testing).sheet, std::nullopt);
+        scene.settle();
+        EXPECT_EQ(opener->hasActiveFocus(), !c.hidden);
+        if (!c.hidden) {
+            EXPECT_TRUE(opener->property("visualFocus").toBool());
+        }
+    }
+}
+
 TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
     RootScene scene;
     const std::pair<Screen, const char*> cases[] = {
