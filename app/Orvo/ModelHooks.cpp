@@ -385,7 +385,7 @@ void installHubAccessHooks(AppModel& model, SpeechSourceSetup setup) {
     };
 }
 
-void tellUnsavedSettings(FileSettings& settings, std::weak_ptr<AppModel> model) {
+void tellSettingsFileProblems(FileSettings& settings, std::weak_ptr<AppModel> model) {
     if (const auto& kept = settings.setAside()) {
         platform::appLogger("app").error("the settings file could not be read; set aside as {}",
                                          platform::pub(kept->filename().string()));

@@ -38,8 +38,8 @@ void storeAgentSession(const OrvoUI::Model::AgentSession& session,
 // A settings file that cannot be written loses every change at quit: the
 // user is told once, the first time, with the file's place. One that could
 // not be read, and was set aside, is told at once.
-void tellUnsavedSettings(OrvoUI::Model::FileSettings& settings,
-                         std::weak_ptr<OrvoUI::Model::AppModel> model);
+void tellSettingsFileProblems(OrvoUI::Model::FileSettings& settings,
+                              std::weak_ptr<OrvoUI::Model::AppModel> model);
 
 using SummaryAssistant = decltype(OrvoUI::Model::AppModelHooks::summaryAssistant);
 

@@ -197,7 +197,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         options.settingsFile(OrvoUI::Model::FileSettings::userFile()));
     const auto model =
         environment.makeModel(processEnvironment(), settings, std::move(dependencies));
-    tellUnsavedSettings(*settings, model);
+    tellSettingsFileProblems(*settings, model);
     OrvoUI::App::AppBridge bridge(model);
     // Views leave what the first frame does not show for after it.
     bridge.setLaunching(true);

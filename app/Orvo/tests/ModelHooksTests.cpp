@@ -368,7 +368,7 @@ TEST(ModelHooks, SettingsThatCannotBeSavedAreToldOnce) {
     const auto file = folder.path() / "config" / "Orvo.json";
     AppModelTesting app;
     OrvoUI::Model::FileSettings settings(file);
-    tellUnsavedSettings(settings, app.model);
+    tellSettingsFileProblems(settings, app.model);
     settings.setBoolean("OrvoFlag", true);
     settings.sync();
     EXPECT_EQ(toastsOf(*app.model).toast(), "Orvo can\u2019t save its settings to " +
@@ -380,7 +380,7 @@ TEST(ModelHooks, SettingsThatCannotBeSavedAreToldOnce) {
     EXPECT_EQ(toastsOf(*app.model).toast(), std::nullopt);
 
     OrvoUI::Model::FileSettings orphan(file);
-    tellUnsavedSettings(orphan, std::weak_ptr<OrvoUI::Model::AppModel>());
+    tellSettingsFileProblems(orphan, std::weak_ptr<OrvoUI::Model::AppModel>());
     orphan.setBoolean("OrvoFlag", true);
     orphan.sync();
     orphan.setWriteFailureHandler({});
@@ -395,7 +395,7 @@ TEST(ModelHooks, SettingsThatCannotBeReadAreToldWithWhereTheyAreKept) {
     OrvoUI::Model::FileSettings settings(file);
     EXPECT_EQ(settings.setAside(), kept);
     EXPECT_EQ(folder.read("Orvo.json.unreadable"), "{\"OrvoKeepAudioDays\": 7,");
-    tellUnsavedSettings(settings, app.model);
+    tellSettingsFileProblems(settings, app.model);
     EXPECT_EQ(toastsOf(*app.model).toast(),
               "Orvo couldn\u2019t read its settings, so it starts with its defaults. The old "
               "file is kept as " +
@@ -411,7 +411,7 @@ TEST(ModelHooks, SettingsThatCannotBeReadAreToldWithWhereTheyAreKept) {
         if (present) folder.write("good.json", "{\"OrvoFlag\": true}");
         OrvoUI::Model::FileSettings read(good);
         EXPECT_EQ(read.setAside(), std::nullopt);
-        tellUnsavedSettings(read, app.model);
+        tellSettingsFileProblems(read, app.model);
         EXPECT_EQ(toastsOf(*app.model).toast(), std::nullopt);
         read.setWriteFailureHandler({});
     }

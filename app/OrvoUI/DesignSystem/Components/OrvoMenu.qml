@@ -14,6 +14,20 @@ Menu {
     readonly property real standardWidth: 220
     property real cardWidth: standardWidth
 
+    // The widest entry's own width, for a card as wide as its entries: an
+    // entry's `naturalWidth` (its whole text's) where it has one, else its
+    // implicit width.
+    function widestEntry(): real {
+        let widest = 0;
+        for (let i = 0; i < root.count; ++i) {
+            const entry = root.itemAt(i);
+            if (entry)
+                widest = Math.max(widest, entry.naturalWidth !== undefined ? entry.naturalWidth
+                                                                            : entry.implicitWidth);
+        }
+        return widest;
+    }
+
     padding: Metrics.inset.menu
     background: MenuCard {
         implicitWidth: root.cardWidth

@@ -17,13 +17,7 @@ OrvoMenu {
     property real entriesWidth: 0
 
     function measure() {
-        let widest = 0;
-        for (let i = 0; i < menu.count; ++i) {
-            const entry = menu.itemAt(i) as MenuEntry;
-            if (entry)
-                widest = Math.max(widest, entry.naturalWidth);
-        }
-        menu.entriesWidth = widest;
+        menu.entriesWidth = menu.widestEntry();
     }
 
     cardWidth: Math.max(menu.standardWidth, menu.entriesWidth + Metrics.inset.menu * 2)

@@ -312,16 +312,22 @@ TEST(LiveTranscriptColumnQml, OpeningThePopoverOfATurnNotLaidOutScrollsItToTheTo
     EXPECT_TRUE(rig.list()->property("interactive").toBool());
 }
 
+// A recording of 30 lines in paragraphs, the column 800 by 700: taller
+// than the view, and narrowed into xs it keeps fewer rows.
+void loadThirtyGroupedLines(LiveColumnRig& rig) {
+    Staging::set(settingsOf(*rig.testing).groupTranscriptParagraphs, true);
+    rig.testing.live->start();
+    rig.testing.live->setLines(liveListLines(30));
+    rig.load(800, 700);
+}
+
 // Narrowed into xs the column keeps only its last paragraphs, and widened
 // again it wraps them anew: the content changes under a view at its end,
 // and where it shrinks the list moves the view onto the new end before it
 // reports the new height. That is no scroll away: the view still follows.
 TEST(LiveTranscriptColumnQml, AResizeAtTheEndKeepsFollowing) {
     LiveColumnRig rig;
-    Staging::set(settingsOf(*rig.testing).groupTranscriptParagraphs, true);
-    rig.testing.live->start();
-    rig.testing.live->setLines(liveListLines(30));
-    rig.load(800, 700);
+    loadThirtyGroupedLines(rig);
     for (const int width : {500, 800}) {
         SCOPED_TRACE(width);
         rig.host->setProperty("width", width);
@@ -340,10 +346,7 @@ TEST(LiveTranscriptColumnQml, AResizeAtTheEndKeepsFollowing) {
 // the resizes in between did to the rows.
 TEST(LiveTranscriptColumnQml, AResizeAwayFromTheEndKeepsTheCount) {
     LiveColumnRig rig;
-    Staging::set(settingsOf(*rig.testing).groupTranscriptParagraphs, true);
-    rig.testing.live->start();
-    rig.testing.live->setLines(liveListLines(30));
-    rig.load(800, 700);
+    loadThirtyGroupedLines(rig);
     rig.scrollUpAbout100();
     ASSERT_TRUE(rig.column()->scrolledUp());
     rig.testing.live->addLine(liveListLine(30));

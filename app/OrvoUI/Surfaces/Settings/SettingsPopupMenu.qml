@@ -47,13 +47,7 @@ AbstractButton {
         readonly property real roomWidth: root.Window.width - options.margins * 2
 
         function measure() {
-            let widest = 0;
-            for (let i = 0; i < options.count; ++i) {
-                const entry = options.itemAt(i);
-                if (entry)
-                    widest = Math.max(widest, entry.implicitWidth);
-            }
-            options.entriesWidth = widest;
+            options.entriesWidth = options.widestEntry();
         }
 
         cardWidth: Math.min(Math.max(options.standardWidth,
