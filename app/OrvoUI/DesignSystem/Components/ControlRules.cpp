@@ -2,6 +2,7 @@
 
 #include "ButtonStyle.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
+#include "ScrollReveal.h"
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlinfo.h>
@@ -123,6 +124,12 @@ bool ControlRules::offersPrivateType(const QStringList& types, const QStringList
         if (types.contains(format) && DragPayload::isPrivateType(format)) return true;
     }
     return false;
+}
+
+qreal ControlRules::revealOffset(qreal offset, qreal viewExtent, qreal contentExtent, qreal start,
+                                 qreal size, qreal before, qreal after) {
+    return DesignSystem::revealOffset(offset, viewExtent, contentExtent, start, size, before,
+                                      after);
 }
 
 void SegmentDropState::enter(int segment) {

@@ -1,7 +1,7 @@
 #pragma once
-// The button style, the drag payload and the segment drop rule as QML
-// reads them (the ControlRules singleton). Colours come resolved for the
-// settings passed in, so a binding that names the settings follows them.
+// The button style, the drag payload, the segment drop rule and the
+// scroll that reveals a span as QML reads them (the ControlRules singleton). Colours come resolved
+// for the settings passed in, so a binding that names the settings follows them.
 
 #include "ButtonFaces.h"
 #include "DragPayload.h"
@@ -57,6 +57,11 @@ class ControlRules : public QObject {
                                                    const QVariantMap& data);
     // Whether any of `formats` is one of `types` and a private type.
     Q_INVOKABLE static bool offersPrivateType(const QStringList& types, const QStringList& formats);
+
+    // A scrolled view's offset that shows a span of its content (see
+    // revealOffset).
+    Q_INVOKABLE static qreal revealOffset(qreal offset, qreal viewExtent, qreal contentExtent,
+                                          qreal start, qreal size, qreal before, qreal after);
 };
 
 // One segmented control's drag-over state for QML: `target` is -1 for

@@ -68,11 +68,8 @@ ScrollView {
     // Scrolls the least that shows the content's span [top, top + size).
     function reveal(top: real, size: real) {
         const flick = boardScroller.flickable;
-        const most = Math.max(0, flick.contentHeight - flick.height);
-        if (top < flick.contentY)
-            flick.contentY = Math.max(0, top);
-        else if (top + size > flick.contentY + flick.height)
-            flick.contentY = Math.min(most, top + size - flick.height);
+        flick.contentY = ControlRules.revealOffset(flick.contentY, flick.height, flick.contentHeight,
+                                                   top, size, 0, 0);
     }
 
     Row {

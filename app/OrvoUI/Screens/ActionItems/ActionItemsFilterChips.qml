@@ -27,13 +27,11 @@ Item {
         flickableDirection: Flickable.HorizontalFlick
         clip: true
 
+        // Keeps room for the ring on both sides of the chip.
         function reveal(chip: Item) {
-            const left = chip.x;
-            const right = chip.x + chip.width + flick.ring * 2;
-            if (left < flick.contentX)
-                flick.contentX = left;
-            else if (right > flick.contentX + flick.width)
-                flick.contentX = right - flick.width;
+            flick.contentX = ControlRules.revealOffset(flick.contentX, flick.width, flick.contentWidth,
+                                                       chipsRow.x + chip.x, chip.width,
+                                                       flick.ring, flick.ring);
         }
 
         Row {

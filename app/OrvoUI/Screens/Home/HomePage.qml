@@ -37,30 +37,10 @@ Flickable {
         visible: root.contentHeight > root.height
     }
 
-    // Scrolls the least that shows `item` with the page's padding around
-    // it, its top first when it is taller than the page.
-    function reveal(item: Item) {
-        const top = item.mapToItem(root.contentItem, 0, 0).y;
-        const most = Math.max(0, root.contentHeight - root.height);
-        if (top < root.contentY)
-            root.contentY = Math.max(0, top - root.padding.top);
-        else if (top + item.height > root.contentY + root.height)
-            root.contentY = Math.min(most, top, top + item.height + root.padding.bottom - root.height);
-    }
-
-    // An item the keys reach scrolls into view, so Return never acts on
-    // one out of sight.
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() {
-            const item = root.Window.activeFocusItem;
-            for (let at = item; at; at = at.parent) {
-                if (at === root.contentItem) {
-                    root.reveal(item);
-                    return;
-                }
-            }
-        }
+    FocusFollower {
+        flickable: root
+        before: root.padding.top
+        after: root.padding.bottom
     }
     // Page Up and Page Down that the focused item leaves move the page by
     // its height less a line, so the reader keeps their place.

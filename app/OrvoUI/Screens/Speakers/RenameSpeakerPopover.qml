@@ -244,10 +244,8 @@ FocusScope {
 
             // Scrolls the focused row into view, for the Tab path.
             function reveal(row: Item) {
-                if (row.y < contentY)
-                    contentY = row.y;
-                else if (row.y + row.height > contentY + height)
-                    contentY = row.y + row.height - height;
+                contentY = ControlRules.revealOffset(contentY, height, contentHeight, row.y, row.height,
+                                                     0, 0);
             }
 
             visible: root.saved.people.length > 0

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Window
 import QtQuick.Controls.Basic
 import Orvo.App
 import Orvo.DesignSystem
@@ -40,19 +39,9 @@ Flickable {
         }
     }
 
-    // A card reached by the keys scrolls into view.
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() {
-            const card = root.Window.activeFocusItem;
-            if (!card || card.parent !== grid)
-                return;
-            const top = card.mapToItem(root.contentItem, 0, 0).y;
-            if (top < root.contentY)
-                root.contentY = Math.max(0, top - 18);
-            else if (top + card.height > root.contentY + root.height)
-                root.contentY = Math.min(root.contentHeight - root.height,
-                                         top + card.height + 28 - root.height);
-        }
+    FocusFollower {
+        flickable: root
+        before: grid.y
+        after: 28
     }
 }

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Window
+import Orvo.DesignSystem
+
+// Keeps the item the keys reach inside `flickable`'s content in view, with
+// `before` and `after` of room around it, so Return never acts on one out
+// of sight. It takes no room: place it anywhere in the window.
+//
+//     FocusFollower { flickable: page; before: 18; after: 28 }
+Item {
+    id: root
+
+    required property Flickable flickable
+    property real before: 0
+    property real after: 0
+
+    width: 0
+    height: 0
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const flick = root.flickable;
+            const item = root.Window.activeFocusItem;
+            for (let at = item; at && flick; at = at.parent) {
+                if (at === flick.contentItem) {
+                    const top = item.mapToItem(flick.contentItem, 0, 0).y;
+                    flick.contentY = ControlRules.revealOffset(flick.contentY, flick.height,
+                                                               flick.contentHeight, top, item.height,
+                                                               root.before, root.after);
+                    return;
+                }
+            }
+        }
+    }
+}
