@@ -359,6 +359,35 @@ TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     EXPECT_EQ(reopened->position(), QPoint(area.right() + 1 - reopened->width(), area.top() + 12));
 }
 
+// Escape puts the overlay away as it does any transient window: with the
+// keys on the window itself or on one of its controls, and running none.
+TEST(AppShell, EscapePutsTheOverlayAwayAndRunsNothing) {
+    for (const QString& focused : {QString(), QStringLiteral("overlay.stop")}) {
+        SCOPED_TRACE(focused.toStdString());
+        ShellRig rig;
+        OrvoUI::App::AppBridge bridge{rig.testing.model};
+        rig.showScreens(bridge);
+        rig.shell->installSurfaces();
+        ASSERT_NE(rig.shell->openMainWindow(), nullptr);
+        rig.testing.live->start();
+        Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
+        rig.harness.settle();
+        QQuickWindow* overlay = rig.shell->overlayWindow();
+        ASSERT_NE(overlay, nullptr);
+        if (!focused.isEmpty()) {
+            QQuickItem* control = ShellRig::itemIn(overlay, focused);
+            ASSERT_NE(control, nullptr);
+            control->forceActiveFocus(Qt::TabFocusReason);
+        }
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &escape);
+        rig.harness.settle();
+        EXPECT_EQ(navigationOf(*rig.testing).overlay.get(), std::nullopt);
+        EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
+        EXPECT_EQ(rig.testing.live->state(), OrvoUI::Model::LiveState::recording);
+    }
+}
+
 TEST(AppShell, AModeSetBeforeTheShellOpensNothingUntilItChanges) {
     OrvoUI::Testing::QmlHarness harness;
     AppModelTesting testing;

@@ -45,12 +45,16 @@ Window {
         border.width: Metrics.dim.hairline
     }
 
+    // The keys go to the content, so that Escape reaches it also when no
+    // control of it has the focus.
     Loader {
         id: body
         anchors.fill: parent
+        focus: true
         sourceComponent: overlay.content
         // Either content shows the window's mode.
         onLoaded: {
+            item.focus = true;
             if (sourceComponent !== standIn) {
                 item.mode = Qt.binding(() => overlay.mode);
                 if (item["cornerRadius"] !== undefined)

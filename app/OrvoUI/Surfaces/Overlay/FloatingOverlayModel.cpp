@@ -246,6 +246,11 @@ void FloatingOverlayModel::openMainWindow() {
         windows->bringMainWindowForward();
 }
 
+void FloatingOverlayModel::close() {
+    const auto model = held();
+    if (model && navigationOf(*model).overlay.get()) navigationOf(*model).showOverlay(std::nullopt);
+}
+
 void FloatingOverlayModel::askMiss(AppModel& model) {
     askOf(model).askCatchUp(CatchUpPrompt::miss);
     if (askOf(model).catchUpTurn.get()) return;

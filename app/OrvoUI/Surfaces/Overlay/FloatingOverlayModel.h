@@ -206,6 +206,9 @@ class FloatingOverlayModel : public OrvoUI::App::Presenter {
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void stop();
     Q_INVOKABLE void openMainWindow();
+    // Puts the overlay away, as any transient window goes on Escape; the
+    // recording and a catch-up turn stay as they are.
+    Q_INVOKABLE void close();
     Q_INVOKABLE void catchMeUp();
     Q_INVOKABLE void ask();
     Q_INVOKABLE void done();

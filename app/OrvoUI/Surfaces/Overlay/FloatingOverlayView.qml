@@ -29,6 +29,12 @@ Item {
     implicitHeight: targetHeight
     Accessible.role: Accessible.Grouping
     Accessible.name: overlayModel.accessibleLabel
+    // Escape puts the overlay away from wherever the keys are in it; the
+    // host gives it the window's keys.
+    Keys.onEscapePressed: (event) => {
+        overlayModel.close();
+        event.accepted = true;
+    }
 
     Behavior on implicitWidth {
         enabled: root.motionDuration > 0

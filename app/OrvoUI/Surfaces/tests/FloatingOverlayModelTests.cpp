@@ -210,6 +210,25 @@ TEST(FloatingOverlayModel, HeaderOperations) {
     EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"forward"});
 }
 
+// Escape's close hides the overlay only: the recording goes on and the
+// catch-up turn is there again when the overlay comes back.
+TEST(FloatingOverlayModel, CloseHidesTheOverlayAndKeepsTheRecordingAndTheTurn) {
+    OverlayRig rig;
+    rig.record();
+    rig.addLines(1);
+    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::ask);
+    rig.presenter.catchMeUp();
+    rig.settle();
+    ASSERT_EQ(rig.presenter.cardState(), "waiting");
+    rig.presenter.close();
+    rig.settle();
+    EXPECT_EQ(navigationOf(rig.model()).overlay.get(), std::nullopt);
+    EXPECT_EQ(rig.testing.live->state(), LiveState::recording);
+    EXPECT_EQ(rig.presenter.cardState(), "waiting");
+    EXPECT_TRUE(rig.windows.calls.empty());
+    EXPECT_EQ(rig.testing.ask->calls.size(), 1u);
+}
+
 TEST(FloatingOverlayModel, StopTwiceWhileFinishingStopsOnce) {
     OverlayRig rig;
     rig.testing.live->holdFinish = true;
