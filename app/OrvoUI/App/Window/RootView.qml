@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.App
 
@@ -324,11 +325,93 @@ Rectangle {
                 delegate: sheetLayer
             }
 
+            // Over the content it covers, the floating sidebar holds the
+            // keys as a modal drawer does: it takes the focus on its first
+            // stop (ring shown when the keys opened it), Tab past its last
+            // stop comes round to its first and Shift+Tab before its first
+            // to its last, and when it goes, what had the focus before has
+            // it back. A sheet, the consent card or a popup over it keeps
+            // its own focus.
             Component {
                 id: floating
                 Item {
+                    id: drawer
+
+                    // What had the focus when the sidebar floated in, and
+                    // its window.
+                    property Item opener: null
+                    property QtObject openerWindow: null
+                    // The keys are in use: the focus moved by the drawer
+                    // shows its ring.
+                    property bool keyed: false
+                    // A sheet or the consent card over the sidebar, which
+                    // keeps the focus when the sidebar goes under it.
+                    readonly property bool covered: root.sheetShown || root.consentOpen
+
+                    function within(item: Item, ancestor: Item): bool {
+                        for (let p = item; p; p = p.parent) {
+                            if (p === ancestor)
+                                return true;
+                        }
+                        return false;
+                    }
+                    // The sidebar's first or last stop, the one beside a
+                    // fence; none when it has no stop at all.
+                    function edge(first: bool): Item {
+                        const stop = first ? before.nextItemInFocusChain(true)
+                                           : after.nextItemInFocusChain(false);
+                        return stop && drawer.within(stop, sidebar) ? stop : null;
+                    }
+                    // Tab or Shift+Tab reached a fence: on to the sidebar's
+                    // first stop, or its last going backwards. On the next
+                    // turn, while the fence still has the focus: the move
+                    // that focused it is still being made and would take the
+                    // focus back to it.
+                    function goRound(fence: Item, reason: int) {
+                        if (reason !== Qt.TabFocusReason && reason !== Qt.BacktabFocusReason)
+                            return;
+                        drawer.keyed = true;
+                        const stop = drawer.edge(reason === Qt.TabFocusReason);
+                        if (!stop)
+                            return;
+                        Qt.callLater(() => {
+                            if (fence.activeFocus && stop.visible)
+                                stop.forceActiveFocus(reason);
+                        });
+                    }
+
                     width: normal.width
                     height: normal.height
+                    Component.onCompleted: {
+                        const window = drawer.Window.window;
+                        const item = window ? window.activeFocusItem : null;
+                        if (item && item !== window.contentItem) {
+                            const control = item as T.Control;
+                            drawer.opener = item;
+                            drawer.openerWindow = window;
+                            drawer.keyed = control !== null && control.visualFocus;
+                        }
+                        const first = drawer.edge(true);
+                        if (first)
+                            first.forceActiveFocus(drawer.keyed ? Qt.TabFocusReason : Qt.OtherFocusReason);
+                    }
+                    // On the turn after the layer goes, reading nothing of
+                    // it, and now nothing of the root view: the layer is
+                    // mid-deletion, and all of the view when the window
+                    // itself goes. An opener taken away, hidden or disabled
+                    // meanwhile is passed over.
+                    Component.onDestruction: {
+                        const back = drawer.opener;
+                        const window = drawer.openerWindow;
+                        const reason = drawer.keyed ? Qt.TabFocusReason : Qt.OtherFocusReason;
+                        drawer.opener = null;
+                        if (!back || !window || drawer.covered)
+                            return;
+                        Qt.callLater(() => {
+                            if (back && back.Window.window === window && back.visible && back.enabled)
+                                back.forceActiveFocus(reason);
+                        });
+                    }
 
                     Rectangle {
                         objectName: AccessibilityID.rootSidebarScrim
@@ -338,7 +421,22 @@ Rectangle {
 
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: root.closeFloatingSidebar()
+                            onClicked: {
+                                drawer.keyed = false;
+                                root.closeFloatingSidebar();
+                            }
+                        }
+                    }
+                    // The fences on either side of the sidebar in the focus
+                    // chain, drawn as nothing: Tab onto either goes on to the
+                    // sidebar's first stop, Shift+Tab to its last.
+                    T.Control {
+                        id: before
+                        focusPolicy: Qt.TabFocus
+                        Accessible.ignored: true
+                        onActiveFocusChanged: {
+                            if (before.activeFocus)
+                                drawer.goRound(before, before.focusReason);
                         }
                     }
                     PopShadow {
@@ -363,9 +461,23 @@ Rectangle {
                             foldersSection: root.table ? root.table.foldersSection : ""
                         }
                     }
+                    T.Control {
+                        id: after
+                        focusPolicy: Qt.TabFocus
+                        Accessible.ignored: true
+                        onActiveFocusChanged: {
+                            if (after.activeFocus)
+                                drawer.goRound(after, after.focusReason);
+                        }
+                    }
+                    // A sheet or card over the sidebar takes its own Escape.
                     Shortcut {
                         sequence: "Escape"
-                        onActivated: root.closeFloatingSidebar()
+                        enabled: !drawer.covered
+                        onActivated: {
+                            drawer.keyed = true;
+                            root.closeFloatingSidebar();
+                        }
                     }
                 }
             }

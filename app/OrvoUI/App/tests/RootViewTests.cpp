@@ -610,6 +610,104 @@ TEST(RootView, NarrowWindowHidesTheSidebarBehindTheControlGroup) {
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
 }
 
+bool within(const QQuickItem* item, const QQuickItem* ancestor) {
+    for (const QQuickItem* at = item; at; at = at->parentItem())
+        if (at == ancestor) return true;
+    return false;
+}
+
+// The floating sidebar covers the content, so it holds the keys as a modal
+// drawer does: opening it puts the focus on its first row (ring shown when
+// opened from the keys), Tab and Shift+Tab go round inside it, and closing
+// it gives the focus back to the control that opened it. A sheet opened
+// over it keeps its own focus.
+TEST(RootView, TheFloatingSidebarHoldsTheKeysAndGivesThemBackOnClosing) {
+    RootScene scene(560, 720);
+    QQuickWindow* window = scene.harness.window();
+    QQuickItem* show = scene.item("root.showSidebar");
+    ASSERT_NE(show, nullptr);
+    struct Case {
+        const char* name;
+        bool keys;  // opened from the keys, else with the pointer
+        std::function<void()> close;
+        bool ring;  // shown on the opener once the drawer is closed
+    };
+    const Case cases[] = {
+        {"keys, Escape", true, [&] { scene.harness.key(Qt::Key_Escape); }, true},
+        {"keys, the model", true,
+         [&] { Staging::set(layoutOf(*scene.testing).sidebarOverlay, false); }, true},
+        {"pointer, Escape", false, [&] { scene.harness.key(Qt::Key_Escape); }, true},
+        {"pointer, scrim", false,
+         [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 400)); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.keys) {
+            show->forceActiveFocus(Qt::TabFocusReason);
+            scene.harness.key(Qt::Key_Space);
+        } else {
+            // Elsewhere first, so that the click is what focuses the button.
+            scene.item("standIn.under.home")->forceActiveFocus(Qt::OtherFocusReason);
+            scene.harness.click(show);
+        }
+        scene.settle();
+        QQuickItem* drawer = scene.item("root.floatingSidebar");
+        ASSERT_NE(drawer, nullptr);
+        QQuickItem* first = scene.item("sidebar.home");
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(within(first, drawer));
+        EXPECT_TRUE(first->hasActiveFocus());
+        EXPECT_EQ(first->property("visualFocus").toBool(), c.keys);
+
+        // Round the drawer both ways: every stop is one of its own, and
+        // the walk comes back to where it started.
+        for (const bool forward : {true, false}) {
+            int steps = 0;
+            do {
+                if (forward)
+                    scene.harness.key(Qt::Key_Tab);
+                else
+                    scene.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+                QQuickItem* at = window->activeFocusItem();
+                ASSERT_TRUE(at && within(at, drawer))
+                    << "step " << steps << " reached "
+                    << (at ? at->objectName().toStdString() : "nothing");
+            } while (!first->hasActiveFocus() && ++steps < 100);
+            EXPECT_GT(steps, 1);
+            EXPECT_LT(steps, 100);
+        }
+
+        c.close();
+        scene.settle();
+        ASSERT_FALSE(scene.shows("root.floatingSidebar"));
+        EXPECT_TRUE(show->hasActiveFocus());
+        EXPECT_EQ(show->property("visualFocus").toBool(), c.ring);
+    }
+    EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
+
+    // A sheet over the drawer keeps the focus, which comes back into the
+    // drawer when the sheet closes.
+    show->forceActiveFocus(Qt::TabFocusReason);
+    scene.harness.key(Qt::Key_Space);
+    scene.settle();
+    QQuickItem* first = scene.item("sidebar.home");
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->hasActiveFocus());
+    Staging::set(navigationOf(*scene.testing).sheet, SheetKind::of(SheetKind::Kind::palette));
+    scene.settle();
+    QQuickItem* sheet = scene.item("standIn.sheet.palette");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->hasActiveFocus());
+    // Escape is the sheet's, and leaves the drawer under it.
+    scene.harness.key(Qt::Key_Escape);
+    scene.settle();
+    EXPECT_TRUE(scene.shows("root.floatingSidebar"));
+    Staging::set(navigationOf(*scene.testing).sheet, std::nullopt);
+    scene.settle();
+    EXPECT_TRUE(first->hasActiveFocus());
+}
+
 TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
     RootScene scene(1440, 880, true, [](AppModelTesting& testing) {
         layoutOf(*testing).setPanelWidth(Model::Panel::sidebar, SizeClass::l, 300, false);
