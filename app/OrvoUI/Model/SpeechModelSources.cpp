@@ -91,13 +91,16 @@ std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
     // A closed repository opens to the user's own account, not to a
     // better connection.
     const bool closed = !failed->conditionsPage.empty();
+    // The line shows under Settings › Storage too, which has no field for
+    // the host: the text names the screen that has it.
     return "Couldn\u2019t download " + failed->name + ": " + failed->result +
            (disk     ? ". Free some space on the disk, then try again."
             : closed ? ". Accept them on " + failed->conditionsPage +
                            ", keep your hub access token in Settings \u203a Models & Memory, "
                            "then try again."
-                     : ". Check the connection and the hub address below, then try again, or use "
-                       "a folder that holds the models.");
+                     : ". Check the connection and the host to download from in Settings "
+                       "\u203a Models & Memory, then try again, or use a folder that holds "
+                       "the models.");
 }
 
 std::optional<double> fraction(const SpeechModelItem& item) {

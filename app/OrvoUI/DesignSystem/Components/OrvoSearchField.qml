@@ -33,6 +33,10 @@ Item {
     readonly property alias placeholderLabel: placeholderLabel
     readonly property alias clearButton: clear
     readonly property alias hint: hint
+    // The width that shows the placeholder and the shortcut's hint whole.
+    readonly property real wholeWidth: Metrics.space.s * 2 + magnifier.width + Metrics.space.snug
+                                       + placeholderLabel.implicitWidth
+                                       + (shortcut.length > 0 ? Metrics.space.snug + hint.implicitWidth : 0)
 
     implicitWidth: 220
     implicitHeight: fieldHeight

@@ -425,8 +425,9 @@ TEST(SpeechModelSourcesText, AFailureNamesTheFirstFailedModelItsCauseAndTheNextS
     sources.items = {installed, failed};
     EXPECT_EQ(OrvoUI::Model::failureMessage(sources),
               "Couldn\u2019t download Speech recognition: can\u2019t reach "
-              "https://huggingface.co. Check the connection and the hub address below, then try "
-              "again, or use a folder that holds the models.");
+              "https://huggingface.co. Check the connection and the host to download from in "
+              "Settings \u203a Models & Memory, then try again, or use a folder that holds the "
+              "models.");
 }
 
 }  // namespace

@@ -27,10 +27,20 @@ Item {
 
     // The buttons' row alone is not enough for every speaker's segment
     // (a narrow window, many speakers): the segments take a row of their
-    // own above the buttons.
+    // own above the buttons. The find field counts at its least here, so
+    // that its growth into the room left does not move the segments.
     readonly property bool stacked: segments.implicitWidth > row.width - bookmarks.implicitWidth
                                     - filler.implicitWidth - translateMenu.implicitWidth
-                                    - trailing.implicitWidth - 5 * row.columnSpacing
+                                    - trailingLeast - 5 * row.columnSpacing
+    readonly property real trailingLeast: edit.implicitWidth
+                                          + (find.visible ? trailing.spacing + root.findLeast : 0)
+    // The find field: never narrower than this, and as wide as its
+    // placeholder and shortcut whole wherever its row leaves the room.
+    readonly property real findLeast: 180
+    readonly property real findRoom: row.width - bookmarks.implicitWidth - filler.implicitWidth
+                                     - translateMenu.implicitWidth - 4 * row.columnSpacing
+                                     - (root.stacked ? 0 : segments.implicitWidth + row.columnSpacing)
+                                     - edit.implicitWidth - trailing.spacing
 
     GridLayout {
         id: row
@@ -125,7 +135,7 @@ Item {
                 id: find
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.wide || find.focused || root.tab.findText.length > 0
-                width: 180
+                width: Math.min(find.wholeWidth, Math.max(root.findLeast, root.findRoom))
                 fieldHeight: Metrics.dim.smallControl
                 placeholder: qsTr("Find in transcript")
                 shortcut: CommandKeys.keyText("find")

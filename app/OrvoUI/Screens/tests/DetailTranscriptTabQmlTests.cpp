@@ -519,6 +519,48 @@ TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHol
     EXPECT_FALSE(find->hasActiveFocus());
 }
 
+// The find field's placeholder reads whole from M on, where the bar has
+// room for it; at XS and S the field, once asked for, stays inside the bar
+// and clear of the buttons beside it.
+TEST(DetailTranscriptTabQml, TheFindFieldShowsItsPlaceholderWholeWhereTheBarHasRoom) {
+    for (const double width : {500.0, 700.0, 1000.0, 1300.0}) {
+        SCOPED_TRACE(width);
+        TranscriptTabRig rig(width);
+        if (width < 900) {
+            layoutOf(*rig.testing).findInTranscript();
+            rig.settle();
+        }
+        const auto bars = transcriptTabItemsOf(rig.host, "TranscriptFilterBar_");
+        ASSERT_EQ(bars.size(), 1u);
+        QQuickItem* bar = bars.front();
+        auto* field = bar->property("findField").value<QQuickItem*>();
+        auto* translate = bar->property("translateMenu").value<QQuickItem*>();
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(translate, nullptr);
+        auto* placeholder = field->property("placeholderLabel").value<QQuickItem*>();
+        ASSERT_NE(placeholder, nullptr);
+        ASSERT_TRUE(field->isVisible());
+        const auto scene = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF inBar = scene(bar).adjusted(bar->property("insetX").toDouble(), 0,
+                                                 -bar->property("insetX").toDouble(), 0);
+        const QRectF find = scene(field);
+        const QRectF menu = scene(translate);
+        EXPECT_GE(find.left(), inBar.left());
+        EXPECT_LE(find.right(), inBar.right() + 0.5);
+        // On the menu's row it starts after the menu.
+        if (find.top() < menu.bottom() && menu.top() < find.bottom()) {
+            EXPECT_GE(find.left(), menu.right());
+        }
+        if (width >= 900) {
+            EXPECT_FALSE(placeholder->property("truncated").toBool())
+                << placeholder->property("text").toString().toStdString() << " in "
+                << field->width();
+        }
+    }
+}
+
 // How many pixels of the list's area below `top` (in its coordinates)
 // differ from the window's ground: what is drawn there.
 int transcriptInkBelow(TranscriptTabRig& rig, double top) {
