@@ -179,6 +179,14 @@ Rectangle {
         }
     }
 
+    // What opened the window's popups: a sheet opened from a menu's entry
+    // gives the focus back to the menu's control, and the keys that close a
+    // popup show the ring where the focus comes back.
+    PopupOpener {
+        id: popupOpener
+        overlay: root.T.Overlay.overlay
+    }
+
     // The window's one tooltip, kept to what the open sheet shows; set up
     // once the first frame is shown.
     TooltipHost {
@@ -510,6 +518,7 @@ Rectangle {
                         height: parent.height
                         focus: true
                         routes: root.table
+                        popupOpener: popupOpener
                         sheet: AppBridge.navigation.sheet
                         Component.onCompleted: tooltips.sheet = sheetHost
                         Component.onDestruction: {

@@ -36,8 +36,11 @@ Item {
     // pointing at an item that is deleted with the layer.
     property bool leaving: false
     // What had the focus outside the host when the sheet opened. A popup's
-    // control is gone, or hidden, once its popup closes, and is passed over.
+    // control is gone, or hidden, once its popup closes: for a sheet opened
+    // from a menu's entry it is what had the focus before the menu took it,
+    // as `popupOpener` (the window's PopupOpener) knows.
     property Item opener: null
+    property PopupOpener popupOpener: null
 
     function within(item: Item, ancestor: Item): bool {
         for (let p = item; p; p = p.parent) {
@@ -90,8 +93,9 @@ Item {
         const window = host.Window.window;
         if (!window || !window.activeFocusItem || window.activeFocusItem === window.contentItem)
             return;
-        const item = window.activeFocusItem;
-        if (!host.within(item, host))
+        const focused = window.activeFocusItem;
+        const item = host.popupOpener ? host.popupOpener.outside(focused) : focused;
+        if (item && item !== window.contentItem && !host.within(item, host))
             host.opener = item;
     }
 

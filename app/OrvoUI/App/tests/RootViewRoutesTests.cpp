@@ -51,15 +51,23 @@ DesignSystem::EnvironmentOverrides stillEnvironment() {
     return overrides;
 }
 
-QByteArray appRoutesScene(int width, int height) {
+// In `in_window`, the content of an ApplicationWindow of its size, as in the
+// app, whose content takes the focus back from a popup that closes.
+QByteArray appRoutesScene(int width, int height, bool in_window = false) {
     QByteArray qml = R"(
         import QtQuick
+        import QtQuick.Controls.Basic
         import Orvo.App
         import Orvo.Screens
         RootView {
             width: WIDTH; height: HEIGHT
             routes: MainRoutes {}
         })";
+    if (in_window) {
+        qml.insert(qml.indexOf("RootView {"),
+                   "ApplicationWindow {\n visible: true; width: WIDTH; height: HEIGHT\n");
+        qml.append("\n}");
+    }
     qml.replace("WIDTH", QByteArray::number(width));
     qml.replace("HEIGHT", QByteArray::number(height));
     return qml;
@@ -161,12 +169,13 @@ TEST(RootViewRender, SampleSizesKeepCardsAndToastInsideTheContent) {
     }
 }
 
-// The app's routes in a window of 1300 by 800, where the sidebar is full.
+// The app's routes in a window of 1300 by 800, where the sidebar is full;
+// `inWindow` in an ApplicationWindow, as the app shows them.
 struct RoutedRootScene {
-    RoutedRootScene() {
+    explicit RoutedRootScene(bool inWindow = false) {
         harness.setEnvironment(stillEnvironment());
         AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(appRoutesScene(1300, 800));
+        root = harness.loadInline(appRoutesScene(1300, 800, inWindow));
         EXPECT_NE(root, nullptr);
         settle();
     }
@@ -241,6 +250,64 @@ TEST(RootViewRoutes, RenameFromTheListOpensTheTitleFieldUnderTheKeys) {
     QQuickItem* field = scene.harness.findItem(QStringLiteral("detail.title.field"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("Weekly sync!"));
+}
+
+// The keys that close the palette or a meeting's More menu leave the ring on
+// the More button that the focus comes back to, and Export from that menu
+// gives the focus back there when its sheet closes, though the menu's entry
+// had it when the sheet opened.
+TEST(RootViewRoutes, KeysThatClosePopupsLeaveTheRingWhereTheFocusComesBack) {
+    RoutedRootScene scene(true);
+    ASSERT_NE(scene.root, nullptr);
+    Model::Meeting meeting;
+    meeting.id = "m1";
+    meeting.title = "Weekly sync";
+    scene.testing.store->addMeeting(meeting);
+    emit scene.testing.store->changed(Model::MeetingStore::Topic::meetings);
+    navigationOf(*scene.testing).go(Model::Screen::detail("m1", Model::DetailTab::summary));
+    scene.settle();
+    QQuickItem* more = scene.harness.findItem(QStringLiteral("detail.more"));
+    ASSERT_NE(more, nullptr);
+    OrvoCommands commands(scene.testing.model);
+    struct Case {
+        const char* name;
+        bool palette;               // else Space opens the More menu
+        std::vector<Qt::Key> keys;  // then, in the popup
+        bool exports;               // the keys opened the export sheet, closed by Escape
+    };
+    const Case cases[] = {
+        {"the palette, Escape", true, {Qt::Key_Escape}, false},
+        {"the More menu, Escape", false, {Qt::Key_Escape}, false},
+        {"Export from the More menu", false, {Qt::Key_Down, Qt::Key_Return}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        more->setFocus(false);
+        more->forceActiveFocus(Qt::TabFocusReason);
+        scene.settle();
+        ASSERT_TRUE(more->property("visualFocus").toBool());
+        if (c.palette) {
+            ASSERT_TRUE(commands.trigger(CommandID::commandPalette));
+        } else {
+            scene.harness.key(Qt::Key_Space);
+        }
+        scene.settle();
+        ASSERT_FALSE(more->hasActiveFocus());
+        for (const Qt::Key key : c.keys) {
+            scene.harness.key(key);
+            scene.settle();
+        }
+        if (c.exports) {
+            const auto sheet = navigationOf(*scene.testing).sheet.get();
+            ASSERT_TRUE(sheet && sheet->kind == SheetKind::Kind::export_);
+            EXPECT_FALSE(more->hasActiveFocus());
+            scene.harness.key(Qt::Key_Escape);
+            scene.settle();
+        }
+        EXPECT_EQ(navigationOf(*scene.testing).sheet.get(), std::nullopt);
+        EXPECT_TRUE(more->hasActiveFocus());
+        EXPECT_TRUE(more->property("visualFocus").toBool());
+    }
 }
 
 // The app's views are named by file and compiled when first shown: a

@@ -62,8 +62,12 @@ const char* const sheetNames[] = {"endOfMeeting",       "newFolder",     "rename
 // The scene: the root view filling an item of the given size, every screen
 // and sheet a stand-in that counts its builds, the consent card a stand-in
 // over the whole window. The home stand-in holds a button that counts
-// clicks; every screen stand-in reports the toolbar inset it is given.
-QByteArray rootScene(int width, int height, bool stand_ins) {
+// clicks, and a button with a menu whose second entry opens the export
+// sheet; every screen stand-in reports the toolbar inset it is given. In
+// `in_window`, the item is the content of an ApplicationWindow of its size,
+// as in the app: a popup that closes gives the focus back to such a
+// window's content, which the root item of a bare view cannot take back.
+QByteArray rootScene(int width, int height, bool stand_ins, bool in_window = false) {
     QByteArray screens;
     QByteArray sheets;
     QByteArray components;
@@ -108,6 +112,23 @@ QByteArray rootScene(int width, int height, bool stand_ins) {
                     Accessible.name: "Under"
                     onClicked: scene.underClicks++
                 }
+                Button {
+                    id: menuButton
+                    objectName: "standIn.menuButton." + standInScreen.name
+                    x: 40; y: 40
+                    text: "Menu"
+                    Accessible.name: "Menu"
+                    onClicked: standInMenu.popup(menuButton, 0, menuButton.height)
+                }
+                Menu {
+                    id: standInMenu
+                    objectName: "standIn.menu." + standInScreen.name
+                    MenuItem { text: "Nothing" }
+                    MenuItem {
+                        text: "Export…"
+                        onTriggered: AppBridge.navigation.openSheet(AppEnums.Sheet.Export)
+                    }
+                }
             }
             component StandInSheet: Rectangle {
                 id: standInSheet
@@ -148,6 +169,12 @@ QByteArray rootScene(int width, int height, bool stand_ins) {
                 ROUTES
             }
         })";
+    if (in_window) {
+        qml.insert(qml.indexOf("Item {"),
+                   "ApplicationWindow {\n visible: true; width: WIDTH; height: HEIGHT\n"
+                   " readonly property Item scene: scene\n");
+        qml.append("\n}");
+    }
     qml.replace("WIDTH", QByteArray::number(width));
     qml.replace("HEIGHT", QByteArray::number(height));
     qml.replace("COMPONENTS", stand_ins ? components : QByteArray());
@@ -162,13 +189,14 @@ struct RootScene {
     explicit RootScene(int width = 1440, int height = 880, bool standIns = true,
                        const std::function<void(AppModelTesting&)>& seed = {},
                        const DesignSystem::EnvironmentOverrides& environment = still(),
-                       bool launching = false)
+                       bool launching = false, bool inWindow = false)
         : testing(AppModelTesting::Options{}) {
         if (seed) seed(testing);
         bridge.setLaunching(launching);
         harness.setEnvironment(environment);
         AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(rootScene(width, height, standIns));
+        root = harness.loadInline(rootScene(width, height, standIns, inWindow));
+        if (inWindow && root) root = root->property("scene").value<QObject*>();
         EXPECT_NE(root, nullptr);
         settle();
     }
@@ -472,6 +500,54 @@ TEST(RootView, ClosingASheetGivesTheFocusBackToItsOpener) {
         if (!c.hidden) {
             EXPECT_TRUE(opener->property("visualFocus").toBool());
         }
+    }
+}
+
+// A menu opened from the keys gives the focus back to its button with the
+// ring shown when the keys close it, Escape or an entry run by Return, as
+// they would after Tab (Qt gives it back with no key reason); a click that
+// closes it leaves no ring. A sheet opened from its entry, which had the
+// focus then and is gone with the menu, gives the focus back to the button.
+TEST(RootView, KeysThatCloseAMenuShowTheRingOnItsButtonAndItsSheetsGiveItBack) {
+    RootScene scene(1440, 880, true, {}, RootScene::still(), false, true);
+    QQuickWindow* window = scene.harness.window();
+    QQuickItem* button = scene.item("standIn.menuButton.home");
+    ASSERT_NE(button, nullptr);
+    QObject* menu = scene.harness.find("standIn.menu.home");
+    ASSERT_NE(menu, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;  // after Space has opened the menu
+        bool click;                 // a click outside closes it after the keys
+        bool sheet;                 // the keys opened the export sheet, then closed
+        bool ring;
+    };
+    const Case cases[] = {
+        {"Escape", {Qt::Key_Escape}, false, false, true},
+        {"an entry run by Return", {Qt::Key_Down, Qt::Key_Return}, false, false, true},
+        {"a click outside", {Qt::Key_Down}, true, false, false},
+        {"a sheet from an entry", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(button->property("visualFocus").toBool());
+        scene.harness.key(Qt::Key_Space);
+        scene.settle();
+        ASSERT_TRUE(menu->property("opened").toBool());
+        for (const Qt::Key key : c.keys) scene.harness.key(key);
+        if (c.click) QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(1400, 850));
+        scene.settle();
+        EXPECT_FALSE(menu->property("visible").toBool());
+        if (c.sheet) {
+            ASSERT_TRUE(scene.shows("standIn.sheet.export"));
+            EXPECT_FALSE(button->hasActiveFocus());
+            Staging::set(navigationOf(*scene.testing).sheet, std::nullopt);
+            scene.settle();
+        }
+        EXPECT_TRUE(button->hasActiveFocus());
+        EXPECT_EQ(button->property("visualFocus").toBool(), c.ring);
+        button->setFocus(false);
     }
 }
 
