@@ -96,14 +96,21 @@ std::string citationMarkup(std::string_view lead, std::string_view text,
     if (!cites.empty()) {
         char points[32];
         std::snprintf(points, sizeof points, "%.4g", style.chipPoints);
+        const std::string font =
+            "font-family:'JetBrains Mono';font-size:" + std::string(points) + "pt;font-weight:500;";
         const std::string chipStyle =
-            "font-family:'JetBrains Mono';font-size:" + std::string(points) +
-            "pt;font-weight:500;color:" + cssColor(Tok::accentText().rgba(style.scheme)) +
+            font + "color:" + cssColor(Tok::accentText().rgba(style.scheme)) +
             ";background-color:" + cssColor(Tok::accentSoft().rgba(style.scheme));
-        for (const Model::Citation& cite : cites) {
+        const std::string focusedStyle =
+            font + "color:" + FixedColor::onAccent().name(QColor::HexArgb).toStdString() +
+            ";background-color:" + cssColor(Tok::accentButton().rgba(style.scheme));
+        for (std::size_t at = 0; at < cites.size(); ++at) {
+            const Model::Citation& cite = cites[at];
             markup += "  ";
-            const std::string chip = "<span style=\"" + chipStyle + "\">" +
-                                     escapeHtml(citationChipText(cite)) + "</span>";
+            const bool focused =
+                style.focusedChip >= 0 && at == static_cast<std::size_t>(style.focusedChip);
+            const std::string chip = "<span style=\"" + (focused ? focusedStyle : chipStyle) +
+                                     "\">" + escapeHtml(citationChipText(cite)) + "</span>";
             const std::string link = citationLink(cite);
             if (QUrl(QString::fromStdString(link), QUrl::StrictMode).isValid()) {
                 markup += "<a href=\"" + escapeHtml(link) + "\" style=\"text-decoration:none\">" +

@@ -30,6 +30,9 @@ struct CitationMarkupStyle {
     ColorScheme scheme = ColorScheme::light;
     // The chips' font size in typographic points.
     double chipPoints = 10.5;
+    // The chip the keyboard is on, by its place in the citations, drawn in
+    // the active look of a chip under the pointer; -1 for none.
+    int focusedChip = -1;
 };
 // Lead, passage, chips and trailing, with nothing between them; empty
 // `cites` adds nothing to the text.

@@ -145,10 +145,10 @@ QString ComponentRules::chipName(const QString& time, const QVariant& label,
 
 QString ComponentRules::citationMarkup(const QString& lead, const QString& text,
                                        const QVariantList& cites, const QString& trailing,
-                                       const QString& colorScheme) {
+                                       const QString& colorScheme, int focusedChip) {
     const CitationMarkupStyle style{
         colorScheme == QLatin1String("dark") ? ColorScheme::dark : ColorScheme::light,
-        Fonts::pointsForPixels(10.5)};
+        Fonts::pointsForPixels(10.5), focusedChip};
     return QString::fromStdString(DesignSystem::citationMarkup(
         lead.toStdString(), text.toStdString(), citationsOf(cites), trailing.toStdString(), style));
 }

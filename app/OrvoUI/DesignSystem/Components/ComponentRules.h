@@ -58,9 +58,11 @@ class ComponentRules : public QObject {
     Q_INVOKABLE static QString chipName(const QString& time, const QVariant& label,
                                         const QVariant& prefix);
 
+    // `focusedChip`: the place in `cites` of the chip the keyboard is on, -1
+    // for none.
     Q_INVOKABLE static QString citationMarkup(const QString& lead, const QString& text,
                                               const QVariantList& cites, const QString& trailing,
-                                              const QString& colorScheme);
+                                              const QString& colorScheme, int focusedChip);
     // The reading of an undo window at `now`, on the clock of `start`.
     Q_INVOKABLE static OrvoUI::DesignSystem::CountdownFace countdown(double start, double seconds,
                                                                      double now);

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTextLayout>
 
+class QFocusEvent;
 class QHoverEvent;
 class QKeyEvent;
 class QMimeData;
@@ -63,6 +64,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     Q_PROPERTY(bool hasPartial READ hasPartial NOTIFY partialElementChanged)
     Q_PROPERTY(OrvoUI::DesignSystem::ParagraphTextElement partialElement READ partialElement NOTIFY
                    partialElementChanged)
+    // Holds the focus the keys gave it (its line menu's keys act on it), so
+    // the view rings it; focus a click gave shows no ring.
+    Q_PROPERTY(bool visualFocus READ visualFocus NOTIFY visualFocusChanged)
 
   public:
     using DragStarter = std::function<void(std::unique_ptr<QMimeData> data, const QImage& image)>;
@@ -169,6 +173,7 @@ class ParagraphTextItem : public QQuickPaintedItem {
     ParagraphTextElement partialElement() const {
         return partialElement_.value_or(ParagraphTextElement());
     }
+    bool visualFocus() const { return hasActiveFocus() && keyFocus_; }
 
     void paint(QPainter* painter) override;
 
@@ -182,9 +187,12 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void lineIDsChanged();
     void lineElementsChanged();
     void partialElementChanged();
+    void visualFocusChanged();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void hoverEnterEvent(QHoverEvent* event) override;
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
@@ -258,6 +266,8 @@ class ParagraphTextItem : public QQuickPaintedItem {
     std::optional<Model::TranscriptLine> menuLine_;
     QStringList lineIDs_;
     QList<ParagraphTextElement> lineElements_;
+    // The focus last came from anything but the pointer.
+    bool keyFocus_ = false;
     std::optional<ParagraphTextElement> partialElement_;
 };
 

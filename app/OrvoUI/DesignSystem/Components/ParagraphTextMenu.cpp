@@ -1,9 +1,10 @@
 // The paragraph text item's line menu: its context for the clicked line,
-// the commands it runs through the paragraph's callbacks, and the keys
-// that open it.
+// the commands it runs through the paragraph's callbacks, the keys that
+// open it, and whether the focus those keys need shows.
 
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include <iterator>
@@ -211,6 +212,28 @@ void ParagraphTextItem::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QQuickPaintedItem::keyPressEvent(event);
+}
+
+void ParagraphTextItem::focusInEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusInEvent(event);
+    switch (event->reason()) {
+        case Qt::MouseFocusReason:
+            keyFocus_ = false;
+            break;
+        // A closing menu or the window coming back returns the focus as it
+        // left.
+        case Qt::PopupFocusReason:
+        case Qt::ActiveWindowFocusReason:
+            break;
+        default:
+            keyFocus_ = true;
+    }
+    emit visualFocusChanged();
+}
+
+void ParagraphTextItem::focusOutEvent(QFocusEvent* event) {
+    QQuickPaintedItem::focusOutEvent(event);
+    emit visualFocusChanged();
 }
 
 }  // namespace OrvoUI::DesignSystem

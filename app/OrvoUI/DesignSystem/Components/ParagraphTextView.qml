@@ -87,6 +87,13 @@ ParagraphTextItem {
         }
     }
 
+    // The paragraph takes Tab for its line menu's keys, and shows it.
+    FocusRing {
+        anchors.fill: parent
+        radius: Metrics.radius.button
+        visible: root.visualFocus
+    }
+
     Component {
         id: menuComponent
 

@@ -314,6 +314,67 @@ TEST(CitationTextQml, WrapsAndAChipClickReportsItsCitation) {
     EXPECT_EQ(cited.value("label").toString(), "Anna");
 }
 
+// The chips are runs of the text, not items: the keys still stop at each
+// chip in order, ring the text while one is on a chip, and with Return or
+// Space report what a click reports, the first citation of the chip's line.
+TEST(CitationTextQml, TheKeysStopAtEachChipAndReportItsCitation) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        Column {
+            width: 300
+            property string cited: ""
+            CitationChip { objectName: "before"; time: "0:01"; size: 11 }
+            CitationText {
+                objectName: "text"
+                width: 300
+                passage: "We ship the export on Friday."
+                cites: [{lineID: "l1", time: "12:41", meetingID: "m1", label: "Anna"},
+                        {lineID: "l1", time: "12:50", meetingID: "m2"},
+                        {lineID: "l3", time: "13:02", meetingID: "m1"}]
+                size: 13.5; extraLineSpacing: 4
+                onCite: citation => parent.cited += citation.time + " "
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    QQuickItem* text = harness.findItem("text");
+    const auto ringShows = [&] {
+        for (QQuickItem* child : text->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).startsWith("FocusRing"))
+                return child->isVisible();
+        }
+        return false;
+    };
+    // The name of the chip that has the keys, "" when none of the text's has.
+    const auto onChip = [&] {
+        QQuickItem* focused = harness.window()->activeFocusItem();
+        return focused && focused->parentItem() == text ? Testing::accessibleName(focused)
+                                                        : QString();
+    };
+    EXPECT_FALSE(ringShows());
+    harness.findItem("before")->forceActiveFocus(Qt::TabFocusReason);
+    harness.key(Qt::Key_Tab);
+    EXPECT_EQ(onChip(), "Source at 12:41, Anna");
+    EXPECT_EQ(text->property("focusedChip").toInt(), 0);
+    EXPECT_TRUE(ringShows());
+    harness.key(Qt::Key_Return);
+    harness.key(Qt::Key_Tab);
+    EXPECT_EQ(onChip(), "Source at 12:50");
+    harness.key(Qt::Key_Space);
+    harness.key(Qt::Key_Tab);
+    EXPECT_EQ(onChip(), "Source at 13:02");
+    EXPECT_EQ(text->property("focusedChip").toInt(), 2);
+    harness.key(Qt::Key_Enter);
+    harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(onChip(), "Source at 12:50");
+    EXPECT_EQ(root->property("cited").toString(), "12:41 12:41 13:02 ");
+
+    harness.findItem("before")->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(ringShows());
+    EXPECT_EQ(text->property("focusedChip").toInt(), -1);
+}
+
 // Every component on the window colour, in light and dark; with
 // ORVO_RENDER_DIR set, the images are kept there to look at.
 constexpr const char* gallery = R"(

@@ -2,6 +2,7 @@
 #include "OrvoUI/DesignSystem/Components/BadgeRules.h"
 #include "OrvoUI/DesignSystem/Components/CitationMarkup.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
+#include "OrvoUI/DesignSystem/Tok.h"
 
 #include <QColor>
 #include <QString>
@@ -168,6 +169,32 @@ TEST(CitationMarkup, ChipColoursFollowTheSchemeNotTheContrast) {
     EXPECT_NE(dark.find("background-color:" + hex(Tok::accentSoft().dark())), std::string::npos);
     EXPECT_NE(light.find("font-family:'JetBrains Mono';font-size:10.5pt;font-weight:500"),
               std::string::npos);
+}
+
+TEST(CitationMarkup, TheChipTheKeyboardIsOnAloneTakesTheActiveLook) {
+    const Model::Citation bare{"l2", "3:05", "m1"};
+    const auto hex = [](const RGBA& rgba) {
+        return toQColor(rgba).name(QColor::HexArgb).toStdString();
+    };
+    const std::string resting = "color:" + hex(Tok::accentText().light()) +
+                                ";background-color:" + hex(Tok::accentSoft().light());
+    const std::string active =
+        "color:" + FixedColor::onAccent().name(QColor::HexArgb).toStdString() +
+        ";background-color:" + hex(Tok::accentButton().light());
+    const std::string none = citationMarkup("", "x", {annaCite, bare}, "", {});
+    EXPECT_EQ(none.find(active), std::string::npos);
+    const std::string second =
+        citationMarkup("", "x", {annaCite, bare}, "", {ColorScheme::light, 10.5, 1});
+    const std::size_t first = second.find(resting);
+    const std::size_t at = second.find(active);
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(first, at) << "the first chip rests, the second is active";
+    EXPECT_EQ(second.find(active, at + 1), std::string::npos);
+    EXPECT_EQ(second.find(resting, first + 1), std::string::npos);
+    // The look alone changes: the text and the links stay.
+    EXPECT_EQ(renderCitationMarkup(second).plain, renderCitationMarkup(none).plain);
+    EXPECT_EQ(renderCitationMarkup(second).links, renderCitationMarkup(none).links);
 }
 
 TEST(CitationMarkup, DataIsLiteralText) {

@@ -93,6 +93,14 @@ Item {
                 ToolTip.visible: hovered && !header.factsShown
                 ToolTip.delay: ComponentRules.tooltipDelay
                 ToolTip.text: qsTr("Meeting details")
+                // Borderless, so the kit draws no ring; keyboard focus still shows.
+                background: Item {
+                    FocusRing {
+                        anchors.fill: parent
+                        radius: height / 2
+                        visible: allFacts.visualFocus
+                    }
+                }
                 label: IconView {
                     icon: "expand_more"
                     size: 18

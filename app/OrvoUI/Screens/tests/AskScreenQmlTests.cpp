@@ -4,7 +4,8 @@
 // is, the history column by width class, suggestions, following the newest
 // turn, the mode switch, the scope picker from the keyboard, a workspace
 // deleted under the scope, long texts, geometry on both sides of every class
-// boundary, and renders in light and dark (kept in ORVO_ASK_PNG when set).
+// boundary, the demonstration's citations from the keyboard, and renders in
+// light and dark (kept in ORVO_ASK_PNG when set).
 
 #include "EnteredScreenPage.h"
 #include "OrvoUI/App/AppBridge.h"
@@ -12,8 +13,10 @@
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
+#include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/Services/AgentSession.h"
 #include "OrvoUI/Screens/Ask/AskScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -30,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -390,6 +394,51 @@ TEST(AskScreenQml, TabReachesEveryControlAndThePickerOpensWithSpaceAndClosesWith
     EXPECT_TRUE(narrow.tabTo([](QQuickItem* at) {
         return at->property("title").toString() == QStringLiteral("History");
     }));
+}
+
+// The demonstration answer's citations are runs of its points' text, not
+// items: the keys still stop at each point's chip, in order and inside the
+// focus ring, and Return opens the sample meeting's transcript as a click
+// does.
+TEST(AskScreenQml, TabReachesEachCitationOfTheDemoAnswerAndReturnOpensItsTranscript) {
+    AskScreenRig rig({.sample = true});
+    ASSERT_NE(rig.root, nullptr);
+    ASSERT_EQ(rig.model()->content(), QStringLiteral("demonstration"));
+    // The citation text whose chip has the keys, or null.
+    const auto citationText = [](QQuickItem* at) -> QQuickItem* {
+        QQuickItem* text = at ? at->parentItem() : nullptr;
+        const bool is = text && QString::fromLatin1(text->metaObject()->className())
+                                    .startsWith(QLatin1String("CitationText"));
+        return is ? text : nullptr;
+    };
+    const auto ringShows = [](QQuickItem* text) {
+        for (QQuickItem* child : text->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className())
+                    .startsWith(QLatin1String("FocusRing")))
+                return child->isVisible();
+        }
+        return false;
+    };
+    ASSERT_TRUE(rig.tabTo([&](QQuickItem* at) { return citationText(at) != nullptr; }));
+    std::vector<QQuickItem*> reached;
+    for (std::size_t point = 0; point < Model::SampleData::askPoints().size(); ++point) {
+        if (point > 0) {
+            rig.harness.key(Qt::Key_Tab);
+            rig.draw();
+        }
+        QQuickItem* text = citationText(rig.focused());
+        ASSERT_NE(text, nullptr) << "point " << point;
+        EXPECT_TRUE(ringShows(text)) << "point " << point;
+        reached.push_back(text);
+    }
+    EXPECT_EQ(std::set<QQuickItem*>(reached.begin(), reached.end()).size(), reached.size())
+        << "one stop per point";
+    EXPECT_FALSE(ringShows(reached.front())) << "the ring goes with the keys";
+
+    rig.harness.key(Qt::Key_Return);
+    rig.draw();
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
+              Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
 TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {

@@ -440,6 +440,47 @@ TEST(DetailTranscriptTabQml, TabReachesTheSegmentsTogglesMenuAndEditAndSpaceOpen
     EXPECT_TRUE(rig.tab()->editing());
 }
 
+// A paragraph is a Tab stop for its line menu's keys, so it shows the kit's
+// ring while the keys gave it the focus; focus from a click shows none.
+TEST(DetailTranscriptTabQml, TabReachesTheParagraphsRingedAndTheirMenuKey) {
+    TranscriptTabRig rig;
+    QQuickItem* first = rig.harness.findItem("detail.speakerFilter.all");
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    DesignSystem::ParagraphTextItem* paragraph = nullptr;
+    for (int i = 0; i < 30 && !paragraph; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        paragraph =
+            qobject_cast<DesignSystem::ParagraphTextItem*>(rig.harness.window()->activeFocusItem());
+    }
+    ASSERT_NE(paragraph, nullptr);
+    const auto ringShows = [](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className())
+                    .startsWith(QLatin1String("FocusRing")))
+                return child->isVisible();
+        }
+        return false;
+    };
+    EXPECT_TRUE(ringShows(paragraph));
+    rig.harness.key(Qt::Key_Menu);
+    rig.settle();
+    auto* menu = paragraph->property("openMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    rig.harness.key(Qt::Key_Escape);
+    rig.settle();
+
+    QQuickItem* view = rig.harness.findItem("transcript.paragraph.t1a");
+    ASSERT_NE(view, nullptr);
+    auto* clicked = view->property("textItem").value<QQuickItem*>();
+    ASSERT_NE(clicked, nullptr);
+    ASSERT_NE(clicked, paragraph);
+    clicked->forceActiveFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(ringShows(clicked));
+    EXPECT_FALSE(ringShows(paragraph));
+}
+
 TEST(DetailTranscriptTabQml, TheMenuNamesTheModeAtRestAndTheIconFollowsOff) {
     TranscriptTabRig rig;
     QQuickItem* translate = rig.harness.findItem("detail.translate");

@@ -450,7 +450,8 @@ TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
 
 // Beside the tabs the facts keep one line; the ones it cuts (the workspace,
 // AI access, the tags) stay in reach from the button at its end: the keys
-// reach it, and it opens every fact in a popover the keys go through.
+// reach it, ringed though it draws no frame, and it opens every fact in a
+// popover the keys go through.
 TEST(MeetingDetailScreenQml, TheFactsTheRowBesideTheTabsCutsAreInItsPopover) {
     for (const double width : {760.0, 1000.0}) {
         SCOPED_TRACE(width);
@@ -469,6 +470,15 @@ TEST(MeetingDetailScreenQml, TheFactsTheRowBesideTheTabsCutsAreInItsPopover) {
                 reached.insert(focused->objectName());
         }
         ASSERT_TRUE(more->hasActiveFocus());
+        bool ringed = false;
+        for (std::vector<QQuickItem*> parts{more}; !parts.empty();) {
+            QQuickItem* at = parts.back();
+            parts.pop_back();
+            ringed |= at->isVisible() && QString::fromLatin1(at->metaObject()->className())
+                                             .startsWith(QLatin1String("FocusRing"));
+            for (QQuickItem* child : at->childItems()) parts.push_back(child);
+        }
+        EXPECT_TRUE(ringed);
         if (QQuickItem* chip = rig.item("detail.folder"); chip && !chip->isEnabled()) {
             EXPECT_FALSE(reached.contains("detail.folder"));
         }
