@@ -174,6 +174,41 @@ def uninstall(prefix, entries, run_tool):
                 os.rmdir(path)
 
 
+def running_from(folder):
+    """The user's own processes whose program lies inside `folder`, as sorted
+    (pid, program) pairs. A program that was removed still counts: the
+    kernel keeps its old path, with " (deleted)" after it."""
+    real = os.path.realpath(folder) + os.sep
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            if os.stat(os.path.join("/proc", name)).st_uid != os.getuid():
+                continue
+            program = os.readlink(os.path.join("/proc", name, "exe"))
+        except OSError:
+            # Gone meanwhile, a zombie, or a kernel thread.
+            continue
+        if program.startswith(real):
+            found.append((int(name), program))
+    return sorted(found)
+
+
+def refuse_while_running(app_folder, doing):
+    """Stops an install or uninstall while a program of this install runs:
+    the app loads its modules from beside its program when they are first
+    needed, so one whose folder is swapped or taken away fails then."""
+    running = running_from(app_folder)
+    if running:
+        pid, program = running[0]
+        real = os.path.realpath(app_folder)
+        folder = os.path.join(app_folder, os.path.relpath(program, real).split(os.sep)[0])
+        raise InstallError(f"Orvo is running from {folder} (process {pid}); quit it (Orvo › "
+                           f"Quit Orvo), then {doing} again; the Orvo installed before is kept "
+                           "as it was")
+
+
 def build_jobs(environment=None, cores=None):
     """How many compilers a build runs: ORVO_JOBS when it is a number, else
     the cores this process may run on, which a container or taskset can make

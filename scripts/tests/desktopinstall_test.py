@@ -126,6 +126,40 @@ class BuildJobs(unittest.TestCase):
         self.assertEqual(di.build_jobs({}), len(os.sched_getaffinity(0)))
 
 
+class RunningFrom(unittest.TestCase):
+    """Install finds the processes whose program lies inside the app folder,
+    also through a link to it and once the program was removed, and no
+    process of a folder that only shares the start of its name."""
+
+    def start(self, folder):
+        os.makedirs(folder)
+        program = os.path.join(folder, "orvo")
+        shutil.copy(shutil.which("sleep"), program)
+        # Popen returns once the program runs, so /proc names it.
+        process = subprocess.Popen([program, "300"])
+        self.addCleanup(process.wait)
+        self.addCleanup(process.kill)
+        return process, program
+
+    def test_the_programs_inside_the_folder_are_found(self):
+        with tempfile.TemporaryDirectory() as root:
+            root = os.path.realpath(root)
+            app_folder = os.path.join(root, "lib", "orvo")
+            installed, program = self.start(os.path.join(app_folder, "Orvo.app", "bin"))
+            self.start(os.path.join(root, "lib", "orvo-other", "bin"))
+            os.symlink(app_folder, os.path.join(root, "link"))
+            for folder, found in ((app_folder, [(installed.pid, program)]),
+                                  (os.path.join(root, "link"), [(installed.pid, program)]),
+                                  (os.path.join(app_folder, "Orvo.app", "lib"), [])):
+                with self.subTest(folder=folder):
+                    self.assertEqual(di.running_from(folder), found)
+            os.unlink(program)
+            self.assertEqual(di.running_from(app_folder), [(installed.pid, program + " (deleted)")])
+            installed.kill()
+            installed.wait()
+            self.assertEqual(di.running_from(app_folder), [])
+
+
 class Purge(unittest.TestCase):
     """--purge lists what it found, asks, and removes only on a yes."""
 
