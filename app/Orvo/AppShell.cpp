@@ -13,6 +13,7 @@
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Components/ComponentRules.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/DesignSystem/TypeStyles.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -119,6 +120,7 @@ class SystemTrayIcon final : public TrayIcon {
         scheme_ = scheme;
         draw();
     }
+    void setMenuPalette(const QPalette& palette) override { menu_.setPalette(palette); }
 
   private:
     void draw() {
@@ -217,9 +219,28 @@ std::unique_ptr<TrayIcon> systemTrayIcon() {
     return std::make_unique<SystemTrayIcon>();
 }
 
-ColorScheme trayPanelScheme(std::optional<ColorScheme> fixed, std::optional<ColorScheme> desktop,
-                            ColorScheme app) {
-    return fixed.value_or(desktop.value_or(app));
+ColorScheme trayPanelScheme(std::optional<ColorScheme> fixed, std::optional<ColorScheme> desktop) {
+    return fixed.value_or(desktop.value_or(ColorScheme::dark));
+}
+
+QPalette trayMenuPalette(const OrvoUI::DesignSystem::EnvironmentValues& values) {
+    using OrvoUI::DesignSystem::Token;
+    const auto color = [&values](Token token) {
+        return OrvoUI::DesignSystem::toQColor(OrvoUI::DesignSystem::Tok::color(token).rgba(values));
+    };
+    // The roles left unset come from the application's palette; these are
+    // the ones a menu's styles draw with.
+    QPalette palette;
+    for (const auto role :
+         {QPalette::Window, QPalette::Base, QPalette::AlternateBase, QPalette::Button})
+        palette.setColor(role, color(Token::pop));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, color(Token::t1));
+        palette.setColor(QPalette::Disabled, role, color(Token::t3));
+    }
+    palette.setColor(QPalette::Highlight, color(Token::accentButton));
+    palette.setColor(QPalette::HighlightedText, OrvoUI::DesignSystem::FixedColor::onAccent());
+    return palette;
 }
 
 AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> model, Setup setup)
@@ -845,11 +866,16 @@ void AppShell::updateTrayScheme() {
     if (!tray_) return;
     const auto& environment = *OrvoUI::DesignSystem::Environment::of(engine_);
     const ColorScheme scheme =
-        trayPanelScheme(environment.overrides().colorScheme, environment.desktopColorScheme(),
-                        environment.values().colorScheme);
-    if (trayScheme_ == scheme) return;
-    trayScheme_ = scheme;
-    tray_->setPanelScheme(scheme);
+        trayPanelScheme(environment.overrides().colorScheme, environment.desktopColorScheme());
+    if (trayScheme_ != scheme) {
+        trayScheme_ = scheme;
+        tray_->setPanelScheme(scheme);
+    }
+    const QPalette menu = trayMenuPalette(environment.values());
+    if (trayMenuPalette_ != menu) {
+        trayMenuPalette_ = menu;
+        tray_->setMenuPalette(menu);
+    }
 }
 
 void AppShell::toggleTrayPanel(std::optional<QRect> at) {

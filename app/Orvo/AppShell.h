@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QList>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -62,6 +63,9 @@ class TrayIcon {
     // The look of the panel the icon sits on: dark ink on a light panel,
     // white ink on a dark one.
     virtual void setPanelScheme(OrvoUI::DesignSystem::ColorScheme scheme) = 0;
+    // The colours of the icon's menu: Orvo's own look, as the tray panel
+    // and the windows have, whatever the desktop's panel.
+    virtual void setMenuPalette(const QPalette& palette) { (void)palette; }
     // A short notice from the icon, where the host shows them.
     virtual void showMessage(const QString& title, const QString& text) {
         (void)title;
@@ -79,11 +83,15 @@ std::unique_ptr<TrayIcon> systemTrayIcon();
 
 // The look of the desktop's panel that holds the tray icon: a scheme fixed
 // by a test or snapshot, else the desktop's colour scheme where it states
-// one, else the app's own look.
+// one, else dark, as the panels of most desktops are; the app's own look
+// says nothing about the panel.
 OrvoUI::DesignSystem::ColorScheme trayPanelScheme(
     std::optional<OrvoUI::DesignSystem::ColorScheme> fixed,
-    std::optional<OrvoUI::DesignSystem::ColorScheme> desktop,
-    OrvoUI::DesignSystem::ColorScheme app);
+    std::optional<OrvoUI::DesignSystem::ColorScheme> desktop);
+
+// The tray menu's colours in the app's look: the ground, text and
+// highlighted row of the app's own menus.
+QPalette trayMenuPalette(const OrvoUI::DesignSystem::EnvironmentValues& values);
 
 class AppShell : public QObject {
     Q_OBJECT
@@ -253,6 +261,7 @@ class AppShell : public QObject {
     // saved place.
     void installOverlayAnchor(QQuickWindow* window);
     void updateTray();
+    // The icon's ink and its menu's colours, after the look changed.
     void updateTrayScheme();
     // Tells the model where the start key works, as the desktop answered.
     void updateGlobalStartKey();
@@ -292,6 +301,7 @@ class AppShell : public QObject {
     bool trayPanelGrabbed_ = false;
     // What the icon was last told.
     std::optional<OrvoUI::DesignSystem::ColorScheme> trayScheme_;
+    std::optional<QPalette> trayMenuPalette_;
     QPointer<QObject> mainRoutes_;
     // The overlay's places, one per screen.
     std::shared_ptr<OrvoUI::Model::Settings> settings_;

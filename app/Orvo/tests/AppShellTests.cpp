@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -89,14 +90,16 @@ class FakeTray final : public TrayIcon {
   public:
     bool available = true;
     int shows = 0;
-    std::vector<bool> recording;       // every icon set, in order
-    std::vector<ColorScheme> schemes;  // every panel look told, in order
+    std::vector<bool> recording;         // every icon set, in order
+    std::vector<ColorScheme> schemes;    // every panel look told, in order
+    std::vector<QPalette> menuPalettes;  // every menu look told, in order
     std::vector<QString> messages;
 
     bool isAvailable() const override { return available; }
     void show() override { ++shows; }
     void setRecording(bool on) override { recording.push_back(on); }
     void setPanelScheme(ColorScheme scheme) override { schemes.push_back(scheme); }
+    void setMenuPalette(const QPalette& palette) override { menuPalettes.push_back(palette); }
     void showMessage(const QString& title, const QString&) override { messages.push_back(title); }
 };
 
@@ -598,41 +601,88 @@ TEST(AppShell, TheTrayIconTakesDarkInkOnALightPanelAndWhiteOnADarkOne) {
     struct Case {
         std::optional<ColorScheme> fixed;
         std::optional<ColorScheme> desktop;
-        ColorScheme app;
         ColorScheme panel;
     };
     const auto light = ColorScheme::light;
     const auto dark = ColorScheme::dark;
     const Case cases[] = {
-        // The desktop's scheme, whatever the app's own look.
-        {std::nullopt, light, dark, light},
-        {std::nullopt, dark, light, dark},
-        // A desktop that states none: the app's look.
-        {std::nullopt, std::nullopt, light, light},
-        {std::nullopt, std::nullopt, dark, dark},
+        // The desktop's scheme where it states one.
+        {std::nullopt, light, light},
+        {std::nullopt, dark, dark},
+        // A desktop that states none, or has no portal: most panels are
+        // dark, and dark ink on them hardly shows.
+        {std::nullopt, std::nullopt, dark},
         // A test's fixed scheme first.
-        {dark, light, light, dark},
-        {light, dark, dark, light},
+        {dark, light, dark},
+        {light, dark, light},
+        {light, std::nullopt, light},
     };
-    for (const Case& c : cases) EXPECT_EQ(trayPanelScheme(c.fixed, c.desktop, c.app), c.panel);
+    for (const Case& c : cases) EXPECT_EQ(trayPanelScheme(c.fixed, c.desktop), c.panel);
 
-    // The icon follows the look as it changes, told once per change.
+    // The icon follows the look as it changes, told once per change; the
+    // app's own appearance is not the panel's.
     ShellRig rig;
     auto* environment = OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
     ASSERT_EQ(environment->desktopColorScheme(), std::nullopt) << "a desktop portal answered";
+    // The harness fixes a light look.
     EXPECT_EQ(rig.tray->schemes, std::vector<ColorScheme>{light});
-    auto overrides = environment->overrides();
-    overrides.colorScheme = dark;
-    environment->setOverrides(overrides);
-    overrides.uiScale = 1.25;
-    environment->setOverrides(overrides);
-    EXPECT_EQ(rig.tray->schemes, (std::vector<ColorScheme>{light, dark}));
     environment->setAppearance(OrvoUI::DesignSystem::AppearanceChoice::dark);
+    auto overrides = environment->overrides();
     overrides.colorScheme.reset();
     environment->setOverrides(overrides);
     EXPECT_EQ(rig.tray->schemes, (std::vector<ColorScheme>{light, dark}));
+    overrides.uiScale = 1.25;
+    environment->setOverrides(overrides);
     environment->setAppearance(OrvoUI::DesignSystem::AppearanceChoice::light);
-    EXPECT_EQ(rig.tray->schemes, (std::vector<ColorScheme>{light, dark, light}));
+    ASSERT_EQ(environment->values().colorScheme, light);
+    EXPECT_EQ(rig.tray->schemes, (std::vector<ColorScheme>{light, dark}));
+}
+
+// The menu is Orvo's, drawn by Qt where the tray host does not draw it: a
+// white menu beside the dark panel and windows glares.
+TEST(AppShell, TheTrayMenuTakesTheAppsLook) {
+    const auto looksDark = [](const QPalette& palette) {
+        return palette.color(QPalette::Window).lightnessF() < 0.3 &&
+               palette.color(QPalette::WindowText).lightnessF() > 0.8 &&
+               palette.color(QPalette::Base).lightnessF() < 0.3 &&
+               palette.color(QPalette::Text).lightnessF() > 0.8;
+    };
+    const auto looksLight = [](const QPalette& palette) {
+        return palette.color(QPalette::Window).lightnessF() > 0.8 &&
+               palette.color(QPalette::WindowText).lightnessF() < 0.3 &&
+               palette.color(QPalette::Base).lightnessF() > 0.8 &&
+               palette.color(QPalette::Text).lightnessF() < 0.3;
+    };
+    ShellRig rig;
+    auto* environment = OrvoUI::DesignSystem::Environment::of(rig.harness.engine());
+    ASSERT_EQ(environment->desktopColorScheme(), std::nullopt) << "a desktop portal answered";
+    // The harness fixes a light look.
+    ASSERT_EQ(rig.tray->menuPalettes.size(), 1u);
+    EXPECT_TRUE(looksLight(rig.tray->menuPalettes.back()));
+
+    auto overrides = environment->overrides();
+    overrides.colorScheme = ColorScheme::dark;
+    environment->setOverrides(overrides);
+    ASSERT_EQ(rig.tray->menuPalettes.size(), 2u);
+    const QPalette dark = rig.tray->menuPalettes.back();
+    EXPECT_TRUE(looksDark(dark));
+    // A disabled entry reads dimmer than an enabled one; the row under the
+    // pointer stands out from the ground.
+    EXPECT_LT(dark.color(QPalette::Disabled, QPalette::Text).lightnessF(),
+              dark.color(QPalette::Active, QPalette::Text).lightnessF());
+    EXPECT_NE(dark.color(QPalette::Highlight), dark.color(QPalette::Window));
+    overrides.uiScale = 1.25;
+    environment->setOverrides(overrides);
+    EXPECT_EQ(rig.tray->menuPalettes.size(), 2u);
+
+    // The app's own appearance, with no desktop preference.
+    overrides.colorScheme.reset();
+    environment->setOverrides(overrides);
+    ASSERT_EQ(rig.tray->menuPalettes.size(), 3u);
+    EXPECT_TRUE(looksLight(rig.tray->menuPalettes.back()));
+    environment->setAppearance(OrvoUI::DesignSystem::AppearanceChoice::dark);
+    ASSERT_EQ(rig.tray->menuPalettes.size(), 4u);
+    EXPECT_TRUE(looksDark(rig.tray->menuPalettes.back()));
 }
 
 TEST(AppShell, TheMainWindowShowsTheCommandTableAndItsQuitIsAQuitRequest) {

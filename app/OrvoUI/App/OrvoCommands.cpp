@@ -216,8 +216,11 @@ std::vector<QKeySequence> OrvoCommands::keys(CommandID id) {
         case C::commandPalette:
             return {ctrl(Qt::Key_K)};
         case C::increaseUIScale:
-            // Keyboards put "+" on Shift+=; each way reaches it.
-            return {ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal), ctrlShift(Qt::Key_Equal)};
+            // "+" is Shift+= on most keyboards. X11 and Wayland offer that
+            // press as Ctrl+Shift+= and as Ctrl++ at once: binding both made
+            // it ambiguous, and an ambiguous shortcut runs nothing. Where
+            // only the key the press made is offered, it is Ctrl+Shift++.
+            return {ctrl(Qt::Key_Plus), ctrl(Qt::Key_Equal), ctrlShift(Qt::Key_Plus)};
         case C::decreaseUIScale:
             return {ctrl(Qt::Key_Minus)};
         case C::toggleSidebar:

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -468,6 +469,51 @@ TEST(OrvoCommands, KeysReadInTheLinuxNamesAndNoTwoCommandsShareOne) {
     EXPECT_EQ(CommandKeys::hint(QStringLiteral("Ask"), QStringLiteral("askAnything")),
               QStringLiteral("Ask"));
     EXPECT_EQ(CommandKeys::keyText(QStringLiteral("askAnything")), QString());
+}
+
+// On X11 and Wayland a press with Shift is offered both as the unshifted
+// key with Shift and as the key it makes without Shift, and the window's
+// shortcuts match every spelling offered: two bindings found make the press
+// ambiguous, and Qt runs neither. Each press finds one binding, of the
+// command it means.
+TEST(OrvoCommands, EachSpellingOfAScalePressFindsOneBinding) {
+    const auto keys = [](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+        return QKeySequence(QKeyCombination(modifiers, key));
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case {
+        const char* press;
+        std::vector<QKeySequence> offered;
+        C command;
+    };
+    // As X11 offers them, but the last, where a window system offers only
+    // the key the press made.
+    const Case cases[] = {
+        {"US Ctrl+Shift+=",
+         {keys(ctrlShift, Qt::Key_Equal), keys(ctrl, Qt::Key_Plus)},
+         C::increaseUIScale},
+        {"US Ctrl+=", {keys(ctrl, Qt::Key_Equal)}, C::increaseUIScale},
+        {"Ctrl and the keypad's +", {keys(ctrl, Qt::Key_Plus)}, C::increaseUIScale},
+        {"German Ctrl+Shift+0, which is =",
+         {keys(ctrlShift, Qt::Key_0), keys(ctrl, Qt::Key_Equal)},
+         C::increaseUIScale},
+        {"German Ctrl+Shift and +, which is *",
+         {keys(ctrlShift, Qt::Key_Plus), keys(ctrl, Qt::Key_Asterisk)},
+         C::increaseUIScale},
+        {"US Ctrl+-", {keys(ctrl, Qt::Key_Minus)}, C::decreaseUIScale},
+        {"the key made alone", {keys(ctrlShift, Qt::Key_Plus)}, C::increaseUIScale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press);
+        std::vector<std::string> found;
+        for (const C id : Model::allCases<C>()) {
+            for (const QKeySequence& bound : OrvoCommands::keys(id))
+                if (std::ranges::find(c.offered, bound) != c.offered.end())
+                    found.emplace_back(Model::rawValue(id));
+        }
+        EXPECT_EQ(found, std::vector<std::string>{std::string(Model::rawValue(c.command))});
+    }
 }
 
 // The editor's keys are read through the same table, yet no menu shows them

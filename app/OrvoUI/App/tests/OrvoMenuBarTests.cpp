@@ -288,7 +288,8 @@ TEST(OrvoMenuBar, EveryKeyOfIncreaseScalesUp) {
     EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 0.9);
     rig.press(rig.main, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 1.0);
-    rig.press(rig.main, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
+    // Ctrl with Shift+= on a US keyboard: the key the press makes is "+".
+    rig.press(rig.main, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 1.1);
     rig.press(rig.main, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 1.0);
