@@ -88,7 +88,7 @@ ContinuousRect {
                     spacing: Metrics.space.m
 
                     Text {
-                        Layout.preferredWidth: 44
+                        Layout.preferredWidth: 44 * Environment.uiScale
                         Layout.alignment: Qt.AlignVCenter
                         text: entryRow.modelData.time
                         textFormat: Text.PlainText

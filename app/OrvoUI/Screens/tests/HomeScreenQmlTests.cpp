@@ -548,6 +548,27 @@ TEST(HomeScreenActions, UpcomingSwitchesAreTheScreensOwnAndStartAfreshWithIt) {
     EXPECT_EQ(toggle()->property("isOn").toBool(), initial);
 }
 
+// The Upcoming card's time column grows with the text it holds, so a time
+// reads whole at every UI scale.
+TEST(HomeScreenLayout, UpcomingTimesReadWholeAtEveryUIScale) {
+    for (const double scale : {0.8, 1.0, 1.3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        DesignSystem::EnvironmentOverrides environment;
+        environment.uiScale = scale;
+        HomeRig rig(2, 1100, environment);
+        ASSERT_NE(rig.page, nullptr);
+        std::vector<QQuickItem*> times;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->inherits("QQuickText") && item->property("text").toString() == "14:00")
+                times.push_back(item);
+            for (QQuickItem* child : item->childItems()) collect(child);
+        };
+        collect(rig.find("home.upcoming"));
+        ASSERT_EQ(times.size(), 1u);
+        EXPECT_FALSE(times.front()->property("truncated").toBool());
+    }
+}
+
 TEST(HomeScreenActions, TheDemoLibraryReadsAllNine) {
     AppModelTesting::Options options;
     options.sampleStore = true;
