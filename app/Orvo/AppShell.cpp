@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Orvo/UITestWindowPlacement.h"
+#include "Orvo/WindowActivation.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/App/Window/RootLayout.h"
@@ -602,21 +603,20 @@ void AppShell::installMenuBar(QQuickWindow* window) {
     window->setProperty("menuBar", QVariant::fromValue(qobject_cast<QQuickItem*>(bar)));
 }
 
-void AppShell::showMainWindow() {
+void AppShell::showMainWindow(const LaunchActivation& activation) {
     if (!main_) {
         openMainWindow();
+        endLaunch(activation);
         return;
     }
-    main_->show();
-    main_->raise();
-    main_->requestActivate();
+    bringForwardForLaunch(*main_, activation);
 }
 
-InstanceState AppShell::perform(InstanceAction action) {
+InstanceState AppShell::perform(InstanceAction action, const LaunchActivation& activation) {
     using OrvoUI::Model::RecordingTrigger;
     switch (action) {
         case InstanceAction::show:
-            showMainWindow();
+            showMainWindow(activation);
             break;
         case InstanceAction::startRecording:
             // Asked to record, a paused recording goes on.
@@ -635,12 +635,15 @@ InstanceState AppShell::perform(InstanceAction action) {
             recordingOf(*model_).toggleRecording(RecordingTrigger::shortcut);
             break;
     }
+    // A recording asked for from the desktop brings no window forward; the
+    // launcher stops waiting for one all the same.
+    if (action != InstanceAction::show) endLaunch(activation);
     return recordingState();
 }
 
-InstanceState AppShell::answer(InstanceAction action) {
+InstanceState AppShell::answer(InstanceAction action, const LaunchActivation& activation) {
     const bool wasIdle = liveOf(*model_).state() == LiveState::idle;
-    const InstanceState state = perform(action);
+    const InstanceState state = perform(action, activation);
     // A start that was asked for and did not happen is the asker's failure
     // too, with the reason the toast gives.
     const bool startAsked =

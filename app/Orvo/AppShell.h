@@ -151,16 +151,18 @@ class AppShell : public QObject {
     static constexpr double trayHostWaitSeconds = 10;
     QQuickWindow* mainWindow() const { return main_; }
     // Shows the main window again and asks for it to be brought forward;
-    // a window system may refuse the focus (Wayland does).
-    void showMainWindow();
+    // a window system may refuse the focus (Wayland does without the
+    // activation of the launch that asks).
+    void showMainWindow(const LaunchActivation& activation = {});
 
     // What another launch (or this one's command line) asks for: the main
     // window forward, or a recording started or stopped as the shortcut
-    // does it. Returns the recording's state after it.
-    InstanceState perform(InstanceAction action);
+    // does it, and the launch's startup ended either way. Returns the
+    // recording's state after it.
+    InstanceState perform(InstanceAction action, const LaunchActivation& activation = {});
     // The same for another launch, which learns a start that did not
     // happen as an InstanceRefusal with the reason.
-    InstanceState answer(InstanceAction action);
+    InstanceState answer(InstanceAction action, const LaunchActivation& activation = {});
     // The recording's state as a launch is told it.
     InstanceState recordingState() const;
 

@@ -98,7 +98,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
             claim.action = request.action;
             claim.handOver = [&argc, argv](const LibraryLock::Holder& holder,
                                            InstanceAction action) {
-                return handOver(holder, action, argc, argv);
+                return handOver(holder, action, launchActivation(processEnvironment()), argc, argv);
             };
             LibraryClaim claimed = claimLibrary(*folder, claim, std::cout, std::cerr);
             if (!claimed.lock) return claimed.status;
@@ -271,7 +271,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // any that later launches handed over meanwhile.
     if (request.action && *request.action != InstanceAction::show) shell.perform(*request.action);
     if (instance)
-        instance->setHandler([&shell](InstanceAction action) { return shell.answer(action); });
+        instance->setHandler([&shell](InstanceAction action, const LaunchActivation& activation) {
+            return shell.answer(action, activation);
+        });
     const int status = QApplication::exec();
     if (instance) instance->setHandler(nullptr);
     *quitForRelaunch = nullptr;

@@ -1,10 +1,12 @@
 #include "Orvo/SingleInstance.h"
 
+#include "Desktop/StartupNotification.h"
 #include "Error/Error.h"
 #include "Files/Files.h"
 #include "Log/Log.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -54,6 +56,13 @@ bool isUniqueBusName(std::string_view name) {
 // The error a running Orvo answers with when it could not act.
 constexpr std::string_view refusedErrorName = "app.orvo.Orvo.Error.Refused";
 
+// The method that takes the launch's activation beside the action, and the
+// keys of its platform data, as single-instance programs on the desktop
+// name them.
+constexpr std::string_view activateWithMethod = "ActivateWith";
+constexpr std::string_view startupIdKey = "desktop-startup-id";
+constexpr std::string_view activationTokenKey = "activation-token";
+
 QString qt(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -76,6 +85,15 @@ std::optional<InstanceAction> actionNamed(std::string_view name) {
     for (const auto& [value, text] : actionNames)
         if (text == name) return value;
     return std::nullopt;
+}
+
+LaunchActivation launchActivation(const std::map<std::string, std::string>& environment) {
+    const auto id = [&environment](const char* name) {
+        const auto it = environment.find(name);
+        return it != environment.end() && platform::desktop::isLaunchId(it->second) ? it->second
+                                                                                    : std::string();
+    };
+    return {id("DESKTOP_STARTUP_ID"), id("XDG_ACTIVATION_TOKEN")};
 }
 
 std::string stateLine(std::string_view state) {
@@ -204,15 +222,23 @@ class InstanceService::Object final : public QDBusVirtualObject {
                    "<arg name=\"action\" type=\"s\" direction=\"in\"/>"
                    "<arg name=\"state\" type=\"s\" direction=\"out\"/>"
                    "</method>"
+                   "<method name=\"%2\">"
+                   "<arg name=\"action\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"platformData\" type=\"a{sv}\" direction=\"in\"/>"
+                   "<arg name=\"state\" type=\"s\" direction=\"out\"/>"
+                   "</method>"
                    "</interface>")
-            .arg(qt(interfaceName));
+            .arg(qt(interfaceName), qt(activateWithMethod));
     }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
         if (message.type() != QDBusMessage::MethodCallMessage) return false;
-        if (message.interface() != qt(interfaceName) ||
-            message.member() != QStringLiteral("Activate") ||
-            message.signature() != QStringLiteral("s") || message.path() != qt(objectPath))
+        const bool plain = message.member() == QStringLiteral("Activate") &&
+                           message.signature() == QStringLiteral("s");
+        const bool withActivation = message.member() == qt(activateWithMethod) &&
+                                    message.signature() == QStringLiteral("sa{sv}");
+        if (message.interface() != qt(interfaceName) || !(plain || withActivation) ||
+            message.path() != qt(objectPath))
             return false;
         if (!handler_) {
             waiting_.push_back(message);
@@ -223,6 +249,20 @@ class InstanceService::Object final : public QDBusVirtualObject {
     }
 
   private:
+    // What an ActivateWith call brings; values that are not strings or
+    // cannot be ids are none.
+    static LaunchActivation activationOf(const QDBusMessage& message) {
+        if (message.arguments().size() < 2) return {};
+        const auto data = qdbus_cast<QVariantMap>(message.arguments().at(1));
+        const auto id = [&data](std::string_view key) {
+            const QVariant value = data.value(qt(key));
+            if (value.typeId() != QMetaType::QString) return std::string();
+            std::string text = value.toString().toStdString();
+            return platform::desktop::isLaunchId(text) ? text : std::string();
+        };
+        return {id(startupIdKey), id(activationTokenKey)};
+    }
+
     void answer(const QDBusMessage& message) {
         const std::string name = message.arguments().value(0).toString().toStdString();
         const auto action = actionNamed(name);
@@ -231,11 +271,13 @@ class InstanceService::Object final : public QDBusVirtualObject {
                                                QStringLiteral("unknown action")));
             return;
         }
-        instanceLog().info("another launch asks for {}",
-                           platform::pub(std::string(actionName(*action))));
+        const LaunchActivation activation = activationOf(message);
+        instanceLog().info("another launch asks for {}{}",
+                           platform::pub(std::string(actionName(*action))),
+                           platform::pub(activation.empty() ? "" : " with its activation"));
         std::string state;
         try {
-            state = handler_(*action);
+            state = handler_(*action, activation);
         } catch (const InstanceRefusal& refusal) {
             instanceLog().info("{} refused", platform::pub(std::string(actionName(*action))));
             bus_.send(
@@ -273,8 +315,8 @@ void InstanceService::setHandler(Handler handler) {
 
 // ---- A later launch's side ----
 
-InstanceState handOver(const LibraryLock::Holder& holder, InstanceAction action, int& argc,
-                       char** argv) {
+InstanceState handOver(const LibraryLock::Holder& holder, InstanceAction action,
+                       const LaunchActivation& activation, int& argc, char** argv) {
     if (holder.busName.empty())
         throw platform::Error("the holder serves no bus", "it has no session bus");
     std::unique_ptr<QCoreApplication> application;
@@ -287,13 +329,30 @@ InstanceState handOver(const LibraryLock::Holder& holder, InstanceAction action,
     if (!owner.isValid() || owner.value() != static_cast<uint>(holder.pid))
         throw platform::Error("the holder's connection is not on this bus",
                               "it is not on this session bus");
-    QDBusMessage call = QDBusMessage::createMethodCall(name, qt(InstanceService::objectPath),
-                                                       qt(InstanceService::interfaceName),
-                                                       QStringLiteral("Activate"));
-    call << qt(actionName(action));
-    // The running Orvo answers once its window is up; a start-up takes
-    // seconds, not this long.
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 30000);
+    const auto ask = [&](bool withActivation) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            name, qt(InstanceService::objectPath), qt(InstanceService::interfaceName),
+            withActivation ? qt(activateWithMethod) : QStringLiteral("Activate"));
+        call << qt(actionName(action));
+        if (withActivation) {
+            QVariantMap data;
+            if (!activation.startupId.empty())
+                data.insert(qt(startupIdKey), qt(activation.startupId));
+            if (!activation.activationToken.empty())
+                data.insert(qt(activationTokenKey), qt(activation.activationToken));
+            call << data;
+        }
+        // The running Orvo answers once its window is up; a start-up takes
+        // seconds, not this long.
+        return bus.call(call, QDBus::Block, 30000);
+    };
+    QDBusMessage reply = ask(!activation.empty());
+    // An Orvo from before launches passed their activation on knows only
+    // the plain call.
+    if (!activation.empty() && reply.type() == QDBusMessage::ErrorMessage &&
+        (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface") ||
+         reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod")))
+        reply = ask(false);
     if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == qt(refusedErrorName))
         throw InstanceRefusal(reply.errorMessage().toStdString());
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

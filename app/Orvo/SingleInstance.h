@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -28,6 +29,23 @@ enum class InstanceAction { show, startRecording, stopRecording, toggleRecording
 // wire values of the bus method, and the options without their "--".
 std::string_view actionName(InstanceAction action);
 std::optional<InstanceAction> actionNamed(std::string_view name);
+
+// What the desktop gave a launch for the window it brings forward: X11's
+// startup notification id (DESKTOP_STARTUP_ID) and Wayland's activation
+// token (XDG_ACTIVATION_TOKEN), each empty when there is none. A launch
+// that hands its action over passes them on: the launcher shows the launch
+// as busy until the running Orvo ends it with them, and a Wayland
+// compositor gives the focus only with the token.
+struct LaunchActivation {
+    std::string startupId;
+    std::string activationToken;
+
+    bool empty() const { return startupId.empty() && activationToken.empty(); }
+};
+
+// The environment's; a value that cannot be an id (control characters,
+// too long) is none.
+LaunchActivation launchActivation(const std::map<std::string, std::string>& environment);
 
 // What the running Orvo's recording is after an action: "idle",
 // "starting" (waiting for the speech models), "recording", "paused" or
@@ -82,13 +100,16 @@ class LibraryLock {
 };
 
 // The bus side of the running Orvo: the object "/app/orvo/Orvo" with the
-// interface "app.orvo.Orvo" and its method Activate(s action) → s state, on
-// the session bus, under the name "app.orvo.Orvo" when no other Orvo (of
-// another library) has it. Calls that come before the handler is set wait
-// for it. Main thread only; needs the application object.
+// interface "app.orvo.Orvo" and its methods Activate(s action) → s state and
+// ActivateWith(s action, a{sv} platformData) → s state, the launch's
+// activation in platformData's "desktop-startup-id" and "activation-token"
+// (strings; other keys are ignored), on the session bus, under the name
+// "app.orvo.Orvo" when no other Orvo (of another library) has it. Calls
+// that come before the handler is set wait for it. Main thread only; needs
+// the application object.
 class InstanceService {
   public:
-    using Handler = std::function<InstanceState(InstanceAction)>;
+    using Handler = std::function<InstanceState(InstanceAction, const LaunchActivation&)>;
 
     static constexpr std::string_view busName = "app.orvo.Orvo";
     static constexpr std::string_view objectPath = "/app/orvo/Orvo";
@@ -114,10 +135,11 @@ class InstanceService {
 // it answered; throws InstanceRefusal with its reason when it could not act,
 // and platform::Error, its user text the reason, when there is no bus, the
 // holder has no connection, its connection is not that process's, or it
-// does not answer. Makes an application object of its own
-// when there is none (with `argc` and `argv`).
-InstanceState handOver(const LibraryLock::Holder& holder, InstanceAction action, int& argc,
-                       char** argv);
+// does not answer. The launch's activation goes with the action, asked
+// without it of an Orvo that does not take it. Makes an application object
+// of its own when there is none (with `argc` and `argv`).
+InstanceState handOver(const LibraryLock::Holder& holder, InstanceAction action,
+                       const LaunchActivation& activation, int& argc, char** argv);
 
 // The outcome of a launch on a library.
 struct LibraryClaim {

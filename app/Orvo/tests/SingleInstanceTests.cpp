@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,6 +194,30 @@ TEST(LibraryClaim, AStartAtLoginAsksTheRunningOrvoForNothing) {
     EXPECT_EQ(second.status, 0);
     EXPECT_TRUE(claim.handed.empty());
     EXPECT_EQ(claim.out + claim.err, "");
+}
+
+TEST(LaunchActivation, ALaunchPassesOnTheIdsTheDesktopGaveItAndNothingElse) {
+    using Environment = std::map<std::string, std::string>;
+    const std::string longest(1024, 't');
+    const std::pair<Environment, LaunchActivation> cases[] = {
+        {{{"DESKTOP_STARTUP_ID", "launcher-12-host-orvo-0_TIME8352"},
+          {"XDG_ACTIVATION_TOKEN", "3f7c-91ab"},
+          {"DISPLAY", ":0"}},
+         {"launcher-12-host-orvo-0_TIME8352", "3f7c-91ab"}},
+        {{{"XDG_ACTIVATION_TOKEN", longest}}, {"", longest}},
+        {{{"DESKTOP_STARTUP_ID", "a b"}}, {"a b", ""}},
+        {{}, {}},
+        {{{"DESKTOP_STARTUP_ID", ""}, {"XDG_ACTIVATION_TOKEN", ""}}, {}},
+        // Written by whoever started this process: not passed on.
+        {{{"DESKTOP_STARTUP_ID", "id\nremove: ID=other"}, {"XDG_ACTIVATION_TOKEN", longest + "t"}},
+         {}},
+        {{{"DESKTOP_STARTUP_ID", "tab\t"}, {"XDG_ACTIVATION_TOKEN", "ok"}}, {"", "ok"}},
+    };
+    for (const auto& [environment, activation] : cases) {
+        const LaunchActivation got = launchActivation(environment);
+        EXPECT_EQ(got.startupId, activation.startupId);
+        EXPECT_EQ(got.activationToken, activation.activationToken);
+    }
 }
 
 TEST(InstanceAction, NamesAreTheOptionsWithoutTheirDashes) {

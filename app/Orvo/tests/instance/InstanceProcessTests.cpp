@@ -20,6 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -29,8 +34,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orvo {
@@ -193,6 +200,118 @@ TEST(InstanceProcess, WithoutABusALaterLaunchSaysOrvoRunsAndLeavesTheRecordingAl
     desk.expectRecordingUntouched();
     first.terminate();
     EXPECT_EQ(first.end(), 0) << first.err();
+}
+
+// This program's application object, for the bus services it plays.
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "Orvo_instance_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// Waits for `launch` to end, answering the bus meanwhile.
+std::optional<int> endServing(Launch& launch) {
+    eventually(
+        [&] {
+            QCoreApplication::processEvents();
+            return !launch.running();
+        },
+        60s, 5ms);
+    return launch.end(1s);
+}
+
+// The bus side of an Orvo from before launches passed on their activation:
+// the plain Activate(s) alone.
+class EarlierInstance final : public QDBusVirtualObject {
+  public:
+    std::vector<std::string> asked;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+        if (message.member() != QStringLiteral("Activate") ||
+            message.signature() != QStringLiteral("s"))
+            return false;
+        asked.push_back(message.arguments().value(0).toString().toStdString());
+        bus.send(message.createReply(QStringLiteral("idle")));
+        return true;
+    }
+};
+
+// A launch from the desktop's menu comes with the startup id (X11) and the
+// activation token (Wayland) of its launcher, which only the Orvo it hands
+// over to can use: that one's window is the one that comes forward.
+TEST(InstanceProcess, ALaunchPassesItsActivationOnToTheOrvoItHandsOverTo) {
+    application();
+    Desk desk;
+    auto lock = LibraryLock::tryTake(desk.library);
+    ASSERT_TRUE(lock);
+    InstanceService service;
+    ASSERT_FALSE(service.connectionName().empty()) << "the tests run on a private session bus";
+    std::vector<std::pair<InstanceAction, LaunchActivation>> asked;
+    service.setHandler([&asked](InstanceAction action, const LaunchActivation& activation) {
+        asked.emplace_back(action, activation);
+        return InstanceState("idle");
+    });
+    lock->announce(service.connectionName());
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        InstanceAction action;
+        LaunchActivation activation;
+    };
+    const Case cases[] = {
+        {{},
+         {"DESKTOP_STARTUP_ID=launcher-7-host-orvo-0_TIME42", "XDG_ACTIVATION_TOKEN=token-1"},
+         InstanceAction::show,
+         {"launcher-7-host-orvo-0_TIME42", "token-1"}},
+        {{"--start-recording"},
+         {"DESKTOP_STARTUP_ID=launcher-8"},
+         InstanceAction::startRecording,
+         {"launcher-8", ""}},
+        {{"--show"}, {"XDG_ACTIVATION_TOKEN=token-2"}, InstanceAction::show, {"", "token-2"}},
+        {{"--show"}, {}, InstanceAction::show, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment.empty() ? "(none)" : c.environment.front());
+        auto environment = desk.environment(true);
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        Launch later(c.arguments, environment);
+        EXPECT_EQ(endServing(later), 0) << later.err();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().first, c.action);
+        EXPECT_EQ(asked.back().second.startupId, c.activation.startupId);
+        EXPECT_EQ(asked.back().second.activationToken, c.activation.activationToken);
+        asked.clear();
+    }
+}
+
+TEST(InstanceProcess, AnOrvoFromBeforeActivationsWerePassedOnIsStillAsked) {
+    application();
+    Desk desk;
+    auto lock = LibraryLock::tryTake(desk.library);
+    ASSERT_TRUE(lock);
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("earlier"));
+    ASSERT_TRUE(bus.isConnected()) << "the tests run on a private session bus";
+    EarlierInstance earlier;
+    ASSERT_TRUE(bus.registerVirtualObject(
+        QString::fromUtf8(InstanceService::objectPath.data(), InstanceService::objectPath.size()),
+        &earlier));
+    lock->announce(bus.baseService().toStdString());
+
+    auto environment = desk.environment(true);
+    environment.emplace_back("DESKTOP_STARTUP_ID=launcher-9");
+    environment.emplace_back("XDG_ACTIVATION_TOKEN=token-9");
+    Launch later({"--show"}, environment);
+    EXPECT_EQ(endServing(later), 0) << later.err();
+    EXPECT_EQ(later.err().find("already running"), std::string::npos) << later.err();
+    EXPECT_EQ(earlier.asked, std::vector<std::string>{"show"});
+    bus.unregisterObject(
+        QString::fromUtf8(InstanceService::objectPath.data(), InstanceService::objectPath.size()));
+    QDBusConnection::disconnectFromBus(QStringLiteral("earlier"));
 }
 
 // Speech after a second of quiet, over and over for half a minute.

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                  std::to_string(session->elapsedSeconds()));
     });
     bool stopping = false;
-    instance.setHandler([&](Orvo::InstanceAction action) -> Orvo::InstanceState {
+    instance.setHandler([&](Orvo::InstanceAction action, const auto&) -> Orvo::InstanceState {
         tell("asked " + std::string(Orvo::actionName(action)));
         if (action != Orvo::InstanceAction::stopRecording) return stopping ? "saving" : "recording";
         if (!stopping) {

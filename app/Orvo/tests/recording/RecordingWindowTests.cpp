@@ -16,6 +16,7 @@
 
 #include "SyntheticSpeechModels.h"
 
+#include "Desktop/testing/StartupListener.h"
 #include "Media/AudioFileReader.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoSpeech/Qwen3Transcriber.h"
@@ -284,9 +285,12 @@ class App {
         xdotool({"click", "1"});
     }
 
-    // A desktop action of a later launch, handed to this one.
-    std::string action(const std::string& name) const {
-        Run later(ORVO_PROGRAM, {name}, user_.environment());
+    // A desktop action of a later launch, handed to this one; `extra`
+    // joins the launch's environment.
+    std::string action(const std::string& name, const std::vector<std::string>& extra = {}) const {
+        auto environment = user_.environment();
+        environment.insert(environment.end(), extra.begin(), extra.end());
+        Run later(ORVO_PROGRAM, {name}, environment);
         EXPECT_EQ(later.end(), 0) << later.err();
         return later.out();
     }
@@ -535,6 +539,28 @@ TEST(RecordingWindow, WithoutModelsTheAudioIsKeptAndTranscribedOnceTheFolderIsTa
 // Settings and the palette answer their keys; a meeting started with Home's
 // Start keeps its audio, the live screen shows the banner too, and the
 // meeting stays in the library, reachable again after another screen.
+// A later launch from the desktop's menu comes with its launcher's startup
+// id, and the launcher shows it as busy until the Orvo it hands over to
+// ends it: the window that comes forward is named for it, and an action
+// that brings no window forward ends it all the same.
+TEST(RecordingWindow, ALaunchFromTheDesktopsMenuEndsOnceTheRunningOrvoHasIt) {
+    desktop();
+    User user;
+    App app(user);
+    ASSERT_TRUE(app.awaitScreen("onboarding")) << app.log();
+    const std::string window = app.window();
+    ASSERT_FALSE(window.empty());
+    platform::desktop::testing::StartupListener launcher;
+    ASSERT_TRUE(launcher.connected());
+    EXPECT_EQ(app.action("--show", {"DESKTOP_STARTUP_ID=menu-launch-1"}), "");
+    EXPECT_TRUE(launcher.hears("remove: ID=menu-launch-1")) << app.log();
+    EXPECT_EQ(launcher.windowStartupId(std::stoul(window)), "menu-launch-1");
+    EXPECT_EQ(app.action("--stop-recording", {"DESKTOP_STARTUP_ID=menu-launch-2"}),
+              "Orvo is not recording.\n");
+    EXPECT_TRUE(launcher.hears("remove: ID=menu-launch-2")) << app.log();
+    EXPECT_EQ(app.quit(), 0) << app.log();
+}
+
 TEST(RecordingWindow, WithoutModelsTheWholeAppWorksAndAMeetingFromHomeStaysInTheLibrary) {
     desktop();
     User user;
