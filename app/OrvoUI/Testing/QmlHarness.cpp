@@ -22,6 +22,7 @@
 #include <cstring>
 #include <deque>
 #include <set>
+#include <vector>
 
 ORVO_IMPORT_QML_MODULES()
 
@@ -56,6 +57,18 @@ QString accessibleName(QQuickItem* item) {
     return QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item))
         .read()
         .toString();
+}
+
+bool showsFocusRing(QQuickItem* item) {
+    for (std::vector<QQuickItem*> parts{item}; !parts.empty();) {
+        QQuickItem* at = parts.back();
+        parts.pop_back();
+        if (at->isVisible() && QString::fromLatin1(at->metaObject()->className())
+                                   .startsWith(QLatin1String("FocusRing")))
+            return true;
+        for (QQuickItem* child : at->childItems()) parts.push_back(child);
+    }
+    return false;
 }
 
 namespace {

@@ -38,6 +38,9 @@ void ensureGuiApplication();
 // What a screen reader hears as the item's name: its Accessible.name.
 QString accessibleName(QQuickItem* item);
 
+// Whether the kit's focus ring shows on `item`: a shown FocusRing in it.
+bool showsFocusRing(QQuickItem* item);
+
 class QmlHarness {
   public:
     QmlHarness();

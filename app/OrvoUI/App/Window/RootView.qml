@@ -356,19 +356,12 @@ Rectangle {
                     // keeps the focus when the sidebar goes under it.
                     readonly property bool covered: root.sheetShown || root.consentOpen
 
-                    function within(item: Item, ancestor: Item): bool {
-                        for (let p = item; p; p = p.parent) {
-                            if (p === ancestor)
-                                return true;
-                        }
-                        return false;
-                    }
                     // The sidebar's first or last stop, the one beside a
                     // fence; none when it has no stop at all.
                     function edge(first: bool): Item {
                         const stop = first ? before.nextItemInFocusChain(true)
                                            : after.nextItemInFocusChain(false);
-                        return stop && drawer.within(stop, sidebar) ? stop : null;
+                        return stop && ControlRules.within(stop, sidebar) ? stop : null;
                     }
                     // Tab or Shift+Tab reached a fence: on to the sidebar's
                     // first stop, or its last going backwards. On the next

@@ -42,21 +42,13 @@ Item {
     property Item opener: null
     property PopupOpener popupOpener: null
 
-    function within(item: Item, ancestor: Item): bool {
-        for (let p = item; p; p = p.parent) {
-            if (p === ancestor)
-                return true;
-        }
-        return false;
-    }
-
     // The view's first (or last) stop: walk from `from` against the
     // direction until the next step would leave the view.
     function edgeStop(from: Item, forward: bool): Item {
         let edge = from;
         for (let n = 0; n < 10000; ++n) {
             const next = edge.nextItemInFocusChain(!forward);
-            if (!next || next === from || !host.within(next, host.view))
+            if (!next || next === from || !ControlRules.within(next, host.view))
                 break;
             edge = next;
         }
@@ -70,14 +62,14 @@ Item {
         const item = window ? window.activeFocusItem : null;
         if (!item || !host.view || host.view instanceof T.Popup)
             return;
-        if (host.within(item, host.view)) {
+        if (ControlRules.within(item, host.view)) {
             host.focusedInside = item;
             return;
         }
-        if (host.within(item, host.T.Overlay.overlay))
+        if (ControlRules.within(item, host.T.Overlay.overlay))
             return;
         const from = host.focusedInside;
-        if (!from || !host.within(from, host.view) || !from.visible) {
+        if (!from || !ControlRules.within(from, host.view) || !from.visible) {
             host.view.forceActiveFocus(Qt.OtherFocusReason);
             return;
         }
@@ -95,7 +87,7 @@ Item {
             return;
         const focused = window.activeFocusItem;
         const item = host.popupOpener ? host.popupOpener.outside(focused) : focused;
-        if (item && item !== window.contentItem && !host.within(item, host))
+        if (item && item !== window.contentItem && !ControlRules.within(item, host))
             host.opener = item;
     }
 

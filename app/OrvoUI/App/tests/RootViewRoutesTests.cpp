@@ -187,6 +187,14 @@ struct RoutedRootScene {
         harness.settle();
         harness.grab();
     }
+    // A meeting in the store, which tells the views it changed.
+    void addMeeting(const std::string& id, const std::string& title) {
+        Model::Meeting meeting;
+        meeting.id = id;
+        meeting.title = title;
+        testing.store->addMeeting(meeting);
+        emit testing.store->changed(Model::MeetingStore::Topic::meetings);
+    }
 
     AppModelTesting testing;
     Testing::QmlHarness harness;
@@ -227,11 +235,7 @@ TEST(RootViewRoutes, TheSearchFieldTakesTheKeysRightAfterItsCommand) {
 TEST(RootViewRoutes, RenameFromTheListOpensTheTitleFieldUnderTheKeys) {
     RoutedRootScene scene;
     ASSERT_NE(scene.root, nullptr);
-    Model::Meeting meeting;
-    meeting.id = "m1";
-    meeting.title = "Weekly sync";
-    scene.testing.store->addMeeting(meeting);
-    emit scene.testing.store->changed(Model::MeetingStore::Topic::meetings);
+    scene.addMeeting("m1", "Weekly sync");
     navigationOf(*scene.testing).go({Model::Screen::Kind::meetings});
     scene.settle();
     QQuickItem* start = scene.harness.findItem(QStringLiteral("sidebar.home"));
@@ -259,11 +263,7 @@ TEST(RootViewRoutes, RenameFromTheListOpensTheTitleFieldUnderTheKeys) {
 TEST(RootViewRoutes, KeysThatClosePopupsLeaveTheRingWhereTheFocusComesBack) {
     RoutedRootScene scene(true);
     ASSERT_NE(scene.root, nullptr);
-    Model::Meeting meeting;
-    meeting.id = "m1";
-    meeting.title = "Weekly sync";
-    scene.testing.store->addMeeting(meeting);
-    emit scene.testing.store->changed(Model::MeetingStore::Topic::meetings);
+    scene.addMeeting("m1", "Weekly sync");
     navigationOf(*scene.testing).go(Model::Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     QQuickItem* more = scene.harness.findItem(QStringLiteral("detail.more"));

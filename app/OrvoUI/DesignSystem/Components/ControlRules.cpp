@@ -126,6 +126,10 @@ bool ControlRules::offersPrivateType(const QStringList& types, const QStringList
     return false;
 }
 
+bool ControlRules::within(QQuickItem* item, QQuickItem* ancestor) {
+    return item && ancestor && (item == ancestor || ancestor->isAncestorOf(item));
+}
+
 qreal ControlRules::revealOffset(qreal offset, qreal viewExtent, qreal contentExtent, qreal start,
                                  qreal size, qreal before, qreal after) {
     return DesignSystem::revealOffset(offset, viewExtent, contentExtent, start, size, before,

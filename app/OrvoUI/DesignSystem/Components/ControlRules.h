@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QObject>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -57,6 +58,10 @@ class ControlRules : public QObject {
                                                    const QVariantMap& data);
     // Whether any of `formats` is one of `types` and a private type.
     Q_INVOKABLE static bool offersPrivateType(const QStringList& types, const QStringList& formats);
+
+    // Whether `item` is `ancestor` or lies inside it; false when either is
+    // null.
+    Q_INVOKABLE static bool within(QQuickItem* item, QQuickItem* ancestor);
 
     // A scrolled view's offset that shows a span of its content (see
     // revealOffset).

@@ -22,14 +22,11 @@ Item {
         function onActiveFocusItemChanged() {
             const flick = root.flickable;
             const item = root.Window.activeFocusItem;
-            for (let at = item; at && flick; at = at.parent) {
-                if (at === flick.contentItem) {
-                    const top = item.mapToItem(flick.contentItem, 0, 0).y;
-                    flick.contentY = ControlRules.revealOffset(flick.contentY, flick.height,
-                                                               flick.contentHeight, top, item.height,
-                                                               root.before, root.after);
-                    return;
-                }
+            if (flick && ControlRules.within(item, flick.contentItem)) {
+                const top = item.mapToItem(flick.contentItem, 0, 0).y;
+                flick.contentY = ControlRules.revealOffset(flick.contentY, flick.height,
+                                                           flick.contentHeight, top, item.height,
+                                                           root.before, root.after);
             }
         }
     }

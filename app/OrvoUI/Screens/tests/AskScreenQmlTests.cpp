@@ -411,14 +411,6 @@ TEST(AskScreenQml, TabReachesEachCitationOfTheDemoAnswerAndReturnOpensItsTranscr
                                     .startsWith(QLatin1String("CitationText"));
         return is ? text : nullptr;
     };
-    const auto ringShows = [](QQuickItem* text) {
-        for (QQuickItem* child : text->childItems()) {
-            if (QString::fromLatin1(child->metaObject()->className())
-                    .startsWith(QLatin1String("FocusRing")))
-                return child->isVisible();
-        }
-        return false;
-    };
     ASSERT_TRUE(rig.tabTo([&](QQuickItem* at) { return citationText(at) != nullptr; }));
     std::vector<QQuickItem*> reached;
     for (std::size_t point = 0; point < Model::SampleData::askPoints().size(); ++point) {
@@ -428,12 +420,12 @@ TEST(AskScreenQml, TabReachesEachCitationOfTheDemoAnswerAndReturnOpensItsTranscr
         }
         QQuickItem* text = citationText(rig.focused());
         ASSERT_NE(text, nullptr) << "point " << point;
-        EXPECT_TRUE(ringShows(text)) << "point " << point;
+        EXPECT_TRUE(Testing::showsFocusRing(text)) << "point " << point;
         reached.push_back(text);
     }
     EXPECT_EQ(std::set<QQuickItem*>(reached.begin(), reached.end()).size(), reached.size())
         << "one stop per point";
-    EXPECT_FALSE(ringShows(reached.front())) << "the ring goes with the keys";
+    EXPECT_FALSE(Testing::showsFocusRing(reached.front())) << "the ring goes with the keys";
 
     rig.harness.key(Qt::Key_Return);
     rig.draw();

@@ -454,15 +454,7 @@ TEST(DetailTranscriptTabQml, TabReachesTheParagraphsRingedAndTheirMenuKey) {
             qobject_cast<DesignSystem::ParagraphTextItem*>(rig.harness.window()->activeFocusItem());
     }
     ASSERT_NE(paragraph, nullptr);
-    const auto ringShows = [](QQuickItem* item) {
-        for (QQuickItem* child : item->childItems()) {
-            if (QString::fromLatin1(child->metaObject()->className())
-                    .startsWith(QLatin1String("FocusRing")))
-                return child->isVisible();
-        }
-        return false;
-    };
-    EXPECT_TRUE(ringShows(paragraph));
+    EXPECT_TRUE(Testing::showsFocusRing(paragraph));
     rig.harness.key(Qt::Key_Menu);
     rig.settle();
     auto* menu = paragraph->property("openMenu").value<QObject*>();
@@ -477,8 +469,8 @@ TEST(DetailTranscriptTabQml, TabReachesTheParagraphsRingedAndTheirMenuKey) {
     ASSERT_NE(clicked, nullptr);
     ASSERT_NE(clicked, paragraph);
     clicked->forceActiveFocus(Qt::MouseFocusReason);
-    EXPECT_FALSE(ringShows(clicked));
-    EXPECT_FALSE(ringShows(paragraph));
+    EXPECT_FALSE(Testing::showsFocusRing(clicked));
+    EXPECT_FALSE(Testing::showsFocusRing(paragraph));
 }
 
 TEST(DetailTranscriptTabQml, TheMenuNamesTheModeAtRestAndTheIconFollowsOff) {

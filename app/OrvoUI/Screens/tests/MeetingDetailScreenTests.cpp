@@ -470,15 +470,7 @@ TEST(MeetingDetailScreenQml, TheFactsTheRowBesideTheTabsCutsAreInItsPopover) {
                 reached.insert(focused->objectName());
         }
         ASSERT_TRUE(more->hasActiveFocus());
-        bool ringed = false;
-        for (std::vector<QQuickItem*> parts{more}; !parts.empty();) {
-            QQuickItem* at = parts.back();
-            parts.pop_back();
-            ringed |= at->isVisible() && QString::fromLatin1(at->metaObject()->className())
-                                             .startsWith(QLatin1String("FocusRing"));
-            for (QQuickItem* child : at->childItems()) parts.push_back(child);
-        }
-        EXPECT_TRUE(ringed);
+        EXPECT_TRUE(Testing::showsFocusRing(more));
         if (QQuickItem* chip = rig.item("detail.folder"); chip && !chip->isEnabled()) {
             EXPECT_FALSE(reached.contains("detail.folder"));
         }

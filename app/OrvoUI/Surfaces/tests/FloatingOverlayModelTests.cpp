@@ -72,6 +72,15 @@ struct OverlayRig {
         for (int i = 1; i <= count; ++i) testing.live->addLine(line("l" + std::to_string(i)));
         settle();
     }
+    // A recording of one line whose catch-up asked from the ask mode waits
+    // for its answer.
+    void waitForCatchUp() {
+        record();
+        addLines(1);
+        Staging::set(navigationOf(model()).overlay, OverlayMode::ask);
+        presenter.catchMeUp();
+        settle();
+    }
     std::vector<std::string> shownIDs() const {
         std::vector<std::string> ids;
         for (const auto& row : presenter.content().lines) ids.push_back(row.id);
@@ -214,11 +223,7 @@ TEST(FloatingOverlayModel, HeaderOperations) {
 // catch-up turn is there again when the overlay comes back.
 TEST(FloatingOverlayModel, CloseHidesTheOverlayAndKeepsTheRecordingAndTheTurn) {
     OverlayRig rig;
-    rig.record();
-    rig.addLines(1);
-    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::ask);
-    rig.presenter.catchMeUp();
-    rig.settle();
+    rig.waitForCatchUp();
     ASSERT_EQ(rig.presenter.cardState(), "waiting");
     rig.presenter.close();
     rig.settle();
@@ -407,11 +412,7 @@ TEST(FloatingOverlayModel, AChipClosesTheOverlayGoesLiveAndOpensTheCitation) {
 
 TEST(FloatingOverlayModel, DoneClearsTheTurnAndALateAnswerIsDropped) {
     OverlayRig rig;
-    rig.record();
-    rig.addLines(1);
-    Staging::set(navigationOf(rig.model()).overlay, OverlayMode::ask);
-    rig.presenter.catchMeUp();
-    rig.settle();
+    rig.waitForCatchUp();
     ASSERT_EQ(rig.presenter.cardState(), "waiting");
     rig.presenter.done();
     EXPECT_EQ(askOf(rig.model()).catchUpTurn.get(), std::nullopt);

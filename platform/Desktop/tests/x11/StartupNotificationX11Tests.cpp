@@ -15,6 +15,20 @@ namespace {
 using namespace platform::desktop;
 using platform::desktop::testing::StartupListener;
 
+// Xvfb starts over once its last client leaves, and refuses connections
+// while it does: one connection held for the whole program keeps it up
+// between the tests.
+class ServerKeptUp : public ::testing::Environment {
+  public:
+    void SetUp() override { connection_ = xcb_connect(nullptr, nullptr); }
+    void TearDown() override { xcb_disconnect(connection_); }
+
+  private:
+    xcb_connection_t* connection_ = nullptr;
+};
+const ::testing::Environment* const serverKeptUp =
+    ::testing::AddGlobalTestEnvironment(new ServerKeptUp);
+
 // The app's side: a connection of its own to the same server.
 struct Connection {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
