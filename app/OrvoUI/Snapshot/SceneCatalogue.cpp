@@ -443,8 +443,11 @@ Scenes settingsScenes() {
     signedOut.state = AccountState::signedOut();
     SampleAccountService::Setup refused = signedOut;
     refused.lastError = "Wrong username or password.";
+    // The week's reset day is drawn from the account's clock; the scene's
+    // fixed one keeps the drawing the same on every day it is made.
     SampleAccountService::Setup demo;
     demo.state = demoUser();
+    demo.now = [] { return SnapshotServices::wallClock; };
     SampleAppUpdater::Setup available;
     available.currentVersion = "0.1.0";
     available.currentBuild = 1;
@@ -454,7 +457,7 @@ Scenes settingsScenes() {
     available.result = AppUpdateStatus::upToDate();
     return {
         settingsScene("settings", "general"),
-        settingsScene("settings-ai", "ai"),
+        settingsScene("settings-ai", "ai", {demo, std::nullopt}),
         settingsScene("settings-ai-signed-out", "ai", {signedOut, std::nullopt}),
         settingsScene("settings-ai-sign-in", "ai", {refused, std::nullopt}, true),
         settingsScene("settings-advanced", "advanced"),
