@@ -71,6 +71,18 @@ bool showsFocusRing(QQuickItem* item) {
     return false;
 }
 
+QPointF firstLinkPoint(QQuickItem* text) {
+    for (int y = 0; y < text->height(); y += 2) {
+        for (int x = 0; x < text->width(); x += 2) {
+            QString link;
+            QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
+                                      Q_ARG(qreal, y));
+            if (!link.isEmpty()) return QPointF(x + 4, y + 2);
+        }
+    }
+    return QPointF(-1, -1);
+}
+
 namespace {
 
 // Messages of the QML engine and of QML's console come in these categories.

@@ -41,6 +41,10 @@ QString accessibleName(QQuickItem* item);
 // Whether the kit's focus ring shows on `item`: a shown FocusRing in it.
 bool showsFocusRing(QQuickItem* item);
 
+// A point a little inside the first link of a text item, found as the view
+// finds links (its `linkAt`) on a grid of 2 points; (-1, -1) for none.
+QPointF firstLinkPoint(QQuickItem* text);
+
 class QmlHarness {
   public:
     QmlHarness();

@@ -291,19 +291,7 @@ TEST(CitationTextQml, WrapsAndAChipClickReportsItsCitation) {
     // Three lines of 13.5-point text and 4 points between them at least.
     EXPECT_GE(text->height(), 3 * 17.5);
     EXPECT_EQ(text->width(), 300);
-    // The first point of the chip's run, found as the view finds links.
-    QPointF chip(-1, -1);
-    for (int y = 0; y < text->height() && chip.x() < 0; y += 2) {
-        for (int x = 0; x < 300; x += 2) {
-            QString link;
-            QMetaObject::invokeMethod(text, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x),
-                                      Q_ARG(qreal, y));
-            if (!link.isEmpty()) {
-                chip = QPointF(x + 4, y + 2);
-                break;
-            }
-        }
-    }
+    const QPointF chip = Testing::firstLinkPoint(text);
     ASSERT_GE(chip.x(), 0);
     harness.click(text, chip);
     EXPECT_EQ(root->property("cites").toInt(), 1);

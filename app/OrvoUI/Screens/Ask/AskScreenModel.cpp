@@ -261,11 +261,17 @@ QList<AskDemoPointFace> AskScreenModel::demoPoints() {
     QList<AskDemoPointFace> list;
     const auto& points = Model::SampleData::askPoints();
     for (std::size_t at = 0; at < points.size(); ++at) {
-        // Each point cites its source line of the sample meeting.
+        // Each point cites its source line of the sample meeting. The
+        // source reads "<meeting> · <time>": the chip's link takes the time
+        // alone, as a real line's, or the pointer would find no link on it.
+        const QString source = qtText(points[at].source);
+        const qsizetype cut = source.lastIndexOf(QStringLiteral(" · "));
+        const QVariant label = cut < 0 ? QVariant() : QVariant(source.left(cut));
+        const QString time = cut < 0 ? source : source.mid(cut + 3);
         const QVariantMap cite{{"lineID", QStringLiteral("point%1").arg(at)},
-                               {"time", qtText(points[at].source)},
+                               {"time", time},
                                {"meetingID", QStringLiteral("loan")},
-                               {"label", QVariant()}};
+                               {"label", label}};
         list.push_back({.text = qtText(points[at].text),
                         .source = qtText(points[at].source),
                         .cites = QVariantList{cite}});

@@ -433,6 +433,32 @@ TEST(AskScreenQml, TabReachesEachCitationOfTheDemoAnswerAndReturnOpensItsTranscr
               Model::Screen::detail("loan", Model::DetailTab::transcript));
 }
 
+// The demo points cite "<meeting> · <time>": the pointer reaches each chip
+// as the keys do, and a click opens the sample meeting's transcript.
+TEST(AskScreenQml, EachChipOfTheDemoAnswerIsALinkThatOpensItsTranscript) {
+    AskScreenRig rig({.sample = true});
+    ASSERT_NE(rig.root, nullptr);
+    std::vector<QQuickItem*> texts;
+    for (std::vector<QQuickItem*> parts{rig.screen()}; !parts.empty();) {
+        QQuickItem* at = parts.back();
+        parts.pop_back();
+        if (at->isVisible() && QString::fromLatin1(at->metaObject()->className())
+                                   .startsWith(QLatin1String("CitationText")))
+            texts.push_back(at);
+        for (QQuickItem* child : at->childItems()) parts.push_back(child);
+    }
+    ASSERT_EQ(texts.size(), Model::SampleData::askPoints().size());
+    for (QQuickItem* text : texts)
+        EXPECT_GE(Testing::firstLinkPoint(text).x(), 0)
+            << text->property("passage").toString().toStdString();
+    const QPointF chip = Testing::firstLinkPoint(texts.front());
+    ASSERT_GE(chip.x(), 0);
+    rig.harness.click(texts.front(), chip);
+    rig.draw();
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
+              Model::Screen::detail("loan", Model::DetailTab::transcript));
+}
+
 TEST(AskScreenQml, AWorkspaceDeletedInTheStoreChangesTheChipAtOnce) {
     AskScreenRig rig({.setUp = [](AppModelTesting& t) {
         Staging::set(askOf(*t).askFolderID, std::string("w1"));
