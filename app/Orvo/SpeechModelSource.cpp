@@ -488,6 +488,7 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         if (entry.problem || entry.installed) continue;
         SpeechModelItem& item = sources.items[index];
         item.state = SpeechModelItem::State::working;
+        item.result.clear();
         fetching = &item;
         tell();
         std::vector<std::string> paths;
@@ -501,8 +502,14 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         auto progress = [&](double, std::int64_t completed, std::int64_t total,
                             const std::string& file) {
             const std::lock_guard held(guard);
-            const bool moved = file != current;
+            bool moved = file != current;
             if (!file.empty()) current = file;
+            // A try under way again puts the retry notice away.
+            if (!item.result.empty() && completed > 0) {
+                const std::lock_guard notice(retryGuard);
+                item.result.clear();
+                moved = true;
+            }
             // The downloader reports over the whole list; a total of its
             // own below 1 means nothing is left to move.
             item.bytesWritten = std::max(
@@ -515,8 +522,8 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         };
         try {
             if (entry.model.source) {
-                fetchAndConvert(entry, cache, hub, retryDelaysSeconds, progress, convert, item,
-                                tell, sources, context.stop);
+                fetchAndConvert(entry, cache, hub, delays, progress, convert, item, tell, sources,
+                                context.stop);
                 overall();
                 tell();
                 continue;

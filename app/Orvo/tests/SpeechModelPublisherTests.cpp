@@ -11,6 +11,7 @@
 #include "ModelBundleFixtures.h"
 #include "Qwen3ASR/CheckpointConverter.h"
 #include "Qwen3TestSupport.h"
+#include "RetryPauses.h"
 
 #include "Error/Error.h"
 
@@ -265,6 +266,38 @@ TEST_F(SpeechModelPublisher, AFailedOrCancelledConversionKeepsTheDownloadForTheR
     const SpeechModelSources done = run(retried);
     EXPECT_EQ(done.items[0].state, SpeechModelItem::State::installed) << done.items[0].result;
     EXPECT_EQ(fileRequests(), fetched);
+}
+
+// A publisher's files go through the same few retries as a ready model's,
+// and the item shows each pause; the failure then names the conversion's
+// next step, not the host, once its files are whole.
+TEST_F(SpeechModelPublisher, RetriesAreTheAppsFewAndShownAndAFailedConversionNeedsNoHost) {
+    const Model wanted = model(unpinned());
+    hub.configure([](FakeHub::Behaviour& b) { b.statusForPath["config.json"] = 503; });
+    auto clock = std::make_shared<platform::ManualClock>();
+    auto context = AudioCommon::DownloadContext::standard();
+    context.clock = clock;
+    const auto listed = plan(wanted);
+    const testing::PausedRun run =
+        testing::runThroughPauses(*clock, {10, 30}, [&](const SpeechModelSource::Report& report) {
+            return SpeechModelSource::download(listed, cache.path(), context, report, std::nullopt,
+                                               convertQuietly);
+        });
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.shown, (std::vector<std::string>{"Retrying in 10 s\u2026 (2 of 3)",
+                                                   "Retrying in 30 s\u2026 (3 of 3)"}));
+    EXPECT_EQ(run.done->items[0].state, SpeechModelItem::State::failed);
+    EXPECT_DOUBLE_EQ(clock->now(), 40.0);
+
+    hub.configure([](FakeHub::Behaviour& b) { b = FakeHub::Behaviour{}; });
+    SpeechModelSources failed = this->run(plan(wanted), [](const auto&, const auto&, auto) {
+        throw MLXCommon::ConversionError::unsupportedTensor("model.norm.weight", "is odd");
+    });
+    failed.items[0].result += ".";  // a cause that ends its own sentence
+    EXPECT_EQ(OrvoUI::Model::failureMessage(failed),
+              "Couldn\u2019t download " + failed.items[0].name +
+                  ": couldn\u2019t convert: the checkpoint has a tensor Orvo can\u2019t "
+                  "convert: model.norm.weight. Try again, or use a folder that holds the models.");
 }
 
 // The voice detector's publisher release on a package index, served at a

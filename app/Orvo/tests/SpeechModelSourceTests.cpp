@@ -9,6 +9,7 @@
 #include "Clock/ManualClock.h"
 #include "Error/Error.h"
 #include "OrvoUI/Model/Settings.h"
+#include "RetryPauses.h"
 
 #include <gtest/gtest.h>
 
@@ -364,40 +365,15 @@ TEST_F(SpeechModelDownload, RetriesAreFewAndShownInTheItem) {
     auto context = AudioCommon::DownloadContext::standard();
     context.clock = clock;
     const auto listed = plan();
-    std::mutex lock;
-    std::vector<std::string> shown;
-    auto running = std::async(std::launch::async, [&] {
-        // No delays given: the app's own few.
-        return SpeechModelSource::download(
-            listed, cache.path(), context,
-            [&](const SpeechModelSources& sources) {
-                const std::string& result = sources.items[0].result;
-                std::lock_guard guard(lock);
-                if (result.rfind("Retrying", 0) == 0 && (shown.empty() || shown.back() != result))
-                    shown.push_back(result);
-            },
-            std::nullopt);
-    });
-    // Each pause is told before it starts; only then is the one sleeper the
-    // pause rather than a try's stall guard.
-    std::size_t resumed = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (running.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::optional<double> pause;
-        {
-            std::lock_guard guard(lock);
-            if (shown.size() > resumed) pause = resumed == 0 ? 10 : 30;
-        }
-        if (!pause || !clock->waitForSleepers(1, std::chrono::milliseconds(20))) continue;
-        clock->advance(*pause);
-        ++resumed;
-    }
-    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    const SpeechModelSources done = running.get();
-    EXPECT_EQ(shown, (std::vector<std::string>{"Retrying in 10 s\u2026 (2 of 3)",
-                                               "Retrying in 30 s\u2026 (3 of 3)"}));
-    EXPECT_EQ(done.items[0].result, "weights.bin: server error 503");
+    const testing::PausedRun run =
+        testing::runThroughPauses(*clock, {10, 30}, [&](const SpeechModelSource::Report& report) {
+            // No delays given: the app's own few.
+            return SpeechModelSource::download(listed, cache.path(), context, report, std::nullopt);
+        });
+    ASSERT_TRUE(run.done);
+    EXPECT_EQ(run.shown, (std::vector<std::string>{"Retrying in 10 s\u2026 (2 of 3)",
+                                                   "Retrying in 30 s\u2026 (3 of 3)"}));
+    EXPECT_EQ(run.done->items[0].result, "weights.bin: server error 503");
     EXPECT_DOUBLE_EQ(clock->now(), 40.0);
     // Three tries, each listing the repository once.
     EXPECT_EQ(hub.listingRequests(), 1 + 3);

@@ -68,6 +68,8 @@ std::string detail(const SpeechModelItem& item) {
             return item.result;
         case State::working:
             if (item.converted) return "Converting\u2026 " + conversionPercent(*item.converted);
+            // The pause before the next try, until the try moves bytes again.
+            if (!item.result.empty()) return item.result;
             if (const auto progress = CountFormat::byteProgress(item.bytesWritten, item.totalBytes))
                 return *progress;
             return "Checking\u2026";
@@ -91,16 +93,23 @@ std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
     // A closed repository opens to the user's own account, not to a
     // better connection.
     const bool closed = !failed->conditionsPage.empty();
+    // Files that arrived whole and checked but did not convert are not
+    // mended by the connection or the host either.
+    const bool converting = failed->result.starts_with("couldn\u2019t convert");
+    // A cause that ends its own sentence takes no second full stop.
+    std::string cause = failed->result;
+    while (cause.ends_with('.')) cause.pop_back();
     // The line shows under Settings › Storage too, which has no field for
     // the host: the text names the screen that has it.
-    return "Couldn\u2019t download " + failed->name + ": " + failed->result +
+    return "Couldn\u2019t download " + failed->name + ": " + cause +
            (disk     ? ". Free some space on the disk, then try again."
             : closed ? ". Accept them on " + failed->conditionsPage +
                            ", keep your hub access token in Settings \u203a Models & Memory, "
                            "then try again."
-                     : ". Check the connection and the host to download from in Settings "
-                       "\u203a Models & Memory, then try again, or use a folder that holds "
-                       "the models.");
+            : converting ? ". Try again, or use a folder that holds the models."
+                         : ". Check the connection and the host to download from in Settings "
+                           "\u203a Models & Memory, then try again, or use a folder that holds "
+                           "the models.");
 }
 
 std::optional<double> fraction(const SpeechModelItem& item) {
