@@ -40,12 +40,14 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <clocale>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 ORVO_IMPORT_QML_MODULES()
 
@@ -130,6 +132,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     }
     SharedGLContext sharedContext;
     QApplication app(argc, argv);
+    // Qt has called setlocale(LC_ALL, ""); Qt's documented remedy keeps printf and strtod on
+    // the decimal point that stored files, CSS and wire values use, whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
     // The installed desktop entry's name: launchers and Wayland compositors
@@ -327,7 +332,10 @@ int runProcess(int argc, char** argv, EntryRenderers renderers) {
     }
     if (!renderers.renderApplication) {
         renderers.renderApplication = [argv](EntryMode) {
-            return std::shared_ptr<void>(std::make_shared<QGuiApplication>(qtArgc, argv));
+            auto application = std::make_shared<QGuiApplication>(qtArgc, argv);
+            // As in runApplication: a decimal point whatever the user's locale.
+            std::setlocale(LC_NUMERIC, "C");
+            return std::shared_ptr<void>(std::move(application));
         };
     }
     if (!renderers.application) {

@@ -1,8 +1,8 @@
 #include "OrvoCapture/DiskSpacePolicy.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace OrvoCapture {
 
@@ -33,9 +33,11 @@ DiskSpacePolicy::Verdict DiskSpacePolicy::verdict(std::uint64_t available,
 std::string DiskSpacePolicy::sizeText(std::uint64_t bytes) {
     if (bytes >= 1000 * megabyte) {
         const double gigabytes = static_cast<double>(bytes) / (1000.0 * megabyte);
+        // std::to_chars, where printf would write the process locale's decimal comma.
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f GB", gigabytes);
-        return text;
+        const auto written =
+            std::to_chars(text, text + sizeof text, gigabytes, std::chars_format::fixed, 1);
+        return std::string(text, written.ptr) + " GB";
     }
     return std::to_string(bytes / megabyte) + " MB";
 }

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace OrvoCapture {
 namespace {
@@ -28,15 +30,13 @@ std::optional<double> fullAvg10(const std::filesystem::path& path) {
         if (!(words >> kind >> first) || kind != "full") continue;
         constexpr std::string_view key = "avg10=";
         if (!first.starts_with(key)) return std::nullopt;
-        try {
-            std::size_t used = 0;
-            const std::string number = first.substr(key.size());
-            const double value = std::stod(number, &used);
-            if (used != number.size()) return std::nullopt;
-            return value;
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
+        // The kernel writes "12.34" whatever the process locale says.
+        const std::string_view number = std::string_view(first).substr(key.size());
+        double value = 0;
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+        return value;
     }
     return std::nullopt;
 }

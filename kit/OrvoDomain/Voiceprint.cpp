@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace OrvoDomain {
 
@@ -25,9 +25,14 @@ std::string userText(VoiceprintError::Kind kind) {
 }
 
 // The shortest decimal that reads back as the same float, so 0.6f is
-// written as 0.6 rather than as its double expansion.
+// written as 0.6 rather than as its double expansion. Both conversions
+// ignore the process locale: strtod under a decimal-comma one would read
+// "0.6" as 0 and store a profile of zeros.
 double shortestDouble(float value) {
-    return std::strtod(fmt::format("{}", value).c_str(), nullptr);
+    const std::string text = fmt::format("{}", value);
+    double result = 0;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result;
 }
 
 }  // namespace

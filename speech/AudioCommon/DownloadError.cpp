@@ -1,7 +1,7 @@
 #include "AudioCommon/DownloadError.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace AudioCommon {
 
@@ -60,14 +60,19 @@ DownloadError DownloadError::oversized(std::string label, std::int64_t limit) {
 
 DownloadError DownloadError::tooSlow(std::string label, std::int64_t bytesPerSecond,
                                      double windowSeconds) {
+    // std::to_chars, where printf would write the process locale's decimal comma.
     char window[32];
+    std::to_chars_result written{};
     if (windowSeconds == static_cast<double>(static_cast<std::int64_t>(windowSeconds))) {
-        std::snprintf(window, sizeof window, "%lld", static_cast<long long>(windowSeconds));
+        written =
+            std::to_chars(window, window + sizeof window, static_cast<long long>(windowSeconds));
     } else {
-        std::snprintf(window, sizeof window, "%.1f", windowSeconds);
+        written = std::to_chars(window, window + sizeof window, windowSeconds,
+                                std::chars_format::fixed, 1);
     }
     std::string text = "Failed to download: " + label + ": less than " +
-                       std::to_string(bytesPerSecond) + " bytes/s for " + window + " s";
+                       std::to_string(bytesPerSecond) + " bytes/s for " +
+                       std::string(window, written.ptr) + " s";
     return DownloadError(Kind::tooSlow, std::move(label), {}, {}, bytesPerSecond, text);
 }
 

@@ -94,9 +94,11 @@ class Settings {
     void requireNumber(const std::string& key, double networkValue) const {
         const auto value = text(key);
         if (!value) return;
-        char* end = nullptr;
-        const double parsed = std::strtod(value->c_str(), &end);
-        if (value->empty() || end != value->c_str() + value->size() || !std::isfinite(parsed))
+        // Read as written, whatever decimal point the process locale has.
+        double parsed = 0;
+        const auto [end, error] =
+            std::from_chars(value->data(), value->data() + value->size(), parsed);
+        if (error != std::errc() || end != value->data() + value->size() || !std::isfinite(parsed))
             throw badSetting(key, "is not a number");
         if (std::abs(parsed - networkValue) > 1e-6 * std::max(1.0, std::abs(networkValue)))
             throw badSetting(

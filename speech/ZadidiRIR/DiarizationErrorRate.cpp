@@ -145,9 +145,10 @@ double gridMemoryLimit() {
 }
 
 std::string gigabytes(double bytes) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
-    return text;
+    char text[64];
+    const auto written =
+        std::to_chars(text, text + sizeof text, bytes / 1e9, std::chars_format::fixed, 1);
+    return std::string(text, written.ptr) + " GB";
 }
 
 // Nothing when the grid has no frame.

@@ -1,10 +1,9 @@
 #include "OrvoAnalytics/AnalyticsClient.h"
 
 #include "TestSupport.h"
+#include "testing/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
-
-#include <clocale>
 
 namespace OrvoAnalytics {
 namespace {
@@ -40,11 +39,8 @@ TEST(AnalyticsResponsesTest, ReadsRetryAfterAsSecondsOrAnHTTPDate) {
         EXPECT_EQ(AnalyticsClient::retryAfter(c.header, now), c.seconds);
     }
     // The decimal point is read the POSIX way whatever the process locale.
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        EXPECT_EQ(AnalyticsClient::retryAfter("2.5", now), 2.5);
-        std::setlocale(LC_NUMERIC, previous.c_str());
-    }
+    const platform::testing::CommaDecimalLocale comma;
+    EXPECT_EQ(AnalyticsClient::retryAfter("2.5", now), 2.5);
 }
 
 TEST(AnalyticsResponsesTest, SummarisesAnAcceptedBatchWithKnownReasons) {

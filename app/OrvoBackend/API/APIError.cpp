@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -259,10 +260,12 @@ std::optional<double> OrvoAPIError::retryAfter(const platform::http::Headers& he
     if (!value) return std::nullopt;
     const std::string text(trimmedSpacesAndTabs(*value));
     if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double seconds = std::strtod(text.c_str(), &end);
+    // std::from_chars reads "1.5" the same under every process locale.
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     // Only a finite number counts: "inf" would make a caller wait forever.
-    if (end == text.c_str() + text.size() && std::isfinite(seconds) && seconds >= 0) {
+    if (error == std::errc() && end == text.data() + text.size() && std::isfinite(seconds) &&
+        seconds >= 0) {
         return seconds;
     }
     const auto date = parseHTTPDate(text);

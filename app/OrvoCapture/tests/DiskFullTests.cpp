@@ -11,6 +11,7 @@
 
 #include "Files/FreeSpace.h"
 
+#include "testing/CommaDecimalLocale.h"
 #include "testing/Deadline.h"
 #include "testing/SmallFileSystem.h"
 #include "testing/TemporaryFolder.h"
@@ -327,6 +328,9 @@ TEST(DiskSpacePolicy, WarnsBelowTheMarginAndStopsWhereTheFilesCouldNotClose) {
         EXPECT_EQ(policy.verdict(c.available, c.trackBytes), c.verdict)
             << c.available / MB << " MB free, " << c.trackBytes / MB << " MB of audio";
     EXPECT_EQ(DiskSpacePolicy::sizeText(150 * MB + 999), "150 MB");
+    EXPECT_EQ(DiskSpacePolicy::sizeText(2500 * MB), "2.5 GB");
+    // Qt gives the app the user's locale; the English text keeps its point.
+    const platform::testing::CommaDecimalLocale comma;
     EXPECT_EQ(DiskSpacePolicy::sizeText(2500 * MB), "2.5 GB");
 }
 

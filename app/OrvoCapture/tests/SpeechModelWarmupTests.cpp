@@ -9,6 +9,7 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "StandInModels.h"
+#include "testing/CommaDecimalLocale.h"
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace OrvoCapture {
@@ -505,13 +507,20 @@ TEST(MemoryPressure, ReadsStallOrAvailableShare) {
         {nullptr, "MemTotal: 0 kB\nMemAvailable: 0 kB\n", false},
         {nullptr, nullptr, false},
     };
-    for (const Case& c : cases) {
-        std::filesystem::remove(paths.pressure);
-        std::filesystem::remove(paths.meminfo);
-        if (c.pressure) writeText(paths.pressure, c.pressure);
-        if (c.meminfo) writeText(paths.meminfo, c.meminfo);
-        EXPECT_EQ(memoryPressureCritical(paths), c.critical)
-            << (c.pressure ? c.pressure : "-") << " / " << (c.meminfo ? c.meminfo : "-");
+    // The kernel's "10.00" is read the same under a decimal-comma locale,
+    // which Qt gives the app from the user's.
+    for (const bool comma : {false, true}) {
+        std::optional<platform::testing::CommaDecimalLocale> numbers;
+        if (comma) numbers.emplace();
+        for (const Case& c : cases) {
+            std::filesystem::remove(paths.pressure);
+            std::filesystem::remove(paths.meminfo);
+            if (c.pressure) writeText(paths.pressure, c.pressure);
+            if (c.meminfo) writeText(paths.meminfo, c.meminfo);
+            EXPECT_EQ(memoryPressureCritical(paths), c.critical)
+                << (c.pressure ? c.pressure : "-") << " / " << (c.meminfo ? c.meminfo : "-")
+                << (comma ? " under a decimal comma" : "");
+        }
     }
 }
 

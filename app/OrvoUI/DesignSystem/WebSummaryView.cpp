@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -32,11 +33,15 @@ const std::string& fixedRules() {
     return text;
 }
 
+// The alpha through std::to_chars: printf would write "0,500" under a
+// decimal-comma locale, which the page's CSS cannot read.
 std::string cssColor(const RGBA& color) {
-    char text[96];
-    std::snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", static_cast<int>(color.r * 255),
-                  static_cast<int>(color.g * 255), static_cast<int>(color.b * 255), color.a);
-    return text;
+    const auto channel = [](double value) { return std::to_string(static_cast<int>(value * 255)); };
+    char alpha[64];
+    const auto written =
+        std::to_chars(alpha, alpha + sizeof alpha, color.a, std::chars_format::fixed, 3);
+    return "rgba(" + channel(color.r) + "," + channel(color.g) + "," + channel(color.b) + "," +
+           std::string(alpha, written.ptr) + ")";
 }
 
 // Every number must be finite: JSON has no spelling for the others, and a

@@ -1,19 +1,21 @@
 #include "OrvoUI/Model/CountFormat.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace OrvoUI::Model::CountFormat {
 namespace {
 
 // printf's "%.1f" (the exact binary value to the nearest tenth, ties to even)
 // with a trailing ".0" dropped. `rounded` receives the value the text shows.
+// std::to_chars and std::from_chars never read the process locale, which Qt
+// sets from the user's: printf would write "1,0" there.
 std::string oneDecimal(double value, double* rounded = nullptr) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    if (rounded) *rounded = std::strtod(buffer, nullptr);
-    std::string text(buffer);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    if (rounded) std::from_chars(buffer, written.ptr, *rounded);
+    std::string text(buffer, written.ptr);
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0)
         text.resize(text.size() - 2);
     if (text == "-0") text = "0";

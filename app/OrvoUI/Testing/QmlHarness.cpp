@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cassert>
+#include <clocale>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -51,6 +52,8 @@ void ensureGuiApplication() {
     static char* argv[] = {name, nullptr};
     // Lives as long as the process: Qt cannot start a second one.
     new QGuiApplication(argc, argv);
+    // Qt took LC_NUMERIC from the environment; the app puts it back to "C" as well.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 QString accessibleName(QQuickItem* item) {

@@ -3,6 +3,8 @@
 #include "OrvoDomain/SpeakerSimilarity.h"
 #include "OrvoDomain/Voiceprint.h"
 
+#include "testing/CommaDecimalLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,6 +78,19 @@ TEST(Voiceprint, EncodesWithSortedKeysAndRoundTrips) {
         text,
         R"({"consistency":0.875,"model":"wespeaker","speechSeconds":12.5,"vector":[0.6,0.8],"version":1})");
     EXPECT_EQ(Voiceprint::decode(text), print);
+}
+
+TEST(Voiceprint, EncodesTheSameTextUnderADecimalCommaLocale) {
+    // The app runs under the user's locale; a profile saved there must not
+    // lose its values.
+    const std::vector<std::vector<float>> vectors = {{3, 4}, {1, -0.25f, 1e-5f, 0.5f}};
+    for (const auto& vector : vectors) {
+        const auto print = Voiceprint::make(vector, "wespeaker", 1, 12.5, 0.875);
+        const std::string text = print.encoded();
+        const platform::testing::CommaDecimalLocale comma;
+        EXPECT_EQ(print.encoded(), text);
+        EXPECT_EQ(Voiceprint::decode(print.encoded()), print) << text;
+    }
 }
 
 TEST(Voiceprint, DecodingKeepsTheStoredVectorAndIgnoresExtraKeys) {

@@ -4,6 +4,7 @@
 #include "OrvoDomain/DecodingError.h"
 
 #include "HarnessFolder.h"
+#include "testing/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,10 @@ TEST(RTTMEntry, ParsesSpeakerRecordsOnly) {
                                                {{1.0, 1.5}, "ann"},
                                                {{5.0, 4.0}, "bob"},
                                                {{5.0, 4.0}, "bob"}}));
+}
+
+TEST(RTTMEntry, ReadsDecimalPointsUnderADecimalCommaLocale) {
+    const platform::testing::CommaDecimalLocale comma;
+    EXPECT_EQ(RTTMEntry::parse("SPEAKER f 1 12.50 2.25 <NA> <NA> spk2 <NA> <NA>\n"),
+              (std::vector<RTTMEntry>{{{12.5, 14.75}, "spk2"}}));
 }

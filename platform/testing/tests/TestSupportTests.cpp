@@ -1,3 +1,4 @@
+#include "testing/CommaDecimalLocale.h"
 #include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/TestShard.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +61,26 @@ TEST(TemporaryFolderDeathTest, ADeathTestWritesIntoItsParentsProcessFolder) {
         },
         "");
     EXPECT_TRUE(fs::exists(folder / "from-child"));
+}
+
+TEST(CommaDecimalLocale, TheCLibraryUsesADecimalCommaUntilTheScopeEnds) {
+    const auto printed = [] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        return std::string(text);
+    };
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    {
+        const CommaDecimalLocale comma;
+        EXPECT_EQ(printed(), "1,5");
+        EXPECT_EQ(std::strtod("0.6", nullptr), 0.0);
+        EXPECT_EQ(std::strtod("0,6", nullptr), 0.6);
+    }
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), before);
+    EXPECT_EQ(printed(), "1.5");
+    // Made once, set again.
+    const CommaDecimalLocale again;
+    EXPECT_EQ(printed(), "1,5");
 }
 
 TEST(Deadline, EventuallyReportsWhetherTheConditionCameTrue) {

@@ -4,12 +4,14 @@
 #include "DownloadTestSupport.h"
 #include "Error/Error.h"
 #include "Http/HttpError.h"
+#include "testing/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace AudioCommon::HuggingFaceDownloader {
 namespace {
@@ -239,6 +241,15 @@ void waitUntilStopped(const DownloadContext& context) {
         throw platform::CancellationError();
     }
     throw std::runtime_error("never stopped");
+}
+
+TEST(DownloadError, TheSlowWindowKeepsItsDecimalPointUnderADecimalCommaLocale) {
+    const platform::testing::CommaDecimalLocale comma;
+    const std::pair<double, std::string> cases[] = {{0.3, "0.3 s"}, {30, "30 s"}, {2.25, "2.2 s"}};
+    for (const auto& [window, text] : cases) {
+        EXPECT_STREQ(DownloadError::tooSlow("o/m/f", 1000, window).what(),
+                     ("Failed to download: o/m/f: less than 1000 bytes/s for " + text).c_str());
+    }
 }
 
 TEST(StallGuard, AnIdleBodyIsStoppedAsStalled) {

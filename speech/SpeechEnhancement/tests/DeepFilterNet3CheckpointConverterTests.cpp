@@ -9,6 +9,7 @@
 #include "SpeechEnhancement/DeepFilterNet3Blocks.h"
 #include "SpeechEnhancement/DeepFilterNet3WeightLoader.h"
 #include "SpeechEnhancement/MLXDeepFilterNet3Network.h"
+#include "testing/CommaDecimalLocale.h"
 #include "testing/ErrorOf.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,15 @@ TEST(DeepFilterNet3CheckpointConverter, OlderDeepFilterNamesAreRead) {
         convertedRelease(renamed)
             .at("df_dec.df_out.weight")
             .equal(convertedRelease(testing::publisherTensors()).at("df_dec.df_out.weight")));
+}
+
+TEST(DeepFilterNet3CheckpointConverter, ReadsDecimalSettingsUnderADecimalCommaLocale) {
+    // The app converts under the user's locale, whose decimal point may be a comma.
+    std::string ini = testing::releaseConfig();
+    ini.replace(ini.find("norm_tau = 1"), 12, "norm_tau = 1.00");
+    ini.replace(ini.find("lsnr_max = 35"), 13, "lsnr_max = 35.0");
+    const platform::testing::CommaDecimalLocale comma;
+    EXPECT_NO_THROW(Converter::readConfig(ini));
 }
 
 TEST(DeepFilterNet3CheckpointConverter, RefusesWhatTheNetworkCannotRunAndLeavesNothing) {

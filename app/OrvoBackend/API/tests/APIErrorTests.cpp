@@ -4,8 +4,11 @@
 #include "OrvoBackend/API/APIError.h"
 
 #include "Http/Response.h"
+#include "testing/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace OrvoBackend::API {
 namespace {
@@ -130,9 +133,16 @@ TEST(OrvoAPIError, RetryAfterReadsSecondsAndHTTPDates) {
         {"Sun, 06 Nov 1994 08:51:07 PST", std::nullopt},
         {"Sun, 31 Nov 1994 08:51:07 GMT", std::nullopt},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(OrvoAPIError::retryAfter(headers({{"Retry-After", c.value}}), now), c.expected)
-            << "'" << c.value << "'";
+    // The same under a decimal-comma locale, which Qt gives the app from the
+    // user's: "1.5" is still a second and a half.
+    for (const bool comma : {false, true}) {
+        std::optional<platform::testing::CommaDecimalLocale> numbers;
+        if (comma) numbers.emplace();
+        for (const auto& c : cases) {
+            EXPECT_EQ(OrvoAPIError::retryAfter(headers({{"Retry-After", c.value}}), now),
+                      c.expected)
+                << "'" << c.value << "'" << (comma ? " under a decimal comma" : "");
+        }
     }
     EXPECT_EQ(OrvoAPIError::retryAfter(headers({{"RETRY-AFTER", "7"}}), now), 7.0);
     EXPECT_EQ(OrvoAPIError::retryAfter(headers({{"X-Retry", "7"}}), now), std::nullopt);

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace OrvoUI::DesignSystem {
 
@@ -94,10 +94,13 @@ std::string citationMarkup(std::string_view lead, std::string_view text,
     markup += escapeHtml(lead);
     markup += escapeHtml(text);
     if (!cites.empty()) {
+        // "%.4g" without the process locale, which would make it "10,5pt".
         char points[32];
-        std::snprintf(points, sizeof points, "%.4g", style.chipPoints);
+        const auto written = std::to_chars(points, points + sizeof points, style.chipPoints,
+                                           std::chars_format::general, 4);
         const std::string font =
-            "font-family:'JetBrains Mono';font-size:" + std::string(points) + "pt;font-weight:500;";
+            "font-family:'JetBrains Mono';font-size:" + std::string(points, written.ptr) +
+            "pt;font-weight:500;";
         const std::string chipStyle =
             font + "color:" + cssColor(Tok::accentText().rgba(style.scheme)) +
             ";background-color:" + cssColor(Tok::accentSoft().rgba(style.scheme));

@@ -3,6 +3,7 @@
 #include "OrvoUI/DesignSystem/Components/CitationMarkup.h"
 #include "OrvoUI/DesignSystem/OrvoColor.h"
 #include "OrvoUI/DesignSystem/Tok.h"
+#include "testing/CommaDecimalLocale.h"
 
 #include <QColor>
 #include <QString>
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OrvoUI::DesignSystem {
@@ -169,6 +171,18 @@ TEST(CitationMarkup, ChipColoursFollowTheSchemeNotTheContrast) {
     EXPECT_NE(dark.find("background-color:" + hex(Tok::accentSoft().dark())), std::string::npos);
     EXPECT_NE(light.find("font-family:'JetBrains Mono';font-size:10.5pt;font-weight:500"),
               std::string::npos);
+}
+
+TEST(CitationMarkup, TheChipSizeKeepsItsDecimalPointUnderADecimalCommaLocale) {
+    // Qt gives the app the user's locale; the rich-text parser reads no "10,5pt".
+    const platform::testing::CommaDecimalLocale comma;
+    const std::pair<double, std::string> cases[] = {
+        {10.5, "10.5pt"}, {12, "12pt"}, {9.25, "9.25pt"}, {13.0625, "13.06pt"}};
+    for (const auto& [points, size] : cases) {
+        const std::string markup =
+            citationMarkup("", "x", {annaCite}, "", {ColorScheme::light, points});
+        EXPECT_NE(markup.find("font-size:" + size + ";"), std::string::npos) << points;
+    }
 }
 
 TEST(CitationMarkup, TheChipTheKeyboardIsOnAloneTakesTheActiveLook) {

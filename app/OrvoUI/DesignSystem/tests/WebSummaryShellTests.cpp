@@ -1,11 +1,16 @@
 #include "OrvoUI/DesignSystem/WebSummaryView.h"
 
+#include "testing/CommaDecimalLocale.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace OrvoUI::DesignSystem {
 namespace {
@@ -150,6 +155,27 @@ TEST(WebSummaryShell, EveryColourHasThreeDecimalsOfAlpha) {
         EXPECT_EQ(count, 26u);
         EXPECT_NE(root.find("--s8:"), std::string::npos);
     }
+}
+
+TEST(WebSummaryShell, TheDocumentIsTheSameUnderADecimalCommaLocale) {
+    // Qt gives the app the user's locale; CSS reads "0,080" as no colour.
+    std::vector<std::string> written;
+    for (const bool comma : {false, true}) {
+        std::optional<platform::testing::CommaDecimalLocale> numbers;
+        if (comma) numbers.emplace();
+        std::string all;
+        for (const bool dark : {false, true}) {
+            for (const bool contrast : {false, true})
+                all += WebSummaryView::stylesheet(dark, contrast) + "\n";
+        }
+        written.push_back(all + WebSummaryView::page(shellInput()));
+    }
+    const std::string& plain = written[0];
+    const std::string& comma = written[1];
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(plain.begin(), plain.end(), comma.begin(), comma.end()).first -
+        plain.begin());
+    EXPECT_EQ(comma.substr(at, 40), plain.substr(at, 40)) << "from character " << at;
 }
 
 TEST(WebSummaryShell, NonceIsOneForTheRun) {

@@ -1,6 +1,8 @@
 #include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/CountFormat.h"
 
+#include "testing/CommaDecimalLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +56,30 @@ TEST(CountFormatBytes, DecimalUnitsAtEachThreshold) {
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(CountFormat::bytes(value), text) << value;
     }
+}
+
+TEST(CountFormatBytes, WritesADecimalPointUnderADecimalCommaLocale) {
+    // Qt gives the app the user's locale; the texts stay as the other tests
+    // have them, never "~0,0 KB".
+    const platform::testing::CommaDecimalLocale comma;
+    struct Case {
+        std::string (*format)(std::int64_t);
+        std::int64_t value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {CountFormat::bytes, 0, "0 KB"},
+        {CountFormat::bytes, 1000, "1 KB"},
+        {CountFormat::bytes, 1'250'000, "1.2 MB"},
+        {CountFormat::bytes, 999'999'999, "1 GB"},
+        {CountFormat::bytes, 1'234'567'890, "1.2 GB"},
+        {CountFormat::compact, 1000, "1k"},
+        {CountFormat::compact, -1500, "-1.5k"},
+        {CountFormat::compact, 999'950, "1M"},
+        {CountFormat::compact, 2'500'000, "2.5M"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.format(c.value), c.text) << c.value;
+    EXPECT_EQ(CountFormat::byteProgress(1'500'000, 3'000'000), "1.5 MB / 3 MB");
 }
 
 TEST(CountFormatBytes, Progress) {

@@ -1,8 +1,9 @@
 #include "OrvoUI/Model/TokenEstimate.h"
 
+#include "testing/CommaDecimalLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <locale>
 #include <string>
 #include <vector>
@@ -64,12 +65,9 @@ TEST(TokenEstimateText, IgnoresTheProcessLocale) {
     EXPECT_EQ(TokenEstimate::text(estimateLinesOfChars(9748)), "~2.4k tokens");
     std::locale::global(previous);
 
-    // The C library's own locale too, where the machine has a German one.
-    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
-        EXPECT_EQ(TokenEstimate::text(estimateLinesOfChars(9748)), "~2.4k tokens");
-        std::setlocale(LC_NUMERIC, numeric.c_str());
-    }
+    // The C library's own locale too.
+    const platform::testing::CommaDecimalLocale comma;
+    EXPECT_EQ(TokenEstimate::text(estimateLinesOfChars(9748)), "~2.4k tokens");
 }
 
 }  // namespace
