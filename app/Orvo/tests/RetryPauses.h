@@ -3,8 +3,8 @@
 // pause before a retry let pass once the item has told it: what the item's
 // line showed while it waited, and how the run ended.
 
-#include "Orvo/SpeechModelSource.h"
 #include "Clock/ManualClock.h"
+#include "Orvo/SpeechModelSource.h"
 #include "OrvoUI/Model/SpeechModelSources.h"
 
 #include <chrono>

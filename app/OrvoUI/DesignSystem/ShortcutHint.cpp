@@ -47,6 +47,28 @@ QString shortcutHint(const QString& label, const QKeySequence& keys) {
     return label + QStringLiteral("  ") + text;
 }
 
+namespace {
+
+// Where the keys of a hint start, after the label's two spaces; -1 for a
+// text with no keys after them.
+qsizetype hintKeysStart(const QString& hint) {
+    const qsizetype gap = hint.lastIndexOf(QStringLiteral("  "));
+    if (gap < 0 || gap + 2 >= hint.size() || hint.at(gap + 2).isSpace()) return -1;
+    return gap + 2;
+}
+
+}  // namespace
+
+QString hintLabel(const QString& hint) {
+    const qsizetype start = hintKeysStart(hint);
+    return start < 0 ? hint : hint.left(start - 2);
+}
+
+QString hintKeys(const QString& hint) {
+    const qsizetype start = hintKeysStart(hint);
+    return start < 0 ? QString() : hint.mid(start);
+}
+
 QKeySequence keySequenceOf(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<QKeySequence>()) return value.value<QKeySequence>();
     if (value.metaType() == QMetaType::fromType<QString>())

@@ -17,6 +17,12 @@ QString keyText(const QKeySequence& keys);
 // "label  keys", or the label alone when `keys` gives no key text.
 QString shortcutHint(const QString& label, const QKeySequence& keys);
 
+// The two halves of a hint as `shortcutHint` writes it, for a screen reader,
+// which reads the label as the name and the keys apart: "Settings" and
+// "Ctrl+,"; a text without keys is all label.
+QString hintLabel(const QString& hint);
+QString hintKeys(const QString& hint);
+
 // A sequence as QML hands one over: a QKeySequence, or its text in the
 // Linux key names ("Ctrl+Shift+F"); anything else is none.
 QKeySequence keySequenceOf(const QVariant& value);

@@ -175,4 +175,12 @@ QString ComponentRules::shortcutHint(const QString& label, const QVariant& keys)
     return DesignSystem::shortcutHint(label, keySequenceOf(keys));
 }
 
+QString ComponentRules::hintLabel(const QString& hint) {
+    return DesignSystem::hintLabel(hint);
+}
+
+QString ComponentRules::hintKeys(const QString& hint) {
+    return DesignSystem::hintKeys(hint);
+}
+
 }  // namespace OrvoUI::DesignSystem

@@ -79,6 +79,9 @@ class ComponentRules : public QObject {
     // a sequence that binds no key (ShortcutHint.h).
     Q_INVOKABLE static QString keyText(const QVariant& keys);
     Q_INVOKABLE static QString shortcutHint(const QString& label, const QVariant& keys);
+    // A hint's label and its keys, "" for none (ShortcutHint.h).
+    Q_INVOKABLE static QString hintLabel(const QString& hint);
+    Q_INVOKABLE static QString hintKeys(const QString& hint);
 };
 
 }  // namespace OrvoUI::DesignSystem

@@ -5,7 +5,8 @@ import Orvo.DesignSystem
 
 // A square icon button: the glyph grows with the UI scale, the `frame`
 // square does not. Hovered or `selected`, a soft wash lies behind it.
-// `help` is the tooltip and the accessible name.
+// `help` is the tooltip; its words are the accessible name and a shortcut
+// hint's keys in it the description.
 T.AbstractButton {
     id: root
 
@@ -35,7 +36,10 @@ T.AbstractButton {
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
     Accessible.role: Accessible.Button
-    Accessible.name: help
+    Accessible.name: ComponentRules.hintLabel(help)
+    Accessible.description: ComponentRules.hintKeys(help)
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered && help.length > 0
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: help

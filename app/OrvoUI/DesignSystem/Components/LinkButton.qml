@@ -25,6 +25,8 @@ T.AbstractButton {
     Keys.onEnterPressed: activate()
     Accessible.role: Accessible.Link
     Accessible.name: title
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
 
     contentItem: Text {
         text: root.title

@@ -46,6 +46,8 @@ T.AbstractButton {
     Accessible.name: title
     Accessible.selectable: true
     Accessible.selected: selected
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
 
     contentItem: RowLayout {
         spacing: Metrics.space.s

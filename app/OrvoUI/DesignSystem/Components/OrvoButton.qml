@@ -52,6 +52,8 @@ T.AbstractButton {
     Keys.onEnterPressed: activate()
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
 
     contentItem: Row {
         spacing: root.leading ? root.leadingSpacing : 0

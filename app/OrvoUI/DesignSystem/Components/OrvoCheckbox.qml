@@ -5,7 +5,7 @@ import Orvo.DesignSystem
 // A square (or round) check box. Activation emits `activated` and changes
 // nothing: the owner passes the new `checked` back. Disabled it does not
 // fire and draws as it is; the row that holds it dims.
-T.AbstractButton {
+T.CheckBox {
     id: root
 
     property bool round: false
@@ -21,6 +21,9 @@ T.AbstractButton {
         }
     }
 
+    // A check box underneath, for the role and the checked state Qt 6.4
+    // reports from the control itself; a click leaves `checked` to the owner.
+    nextCheckState: function() { return checkState; }
     focusPolicy: Qt.StrongFocus
     padding: 0
     implicitWidth: size
@@ -33,6 +36,10 @@ T.AbstractButton {
     Accessible.checkable: true
     Accessible.checked: checked
     Accessible.description: checked ? qsTr("Checked") : qsTr("Unchecked")
+    // Qt 6.4 runs no press or toggle action of a button: both take a
+    // click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Accessible.onToggleAction: if (root.enabled) root.clicked()
 
     Item {
         anchors.fill: parent

@@ -6,7 +6,7 @@ import Orvo.DesignSystem
 // A clickable row: box, optional icon, title and optional detail. Like the
 // box it only emits `activated`; disabled, the whole row dims and is
 // silent. `note` is the tooltip.
-T.AbstractButton {
+T.CheckBox {
     id: root
 
     required property string label
@@ -26,6 +26,9 @@ T.AbstractButton {
         }
     }
 
+    // A check box underneath, for the role and the checked state Qt 6.4
+    // reports from the control itself; a click leaves `checked` to the owner.
+    nextCheckState: function() { return checkState; }
     focusPolicy: Qt.StrongFocus
     leftPadding: 0
     rightPadding: 0
@@ -43,6 +46,10 @@ T.AbstractButton {
     Accessible.checkable: true
     Accessible.checked: checked
     Accessible.description: checked ? qsTr("Checked") : qsTr("Unchecked")
+    // Qt 6.4 runs no press or toggle action of a button: both take a
+    // click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Accessible.onToggleAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered && note.length > 0
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: note

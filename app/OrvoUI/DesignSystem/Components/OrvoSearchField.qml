@@ -120,6 +120,7 @@ Item {
                 implicitHeight: 15 * Environment.uiScale
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Clear search")
+                Accessible.onPressAction: if (clear.enabled) clear.clicked()
                 onClicked: root.textEdited("")
                 contentItem: IconView {
                     icon: "cancel"

@@ -8,7 +8,7 @@ import Orvo.DesignSystem
 // the accessible name only.
 //
 //     OrvoToggle { isOn: settings.sync; label: qsTr("Sync"); onToggled: (on) => settings.sync = on }
-T.AbstractButton {
+T.CheckBox {
     id: root
 
     property bool isOn: false
@@ -26,7 +26,10 @@ T.AbstractButton {
         }
     }
 
-    checkable: false
+    // A check box underneath, for the role and the checked state Qt 6.4
+    // reports from the control itself; a click leaves the value to the owner.
+    checked: isOn
+    nextCheckState: function() { return checkState; }
     focusPolicy: Qt.StrongFocus
     padding: 0
     implicitWidth: 28
@@ -38,8 +41,12 @@ T.AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: label
     Accessible.checkable: true
-    Accessible.checked: isOn
+    Accessible.checked: checked
     Accessible.description: isOn ? qsTr("On") : qsTr("Off")
+    // Qt 6.4 runs no press or toggle action of a button: both take a
+    // click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
+    Accessible.onToggleAction: if (root.enabled) root.clicked()
 
     Item {
         anchors.fill: parent

@@ -53,6 +53,8 @@ T.AbstractButton {
     Accessible.description: detail
     Accessible.selectable: selected
     Accessible.selected: selected
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
 
     contentItem: row
 

@@ -103,12 +103,15 @@ Item {
                        ? (root.width - 4 - 2 * (root.count - 1)) / root.count : naturalWidth
                 height: root.segmentHeight
 
-                T.AbstractButton {
+                // A tab button underneath, for the role Qt 6.4 reports from
+                // the control itself; not checkable, as `selection` marks it.
+                T.TabButton {
                     id: button
                     objectName: root.segmentID(segment.index)
                     readonly property int segmentIndex: segment.index
 
                     anchors.fill: parent
+                    checkable: false
                     focusPolicy: Qt.StrongFocus
                     hoverEnabled: true
                     leftPadding: root.paddingX
@@ -123,6 +126,9 @@ Item {
                     Accessible.name: segment.option.label
                     Accessible.selectable: true
                     Accessible.selected: segment.isSelected
+                    // Qt 6.4 runs no press action of a button: it takes a
+                    // click's path.
+                    Accessible.onPressAction: if (button.enabled) button.clicked()
                     ToolTip.visible: root.iconOnly && hovered
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: segment.option.label

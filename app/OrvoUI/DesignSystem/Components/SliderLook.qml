@@ -1,14 +1,17 @@
 import QtQuick
+import QtQuick.Templates as T
 import Orvo.DesignSystem
 
 // The look of a slider, drawn without input: a 140-point rail filled to
 // `fraction` (not clamped), the knob centred on the fill's end, and the
-// value beside it.
+// value beside it. A screen reader meets a slider it cannot move, named
+// `label`, from 0 to 1 at the fraction, with the value as its description.
 Row {
     id: root
 
     property real fraction: 0
     property string value
+    property string label
     readonly property alias rail: rail
     readonly property alias filled: filled
     readonly property alias knob: knob
@@ -19,12 +22,25 @@ Row {
     readonly property real knobSide: 16
 
     spacing: Metrics.space.s
-    Accessible.ignored: true
 
-    Item {
+    // A slider underneath, whose range and value Qt reports, disabled as
+    // the look takes no input.
+    T.Slider {
+        // The names Qt's value interface reads the range by.
+        readonly property real minimumValue: from
+        readonly property real maximumValue: to
+
+        enabled: false
+        focusPolicy: Qt.NoFocus
+        padding: 0
+        from: 0
+        to: 1
+        value: root.fraction
         width: root.railLength
         height: root.knobSide
         anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: root.label
+        Accessible.description: root.value
 
         ContinuousRect {
             id: rail
@@ -69,5 +85,6 @@ Row {
         textFormat: Text.PlainText
         font: ComponentRules.font(true, Type.size(Type.Label), Font.Medium)
         color: Tok.t2
+        Accessible.ignored: true
     }
 }

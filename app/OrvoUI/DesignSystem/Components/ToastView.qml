@@ -111,6 +111,7 @@ PopShadow {
                 Keys.onEnterPressed: activate()
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                Accessible.onPressAction: undoButton.activate()
 
                 contentItem: Text {
                     text: undoButton.text

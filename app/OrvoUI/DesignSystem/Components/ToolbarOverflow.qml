@@ -105,6 +105,7 @@ Row {
                 text: modelData.title
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: text
+                Accessible.onPressAction: if (entry.enabled) entry.clicked()
                 contentItem: Text {
                     leftPadding: entry.indicator ? entry.indicator.width : 0
                     text: entry.text

@@ -73,6 +73,8 @@ T.AbstractButton {
         follow();
     }
     Accessible.role: Accessible.ButtonMenu
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
 
     contentItem: labelSlot
 

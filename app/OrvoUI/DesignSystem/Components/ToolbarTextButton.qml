@@ -40,6 +40,8 @@ T.AbstractButton {
     Keys.onEnterPressed: activate()
     Accessible.role: Accessible.Button
     Accessible.name: title.length > 0 ? title : iconName
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered && tooltip.length > 0
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: tooltip

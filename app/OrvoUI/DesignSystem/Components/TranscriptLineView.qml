@@ -184,7 +184,8 @@ Item {
         visible: root.activeFocus
     }
 
-    // In the theme's colours, light or dark.
+    // In the theme's colours, light or dark. Qt 6.4 runs no press action of a
+    // menu item: each takes a click's path.
     Menu {
         id: lineMenu
         palette.window: Tok.pop
@@ -199,18 +200,22 @@ Item {
             visible: root.tappable
             height: visible ? implicitHeight : 0
             onTriggered: root.tap()
+            Accessible.onPressAction: clicked()
         }
         MenuItem {
             text: qsTr("Bookmark")
             onTriggered: root.bookmark()
+            Accessible.onPressAction: clicked()
         }
         MenuItem {
             text: qsTr("Highlight")
             onTriggered: root.highlight()
+            Accessible.onPressAction: clicked()
         }
         MenuItem {
             text: qsTr("Ask About This")
             onTriggered: root.ask()
+            Accessible.onPressAction: clicked()
         }
     }
 }

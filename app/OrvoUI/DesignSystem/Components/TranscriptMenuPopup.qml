@@ -72,6 +72,8 @@ OrvoMenu {
         Accessible.name: entry.text
         Accessible.checkable: entry.checkable
         Accessible.checked: entry.marked
+        // Qt 6.4 runs no press action of a menu item: it takes a click's path.
+        Accessible.onPressAction: if (entry.enabled) entry.clicked()
         indicator: null
         arrow: null
 

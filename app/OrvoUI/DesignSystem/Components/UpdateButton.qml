@@ -94,6 +94,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: root.look.accessibleName
         Accessible.description: root.look.accessibleValue
+        Accessible.onPressAction: if (button.enabled) button.clicked()
         onClicked: root.install()
         Keys.onReturnPressed: if (enabled) root.install()
         Keys.onEnterPressed: if (enabled) root.install()

@@ -4,6 +4,7 @@
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -13,10 +14,12 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -442,6 +445,162 @@ const QList<AvatarPersonFace> galleryPeople{
     {"1", "Anna", "A", 1}, {"2", "Ben", "B", 2}, {"3", "Cleo", "C", 3},
     {"4", "Dan", "D", 4},  {"5", "Eve", "E", 5},
 };
+
+// One of each of the kit's controls, every action counted by its
+// objectName, as a screen reader reaches them through Qt's accessible
+// interface (not the Accessible properties QML writes, which Qt 6.4 passes
+// over for a control's role and checked state).
+// Controls are imported for the tooltip's attached properties to be read.
+constexpr const char* accessScene = R"(
+    import QtQuick
+    import QtQuick.Controls
+    import Orvo.DesignSystem
+    Column {
+        id: scene
+        property var hits: ({})
+        property bool synced: true
+        function hit(name) {
+            const next = Object.assign({}, scene.hits);
+            next[name] = (next[name] || 0) + 1;
+            scene.hits = next;
+        }
+        IconButton { objectName: "icon"; iconName: "settings"; help: "Settings  Ctrl+,"; onActivated: scene.hit(objectName) }
+        IconButton { objectName: "plainIcon"; iconName: "close"; help: "Close"; onActivated: scene.hit(objectName) }
+        OrvoButton { objectName: "button"; text: "Save"; onActivated: scene.hit(objectName) }
+        OrvoButton { objectName: "disabled"; text: "Save"; enabled: false; onActivated: scene.hit(objectName) }
+        SmallButton { objectName: "small"; text: "Copy"; onActivated: scene.hit(objectName) }
+        ListRow { objectName: "row"; iconName: "inbox"; title: "Inbox"; onActivated: scene.hit(objectName) }
+        PopoverRow { objectName: "popoverRow"; title: "English"; onActivated: scene.hit(objectName) }
+        LinkButton { objectName: "link"; title: "Learn more"; onActivated: scene.hit(objectName) }
+        ToolbarTextButton { objectName: "toolbar"; title: "Share"; onActivated: scene.hit(objectName) }
+        OrvoToggle { objectName: "toggle"; label: "Sync"; isOn: scene.synced; onToggled: scene.hit(objectName) }
+        OrvoCheckbox { objectName: "checkbox"; label: "Keep"; checked: true; onActivated: scene.hit(objectName) }
+        OrvoCheckboxLabel { objectName: "checkboxLabel"; label: "Keep"; onActivated: scene.hit(objectName) }
+        SegmentedControl {
+            options: [{label: "All"}, {label: "Mine"}]
+            segmentIDs: ["segment0", "segment1"]
+            onSelected: (index) => scene.hit("segment" + index)
+        }
+    })";
+
+TEST(KitControlAccess, RolesHoldAndPressAndToggleRunTheClickOnce) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(accessScene);
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        const char* name;
+        // The role Qt reports; none where Qt 6.4 has no control of the
+        // declared role (a link reads as a button).
+        std::optional<QAccessible::Role> role;
+        QString action;
+        int hits;
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const std::vector<Case> cases{
+        {"icon", QAccessible::Button, press, 1},
+        {"button", QAccessible::Button, press, 1},
+        {"disabled", QAccessible::Button, press, 0},
+        {"small", QAccessible::Button, press, 1},
+        {"row", QAccessible::Button, press, 1},
+        {"popoverRow", QAccessible::Button, press, 1},
+        {"link", std::nullopt, press, 1},
+        {"toolbar", QAccessible::Button, press, 1},
+        {"toggle", QAccessible::CheckBox, toggle, 1},
+        {"checkbox", QAccessible::CheckBox, toggle, 1},
+        {"checkboxLabel", QAccessible::CheckBox, press, 1},
+        {"segment1", QAccessible::PageTab, press, 1},
+    };
+    for (const Case& c : cases) {
+        QQuickItem* item = harness.findItem(QString::fromLatin1(c.name));
+        ASSERT_NE(item, nullptr) << c.name;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item);
+        ASSERT_NE(access, nullptr) << c.name;
+        if (c.role) {
+            EXPECT_EQ(access->role(), *c.role) << c.name;
+        }
+        ASSERT_NE(access->actionInterface(), nullptr) << c.name;
+        EXPECT_TRUE(access->actionInterface()->actionNames().contains(c.action)) << c.name;
+        access->actionInterface()->doAction(c.action);
+        harness.settle();
+        EXPECT_EQ(root->property("hits").toMap().value(QString::fromLatin1(c.name)).toInt(), c.hits)
+            << c.name << " after " << c.action.toStdString();
+    }
+    // A press changes no check box by itself: the owner writes it back.
+    EXPECT_TRUE(harness.findItem("checkbox")->property("checked").toBool());
+    EXPECT_FALSE(harness.findItem("checkboxLabel")->property("checked").toBool());
+}
+
+TEST(KitControlAccess, TheSwitchReportsTheOwnersValueAndItsChange) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(accessScene);
+    ASSERT_NE(root, nullptr);
+    QQuickItem* toggle = harness.findItem("toggle");
+    ASSERT_NE(toggle, nullptr);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(toggle);
+    ASSERT_NE(access, nullptr);
+    // Qt reads the state, and sends its change, from the control's own
+    // `checked`.
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    EXPECT_TRUE(access->state().checkable);
+    EXPECT_TRUE(access->state().checked);
+    QSignalSpy changes(toggle, SIGNAL(checkedChanged()));
+    root->setProperty("synced", false);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    EXPECT_FALSE(access->state().checked);
+    // A click the owner does not take leaves the switch as the owner has it.
+    harness.click(toggle);
+    EXPECT_EQ(root->property("hits").toMap().value("toggle").toInt(), 1);
+    EXPECT_FALSE(toggle->property("checked").toBool());
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST(KitControlAccess, AShortcutIsTheDescriptionNotTheName) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(accessScene), nullptr);
+    struct Case {
+        const char* name;
+        const char* spoken;
+        const char* description;
+    };
+    for (const Case& c : {Case{"icon", "Settings", "Ctrl+,"}, Case{"plainIcon", "Close", ""}}) {
+        QAccessibleInterface* access =
+            QAccessible::queryAccessibleInterface(harness.findItem(QString::fromLatin1(c.name)));
+        ASSERT_NE(access, nullptr) << c.name;
+        EXPECT_EQ(access->text(QAccessible::Name), QString::fromLatin1(c.spoken)) << c.name;
+        EXPECT_EQ(access->text(QAccessible::Description), QString::fromLatin1(c.description))
+            << c.name;
+    }
+    // The tooltip still shows the keys.
+    EXPECT_EQ(attachedOf(harness.findItem("icon"), "ToolTip.text").toString(), "Settings  Ctrl+,");
+}
+
+TEST(KitControlAccess, ASliderLookReadsAsASliderWithItsRangeAndValue) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        SliderLook { fraction: 0.25; value: "14 pt"; label: "Font size" })");
+    ASSERT_NE(root, nullptr);
+    QAccessibleInterface* slider = nullptr;
+    for (QQuickItem* child : qobject_cast<QQuickItem*>(root)->childItems()) {
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(child);
+        if (access && access->role() == QAccessible::Slider) {
+            slider = access;
+        }
+    }
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->text(QAccessible::Name), "Font size");
+    EXPECT_EQ(slider->text(QAccessible::Description), "14 pt");
+    QAccessibleValueInterface* value = slider->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 1);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.25);
+    root->setProperty("fraction", 0.5);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.5);
+}
 
 TEST(ComponentRender, EveryComponentDrawsInBothSchemes) {
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {

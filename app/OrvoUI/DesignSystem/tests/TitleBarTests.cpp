@@ -76,6 +76,27 @@ TEST(ShortcutHint, KeysReadInTheLinuxKeyNamesAfterTwoSpaces) {
     EXPECT_EQ(keyText(keySequenceOf(QVariant(42))), "");
 }
 
+TEST(ShortcutHint, AHintSplitsIntoItsLabelAndItsKeys) {
+    struct Case {
+        const char* hint;
+        const char* label;
+        const char* keys;
+    };
+    const std::vector<Case> cases{
+        {"Settings  Ctrl+,", "Settings", "Ctrl+,"},
+        {"Back 10s  Left", "Back 10s", "Left"},
+        {"Expand sidebar  Ctrl+Meta+S", "Expand sidebar", "Ctrl+Meta+S"},
+        {"Search", "Search", ""},
+        {"", "", ""},
+        // Two spaces with nothing after them are no keys.
+        {"Search  ", "Search  ", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hintLabel(QString::fromUtf8(c.hint)), QString::fromUtf8(c.label)) << c.hint;
+        EXPECT_EQ(hintKeys(QString::fromUtf8(c.hint)), QString::fromUtf8(c.keys)) << c.hint;
+    }
+}
+
 QColor chromeOverWhite(const QColor& color) {
     const auto mix = [&](double top) { return top * color.alphaF() + (1 - color.alphaF()); };
     return QColor::fromRgbF(static_cast<float>(mix(color.redF())),

@@ -26,6 +26,8 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -457,13 +459,18 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
         EXPECT_EQ(pill->property("time").toString(), text);
     }
     QQuickItem* pause = rig.item(QStringLiteral("live.pause"));
-    EXPECT_EQ(Testing::accessibleName(pause), QStringLiteral("Pause  Ctrl+P"));
+    // The keys are the description: a screen reader reads the name alone.
+    EXPECT_EQ(Testing::accessibleName(pause), QStringLiteral("Pause"));
+    EXPECT_EQ(QQmlProperty(pause, QStringLiteral("Accessible.description"), qmlContext(pause))
+                  .read()
+                  .toString(),
+              QStringLiteral("Ctrl+P"));
     rig.harness.click(pause);
     EXPECT_EQ(rig.testing.live->state(), LiveState::paused);
     rig.harness.click(pause);
     EXPECT_EQ(rig.testing.live->state(), LiveState::recording);
     rig.draw();
-    EXPECT_EQ(Testing::accessibleName(pause), QStringLiteral("Pause  Ctrl+P"));
+    EXPECT_EQ(Testing::accessibleName(pause), QStringLiteral("Pause"));
 
     rig.testing.live->addLine(liveScreenLine("l1", "00:00:05", "s1"));
     rig.harness.click(rig.item(QStringLiteral("live.bookmark")));
@@ -476,7 +483,7 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
             ++finishingStarts;
     });
     QQuickItem* stop = rig.item(QStringLiteral("live.stop"));
-    EXPECT_EQ(Testing::accessibleName(stop), QStringLiteral("Stop recording  Ctrl+Shift+R"));
+    EXPECT_EQ(Testing::accessibleName(stop), QStringLiteral("Stop recording"));
     rig.harness.click(stop);
     rig.draw();
     EXPECT_EQ(finishingStarts, 1);

@@ -265,8 +265,8 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
         ASSERT_NE(rig.focused(), nullptr);
         names.push_back(Testing::accessibleName(rig.focused()).toStdString());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Bookmark  Ctrl+B", "Pause  Ctrl+P", "Stop",
-                                               "Compact", "Open main window", "Catch me up"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Bookmark", "Pause", "Stop", "Compact",
+                                               "Open main window", "Catch me up"}));
 
     // "Catch me up" from the keyboard asks once and opens ask mode.
     rig.harness.key(Qt::Key_Space);
