@@ -89,6 +89,7 @@ Model::ActionItem ui(const ActionItemRecord& r, const DisplayFormat::Dates& date
     a.task = r.task;
     a.ownerID = r.ownerID.value_or("");
     a.due = r.dueLabel;
+    a.dueDate = r.dueDate;
     a.priority = r.priority;
     a.status = r.status;
     a.meetingID = r.meetingID;

@@ -54,6 +54,9 @@ struct ActionItem {
     bool aiSuggested = false;
     // Not done and due before the start of today (worked out by the store).
     bool overdue = false;
+    // Local midnight of the day `due` names (seconds since 1970), when the
+    // summary resolved it; what an export writes for a relative `due`.
+    std::optional<double> dueDate{};
 
     // The external key once sent, else the sync state's text.
     std::string syncLabel() const;

@@ -126,6 +126,7 @@ TEST(RecordMapping, RecordsBecomeAppRecords) {
     a.dueDate = 1'793'500'000;  // before today
     const auto item = ui(a, 1'793'631'600, kNewYork);
     EXPECT_EQ(item.ownerID, "");
+    EXPECT_EQ(item.dueDate, a.dueDate);  // what an export writes for "Friday"
     EXPECT_TRUE(item.aiSuggested);
     EXPECT_TRUE(item.overdue);
     a.status = ActionStatus::done;

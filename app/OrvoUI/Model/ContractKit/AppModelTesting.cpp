@@ -23,7 +23,7 @@ AppModelTesting::AppModelTesting(Options options)
     AppModelEnvironment environment{
         .executor = executor,
         .wallClock = [this] { return wallTime; },
-        .calendar = Calendar{"UTC", "en_GB"},
+        .calendar = options.calendar,
         .physicalMemory = options.physicalMemory,
         .physicalCores = options.physicalCores,
         .makeComposition =
@@ -51,7 +51,7 @@ AppModelTesting::AppModelTesting(Options options)
             executor, SampleMeetingStore::Setup{.personFallback = {},
                                                 .latency = 0,
                                                 .wallClock = [this] { return wallTime; },
-                                                .calendar = Calendar{"UTC", "en_GB"}});
+                                                .calendar = options.calendar});
         modelStore = sampleStore;
     }
     model = AppModel::make(options.screen, modelStore, live, ask, account, updater, device,

@@ -11,6 +11,7 @@
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/ContextDiscovery.h"
 #include "OrvoUI/Model/ContractKit/FakeAIServices.h"
 #include "OrvoUI/Model/ContractKit/FakeLiveSession.h"
@@ -56,6 +57,8 @@ class AppModelTesting {
         Screen screen{};
         double wallTime = 1'700'000'000;  // seconds since 1970, until the test moves it
         double startTime = 0;             // the executor's virtual time
+        // The model's and the sample store's.
+        Calendar calendar{"UTC", "en_GB"};
         std::uint64_t physicalMemory = 16ULL << 30;
         int physicalCores = 4;
         bool recordAnalytics = true;  // false keeps the model's default sink

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/Export/MeetingExport.h"
 
+#include "OrvoUI/Model/CalendarFormatter.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/UnicodeText.h"
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,9 @@ namespace MeetingExport {
 namespace {
 
 constexpr std::string_view separator = " \u00B7 ";
+// The meeting list's English names, so that a file's dates read as the
+// list's do.
+constexpr std::string_view namesLocale = "en_US_POSIX";
 // The longest file name the file systems the app writes to accept, in bytes.
 constexpr std::size_t maximumFileNameBytes = 255;
 
@@ -76,13 +81,15 @@ void append(std::vector<std::string>& lines, const std::vector<std::string>& mor
 
 std::string markdownDocument(const Gathered& g, const MeetingStore& store,
                              const ExportOptions& options) {
-    std::vector<std::string> lines = {"# " + g.meeting.title, "", metaLine(g.meeting)};
+    std::vector<std::string> lines = {"# " + g.meeting.title, "",
+                                      metaLine(g.meeting, options.calendar)};
     if (!g.sections.empty()) {
         append(lines, {"", "## Summary", "", summaryMarkdown(store, g.meeting.id, g.sections)});
     }
     if (!g.items.empty()) {
         append(lines, {"", "## Action items", ""});
-        for (const ActionItem& item : g.items) lines.push_back(actionItemLine(item, store));
+        for (const ActionItem& item : g.items)
+            lines.push_back(actionItemLine(item, g.meeting, store, options.calendar));
     }
     if (!g.lines.empty()) {
         const TranscriptExport transcript = TranscriptExport::make(
@@ -99,7 +106,7 @@ std::string markdownDocument(const Gathered& g, const MeetingStore& store,
 
 std::string textDocument(const Gathered& g, const MeetingStore& store,
                          const ExportOptions& options) {
-    std::vector<std::string> lines = {g.meeting.title, metaLine(g.meeting)};
+    std::vector<std::string> lines = {g.meeting.title, metaLine(g.meeting, options.calendar)};
     for (const SummarySection& section : g.sections) {
         append(lines, {"", platform::text::uppercased(section.title)});
         for (const SummaryItem& item : section.items) lines.push_back("\u2022 " + item.text);
@@ -173,7 +180,7 @@ std::optional<std::string> jsonDocument(const Gathered& g, const MeetingStore& s
         nlohmann::json items = nlohmann::json::array();
         for (const ActionItem& item : g.items) {
             items.push_back({{"done", store.isDone(item)},
-                             {"due", item.due},
+                             {"due", dueText(item, g.meeting, options.calendar)},
                              {"owner", item.ownerID.empty() ? "" : store.person(item.ownerID).name},
                              {"task", item.task}});
         }
@@ -208,7 +215,7 @@ std::optional<std::string> jsonDocument(const Gathered& g, const MeetingStore& s
         }
         document["transcript"] = std::move(lines);
     }
-    document["when"] = g.meeting.when;
+    document["when"] = dateText(g.meeting, options.calendar);
     try {
         // Text from the store that is not UTF-8 is written as U+FFFD rather
         // than costing the user the whole export.
@@ -222,11 +229,54 @@ bool isControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+constexpr std::array<std::string_view, 7> weekdays = {"monday", "tuesday",  "wednesday", "thursday",
+                                                      "friday", "saturday", "sunday"};
+
+// Whether the lowercased due text is a weekday, whole or of three letters.
+bool namesWeekday(std::string_view word) {
+    return std::any_of(weekdays.begin(), weekdays.end(), [&](std::string_view day) {
+        return word == day || word == day.substr(0, 3);
+    });
+}
+
+// The day a lowercased relative due word names, counted from the day of
+// `from`; none for any other text or when the calendar cannot tell. A
+// weekday alone is left to the summary's own resolution: which week it
+// meant is a guess a file should not make.
+std::optional<double> dayNamed(std::string_view word, double from, CalendarFormatter& formatter) {
+    if (word == "today") return from;
+    if (word == "tomorrow") return formatter.addingDays(from, 1);
+    if (word == "yesterday") return formatter.addingDays(from, -1);
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::string metaLine(const Meeting& meeting) {
-    return meeting.when + std::string(separator) + meeting.duration + std::string(separator) +
-           meeting.template_;
+std::string dateText(const Meeting& meeting, const Calendar& calendar) {
+    if (!meeting.startedAt) return meeting.when;
+    std::string text = formatDate(*meeting.startedAt, calendar, "EEE d MMM y, HH:mm", namesLocale);
+    return text.empty() ? meeting.when : text;
+}
+
+std::string metaLine(const Meeting& meeting, const Calendar& calendar) {
+    return dateText(meeting, calendar) + std::string(separator) + meeting.duration +
+           std::string(separator) + meeting.template_;
+}
+
+std::string dueText(const ActionItem& item, const Meeting& meeting, const Calendar& calendar) {
+    // Due texts are the summary's own words; only those that count from the
+    // day they were said on would read false later.
+    const std::string word =
+        platform::text::lowercased(platform::text::trimmedWhiteSpace(item.due));
+    const bool relative =
+        word == "today" || word == "tomorrow" || word == "yesterday" || namesWeekday(word);
+    if (!relative) return item.due;
+    CalendarFormatter formatter(calendar, namesLocale);
+    std::optional<double> day = item.dueDate;
+    if (!day && meeting.startedAt) day = dayNamed(word, *meeting.startedAt, formatter);
+    if (!day) return item.due;
+    std::string text = formatter.format(*day, "EEE d MMM y");
+    return text.empty() ? item.due : text;
 }
 
 std::vector<ActionItem> actionItems(const MeetingStore& store, const std::string& meetingID) {
@@ -235,11 +285,12 @@ std::vector<ActionItem> actionItems(const MeetingStore& store, const std::string
     return items;
 }
 
-std::string actionItemLine(const ActionItem& item, const MeetingStore& store) {
+std::string actionItemLine(const ActionItem& item, const Meeting& meeting,
+                           const MeetingStore& store, const Calendar& calendar) {
     std::string line = std::string("- [") + (store.isDone(item) ? "x" : " ") + "] " + item.task;
     std::vector<std::string> parts;
     if (!item.ownerID.empty()) parts.push_back(store.person(item.ownerID).name);
-    if (!item.due.empty()) parts.push_back("due " + item.due);
+    if (!item.due.empty()) parts.push_back("due " + dueText(item, meeting, calendar));
     if (!parts.empty()) line += " (" + unicode::join(parts, separator) + ")";
     return line;
 }

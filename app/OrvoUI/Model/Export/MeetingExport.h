@@ -10,6 +10,7 @@
 // meeting are no failure, they leave their sections out.
 
 #include "OrvoUI/Model/ActionItem.h"
+#include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/Export/TranscriptExport.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/RawValues.h"
@@ -52,6 +53,9 @@ struct ExportOptions {
     bool paragraphs = true;
     bool translations = true;
     TranslationDestination translationTarget = TranslationDestination::vietnamese;
+    // The user's calendar: the meeting's date and due days are written in
+    // its time zone.
+    Calendar calendar{};
 
     // The transcript builders' options of the same names.
     TranscriptExport::Options transcriptOptions() const {
@@ -75,12 +79,24 @@ std::optional<std::string> render(ExportFormat format, const std::string& meetin
 std::string fileName(const Meeting& meeting, ExportFormat format);
 
 // The pieces the PDF shares with the text formats.
-// `when`, `duration` and `template` joined by " · ".
-std::string metaLine(const Meeting& meeting);
+// The meeting's start in the calendar with the list's names and the year,
+// "Sat 2 Jan 2027, 14:45": a file is read on other days than the one it was
+// written on, so the list's "Today, 14:45" would turn false. `when` when the
+// start is not known.
+std::string dateText(const Meeting& meeting, const Calendar& calendar);
+// `dateText`, `duration` and `template` joined by " · ".
+std::string metaLine(const Meeting& meeting, const Calendar& calendar);
+// `due`, or, when it names a day only relative to the day it was said on
+// ("Today", "Tomorrow", "Yesterday", a weekday whole or of three letters, in
+// any case), that day as "Fri 8 Mar 2024": the item's resolved due day when
+// known, else counted from the meeting's day, a weekday being the first one
+// after it. The word stays when neither day is known.
+std::string dueText(const ActionItem& item, const Meeting& meeting, const Calendar& calendar);
 // The store's action items of the meeting, in the store's order.
 std::vector<ActionItem> actionItems(const MeetingStore& store, const std::string& meetingID);
-// "- [x] task (owner · due Friday)"
-std::string actionItemLine(const ActionItem& item, const MeetingStore& store);
+// "- [x] task (owner · due Fri 8 Mar 2024)", the due as `dueText` writes it.
+std::string actionItemLine(const ActionItem& item, const Meeting& meeting,
+                           const MeetingStore& store, const Calendar& calendar);
 // The user's edited summary document, else the Markdown of the sections.
 std::string summaryMarkdown(const MeetingStore& store, const std::string& meetingID,
                             const std::vector<SummarySection>& sections);

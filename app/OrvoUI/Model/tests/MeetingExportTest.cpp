@@ -1,6 +1,7 @@
 // The meeting export's text documents: the fixture meeting against the
 // checked-in golden files byte for byte, the options that leave sections
-// out, SRT cue timing, the JSON's keys and dates, and file names.
+// out, absolute dates in the user's zone, SRT cue timing, the JSON's keys
+// and dates, and file names.
 
 #include "OrvoUI/Model/ContractKit/ExportStore.h"
 #include "OrvoUI/Model/Export/MeetingExport.h"
@@ -92,7 +93,7 @@ TEST(MeetingExport, FixtureMatchesTheGoldenFiles) {
 
 TEST(MeetingExport, OptionsLeaveSectionsOut) {
     const auto store = fixtureStore();
-    const std::string meta = "Tue 5 Mar, 09:30 \u00B7 1 h 03 min \u00B7 Standup";
+    const std::string meta = "Tue 5 Mar 2024, 09:30 \u00B7 1 h 03 min \u00B7 Standup";
     EXPECT_EQ(rendered(ExportFormat::markdown, *store, nothingChosen()),
               "# Launch review\n\n" + meta + "\n");
     EXPECT_EQ(rendered(ExportFormat::text, *store, nothingChosen()),
@@ -142,6 +143,87 @@ TEST(MeetingExport, OptionsLeaveSectionsOut) {
               std::string::npos);
     EXPECT_NE(rendered(ExportFormat::text, *store, french).find("\nTRANSCRIPT\n"),
               std::string::npos);
+}
+
+// A file is read on later days than the list's "Today" was true on: the
+// meeting's date and a relative due word are written as days, in the
+// user's zone, and the list's texts stay only where no day is known.
+TEST(MeetingExport, DatesAreAbsoluteInTheUsersZone) {
+    // A Saturday evening in New York, already Sunday in UTC.
+    const Calendar newYork{"America/New_York", "en_US"};
+    const std::optional<double> start = dateAt(newYork, 2027, 1, 2, 20, 45, 0);
+    const std::optional<double> resolved = dateAt(newYork, 2027, 1, 15, 0, 0, 0);
+    ASSERT_TRUE(start && resolved);
+    ExportOptions options = nothingChosen();
+    options.actionItems = true;
+    options.calendar = newYork;
+
+    ExportStore store;
+    Meeting meeting;
+    meeting.id = "r";
+    meeting.title = "Stand-up";
+    meeting.when = "Today, 20:45";
+    meeting.duration = "14 min";
+    meeting.template_ = "Stand-up";
+    meeting.startedAt = start;
+    Meeting undated = meeting;
+    undated.id = "u";
+    undated.startedAt = std::nullopt;
+    store.addMeeting(meeting);
+    store.addMeeting(undated);
+
+    const struct {
+        const char* due;
+        std::optional<double> dueDate;
+        const char* written;
+    } dues[] = {
+        {"Today", std::nullopt, "Sat 2 Jan 2027"},
+        {"tomorrow", std::nullopt, "Sun 3 Jan 2027"},
+        {" Yesterday ", std::nullopt, "Fri 1 Jan 2027"},
+        {"Monday", std::nullopt, "Monday"},  // which week is the summary's to say
+        {"FRI", std::nullopt, "FRI"},
+        {"Friday", resolved, "Fri 15 Jan 2027"},  // the summary's own resolution
+        {"next week", std::nullopt, "next week"},
+        {"Fri 9 Oct", resolved, "Fri 9 Oct"},
+        {"Fridays", std::nullopt, "Fridays"},
+    };
+    for (std::size_t i = 0; i < std::size(dues); ++i) {
+        ActionItem item;
+        item.id = "a" + std::to_string(i);
+        item.task = "Task " + std::to_string(i);
+        item.due = dues[i].due;
+        item.dueDate = dues[i].dueDate;
+        item.meetingID = "r";
+        store.addActionItem(item);
+        item.meetingID = "u";
+        item.dueDate = std::nullopt;
+        store.addActionItem(item);
+    }
+
+    const std::string meta = "Sat 2 Jan 2027, 20:45 \u00B7 14 min \u00B7 Stand-up";
+    const std::string markdown = rendered(ExportFormat::markdown, store, options, "r");
+    EXPECT_EQ(markdown.rfind("# Stand-up\n\n" + meta + "\n", 0), 0u) << markdown;
+    EXPECT_EQ(
+        rendered(ExportFormat::text, store, options, "r").rfind("Stand-up\n" + meta + "\n", 0), 0u);
+    const auto json = nlohmann::json::parse(rendered(ExportFormat::json, store, options, "r"));
+    EXPECT_EQ(json["when"], "Sat 2 Jan 2027, 20:45");
+    EXPECT_EQ(json["startedAt"], "2027-01-03T01:45:00Z");
+    const auto undatedJson =
+        nlohmann::json::parse(rendered(ExportFormat::json, store, options, "u"));
+    EXPECT_EQ(undatedJson["when"], "Today, 20:45");
+    EXPECT_EQ(rendered(ExportFormat::text, store, nothingChosen(), "u"),
+              "Stand-up\nToday, 20:45 \u00B7 14 min \u00B7 Stand-up\n");
+
+    const std::string undatedMarkdown = rendered(ExportFormat::markdown, store, options, "u");
+    for (std::size_t i = 0; i < std::size(dues); ++i) {
+        SCOPED_TRACE(dues[i].due);
+        const std::string task = "- [ ] Task " + std::to_string(i) + " (due ";
+        EXPECT_NE(markdown.find(task + dues[i].written + ")\n"), std::string::npos) << markdown;
+        EXPECT_EQ(json["actionItems"][i]["due"], dues[i].written);
+        // No start to count from: the words stay as the summary wrote them.
+        EXPECT_NE(undatedMarkdown.find(task + dues[i].due + ")\n"), std::string::npos);
+        EXPECT_EQ(undatedJson["actionItems"][i]["due"], dues[i].due);
+    }
 }
 
 TEST(MeetingExport, SubtitleCues) {

@@ -50,6 +50,9 @@ MeetingInteractions {
             Text {
                 id: titleText
                 Layout.fillWidth: true
+                // Left, not the side the text's direction picks, so that
+                // every title starts beside its star.
+                horizontalAlignment: Text.AlignLeft
                 text: root.meeting.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -76,6 +76,9 @@ MeetingInteractions {
                     id: titleText
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
+                    // Left, not the side the text's direction picks, so that
+                    // every card's title starts at its left edge.
+                    horizontalAlignment: Text.AlignLeft
                     text: root.meeting.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap

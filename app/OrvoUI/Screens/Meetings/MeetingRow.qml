@@ -68,6 +68,9 @@ MeetingInteractions {
                 Text {
                     id: titleText
                     Layout.fillWidth: true
+                    // Left, not the side the text's direction picks, so that
+                    // every title starts beside its star and over its tags.
+                    horizontalAlignment: Text.AlignLeft
                     text: root.meeting.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -107,6 +110,7 @@ MeetingInteractions {
             Text {
                 visible: root.sizeClass >= 2
                 Layout.preferredWidth: root.column(0)
+                horizontalAlignment: Text.AlignLeft  // a user's name, as the title
                 text: root.meeting.templateName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -17,6 +17,7 @@ T.AbstractButton {
 
     readonly property bool hovering: hovered
     readonly property alias excerptText: excerptText
+    readonly property alias metaText: metaText
     readonly property alias timeText: timeText
 
     padding: Metrics.space.s
@@ -50,6 +51,9 @@ T.AbstractButton {
             Text {
                 id: excerptText
                 width: parent.width
+                // Left, not the side the text's direction picks, so that the
+                // hits read as one column whatever language each is in.
+                horizontalAlignment: Text.AlignLeft
                 // Built in C++ with every piece escaped; the only rich text
                 // of the screen.
                 text: Environment.colorScheme === "dark" ? root.excerptDark : root.excerptLight
@@ -60,7 +64,9 @@ T.AbstractButton {
                 lineHeight: 1.25
             }
             Text {
+                id: metaText
                 width: parent.width
+                horizontalAlignment: Text.AlignLeft  // it may begin with a title
                 text: root.meta
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

@@ -166,6 +166,9 @@ Item {
                     anchors.right: handle.left
                     anchors.rightMargin: Metrics.space.snug
                     anchors.verticalCenter: parent.verticalCenter
+                    // Left, not the side the text's direction picks, so that
+                    // every title starts beside its glyph.
+                    horizontalAlignment: Text.AlignLeft
                     text: root.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

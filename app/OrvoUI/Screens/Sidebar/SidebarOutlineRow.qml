@@ -170,6 +170,9 @@ Item {
                 anchors.right: countText.left
                 anchors.rightMargin: Metrics.space.s
                 anchors.verticalCenter: parent.verticalCenter
+                // Left, not the side the text's direction picks: a
+                // workspace's name starts beside its glyph.
+                horizontalAlignment: Text.AlignLeft
                 text: root.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -649,6 +649,35 @@ TEST(MeetingViewsQml, WorkspaceTagsAndTitlesAsEachViewDrawsThem) {
     }
 }
 
+// A right-to-left title or template starts at its column's left edge, as
+// every other does, rather than at the side its direction would pick.
+TEST(MeetingViewsQml, RightToLeftTextsStartAtTheirColumnsLeftEdge) {
+    const std::string title = "اجتماع التخطيط Sprint 14";
+    const std::string templateName = "قالب";
+    struct View {
+        const char* view;
+        const char* extra;
+    };
+    for (const View& v : {View{"MeetingRow", listExtra}, View{"CompactMeetingRow", ""},
+                          View{"MeetingGridCard", ""}}) {
+        SCOPED_TRACE(v.view);
+        PageRig rig(pageQml(v.view, v.extra), 1000);
+        ASSERT_NE(rig.root, nullptr);
+        rig.testing.store->setTitle("m1", title);
+        rig.testing.store->setTemplate("m1", templateName);
+        rig.harness.settle();
+        std::vector<QQuickItem*> texts = {rig.part(rig.row("m1"), "titleText")};
+        if (std::string_view(v.view) == "MeetingRow")
+            texts.push_back(visibleText(rig.row("m1"), QString::fromStdString(templateName)));
+        for (QQuickItem* text : texts) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->property("text").toString().isRightToLeft());
+            EXPECT_EQ(text->property("effectiveHorizontalAlignment").toInt(), Qt::AlignLeft)
+                << text->property("text").toString().toStdString();
+        }
+    }
+}
+
 TEST(MeetingViewsQml, RendersHoveredAndNotInLightAndDark) {
     const QString folder = QDir::tempPath() + "/orvo-meeting-views";
     QDir().mkpath(folder);

@@ -55,6 +55,12 @@ std::vector<Model::SearchResultGroup> pageResults(const std::string& query,
                                                   const Model::SearchFilters&) {
     if (query.empty()) return {};
     if (query == "nothing") return {};
+    if (query == "rtl") {
+        // A hit in Arabic whose meta line begins with its meeting's title.
+        Model::SearchHit hit = pageHit("اجتماع ", "التخطيط", " Sprint 14", "", "m1");
+        hit.meta = "اجتماع · Mar 4";
+        return {{Model::Icon::search, "MEETINGS", "1", {hit}}};
+    }
     return {
         {Model::Icon::search, "MEETINGS", "1", {pageHit("", query, " review", "", "m1")}},
         {Model::Icon::search,
@@ -182,6 +188,22 @@ TEST(SearchScreenQml, TimeTextOnlyWithATimeAndLongExcerptsWrapBesideIt) {
     const QRectF t = time->mapRectToItem(longLine, time->boundingRect());
     EXPECT_LT(e.right(), t.left());
     EXPECT_NEAR(t.center().y(), longLine->height() / 2, 2.0);
+}
+
+// Hits in a right-to-left language start at the column's left edge, as the
+// others do, rather than at the side their direction would pick.
+TEST(SearchScreenQml, RightToLeftHitsStartAtTheColumnsLeftEdge) {
+    SearchPageRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    rig.query("rtl");
+    QQuickItem* hit = rig.item("search.hit.meetings.0");
+    ASSERT_NE(hit, nullptr);
+    for (const char* name : {"excerptText", "metaText"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* text = rig.part(hit, name);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("effectiveHorizontalAlignment").toInt(), Qt::AlignLeft);
+    }
 }
 
 TEST(SearchScreenQml, NewLibraryDataUpdatesTheGroupsInPlace) {

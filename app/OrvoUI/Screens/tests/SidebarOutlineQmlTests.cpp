@@ -233,6 +233,17 @@ QQuickItem* outlineDelegateOf(QQuickItem* button) {
     return item;
 }
 
+// The text item under `root` that shows `text`.
+QQuickItem* outlineText(QQuickItem* root, const QString& text) {
+    if (!root) return nullptr;
+    for (QQuickItem* child : root->childItems()) {
+        if (child->inherits("QQuickText") && child->property("text").toString() == text)
+            return child;
+        if (QQuickItem* found = outlineText(child, text)) return found;
+    }
+    return nullptr;
+}
+
 std::unique_ptr<QMimeData> plainTextDrag(const QString& text) {
     auto data = std::make_unique<QMimeData>();
     data->setText(text);
@@ -275,6 +286,32 @@ TEST(SidebarOutlineQml, EntriesCarryTheirIdentifiersAndSpeakTheirCounts) {
         outlineItemsNamed(scene.harness.window()->contentItem(), "sidebar.meetings");
     EXPECT_EQ(meetingsRows, 1);
     scene.render("open-light");
+}
+
+// A right-to-left workspace name or meeting title starts beside its glyph,
+// as every other does, rather than at the side its direction would pick.
+TEST(SidebarOutlineQml, RightToLeftNamesStartBesideTheirGlyph) {
+    OutlineScene scene(OutlineSeed::counts);
+    ASSERT_NE(scene.root, nullptr);
+    const QString folder = QString::fromUtf8("التصميم");
+    const QString title = QString::fromUtf8("اجتماع التخطيط Sprint 14");
+    scene.testing.store->renameFolder("f1", folder.toStdString());
+    scene.testing.store->setTitle("d1", title.toStdString());
+    Staging::update(workspacesOf(*scene.testing).sidebarOutline,
+                    [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+    scene.settle();
+    const struct {
+        const char* row;
+        QString text;
+    } cases[] = {{"sidebar.library.folder.f1", folder}, {"sidebar.meeting.d1", title}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QQuickItem* row = scene.item(c.row);
+        ASSERT_NE(row, nullptr);
+        QQuickItem* text = outlineText(row->parentItem(), c.text);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("effectiveHorizontalAlignment").toInt(), Qt::AlignLeft);
+    }
 }
 
 TEST(SidebarOutlineQml, WithoutWorkspacesOnlyTheHeaderAndCreateAWorkspaceShow) {

@@ -241,8 +241,10 @@ std::optional<Meeting> ExportSheetModel::meeting() const {
 
 ExportOptions ExportSheetModel::renderingOptions() const {
     ExportOptions options = options_;
-    if (const auto model = held())
+    if (const auto model = held()) {
         options.translationTarget = translationOf(*model).translationDestination.get();
+        options.calendar = environmentOf(*model).calendar;
+    }
     return options;
 }
 

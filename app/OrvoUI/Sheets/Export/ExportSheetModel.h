@@ -148,7 +148,8 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     Model::ExportFormat exportFormat() const { return format_; }
     // The options as chosen, before the translation target is filled in.
     const Model::ExportOptions& options() const { return options_; }
-    // What every rendering is given: the options with the model's target.
+    // What every rendering is given: the options with the model's target
+    // and calendar.
     Model::ExportOptions renderingOptions() const;
 
     bool hasMeeting() const;

@@ -322,6 +322,26 @@ TEST(ExportSheetModel, CaptionIsMemoisedUntilTheStoreChanges) {
     EXPECT_NE(rig.sheet->caption().indexOf(QStringLiteral("~4 KB")), -1);
 }
 
+// A file is read on other days than "Today": the sheet writes the meeting's
+// date in the model's calendar.
+TEST(ExportSheetModel, WritesTheMeetingsDateInTheModelsCalendar) {
+    Model::ContractKit::AppModelTesting::Options options;
+    options.calendar = Model::Calendar{"America/New_York", "en_US"};
+    Model::ContractKit::AppModelTesting testing(options);
+    // Sat 2 Jan 2027, 20:45 in New York, already Sunday in UTC.
+    testing.store->addMeeting(
+        Screens::TestMeetings::ready("m1", "Plan", std::nullopt, 1'798'940'700));
+    ExportSheetModel sheet(testing.model, "m1");
+    const auto clipboard = std::make_shared<RecordingClipboard>();
+    sheet.setClipboard(clipboard);
+    sheet.chooseDestination(true);
+    sheet.exportMeeting();
+    ASSERT_EQ(clipboard->texts.size(), 1u);
+    EXPECT_TRUE(clipboard->texts[0].startsWith(
+        QStringLiteral("# Plan\n\nSat 2 Jan 2027, 20:45 \u00B7 52 min \u00B7 General\n")))
+        << clipboard->texts[0].toStdString();
+}
+
 TEST(ExportSheetModel, CopyPutsExactlyTheRenderingOnTheClipboardAndCloses) {
     struct Case {
         ExportFormat format;

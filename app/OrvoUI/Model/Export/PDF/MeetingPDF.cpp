@@ -18,7 +18,7 @@ std::optional<std::vector<std::uint8_t>> pdf(const std::string& meetingID,
     std::vector<std::string> actionLines;
     if (options.actionItems) {
         for (const ActionItem& item : actionItems(store, meetingID))
-            actionLines.push_back(actionItemLine(item, store));
+            actionLines.push_back(actionItemLine(item, *meeting, store, options.calendar));
     }
     std::optional<std::string> summary;
     if (options.summary) {
@@ -31,8 +31,8 @@ std::optional<std::vector<std::uint8_t>> pdf(const std::string& meetingID,
                                             options.translationTarget);
     }
     return TranscriptPDF::data(
-        TranscriptPDF::blocks(meeting->title, metaLine(*meeting), summary, actionLines, transcript,
-                              options.transcriptOptions()),
+        TranscriptPDF::blocks(meeting->title, metaLine(*meeting, options.calendar), summary,
+                              actionLines, transcript, options.transcriptOptions()),
         look);
 }
 

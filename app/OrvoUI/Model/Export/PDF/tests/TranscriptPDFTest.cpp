@@ -336,8 +336,9 @@ TEST(MeetingPDFDocument, MarkdownPagesAndTheMeeting) {
     ContractKit::addExportFixture(store);
     const auto meeting = readPdf(MeetingExport::pdf("m1", store, {}, appLook()));
     ASSERT_TRUE(meeting);
+    // The subtitle as a date with its year, not the list's relative day.
     for (const char* word : {"Launch", "SUMMARY", "ACTION", "TRANSCRIPT", "VIETNAMESE", "Ana",
-                             "01:02:05", "Friday)", "Chúng"})
+                             "01:02:05", "Friday)", "2024,", "Chúng"})
         EXPECT_TRUE(firstWord(*meeting, word)) << word;
     EXPECT_FALSE(MeetingExport::pdf("missing", store, {}, appLook()));
 
