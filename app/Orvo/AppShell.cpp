@@ -963,6 +963,9 @@ void AppShell::installQuitSignals() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // The terminal Orvo was started from closing: the recording and the
+    // library close as on any other quit.
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace Orvo
