@@ -116,6 +116,14 @@ void appendFrames(const CodecLibrary& ff, const AVFrame* frame, int channels, in
     }
 }
 
+// Whether a decoder's error is about the packet it was given: garbage reads
+// as invalid data, as a feature the decoder lacks, or as a bare -1. Running
+// out of memory and a call the decoder refuses are not the packet's fault.
+bool isDamage(int code) {
+    return code < 0 && code != AVERROR(EAGAIN) && code != AVERROR_EOF && code != AVERROR(ENOMEM) &&
+           code != AVERROR(EINVAL);
+}
+
 }  // namespace
 
 bool looksLikeUrl(const std::string& location) {
@@ -145,9 +153,16 @@ struct AudioFileReader::State {
     // Frames of `frame` not handed out yet.
     int frameOffset = 0;
     int frameRemaining = 0;
-    bool flushed = false;       // the decoder was told the input has ended
-    bool finished = false;      // the decoder has nothing more
-    std::int64_t position = 0;  // of the next frame handed out
+    // Silence owed before `frame`: the stretch of packets dropped as damaged
+    // ahead of it, so that what follows keeps its time.
+    std::int64_t gapRemaining = 0;
+    bool dropped = false;         // a damaged packet was dropped since the last frame
+    bool afterDrop = false;       // `frame` is the first one after dropped packets
+    bool decodedAny = false;      // a frame was decoded since the last seek
+    bool failedSinceFed = false;  // decoding failed since a packet was last sent
+    bool flushed = false;         // the decoder was told the input has ended
+    bool finished = false;        // the decoder has nothing more
+    std::int64_t position = 0;    // of the next frame handed out
 
     ~State() {
         ff.av_frame_free(&frame);
@@ -167,16 +182,25 @@ struct AudioFileReader::State {
             if (received == 0) {
                 if (frame->nb_samples <= 0) continue;
                 if (frame->ch_layout.nb_channels != channels || frame->sample_rate != rate) {
-                    fail(MediaError::Kind::decodeFailed,
-                         "audio format changes inside " + path.filename().string());
+                    // Garbage decoded as audio of another layout or rate.
+                    dropped = true;
+                    continue;
                 }
                 frameOffset = 0;
                 frameRemaining = frame->nb_samples;
+                decodedAny = true;
+                afterDrop = std::exchange(dropped, false);
                 return true;
             }
             if (received == AVERROR_EOF) {
                 finished = true;
                 break;
+            }
+            // The decoder has let go of the packet it could not decode; one
+            // that fails again before it is given more would fail for ever.
+            if (isDamage(received) && !std::exchange(failedSinceFed, true)) {
+                dropped = true;
+                continue;
             }
             if (received != AVERROR(EAGAIN)) {
                 fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(received));
@@ -188,6 +212,32 @@ struct AudioFileReader::State {
             feedPacket();
         }
         return false;
+    }
+
+    // Where `frame` starts, in frames from the first decoded one, by its
+    // timestamp; none when it has no timestamp.
+    std::optional<std::int64_t> firstFrameOf(const AVFrame* decoded) const {
+        const std::int64_t stamp =
+            decoded->pts != AV_NOPTS_VALUE ? decoded->pts : decoded->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE) return std::nullopt;
+        const AVStream* stream = format->streams[streamIndex];
+        const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        return ff.av_rescale_q(stamp - start, stream->time_base, AVRational{1, rate});
+    }
+
+    // The frame after dropped packets starts where its timestamp says, not
+    // right after the audio before them: the stretch from `from` to it is owed
+    // as silence, so that later audio keeps its time (and stays with the
+    // other tracks of a meeting), never reaching past the declared length.
+    void owePacketsDropped(std::int64_t from) {
+        gapRemaining = 0;
+        const auto first = firstFrameOf(frame);
+        if (!first || *first <= from) return;
+        gapRemaining = *first - from;
+        if (declaredFrames) {
+            gapRemaining =
+                std::min(gapRemaining, std::max<std::int64_t>(*declaredFrames - from, 0));
+        }
     }
 
     void feedPacket() {
@@ -207,8 +257,12 @@ struct AudioFileReader::State {
             }
             const int sent = ff.avcodec_send_packet(codec, packet);
             ff.av_packet_unref(packet);
+            failedSinceFed = false;
             // A damaged packet is dropped the way players do; the rest plays.
-            if (sent == AVERROR_INVALIDDATA) continue;
+            if (isDamage(sent)) {
+                dropped = true;
+                continue;
+            }
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
                 fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(sent));
             }
@@ -321,6 +375,16 @@ std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) 
     std::size_t delivered = 0;
     while (delivered < maxFrames) {
         if (state_->frameRemaining == 0 && !state_->decodeNext()) break;
+        if (std::exchange(state_->afterDrop, false)) state_->owePacketsDropped(state_->position);
+        if (state_->gapRemaining > 0) {
+            const auto silence = static_cast<std::size_t>(std::min<std::int64_t>(
+                static_cast<std::int64_t>(maxFrames - delivered), state_->gapRemaining));
+            for (auto& channel : channels) channel.resize(channel.size() + silence, 0.0f);
+            state_->gapRemaining -= static_cast<std::int64_t>(silence);
+            state_->position += static_cast<std::int64_t>(silence);
+            delivered += silence;
+            continue;
+        }
         const int take = static_cast<int>(std::min<std::size_t>(
             maxFrames - delivered, static_cast<std::size_t>(state_->frameRemaining)));
         appendFrames(state_->ff, state_->frame, state_->channels, state_->frameOffset, take,
@@ -334,7 +398,7 @@ std::size_t AudioFileReader::read(std::size_t maxFrames, PlanarAudio& channels) 
 }
 
 bool AudioFileReader::atEnd() {
-    if (state_->frameRemaining > 0) return false;
+    if (state_->frameRemaining > 0 || state_->gapRemaining > 0) return false;
     return !state_->decodeNext();
 }
 
@@ -369,6 +433,11 @@ void AudioFileReader::seek(std::int64_t frame) {
     st.finished = false;
     st.frameOffset = 0;
     st.frameRemaining = 0;
+    st.gapRemaining = 0;
+    st.dropped = false;
+    st.afterDrop = false;
+    st.decodedAny = false;
+    st.failedSinceFed = false;
     std::int64_t reached = landing;
     while (st.decodeNext()) {
         // The frame's own timestamp is the one moved past dropped priming.
@@ -381,7 +450,17 @@ void AudioFileReader::seek(std::int64_t frame) {
         const std::int64_t first = ff.av_rescale_q(stamp - start, stream->time_base, perFrame);
         const std::int64_t last = first + st.frame->nb_samples;
         reached = last;
+        const bool afterDrop = std::exchange(st.afterDrop, false);
         if (last <= frame) continue;
+        if (afterDrop && first > frame) {
+            // The target lies in a stretch of dropped packets: silence up to
+            // the frame after it.
+            st.frameOffset = 0;
+            st.frameRemaining = st.frame->nb_samples;
+            st.position = frame;
+            st.owePacketsDropped(frame);
+            return;
+        }
         const auto skip =
             static_cast<int>(std::clamp<std::int64_t>(frame - first, 0, st.frame->nb_samples));
         st.frameOffset = skip;
@@ -397,6 +476,10 @@ std::int64_t AudioFileReader::decodedFrameCount() {
     const std::int64_t tail = std::int64_t{state_->rate} * 2;
     if (state_->declaredFrames && *state_->declaredFrames > tail) {
         seek(*state_->declaredFrames - tail);
+        // A tail where nothing decodes is damaged: the file lasts as long as
+        // what decodes before it, and one where nothing decodes at all has no
+        // audio, whatever its header declares.
+        if (!state_->decodedAny) seek(0);
     }
     PlanarAudio scratch;
     while (read(std::size_t{1} << 16, scratch) > 0) {

@@ -3,7 +3,9 @@
 // at the file's own rate. Only plain local paths are opened, through FFmpeg's
 // "file" protocol alone and a fixed list of audio containers, so a file can
 // never make the decoder fetch other files or network resources. Samples are
-// always finite: a float file's NaN and infinity read as silence.
+// always finite: a float file's NaN and infinity read as silence. Packets the
+// decoder cannot decode are dropped the way players do, and the stretch they
+// held reads as silence, so what follows keeps its time.
 
 #include "Media/MediaError.h"
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <random>
 
 using namespace platform::media;
 namespace fs = std::filesystem;
@@ -234,6 +235,75 @@ TEST(AudioFileReader, SeeksToTheExactFrame) {
         EXPECT_TRUE(reader.atEnd());
         EXPECT_EQ(reader.position(), static_cast<std::int64_t>(all.size())) << c.name;
     }
+}
+
+// An M4A recording whose samples were overwritten with random bytes from
+// `from` to `to` (fractions of its audio data), its header and index kept.
+fs::path damagedCopy(const fs::path& source, const std::string& name, double from, double to) {
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t data = bytes.find("mdat") + 4;
+    const std::size_t index = bytes.find("moov");
+    if (data < 4 || index == std::string::npos || index < data) {
+        throw std::runtime_error("no audio data before the index in " + source.string());
+    }
+    const std::size_t length = index - 4 - data;
+    std::mt19937 random(7);
+    for (auto at = data + static_cast<std::size_t>(from * length);
+         at < data + static_cast<std::size_t>(to * length); ++at) {
+        bytes[at] = static_cast<char>(random());
+    }
+    const fs::path out = workDir() / name;
+    std::ofstream(out, std::ios::binary) << bytes;
+    return out;
+}
+
+TEST(AudioFileReader, DamagedPacketsReadAsSilenceAndTheRestKeepsItsTime) {
+    const auto clean = tone("intact.m4a", 16000, 1, 6.0, 440, "-c:a aac -b:a 64k");
+    const auto expected = AudioFileReader(clean).readAll()[0];
+    ASSERT_GT(expected.size(), 95000u);
+    const auto path = damagedCopy(clean, "damaged.m4a", 0.25, 0.5);
+
+    AudioFileReader reader(path);
+    const auto audio = reader.readAll();
+    ASSERT_EQ(audio.size(), 1u);
+    const auto& samples = audio[0];
+    ASSERT_EQ(samples.size(), expected.size());
+    // Before the damage and a second after it, the tone as it was recorded.
+    const auto worstBetween = [&](std::size_t from, std::size_t to) {
+        float worst = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            worst = std::max(worst, std::abs(samples[i] - expected[i]));
+        }
+        return worst;
+    };
+    EXPECT_LE(worstBetween(0, 16000), 5e-3f);
+    EXPECT_LE(worstBetween(samples.size() - 32000, samples.size()), 5e-3f);
+    // The middle of the damaged stretch is silence in its place.
+    const std::vector<float> middle(samples.begin() + 35000, samples.begin() + 40000);
+    EXPECT_EQ(middle, std::vector<float>(middle.size(), 0.0f));
+
+    AudioFileReader counted(path);
+    EXPECT_EQ(counted.decodedFrameCount(), static_cast<std::int64_t>(samples.size()));
+    for (const std::int64_t target : {std::int64_t{37000}, std::int64_t{80000}}) {
+        counted.seek(target);
+        EXPECT_EQ(counted.position(), target);
+        PlanarAudio block;
+        ASSERT_EQ(counted.read(512, block), 512u) << target;
+        for (std::size_t i = 0; i < 512; ++i) {
+            ASSERT_NEAR(block[0][i], samples[static_cast<std::size_t>(target) + i], 5e-3f)
+                << target << " " << i;
+        }
+    }
+}
+
+TEST(AudioFileReader, AFileOfDamagedPacketsOnlyHasNoAudio) {
+    const auto clean = tone("lost.m4a", 16000, 1, 6.0, 440, "-c:a aac -b:a 64k");
+    const auto path = damagedCopy(clean, "lost-damaged.m4a", 0.0, 1.0);
+    // Its index still declares six seconds.
+    ASSERT_GT(AudioFileReader(path).declaredFrameCount().value_or(0), 90000);
+    EXPECT_EQ(AudioFileReader(path).readAll()[0].size(), 0u);
+    EXPECT_EQ(AudioFileReader(path).decodedFrameCount(), 0);
 }
 
 TEST(AudioFileReader, RefusesLocationsThatAreNotLocalAudioFiles) {
