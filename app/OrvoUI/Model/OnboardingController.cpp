@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 namespace OrvoUI::Model {
@@ -39,15 +40,23 @@ std::string stepName(std::int64_t step) {
     }
 }
 
-std::string headerText(std::int64_t step, const std::vector<std::int64_t>& steps) {
+namespace {
+
+// Where a step stands among those listed, from 1; the first for one not listed.
+std::ptrdiff_t positionOf(std::int64_t step, const std::vector<std::int64_t>& steps) {
     const auto found = std::find(steps.begin(), steps.end(), step);
-    const auto position = found == steps.end() ? 1 : (found - steps.begin()) + 1;
-    return "Step " + std::to_string(position) + " of " + std::to_string(steps.size()) + " \u00b7 " +
-           stepName(step);
+    return found == steps.end() ? 1 : (found - steps.begin()) + 1;
 }
 
-std::string dotName(std::int64_t step) {
-    return "Step " + std::to_string(step) + ": " + stepName(step);
+}  // namespace
+
+std::string headerText(std::int64_t step, const std::vector<std::int64_t>& steps) {
+    return "Step " + std::to_string(positionOf(step, steps)) + " of " +
+           std::to_string(steps.size()) + " \u00b7 " + stepName(step);
+}
+
+std::string dotName(std::int64_t step, const std::vector<std::int64_t>& steps) {
+    return "Step " + std::to_string(positionOf(step, steps)) + ": " + stepName(step);
 }
 
 std::string pageOf(std::int64_t step) {

@@ -79,8 +79,9 @@ std::string stepName(std::int64_t step);
 // "Step 4 of 5 · AI features": the position counts from 1, and a step not
 // in the list reads as the first.
 std::string headerText(std::int64_t step, const std::vector<std::int64_t>& steps);
-// "Step 6: AI features": the dot's own step number, not its position.
-std::string dotName(std::int64_t step);
+// "Step 4: AI features": the dot's place among the steps shown, counted
+// from 1 as the header counts, not the step's own number.
+std::string dotName(std::int64_t step, const std::vector<std::int64_t>& steps);
 // The page a step shows: "welcome", "permissions", "speechModel",
 // "languages", "glossary", "aiFeatures", else "ready".
 std::string pageOf(std::int64_t step);

@@ -23,6 +23,7 @@ MenuItem {
     Accessible.name: entry.text
     Accessible.checkable: entry.marked
     Accessible.checked: entry.marked
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Row {
         spacing: Metrics.space.snug

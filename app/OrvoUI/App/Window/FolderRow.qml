@@ -45,6 +45,8 @@ T.AbstractButton {
                                       : qsTr("%1, %2 meetings").arg(root.label).arg(root.count)
     Accessible.selectable: root.selected
     Accessible.selected: root.selected
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
 
     contentItem: row
 

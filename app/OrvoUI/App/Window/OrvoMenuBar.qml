@@ -167,6 +167,7 @@ MenuBar {
         rightPadding: Metrics.space.group
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
 
         contentItem: Text {
             text: root.marked(barItem.text, root.menuAccessKeyAt(barItem.text))
@@ -313,6 +314,7 @@ MenuBar {
             Accessible.role: Accessible.MenuItem
             Accessible.name: text
             Accessible.description: entry ? entry.keyText : ""
+            Accessible.onPressAction: if (enabled) clicked()
             onTriggered: root.commands.trigger(commandID)
 
             contentItem: line

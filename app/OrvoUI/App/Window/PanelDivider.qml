@@ -119,6 +119,8 @@ Item {
     Menu {
         id: menu
         MenuItem {
+            // Qt 6.4 runs no press action of a button: it takes a click’s path.
+            Accessible.onPressAction: if (enabled) clicked()
             objectName: AccessibilityID.dividerCollapse
             text: qsTr("Collapse")
             onTriggered: root.collapse()

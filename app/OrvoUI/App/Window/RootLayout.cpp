@@ -1,5 +1,6 @@
 #include "OrvoUI/App/Window/RootLayout.h"
 
+#include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Panel.h"
 #include "OrvoUI/Model/SampleData/SampleData.h"
 #include "OrvoUI/Model/TranscriptMetrics.h"
@@ -123,6 +124,39 @@ std::string_view accessibilityName(Model::Screen::Kind kind) {
             return "settings";
     }
     return "home";
+}
+
+std::string_view screenTitle(Model::Screen::Kind kind) {
+    using Model::NavSection;
+    switch (kind) {
+        case Model::Screen::Kind::home:
+            return Model::label(NavSection::home);
+        case Model::Screen::Kind::live:
+            return "Live recording";
+        case Model::Screen::Kind::meetings:
+            return Model::label(NavSection::meetings);
+        case Model::Screen::Kind::detail:
+            return "Meeting";
+        case Model::Screen::Kind::search:
+            return Model::label(NavSection::search);
+        case Model::Screen::Kind::ask:
+            return Model::label(NavSection::ask);
+        case Model::Screen::Kind::actions:
+            return Model::label(NavSection::actions);
+        case Model::Screen::Kind::people:
+            return Model::label(NavSection::people);
+        case Model::Screen::Kind::templates:
+            return Model::label(NavSection::templates);
+        case Model::Screen::Kind::templateEditor:
+            return "Template";
+        case Model::Screen::Kind::glossary:
+            return Model::label(NavSection::glossary);
+        case Model::Screen::Kind::onboarding:
+            return "Welcome";
+        case Model::Screen::Kind::settings:
+            return "Settings";
+    }
+    return Model::label(NavSection::home);
 }
 
 std::string_view sheetName(Model::SheetKind::Kind kind) {

@@ -87,6 +87,10 @@ std::optional<double> sheetTopPadding(Model::SheetKind::Kind kind);
 // The name in a screen's identifier "screen.<name>": "detail" for any meeting,
 // "people" for any person.
 std::string_view accessibilityName(Model::Screen::Kind kind);
+// The words a screen's panel is announced by, as its title reads: the
+// sidebar's section names, "Live recording", and "Meeting" for a detail
+// screen whose view does not name its meeting.
+std::string_view screenTitle(Model::Screen::Kind kind);
 // The key a sheet's view is registered under: "endOfMeeting", "newFolder", ...
 std::string_view sheetName(Model::SheetKind::Kind kind);
 

@@ -62,6 +62,11 @@ QString RootRules::screenName(int kind) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+QString RootRules::screenTitle(int kind) {
+    const auto title = App::screenTitle(static_cast<Model::Screen::Kind>(kind));
+    return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+}
+
 QString RootRules::sheetName(const SheetKind& sheet) {
     const auto name = App::sheetName(sheet.value().kind);
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));

@@ -100,6 +100,8 @@ class RootRules : public QObject {
     // 0 for the sheets that place themselves.
     Q_INVOKABLE static qreal sheetTopPadding(const OrvoUI::App::SheetKind& sheet);
     Q_INVOKABLE static QString screenName(int kind);
+    // What a screen's panel is announced by (`screenTitle` in RootLayout.h).
+    Q_INVOKABLE static QString screenTitle(int kind);
     // The fade of a screen made in `madeMilliseconds` (ScreenFade).
     Q_INVOKABLE static int screenFade(double madeMilliseconds);
     Q_INVOKABLE static QString sheetName(const OrvoUI::App::SheetKind& sheet);

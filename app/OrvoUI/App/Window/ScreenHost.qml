@@ -96,7 +96,14 @@ Item {
 
             objectName: AccessibilityID.screen(RootRules.screenName(screenFrame.kind))
             Accessible.role: Accessible.Pane
-            Accessible.name: RootRules.screenName(screenFrame.kind)
+            // Announced by the title it shows, not its identifier; a view
+            // that shows a title of its own (a meeting's) gives it as
+            // `screenTitle`.
+            Accessible.name: {
+                const own = body.item ? body.item["screenTitle"] : undefined;
+                return typeof own === "string" && own.length > 0
+                       ? own : RootRules.screenTitle(screenFrame.kind);
+            }
 
             Rectangle {
                 anchors.fill: parent

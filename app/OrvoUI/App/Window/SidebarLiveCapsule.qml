@@ -42,6 +42,8 @@ T.AbstractButton {
     Accessible.name: qsTr("Live, recording %1").arg(capsule.clock)
     Accessible.selectable: capsule.onLive
     Accessible.selected: capsule.onLive
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (capsule.enabled) capsule.clicked()
     ToolTip.visible: capsule.hovered
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Back to the recording · %1").arg(capsule.clock)

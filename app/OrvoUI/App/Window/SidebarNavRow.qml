@@ -41,6 +41,8 @@ T.AbstractButton {
     Accessible.name: navRow.row.label
     Accessible.selectable: navRow.selected
     Accessible.selected: navRow.selected
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (navRow.enabled) navRow.clicked()
     ToolTip.visible: navRow.hovered
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: CommandKeys.hint(navRow.row.label, navRow.row.id)

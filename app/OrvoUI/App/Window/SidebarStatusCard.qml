@@ -57,6 +57,8 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: AppBridge.statusCard.readinessText
                 Accessible.description: AppBridge.statusCard.modelHelp
+                // Qt 6.4 runs no press action of a button: it takes a click's path.
+                Accessible.onPressAction: if (modelStatus.enabled) modelStatus.clicked()
                 ToolTip.visible: modelStatus.hovered && AppBridge.statusCard.modelHelp.length > 0
                 ToolTip.delay: ComponentRules.tooltipDelay
                 ToolTip.text: AppBridge.statusCard.modelHelp

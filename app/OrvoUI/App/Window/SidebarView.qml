@@ -213,6 +213,8 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Library")
                         Accessible.description: libraryHeader.expanded ? qsTr("Expanded") : qsTr("Collapsed")
+                        // Qt 6.4 runs no press action of a button: it takes a click's path.
+                        Accessible.onPressAction: if (libraryHeader.enabled) libraryHeader.clicked()
 
                         contentItem: Row {
                             spacing: Metrics.space.xs

@@ -41,6 +41,8 @@ T.AbstractButton {
     Keys.onEnterPressed: activate()
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Search")
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: ComponentRules.shortcutHint(qsTr("Search"), keys)

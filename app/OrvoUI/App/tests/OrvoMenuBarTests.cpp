@@ -16,12 +16,14 @@
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -373,6 +375,31 @@ TEST(OrvoMenuBar, F10AndAltLettersOpenTheMenusAndAnItemsLetterRunsIt) {
     rig.press(Qt::Key_V);
     EXPECT_EQ(rig.text(), QStringLiteral("v"));
     EXPECT_FALSE(rig.shown(viewMenu));
+}
+
+// A screen reader, switch access or voice control presses through the
+// accessibility tree: a title opens its menu and an entry runs its command
+// once, closing the menu as a click does.
+TEST(OrvoMenuBar, AScreenReadersPressOpensAMenuAndRunsAnEntry) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    rig.main->grabWindow();
+    const auto press = [&rig](QObject* control) {
+        ASSERT_NE(control, nullptr);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->actionInterface(), nullptr);
+        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        rig.harness.settle();
+    };
+    press(rig.harness.findItem(QStringLiteral("menu.title.Help")));
+    ASSERT_TRUE(rig.shown(helpMenu));
+    QSignalSpy runs(rig.item("keyboardShortcuts"), SIGNAL(triggered()));
+    press(rig.item("keyboardShortcuts"));
+    EXPECT_EQ(runs.count(), 1);
+    EXPECT_FALSE(rig.shown(helpMenu));
+    EXPECT_EQ(navigationOf(*rig.testing).screen.get(), ModelScreen{ModelScreen::Kind::settings});
+    EXPECT_EQ(navigationOf(*rig.testing).settingsTab.get(), Model::SettingsTab::shortcuts);
 }
 
 TEST(OrvoMenuBar, AMenuClosedByEscapeOpensAgainWithOneClick) {

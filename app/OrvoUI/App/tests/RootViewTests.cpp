@@ -101,6 +101,8 @@ QByteArray rootScene(int width, int height, bool stand_ins, bool in_window = fal
                 id: standInScreen
                 required property string name
                 property screen screen
+                // What a view that shows its own title gives its panel.
+                property string screenTitle
                 readonly property real inset: Chrome.toolbarLeadingInset
                 objectName: "standIn." + standInScreen.name
                 color: Tok.win
@@ -609,6 +611,49 @@ TEST(RootView, EveryScreenGivesOneViewAndPayloadChangesKeepIt) {
                  Screen::detail("m1", Model::DetailTab::summary));
     scene.settle();
     EXPECT_EQ(scene.builds("detail"), detailBuilds + 1);
+}
+
+// A screen's panel is announced by the title the screen shows, not by its
+// identifier (which stays its objectName); a view that shows a title of its
+// own, as a meeting's detail does, names its panel by it.
+TEST(RootView, EachScreensPanelIsNamedByItsTitle) {
+    RootScene scene;
+    struct Case {
+        Screen screen;
+        const char* name;
+        const char* title;
+    };
+    const Case cases[] = {
+        {Screen{Screen::Kind::home}, "home", "Home"},
+        {Screen{Screen::Kind::live}, "live", "Live recording"},
+        {Screen{Screen::Kind::meetings}, "meetings", "Meetings"},
+        {Screen::detail("m1", Model::DetailTab::summary), "detail", "Meeting"},
+        {Screen{Screen::Kind::search}, "search", "Search"},
+        {Screen{Screen::Kind::ask}, "ask", "Ask"},
+        {Screen{Screen::Kind::actions}, "actions", "Action Items"},
+        {Screen::people("p1"), "people", "People"},
+        {Screen{Screen::Kind::templates}, "templates", "Templates"},
+        {Screen{Screen::Kind::templateEditor}, "templateEditor", "Template"},
+        {Screen{Screen::Kind::glossary}, "glossary", "Glossary"},
+        {Screen{Screen::Kind::onboarding}, "onboarding", "Welcome"},
+        {Screen{Screen::Kind::settings}, "settings", "Settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Staging::set(navigationOf(*scene.testing).screen, c.screen);
+        scene.settle();
+        QQuickItem* panel = scene.item(QStringLiteral("screen.") + c.name);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(Testing::accessibleName(panel), QString::fromUtf8(c.title));
+    }
+
+    Staging::set(navigationOf(*scene.testing).screen,
+                 Screen::detail("m1", Model::DetailTab::summary));
+    scene.settle();
+    QQuickItem* detail = scene.item("standIn.detail");
+    ASSERT_NE(detail, nullptr);
+    detail->setProperty("screenTitle", QStringLiteral("Weekly sync"));
+    EXPECT_EQ(Testing::accessibleName(scene.item("screen.detail")), "Weekly sync");
 }
 
 // Drawn in software (as here), each frame of a cross-fade costs as much as

@@ -2,7 +2,7 @@
 // way back to the recording, the badge, the library rows, the smart
 // workspaces from the model, row selection by the screen's section, the
 // divider, the status card's meter, and the folder row's texts and fills;
-// driven by clicks and keys. Renders are written for looking at when
+// driven by clicks, keys and a screen reader's press. Renders are written for looking at when
 // ORVO_SIDEBAR_RENDERS names a folder.
 
 #include "OrvoUI/App/AppBridge.h"
@@ -22,6 +22,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,38 @@ TEST(SidebarView, RowSelectionFollowsTheScreensSection) {
             EXPECT_EQ(scene.accessible(row)->state().selected, expected) << row;
         }
     }
+}
+
+// Qt 6.4 runs no press action of a button by itself: through the
+// accessible interface each row takes its click's path, once.
+TEST(SidebarView, AScreenReadersPressRunsARowsClickOnce) {
+    SidebarScene scene(SizeClass::l, true);
+    const auto press = [&scene](const QString& name) {
+        QAccessibleInterface* access = scene.accessible(name);
+        ASSERT_NE(access, nullptr) << name.toStdString();
+        ASSERT_NE(access->actionInterface(), nullptr) << name.toStdString();
+        QSignalSpy clicks(scene.item(name), SIGNAL(clicked()));
+        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        scene.settle();
+        EXPECT_EQ(clicks.count(), 1) << name.toStdString();
+    };
+    const auto& navigation = navigationOf(*scene.testing);
+    const auto& library = libraryOf(*scene.testing);
+
+    press(QStringLiteral("sidebar.folder.starred"));
+    EXPECT_EQ(navigation.screen.get().kind, Screen::Kind::meetings);
+    ASSERT_TRUE(library.meetingsFolder.get().has_value());
+    EXPECT_EQ(library.meetingsFolder.get()->id(), "starred");
+    press(QStringLiteral("sidebar.ask"));
+    EXPECT_EQ(navigation.screen.get().kind, Screen::Kind::ask);
+    // Meetings opens the whole library, the workspace let go.
+    press(QStringLiteral("sidebar.meetings"));
+    EXPECT_EQ(navigation.screen.get().kind, Screen::Kind::meetings);
+    EXPECT_FALSE(library.meetingsFolder.get().has_value());
+    // The library's header folds: a second run would unfold it.
+    press(QStringLiteral("sidebar.workspace"));
+    EXPECT_FALSE(navigation.workspaceExpanded.get());
+    EXPECT_FALSE(scene.shows("sidebar.people"));
 }
 
 TEST(SidebarView, TheDividerExistsOnlyWithAWidth) {

@@ -64,6 +64,10 @@ class ParagraphTextItem : public QQuickPaintedItem {
     Q_PROPERTY(bool hasPartial READ hasPartial NOTIFY partialElementChanged)
     Q_PROPERTY(OrvoUI::DesignSystem::ParagraphTextElement partialElement READ partialElement NOTIFY
                    partialElementChanged)
+    // When the paragraph began and its words, the first of them only when
+    // there are many ("03:07: Thanks all…"), as a screen reader names the
+    // paragraph; "" without lines.
+    Q_PROPERTY(QString spokenSummary READ spokenSummary NOTIFY spokenSummaryChanged)
     // Holds the focus the keys gave it (its line menu's keys act on it), so
     // the view rings it; focus a click gave shows no ring.
     Q_PROPERTY(bool visualFocus READ visualFocus NOTIFY visualFocusChanged)
@@ -75,6 +79,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     static constexpr double trailingInset = 14;
     static constexpr double noRenderGutter = 62;
     static constexpr double widestUnconstrained = 760;
+    // The most words, and characters, of the spoken summary.
+    static constexpr int summaryWords = 24;
+    static constexpr int summaryCharacters = 160;
 
     explicit ParagraphTextItem(QQuickItem* parent = nullptr);
     ~ParagraphTextItem() override;
@@ -174,6 +181,7 @@ class ParagraphTextItem : public QQuickPaintedItem {
         return partialElement_.value_or(ParagraphTextElement());
     }
     bool visualFocus() const { return hasActiveFocus() && keyFocus_; }
+    QString spokenSummary() const { return spokenSummary_; }
 
     void paint(QPainter* painter) override;
 
@@ -187,6 +195,7 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void lineIDsChanged();
     void lineElementsChanged();
     void partialElementChanged();
+    void spokenSummaryChanged();
     void visualFocusChanged();
 
   protected:
@@ -269,6 +278,7 @@ class ParagraphTextItem : public QQuickPaintedItem {
     // The focus last came from anything but the pointer.
     bool keyFocus_ = false;
     std::optional<ParagraphTextElement> partialElement_;
+    QString spokenSummary_;
 };
 
 }  // namespace OrvoUI::DesignSystem

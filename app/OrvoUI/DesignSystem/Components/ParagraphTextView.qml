@@ -16,12 +16,19 @@ ParagraphTextItem {
     id: root
 
     property var actionKeys: ({})
+    // Who spoke the paragraph, as its turn's heading names them; "" leaves
+    // the name out.
+    property string speaker
     // The line menu while it is open.
     property TranscriptMenuPopup openMenu: null
     // The place of a line whose element has not come yet: none.
     property paragraphTextElement noElement
 
     Accessible.role: Accessible.Grouping
+    // It takes the focus, so it is named: by speaker, time and words
+    // ("Thanh Trieu, 12:41: …"); its lines keep their own elements.
+    Accessible.name: root.speaker.length > 0 ? root.speaker + ", " + root.spokenSummary
+                                             : root.spokenSummary
     ToolTip.visible: root.toolTip.length > 0
     ToolTip.text: root.toolTip
     onMenuRequested: (line, at) => {

@@ -35,6 +35,7 @@ Row {
             visible: slot.inactive
             color: slot.idleColor
         }
+        // no press action: hidden from accessibility, as the dot is.
         T.AbstractButton {
             id: dot
 

@@ -20,6 +20,8 @@ class TranscriptParagraphValue {
     Q_PROPERTY(bool valid READ valid CONSTANT)
     Q_PROPERTY(QString firstLineID READ firstLineID CONSTANT)
     Q_PROPERTY(int lineCount READ lineCount CONSTANT)
+    // The speaker key of its lines, by which hosts name the speaker.
+    Q_PROPERTY(QString speakerID READ speakerID CONSTANT)
 
   public:
     TranscriptParagraphValue() = default;
@@ -31,6 +33,7 @@ class TranscriptParagraphValue {
     bool valid() const { return view_ != nullptr; }
     QString firstLineID() const;
     int lineCount() const;
+    QString speakerID() const;
 
     // Equal when they draw the same.
     bool operator==(const TranscriptParagraphValue& other) const;

@@ -15,6 +15,9 @@ Item {
     required property transcriptParagraph paragraph
     property real contentWidth: width
     property var actionKeys: ({})
+    // Who spoke it, for the text's accessible name; hosts give the name their
+    // turn heading shows.
+    property string speaker
     readonly property TranscriptParagraphPresenter presenter: presenter
     readonly property ParagraphTextItem textItem: text
 
@@ -58,6 +61,7 @@ Item {
                 id: text
                 width: root.textWidth
                 actionKeys: root.actionKeys
+                speaker: root.speaker
             }
             // Most paragraphs show no translation: the block is made only
             // while it shows, and fades in as it comes.

@@ -21,6 +21,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,63 @@ TEST(ParagraphAccessLines, EachLineIsAnElementOverItsText) {
         second->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(taps, c.tappable ? std::vector<std::string>{"b"} : std::vector<std::string>{})
             << which;
+    }
+}
+
+// The paragraph takes the focus, so a screen reader names it: by speaker,
+// the time it began and its words, only the first of them when there are
+// many (or within a word as long as the limit).
+TEST_F(ParagraphAccess, TheFocusedParagraphIsNamedBySpeakerTimeAndWords) {
+    QStringList many;
+    for (int i = 1; i <= 30; ++i) many << QStringLiteral("w%1").arg(i);
+    const QString unbroken(200, QChar(0x4F60));
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        bool showFiller;
+        QString speaker;
+        QString spoken;
+    };
+    const std::vector<Case> cases = {
+        {"two lines",
+         {"{Um, }first one.", "Second."},
+         false,
+         "Thanh Trieu",
+         "Thanh Trieu, 03:07: first one. Second."},
+        {"filler shown",
+         {"{Um, }first one."},
+         true,
+         "Thanh Trieu",
+         "Thanh Trieu, 03:07: Um, first one."},
+        {"no speaker", {"Hello."}, false, "", "03:07: Hello."},
+        {"many words",
+         {many.join(' ').toStdString()},
+         false,
+         "Me",
+         "Me, 03:07: " + many.mid(0, ParagraphTextItem::summaryWords).join(' ') + QChar(0x2026)},
+        {"no spaces",
+         {unbroken.toStdString()},
+         false,
+         "Me",
+         "Me, 03:07: " + unbroken.left(ParagraphTextItem::summaryCharacters) + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParagraphRender render = accessRenderOf({"a"}, true);
+        render.lines.resize(c.texts.size(), render.lines.front());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            render.lines[i].id = "l" + std::to_string(i);
+            render.lines[i].text = c.texts[i];
+        }
+        render.states.resize(c.texts.size());
+        render.tips.resize(c.texts.size());
+        render.showFiller = c.showFiller;
+        text->setProperty("speaker", c.speaker);
+        text->apply(render);
+        harness.settle();
+        ASSERT_NE(paragraph(), nullptr);
+        EXPECT_EQ(paragraph()->role(), QAccessible::Grouping);
+        EXPECT_EQ(paragraph()->text(QAccessible::Name), c.spoken);
     }
 }
 

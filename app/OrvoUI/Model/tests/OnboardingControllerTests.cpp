@@ -103,9 +103,24 @@ TEST(OnboardingRules, ABusyWindowDimsTheArrowButKeepsContinueAndSkip) {
     EXPECT_EQ(footer.skip, Skip::plain);
 }
 
-TEST(OnboardingRules, DotsAreNamedByTheirOwnStepNumberAndPagesByStep) {
-    EXPECT_EQ(OnboardingRules::dotName(6), "Step 6: AI features");
-    EXPECT_EQ(OnboardingRules::dotName(1), "Step 1: Welcome");
+// A dot counts as the header does: by its place among the steps shown,
+// whose numbers skip the steps a flow leaves out.
+TEST(OnboardingRules, DotsAreNamedByTheirPlaceAmongTheStepsAndPagesByStep) {
+    struct Case {
+        std::int64_t step;
+        std::vector<std::int64_t> steps;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, realSteps, "Step 1: Welcome"},         {6, realSteps, "Step 4: AI features"},
+        {8, realSteps, "Step 5: Ready"},           {8, {1, 2, 3, 8}, "Step 4: Ready"},
+        {8, sampleSteps, "Step 7: Ready"},         {5, sampleSteps, "Step 5: Glossary"},
+        {3, {1, 2, 3, 8}, "Step 3: Speech model"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OnboardingRules::dotName(c.step, c.steps), c.name)
+            << c.step << " of " << c.steps.size();
+    }
     EXPECT_EQ(OnboardingRules::pageOf(3), "speechModel");
     EXPECT_EQ(OnboardingRules::pageOf(7), "ready");
     EXPECT_EQ(OnboardingRules::pageOf(42), "ready");

@@ -100,6 +100,8 @@ Item {
                     Accessible.role: scopeButton.leaves ? Accessible.Button : Accessible.ButtonMenu
                     Accessible.name: qsTr("Ask about")
                     Accessible.description: root.screen.scopeValue
+                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    Accessible.onPressAction: if (scopeButton.enabled) scopeButton.clicked()
                     ToolTip.visible: scopeButton.hovered && !popup.visible
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: scopeButton.leaves ? qsTr("Ask about one meeting instead")

@@ -112,6 +112,8 @@ Item {
                         Accessible.role: row.modelData.pressable ? Accessible.Button : Accessible.StaticText
                         Accessible.name: row.modelData.label
                         Accessible.selected: row.modelData.selected
+                        // Qt 6.4 runs no press action of a button: it takes a click's path.
+                        Accessible.onPressAction: if (entry.enabled) entry.clicked()
 
                         background: ContinuousRect {
                             radius: Metrics.radius.control

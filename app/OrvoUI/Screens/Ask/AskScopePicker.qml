@@ -130,6 +130,8 @@ FocusScope {
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Clear search")
+                // Qt 6.4 runs no press action of a button: it takes a click's path.
+                Accessible.onPressAction: if (clear.enabled) clear.clicked()
                 onClicked: {
                     root.choices.query = "";
                     field.forceActiveFocus();

@@ -50,6 +50,8 @@ Item {
             Accessible.description: entry.marked ? qsTr("Selected")
                                     : entry.modelData.aiOff ? qsTr("AI off") : ""
             Accessible.selected: entry.marked
+            // Qt 6.4 runs no press action of a button: it takes a click's path.
+            Accessible.onPressAction: if (row.enabled) row.clicked()
             Component.onCompleted: entry.button = row
             onClicked: entry.chosen(entry.kind, entry.modelData.id)
 
@@ -197,6 +199,7 @@ Item {
                     Accessible.name: qsTr("Ask across %1").arg(entry.title)
                     Accessible.description: entry.marked ? qsTr("Selected") : ""
                     Accessible.selected: entry.marked
+                    Accessible.onPressAction: if (askAll.enabled) askAll.clicked()
                     ToolTip.visible: askAll.hovered
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: qsTr("Ask across every meeting in %1 that has AI on").arg(entry.title)

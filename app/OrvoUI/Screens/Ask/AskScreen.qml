@@ -237,6 +237,8 @@ Item {
                                     Accessible.role: Accessible.Button
                                     Accessible.name: card.modelData.question
                                     Accessible.description: card.modelData.scope
+                                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                                    Accessible.onPressAction: if (card.enabled) card.clicked()
 
                                     background: Card {
                                         radius: Metrics.radius.popover

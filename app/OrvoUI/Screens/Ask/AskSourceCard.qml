@@ -27,6 +27,8 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: modelData.meeting + ", " + modelData.time + ", " + modelData.name + ": "
                      + modelData.quote
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (card.enabled) card.clicked()
     onClicked: card.opened()
 
     background: FocusedFill {

@@ -76,6 +76,8 @@ ContextSectionFrame {
                     Accessible.checkable: true
                     Accessible.checked: chosen
                     Accessible.description: chosen ? qsTr("Checked") : qsTr("Unchecked")
+                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    Accessible.onPressAction: if (fileRow.enabled) fileRow.clicked()
 
                     background: FocusRing {
                         radius: Metrics.radius.control

@@ -500,6 +500,8 @@ Column {
                             Accessible.name: row.included ? qsTr("Used") : qsTr("Left out")
                             Accessible.checkable: true
                             Accessible.checked: row.included
+                            // Qt 6.4 runs no press action of a button: it takes a click's path.
+                            Accessible.onPressAction: if (include.enabled) include.clicked()
                             ToolTip.visible: hovered
                             ToolTip.delay: ComponentRules.tooltipDelay
                             ToolTip.text: row.included ? qsTr("Used. Click to leave it out.")

@@ -88,6 +88,7 @@ Flickable {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: side.screenModel.openTerm("")
         Keys.onReturnPressed: side.screenModel.openTerm("")
         Keys.onEnterPressed: side.screenModel.openTerm("")

@@ -23,6 +23,7 @@ Item {
         text: qsTr("3 suggested terms from recent meetings")
         Accessible.role: Accessible.Button
         Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: banner.screenModel.openTerm("")
         Keys.onReturnPressed: banner.screenModel.openTerm("")
 

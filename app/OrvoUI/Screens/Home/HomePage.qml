@@ -95,6 +95,8 @@ Flickable {
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Ask anything about your meetings")
+            // Qt 6.4 runs no press action of a button: it takes a click's path.
+            Accessible.onPressAction: if (askBar.enabled) askBar.clicked()
             onClicked: AppBridge.navigation.goToSection(AppEnums.NavSection.Ask)
             Keys.onReturnPressed: AppBridge.navigation.goToSection(AppEnums.NavSection.Ask)
             Keys.onEnterPressed: AppBridge.navigation.goToSection(AppEnums.NavSection.Ask)

@@ -28,6 +28,8 @@ T.AbstractButton {
     implicitHeight: column.implicitHeight + column.y * 2
     Accessible.role: Accessible.Button
     Accessible.name: meeting.spokenName
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

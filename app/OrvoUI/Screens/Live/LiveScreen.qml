@@ -75,6 +75,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: pill.badge !== "" ? qsTr("%1, %2 new").arg(pill.title).arg(pill.badge)
                                            : pill.title
+        Accessible.onPressAction: if (enabled) clicked()
         Keys.onReturnPressed: pill.clicked()
         Keys.onEnterPressed: pill.clicked()
         contentItem: Row {

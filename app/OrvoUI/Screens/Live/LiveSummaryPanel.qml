@@ -141,6 +141,8 @@ Item {
                         implicitWidth: implicitContentWidth + leftPadding + rightPadding
                         Accessible.role: Accessible.Button
                         Accessible.name: text
+                        // Qt 6.4 runs no press action of a button: it takes a click's path.
+                        Accessible.onPressAction: if (updateButton.enabled) updateButton.clicked()
                         ToolTip.visible: hovered
                         ToolTip.delay: ComponentRules.tooltipDelay
                         ToolTip.text: qsTr("Update now")

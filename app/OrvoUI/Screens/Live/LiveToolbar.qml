@@ -281,6 +281,7 @@ ScreenToolbar {
         padding: 0
         Accessible.role: Accessible.Button
         Accessible.name: bar.live.privacyHelp
+        Accessible.onPressAction: if (enabled) clicked()
         ToolTip.visible: hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: bar.live.privacyHelp

@@ -319,6 +319,13 @@ Item {
                         width: entry.width
                         contentWidth: entry.width
                         paragraph: entry.paragraph
+                        // A rename changes no row, only the revision; it is
+                        // used, so that a compiled binding keeps the read.
+                        speaker: {
+                            const revision = root.speakers.revision;
+                            return revision >= 0 ? root.speakers.displayName(entry.paragraph.speakerID, root.scope)
+                                                 : "";
+                        }
                     }
                 }
 
@@ -452,6 +459,7 @@ Item {
                 implicitHeight: 30
                 Accessible.role: Accessible.Button
                 Accessible.name: root.presenter.jumpLabel
+                Accessible.onPressAction: if (enabled) clicked()
                 Keys.onReturnPressed: jumpButton.clicked()
                 Keys.onEnterPressed: jumpButton.clicked()
                 onClicked: list.jump()

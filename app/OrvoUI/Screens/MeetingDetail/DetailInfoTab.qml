@@ -44,6 +44,8 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: danger.text
         Accessible.description: danger.help
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (danger.enabled) danger.clicked()
         ToolTip.visible: danger.hovered && danger.help.length > 0
         ToolTip.text: danger.help
         Keys.onReturnPressed: danger.clicked()

@@ -116,6 +116,8 @@ Rectangle {
                             Accessible.role: Accessible.Button
                             Accessible.name: listEntry.title
                             Accessible.description: listEntry.meta
+                            // Qt 6.4 runs no press action of a button: it takes a click's path.
+                            Accessible.onPressAction: if (rowButton.enabled) rowButton.clicked()
 
                             contentItem: Column {
                                 spacing: Metrics.space.xxs

@@ -44,6 +44,8 @@ RowLayout {
         Keys.onEnterPressed: titleRow.detail.toggleStar()
         Accessible.role: Accessible.Button
         Accessible.name: starred ? qsTr("Starred") : qsTr("Not starred")
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (star.enabled) star.clicked()
         ToolTip.visible: hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: starred ? qsTr("Unstar") : qsTr("Star")

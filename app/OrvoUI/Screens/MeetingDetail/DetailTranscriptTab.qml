@@ -412,6 +412,13 @@ Item {
                         width: entry.width
                         contentWidth: entry.width
                         paragraph: entry.paragraph
+                        // A rename changes no row, only the revision; it is
+                        // used, so that a compiled binding keeps the read.
+                        speaker: {
+                            const revision = root.speakerEditing.revision;
+                            return revision >= 0 ? root.speakerEditing.displayName(entry.paragraph.speakerID, root.scope)
+                                                 : "";
+                        }
                     }
                 }
             }

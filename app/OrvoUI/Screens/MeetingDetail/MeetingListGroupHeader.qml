@@ -66,6 +66,8 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: root.spokenName
         Accessible.description: root.accessibleValue
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (button.enabled) button.clicked()
         ToolTip.visible: hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: root.help

@@ -80,6 +80,8 @@ Item {
             const cut = button.help.indexOf("  ");
             return cut < 0 ? button.help : button.help.substring(0, cut);
         }
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (button.enabled) button.clicked()
         ToolTip.visible: hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: button.help
@@ -130,6 +132,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: root.title
         Accessible.description: qsTr("Click to rename")
+        Accessible.onPressAction: if (resting.enabled) resting.clicked()
         ToolTip.visible: hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Rename")

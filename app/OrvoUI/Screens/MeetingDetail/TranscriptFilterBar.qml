@@ -170,6 +170,7 @@ Item {
         Accessible.name: qsTr("Edit")
         Accessible.checkable: true
         Accessible.checked: root.tab.editing
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: root.tab.editing = !root.tab.editing
         Keys.onReturnPressed: root.tab.editing = !root.tab.editing
         Keys.onEnterPressed: root.tab.editing = !root.tab.editing

@@ -25,6 +25,8 @@ T.AbstractButton {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: qsTr("Translate")
     Accessible.description: root.tab.translateValue
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: qsTr("Translate the transcript on this computer")
@@ -134,6 +136,7 @@ T.AbstractButton {
         rightPadding: Metrics.space.m
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Text {
             text: note.text
             textFormat: Text.PlainText
@@ -151,6 +154,7 @@ T.AbstractButton {
         leftPadding: Metrics.space.s
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Text {
             text: sectionTitle.text
             textFormat: Text.PlainText

@@ -9,7 +9,7 @@ import Orvo.DesignSystem
 // meeting it is given, so they change when the library delivers the
 // updated meeting. It never takes the focus: the row it is on keeps the
 // keys (Return opens the meeting), and the row's menu stars it from the
-// keyboard.
+// keyboard. A screen reader hears what a press does to which meeting.
 T.AbstractButton {
     id: root
 
@@ -24,7 +24,10 @@ T.AbstractButton {
     padding: 0
     onClicked: root.entries.toggleStar(root.meeting.id)
     Accessible.role: Accessible.Button
-    Accessible.name: root.meeting.starred ? qsTr("Starred") : qsTr("Not starred")
+    Accessible.name: root.meeting.starred ? qsTr("Unstar %1").arg(root.meeting.title)
+                                          : qsTr("Star %1").arg(root.meeting.title)
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: root.meeting.starred ? qsTr("Unstar") : qsTr("Star")

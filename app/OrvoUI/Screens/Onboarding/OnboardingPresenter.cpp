@@ -125,8 +125,9 @@ void OnboardingPresenter::showDots() {
     if (controller_) {
         const auto facts = controller_->facts();
         for (const std::int64_t step : facts.steps) {
-            dots.push_back({static_cast<int>(step), Rules::stepName(step), Rules::dotName(step),
-                            step == facts.step, step <= facts.step});
+            dots.push_back({static_cast<int>(step), Rules::stepName(step),
+                            Rules::dotName(step, facts.steps), step == facts.step,
+                            step <= facts.step});
         }
     }
     dots_.show(std::move(dots));

@@ -274,7 +274,10 @@ FocusScope {
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: dot.name
                     Accessible.role: Accessible.Button
-                    Accessible.name: dot.label
+                    // The current step is told in the name as well: not every
+                    // screen reader speaks a button's selected state.
+                    Accessible.name: dot.current ? qsTr("%1, current step").arg(dot.label) : dot.label
+                    Accessible.selected: dot.current
                     Accessible.onPressAction: root.presenter.jump(dot.step)
                     Keys.onSpacePressed: root.presenter.jump(dot.step)
 

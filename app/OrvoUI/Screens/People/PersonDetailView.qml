@@ -63,6 +63,8 @@ Flickable {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("People")
+            // Qt 6.4 runs no press action of a button: it takes a click's path.
+            Accessible.onPressAction: if (backRow.enabled) backRow.clicked()
             Keys.onReturnPressed: root.back()
             Keys.onEnterPressed: root.back()
             onClicked: root.back()
@@ -311,6 +313,7 @@ Flickable {
                     hoverEnabled: true
                     Accessible.role: Accessible.Button
                     Accessible.name: meetingRow.modelData.title + ", " + meetingRow.modelData.when
+                    Accessible.onPressAction: if (meetingRow.enabled) meetingRow.clicked()
                     Keys.onReturnPressed: open()
                     Keys.onEnterPressed: open()
                     onClicked: open()

@@ -31,6 +31,8 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: name + ", " + subtitle + ", " + voice
     Accessible.selected: selected
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (row.enabled) row.clicked()
     onClicked: chosen()
 
     background: Item {

@@ -26,6 +26,8 @@ T.AbstractButton {
     Keys.onEnterPressed: if (enabled) activated()
     Accessible.role: Accessible.Button
     Accessible.name: playing ? qsTr("Pause") : qsTr("Play")
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered && help.length > 0
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: help

@@ -6,6 +6,8 @@ import Orvo.Screens
 MeetingDetailScreen {
     id: detailScreen
     property screen screen
+    // The panel holding the screen is announced by the meeting's title.
+    readonly property string screenTitle: detailScreen.detail.meeting.title
     meetingID: detailScreen.screen ? detailScreen.screen.meetingID : ""
     tab: detailScreen.screen ? detailScreen.screen.tab : AppEnums.DetailTab.Summary
     summaryTab: Qt.resolvedUrl("DetailSummaryTabRoute.qml")

@@ -26,6 +26,8 @@ T.AbstractButton {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: filter.key + qsTr(" filter")
     Accessible.description: filter.value
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     onClicked: menu.popup(root, 0, root.height + 4)
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

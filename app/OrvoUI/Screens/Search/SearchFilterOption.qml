@@ -23,6 +23,7 @@ MenuItem {
     Accessible.name: entry.text
     Accessible.checkable: !entry.divider
     Accessible.checked: entry.marked
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {
         implicitWidth: entry.divider ? 0 : childrenRect.width

@@ -54,6 +54,8 @@ Item {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Clear")
+            // Qt 6.4 runs no press action of a button: it takes a click's path.
+            Accessible.onPressAction: if (clear.enabled) clear.clicked()
             onClicked: root.search.clearFilters()
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
@@ -105,6 +107,7 @@ Item {
                     text: qsTr("Clear filters")
                     Accessible.role: Accessible.MenuItem
                     Accessible.name: text
+                    Accessible.onPressAction: if (enabled) clicked()
                     onTriggered: root.search.clearFilters()
                 }
             }

@@ -28,6 +28,8 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: root.spoken
     Accessible.description: root.meta
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

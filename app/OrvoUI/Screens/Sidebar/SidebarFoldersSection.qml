@@ -62,6 +62,8 @@ Column {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Workspaces")
                 Accessible.description: root.expanded ? qsTr("Expanded") : qsTr("Collapsed")
+                // Qt 6.4 runs no press action of a button: it takes a click's path.
+                Accessible.onPressAction: if (disclosure.enabled) disclosure.clicked()
 
                 contentItem: Row {
                     spacing: Metrics.space.tight
@@ -204,6 +206,7 @@ Column {
         Keys.onEnterPressed: root.outline.newFolder()
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Create a workspace")
+        Accessible.onPressAction: if (createButton.enabled) createButton.clicked()
 
         contentItem: createText
         background: FocusRing {

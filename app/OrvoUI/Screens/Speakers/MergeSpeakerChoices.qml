@@ -80,6 +80,8 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Merge into %1").arg(modelData.name)
                     Accessible.description: countText
+                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    Accessible.onPressAction: if (row.enabled) row.clicked()
 
                     Row {
                         id: choiceLine

@@ -107,6 +107,8 @@ FocusScope {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         Accessible.role: Accessible.Button
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (rowButton.enabled) rowButton.clicked()
 
         ContinuousRect {
             anchors.fill: parent
@@ -405,6 +407,7 @@ FocusScope {
                         Keys.onEnterPressed: clicked()
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: qsTr("Choose speaker")
+                        Accessible.onPressAction: if (chooser.enabled) chooser.clicked()
                         ToolTip.visible: hovered
                         ToolTip.delay: ComponentRules.tooltipDelay
                         ToolTip.text: qsTr("All of this speaker’s lines go to the speaker you choose")

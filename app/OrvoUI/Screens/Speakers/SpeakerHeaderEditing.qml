@@ -103,6 +103,8 @@ Item {
     }
     component NameItem: MenuItem {
         id: nameItem
+        // Qt 6.4 runs no press action of a button: it takes a click’s path.
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Text {
             leftPadding: nameItem.mirrored ? 0 : nameItem.indicator ? nameItem.indicator.width : 0
             text: nameItem.text
@@ -162,6 +164,7 @@ Item {
                 text: qsTr("Rename…")
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: text
+                Accessible.onPressAction: if (enabled) clicked()
                 onTriggered: AppBridge.navigation.renamePopoverGroup = root.turnID
             }
         }

@@ -149,6 +149,8 @@ Item {
                     Accessible.description: modelData.description
                     Accessible.selectable: true
                     Accessible.selected: cell.current
+                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    Accessible.onPressAction: if (cell.enabled) cell.clicked()
 
                     function choose() {
                         if (root.view)

@@ -39,6 +39,8 @@ T.AbstractButton {
     Accessible.checkable: true
     Accessible.checked: root.on
     Accessible.selected: root.on
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: hovered
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: root.format.help

@@ -132,6 +132,8 @@ Item {
         Accessible.description: (editMode.locked ? qsTr("Viewing") : qsTr("Editing")) + ". "
                                 + (editMode.locked ? qsTr("Switch to editing")
                                                    : qsTr("Switch to viewing without changing text selection"))
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (editMode.enabled) editMode.clicked()
         ToolTip.visible: hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: editMode.locked ? qsTr("Unlock to edit this document")
@@ -245,6 +247,7 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Text styles")
                 Accessible.description: SummaryEditorRules.styleTitle(root.controller.style)
+                Accessible.onPressAction: if (stylePicker.enabled) stylePicker.clicked()
 
                 contentItem: Text {
                     text: "Aa"
@@ -294,6 +297,7 @@ Item {
                 Keys.onEnterPressed: root.assistance()
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Refine")
+                Accessible.onPressAction: if (refine.enabled) refine.clicked()
 
                 contentItem: Row {
                     spacing: Metrics.space.xs

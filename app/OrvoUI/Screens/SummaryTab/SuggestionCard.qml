@@ -238,6 +238,8 @@ Item {
                 implicitHeight: Metrics.dim.compactControl
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                // Qt 6.4 runs no press action of a button: it takes a click's path.
+                Accessible.onPressAction: if (dismissButton.enabled) dismissButton.clicked()
                 onClicked: card.dismiss()
                 Keys.onReturnPressed: card.dismiss()
 

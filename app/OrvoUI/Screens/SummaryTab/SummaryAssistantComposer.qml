@@ -129,6 +129,8 @@ FocusScope {
                             focusPolicy: Qt.StrongFocus
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTr("Remove %1").arg(chip.modelData.label)
+                            // Qt 6.4 runs no press action of a button: it takes a click's path.
+                            Accessible.onPressAction: if (removeChip.enabled) removeChip.clicked()
                             ToolTip.visible: hovered
                             ToolTip.delay: ComponentRules.tooltipDelay
                             ToolTip.text: qsTr("Remove")
@@ -219,6 +221,7 @@ FocusScope {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Add context")
+                    Accessible.onPressAction: if (mentionButton.enabled) mentionButton.clicked()
                     ToolTip.visible: hovered
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: qsTr("Add a meeting, workspace or file")
@@ -311,6 +314,7 @@ FocusScope {
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: option.modelData.label + ", " + option.modelData.detail
+                        Accessible.onPressAction: if (option.enabled) option.clicked()
                         onClicked: root.draft.choose(option.modelData.id)
                         Keys.onReturnPressed: root.draft.choose(option.modelData.id)
 
@@ -372,6 +376,7 @@ FocusScope {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Choose a file…")
+                    Accessible.onPressAction: if (fileRow.enabled) fileRow.clicked()
                     onClicked: root.chooseFiles()
                     Keys.onReturnPressed: root.chooseFiles()
 

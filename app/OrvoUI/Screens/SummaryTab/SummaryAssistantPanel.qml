@@ -106,6 +106,8 @@ Column {
         implicitHeight: Metrics.dim.compactControl
         Accessible.role: Accessible.Button
         Accessible.name: action.text
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (action.enabled) action.clicked()
         Keys.onReturnPressed: action.clicked()
         Keys.onEnterPressed: action.clicked()
 

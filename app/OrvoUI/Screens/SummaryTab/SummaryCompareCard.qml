@@ -116,6 +116,8 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                // Qt 6.4 runs no press action of a button: it takes a click's path.
+                Accessible.onPressAction: if (close.enabled) close.clicked()
                 Keys.onReturnPressed: root.maker.closeCompare()
                 Keys.onEnterPressed: root.maker.closeCompare()
                 onClicked: root.maker.closeCompare()

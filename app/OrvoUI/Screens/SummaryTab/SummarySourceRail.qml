@@ -75,6 +75,8 @@ FocusScope {
         implicitHeight: topPadding + bottomPadding + implicitContentHeight
         Accessible.role: Accessible.Button
         Accessible.name: chip.text
+        // Qt 6.4 runs no press action of a button: it takes a click's path.
+        Accessible.onPressAction: if (chip.enabled) chip.clicked()
         Keys.onReturnPressed: chip.clicked()
         Keys.onEnterPressed: chip.clicked()
 
@@ -107,6 +109,7 @@ FocusScope {
         Accessible.role: Accessible.Button
         Accessible.name: (row.meetingTitle !== "" ? row.meetingTitle + ", " : "") + row.time + ", "
                          + (row.found ? row.lineText : row.missingText)
+        Accessible.onPressAction: if (row.enabled) row.clicked()
         Keys.onReturnPressed: row.clicked()
         Keys.onEnterPressed: row.clicked()
 

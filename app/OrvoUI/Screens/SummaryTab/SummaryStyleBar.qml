@@ -224,6 +224,7 @@ Item {
         Accessible.name: entry.text
         Accessible.checkable: true
         Accessible.checked: entry.iconName === "check"
+        Accessible.onPressAction: if (enabled) clicked()
         indicator: null
         arrow: null
 

@@ -19,6 +19,8 @@ T.AbstractButton {
     implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
     Accessible.role: Accessible.Button
     Accessible.name: root.text
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 

@@ -114,6 +114,7 @@ T.AbstractButton {
         Accessible.name: entry.text
         Accessible.checkable: entry.marked
         Accessible.checked: entry.marked
+        Accessible.onPressAction: if (enabled) clicked()
         indicator: null
         arrow: null
 

@@ -330,6 +330,7 @@ Rectangle {
                             focusPolicy: Qt.StrongFocus
                             Accessible.role: Accessible.Button
                             Accessible.name: "Add section"
+                            Accessible.onPressAction: if (enabled) clicked()
                             Keys.onReturnPressed: draft.addSection()
                             Keys.onEnterPressed: draft.addSection()
                             onClicked: draft.addSection()

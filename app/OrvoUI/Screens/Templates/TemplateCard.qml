@@ -29,6 +29,7 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: card.item.name
     Accessible.description: card.item.description
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: card.clicked()
     Keys.onEnterPressed: card.clicked()
     onClicked: card.library.open(card.item.name)

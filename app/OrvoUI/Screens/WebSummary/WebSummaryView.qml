@@ -108,6 +108,7 @@ Item {
         objectName: AccessibilityID.summaryWebEditSelection
         text: qsTr("Edit Selection with AI…")
         Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
         onTriggered: host.editSelection()
     }
 
@@ -129,17 +130,20 @@ Item {
             checkable: true
             checked: host.showCitations
             Accessible.name: text
+            Accessible.onPressAction: if (enabled) clicked()
             onTriggered: host.toggleCitations()
         }
         MenuSeparator {}
         MenuItem {
             text: qsTr("Copy")
             Accessible.name: text
+            Accessible.onPressAction: if (enabled) clicked()
             onTriggered: web.triggerWebAction(WebEngineView.Copy)
         }
         MenuItem {
             text: qsTr("Select All")
             Accessible.name: text
+            Accessible.onPressAction: if (enabled) clicked()
             onTriggered: web.triggerWebAction(WebEngineView.SelectAll)
         }
     }

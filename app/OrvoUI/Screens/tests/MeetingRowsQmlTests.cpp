@@ -286,17 +286,19 @@ TEST(MeetingInteractionsQml, AClickOpensTheSummaryOnceAndTheStarOnlyToggles) {
 
         QQuickItem* star = rig.part(m3, "star");
         ASSERT_NE(star, nullptr);
-        const auto starName = [&] {
-            return QAccessible::queryAccessibleInterface(rig.part(rig.row("m3"), "star"))
-                ->text(QAccessible::Name);
+        // Named by what a press does to which meeting (its title as plain
+        // words).
+        const auto starAccess = [&] {
+            return QAccessible::queryAccessibleInterface(rig.part(rig.row("m3"), "star"));
         };
-        EXPECT_EQ(starName(), "Not starred");
+        const auto starName = [&] { return starAccess()->text(QAccessible::Name); };
+        EXPECT_EQ(starName(), "Star <b>x</b>");
         const Model::Screen before = navigationOf(*rig.testing).screen.get();
         QTest::mouseClick(rig.harness.window(), Qt::LeftButton, Qt::NoModifier,
                           rig.centreOf(star).toPoint());
         rig.harness.settle();
         EXPECT_TRUE(storeOf(*rig.testing).meeting("m3")->starred);
-        EXPECT_EQ(starName(), "Starred");
+        EXPECT_EQ(starName(), "Unstar <b>x</b>");
         EXPECT_EQ(navigationOf(*rig.testing).screen.get(), before);
         EXPECT_FALSE(toastsOf(*rig.testing).toast().has_value());
 

@@ -23,6 +23,7 @@
 
 #include "testing/LogCapture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -34,6 +35,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using OrvoUI::Model::Staging;
@@ -226,6 +228,48 @@ TEST(OnboardingScreen, TheDotsAreNamedByStepAndJumpWithoutEvents) {
     EXPECT_EQ(rig.testing.analytics->texts(),
               (std::vector<std::string>{"onboarding_step_viewed(step=welcome)",
                                         "onboarding_step_viewed(step=ai_features)"}));
+}
+
+// Each dot is named by its place among the steps shown, as the header counts
+// ("Step 2 of 5"), and the current one says so and reads as selected.
+TEST(OnboardingScreen, TheDotsCountAsTheHeaderDoesAndMarkTheCurrentStep) {
+    struct Case {
+        const char* name;
+        std::int64_t step;
+        bool sample;
+        // By the dot's step: its name, the current one's included.
+        std::vector<std::pair<int, QString>> dots;
+    };
+    const std::vector<Case> cases = {
+        {"real permissions",
+         2,
+         false,
+         {{1, "Step 1: Welcome"},
+          {2, "Step 2: Permissions, current step"},
+          {3, "Step 3: Speech model"},
+          {6, "Step 4: AI features"},
+          {8, "Step 5: Ready"}}},
+        {"real ready", 8, false, {{6, "Step 4: AI features"}, {8, "Step 5: Ready, current step"}}},
+        {"demo glossary",
+         5,
+         true,
+         {{4, "Step 4: Languages"},
+          {5, "Step 5: Glossary, current step"},
+          {6, "Step 6: AI features"},
+          {8, "Step 7: Ready"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnboardingRig rig(c.step, c.sample);
+        for (const auto& [step, name] : c.dots) {
+            QQuickItem* dot = rig.item(QStringLiteral("onboarding.dot.%1").arg(step));
+            ASSERT_TRUE(dot) << step;
+            EXPECT_EQ(Testing::accessibleName(dot), name) << step;
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(dot);
+            ASSERT_NE(access, nullptr) << step;
+            EXPECT_EQ(access->state().selected, step == c.step) << step;
+        }
+    }
 }
 
 TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromAField) {

@@ -2,9 +2,9 @@
 // the bridge and the kit's store: identifiers, the waveform's placeholder
 // while a meeting has none, seeking by click and drag, the disabled play
 // button, diamonds that let clicks through, the progress line, the compact
-// no-audio text, a recording that cannot be played, the keyboard path; the
-// inspector's groups, centring, clicks and laziness; then the scenes drawn
-// light and dark.
+// no-audio text, a recording that cannot be played, the keyboard path, a
+// screen reader's press; the inspector's groups, centring, clicks and
+// laziness; then the scenes drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
@@ -18,11 +18,13 @@
 
 #include "testing/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,29 @@ TEST(PlayerViewsQml, ADisabledPlayButtonIsDimmedAndIgnoresClicks) {
     ASSERT_NE(button, nullptr);
     EXPECT_DOUBLE_EQ(button->opacity(), 0.45);
     rig.harness.click(button);
+    EXPECT_EQ(rig.root->property("pressed").toInt(), 0);
+}
+
+// Qt 6.4 runs no press action of a button by itself: through the
+// accessible interface the play button takes its click's path, once, and
+// not while disabled.
+TEST(PlayerViewsQml, AScreenReadersPressPlaysOnceAndNotWhileDisabled) {
+    BarsRig rig;
+    const auto press = [&rig](QQuickItem* button) {
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->actionInterface(), nullptr);
+        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        rig.settle();
+    };
+    QQuickItem* play = rig.within("fullBar", "player.playPause");
+    ASSERT_NE(play, nullptr);
+    QSignalSpy activations(play, SIGNAL(activated()));
+    press(play);
+    EXPECT_EQ(activations.count(), 1);
+    EXPECT_EQ(playerOf(*rig.testing).meetingID(), "a");
+    press(rig.item("disabledPlay"));
     EXPECT_EQ(rig.root->property("pressed").toInt(), 0);
 }
 

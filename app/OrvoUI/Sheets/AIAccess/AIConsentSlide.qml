@@ -235,6 +235,8 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Allow AI")
             Accessible.ignored: !slide.complete
+            // Qt 6.4 runs no press action of a button: it takes a click's path.
+            Accessible.onPressAction: if (knob.enabled) knob.clicked()
 
             Item {
                 id: label

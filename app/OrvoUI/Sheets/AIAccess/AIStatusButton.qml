@@ -47,6 +47,8 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: root.isScope ? qsTr("Manage AI access") : qsTr("AI access")
     Accessible.description: root.accessibleValue
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     ToolTip.visible: root.hovered
     ToolTip.delay: ComponentRules.tooltipDelay
     ToolTip.text: root.help

@@ -87,6 +87,7 @@ FocusScope {
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                Accessible.onPressAction: if (enabled) clicked()
                 Keys.onReturnPressed: event => {
                     event.accepted = true;
                     keep.clicked();
@@ -282,6 +283,7 @@ FocusScope {
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: qsTr("Merge %1 into…").arg(row.label)
+                        Accessible.onPressAction: if (enabled) clicked()
                         ToolTip.visible: hovered
                         ToolTip.text: qsTr("Merge into another speaker: all of this speaker’s lines go to them")
                         onClicked: mergeMenu.popup(mergeButton, 0, mergeButton.height)
@@ -307,6 +309,7 @@ FocusScope {
                                 implicitHeight: 22
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
+                                Accessible.onPressAction: if (enabled) clicked()
                                 contentItem: Text {
                                     text: mergeMenu.title
                                     textFormat: Text.PlainText
@@ -324,6 +327,7 @@ FocusScope {
                                     implicitHeight: Metrics.dim.menuRow
                                     Accessible.role: Accessible.MenuItem
                                     Accessible.name: text
+                                    Accessible.onPressAction: if (enabled) clicked()
                                     onTriggered: root.draft.mergeNow(row.speakerID,
                                                                      entry.modelData.key)
                                     contentItem: Text {

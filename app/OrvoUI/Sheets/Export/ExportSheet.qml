@@ -278,6 +278,8 @@ SheetCard {
                     Accessible.name: chip.modelData.label
                     Accessible.checkable: true
                     Accessible.checked: chip.selected
+                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    Accessible.onPressAction: if (chip.enabled) chip.clicked()
                     Component.onCompleted: chip.focus = sheetModel.hasMeeting && chip.index === 0
 
                     background: ContinuousRect {

@@ -134,6 +134,7 @@ FocusScope {
                 text: draft.defaultLanguage === "VI" ? qsTr("Vietnamese") : qsTr("English")
                 Accessible.role: Accessible.ComboBox
                 Accessible.name: qsTr("Default language") + ", " + text
+                Accessible.onPressAction: if (enabled) clicked()
                 KeyNavigation.tab: editor
                 KeyNavigation.backtab: fileButton
                 onClicked: languageMenu.popup(languageButton, 0, languageButton.height)

@@ -228,6 +228,8 @@ Popup {
                 Accessible.role: Accessible.Button
                 Accessible.name: sub.length > 0 ? label + ", " + sub : label
                 Accessible.description: keys
+                // Qt 6.4 runs no press action of a button: it takes a click's path.
+                Accessible.onPressAction: if (row.enabled) row.clicked()
                 onHoveredChanged: {
                     if (hovered && pointer.moved)
                         paletteState.index = index;

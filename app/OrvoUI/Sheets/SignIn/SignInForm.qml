@@ -268,6 +268,8 @@ FocusScope {
                 text: root.registering ? qsTr("I have an account") : qsTr("Create account")
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                // Qt 6.4 runs no press action of a button: it takes a click's path.
+                Accessible.onPressAction: if (modeSwitch.enabled) modeSwitch.clicked()
                 KeyNavigation.tab: root.nextStop ? root.nextStop : root.firstStop
                 KeyNavigation.backtab: submit
                 onClicked: root.registering = !root.registering

@@ -1,8 +1,9 @@
 // The export sheet and its card offscreen: the card's width, shape and top
 // distance by width and height class, the sheet's identifiers in both
-// states, and the keyboard path through chips, option boxes, tiles and
-// buttons to an export. Set ORVO_EXPORT_SHEET_PNG to a folder to keep the
-// drawings of each state, light and dark, at each width class.
+// states, the keyboard path through chips, option boxes, tiles and buttons
+// to an export, and a screen reader's press on a chip and a tile. Set
+// ORVO_EXPORT_SHEET_PNG to a folder to keep the drawings of each state,
+// light and dark, at each width class.
 
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/DetailTab.h"
@@ -20,6 +21,7 @@
 #include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +328,31 @@ TEST(ExportSheet, TheKeyboardWalksEveryControlAndReturnExports) {
                   .value_or("(none)"));
     EXPECT_FALSE(navigationOf(*rig.testing.model).sheet.get().has_value());
     EXPECT_EQ(toastsOf(*rig.testing.model).toast().value_or(""), "Copied to the clipboard");
+}
+
+// Qt 6.4 runs no press action of a button by itself: through the
+// accessible interface a format chip and a destination tile take their
+// click's path, once.
+TEST(ExportSheet, AScreenReadersPressChoosesAFormatAndADestination) {
+    ExportSheetRig rig;
+    ASSERT_NE(rig.load(1100, 780), nullptr);
+    ASSERT_NE(rig.model, nullptr);
+    const auto press = [&rig](const QString& name, const char* signature) {
+        QQuickItem* button = rig.harness.findItem(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(access, nullptr) << name.toStdString();
+        ASSERT_NE(access->actionInterface(), nullptr) << name.toStdString();
+        QSignalSpy runs(button, signature);
+        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        rig.harness.grab();
+        EXPECT_EQ(runs.count(), 1) << name.toStdString();
+    };
+    ASSERT_FALSE(rig.model->copy());
+    press(QStringLiteral("export.destination.copy"), SIGNAL(activated()));
+    EXPECT_TRUE(rig.model->copy());
+    press(QStringLiteral("export.format.txt"), SIGNAL(clicked()));
+    EXPECT_EQ(rig.model->exportFormat(), Model::ExportFormat::text);
 }
 
 TEST(ExportSheet, TabAndShiftTabStayInsideTheHostedSheet) {

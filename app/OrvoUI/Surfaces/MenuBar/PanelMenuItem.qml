@@ -29,6 +29,8 @@ T.AbstractButton {
     rightPadding: Metrics.space.s
     Accessible.role: Accessible.MenuItem
     Accessible.name: label
+    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    Accessible.onPressAction: if (root.enabled) root.clicked()
     onClicked: activate()
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()

@@ -248,6 +248,8 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Catch me up")
+                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    Accessible.onPressAction: if (catchUp.enabled) catchUp.clicked()
                     onClicked: overlayModel.catchMeUp()
                     Keys.onReturnPressed: overlayModel.catchMeUp()
                     Keys.onEnterPressed: overlayModel.catchMeUp()

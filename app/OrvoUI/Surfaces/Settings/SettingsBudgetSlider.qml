@@ -26,6 +26,22 @@ Column {
         // The handle's side, which places the names below too: they read it
         // here, as the handle is made only once the slider is complete.
         readonly property real handleWidth: 16
+        // The names Qt's value interface reads the range by.
+        readonly property real minimumValue: from
+        readonly property real maximumValue: to
+
+        // One stop up or down, as an arrow key moves it, told to the owner
+        // as a move of the user's.
+        function step(up: bool) {
+            const before = slider.value;
+            if (up)
+                slider.increase();
+            else
+                slider.decrease();
+            if (slider.value !== before)
+                slider.moved();
+        }
+
         width: 200
         height: 20
         padding: 0
@@ -38,6 +54,9 @@ Column {
         Accessible.role: Accessible.Slider
         Accessible.name: root.label
         Accessible.description: root.valueText
+        // Qt 6.4 moves no slider on a screen reader's increase or decrease.
+        Accessible.onIncreaseAction: slider.step(true)
+        Accessible.onDecreaseAction: slider.step(false)
         onMoved: root.movedTo(slider.value)
 
         background: Item {

@@ -27,6 +27,7 @@ AbstractButton {
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: root.label
     Accessible.description: root.faceText
+    Accessible.onPressAction: if (enabled) clicked()
     onClicked: options.popup(root, 0, root.height)
     Keys.onReturnPressed: options.popup(root, 0, root.height)
 
@@ -75,6 +76,7 @@ AbstractButton {
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: text
                 Accessible.checked: entry.current
+                Accessible.onPressAction: if (enabled) clicked()
                 onTriggered: {
                     entry.checked = Qt.binding(() => entry.current);
                     const choose = !entry.current;

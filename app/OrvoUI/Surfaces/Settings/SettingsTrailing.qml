@@ -227,6 +227,7 @@ Item {
             SliderLook {
                 fraction: root.row.sliderValue
                 value: root.row.text
+                label: root.row.label
             }
         }
         Component {
@@ -282,6 +283,7 @@ Item {
         Component {
             id: popupControl
 
+            // no press action: a picture of the row's choice, which no click opens either.
             T.AbstractButton {
                 objectName: root.rowID
                 implicitWidth: face.implicitWidth

@@ -240,6 +240,55 @@ TEST(SettingsModelControls, TheBudgetSliderStandsOnItsStops) {
     EXPECT_FALSE(rig.controls.translationPlan().warning());
 }
 
+// A screen reader meets the budget as a slider named by its row, over its
+// stops at the one set, and steps it as the arrows do: each step reaches the
+// settings and its text, and one past the first stop changes nothing.
+TEST(SettingsModelControls, AScreenReaderReadsAndStepsTheBudgetSlider) {
+    ModelControlsRig rig;
+    rig.controls.setBudgetPosition(1);
+    rig.open("models");
+    auto* budget = rig.named("settings.models.budget");
+    ASSERT_TRUE(budget);
+    auto* slider = budget->property("slider").value<QQuickItem*>();
+    ASSERT_TRUE(slider);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::Slider);
+    EXPECT_EQ(access->text(QAccessible::Name), "Memory for models");
+    EXPECT_EQ(access->text(QAccessible::Description), "2 GB");
+    QAccessibleValueInterface* value = access->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 6);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 1);
+    QAccessibleActionInterface* actions = access->actionInterface();
+    ASSERT_NE(actions, nullptr);
+
+    const QString up = QAccessibleActionInterface::increaseAction();
+    const QString down = QAccessibleActionInterface::decreaseAction();
+    struct Case {
+        QString action;
+        double position;
+        ModelMemoryBudget budget;
+    };
+    const Case cases[] = {{up, 2, ModelMemoryBudget::gb3},
+                          {down, 1, ModelMemoryBudget::gb2},
+                          {down, 0, ModelMemoryBudget::automatic},
+                          {down, 0, ModelMemoryBudget::automatic}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        ASSERT_TRUE(actions->actionNames().contains(c.action));
+        actions->doAction(c.action);
+        rig.settle();
+        EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), c.position);
+        EXPECT_EQ(Model::modelResidencyOf(*rig.testing.model).budget, c.budget);
+        EXPECT_EQ(rig.controls.modelBudget().position(), c.position);
+        EXPECT_EQ(access->text(QAccessible::Description), rig.controls.modelBudget().label());
+    }
+    EXPECT_EQ(rig.named("settings.models.budgetValue")->property("text").toString(),
+              rig.controls.modelBudget().label());
+}
+
 // Each tick text stands under the stop it names, kept within the track at
 // its ends, so a click just above a text sets that text's budget; the
 // stops between, too close for a name each, have none.

@@ -2,7 +2,8 @@
 // and the input level picture of the mock table's audio tab, on screen
 // over the bridge and the kit's fakes: the presenter's entries and toggles,
 // a keyboard pass through every chip, and their renders in light, dark and
-// increased contrast at both layouts (PNGs go to $ORVO_SURFACE_PNGS).
+// increased contrast at both layouts (PNGs go to $ORVO_SURFACE_PNGS), and
+// the names of the appearance tab's pictured sliders.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
@@ -258,6 +259,33 @@ TEST(SettingsMockPictures, TheInputLevelRowShowsAHalfFullMeter) {
             EXPECT_LT(bar->property("fillWidth").toDouble(), 46);
             SettingsTesting::keepPicture(rig.harness.grab(), "settings-audio-sample-" + look);
         }
+    }
+}
+
+// The pictured sliders of the appearance tab read as sliders named by their
+// rows, at the value the picture shows.
+TEST(SettingsMockPictures, ThePicturedSlidersAreNamedByTheirRows) {
+    TranslationChipsRig rig(900, false, false, sampleSettingsOptions());
+    rig.open("appearance");
+    struct Case {
+        const char* name;
+        double fraction;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Font size", 0.4, "15 pt"}, {"Line spacing", 0.55, "1.6"}, {"Opacity", 0.85, "85%"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* slider = rig.find([&](QQuickItem* item) {
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item);
+            return access && access->role() == QAccessible::Slider &&
+                   access->text(QAccessible::Description) == QString::fromUtf8(c.value);
+        });
+        ASSERT_TRUE(slider);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(slider);
+        EXPECT_EQ(access->text(QAccessible::Name), QString::fromUtf8(c.name));
+        ASSERT_NE(access->valueInterface(), nullptr);
+        EXPECT_DOUBLE_EQ(access->valueInterface()->currentValue().toDouble(), c.fraction);
     }
 }
 
