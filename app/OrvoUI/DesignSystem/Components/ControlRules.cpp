@@ -130,6 +130,30 @@ bool ControlRules::within(QQuickItem* item, QQuickItem* ancestor) {
     return item && ancestor && (item == ancestor || ancestor->isAncestorOf(item));
 }
 
+void ControlRules::keepInRowOrder(QQuickItem* row, int index) {
+    if (!row || index < 0 || !row->parentItem()) return;
+    const auto rowIndex = [](const QQuickItem* item) {
+        bool isNumber = false;
+        const int at = item->property("index").toInt(&isNumber);
+        return isNumber ? at : -1;
+    };
+    // The siblings are kept in order, so the first one after it is the
+    // first of a higher index, and the row goes after the last one when no
+    // sibling has a higher index.
+    QQuickItem* last = nullptr;
+    for (QQuickItem* sibling : row->parentItem()->childItems()) {
+        if (sibling == row) continue;
+        const int at = rowIndex(sibling);
+        if (at < 0) continue;
+        if (at > index) {
+            row->stackBefore(sibling);
+            return;
+        }
+        last = sibling;
+    }
+    if (last) row->stackAfter(last);
+}
+
 qreal ControlRules::revealOffset(qreal offset, qreal viewExtent, qreal contentExtent, qreal start,
                                  qreal size, qreal before, qreal after) {
     return DesignSystem::revealOffset(offset, viewExtent, contentExtent, start, size, before,

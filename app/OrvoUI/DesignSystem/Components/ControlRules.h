@@ -63,6 +63,12 @@ class ControlRules : public QObject {
     // null.
     Q_INVOKABLE static bool within(QQuickItem* item, QQuickItem* ancestor);
 
+    // Puts a list's row among its siblings in the order of their `index`:
+    // Tab walks an item's children in their order, and a list appends the
+    // rows it makes as it scrolls, so rows made above the others would
+    // come last. Siblings without an index (a highlight) are passed over.
+    Q_INVOKABLE static void keepInRowOrder(QQuickItem* row, int index);
+
     // A scrolled view's offset that shows a span of its content (see
     // revealOffset).
     Q_INVOKABLE static qreal revealOffset(qreal offset, qreal viewExtent, qreal contentExtent,

@@ -271,6 +271,9 @@ Item {
                                                                              : Metrics.transcript.paragraphGap)
                     readonly property real headerHeight: turnStart ? headerRow.height + Metrics.transcript.headerGap : 0
 
+                    // Tab walks the paragraphs in the transcript's order,
+                    // whichever rows the list made first.
+                    onParentChanged: ControlRules.keepInRowOrder(entry, entry.index)
                     x: root.insets.leading
                     width: list.contentWidthLimit
                     height: gap + headerHeight + paragraphView.height
@@ -282,7 +285,10 @@ Item {
                     onYChanged: reportEnd()
                     onHeightChanged: reportEnd()
                     onIndexChanged: reportEnd()
-                    Component.onCompleted: reportEnd()
+                    Component.onCompleted: {
+                        ControlRules.keepInRowOrder(entry, entry.index);
+                        reportEnd();
+                    }
 
                     Item {
                         id: headerRow

@@ -371,6 +371,10 @@ Item {
                     // reference to it is kept by the view, at its last place,
                     // with no index: it is not drawn.
                     visible: entry.index >= 0
+                    // Tab walks the paragraphs in the transcript's order,
+                    // whichever rows the list made first.
+                    onParentChanged: ControlRules.keepInRowOrder(entry, entry.index)
+                    Component.onCompleted: ControlRules.keepInRowOrder(entry, entry.index)
                     x: 12
                     width: Math.max(Math.min(780, list.width - 36), 0)
                     height: gap + headerHeight + paragraphView.height

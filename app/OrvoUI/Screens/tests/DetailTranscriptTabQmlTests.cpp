@@ -53,6 +53,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -471,6 +472,45 @@ TEST(DetailTranscriptTabQml, TabReachesTheParagraphsRingedAndTheirMenuKey) {
     clicked->forceActiveFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(Testing::showsFocusRing(clicked));
     EXPECT_FALSE(Testing::showsFocusRing(paragraph));
+}
+
+// The list makes the rows above a centred one after it and those below: Tab
+// still walks the paragraphs in the transcript's order, not in the order
+// their rows were made.
+TEST(DetailTranscriptTabQml, TabWalksTheParagraphsInOrderAfterAScrollBack) {
+    TranscriptTabRig rig;
+    // Scrolled to the middle, as a citation or the playing line does: the
+    // rows above those in view are made after them.
+    const double middle = rig.list()->property("contentHeight").toDouble() / 2;
+    rig.list()->setProperty("contentY", middle);
+    rig.settle();
+    // Then back up a little: the rows that come into view above are made
+    // after those below them.
+    rig.list()->setProperty("contentY", middle - 300);
+    rig.settle();
+    // The row of the list an item is in, by the row's index.
+    const auto rowOf = [](QQuickItem* item) {
+        for (QQuickItem* at = item; at; at = at->parentItem()) {
+            const QVariant index = at->property("index");
+            if (index.isValid() && at->property("turnID").isValid()) return index.toInt();
+        }
+        return -1;
+    };
+    QQuickItem* first = rig.harness.findItem("detail.speakerFilter.all");
+    ASSERT_NE(first, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    std::vector<int> rows;
+    // Once round the window's stops: until a row comes back.
+    for (int i = 0; i < 200; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        if (!qobject_cast<DesignSystem::ParagraphTextItem*>(focused)) continue;
+        const int row = rowOf(focused);
+        if (std::find(rows.begin(), rows.end(), row) != rows.end()) break;
+        rows.push_back(row);
+    }
+    ASSERT_GE(rows.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << ::testing::PrintToString(rows);
 }
 
 TEST(DetailTranscriptTabQml, TheMenuNamesTheModeAtRestAndTheIconFollowsOff) {
