@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,9 @@ const std::vector<QRgb> classColors = {qRgb(255, 0, 0), qRgb(255, 160, 0), qRgb(
 
 void ensureSnapshotApplication() {
     if (QCoreApplication::instance()) return;
+    // Drawn with the fonts the project installs, whatever other fonts the
+    // machine has; a configuration the caller set stays.
+    ::setenv("FONTCONFIG_FILE", ORVO_APP_SOURCE_DIR "/../tests/snapshots/fonts.conf", 0);
     SnapshotRenderer::prepareProcess();
     static int argc = 1;
     static char name[] = "orvo-snapshot-test";
