@@ -159,6 +159,10 @@ Item {
                                              : qsTr("The local speech models are installed")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        // Plain text is not in the accessibility tree: a
+                        // screen reader reads the page's state from here.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Tok.t1
                         Styled.textStyle: Type.BodyEmphasis
                     }
@@ -196,6 +200,8 @@ Item {
                           : qsTr("You can record right away.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Tok.t2
                     Styled.textStyle: Type.Secondary
                 }
@@ -219,6 +225,8 @@ Item {
             text: root.presenter.machineDescription
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Tok.t3
             Styled.textStyle: Type.Secondary
         }

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -519,6 +520,28 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
             EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.missing")));
         }
     }
+}
+
+// Plain text is not in the accessibility tree: the speech page's state and
+// what recording without the models means are named for a screen reader.
+TEST(OnboardingScreen, TheSpeechPageReadsItsStateToAScreenReader) {
+    OnboardingRig rig(
+        3, false, [](AppModelTesting& t) { t.device->setSpeechModels(onboardingSpeech({"asr"})); });
+    std::vector<QString> texts;
+    for (std::vector<QAccessibleInterface*> open{QAccessible::queryAccessibleInterface(rig.screen)};
+         !open.empty();) {
+        QAccessibleInterface* at = open.back();
+        open.pop_back();
+        if (!at) continue;
+        if (at->role() == QAccessible::StaticText) texts.push_back(at->text(QAccessible::Name));
+        for (int child = 0; child < at->childCount(); ++child) open.push_back(at->child(child));
+    }
+    const auto reads = [&](const QString& start) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const QString& text) { return text.startsWith(start); });
+    };
+    EXPECT_TRUE(reads(QStringLiteral("Some local speech models are missing")));
+    EXPECT_TRUE(reads(QStringLiteral("You can record without them")));
 }
 
 // In set-up the hub token's row is not on the page: a repository the hub
