@@ -1073,7 +1073,7 @@ TEST(AppEnvironment, ARunSendsNothingPlantedAndLogsWhatItSent) {
     EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                               "finished 1 interrupted recording(s) from what was saved"));
     EXPECT_EQ(toastsOf(*model).toast(),
-              "Recovered the recording of Left recording after Orvo closed unexpectedly");
+              "Recovered the recording of Left recording, which was under way when Orvo closed");
     ASSERT_TRUE(capture);
     ASSERT_TRUE(capture->makeSummarizer());
     const auto backend = environment.lastBuilt().backend.lock();

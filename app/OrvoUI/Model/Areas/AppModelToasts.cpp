@@ -119,7 +119,10 @@ void AppModelToasts::showNextAnnouncement() {
         recoveredAnnouncements_.pop_front();
         const auto meeting = store().meeting(id);
         if (!meeting) continue;  // deleted meanwhile
-        present("Recovered the recording of " + meeting->title + " after Orvo closed unexpectedly",
+        // A quit while recording leaves its end to the next launch as a crash
+        // does: the words hold for both.
+        present("Recovered the recording of " + meeting->title +
+                    ", which was under way when Orvo closed",
                 ToastKind::confirmation, {}, {}, weakAction(model_, [id](AppModel& model) {
                     navigationOf(model).openMeeting(id, DetailTab::transcript);
                 }));

@@ -215,14 +215,14 @@ TEST(AppModelToasts, EachRecoveredRecordingIsAnnouncedOnceInTurnAndItsClickOpens
     EXPECT_FALSE(toastsOf(*rig).toastOpens());
     rig.executor.advanceTo(4);
     EXPECT_EQ(toastsOf(*rig).toast(),
-              "Recovered the recording of Standup after Orvo closed unexpectedly");
+              "Recovered the recording of Standup, which was under way when Orvo closed");
     EXPECT_TRUE(toastsOf(*rig).toastOpens());
 
     // Its time passes without a click; the next follows, and a click on it
     // opens its meeting and closes it.
     rig.executor.advanceTo(8);
     EXPECT_EQ(toastsOf(*rig).toast(),
-              "Recovered the recording of Design review after Orvo closed unexpectedly");
+              "Recovered the recording of Design review, which was under way when Orvo closed");
     toastsOf(*rig).openToast();
     EXPECT_EQ(navigationOf(*rig).currentMeetingID(), "m2");
     EXPECT_EQ(toastsOf(*rig).toast(), std::nullopt);
