@@ -5,6 +5,7 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -62,6 +63,12 @@ QString accessibleName(QQuickItem* item) {
         .toString();
 }
 
+QString accessibleDescription(QQuickItem* item) {
+    return QQmlProperty(item, QStringLiteral("Accessible.description"), qmlContext(item))
+        .read()
+        .toString();
+}
+
 bool showsFocusRing(QQuickItem* item) {
     for (std::vector<QQuickItem*> parts{item}; !parts.empty();) {
         QQuickItem* at = parts.back();
@@ -72,6 +79,32 @@ bool showsFocusRing(QQuickItem* item) {
         for (QQuickItem* child : at->childItems()) parts.push_back(child);
     }
     return false;
+}
+
+std::vector<QAccessibleInterface*> accessibleTree(QObject* root) {
+    std::vector<QAccessibleInterface*> tree;
+    std::vector<QAccessibleInterface*> open;
+    if (QAccessibleInterface* first = root ? QAccessible::queryAccessibleInterface(root) : nullptr)
+        open.push_back(first);
+    while (!open.empty()) {
+        QAccessibleInterface* at = open.back();
+        open.pop_back();
+        tree.push_back(at);
+        for (int child = at->childCount() - 1; child >= 0; --child)
+            if (QAccessibleInterface* next = at->child(child)) open.push_back(next);
+    }
+    return tree;
+}
+
+bool pressAccessibly(QObject* control) {
+    QAccessibleInterface* access =
+        control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    if (!access || !access->actionInterface() ||
+        !access->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()))
+        return false;
+    access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
 }
 
 QPointF firstLinkPoint(QQuickItem* text) {
@@ -254,7 +287,11 @@ QQuickItem* QmlHarness::findItem(const QString& objectName) const {
 }
 
 int QmlHarness::countOfType(const QString& typeName) const {
-    int count = 0;
+    return static_cast<int>(itemsOfType(typeName).size());
+}
+
+std::vector<QQuickItem*> QmlHarness::itemsOfType(const QString& typeName) const {
+    std::vector<QQuickItem*> found;
     QQuickWindow* shown = window();
     std::vector<QQuickItem*> pending;
     if (shown) pending.push_back(shown->contentItem());
@@ -262,10 +299,10 @@ int QmlHarness::countOfType(const QString& typeName) const {
         QQuickItem* item = pending.back();
         pending.pop_back();
         const QString type = QString::fromLatin1(item->metaObject()->className());
-        if (type == typeName || type.startsWith(typeName + QLatin1Char('_'))) ++count;
+        if (type == typeName || type.startsWith(typeName + QLatin1Char('_'))) found.push_back(item);
         for (QQuickItem* child : item->childItems()) pending.push_back(child);
     }
-    return count;
+    return found;
 }
 
 QQuickWindow* QmlHarness::window() const {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class QAccessibleInterface;
 class QObject;
 class QQmlApplicationEngine;
 class QQuickItem;
@@ -37,9 +38,19 @@ void ensureGuiApplication();
 
 // What a screen reader hears as the item's name: its Accessible.name.
 QString accessibleName(QQuickItem* item);
+// And what it hears after the name: its Accessible.description.
+QString accessibleDescription(QQuickItem* item);
 
 // Whether the kit's focus ring shows on `item`: a shown FocusRing in it.
 bool showsFocusRing(QQuickItem* item);
+
+// The accessible interfaces from `root`'s down, as an assistive tool walks
+// them: `root`'s first, then each child's before its own children.
+std::vector<QAccessibleInterface*> accessibleTree(QObject* root);
+
+// Runs the accessibility press action on `control`, as a screen reader,
+// switch access or voice control does; false when it offers none.
+bool pressAccessibly(QObject* control);
 
 // A point a little inside the first link of a text item, found as the view
 // finds links (its `linkAt`) on a grid of 2 points; (-1, -1) for none.
@@ -78,6 +89,8 @@ class QmlHarness {
     // How many items of the window's tree, shown or not, are of the QML type
     // `typeName` (a QML file's type, whatever suffix the engine gives it).
     int countOfType(const QString& typeName) const;
+    // Those items themselves.
+    std::vector<QQuickItem*> itemsOfType(const QString& typeName) const;
     // The window of the last root loaded (or of the engine's first root).
     QQuickWindow* window() const;
 

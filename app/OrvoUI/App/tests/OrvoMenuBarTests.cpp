@@ -16,7 +16,6 @@
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -385,11 +384,7 @@ TEST(OrvoMenuBar, AScreenReadersPressOpensAMenuAndRunsAnEntry) {
     ASSERT_NE(rig.main, nullptr);
     rig.main->grabWindow();
     const auto press = [&rig](QObject* control) {
-        ASSERT_NE(control, nullptr);
-        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
-        ASSERT_NE(access, nullptr);
-        ASSERT_NE(access->actionInterface(), nullptr);
-        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(Testing::pressAccessibly(control));
         rig.harness.settle();
     };
     press(rig.harness.findItem(QStringLiteral("menu.title.Help")));

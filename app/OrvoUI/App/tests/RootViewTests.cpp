@@ -855,11 +855,11 @@ TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
 
 // Names, roles and whether each is ignored, from the window down, as an
 // assistive tool walks it.
-void collectAccessibleNames(QAccessibleInterface* at, std::set<QString>& names) {
-    if (!at) return;
-    const QString name = at->text(QAccessible::Name);
-    if (!name.isEmpty() && !at->state().invisible) names.insert(name);
-    for (int i = 0; i < at->childCount(); ++i) collectAccessibleNames(at->child(i), names);
+void collectAccessibleNames(QObject* root, std::set<QString>& names) {
+    for (QAccessibleInterface* at : Testing::accessibleTree(root)) {
+        const QString name = at->text(QAccessible::Name);
+        if (!name.isEmpty() && !at->state().invisible) names.insert(name);
+    }
 }
 
 TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
@@ -884,7 +884,7 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 1);
 
     std::set<QString> names;
-    collectAccessibleNames(QAccessible::queryAccessibleInterface(scene.harness.window()), names);
+    collectAccessibleNames(scene.harness.window(), names);
     EXPECT_TRUE(names.contains("Consent r1"));
     EXPECT_FALSE(names.contains("Under"));
     EXPECT_FALSE(names.contains("Sidebar"));
@@ -902,7 +902,7 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     scene.settle();
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 2);
     names.clear();
-    collectAccessibleNames(QAccessible::queryAccessibleInterface(scene.harness.window()), names);
+    collectAccessibleNames(scene.harness.window(), names);
     EXPECT_TRUE(names.contains("Under"));
 }
 

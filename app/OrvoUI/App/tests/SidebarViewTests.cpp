@@ -317,11 +317,8 @@ TEST(SidebarView, RowSelectionFollowsTheScreensSection) {
 TEST(SidebarView, AScreenReadersPressRunsARowsClickOnce) {
     SidebarScene scene(SizeClass::l, true);
     const auto press = [&scene](const QString& name) {
-        QAccessibleInterface* access = scene.accessible(name);
-        ASSERT_NE(access, nullptr) << name.toStdString();
-        ASSERT_NE(access->actionInterface(), nullptr) << name.toStdString();
         QSignalSpy clicks(scene.item(name), SIGNAL(clicked()));
-        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(Testing::pressAccessibly(scene.item(name))) << name.toStdString();
         scene.settle();
         EXPECT_EQ(clicks.count(), 1) << name.toStdString();
     };

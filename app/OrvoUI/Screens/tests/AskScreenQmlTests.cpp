@@ -438,15 +438,8 @@ TEST(AskScreenQml, TabReachesEachCitationOfTheDemoAnswerAndReturnOpensItsTranscr
 TEST(AskScreenQml, EachChipOfTheDemoAnswerIsALinkThatOpensItsTranscript) {
     AskScreenRig rig({.sample = true});
     ASSERT_NE(rig.root, nullptr);
-    std::vector<QQuickItem*> texts;
-    for (std::vector<QQuickItem*> parts{rig.screen()}; !parts.empty();) {
-        QQuickItem* at = parts.back();
-        parts.pop_back();
-        if (at->isVisible() && QString::fromLatin1(at->metaObject()->className())
-                                   .startsWith(QLatin1String("CitationText")))
-            texts.push_back(at);
-        for (QQuickItem* child : at->childItems()) parts.push_back(child);
-    }
+    std::vector<QQuickItem*> texts = rig.harness.itemsOfType(QStringLiteral("CitationText"));
+    std::erase_if(texts, [](QQuickItem* text) { return !text->isVisible(); });
     ASSERT_EQ(texts.size(), Model::SampleData::askPoints().size());
     for (QQuickItem* text : texts)
         EXPECT_GE(Testing::firstLinkPoint(text).x(), 0)

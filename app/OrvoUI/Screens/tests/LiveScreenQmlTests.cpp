@@ -26,8 +26,6 @@
 
 #include <QImage>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -461,10 +459,7 @@ TEST(LiveToolbarView, ThePillPauseStopAndBookmarkDriveTheSession) {
     QQuickItem* pause = rig.item(QStringLiteral("live.pause"));
     // The keys are the description: a screen reader reads the name alone.
     EXPECT_EQ(Testing::accessibleName(pause), QStringLiteral("Pause"));
-    EXPECT_EQ(QQmlProperty(pause, QStringLiteral("Accessible.description"), qmlContext(pause))
-                  .read()
-                  .toString(),
-              QStringLiteral("Ctrl+P"));
+    EXPECT_EQ(Testing::accessibleDescription(pause), QStringLiteral("Ctrl+P"));
     rig.harness.click(pause);
     EXPECT_EQ(rig.testing.live->state(), LiveState::paused);
     rig.harness.click(pause);

@@ -528,14 +528,8 @@ TEST(OnboardingScreen, TheSpeechPageReadsItsStateToAScreenReader) {
     OnboardingRig rig(
         3, false, [](AppModelTesting& t) { t.device->setSpeechModels(onboardingSpeech({"asr"})); });
     std::vector<QString> texts;
-    for (std::vector<QAccessibleInterface*> open{QAccessible::queryAccessibleInterface(rig.screen)};
-         !open.empty();) {
-        QAccessibleInterface* at = open.back();
-        open.pop_back();
-        if (!at) continue;
+    for (QAccessibleInterface* at : Testing::accessibleTree(rig.screen))
         if (at->role() == QAccessible::StaticText) texts.push_back(at->text(QAccessible::Name));
-        for (int child = 0; child < at->childCount(); ++child) open.push_back(at->child(child));
-    }
     const auto reads = [&](const QString& start) {
         return std::any_of(texts.begin(), texts.end(),
                            [&](const QString& text) { return text.startsWith(start); });

@@ -18,7 +18,6 @@
 
 #include "testing/TemporaryFolder.h"
 
-#include <QAccessible>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -230,11 +229,7 @@ TEST(PlayerViewsQml, ADisabledPlayButtonIsDimmedAndIgnoresClicks) {
 TEST(PlayerViewsQml, AScreenReadersPressPlaysOnceAndNotWhileDisabled) {
     BarsRig rig;
     const auto press = [&rig](QQuickItem* button) {
-        ASSERT_NE(button, nullptr);
-        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
-        ASSERT_NE(access, nullptr);
-        ASSERT_NE(access->actionInterface(), nullptr);
-        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(Testing::pressAccessibly(button));
         rig.settle();
     };
     QQuickItem* play = rig.within("fullBar", "player.playPause");

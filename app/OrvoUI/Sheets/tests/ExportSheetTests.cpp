@@ -21,7 +21,6 @@
 #include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
-#include <QAccessible>
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
@@ -340,11 +339,8 @@ TEST(ExportSheet, AScreenReadersPressChoosesAFormatAndADestination) {
     const auto press = [&rig](const QString& name, const char* signature) {
         QQuickItem* button = rig.harness.findItem(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
-        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
-        ASSERT_NE(access, nullptr) << name.toStdString();
-        ASSERT_NE(access->actionInterface(), nullptr) << name.toStdString();
         QSignalSpy runs(button, signature);
-        access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(Testing::pressAccessibly(button)) << name.toStdString();
         rig.harness.grab();
         EXPECT_EQ(runs.count(), 1) << name.toStdString();
     };
