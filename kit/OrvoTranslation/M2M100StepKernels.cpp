@@ -17,35 +17,37 @@
 namespace OrvoTranslation::stepKernels {
 namespace {
 
-// The helpers below pass 32-byte vectors by value; they are internal and
-// inlined into loops built for one target each, so the warning that such
-// arguments change the calling convention between targets does not apply.
+// The helpers below pass 32-byte vectors by value, which the targets pass
+// differently. Each is forced inline into the loop built for one target, in
+// unoptimised builds too: called out of line, the target's clone and the
+// default helper disagree on where the vector is and read garbage.
 #pragma GCC diagnostic ignored "-Wpsabi"
+#define ORVO_LANE_HELPER inline __attribute__((always_inline))
 
 using Lanes = float __attribute__((vector_size(32)));
 constexpr std::int64_t lanes = 8;
 
-inline Lanes load(const float* p) {
+ORVO_LANE_HELPER Lanes load(const float* p) {
     Lanes v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void store(float* p, Lanes v) {
+ORVO_LANE_HELPER void store(float* p, Lanes v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-inline Lanes broadcast(float value) {
+ORVO_LANE_HELPER Lanes broadcast(float value) {
     return Lanes{} + value;
 }
 
-inline float total(Lanes v) {
+ORVO_LANE_HELPER float total(Lanes v) {
     float sum = 0;
     for (int l = 0; l < lanes; ++l) sum += v[l];
     return sum;
 }
 
-inline float dot(const float* a, const float* b, std::int64_t n) {
+ORVO_LANE_HELPER float dot(const float* a, const float* b, std::int64_t n) {
     Lanes sum{};
     std::int64_t i = 0;
     for (; i + lanes <= n; i += lanes) sum += load(a + i) * load(b + i);
@@ -58,7 +60,7 @@ using Integers = std::int32_t __attribute__((vector_size(32)));
 
 // e^x for x <= 0 (a score less the row's largest), within two units in the
 // last place; below the smallest normal result, and for -inf, exactly 0.
-inline Lanes exponential(Lanes x) {
+ORVO_LANE_HELPER Lanes exponential(Lanes x) {
     const Lanes tooSmall = broadcast(-87.0f);
     const Lanes clamped = x < tooSmall ? tooSmall : x;
     // e^x = 2^n e^r with n = floor(x log2 e + 1/2) and |r| <= ln 2 / 2.

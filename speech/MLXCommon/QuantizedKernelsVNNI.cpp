@@ -154,7 +154,8 @@ ORVO_VNNI_INLINE __m512 scalePair(const void* values, std::int64_t index, bool b
     if (!both) return _mm512_maskz_mov_ps(0x00FF, _mm512_set1_ps(scaleAt<type>(values, index)));
     if constexpr (type == ScaleType::float32) {
         const float* at = static_cast<const float*>(values) + index;
-        const __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at)));
+        // Two floats need only their own alignment: an unaligned 8-byte load.
+        const __m128 pair = _mm_castsi128_ps(_mm_loadu_si64(at));
         return _mm512_permutexvar_ps(
             _mm512_set_epi32(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0),
             _mm512_castps128_ps512(pair));
