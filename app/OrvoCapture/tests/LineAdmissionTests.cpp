@@ -122,8 +122,9 @@ TEST_F(LineAdmission, LinesShowInStartOrderAndEqualStartsInArrivalOrder) {
                       SpeakerLabel::me()));
     line(pipelineLine("c", Track::others, 5, 7, "this line starts at the same time as the second"));
     line(pipelineLine("a", Track::others, 1, 2, "this is the first line of the meeting"));
-    EXPECT_EQ(lineIDs(session.lines()), (std::vector<std::string>{"a", "b", "c"}));
-    const auto& first = session.lines()[0];
+    const auto lines = session.lines();
+    EXPECT_EQ(lineIDs(lines), (std::vector<std::string>{"a", "b", "c"}));
+    const auto& first = lines[0];
     EXPECT_EQ(first.time, "00:00:01");
     EXPECT_EQ(first.speakerID, "others");
     EXPECT_EQ(first.source, OrvoUI::Model::Track::others);

@@ -34,7 +34,7 @@ TEST(AmbrelAECFrontendInterface, CreateTakesExactlyTheControllerWeights) {
 }
 
 TEST(AmbrelAECFrontendInterface, RefusedCallsLeaveNoTrace) {
-    const EchoScene scene = echoScene(0.5, 300);
+    const EchoScene scene = echoScene(0.6, 300);
     const Handle touched = zeroWeightHandle(), fresh = zeroWeightHandle();
     std::vector<float> residual(512), echo(512);
     const float* m = scene.microphone.data();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -34,7 +35,9 @@ inline Output run(ambrel_aec_daf* h, const std::vector<float>& microphone,
                   std::size_t end = 0) {
     if (end == 0) end = microphone.size() - microphone.size() % chunk;
     EXPECT_EQ((end - begin) % chunk, 0u) << "whole calls only";
-    if ((end - begin) % chunk != 0) return {};
+    EXPECT_LE(end, std::min(microphone.size(), reference.size())) << "a run inside the streams";
+    if ((end - begin) % chunk != 0 || end > std::min(microphone.size(), reference.size()))
+        return {};
     Output out{std::vector<float>(end - begin), std::vector<float>(end - begin)};
     for (std::size_t at = begin; at < end; at += chunk) {
         const bool ok = ambrel_aec_daf_process(h, microphone.data() + at, reference.data() + at,

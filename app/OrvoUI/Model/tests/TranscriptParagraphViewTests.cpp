@@ -240,7 +240,8 @@ TEST(TranscriptParagraphViewTest, EqualityIgnoresCallbacksButNotWhatTheyShow) {
     EXPECT_NE(off, on);
     EXPECT_FALSE(off.menuContext().liveTranslation);
     EXPECT_TRUE(on.menuContext().liveTranslation);
-    const auto* live = findCommand(TranscriptMenu(on.menuContext()).items, "Live Translation");
+    const TranscriptMenu menu(on.menuContext());
+    const auto* live = findCommand(menu.items, "Live Translation");
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->checked);
 }

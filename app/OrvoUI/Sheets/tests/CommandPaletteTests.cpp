@@ -9,8 +9,10 @@
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QTest>
@@ -247,18 +249,21 @@ TEST(CommandPalette, APointerRestingWhereThePaletteOpensPicksARowOnlyOnceItMoves
     }
     for (const bool moved : {false, true}) {
         SCOPED_TRACE(moved ? "moved a point" : "at rest");
-        // The test window sends no hover as the palette appears, and none
-        // for a move to where the pointer already is: the pointer rests a
-        // point off, and the window system's hover comes below.
-        PaletteRig palette(900, 640, DesignSystem::ColorScheme::light, overlayRow + QPoint(0, 1));
+        PaletteRig palette(900, 640, DesignSystem::ColorScheme::light, overlayRow);
         ASSERT_NE(palette.state, nullptr);
         palette.rig.testing.live->setSpeechModels(Model::SpeechModelState::ready());
         palette.rig.harness.settle();
         QQuickItem* row = palette.rig.harness.findItem(QStringLiteral("palette.row.ov"));
         ASSERT_NE(row, nullptr);
         // The window system hovers the row that came under the resting
-        // pointer, at the pointer's place.
-        QTest::mouseMove(palette.rig.harness.window(), overlayRow);
+        // pointer, at the pointer's place. The window may or may not have
+        // sent its own hover there already as the card appeared (it does on a
+        // slow machine); the event goes straight to the window, as the test
+        // moves drop a move to where the pointer already is.
+        QMouseEvent rest(QEvent::MouseMove, QPointF(overlayRow),
+                         palette.rig.harness.window()->mapToGlobal(QPointF(overlayRow)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(palette.rig.harness.window(), &rest);
         palette.rig.harness.settle();
         EXPECT_TRUE(row->property("hovered").toBool());
         EXPECT_EQ(palette.state->index(), 0);
