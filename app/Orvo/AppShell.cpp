@@ -5,6 +5,7 @@
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
+#include "Orvo/MainWindowFrame.h"
 #include "Orvo/UITestWindowPlacement.h"
 #include "Orvo/WindowActivation.h"
 #include "OrvoUI/App/OrvoCommands.h"
@@ -543,15 +544,50 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     // change while it was being arranged crashed), and one given its routes
     // later first makes an empty screen in the routed one's place.
     const auto size = setup_.options.windowSize;
-    QVariantMap initial{
-        {QStringLiteral("width"), size ? static_cast<int>(size->width) : defaultWidth},
-        {QStringLiteral("height"), size ? static_cast<int>(size->height) : defaultHeight}};
+    // A size or place the launch forces (tests, screenshots) is not the
+    // user's: such a window neither takes the saved frame nor keeps its own.
+    const bool remembered = !size && !setup_.options.windowOrigin && !setup_.options.uiTesting;
+    const bool placeable = QGuiApplication::platformName() != QLatin1String("wayland");
+    const auto saved = remembered ? SavedMainWindow::load(*settings_) : std::nullopt;
+    QVariantMap initial;
+    if (!remembered) {
+        initial.insert(QStringLiteral("width"),
+                       size ? static_cast<int>(size->width) : defaultWidth);
+        initial.insert(QStringLiteral("height"),
+                       size ? static_cast<int>(size->height) : defaultHeight);
+    } else {
+        std::vector<WindowFrame> areas;
+        if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+            const QRect area = primary->availableGeometry();
+            areas.push_back(
+                {double(area.x()), double(area.y()), double(area.width()), double(area.height())});
+        }
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            if (screen == QGuiApplication::primaryScreen()) continue;
+            const QRect area = screen->availableGeometry();
+            areas.push_back(
+                {double(area.x()), double(area.y()), double(area.width()), double(area.height())});
+        }
+        const WindowFrame opening = openingMainWindowFrame(
+            saved, {0, 0, double(defaultWidth), double(defaultHeight)}, areas, placeable);
+        initial.insert(QStringLiteral("width"), static_cast<int>(std::lround(opening.width)));
+        initial.insert(QStringLiteral("height"), static_cast<int>(std::lround(opening.height)));
+        // A first launch is placed by the window manager, on the screen it
+        // chooses; a window that was left somewhere goes back there.
+        if (saved && placeable && !areas.empty()) {
+            initial.insert(QStringLiteral("x"), static_cast<int>(std::lround(opening.x)));
+            initial.insert(QStringLiteral("y"), static_cast<int>(std::lround(opening.y)));
+        }
+        if (saved && saved->maximized && visible)
+            initial.insert(QStringLiteral("visibility"), QWindow::Maximized);
+    }
     if (!visible) initial.insert(QStringLiteral("visible"), false);
     if (mainRoutes_)
         initial.insert(QStringLiteral("routes"), QVariant::fromValue(mainRoutes_.data()));
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine_, initial);
     if (!window) return nullptr;
     main_ = window;
+    if (remembered) new MainWindowFrameKeeper(window, settings_, placeable);
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);

@@ -1,4 +1,5 @@
 #include "Orvo/AppShell.h"
+#include "Orvo/MainWindowFrame.h"
 
 #include "Log/Log.h"
 
@@ -225,6 +226,10 @@ TEST(AppShell, TheMainWindowTakesItsSizeAndFlagsFromTheOptionsAndClosingItKeepsT
             const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
             EXPECT_EQ(main->geometry(), QRect(visible.topLeft() + QPoint(24, 24),
                                               c.size.boundedTo(visible.size() - QSize(24, 24))));
+        } else if (c.environment.empty()) {
+            // A first launch's window fits the screen, with room around it.
+            const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_EQ(main->size(), c.size.boundedTo(visible.size() - QSize(48, 48)));
         } else {
             EXPECT_EQ(main->size(), c.size);
         }
@@ -238,6 +243,38 @@ TEST(AppShell, TheMainWindowTakesItsSizeAndFlagsFromTheOptionsAndClosingItKeepsT
         rig.shell->showMainWindow();
         rig.harness.settle();
         EXPECT_TRUE(main->isVisible());
+    }
+}
+
+TEST(AppShell, TheMainWindowOpensWhereItWasLeftAndKeepsWhereItGoes) {
+    {
+        ShellRig rig;
+        SavedMainWindow{{30, 40, 600, 500}, false}.save(*rig.settings);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        EXPECT_EQ(main->geometry(), QRect(30, 40, 600, 500));
+        main->setGeometry(50, 60, 640, 520);
+        rig.harness.settle();
+        main->close();
+        rig.harness.settle();
+        EXPECT_EQ(SavedMainWindow::load(*rig.settings),
+                  (SavedMainWindow{{50, 60, 640, 520}, false}));
+    }
+    // A size the launch forces is neither taken from nor kept for the user.
+    for (const auto& environment : std::vector<std::map<std::string, std::string>>{
+             {{"ORVO_WINDOW_SIZE", "700x600"}}, {{"ORVO_UITEST", "1"}}}) {
+        ShellRig rig(environment);
+        SavedMainWindow{{30, 40, 600, 500}, false}.save(*rig.settings);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        EXPECT_NE(main->size(), QSize(600, 500)) << environment.begin()->first;
+        main->setGeometry(50, 60, 640, 520);
+        rig.harness.settle();
+        main->close();
+        rig.harness.settle();
+        EXPECT_EQ(rig.settings->string(SavedMainWindow::defaultsKey), "30 40 600 500");
     }
 }
 
@@ -751,7 +788,8 @@ TEST(AppShell, TheSurfacesShowTheirViewsAndReachTheMainWindowAndTheQuitPath) {
 }
 
 TEST(AppShell, TheMainWindowShowsTheRootViewWithTheAppsRoutes) {
-    ShellRig rig;
+    // Wide enough for the docked sidebar, whatever the test screen's size.
+    ShellRig rig(std::map<std::string, std::string>{{"ORVO_WINDOW_SIZE", "1200x780"}});
     OrvoUI::App::AppBridge bridge{rig.testing.model};
     rig.showScreens(bridge);
     rig.shell->installSurfaces();

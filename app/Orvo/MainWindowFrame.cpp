@@ -1,0 +1,182 @@
+#include "Orvo/MainWindowFrame.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Orvo {
+namespace {
+
+// How much of a window's top a screen must show for the window to be
+// grabbed and moved back by its title bar.
+constexpr double grabWidth = 96;
+constexpr double grabHeight = 32;
+// The room a first launch leaves around its window.
+constexpr double firstLaunchMargin = 24;
+// A drag or a resize writes once it has rested this long.
+constexpr int restMilliseconds = 600;
+
+// The whole number after the blanks at the front of `text`, taken off it.
+std::optional<long> nextWholeNumber(std::string_view& text) {
+    const auto start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+double overlap(double start, double length, double areaStart, double areaLength) {
+    return std::min(start + length, areaStart + areaLength) - std::max(start, areaStart);
+}
+
+bool grabbable(const WindowFrame& frame, const WindowFrame& area) {
+    return overlap(frame.x, frame.width, area.x, area.width) >= grabWidth &&
+           overlap(frame.y, std::min(frame.height, grabHeight), area.y, area.height) >=
+               std::min(frame.height, grabHeight);
+}
+
+// `frame` cut to fit `area` and moved just enough to lie inside it.
+WindowFrame fitted(WindowFrame frame, const WindowFrame& area) {
+    frame.width = std::min(frame.width, area.width);
+    frame.height = std::min(frame.height, area.height);
+    frame.x = std::clamp(frame.x, area.x, area.x + area.width - frame.width);
+    frame.y = std::clamp(frame.y, area.y, area.y + area.height - frame.height);
+    return frame;
+}
+
+WindowFrame centred(const WindowFrame& size, const WindowFrame& area) {
+    const double width = std::min(size.width, std::max(1.0, area.width - 2 * firstLaunchMargin));
+    const double height =
+        std::min(size.height, std::max(1.0, area.height - 2 * firstLaunchMargin));
+    return {std::round(area.x + (area.width - width) / 2),
+            std::round(area.y + (area.height - height) / 2), width, height};
+}
+
+WindowFrame frameOf(const QRect& r) {
+    return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
+}
+
+}  // namespace
+
+std::optional<SavedMainWindow> SavedMainWindow::load(const OrvoUI::Model::Settings& settings) {
+    const auto text = settings.string(defaultsKey);
+    return text ? decoded(*text) : std::nullopt;
+}
+
+void SavedMainWindow::save(OrvoUI::Model::Settings& settings) const {
+    settings.setString(defaultsKey, encoded());
+}
+
+std::string SavedMainWindow::encoded() const {
+    std::string text;
+    for (const double value : {frame.x, frame.y, frame.width, frame.height}) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(std::lround(value));
+    }
+    if (maximized) text += " maximized";
+    return text;
+}
+
+std::optional<SavedMainWindow> SavedMainWindow::decoded(std::string_view text) {
+    long numbers[4] = {};
+    for (long& number : numbers) {
+        const auto read = nextWholeNumber(text);
+        if (!read) return std::nullopt;
+        number = *read;
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0) return std::nullopt;
+    SavedMainWindow saved;
+    saved.frame = {double(numbers[0]), double(numbers[1]), double(numbers[2]), double(numbers[3])};
+    if (text == " maximized")
+        saved.maximized = true;
+    else if (!text.empty())
+        return std::nullopt;
+    return saved;
+}
+
+WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
+                                   const WindowFrame& preferred,
+                                   const std::vector<WindowFrame>& visibleAreas, bool placeable) {
+    const WindowFrame size = saved ? saved->frame : preferred;
+    if (visibleAreas.empty()) return {0, 0, size.width, size.height};
+    if (saved && placeable) {
+        for (const WindowFrame& area : visibleAreas) {
+            if (grabbable(saved->frame, area)) return fitted(saved->frame, area);
+        }
+    }
+    if (saved) {
+        // The user's own size, on the screen the window now opens on.
+        const WindowFrame area = visibleAreas.front();
+        return fitted({area.x + (area.width - size.width) / 2,
+                       area.y + (area.height - size.height) / 2, size.width, size.height},
+                      area);
+    }
+    return centred(size, visibleAreas.front());
+}
+
+MainWindowFrameKeeper::MainWindowFrameKeeper(QWindow* window,
+                                             std::shared_ptr<OrvoUI::Model::Settings> settings,
+                                             bool placeable)
+    : QObject(window), window_(window), settings_(std::move(settings)), placeable_(placeable),
+      timer_(new QTimer(this)) {
+    timer_->setSingleShot(true);
+    timer_->setInterval(restMilliseconds);
+    connect(timer_, &QTimer::timeout, this, &MainWindowFrameKeeper::flush);
+    for (const auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged,
+                              &QWindow::heightChanged}) {
+        connect(window, signal, this, &MainWindowFrameKeeper::changed);
+    }
+    connect(window, &QWindow::visibilityChanged, this, &MainWindowFrameKeeper::changed);
+    window->installEventFilter(this);
+    const auto visibility = window->visibility();
+    if (visibility != QWindow::Hidden && visibility != QWindow::Minimized) shown_ = visibility;
+    if (shown_ == QWindow::Windowed) normal_ = frameOf(window->geometry());
+}
+
+MainWindowFrameKeeper::~MainWindowFrameKeeper() {
+    flush();
+}
+
+bool MainWindowFrameKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close))
+        flush();
+    return false;
+}
+
+void MainWindowFrameKeeper::changed() {
+    const auto visibility = window_->visibility();
+    if (visibility == QWindow::Hidden || visibility == QWindow::Minimized) return;
+    // The frame is read once the window rests: a window manager that
+    // maximizes may tell the new size before the new state, and the frame
+    // to come back to must not be the maximized one.
+    shown_ = visibility;
+    owed_ = true;
+    timer_->start();
+}
+
+void MainWindowFrameKeeper::flush() {
+    timer_->stop();
+    if (!std::exchange(owed_, false) || !settings_) return;
+    // Maximized or full screen: the frame to come back to stays the one it
+    // had before.
+    if (shown_ == QWindow::Windowed) normal_ = frameOf(window_->geometry());
+    if (!normal_) return;
+    SavedMainWindow saved{*normal_, shown_ == QWindow::Maximized};
+    if (!placeable_) {
+        // Where no client learns its place, a position read back is
+        // meaningless: only the size is the user's.
+        const auto before = SavedMainWindow::load(*settings_);
+        saved.frame.x = before ? before->frame.x : 0;
+        saved.frame.y = before ? before->frame.y : 0;
+    }
+    saved.save(*settings_);
+}
+
+}  // namespace Orvo

@@ -1,0 +1,87 @@
+#pragma once
+// The main window's place and size between runs. The desktop's window
+// system keeps neither for an app, so the app keeps them in its settings
+// under "OrvoWindowFrame main" as the text "x y width height", in the
+// desktop's device-independent coordinates, with " maximized" after them
+// when the window was left maximized (the numbers are then the frame it
+// had before). A launch puts the window back only where a screen still
+// shows it, fitted to that screen.
+
+#include "Orvo/UITestWindowPlacement.h"
+#include "OrvoUI/Model/Settings.h"
+
+#include <QObject>
+#include <QWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QTimer;
+
+namespace Orvo {
+
+struct SavedMainWindow {
+    WindowFrame frame;
+    bool maximized = false;
+
+    static constexpr std::string_view defaultsKey = "OrvoWindowFrame main";
+
+    // None for no value, a value that is not a text or a text that does not
+    // read: the window then opens as on a first launch.
+    static std::optional<SavedMainWindow> load(const OrvoUI::Model::Settings& settings);
+    void save(OrvoUI::Model::Settings& settings) const;
+
+    std::string encoded() const;
+    // Four whole numbers, the size positive, then " maximized" or nothing.
+    static std::optional<SavedMainWindow> decoded(std::string_view text);
+
+    bool operator==(const SavedMainWindow&) const = default;
+};
+
+// Where the main window opens, given the visible areas of the screens (the
+// primary first; none when the platform tells none):
+// - the saved frame, when some screen shows enough of its top to grab it
+//   (at least 96 by 32), cut to that screen's area and moved into it;
+// - otherwise, and with no saved frame, `preferred` (a saved frame's size
+//   when there is one) cut to fit the primary screen's area with a margin
+//   of 24 all round, and centred on it.
+// `placeable` false (Wayland, where no client places its windows) keeps
+// only the size, fitted to the primary screen.
+WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
+                                   const WindowFrame& preferred,
+                                   const std::vector<WindowFrame>& visibleAreas, bool placeable);
+
+// Keeps the window's frame in the settings as the user moves, resizes,
+// maximizes and restores it: a moment after the last change, so that a
+// drag writes once, and at once when the window is hidden or this object
+// goes. The frame of a maximized or full-screen window is the last one it
+// had in a normal state.
+class MainWindowFrameKeeper final : public QObject {
+  public:
+    MainWindowFrameKeeper(QWindow* window, std::shared_ptr<OrvoUI::Model::Settings> settings,
+                          bool placeable);
+    ~MainWindowFrameKeeper() override;
+
+    // Writes what is owed now.
+    void flush();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void changed();
+
+    QWindow* window_;
+    std::shared_ptr<OrvoUI::Model::Settings> settings_;
+    bool placeable_;
+    QTimer* timer_;
+    std::optional<WindowFrame> normal_;
+    // How it was last shown: a hidden or minimized window keeps what it was.
+    QWindow::Visibility shown_ = QWindow::Windowed;
+    bool owed_ = false;
+};
+
+}  // namespace Orvo

@@ -1,0 +1,126 @@
+#include "Orvo/MainWindowFrame.h"
+
+#include "OrvoUI/Testing/QmlHarness.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace Orvo {
+namespace {
+
+TEST(SavedMainWindow, ReadsBackWhatItWritesAndNothingElse) {
+    const SavedMainWindow plain{{-1280, 40, 1400, 900}, false};
+    EXPECT_EQ(plain.encoded(), "-1280 40 1400 900");
+    EXPECT_EQ(SavedMainWindow::decoded(plain.encoded()), plain);
+    const SavedMainWindow maximized{{10, 20, 1200, 780}, true};
+    EXPECT_EQ(maximized.encoded(), "10 20 1200 780 maximized");
+    EXPECT_EQ(SavedMainWindow::decoded(maximized.encoded()), maximized);
+    for (const char* text : {"", "1 2 3", "1 2 0 4", "1 2 3 -4", "1 2 3 4 5", "1 2 3 4 minimized",
+                             "1.5 2 3 4", "a b c d", "1 2 3 4maximized", "1 2 3 99999999999999999999"}) {
+        EXPECT_EQ(SavedMainWindow::decoded(text), std::nullopt) << text;
+    }
+}
+
+TEST(SavedMainWindow, AValueThatIsNotAFrameLoadsAsNone) {
+    OrvoUI::Model::MemorySettings settings;
+    EXPECT_EQ(SavedMainWindow::load(settings), std::nullopt);
+    settings.setInteger(SavedMainWindow::defaultsKey, 3);
+    EXPECT_EQ(SavedMainWindow::load(settings), std::nullopt);
+    SavedMainWindow{{5, 6, 700, 500}, false}.save(settings);
+    EXPECT_EQ(settings.string("OrvoWindowFrame main"), "5 6 700 500");
+    EXPECT_EQ(SavedMainWindow::load(settings), (SavedMainWindow{{5, 6, 700, 500}, false}));
+}
+
+TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
+    // A laptop with its panel on top, and a larger monitor to its right.
+    const WindowFrame laptop{0, 32, 1920, 1048};
+    const WindowFrame monitor{1920, 0, 2560, 1440};
+    const WindowFrame preferred{0, 0, 1200, 780};
+    struct Case {
+        const char* what;
+        std::optional<WindowFrame> saved;
+        std::vector<WindowFrame> areas;
+        bool placeable;
+        WindowFrame opens;
+    };
+    const Case cases[] = {
+        {"a first launch fits the primary screen, centred", std::nullopt, {laptop, monitor}, true,
+         {360, 166, 1200, 780}},
+        {"a first launch on a small screen keeps a margin", std::nullopt, {{0, 0, 1024, 600}},
+         true, {24, 24, 976, 552}},
+        {"left on the monitor", WindowFrame{2200, 100, 1400, 900}, {laptop, monitor}, true,
+         {2200, 100, 1400, 900}},
+        {"larger than the screen it is on", WindowFrame{2000, 100, 3000, 2000}, {laptop, monitor},
+         true, {1920, 0, 2560, 1440}},
+        {"hanging off the bottom right", WindowFrame{1500, 900, 1000, 600}, {laptop}, true,
+         {920, 480, 1000, 600}},
+        {"its monitor gone", WindowFrame{2200, 100, 1400, 900}, {laptop}, true,
+         {260, 106, 1400, 900}},
+        {"only a corner showing", WindowFrame{1880, 1060, 800, 600}, {laptop}, true,
+         {560, 256, 800, 600}},
+        {"no place where the window system gives none", WindowFrame{2200, 100, 1400, 900},
+         {laptop, monitor}, false, {260, 106, 1400, 900}},
+        {"no screen told", WindowFrame{2200, 100, 1400, 900}, {}, true, {0, 0, 1400, 900}},
+    };
+    for (const Case& c : cases) {
+        const auto saved =
+            c.saved ? std::optional<SavedMainWindow>(SavedMainWindow{*c.saved, false}) : std::nullopt;
+        EXPECT_EQ(openingMainWindowFrame(saved, preferred, c.areas, c.placeable), c.opens) << c.what;
+    }
+}
+
+struct KeptWindow {
+    OrvoUI::Testing::QmlHarness harness;  // the application, first
+    std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
+        std::make_shared<OrvoUI::Model::MemorySettings>();
+    QWindow window;
+    MainWindowFrameKeeper* keeper = nullptr;
+
+    explicit KeptWindow(bool placeable = true) {
+        window.setGeometry(100, 120, 900, 700);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        keeper = new MainWindowFrameKeeper(&window, settings, placeable);
+    }
+    std::optional<SavedMainWindow> saved() const { return SavedMainWindow::load(*settings); }
+};
+
+TEST(MainWindowFrameKeeper, WritesOnceTheWindowIsHiddenAndNotBeforeAChange) {
+    KeptWindow kept;
+    kept.keeper->flush();
+    EXPECT_EQ(kept.saved(), std::nullopt) << "nothing changed yet";
+    kept.window.setGeometry(140, 160, 1000, 720);
+    kept.harness.settle();
+    EXPECT_EQ(kept.saved(), std::nullopt) << "a drag or resize writes once it rests";
+    kept.window.hide();
+    EXPECT_EQ(kept.saved(), (SavedMainWindow{{140, 160, 1000, 720}, false}));
+}
+
+TEST(MainWindowFrameKeeper, AMaximizedWindowKeepsTheFrameToComeBackTo) {
+    KeptWindow kept;
+    kept.window.setGeometry(140, 160, 1000, 720);
+    kept.harness.settle();
+    kept.keeper->flush();  // as after a rest
+    kept.window.showMaximized();
+    QTRY_COMPARE(kept.window.visibility(), QWindow::Maximized);
+    kept.window.hide();
+    const auto saved = kept.saved();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->maximized);
+    EXPECT_EQ(saved->frame, (WindowFrame{140, 160, 1000, 720}));
+}
+
+TEST(MainWindowFrameKeeper, WhereNoPlaceIsToldOnlyTheSizeIsKept) {
+    KeptWindow kept(false);
+    SavedMainWindow{{300, 200, 800, 600}, false}.save(*kept.settings);
+    kept.window.setGeometry(140, 160, 1000, 720);
+    kept.harness.settle();
+    kept.window.hide();
+    EXPECT_EQ(kept.saved(), (SavedMainWindow{{300, 200, 1000, 720}, false}));
+}
+
+}  // namespace
+}  // namespace Orvo
