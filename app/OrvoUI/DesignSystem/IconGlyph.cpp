@@ -8,6 +8,7 @@
 #include <QQmlInfo>
 #include <QRawFont>
 #include <QSvgRenderer>
+#include <QTransform>
 
 #include <cmath>
 #include <map>
@@ -142,19 +143,35 @@ void IconGlyph::paintGlyph(QPainter& painter, char32_t codepoint, const QRectF& 
 void IconGlyph::paintSvg(QPainter& painter, const QString& path, const QRectF& box) const {
     QSvgRenderer svg(path);
     if (!svg.isValid()) return;
+    // Drawn from the outline in the pixels the painter lays down (a window's
+    // or an image's pixel ratio, a texture's scale), as the font's glyphs
+    // are: a picture of the item's own pixels, enlarged, blurs every edge.
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal scaleX = std::hypot(toDevice.m11(), toDevice.m12());
+    const qreal scaleY = std::hypot(toDevice.m21(), toDevice.m22());
+    if (!(scaleX > 0 && scaleY > 0)) return;
     // Drawn alone first, so the tint replaces the picture's own colours and
     // keeps only its coverage.
-    const int side = static_cast<int>(std::ceil(box.width()));
-    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(static_cast<int>(std::ceil(box.width() * scaleX)),
+                   static_cast<int>(std::ceil(box.height() * scaleY)),
+                   QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     {
         QPainter inner(&picture);
         inner.setRenderHint(QPainter::Antialiasing);
+        inner.scale(scaleX, scaleY);
         svg.render(&inner, QRectF(0, 0, box.width(), box.height()));
+        inner.resetTransform();
         inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
         inner.fillRect(picture.rect(), color_);
     }
-    painter.drawImage(QPointF(std::round(box.left()), std::round(box.top())), picture);
+    // At whole device pixels, one picture pixel to each, so that it is
+    // copied rather than resampled.
+    const QPointF corner = toDevice.map(box.topLeft());
+    const QPointF at =
+        toDevice.inverted().map(QPointF(std::round(corner.x()), std::round(corner.y())));
+    painter.drawImage(QRectF(at, QSizeF(picture.width() / scaleX, picture.height() / scaleY)),
+                      picture);
 }
 
 }  // namespace OrvoUI::DesignSystem

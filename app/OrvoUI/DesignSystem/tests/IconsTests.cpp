@@ -1,4 +1,5 @@
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/DesignSystem/IconGlyph.h"
 #include "OrvoUI/DesignSystem/Icons.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -14,8 +15,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace OrvoUI::DesignSystem {
 namespace {
@@ -105,6 +108,64 @@ TEST(IconGlyphRender, DrawsFontAndSVGIconsTinted) {
         const QImage image = harness.grab();
         ASSERT_EQ(image.size(), QSize(48, 48));
         expectTintedGlyph(image, QColor("#d92d20"));
+    }
+}
+
+// An SVG icon is drawn from its outline in device pixels, as a glyph of the
+// font is: in the picture the item's texture holds, and on a painter whose
+// device has the ratio. At 12 points the icon's edges fall between pixels;
+// at 24 and 48 device pixels they all lie on whole ones, so every pixel is
+// clear or wholly the tint, and the ink is the shape's area (160 pixels at
+// 24). A picture of 12 pixels enlarged keeps its blended edges.
+TEST(IconGlyphRender, AnSVGIconIsDrawnAtTheDevicePixelRatio) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import Orvo.DesignSystem
+        IconGlyph {
+            objectName: "icon"; name: "side_navigation"; pixelSize: 12; color: "#d92d20"
+        })"),
+              nullptr);
+    auto* icon = qobject_cast<IconGlyph*>(harness.findItem(QStringLiteral("icon")));
+    ASSERT_NE(icon, nullptr);
+    const QColor tint("#d92d20");
+    // The picture for the item's texture (painted under a scale to device
+    // pixels), and what a painter on an image of that ratio draws.
+    const auto drawings = [&](int ratio) {
+        QImage onDevice(QSize(12, 12) * ratio, QImage::Format_ARGB32_Premultiplied);
+        onDevice.setDevicePixelRatio(ratio);
+        onDevice.fill(Qt::transparent);
+        {
+            QPainter painter(&onDevice);
+            icon->paint(&painter);
+        }
+        return std::array{std::pair("picture", icon->picture(ratio)),
+                          std::pair("painted on the device", onDevice)};
+    };
+    // Pixels neither clear nor the tint, and pixels wholly the tint.
+    const auto count = [&](const QImage& drawn) {
+        std::pair<int, int> blendedAndInked{0, 0};
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (pixel == tint) {
+                    ++blendedAndInked.second;
+                } else if (pixel.alpha() != 0) {
+                    ++blendedAndInked.first;
+                }
+            }
+        }
+        return blendedAndInked;
+    };
+    for (const auto& [way, drawn] : drawings(1)) EXPECT_GT(count(drawn).first, 0) << way;
+    for (const int ratio : {2, 4}) {
+        for (const auto& [way, drawn] : drawings(ratio)) {
+            SCOPED_TRACE(std::string(way) + " at ratio " + std::to_string(ratio));
+            ASSERT_EQ(drawn.size(), QSize(12, 12) * ratio);
+            const auto [blended, inked] = count(drawn);
+            EXPECT_EQ(blended, 0);
+            EXPECT_EQ(inked, 160 * ratio * ratio / 4);
+        }
     }
 }
 
