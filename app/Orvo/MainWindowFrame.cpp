@@ -53,8 +53,7 @@ WindowFrame fitted(WindowFrame frame, const WindowFrame& area) {
 
 WindowFrame centred(const WindowFrame& size, const WindowFrame& area) {
     const double width = std::min(size.width, std::max(1.0, area.width - 2 * firstLaunchMargin));
-    const double height =
-        std::min(size.height, std::max(1.0, area.height - 2 * firstLaunchMargin));
+    const double height = std::min(size.height, std::max(1.0, area.height - 2 * firstLaunchMargin));
     return {std::round(area.x + (area.width - width) / 2),
             std::round(area.y + (area.height - height) / 2), width, height};
 }
@@ -124,7 +123,10 @@ WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
 MainWindowFrameKeeper::MainWindowFrameKeeper(QWindow* window,
                                              std::shared_ptr<OrvoUI::Model::Settings> settings,
                                              bool placeable)
-    : QObject(window), window_(window), settings_(std::move(settings)), placeable_(placeable),
+    : QObject(window),
+      window_(window),
+      settings_(std::move(settings)),
+      placeable_(placeable),
       timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     timer_->setInterval(restMilliseconds);

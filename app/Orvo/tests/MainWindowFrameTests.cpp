@@ -18,8 +18,9 @@ TEST(SavedMainWindow, ReadsBackWhatItWritesAndNothingElse) {
     const SavedMainWindow maximized{{10, 20, 1200, 780}, true};
     EXPECT_EQ(maximized.encoded(), "10 20 1200 780 maximized");
     EXPECT_EQ(SavedMainWindow::decoded(maximized.encoded()), maximized);
-    for (const char* text : {"", "1 2 3", "1 2 0 4", "1 2 3 -4", "1 2 3 4 5", "1 2 3 4 minimized",
-                             "1.5 2 3 4", "a b c d", "1 2 3 4maximized", "1 2 3 99999999999999999999"}) {
+    for (const char* text :
+         {"", "1 2 3", "1 2 0 4", "1 2 3 -4", "1 2 3 4 5", "1 2 3 4 minimized", "1.5 2 3 4",
+          "a b c d", "1 2 3 4maximized", "1 2 3 99999999999999999999"}) {
         EXPECT_EQ(SavedMainWindow::decoded(text), std::nullopt) << text;
     }
 }
@@ -47,28 +48,54 @@ TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
         WindowFrame opens;
     };
     const Case cases[] = {
-        {"a first launch fits the primary screen, centred", std::nullopt, {laptop, monitor}, true,
+        {"a first launch fits the primary screen, centred",
+         std::nullopt,
+         {laptop, monitor},
+         true,
          {360, 166, 1200, 780}},
-        {"a first launch on a small screen keeps a margin", std::nullopt, {{0, 0, 1024, 600}},
-         true, {24, 24, 976, 552}},
-        {"left on the monitor", WindowFrame{2200, 100, 1400, 900}, {laptop, monitor}, true,
+        {"a first launch on a small screen keeps a margin",
+         std::nullopt,
+         {{0, 0, 1024, 600}},
+         true,
+         {24, 24, 976, 552}},
+        {"left on the monitor",
+         WindowFrame{2200, 100, 1400, 900},
+         {laptop, monitor},
+         true,
          {2200, 100, 1400, 900}},
-        {"larger than the screen it is on", WindowFrame{2000, 100, 3000, 2000}, {laptop, monitor},
-         true, {1920, 0, 2560, 1440}},
-        {"hanging off the bottom right", WindowFrame{1500, 900, 1000, 600}, {laptop}, true,
+        {"larger than the screen it is on",
+         WindowFrame{2000, 100, 3000, 2000},
+         {laptop, monitor},
+         true,
+         {1920, 0, 2560, 1440}},
+        {"hanging off the bottom right",
+         WindowFrame{1500, 900, 1000, 600},
+         {laptop},
+         true,
          {920, 480, 1000, 600}},
-        {"its monitor gone", WindowFrame{2200, 100, 1400, 900}, {laptop}, true,
+        {"its monitor gone",
+         WindowFrame{2200, 100, 1400, 900},
+         {laptop},
+         true,
          {260, 106, 1400, 900}},
-        {"only a corner showing", WindowFrame{1880, 1060, 800, 600}, {laptop}, true,
+        {"only a corner showing",
+         WindowFrame{1880, 1060, 800, 600},
+         {laptop},
+         true,
          {560, 256, 800, 600}},
-        {"no place where the window system gives none", WindowFrame{2200, 100, 1400, 900},
-         {laptop, monitor}, false, {260, 106, 1400, 900}},
+        {"no place where the window system gives none",
+         WindowFrame{2200, 100, 1400, 900},
+         {laptop, monitor},
+         false,
+         {260, 106, 1400, 900}},
         {"no screen told", WindowFrame{2200, 100, 1400, 900}, {}, true, {0, 0, 1400, 900}},
     };
     for (const Case& c : cases) {
-        const auto saved =
-            c.saved ? std::optional<SavedMainWindow>(SavedMainWindow{*c.saved, false}) : std::nullopt;
-        EXPECT_EQ(openingMainWindowFrame(saved, preferred, c.areas, c.placeable), c.opens) << c.what;
+        const auto saved = c.saved
+                               ? std::optional<SavedMainWindow>(SavedMainWindow{*c.saved, false})
+                               : std::nullopt;
+        EXPECT_EQ(openingMainWindowFrame(saved, preferred, c.areas, c.placeable), c.opens)
+            << c.what;
     }
 }
 
