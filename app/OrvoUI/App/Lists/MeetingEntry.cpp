@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace OrvoUI::App {
 
@@ -52,19 +53,31 @@ MeetingStatusLook meetingStatusLook(Model::MeetingTone tone) {
     return {"lock", "localText"};
 }
 
-std::vector<double> meetingRowColumns(Model::SizeClass sizeClass) {
+std::vector<double> meetingRowColumns(Model::SizeClass sizeClass, double uiScale) {
+    std::vector<double> widths = {136};
+    // How many of the leading columns hold text in the type scale.
+    std::size_t texts = 1;
     switch (sizeClass) {
         case Model::SizeClass::xs:
-            return {136};
+            break;
         case Model::SizeClass::s:
-            return {112, 140};
+            widths = {112, 140};
+            texts = 1;
+            break;
         case Model::SizeClass::m:
-            return {136, 118, 84, 104, 118};
+            widths = {136, 118, 84, 104, 118};
+            texts = 3;
+            break;
         case Model::SizeClass::l:
         case Model::SizeClass::xl:
-            return {150, 130, 86, 110, 130};
+            widths = {150, 130, 86, 110, 130};
+            texts = 3;
+            break;
     }
-    return {136};
+    for (std::size_t i = 0; i < texts && i < widths.size(); ++i) {
+        widths[i] = std::round(widths[i] * uiScale);
+    }
+    return widths;
 }
 
 std::unique_ptr<QMimeData> meetingDragData(const std::string& meetingID) {
@@ -167,11 +180,12 @@ MeetingEntry MeetingEntries::entry(const QString& meetingID) const {
     return MeetingEntry(*held, *meeting);
 }
 
-QVariantList MeetingEntries::columns(int sizeClass) {
+QVariantList MeetingEntries::columns(int sizeClass, qreal uiScale) {
     const int clamped = std::clamp(sizeClass, static_cast<int>(Model::SizeClass::xs),
                                    static_cast<int>(Model::SizeClass::xl));
+    const double scale = std::isfinite(uiScale) && uiScale > 0 ? uiScale : 1.0;
     QVariantList widths;
-    for (const double width : meetingRowColumns(static_cast<Model::SizeClass>(clamped))) {
+    for (const double width : meetingRowColumns(static_cast<Model::SizeClass>(clamped), scale)) {
         widths.push_back(width);
     }
     return widths;

@@ -47,8 +47,13 @@ struct MeetingStatusLook {
 };
 MeetingStatusLook meetingStatusLook(Model::MeetingTone tone);
 
-// The widths of the list row's trailing columns at a width class.
-std::vector<double> meetingRowColumns(Model::SizeClass sizeClass);
+// The widths of the list row's trailing columns at a width class and UI
+// scale. The columns of text (template, date, duration; the date block at
+// XS) grow with the scale their type grows by, to whole points, so a date
+// keeps its gap before the next column and the title gives way; the
+// speakers' and status columns, whose avatars and labels keep their size,
+// do not.
+std::vector<double> meetingRowColumns(Model::SizeClass sizeClass, double uiScale = 1);
 
 // A dragged meeting: only the private meeting type, sealed with this
 // process's token, holding the meeting's drag text.
@@ -145,8 +150,9 @@ class MeetingEntries : public QObject {
 
     // The meeting's entry; an empty one when there is no such meeting.
     Q_INVOKABLE OrvoUI::App::MeetingEntry entry(const QString& meetingID) const;
-    // The list row's column widths at `sizeClass`, 0 for XS up to 4 for XL.
-    Q_INVOKABLE static QVariantList columns(int sizeClass);
+    // The list row's column widths at `sizeClass`, 0 for XS up to 4 for XL,
+    // and the UI scale; a scale that is not a positive number counts as 1.
+    Q_INVOKABLE static QVariantList columns(int sizeClass, qreal uiScale = 1);
     // Drags the meeting from `source` with `preview` under the pointer;
     // returns at once, the drag runs from the event loop.
     Q_INVOKABLE void startDrag(QQuickItem* source, const QString& meetingID,

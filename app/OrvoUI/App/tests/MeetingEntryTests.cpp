@@ -1,7 +1,7 @@
 // What a meeting's views are handed: the drag data of a dragged meeting and
 // the drop check every workspace target runs on it, the status element's
-// look by tone, the list row's columns by width class, and the entry's
-// workspace and speakers resolved from the library.
+// look by tone, the list row's columns by width class and UI scale, and the
+// entry's workspace and speakers resolved from the library.
 
 #include "OrvoUI/App/Lists/MeetingEntry.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,33 @@ TEST(MeetingRowColumns, OneBlockAtXSTwoAtSFiveFromM) {
         EXPECT_EQ(meetingRowColumns(wide), (std::vector<double>{150, 130, 86, 110, 130}));
     }
     EXPECT_EQ(MeetingEntries::columns(1), (QVariantList{112.0, 140.0}));
+}
+
+// The text columns grow with the UI scale to whole points; the speakers'
+// and status columns keep theirs. A scale that is no positive number is 1.
+TEST(MeetingRowColumns, TheTextColumnsGrowWithTheUIScale) {
+    using Model::SizeClass;
+    struct Case {
+        SizeClass sizeClass;
+        double scale;
+        std::vector<double> widths;
+    };
+    const std::vector<Case> cases{
+        {SizeClass::xs, 1.2, {163}},
+        {SizeClass::s, 1.3, {146, 140}},
+        {SizeClass::m, 1.2, {163, 142, 101, 104, 118}},
+        {SizeClass::m, 0.8, {109, 94, 67, 104, 118}},
+        {SizeClass::xl, 1.1, {165, 143, 95, 110, 130}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.sizeClass)) + " at " +
+                     std::to_string(c.scale));
+        EXPECT_EQ(meetingRowColumns(c.sizeClass, c.scale), c.widths);
+    }
+    EXPECT_EQ(MeetingEntries::columns(2, 1.2), (QVariantList{163.0, 142.0, 101.0, 104.0, 118.0}));
+    for (const double bad : {0.0, -1.0, std::nan("")}) {
+        EXPECT_EQ(MeetingEntries::columns(1, bad), (QVariantList{112.0, 140.0}));
+    }
 }
 
 TEST(MeetingEntry, ResolvesTheWorkspaceAndEverySpeaker) {

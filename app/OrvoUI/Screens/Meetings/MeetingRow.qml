@@ -136,7 +136,8 @@ MeetingInteractions {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: Tok.t2
-                font: ComponentRules.font(true, Type.size(Type.Secondary), Font.Medium)
+                font: ComponentRules.font(true, Type.size(Type.Secondary) * Environment.uiScale,
+                                          Font.Medium)
             }
             Item {
                 visible: root.sizeClass >= 2

@@ -29,7 +29,7 @@ Rectangle {
     // Notifies only when it flips, so the scroller is made again only for a
     // new layout or after the note.
     readonly property bool hasMeetings: root.list.shownCount > 0
-    readonly property var columns: entries.columns(sizeClass)
+    readonly property var columns: entries.columns(sizeClass, Environment.uiScale)
     readonly property MeetingsList list: toolbarModel.list
     readonly property alias toolbar: toolbar
     readonly property alias switcher: switcher

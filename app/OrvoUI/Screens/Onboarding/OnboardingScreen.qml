@@ -281,7 +281,12 @@ FocusScope {
                     Accessible.onPressAction: root.presenter.jump(dot.step)
                     Keys.onSpacePressed: root.presenter.jump(dot.step)
 
-                    Rectangle {
+                    // Painted: the software renderer draws a Rectangle's
+                    // round ends from whole-point corner tiles, so at a
+                    // fractional device pixel ratio a dot this small comes
+                    // out lumpy, or crossed where its translucent parts
+                    // overlap.
+                    ContinuousRect {
                         anchors.fill: parent
                         radius: height / 2
                         color: dot.reached ? Tok.accent

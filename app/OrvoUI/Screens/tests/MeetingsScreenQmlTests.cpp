@@ -1,8 +1,9 @@
 // The library screen on an offscreen window over the bridge and the kit's
 // store: the count and chips under both filters, the layout switcher and
 // its hook, collapsed groups across switches and visits, the pinned header
-// while groups scroll, a drop on a group header, the keyboard path, and
-// renders of every form, light and dark, narrow and wide.
+// while groups scroll, a drop on a group header, the keyboard path, the
+// list's columns at every UI scale, and renders of every form, light and
+// dark, narrow and wide.
 
 #include "TestMeetings.h"
 
@@ -630,6 +631,77 @@ TEST(MeetingsScreenQml, TheArrowsWalkAGroupLongerThanTheListAsItsItemsAreReused)
     rig.key(Qt::Key_Return);
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::detail);
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().meetingID, "f1-19");
+}
+
+// The visible text item under `root` that reads `text`, if any.
+QQuickItem* shownText(QQuickItem* root, const QString& text) {
+    for (QQuickItem* child : root->childItems()) {
+        if (!child->isVisible()) continue;
+        if (child->inherits("QQuickText") && child->property("text").toString() == text)
+            return child;
+        if (QQuickItem* found = shownText(child, text)) return found;
+    }
+    return nullptr;
+}
+
+// The list's date and duration columns grow with the UI scale as their
+// texts do: the longest dates and durations read whole, a gap before the
+// next column, at every scale; the column titles stay over their columns,
+// and a long title gives way instead.
+TEST(MeetingsScreenQml, DatesAndDurationsKeepAGapAtEveryUIScale) {
+    struct Shown {
+        const char* id;
+        const char* when;
+        const char* duration;
+    };
+    const std::vector<Shown> shown{{"w1", "Yesterday, 15:30", "38 min"},
+                                   {"w2", "Thu 1 Oct, 14:00", "1 h 05 min"},
+                                   {"w3", "Mon 5 Oct, 13:00", "3 h 12 min"}};
+    for (const double scale : {0.8, 1.0, 1.2, 1.3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        DesignSystem::EnvironmentOverrides environment;
+        environment.uiScale = scale;
+        // The medium width class, where the date and the duration stand side
+        // by side.
+        ScreenRig rig(1100, 0, environment);
+        ASSERT_NE(rig.page, nullptr);
+        for (const Shown& s : shown) {
+            Model::Meeting m = libraryMeeting(s.id, 5000, "f1");
+            m.title =
+                "Architecture review of the payment gateway with every team that owns a "
+                "part of it, the partners and the auditors";
+            m.when = s.when;
+            m.duration = s.duration;
+            rig.testing.store->recordMeeting(m);
+        }
+        rig.sync();
+        QQuickItem* dateTitle = shownText(rig.screen(), "Date");
+        QQuickItem* durationTitle = shownText(rig.screen(), "Duration");
+        ASSERT_NE(dateTitle, nullptr);
+        ASSERT_NE(durationTitle, nullptr);
+        for (const Shown& s : shown) {
+            SCOPED_TRACE(s.when);
+            QQuickItem* row = rig.row(s.id);
+            ASSERT_NE(row, nullptr);
+            QQuickItem* when = shownText(row, s.when);
+            QQuickItem* duration = shownText(row, s.duration);
+            ASSERT_NE(when, nullptr);
+            ASSERT_NE(duration, nullptr);
+            EXPECT_FALSE(when->property("truncated").toBool());
+            EXPECT_FALSE(duration->property("truncated").toBool());
+            EXPECT_TRUE(
+                row->property("titleText").value<QQuickItem*>()->property("truncated").toBool());
+            // Both start at their column's left edge; what the date paints
+            // ends well before the duration starts.
+            const double whenEnd =
+                when->mapToScene(QPointF(when->property("contentWidth").toReal(), 0)).x();
+            const double durationStart = duration->mapToScene(QPointF(0, 0)).x();
+            EXPECT_GE(durationStart - whenEnd, 8 * scale);
+            EXPECT_DOUBLE_EQ(when->mapToScene(QPointF(0, 0)).x(),
+                             dateTitle->mapToScene(QPointF(0, 0)).x());
+            EXPECT_DOUBLE_EQ(durationStart, durationTitle->mapToScene(QPointF(0, 0)).x());
+        }
+    }
 }
 
 TEST(MeetingsScreenQml, RendersEveryFormLightAndDark) {
