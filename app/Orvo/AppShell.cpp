@@ -860,6 +860,24 @@ void AppShell::cutCorners(QQuickWindow* window) {
     };
     connect(window, &QWindow::widthChanged, window, mask);
     connect(window, &QWindow::heightChanged, window, mask);
+    // Qt turns the mask into device pixels when it is set, at the scale of
+    // that moment. Moved onto a screen of another scale, or left on one
+    // whose scale changed, the window keeps its size in points, so nothing
+    // above fires and the cut would keep its old size in pixels. It is set
+    // again once the change is through: while Qt tells of the new screen,
+    // the window's size is still its old one in pixels read at the new scale.
+    auto screenWatch = std::make_shared<QPointer<QObject>>();
+    auto follow = [window, mask, screenWatch](QScreen* screen) {
+        delete screenWatch->data();
+        *screenWatch = new QObject(window);
+        if (!screen) return;
+        for (auto changed :
+             {&QScreen::logicalDotsPerInchChanged, &QScreen::physicalDotsPerInchChanged})
+            connect(screen, changed, screenWatch->data(), mask, Qt::QueuedConnection);
+    };
+    connect(window, &QWindow::screenChanged, window, follow);
+    connect(window, &QWindow::screenChanged, window, mask, Qt::QueuedConnection);
+    follow(window->screen());
     mask();
 }
 

@@ -52,6 +52,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using OrvoUI::Model::Staging;
@@ -325,6 +326,40 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
     ASSERT_NE(rig.shell->overlayWindow(), nullptr);
     EXPECT_EQ(rig.shell->overlayWindow()->position(), area.topLeft() + QPoint(40, 50));
     EXPECT_EQ(rig.overlayText(), "standard");
+}
+
+// Qt scales a window's mask to device pixels when it is set, so the cut is
+// set again whenever the scale may have changed, though the overlay's size
+// in points did not. The test's one screen stands in for the other; each
+// change starts from the quarter that a cut made at half the scale covers.
+TEST(AppShell, TheOverlaysCutIsSetAgainOnAChangeOfScreenOrScale) {
+    ShellRig rig;
+    rig.shell->installSurfaces();
+    ASSERT_NE(rig.shell->openMainWindow(), nullptr);
+    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
+    rig.harness.settle();
+    QQuickWindow* overlay = rig.shell->overlayWindow();
+    ASSERT_NE(overlay, nullptr);
+    QScreen* screen = overlay->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect whole(QPoint(0, 0), overlay->size());
+    ASSERT_EQ(overlay->mask().boundingRect(), whole);
+
+    // In order: the screens' own signals count after a change of screen too.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"moved onto another screen", [&] { emit overlay->screenChanged(screen); }},
+        {"its screen's logical density",
+         [&] { emit screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch()); }},
+        {"its screen's physical density",
+         [&] { emit screen->physicalDotsPerInchChanged(screen->physicalDotsPerInch()); }},
+    };
+    for (const auto& [change, happen] : changes) {
+        overlay->setMask(QRegion(0, 0, whole.width() / 2, whole.height() / 2));
+        happen();
+        rig.harness.settle();
+        EXPECT_EQ(overlay->mask().boundingRect(), whole) << change;
+        EXPECT_FALSE(overlay->mask().contains(QPoint(0, 0))) << change;
+    }
 }
 
 // Presses `window` at `grip`, moves the pointer by `by` in steps and lets
