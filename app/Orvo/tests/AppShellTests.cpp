@@ -147,6 +147,15 @@ struct ShellRig {
         environment->setOverrides(still);
     }
 
+    // The main window and over it the standard overlay, with the app's views.
+    QQuickWindow* openOverlay() {
+        shell->installSurfaces();
+        if (!shell->openMainWindow()) return nullptr;
+        Staging::set(navigationOf(*testing).overlay, OverlayMode::standard);
+        harness.settle();
+        return shell->overlayWindow();
+    }
+
     // By objectName among the visual children of a window.
     static QQuickItem* itemIn(QQuickWindow* window, const QString& name) {
         std::vector<QQuickItem*> items{window->contentItem()};
@@ -334,11 +343,7 @@ TEST(AppShell, TheOverlayOpensOnAModeSwitchesContentAndClosesOnNone) {
 // change starts from the quarter that a cut made at half the scale covers.
 TEST(AppShell, TheOverlaysCutIsSetAgainOnAChangeOfScreenOrScale) {
     ShellRig rig;
-    rig.shell->installSurfaces();
-    ASSERT_NE(rig.shell->openMainWindow(), nullptr);
-    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
-    rig.harness.settle();
-    QQuickWindow* overlay = rig.shell->overlayWindow();
+    QQuickWindow* overlay = rig.openOverlay();
     ASSERT_NE(overlay, nullptr);
     QScreen* screen = overlay->screen();
     ASSERT_NE(screen, nullptr);
@@ -379,11 +384,7 @@ void shellDragWindow(QQuickWindow* window, QPoint grip, QPoint by) {
 
 TEST(AppShell, TheOverlayDragsByItsBackgroundAndKeepsItsPlacePerScreen) {
     ShellRig rig;
-    rig.shell->installSurfaces();
-    ASSERT_NE(rig.shell->openMainWindow(), nullptr);
-    Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
-    rig.harness.settle();
-    QQuickWindow* overlay = rig.shell->overlayWindow();
+    QQuickWindow* overlay = rig.openOverlay();
     ASSERT_NE(overlay, nullptr);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint standard(area.right() + 1 - 12 - overlay->width(), area.top() + 12);
