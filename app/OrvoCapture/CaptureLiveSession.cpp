@@ -629,7 +629,7 @@ void CaptureLiveSession::rename(const std::string& speakerID,
     assertMainThread();
     if (speakerID == CaptureSpeaker::pending()) return;
     const std::string before = displayName(speakerID);
-    const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
+    const std::string trimmed = platform::text::singleLine(name.value_or(""));
     bool changed = false;
     if (trimmed.empty()) {
         changed = names_.erase(speakerID) > 0;

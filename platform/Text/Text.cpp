@@ -272,6 +272,44 @@ std::string_view trimmedWhiteSpace(std::string_view utf8) {
     return trimmed(utf8, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
 }
 
+std::string singleLine(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    std::string out;
+    out.reserve(utf8.size());
+    int32_t at = 0;
+    while (at < length) {
+        const int32_t runStart = at;
+        bool breaksLine = false;
+        while (at < length) {
+            int32_t next = at;
+            UChar32 c;
+            U8_NEXT(bytes, next, length, c);
+            if (c < 0) break;
+            const bool control = u_charType(c) == U_CONTROL_CHAR;
+            if (!control && u_isUWhiteSpace(c) == 0) break;
+            // Only space separators (Zs) are plain spaces; tabs, line breaks,
+            // other controls and the line and paragraph separators are not.
+            breaksLine = breaksLine || control || u_charType(c) != U_SPACE_SEPARATOR;
+            at = next;
+        }
+        if (at > runStart) {
+            if (breaksLine)
+                out.push_back(' ');
+            else
+                out.append(utf8.substr(static_cast<std::size_t>(runStart),
+                                       static_cast<std::size_t>(at - runStart)));
+            continue;
+        }
+        int32_t next = at;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        out.append(utf8.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(next - at)));
+        at = next;
+    }
+    return std::string(trimmedWhiteSpace(out));
+}
+
 namespace {
 
 const char* localeName(WordLanguage language) {

@@ -80,6 +80,12 @@ std::string_view trimmedHorizontalSpace(std::string_view utf8);
 // breaks included.
 std::string_view trimmedWhiteSpace(std::string_view utf8);
 
+// A name typed or pasted into a one-line field as it is kept: every run of
+// white space and control characters that holds a line break, a tab or
+// another control becomes one space, then the ends are trimmed as above.
+// Runs of plain spaces stay as written; invalid bytes are kept.
+std::string singleLine(std::string_view utf8);
+
 // A piece of a UTF-8 string as byte offsets [begin, end).
 struct TextRange {
     std::size_t begin = 0;

@@ -161,7 +161,7 @@ QCoro::Task<void> PersistentMeetingStore::computeWaveform(std::string meetingID)
 
 void PersistentMeetingStore::setTitle(const std::string& meetingID, const std::string& title) {
     executor_.assertMainThread();
-    const std::string trimmed(platform::text::trimmedWhiteSpace(title));
+    const std::string trimmed = platform::text::singleLine(title);
     if (trimmed.empty()) return;
     const auto own = ownWrites();
     if (load([&] { store_->setTitle(meetingID, trimmed); }) && patchMeetings({meetingID}))

@@ -28,7 +28,7 @@ using OrvoUI::Model::TranscriptLine;
 namespace {
 
 std::string trimmed(const std::string& text) {
-    return std::string(platform::text::trimmedWhiteSpace(text));
+    return platform::text::singleLine(text);
 }
 
 PersistentMeetingStore::StoredLine storedLine(const NewLine& line) {

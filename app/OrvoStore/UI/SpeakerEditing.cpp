@@ -57,7 +57,7 @@ void PersistentMeetingStore::renameSpeakerKeys(const std::string& meetingID,
     // An unnamed diarized speaker is known by its key alone.
     if (keys.empty()) keys.push_back(speakerID);
 
-    const std::string trimmed(platform::text::trimmedWhiteSpace(name.value_or("")));
+    const std::string trimmed = platform::text::singleLine(name.value_or(""));
     std::optional<std::string> personID;
     std::optional<std::string> displayName;
     if (!trimmed.empty()) {

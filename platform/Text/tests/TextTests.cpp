@@ -125,6 +125,47 @@ TEST(Text, TrimmingHorizontalAndAllWhiteSpace) {
     EXPECT_EQ(trimmedWhiteSpace(text).data(), text.data() + 1);
 }
 
+TEST(Text, SingleLineNamesTurnBreaksTabsAndControlsIntoOneSpace) {
+    struct Case {
+        std::string text;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {" \r\n\t ", ""},
+        {"first line\nsecond line\r\nthird\tTabbed", "first line second line third Tabbed"},
+        // spaces beside a break join the one space it leaves
+        {"  Anna \n\n Karenina\tX ", "Anna Karenina X"},
+        // runs of plain spaces, no-break spaces included, stay as typed
+        {"Ann  Lee", "Ann  Lee"},
+        {"a\xC2\xA0\xC2\xA0"
+         "b",
+         "a\xC2\xA0\xC2\xA0"
+         "b"},
+        // next line, line and paragraph separators, vertical tab, form feed
+        {"a\xC2\x85"
+         "b\xE2\x80\xA8"
+         "c\xE2\x80\xA9"
+         "d\x0B"
+         "e\x0C"
+         "f",
+         "a b c d e f"},
+        // controls that are not white space are as invisible
+        {"a\x07"
+         "b\x7F"
+         "c",
+         "a b c"},
+        // the zero-width space is a format character and stays
+        {"a\xE2\x80\x8B"
+         "b",
+         "a\xE2\x80\x8B"
+         "b"},
+        // invalid bytes are kept and the text around them still mended
+        {"x\xFF\ty", "x\xFF y"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(singleLine(c.text), c.line) << c.text;
+}
+
 namespace {
 
 std::vector<std::string> pieces(std::string_view text, const std::vector<TextRange>& ranges) {

@@ -116,6 +116,24 @@ TEST_F(Library, EditsRefreshWhatTheyChanged) {
     EXPECT_EQ(observable->revision(), revision + 1);
 }
 
+TEST_F(Library, ATitleIsStoredOnOneLine) {
+    struct Case {
+        std::string typed;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"first line\nsecond line\r\nthird\tTabbed", "first line second line third Tabbed"},
+        {" \nPlanning \n\n", "Planning"},
+        {"Q3  review", "Q3  review"},
+    };
+    auto observable = make(false);
+    for (const Case& c : cases) {
+        observable->setTitle("m1", c.typed);
+        EXPECT_EQ(store->meeting("m1")->title, c.stored) << c.typed;
+        EXPECT_EQ(observable->meeting("m1")->title, c.stored) << c.typed;
+    }
+}
+
 TEST_F(ObservableStore, TheStorageLocationIsShortenedOnlyInsideTheHomeFolder) {
     auto observable = make(false);
     const std::string root = store->root().string();

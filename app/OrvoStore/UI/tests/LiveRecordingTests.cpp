@@ -576,6 +576,33 @@ TEST_F(ObservableStore, RenamesFindPeopleByTheirNameKey) {
     }
 }
 
+TEST_F(ObservableStore, ARenamedSpeakerAndTheirNewPersonAreNamedOnOneLine) {
+    struct Case {
+        std::string speakerKey;
+        std::string typed;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"s1", "Anna\nKarenina\tX", "Anna Karenina X"},
+        {"s2", " \r\nBo \n Lee\r\n", "Bo Lee"},
+    };
+    store->appendLines("m1", {NewLine::make("L1", 0, 1000, "s1", std::nullopt, LineLanguage::en,
+                                            "Hi", std::nullopt),
+                              NewLine::make("L2", 1000, 2000, "s2", std::nullopt, LineLanguage::en,
+                                            "Hi", std::nullopt)});
+    auto observable = make(false);
+    for (const Case& c : cases) {
+        observable->renameSpeaker("m1", c.speakerKey, c.typed);
+        const auto speakers = store->speakers("m1");
+        const auto row = std::find_if(speakers.begin(), speakers.end(),
+                                      [&](const auto& s) { return s.speakerKey == c.speakerKey; });
+        ASSERT_NE(row, speakers.end()) << c.typed;
+        EXPECT_EQ(row->displayName, c.stored) << c.typed;
+        ASSERT_TRUE(row->personID) << c.typed;
+        EXPECT_EQ(store->person(*row->personID)->name, c.stored) << c.typed;
+    }
+}
+
 TEST_F(ObservableStore, ACorrectedNameLeavesOnlyItsPersonAttendingAndShowsThemAtOnce) {
     store->appendLines("m1", {NewLine::make("L1", 0, 1000, "s1", std::nullopt, LineLanguage::en,
                                             "Hi", std::nullopt)});

@@ -42,7 +42,7 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     const std::string& term, const std::string& aliases, const std::string& definition,
     const std::string& language, const std::optional<std::string>& replacing) {
     assertMainThread();
-    const std::string t(platform::text::trimmedWhiteSpace(term));
+    const std::string t = platform::text::singleLine(term);
     if (t.empty()) return "Type the term";
     if (platform::text::graphemeCount(t) > GlossaryImport::maximumTermCharacters)
         return "That is too long for a term";
@@ -67,7 +67,7 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     }
     const GlossaryTerm saved{t,
                              type,
-                             std::string(platform::text::trimmedWhiteSpace(aliases)),
+                             platform::text::singleLine(aliases),
                              std::string(platform::text::trimmedWhiteSpace(definition)),
                              language,
                              seen};

@@ -215,9 +215,9 @@ void AppModelLibrary::deleteAudio(const std::string& meetingID) {
 }
 
 std::optional<std::string> AppModelLibrary::acceptedTitle(std::string_view typed) {
-    const std::string_view trimmed = platform::text::trimmedWhiteSpace(typed);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
+    std::string line = platform::text::singleLine(typed);
+    if (line.empty()) return std::nullopt;
+    return line;
 }
 
 void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::string& title) {

@@ -7,6 +7,8 @@
 
 #include "Text/Text.h"
 
+#include <utility>
+
 namespace OrvoUI::Model {
 
 void AppModelRecording::nameSpeakerAtEnd(const std::string& speakerKey,
@@ -15,8 +17,8 @@ void AppModelRecording::nameSpeakerAtEnd(const std::string& speakerKey,
     if (speakerKey == "me" || speakerKey == "pending") return;
     std::optional<std::string> trimmed;
     if (name) {
-        const std::string_view kept = platform::text::trimmedWhiteSpace(*name);
-        if (!kept.empty()) trimmed = std::string(kept);
+        std::string kept = platform::text::singleLine(*name);
+        if (!kept.empty()) trimmed = std::move(kept);
     }
     live().rename(speakerKey, trimmed);
     const auto meetingID = live().recordedMeetingID();

@@ -89,9 +89,9 @@ std::string lineCountText(std::size_t count) {
 
 std::optional<std::string> trimmedName(const std::optional<std::string>& name) {
     if (!name) return std::nullopt;
-    const std::string_view trimmed = platform::text::trimmedWhiteSpace(*name);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
+    std::string line = platform::text::singleLine(*name);
+    if (line.empty()) return std::nullopt;
+    return line;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ std::optional<std::string> AppModelModelSetup::changeSpeechModelRepository(
     SpeechModelRepository repository) {
     assertMainThread();
     if (!hooks().onSpeechModelRepositoryChange) return std::nullopt;
-    repository.host = std::string(platform::text::trimmedWhiteSpace(repository.host));
-    repository.owner = std::string(platform::text::trimmedWhiteSpace(repository.owner));
+    repository.host = platform::text::singleLine(repository.host);
+    repository.owner = platform::text::singleLine(repository.owner);
     if (auto problem = hooks().onSpeechModelRepositoryChange(repository)) return problem;
     // Trust was given to one host; another has not earned it.
     if (repository.host != speechModelRepository.get().host) {

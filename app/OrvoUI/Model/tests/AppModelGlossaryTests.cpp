@@ -93,6 +93,28 @@ TEST(AppModelGlossary, ANewTermIsAddedTrimmedWithNoSightings) {
     EXPECT_EQ(r.toast(), "Added \u201C" + termGraphemes(80) + "\u201D to the glossary");
 }
 
+TEST(AppModelGlossary, TheTermAndHeardAsAreKeptOnOneLineAndTheDefinitionAsWritten) {
+    struct Case {
+        std::string term, heardAs, definition;
+        GlossaryTerm saved;
+    };
+    const Case cases[] = {
+        {"Know\nYour\tCustomer",
+         "kay why\r\nsee, kyc\t",
+         "Checks\non people",
+         {"Know Your Customer", "Term", "kay why see, kyc", "Checks\non people", "EN", "0"}},
+        {" \nService  level\r\n", "  ", "", {"Service  level", "Term", "", "", "EN", "0"}},
+    };
+    for (const auto& c : cases) {
+        GlossaryRig r;
+        EXPECT_EQ(
+            libraryOf(*r).saveGlossaryTerm(c.term, c.heardAs, c.definition, "EN", std::nullopt),
+            std::nullopt)
+            << c.term;
+        EXPECT_EQ(r.stored().back(), c.saved) << c.term;
+    }
+}
+
 TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndCategoryAndDropsTheOldForm) {
     struct Case {
         const char* what;

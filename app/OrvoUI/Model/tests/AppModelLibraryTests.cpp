@@ -405,6 +405,10 @@ TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
         {"blanks", "a", " \t\n ", {}},
         {"a new title, trimmed", "a", "  Kick-off \n", {{"a", "Kick-off"}}},
         {"a case change", "a", "alpha", {{"a", "alpha"}}},
+        {"a pasted title broken over lines",
+         "a",
+         "first line\nsecond line\r\nthird\tTabbed",
+         {{"a", "first line second line third Tabbed"}}},
         {"an unknown meeting", "nope", "Kick-off", {{"nope", "Kick-off"}}},
     };
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/InlineMarkdown.h"
 #include "OrvoUI/Model/RawValues.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
@@ -303,7 +304,12 @@ void SummaryOverviewModel::openCitation(const QString& lineID, const QString& ti
 }
 
 void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) {
-    if (clipboard_) clipboard_->setPlainText(text);
+    // The item is stored as inline Markdown; the clipboard gets the text the
+    // row shows, as selecting it would copy, not its marks and escapes.
+    namespace Inline = Model::InlineMarkdown;
+    if (clipboard_)
+        clipboard_->setPlainText(
+            QString::fromStdString(Inline::plainText(Inline::parse(text.toStdString()))));
     const QString key = QString::number(sectionID) + QLatin1Char(':') + QString::number(itemID);
     if (copied_.insert(key).second) emit copiedChanged();
     const auto model = held();

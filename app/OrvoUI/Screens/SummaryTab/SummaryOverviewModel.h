@@ -101,8 +101,9 @@ class SummaryOverviewModel : public OrvoUI::App::Presenter {
     // citation naming no meeting opens in the one on screen.
     Q_INVOKABLE void openCitation(const QString& lineID, const QString& time,
                                   const QString& meetingID);
-    // Puts the stored text on the clipboard; the row's check mark stays
-    // until 1.2 s after the press that set it.
+    // Puts the stored text on the clipboard as the row shows it, without
+    // its inline Markdown; the row's check mark stays until 1.2 s after the
+    // press that set it.
     Q_INVOKABLE void copy(int sectionID, int itemID, const QString& text);
     // Its view goes: the folds, the flash, the check marks and the entrance
     // start again, and no entrance is made until a view enters.

@@ -247,7 +247,7 @@ TEST(SummaryOverviewRows, MarkersChipsAndHeadlines) {
               "");
 }
 
-TEST(SummaryOverviewRows, CopyPutsTheStoredTextAndKeepsTheCheckFromTheFirstPress) {
+TEST(SummaryOverviewRows, CopyPutsTheShownTextAndKeepsTheCheckFromTheFirstPress) {
     OverviewRig rig;
     ASSERT_NE(rig.overview, nullptr);
     QQuickItem* row = rig.row("Send the **minutes** · due Friday · due Monday");
@@ -258,7 +258,7 @@ TEST(SummaryOverviewRows, CopyPutsTheStoredTextAndKeepsTheCheckFromTheFirstPress
     rig.harness.click(copy);
     rig.settle();
     ASSERT_EQ(rig.clipboard->texts.size(), 1u);
-    EXPECT_EQ(rig.clipboard->texts.front(), "Send the **minutes** · due Friday · due Monday");
+    EXPECT_EQ(rig.clipboard->texts.front(), "Send the minutes · due Friday · due Monday");
     EXPECT_TRUE(row->property("copied").toBool());
     rig.advance(0.6);
     rig.harness.click(copy);
@@ -268,6 +268,28 @@ TEST(SummaryOverviewRows, CopyPutsTheStoredTextAndKeepsTheCheckFromTheFirstPress
     EXPECT_TRUE(row->property("copied").toBool());
     rig.advance(0.11);
     EXPECT_FALSE(row->property("copied").toBool());
+}
+
+TEST(SummaryOverviewRows, CopyLeavesTheMarkdownOfTheItemBehind) {
+    OverviewRig rig;
+    ASSERT_NE(rig.overview, nullptr);
+    struct Case {
+        std::string stored;
+        std::string copied;
+    };
+    const std::vector<Case> cases = {
+        {"Phase 1 = upload \\+ manual review.", "Phase 1 = upload + manual review."},
+        {"\\*stars\\*", "*stars*"},
+        {"**boldpaste**", "boldpaste"},
+        {"Ask *Ann* about `v2` and ~~Friday~~", "Ask Ann about v2 and Friday"},
+        {"See [the plan](https://example.org/plan)", "See the plan"},
+        {"No marks at all", "No marks at all"},
+    };
+    for (const Case& c : cases) {
+        rig.overview->copy(1, 1, QString::fromStdString(c.stored));
+        ASSERT_FALSE(rig.clipboard->texts.empty());
+        EXPECT_EQ(rig.clipboard->texts.back().toStdString(), c.copied) << c.stored;
+    }
 }
 
 TEST(SummaryOverviewJump, UnfoldsScrollsAndFlashesTheLatestSection) {
