@@ -17,6 +17,7 @@ TextEdit {
 
     readOnly: true
     selectByMouse: true
+    ReadOnlyText.passesShortcuts: true
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.PlainText
     activeFocusOnTab: false

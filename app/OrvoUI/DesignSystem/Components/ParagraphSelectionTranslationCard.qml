@@ -59,6 +59,7 @@ Item {
             width: column.width
             readOnly: true
             selectByMouse: true
+            ReadOnlyText.passesShortcuts: true
             selectByKeyboard: true
             activeFocusOnPress: true
             textFormat: TextEdit.PlainText

@@ -86,6 +86,7 @@ Item {
                     width: parent.width
                     readOnly: true
                     selectByMouse: true
+                    ReadOnlyText.passesShortcuts: true
                     selectByKeyboard: true
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap

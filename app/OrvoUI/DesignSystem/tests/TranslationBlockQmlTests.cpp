@@ -1,5 +1,6 @@
 // The translation block in a window: skeleton, growing text, the retry row,
-// the hover actions and the copy, the screen reader's elements, the width
+// the hover actions and the copy, the app's shortcuts over its selectable
+// text, the screen reader's elements, the width
 // limits and the keyboard path through its buttons. ORVO_WRITE_RENDERS=<folder>
 // saves its renders there to look at.
 
@@ -17,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -218,6 +220,97 @@ TEST(TranslationBlockQml, CopyIsDisabledWithoutTextElseItCopiesTheShownTextAsPla
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text(), QString::fromUtf8("Xin <b>chào</b> thế giới"));
     EXPECT_FALSE(data->hasHtml());
+}
+
+// The first read-only text the user can select under `item`, itself included.
+QQuickItem* selectableTextIn(QQuickItem* item) {
+    if (item->inherits("QQuickTextEdit") && item->property("readOnly").toBool() &&
+        item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = selectableTextIn(child)) return found;
+    return nullptr;
+}
+
+// A click on a read-only text gives it the focus; the app's shortcuts must
+// still run from there (a Qt Quick TextEdit would claim every one of them),
+// while Copy and Select All stay the text's.
+TEST(TranslationBlockQml, ReadOnlyTextsKeepCopyAndSelectAllAndLetEveryOtherShortcutThrough) {
+    struct Kind {
+        const char* name;
+        QByteArray item;
+    };
+    const std::vector<Kind> kinds = {
+        {"text with the rule",
+         "TextEdit { objectName: \"kind\"; width: 400; readOnly: true; selectByMouse: true; "
+         "text: \"Xin chào mọi người\"; ReadOnlyText.passesShortcuts: true }"},
+        {"translation block",
+         "TranslationBlock { objectName: \"kind\"; firstLineID: \"l1\"; "
+         "translation: scene.state }"},
+        {"selection card",
+         "ParagraphSelectionTranslationCard { objectName: \"kind\"; firstLineID: \"l1\"; "
+         "original: \"Hello everyone\"; translated: \"Xin chào mọi người\" }"},
+    };
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const std::vector<Key> passed = {
+        {Qt::Key_K, ctrl},
+        {Qt::Key_1, ctrl},
+        {Qt::Key_2, ctrl},
+        {Qt::Key_F, ctrl | Qt::ShiftModifier},
+        {Qt::Key_E, ctrl},
+        {Qt::Key_Comma, ctrl},
+        {Qt::Key_M, Qt::AltModifier},
+        {Qt::Key_F10, Qt::NoModifier},
+        {Qt::Key_Escape, Qt::NoModifier},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Testing::QmlHarness harness;
+        QObject* scene = harness.loadInline(
+            "import QtQuick\nimport Orvo.DesignSystem\nRectangle {\nid: scene\n"
+            "width: 800; height: 300; color: Tok.win\nproperty paragraphTranslation state\n"
+            "property int ran: 0\nproperty int kept: 0\n"
+            // As the menu bar binds the command table's keys.
+            "Shortcut { context: Qt.ApplicationShortcut; onActivated: scene.ran += 1; "
+            "sequences: [\"Ctrl+K\", \"Ctrl+1\", \"Ctrl+2\", \"Ctrl+Shift+F\", \"Ctrl+E\", "
+            "\"Ctrl+,\", \"Alt+M\", \"F10\", \"Escape\"] }\n"
+            "Shortcut { context: Qt.ApplicationShortcut; onActivated: scene.kept += 1; "
+            "sequences: [StandardKey.Copy, StandardKey.SelectAll] }\n" +
+            kind.item + "\n}");
+        ASSERT_NE(scene, nullptr);
+        scene->setProperty("state", QVariant::fromValue(ParagraphTranslation(
+                                        translationOf({blockDone("l1", "Xin chào mọi người")}))));
+        harness.settle();
+        QQuickItem* holder = harness.findItem(QStringLiteral("kind"));
+        ASSERT_NE(holder, nullptr);
+        QQuickItem* text = selectableTextIn(holder);
+        ASSERT_NE(text, nullptr);
+        harness.click(text, QPointF(4, text->height() / 2));
+        ASSERT_TRUE(text->hasActiveFocus());
+
+        int ran = 0;
+        for (const Key& key : passed) {
+            SCOPED_TRACE(
+                QKeySequence(QKeyCombination(key.modifiers, key.key)).toString().toStdString());
+            harness.key(key.key, key.modifiers);
+            EXPECT_EQ(scene->property("ran").toInt(), ++ran);
+            // The click's focus stays where it was.
+            text->forceActiveFocus();
+            harness.settle();
+        }
+
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, 0), Q_ARG(int, 3));
+        QGuiApplication::clipboard()->clear();
+        harness.key(Qt::Key_C, ctrl);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Xin"));
+        harness.key(Qt::Key_A, ctrl);
+        EXPECT_EQ(text->property("selectedText").toString(), text->property("text").toString());
+        EXPECT_EQ(scene->property("kept").toInt(), 0);
+    }
 }
 
 TEST(TranslationBlockQml, TheScreenReaderHearsTheParagraphAndEachLineOrTheRefinedText) {

@@ -36,6 +36,7 @@ Item {
         width: Math.max(root.width - Metrics.space.m * 2, 48)
         readOnly: true
         selectByMouse: true
+        ReadOnlyText.passesShortcuts: true
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         color: Tok.translation

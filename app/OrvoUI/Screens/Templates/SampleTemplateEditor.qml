@@ -86,6 +86,7 @@ Rectangle {
             selectByMouse: true
             selectByKeyboard: true
             activeFocusOnPress: true
+            ReadOnlyText.passesShortcuts: true
             wrapMode: TextEdit.Wrap
             font: Type.mono(Type.size(Type.Secondary))
             color: block.textColor
