@@ -1,17 +1,24 @@
 #include "OrvoUI/App/TextEditTarget.h"
 
+#include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QMetaProperty>
 
+#include <span>
+
 namespace OrvoUI::App {
 
 namespace {
 
-// The properties of TextInput and TextEdit the actions read.
+// The properties of TextInput and TextEdit the actions read; a paragraph
+// has `selectedText` alone.
 constexpr const char* watched[] = {"canUndo",  "canRedo", "canPaste", "selectedText",
                                    "readOnly", "text",    "echoMode"};
+// What an editor's own operations object may answer for the field.
+constexpr const char* delegated[] = {"canUndo", "canRedo"};
 
 bool hasMenuItem(const QQuickItem* item) {
     for (const QQuickItem* child : item->childItems()) {
@@ -30,6 +37,29 @@ bool hidesText(const QQuickItem* editor) {
     return mode.isValid() && mode.toInt() != 0;
 }
 
+QObject* operationsOf(const QQuickItem* editor) {
+    return editor->property(TextEditTarget::operationsProperty).value<QObject*>();
+}
+
+// The operations object's answer where it has the property, else the field's.
+bool flag(const QQuickItem* editor, const QObject* operations, const char* name) {
+    if (operations && operations->metaObject()->indexOfProperty(name) >= 0)
+        return operations->property(name).toBool();
+    return editor->property(name).toBool();
+}
+
+void connectNotifiers(QObject* source, QObject* target, const QMetaMethod& slot,
+                      std::span<const char* const> names) {
+    const QMetaObject* meta = source->metaObject();
+    for (const char* name : names) {
+        const int index = meta->indexOfProperty(name);
+        if (index < 0) continue;
+        const QMetaProperty property = meta->property(index);
+        if (property.hasNotifySignal())
+            QObject::connect(source, property.notifySignal(), target, slot);
+    }
+}
+
 }  // namespace
 
 TextEditTarget::TextEditTarget(QObject* parent) : QObject(parent) {
@@ -43,6 +73,10 @@ bool TextEditTarget::isTextEditor(const QObject* object) {
     return object && (object->inherits("QQuickTextInput") || object->inherits("QQuickTextEdit"));
 }
 
+bool TextEditTarget::isCopySource(const QObject* object) {
+    return qobject_cast<const DesignSystem::ParagraphTextItem*>(object) != nullptr;
+}
+
 bool TextEditTarget::isInMenu(const QQuickItem* item) {
     for (; item; item = item->parentItem()) {
         if (item->inherits("QQuickMenuItem")) return true;
@@ -53,7 +87,7 @@ bool TextEditTarget::isInMenu(const QQuickItem* item) {
 
 void TextEditTarget::focusMoved(QObject* object) {
     if (!object) return;
-    if (isTextEditor(object)) {
+    if (isTextEditor(object) || isCopySource(object)) {
         setEditor(qobject_cast<QQuickItem*>(object));
         return;
     }
@@ -64,17 +98,14 @@ void TextEditTarget::focusMoved(QObject* object) {
 void TextEditTarget::setEditor(QQuickItem* editor) {
     if (editor == editor_) return;
     if (editor_) disconnect(editor_, nullptr, this, nullptr);
+    if (operations_) disconnect(operations_, nullptr, this, nullptr);
     editor_ = editor;
+    operations_ = editor ? operationsOf(editor) : nullptr;
     if (editor) {
-        const QMetaObject* meta = editor->metaObject();
         const QMetaMethod slot =
             staticMetaObject.method(staticMetaObject.indexOfSlot("editorChanged()"));
-        for (const char* name : watched) {
-            const int index = meta->indexOfProperty(name);
-            if (index < 0) continue;
-            const QMetaProperty property = meta->property(index);
-            if (property.hasNotifySignal()) connect(editor, property.notifySignal(), this, slot);
-        }
+        connectNotifiers(editor, this, slot, watched);
+        if (operations_) connectNotifiers(operations_, this, slot, delegated);
         connect(editor, &QObject::destroyed, this, &TextEditTarget::editorChanged);
     }
     emit changed();
@@ -87,12 +118,14 @@ void TextEditTarget::editorChanged() {
 bool TextEditTarget::can(Action action) const {
     const QQuickItem* editor = editor_;
     if (!editor) return false;
+    if (isCopySource(editor)) return action == Action::copy && !selection(editor).isEmpty();
     const bool writable = !editor->property("readOnly").toBool();
+    const QObject* operations = operationsOf(editor);
     switch (action) {
         case Action::undo:
-            return writable && editor->property("canUndo").toBool();
+            return writable && flag(editor, operations, "canUndo");
         case Action::redo:
-            return writable && editor->property("canRedo").toBool();
+            return writable && flag(editor, operations, "canRedo");
         case Action::cut:
             return writable && !hidesText(editor) && !selection(editor).isEmpty();
         case Action::copy:
@@ -129,7 +162,12 @@ bool TextEditTarget::run(Action action) {
             break;
     }
     QQuickItem* editor = editor_;
-    const bool ran = QMetaObject::invokeMethod(editor, method);
+    // The field's own operation would bypass the undo stack or the paste
+    // rule of the object that keeps its text.
+    QObject* operations = operationsOf(editor);
+    const bool own = operations && operations->metaObject()->indexOfMethod(
+                                       (QByteArray(method) + "()").constData()) >= 0;
+    const bool ran = QMetaObject::invokeMethod(own ? operations : editor, method);
     // Back to the field it edits, which a menu took the focus from.
     if (ran && editor_ && !editor->hasActiveFocus()) editor->forceActiveFocus();
     emit changed();

@@ -17,6 +17,13 @@ class SystemClipboard final : public Clipboard {
         data->setData(QStringLiteral("text/plain"), text.toUtf8());
         clipboard->setMimeData(data);
     }
+    void setSelectionText(const QString& text) override {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection()) return;
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/plain"), text.toUtf8());
+        clipboard->setMimeData(data, QClipboard::Selection);
+    }
 };
 
 }  // namespace

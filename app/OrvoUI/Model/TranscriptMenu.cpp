@@ -57,6 +57,8 @@ TranscriptMenu::TranscriptMenu(const Context& c) {
     if (c.playable) items.push_back(command("Play from Here", Play{}));
     items.push_back(command(c.bookmarked ? "Remove Bookmark" : "Bookmark", Bookmark{}));
     items.push_back(command(c.highlighted ? "Remove Highlight" : "Highlight", Highlight{}));
+    // The selection, when there is one, beside the whole line.
+    if (c.hasSelection) items.push_back(command("Copy", Copy{}));
     items.push_back(command("Copy Line", CopyLine{}));
     if (c.canAsk) items.push_back(command("Ask About This", Ask{}));
 

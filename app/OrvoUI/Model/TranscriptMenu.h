@@ -24,6 +24,10 @@ struct TranscriptMenu {
     struct Highlight {
         bool operator==(const Highlight&) const = default;
     };
+    // Copies the paragraph's selected text as shown.
+    struct Copy {
+        bool operator==(const Copy&) const = default;
+    };
     struct CopyLine {
         bool operator==(const CopyLine&) const = default;
     };
@@ -75,7 +79,7 @@ struct TranscriptMenu {
         bool operator==(const NewSpeakerForParagraph&) const = default;
     };
 
-    using Action = std::variant<Play, Bookmark, Highlight, CopyLine, Ask, TranslateParagraph,
+    using Action = std::variant<Play, Bookmark, Highlight, Copy, CopyLine, Ask, TranslateParagraph,
                                 TranslateSelection, TranslateAll, CopyTranslation, Retranslate,
                                 HideTranslation, ToggleLiveTranslation, Display, MoveLine,
                                 MoveParagraph, NewSpeakerForLine, NewSpeakerForParagraph>;

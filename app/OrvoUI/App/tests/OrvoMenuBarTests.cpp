@@ -4,10 +4,12 @@
 // focused text field and from a second window, and a disabled command does
 // not run from its keys. The desktop's keys for menus (F10, Alt and a
 // letter, an item's letter), a menu that opens with one click after Escape,
-// the Edit menu on the field it was opened from, and the player's keys,
-// which a text field, a focused button or an open menu keeps.
+// the Edit menu on the field it was opened from and on a transcript
+// paragraph's selection, and the player's keys, which a text field, a
+// focused button or an open menu keeps.
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -16,7 +18,9 @@
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlListReference>
@@ -476,6 +480,59 @@ TEST(OrvoMenuBar, TheEditMenuActsOnTheFieldItWasOpenedFrom) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(rig.enabled(id));
     }
+}
+
+TEST(OrvoMenuBar, CopyTakesAFocusedParagraphsSelectionAsShown) {
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    rig.openEveryMenu();
+    auto* paragraph = new DesignSystem::ParagraphTextItem(rig.main->contentItem());
+    paragraph->setY(140);
+    paragraph->setWidth(500);
+    Model::ParagraphRender render;
+    Model::TranscriptLine line;
+    line.id = "l0";
+    line.time = "00:00:05";
+    line.text = "The [roadmap] is {um, }ready";
+    render.lines = {line};
+    render.states.resize(1);
+    render.tips.resize(1);
+    paragraph->apply(render);
+    paragraph->forceActiveFocus(Qt::MouseFocusReason);
+    rig.harness.settle();
+    ASSERT_TRUE(paragraph->hasActiveFocus());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    // Focused with nothing selected: nothing to copy, and Ctrl+C keeps the
+    // clipboard.
+    EXPECT_FALSE(rig.enabled("copy"));
+    rig.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+
+    const int at = paragraph->text().indexOf(QStringLiteral("roadmap is"));
+    ASSERT_GE(at, 0);
+    paragraph->select({at, 10});
+    rig.harness.settle();
+    EXPECT_TRUE(rig.enabled("copy"));
+    // The paragraph is read only.
+    for (const char* id : {"undo", "redo", "cut", "paste", "selectAll"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(rig.enabled(id));
+    }
+    rig.press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("roadmap is"));
+
+    clipboard->setText(QStringLiteral("before"));
+    rig.press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(rig.shown(editMenu));
+    rig.press(Qt::Key_C);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("roadmap is"));
+    EXPECT_TRUE(paragraph->hasActiveFocus());
+
+    paragraph->select({});
+    rig.harness.settle();
+    EXPECT_FALSE(rig.enabled("copy"));
 }
 
 TEST(OrvoMenuBar, ThePlayerKeysSkipTextFieldsAndFocusedControls) {

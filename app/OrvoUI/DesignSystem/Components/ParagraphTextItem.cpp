@@ -93,11 +93,13 @@ void ParagraphTextItem::apply(const Model::ParagraphRender& render) {
     const bool relocate =
         rebuild || render_->find != render.find || render_->currentFind != render.currentFind;
     render_ = render;
+    const bool hadSelection = selectedRange_.length > 0;
     if (rebuild) {
         rebuildText();
         selectedRange_ = CharRange{};
         laidOutWidth_ = -1;
     }
+    if (rebuild && hadSelection) emit selectedTextChanged();
     if (relocate) locateFind();
     // While QML makes the item its width may not be given yet: measured now,
     // the text would be laid out for a width it never has.
@@ -355,6 +357,14 @@ void ParagraphTextItem::select(CharRange range) {
     if (range == selectedRange_) return;
     selectedRange_ = range;
     update();
+    emit selectedTextChanged();
+}
+
+void ParagraphTextItem::copy() {
+    // A selection of blanks copies nothing, as it translates nothing.
+    const QString text = selectionShown();
+    if (text.isEmpty() || !clipboard_) return;
+    clipboard_->setPlainText(text);
 }
 
 QRectF ParagraphTextItem::screenFrameOfLine(int index) {

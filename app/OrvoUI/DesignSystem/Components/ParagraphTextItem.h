@@ -71,6 +71,9 @@ class ParagraphTextItem : public QQuickPaintedItem {
     // Holds the focus the keys gave it (its line menu's keys act on it), so
     // the view rings it; focus a click gave shows no ring.
     Q_PROPERTY(bool visualFocus READ visualFocus NOTIFY visualFocusChanged)
+    // The selection as shown (trimmed, no markup), "" for none: what Copy
+    // and the Edit menu's Copy take.
+    Q_PROPERTY(QString selectedText READ selectionShown NOTIFY selectedTextChanged)
 
   public:
     using DragStarter = std::function<void(std::unique_ptr<QMimeData> data, const QImage& image)>;
@@ -121,8 +124,11 @@ class ParagraphTextItem : public QQuickPaintedItem {
     std::optional<int> characterIndex(QPointF point);
     std::optional<int> lineIndexAt(QPointF point);
     std::optional<QString> selectedText() const;
+    QString selectionShown() const { return selectedText().value_or(QString()); }
     CharRange selectedRange() const { return selectedRange_; }
     void select(CharRange range);
+    // Puts the selection as shown on the clipboard; nothing for an empty one.
+    Q_INVOKABLE void copy();
     // The first rectangle of a line, or the partial's, on the screen; zero
     // outside a window or for an index out of range.
     QRectF screenFrameOfLine(int index);
@@ -197,6 +203,7 @@ class ParagraphTextItem : public QQuickPaintedItem {
     void partialElementChanged();
     void spokenSummaryChanged();
     void visualFocusChanged();
+    void selectedTextChanged();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

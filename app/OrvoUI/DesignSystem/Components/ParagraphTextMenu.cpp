@@ -24,6 +24,7 @@ QString commandName(const Menu::Action& action) {
     static constexpr const char* names[] = {"play",
                                             "bookmark",
                                             "highlight",
+                                            "copy",
                                             "copyLine",
                                             "ask",
                                             "translateParagraph",
@@ -127,6 +128,8 @@ void ParagraphTextItem::run(const Model::TranscriptMenu::Action& action,
                 if (actions_.onBookmark) actions_.onBookmark(line.id);
             } else if constexpr (std::is_same_v<T, Menu::Highlight>) {
                 if (actions_.onHighlight) actions_.onHighlight(line.id);
+            } else if constexpr (std::is_same_v<T, Menu::Copy>) {
+                copy();
             } else if constexpr (std::is_same_v<T, Menu::CopyLine>) {
                 if (clipboard_)
                     clipboard_->setPlainText(

@@ -1,6 +1,7 @@
 // The paragraph text item's pointer: hover after a dwell, owned by one
-// paragraph app-wide; selection for translating a phrase; a click that
-// plays from a line; and dragging the paragraph's lines onto a speaker.
+// paragraph app-wide; selection for translating or copying a phrase; a
+// click that plays from a line; and dragging the paragraph's lines onto a
+// speaker.
 
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
@@ -259,6 +260,9 @@ void ParagraphTextItem::mouseReleaseEvent(QMouseEvent* event) {
         extendSelection(point);
         selecting_ = false;
         if (const std::optional<QString> text = selectedText()) {
+            // As in any text on an X desktop, what is selected is offered to
+            // a middle click at once.
+            if (!text->isEmpty() && clipboard_) clipboard_->setSelectionText(*text);
             if (onSelectionChanged_) onSelectionChanged_(text->toStdString());
         } else {
             selectionAnchor_.reset();

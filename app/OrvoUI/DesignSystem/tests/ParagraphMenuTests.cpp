@@ -163,6 +163,31 @@ TEST_F(ParagraphMenu, CopyLineFollowsTheFillerSetting) {
     EXPECT_EQ(clipboard->writes, (std::vector<QString>{"line a  ", "Um, line a  "}));
 }
 
+TEST_F(ParagraphMenu, CopyIsOfferedOverASelectionAndCopiesItAsShown) {
+    ParagraphRender render = threeLines();
+    render.lines[0].text = "[Roadmap] is {um, }ready";
+    item.apply(render);
+    ASSERT_TRUE(item.text().startsWith(QStringLiteral("Roadmap is ready line b")));
+    struct Case {
+        const char* name;
+        CharRange selected;
+        bool offered;
+    };
+    for (const Case c : {Case{"none", {}, false}, Case{"a blank between lines", {16, 1}, false},
+                         Case{"words", {0, 10}, true}}) {
+        SCOPED_TRACE(c.name);
+        item.select(c.selected);
+        const auto menu = item.menuForLine(2);
+        ASSERT_TRUE(menu);
+        const auto* command = find(menu->items, "Copy");
+        EXPECT_EQ(command != nullptr, c.offered);
+        item.run(TranscriptMenu::Copy{}, item.render()->lines[2]);
+    }
+    // The words as the paragraph shows them: no glossary brackets, no hidden
+    // filler, whichever line the menu was opened on.
+    EXPECT_EQ(clipboard->writes, std::vector<QString>{QStringLiteral("Roadmap is")});
+}
+
 TEST_F(ParagraphMenu, CopyTranslationCopiesExactlyTheShownTranslation) {
     item.apply(threeLines());
     item.run(TranscriptMenu::CopyTranslation{}, item.render()->lines[0]);

@@ -2,6 +2,7 @@
 // driven by mouse events on hand-fired timers, for hover and its dwell, a
 // click that plays a line, selections and drags.
 
+#include "OrvoUI/DesignSystem/Clipboard.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/ItemTimer.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
@@ -204,6 +205,24 @@ TEST_F(ParagraphSelection, SpacesReportEmptyAndPlayNothing) {
     drag(14, 16);
     EXPECT_EQ(selections, (std::vector<std::optional<std::string>>{""}));
     EXPECT_TRUE(taps.empty());
+}
+
+TEST_F(ParagraphSelection, ASelectionBecomesThePrimarySelection) {
+    struct Recording final : Clipboard {
+        std::vector<QString> copies;
+        std::vector<QString> selections;
+        void setPlainText(const QString& text) override { copies.push_back(text); }
+        void setSelectionText(const QString& text) override { selections.push_back(text); }
+    };
+    const auto clipboard = std::make_shared<Recording>();
+    a->setClipboard(clipboard);
+    drag(6, 10);
+    // A click and a stretch of blanks select nothing to offer.
+    drag(2, 2);
+    drag(14, 16);
+    EXPECT_EQ(clipboard->selections, std::vector<QString>{QStringLiteral("world")});
+    // Selecting is not copying.
+    EXPECT_TRUE(clipboard->copies.empty());
 }
 
 TEST_F(ParagraphSelection, AltSkipsSelection) {

@@ -59,7 +59,10 @@ TEST(TranscriptMenu, TopLevelByContext) {
           .hasTranslation = true,
           .liveTranslation = true,
           .displayMode = TranslationDisplayMode::translationOnly},
-         {"Bookmark", "Highlight", "Copy Line"}},
+         {"Bookmark", "Highlight", "Copy", "Copy Line"}},
+        {"a selection is offered to copy before the line",
+         {.hasSelection = true},
+         {"Bookmark", "Highlight", "Copy", "Copy Line"}},
         {"translation without selection or translation",
          {.translation = true},
          {"Bookmark", "Highlight", "Copy Line", "---", "Translate Paragraph", "Translate All",
@@ -93,6 +96,7 @@ TEST(TranscriptMenu, EverythingOn) {
     EXPECT_EQ(menu.titles(), (Titles{"Play from Here",
                                      "Remove Bookmark",
                                      "Remove Highlight",
+                                     "Copy",
                                      "Copy Line",
                                      "Ask About This",
                                      "Translate Paragraph",
@@ -115,15 +119,16 @@ TEST(TranscriptMenu, EverythingOn) {
                                      "A",
                                      "B",
                                      "New Speaker\u2026"}));
-    EXPECT_EQ(menu.titles().size(), 25u);
-    ASSERT_EQ(menu.items.size(), 17u);
+    EXPECT_EQ(menu.titles().size(), 26u);
+    ASSERT_EQ(menu.items.size(), 18u);
     int separators = 0;
     for (const auto& item : menu.items) separators += item.isSeparator() ? 1 : 0;
     EXPECT_EQ(separators, 2);
-    EXPECT_TRUE(menu.items[5].isSeparator());
-    EXPECT_TRUE(menu.items[14].isSeparator());
+    EXPECT_TRUE(menu.items[6].isSeparator());
+    EXPECT_TRUE(menu.items[15].isSeparator());
+    EXPECT_EQ(menu.items[3].command()->action, Menu::Action{Menu::Copy{}});
 
-    const auto* live = menu.items[12].command();
+    const auto* live = menu.items[13].command();
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->title, "Live Translation");
     EXPECT_TRUE(live->checked);

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/Summary/SummaryTextView.h"
 
 #include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/TextEditTarget.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/SummaryDocument.h"
@@ -111,20 +112,31 @@ class SummaryTextView::SnapshotCommand : public QUndoCommand {
 SummaryTextView::SummaryTextView(QObject* parent)
     : QObject(parent), typing_(plainAttributes("body", "")) {
     connect(&undo_, &QUndoStack::indexChanged, this, &SummaryTextView::undoStateChanged);
+    // Typing merged into the top step after an undo drops the redo steps
+    // without moving the index.
+    connect(&undo_, &QUndoStack::canRedoChanged, this, &SummaryTextView::undoStateChanged);
 }
 
 SummaryTextView::~SummaryTextView() {
+    if (textEdit_) textEdit_->setProperty(App::TextEditTarget::operationsProperty, QVariant());
     // The commands refer to the view; they go before it does.
     undo_.clear();
 }
 
 void SummaryTextView::setTextEdit(QQuickItem* item) {
     if (textEdit_ == item) return;
-    if (textEdit_) disconnect(textEdit_, nullptr, this, nullptr);
+    if (textEdit_) {
+        disconnect(textEdit_, nullptr, this, nullptr);
+        textEdit_->setProperty(App::TextEditTarget::operationsProperty, QVariant());
+    }
     textEdit_ = item;
     if (textEdit_) {
         // Drops would bring in outside text past the safe paste.
         textEdit_->setFlag(QQuickItem::ItemAcceptsDrops, false);
+        // The Edit menu's undo, redo and paste are the view's: the text
+        // edit's own know neither this undo stack nor the paste rule.
+        textEdit_->setProperty(App::TextEditTarget::operationsProperty,
+                               QVariant::fromValue<QObject*>(this));
         textEdit_->setProperty("readOnly", !editable_);
         connect(textEdit_, SIGNAL(selectionStartChanged()), this, SLOT(selectionChangedSlot()));
     }
@@ -466,21 +478,31 @@ void SummaryTextView::paste() {
     // Only the plain text is read: rich text, HTML and images never are.
     const QString pasted = clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
     std::string source = pasted.toStdString();
-    if (pasted.isEmpty() || !Model::SummaryDocument::isSafe(source) || !document_) return beep();
-    if (Model::MermaidDiagram::looksLikeDiagram(source))
-        source = Model::MermaidDiagram::fenced(source);
-    const Rich::Snapshot rendered = Rich::render(source);
+    if (pasted.isEmpty() || !document_) return beep();
     AttributedText insert;
-    const std::u16string plain = u16(source);
-    if (rendered.attributed.string() != plain || source.find('\n') != std::string::npos)
-        insert = rendered.attributed;
-    else
-        insert = AttributedText(plain, typing_);
+    if (!Model::SummaryDocument::isSafe(source)) {
+        // Text that would be unsafe as Markdown ("<script>", an image) goes
+        // in as the characters it is, as if typed; the Markdown written for
+        // it escapes them.
+        insert = AttributedText(u16(source), typing_);
+    } else {
+        if (Model::MermaidDiagram::looksLikeDiagram(source))
+            source = Model::MermaidDiagram::fenced(source);
+        const Rich::Snapshot rendered = Rich::render(source);
+        const std::u16string plain = u16(source);
+        if (rendered.attributed.string() != plain || source.find('\n') != std::string::npos)
+            insert = rendered.attributed;
+        else
+            insert = AttributedText(plain, typing_);
+    }
     AttributedText copy = text();
     const Selection s = selection();
     const std::size_t begin = std::min<std::size_t>(copy.length(), s.location);
     const std::size_t end = std::min<std::size_t>(copy.length(), begin + s.length);
     copy.replace(begin, end, insert);
+    // What even literal text cannot make safe (too long, a U+0000, a link
+    // to a script) is refused before it becomes an undo step.
+    if (!Model::SummaryDocument::isSafe(Rich::serialize(copy).markdown)) return beep();
     replaceDocument(copy, {static_cast<int>(begin + insert.length()), 0}, tr("Paste"), true);
 }
 
@@ -570,13 +592,21 @@ bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
         return true;
     };
     const bool ctrl = flags.testFlag(Qt::ControlModifier);
-    if (ctrl && key == Qt::Key_Z) {
+    const QKeySequence pressed(QKeyCombination(flags, Qt::Key(key)));
+    // Undo and redo take the command table's keys, as in every other field.
+    const auto bound = [&pressed](App::CommandID command) {
+        const auto keys = App::OrvoCommands::keys(command);
+        return std::find(keys.begin(), keys.end(), pressed) != keys.end();
+    };
+    const bool undoKey = bound(App::CommandID::undo);
+    const bool redoKey = bound(App::CommandID::redo);
+    if (undoKey || redoKey || (ctrl && key == Qt::Key_Z)) {
         // A read-only view swallows undo and redo.
         if (!editable_) return true;
         return take([&] {
-            if (flags == (Qt::ControlModifier | Qt::ShiftModifier))
+            if (redoKey)
                 redo();
-            else if (flags == Qt::ControlModifier)
+            else if (undoKey)
                 undo();
         });
     }
@@ -595,7 +625,6 @@ bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
         {EditorCommand::bold, "strong"},
         {EditorCommand::italic, "emphasis"},
         {EditorCommand::strikethrough, "strikethrough"}};
-    const QKeySequence pressed(QKeyCombination(flags, Qt::Key(key)));
     for (const auto& [command, mark] : inlineKeys) {
         if (pressed == App::OrvoCommands::keys(command))
             return take([&] { toggleInline(QLatin1String(mark)); });

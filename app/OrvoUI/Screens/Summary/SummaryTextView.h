@@ -1,10 +1,11 @@
 #pragma once
 // The summary's text view over a QML TextEdit: inline marks and block
 // styles on the summary attributes, the editor's shortcuts, a paste that
-// takes only safe plain text, list continuation on Return, and one undo
-// stack of whole-document snapshots with the commands' names. The
-// document's own undo is off, so every step, typing included, is one of
-// ours. Main thread.
+// takes only plain text (as literal text where its Markdown would not be
+// safe), list continuation on Return, and one undo stack of whole-document
+// snapshots with the commands' names. The document's own undo is off, so
+// every step, typing included, is one of ours; the Edit menu runs the
+// view's undo, redo and paste. Main thread.
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/AttributedText.h"
@@ -41,6 +42,10 @@ class SummaryTextView : public QObject {
     Q_PROPERTY(QString undoText READ undoText NOTIFY undoStateChanged)
     Q_PROPERTY(QString redoText READ redoText NOTIFY undoStateChanged)
     Q_PROPERTY(int undoCount READ undoCount NOTIFY undoStateChanged)
+    // Read by the Edit menu (App::TextEditTarget), which runs undo(), redo()
+    // and paste() here rather than the text edit's own.
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStateChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY undoStateChanged)
 
   public:
     struct Selection {
@@ -62,6 +67,8 @@ class SummaryTextView : public QObject {
     QString undoText() const { return undo_.undoText(); }
     QString redoText() const { return undo_.redoText(); }
     int undoCount() const { return undo_.index(); }
+    bool canUndo() const { return undo_.canUndo(); }
+    bool canRedo() const { return undo_.canRedo(); }
 
     // "strong", "emphasis", "code" or "strikethrough".
     Q_INVOKABLE void toggleInline(const QString& key);

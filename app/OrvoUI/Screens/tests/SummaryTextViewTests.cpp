@@ -1,6 +1,10 @@
 #include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
 
+#include "OrvoUI/App/TextEditTarget.h"
+#include "OrvoUI/Model/SummaryDocument.h"
+
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 
@@ -158,16 +162,65 @@ TEST(SummaryTextViewPaste, TakesOnlySafePlainText) {
     page.view->paste();
     EXPECT_EQ(page.plainText(), "xone two");
 
-    const QString before = page.markdown();
+    // Text that is unsafe as Markdown goes in as literal characters, which
+    // the Markdown escapes; only what cannot be made safe is refused.
+    page.setMarkdown("x");
+    page.select(1, 0);
     page.clipboard("<script>alert(1)</script>");
+    page.harness.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.plainText(), "x<script>alert(1)</script>");
+    EXPECT_TRUE(Model::SummaryDocument::isSafe(page.markdown().toStdString()))
+        << page.markdown().toStdString();
+    EXPECT_EQ(page.refusals->count(), 0);
+    const QString before = page.markdown();
+    page.clipboard(QString("a") + QChar(0) + "b");
     page.harness.key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(page.markdown(), before);
     EXPECT_EQ(page.refusals->count(), 1);
+    EXPECT_EQ(page.view->undoText(), "Paste");
+    page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page.plainText(), "x");
 
     page.setMarkdown("");
     page.clipboard("graph TD\n  A --> B");
     page.view->paste();
     EXPECT_TRUE(page.markdown().startsWith("```mermaid")) << page.markdown().toStdString();
+}
+
+// The Edit menu runs the view's paste, so it gives what Ctrl+V gives.
+TEST(SummaryTextViewPaste, TheEditMenuPastesAsCtrlVDoes) {
+    const char* clipboards[] = {
+        "word",
+        "P2 **boldpaste** and a < b",
+        "one\ntwo",
+        "<script>alert(1)</script>",
+        "![x](https://example.com/x.png)",
+        "graph TD\n  A --> B",
+    };
+    for (const char* clipboard : clipboards) {
+        SCOPED_TRACE(clipboard);
+        QString byKey;
+        QString byMenu;
+        for (const bool menu : {false, true}) {
+            EditorPage page;
+            ASSERT_TRUE(page.ready());
+            App::TextEditTarget target;
+            target.focusMoved(page.edit);
+            page.setMarkdown("a b");
+            page.select(2, 0);
+            page.clipboard(QString::fromUtf8(clipboard));
+            if (menu) {
+                ASSERT_TRUE(target.can(App::TextEditTarget::Action::paste));
+                EXPECT_TRUE(target.run(App::TextEditTarget::Action::paste));
+            } else {
+                page.harness.key(Qt::Key_V, Qt::ControlModifier);
+            }
+            page.harness.settle();
+            EXPECT_EQ(page.view->undoText(), "Paste");
+            (menu ? byMenu : byKey) = page.markdown();
+        }
+        EXPECT_EQ(byMenu, byKey);
+    }
 }
 
 TEST(SummaryTextViewPaste, MiddleClickAndDropsBringNothingIn) {
@@ -184,6 +237,66 @@ TEST(SummaryTextViewPaste, MiddleClickAndDropsBringNothingIn) {
     EXPECT_FALSE(page.edit->flags().testFlag(QQuickItem::ItemAcceptsDrops));
 }
 
+TEST(SummaryTextViewUndo, EachRedoKeyRedoesWhatCtrlZUndid) {
+    const std::pair<const char*, Qt::KeyboardModifiers> redoKeys[] = {
+        {"Ctrl+Y", Qt::ControlModifier},
+        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const auto& [name, modifiers] : redoKeys) {
+        SCOPED_TRACE(name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown("one two");
+        page.select(0, 3);
+        page.harness.key(Qt::Key_B, Qt::ControlModifier);
+        ASSERT_EQ(page.markdown(), "**one** two");
+        page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(page.markdown(), "one two");
+        const Qt::Key key = modifiers.testFlag(Qt::ShiftModifier) ? Qt::Key_Z : Qt::Key_Y;
+        EXPECT_TRUE(page.view->claimsKey(key, modifiers));
+        page.harness.key(key, modifiers);
+        EXPECT_EQ(page.markdown(), "**one** two");
+        EXPECT_EQ(page.view->undoText(), "Format text");
+    }
+}
+
+// The Edit menu reads and runs the view's undo stack: the text edit's own
+// undo is off and knows nothing of typing or commands.
+TEST(SummaryTextViewUndo, TheEditMenuUndoesAndRedoesThroughTheViewsStack) {
+    using Action = App::TextEditTarget::Action;
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    App::TextEditTarget target;
+    target.focusMoved(page.edit);
+    QSignalSpy changes(&target, &App::TextEditTarget::changed);
+    page.setMarkdown("one");
+    page.select(3, 0);
+    EXPECT_FALSE(target.can(Action::undo));
+    page.harness.type(" two");
+    ASSERT_EQ(page.markdown(), "one two");
+    EXPECT_TRUE(target.can(Action::undo));
+    EXPECT_FALSE(target.can(Action::redo));
+
+    EXPECT_TRUE(target.run(Action::undo));
+    EXPECT_EQ(page.markdown(), "one");
+    EXPECT_FALSE(target.can(Action::undo));
+    EXPECT_TRUE(target.can(Action::redo));
+    EXPECT_TRUE(target.run(Action::redo));
+    EXPECT_EQ(page.markdown(), "one two");
+
+    page.select(0, 3);
+    page.harness.key(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_EQ(page.markdown(), "**one** two");
+    EXPECT_TRUE(target.run(Action::undo));
+    EXPECT_EQ(page.markdown(), "one two");
+    EXPECT_EQ(page.view->undoText(), "Typing");
+    // The menu hears of a change of the stack alone, the text unchanged.
+    changes.clear();
+    page.view->clearUndo();
+    EXPECT_FALSE(target.can(Action::undo));
+    EXPECT_GT(changes.count(), 0);
+}
+
 TEST(SummaryTextViewReadOnly, SwallowsUndoAndRedoAndRecordsNothing) {
     EditorPage page({.editable = false, .primary = false});
     ASSERT_TRUE(page.ready());
@@ -192,6 +305,7 @@ TEST(SummaryTextViewReadOnly, SwallowsUndoAndRedoAndRecordsNothing) {
     EXPECT_EQ(page.view->undoCount(), 0);
     EXPECT_TRUE(page.view->handleKey(Qt::Key_Z, Qt::ControlModifier));
     EXPECT_TRUE(page.view->handleKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_TRUE(page.view->handleKey(Qt::Key_Y, Qt::ControlModifier));
     EXPECT_EQ(page.plainText(), "two");
     page.clipboard("pasted");
     page.view->paste();
