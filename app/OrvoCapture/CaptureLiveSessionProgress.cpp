@@ -242,8 +242,13 @@ QCoro::Task<void> CaptureLiveSession::closeAudioFiles(OrvoRuntime::MainExecutor&
                                                       std::optional<std::string> meetingID,
                                                       std::shared_ptr<LiveMeetingRecorder> recorder,
                                                       std::shared_ptr<QCoro::Task<void>> previous) {
-    // Files of two recordings close in recording order.
+    // Files of two recordings close in recording order. The task holds
+    // what it is given for as long as the session keeps it (until the next
+    // recording closes), so it lets go of each as soon as it is done with
+    // it: a chain of earlier tasks, or a recording's writers with their
+    // threads, would otherwise stay for the life of the app.
     if (previous) co_await *previous;
+    previous.reset();
     std::vector<LiveAudioFile> files;
     auto finishFiles = [audio] { return audio->finish(); };
     try {
@@ -252,6 +257,7 @@ QCoro::Task<void> CaptureLiveSession::closeAudioFiles(OrvoRuntime::MainExecutor&
         captureLog().error("closing the recording's audio files failed: {}", error.what());
     }
     if (meetingID && recorder) {
+        audio.reset();
         recorder->updateLiveAudio(files, *meetingID);
         co_return;
     }
@@ -262,6 +268,7 @@ QCoro::Task<void> CaptureLiveSession::closeAudioFiles(OrvoRuntime::MainExecutor&
     } catch (const std::exception& error) {
         captureLog().error("discarding the recording's audio files failed: {}", error.what());
     }
+    audio.reset();
 }
 
 void CaptureLiveSession::closeAudio() {

@@ -166,6 +166,11 @@ TEST(CaptureLiveSession, FinishReturnsAfterTheFinalMessageTheStreamEndAndTheAudi
     const auto audio = recorder->named("audio");
     ASSERT_EQ(audio.size(), 2u);
     EXPECT_EQ(audio[1].files.size(), 2u);
+    // Once closed, the recording and its writers' threads are let go,
+    // though the session keeps the finished close until the next one.
+    const std::weak_ptr<MeetingAudioRecording> closed = rig.backend().audio;
+    rig.backend().audio.reset();
+    EXPECT_TRUE(closed.expired());
 }
 
 TEST(CaptureLiveSession, StartPauseResumeAndFinishFollowTheState) {
