@@ -56,8 +56,9 @@ struct TextMatch {
 // The text a line shows: its segments joined, filler words left out unless
 // shown, as makeLineText joins them.
 QString shownLineText(const std::vector<Model::LineSegment>& segments, bool showFiller);
-// Each place `wanted`, trimmed, stands in `text` without regard to case,
-// each after the one before; none for a blank `wanted`.
+// Each place `wanted`, trimmed, stands in `text` without regard to case or
+// accents (folded as the library's search folds them), each after the one
+// before and covering whole characters; none for a blank `wanted`.
 std::vector<TextMatch> findMatches(const QString& text, const QString& wanted);
 
 // One "term: tip" line per glossary run that has a tip (exact match), in

@@ -124,6 +124,33 @@ TEST(LineText, TooltipsFromTips) {
         EXPECT_EQ(glossaryTooltip(Model::segmentsOf(c.text), tips), c.tooltip) << c.text;
 }
 
+// Where a find stands in a shown line, in UTF-16 units over whole
+// characters: case and accents folded as the library's search folds them.
+TEST(LineText, FindMatchesIgnoreCaseAndAccentsOverWholeCharacters) {
+    struct Case {
+        const char* text;
+        const char* wanted;
+        std::vector<TextMatch> matches;
+    };
+    const std::vector<Case> cases = {
+        {"G\u1EB7p kh\u00E1ch h\u00E0ng.", "khach hang", {{4, 10}}},
+        {"KH\u00C1CH H\u00C0NG, khach hang", " Kh\u00E1ch h\u00E0ng ", {{0, 10}, {12, 10}}},
+        {"R\u00E9union quotidienne \u2013 \u00C9quipe", "equipe", {{22, 6}}},
+        // A decomposed letter is matched with its mark; a letter outside the
+        // basic plane counts two units.
+        {"Cafe\u0301 \U0001F600 caf\u00E9", "caf\u00E9", {{0, 5}, {9, 4}}},
+        {"\u0111i \u0111\u00E2u", "di dau", {{0, 6}}},
+        {"aaaa", "aa", {{0, 2}, {2, 2}}},
+        // Half a character is no match.
+        {"Stra\u00DFe", "stras", {}},
+        {"abc", "  ", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        EXPECT_EQ(findMatches(QString::fromUtf8(c.text), QString::fromUtf8(c.wanted)), c.matches);
+    }
+}
+
 TEST(ParagraphFonts, ACacheHitBuildsNothing) {
     Testing::QmlHarness harness;
     const ParagraphFont& text = ParagraphFonts::text(15);

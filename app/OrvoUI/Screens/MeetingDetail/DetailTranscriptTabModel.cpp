@@ -38,21 +38,6 @@ using Model::TranscriptParagraphView;
 
 DetailTranscriptTabModel::DetailTranscriptTabModel(QObject* parent) : App::Presenter(parent) {}
 
-namespace {
-
-// The lines whose text holds what the find field holds, ignoring case and
-// the white space around it, in order; an empty find keeps every line.
-std::vector<TranscriptLine> foundLines(std::vector<TranscriptLine> lines, const QString& find) {
-    const QString wanted = find.trimmed();
-    if (wanted.isEmpty()) return lines;
-    std::erase_if(lines, [&wanted](const TranscriptLine& line) {
-        return !QString::fromStdString(line.text).contains(wanted, Qt::CaseInsensitive);
-    });
-    return lines;
-}
-
-}  // namespace
-
 void DetailTranscriptTabModel::setModel(const std::shared_ptr<AppModel>& model) {
     follow(model);
 }
@@ -347,15 +332,22 @@ void DetailTranscriptTabModel::refresh() {
     refreshFilters(lines, true);
 
     const bool grouped = model ? settingsOf(*model).groupTranscriptParagraphs.get() : true;
-    const std::vector<TranscriptLine> shown =
-        foundLines(bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines, findText_);
+    std::vector<TranscriptLine> shown =
+        bookmarksOnly_ ? Rules::bookmarkedLines(lines, bookmarks_) : lines;
     matches_.clear();
+    // A find keeps the lines whose text as shown (glossary marks gone,
+    // filler words as the view shows them) holds it the way the view marks
+    // it, so that every line kept has a match to step to.
     if (!findText_.trimmed().isEmpty()) {
-        for (const TranscriptLine& line : shown) {
-            const auto found = DesignSystem::findMatches(
+        std::vector<TranscriptLine> found;
+        for (TranscriptLine& line : shown) {
+            const auto matches = DesignSystem::findMatches(
                 DesignSystem::shownLineText(line.segments(), showFiller_), findText_);
-            for (std::size_t k = 0; k < found.size(); ++k) matches_.push_back({line.id, k});
+            if (matches.empty()) continue;
+            for (std::size_t k = 0; k < matches.size(); ++k) matches_.push_back({line.id, k});
+            found.push_back(std::move(line));
         }
+        shown = std::move(found);
     }
     // Lines may have come or gone since: the current match stays in range.
     currentMatch_ =

@@ -1,7 +1,7 @@
 // The transcript tab's model over the kit's application model, without
 // QML: the filter ids, labels and kept selection, drops on the segments,
 // the paragraphs' dimming and actions, the rename toggle, bookmarks only,
-// the viewport's writes and the translation menu.
+// the find, the viewport's writes and the translation menu.
 
 #include "TestMeetings.h"
 
@@ -183,6 +183,58 @@ TEST_F(DetailTranscriptTabModelTest, BookmarksOnlyShowsMarkedLinesButCountsAndPr
     EXPECT_EQ(tab.turnRow("b"), -1);
     EXPECT_EQ(tab.paragraphRow("d"), 0);
     EXPECT_EQ(tab.turnRow("d"), 0);
+}
+
+// The find looks through the text a line shows, compared as the search
+// screen compares: without case or accents, glossary terms without their
+// brackets, filler words only while they show. Every line it keeps holds a
+// match to step to.
+TEST_F(DetailTranscriptTabModelTest, FindLooksThroughTheShownTextWithoutCaseOrAccents) {
+    std::vector<Model::TranscriptLine> lines = {
+        tabModelLine("v1", "s1", 0), tabModelLine("v2", "s2", 60), tabModelLine("v3", "s1", 120),
+        tabModelLine("v4", "s2", 180)};
+    lines[0].text = "G\u1EB7p kh\u00E1ch h\u00E0ng v\u00E0o th\u1EE9 Hai.";
+    lines[1].text = "We agree on [Phase 1] scope.";
+    lines[2].text = "{Um, }[e-KYC], the API and the app.";
+    lines[3].text = "KH\u00C1CH H\u00C0NG asked for the khach hang notes.";
+    Model::Meeting meeting = TestMeetings::ready("m2", "Kickoff");
+    meeting.speakerIDs = {"s1", "s2"};
+    testing.store->addMeeting(meeting, lines);
+    tab.setMeetingID("m2");
+
+    struct Case {
+        const char* find;
+        bool showFiller;
+        std::vector<std::string> lineIDs;
+        int matches;
+    };
+    const std::vector<Case> cases = {
+        {"khach hang", false, {"v1", "v4"}, 3},
+        {"Kh\u00E1ch H\u00C0NG", false, {"v1", "v4"}, 3},
+        {"  KHACH ", false, {"v1", "v4"}, 3},
+        // Across the edges of a glossary term.
+        {"agree on Phase 1", false, {"v2"}, 1},
+        {"Phase 1 scope", false, {"v2"}, 1},
+        {"e-KYC, the API", false, {"v3"}, 1},
+        // The marks are not shown, so they are not found.
+        {"[Phase", false, {}, 0},
+        {"{Um", false, {}, 0},
+        // A filler word is found only while it shows.
+        {"um, e-kyc", false, {}, 0},
+        {"um, e-kyc", true, {"v3"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        tab.setFindText("");
+        tab.setShowFiller(c.showFiller);
+        tab.setFindText(QString::fromUtf8(c.find));
+        std::vector<std::string> shown;
+        for (const auto& r : tab.rows()->rows())
+            for (const auto& line : r.view().paragraph().lines) shown.push_back(line.id);
+        EXPECT_EQ(shown, c.lineIDs);
+        EXPECT_EQ(tab.matchCount(), c.matches);
+        EXPECT_EQ(tab.currentMatch(), c.matches > 0 ? 0 : -1);
+    }
 }
 
 TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsClearIt) {

@@ -33,10 +33,11 @@ std::string keysOf(App::CommandID id) {
     return App::OrvoCommands::keyText(id).toStdString();
 }
 
-// Searched as one text; NFC first, so that a decomposed title and a composed
-// query meet.
+// Searched as one text, folded as the library's search folds it: case and
+// accents go, so that "reunion" finds "Réunion", and a decomposed title and
+// a composed query meet.
 std::string searchable(std::string_view text) {
-    return platform::text::lowercased(platform::text::nfc(text));
+    return platform::text::foldCaseAndDiacritics(text);
 }
 
 }  // namespace

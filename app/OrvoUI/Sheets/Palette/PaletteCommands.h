@@ -64,10 +64,11 @@ std::vector<PaletteCommand> normal(const Model::AppModel& model);
 // Unfiled, every workspace in order and a new one, for the meeting.
 std::vector<PaletteCommand> folderCommands(const Model::AppModel& model,
                                            const std::string& meetingID);
-// The entries whose label, a space and sub contain the query, both in NFC
-// and fully lower-cased; every character counts literally. Those whose label
-// alone contains it come first, each group in the list's order. A query that
-// is empty once lower-cased keeps them all.
+// The entries whose label, a space and sub contain the query, both folded
+// without case and accents as the library's search folds them; every other
+// character counts literally. Those whose label alone contains it come
+// first, each group in the list's order. A query that is empty once folded
+// keeps them all.
 std::vector<PaletteCommand> filtered(const std::vector<PaletteCommand>& commands,
                                      std::string_view query);
 // The prompt of the empty field; in workspace mode it names the meeting by

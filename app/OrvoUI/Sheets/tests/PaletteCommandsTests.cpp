@@ -280,6 +280,11 @@ TEST(PaletteCommands, TheFilterMatchesLabelAndSubLiterallyAfterNormalisingBoth) 
         {"\u00B7", {"rec", "meeting:m1", "meeting:m2", "meeting:vn"}},
         {"h\u1ECDp", {"meeting:vn"}},
         {"THI\u1EBET", {"meeting:vn"}},
+        // Accents are folded away on both sides, as the library's search
+        // folds them.
+        {"hop nhom", {"meeting:vn"}},
+        {"THIET KE", {"meeting:vn"}},
+        {"h\u00F3p", {"meeting:vn"}},
         // Across the space that joins label and sub.
         {"account settings", {"keys"}},
         {"settings \u203A", {"keys", "privacy"}},
