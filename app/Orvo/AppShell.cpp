@@ -547,7 +547,7 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     // A size or place the launch forces (tests, screenshots) is not the
     // user's: such a window neither takes the saved frame nor keeps its own.
     const bool remembered = !size && !setup_.options.windowOrigin && !setup_.options.uiTesting;
-    const bool placeable = QGuiApplication::platformName() != QLatin1String("wayland");
+    const bool placeable = windowsCanBePlaced();
     const auto saved = remembered ? SavedMainWindow::load(*settings_) : std::nullopt;
     QVariantMap initial;
     if (!remembered) {
@@ -556,18 +556,7 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
         initial.insert(QStringLiteral("height"),
                        size ? static_cast<int>(size->height) : defaultHeight);
     } else {
-        std::vector<WindowFrame> areas;
-        if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-            const QRect area = primary->availableGeometry();
-            areas.push_back(
-                {double(area.x()), double(area.y()), double(area.width()), double(area.height())});
-        }
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            if (screen == QGuiApplication::primaryScreen()) continue;
-            const QRect area = screen->availableGeometry();
-            areas.push_back(
-                {double(area.x()), double(area.y()), double(area.width()), double(area.height())});
-        }
+        const std::vector<WindowFrame> areas = visibleScreenAreas();
         const WindowFrame opening = openingMainWindowFrame(
             saved, {0, 0, double(defaultWidth), double(defaultHeight)}, areas, placeable);
         initial.insert(QStringLiteral("width"), static_cast<int>(std::lround(opening.width)));

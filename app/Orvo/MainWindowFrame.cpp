@@ -1,6 +1,8 @@
 #include "Orvo/MainWindowFrame.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -58,10 +60,6 @@ WindowFrame centred(const WindowFrame& size, const WindowFrame& area) {
             std::round(area.y + (area.height - height) / 2), width, height};
 }
 
-WindowFrame frameOf(const QRect& r) {
-    return {double(r.x()), double(r.y()), double(r.width()), double(r.height())};
-}
-
 }  // namespace
 
 std::optional<SavedMainWindow> SavedMainWindow::load(const OrvoUI::Model::Settings& settings) {
@@ -98,6 +96,16 @@ std::optional<SavedMainWindow> SavedMainWindow::decoded(std::string_view text) {
     else if (!text.empty())
         return std::nullopt;
     return saved;
+}
+
+std::vector<WindowFrame> visibleScreenAreas() {
+    std::vector<WindowFrame> areas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) areas.push_back(windowFrame(primary->availableGeometry()));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary) areas.push_back(windowFrame(screen->availableGeometry()));
+    }
+    return areas;
 }
 
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
@@ -139,7 +147,7 @@ MainWindowFrameKeeper::MainWindowFrameKeeper(QWindow* window,
     window->installEventFilter(this);
     const auto visibility = window->visibility();
     if (visibility != QWindow::Hidden && visibility != QWindow::Minimized) shown_ = visibility;
-    if (shown_ == QWindow::Windowed) normal_ = frameOf(window->geometry());
+    if (shown_ == QWindow::Windowed) normal_ = windowFrame(window->geometry());
 }
 
 MainWindowFrameKeeper::~MainWindowFrameKeeper() {
@@ -168,7 +176,7 @@ void MainWindowFrameKeeper::flush() {
     if (!std::exchange(owed_, false) || !settings_) return;
     // Maximized or full screen: the frame to come back to stays the one it
     // had before.
-    if (shown_ == QWindow::Windowed) normal_ = frameOf(window_->geometry());
+    if (shown_ == QWindow::Windowed) normal_ = windowFrame(window_->geometry());
     if (!normal_) return;
     SavedMainWindow saved{*normal_, shown_ == QWindow::Maximized};
     if (!placeable_) {

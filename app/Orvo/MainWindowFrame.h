@@ -50,6 +50,9 @@ struct SavedMainWindow {
 //   of 24 all round, and centred on it.
 // `placeable` false (Wayland, where no client places its windows) keeps
 // only the size, fitted to the primary screen.
+// The visible areas of the screens, the primary first.
+std::vector<WindowFrame> visibleScreenAreas();
+
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
                                    const std::vector<WindowFrame>& visibleAreas, bool placeable);

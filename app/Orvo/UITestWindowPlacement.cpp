@@ -26,13 +26,8 @@ void place(QWindow* window, const LaunchOptions::Point& origin) {
     if (!window) return;
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return;
-    const QRect visible = primary->availableGeometry();
-    const QRect frame = window->geometry();
-    const WindowFrame placed = uiTestWindowFrame(
-        {double(frame.x()), double(frame.y()), double(frame.width()), double(frame.height())},
-        {double(visible.x()), double(visible.y()), double(visible.width()),
-         double(visible.height())},
-        origin);
+    const WindowFrame placed = uiTestWindowFrame(windowFrame(window->geometry()),
+                                                 windowFrame(primary->availableGeometry()), origin);
     window->setGeometry(rect(placed));
     window->setProperty(placementsProperty, window->property(placementsProperty).toInt() + 1);
 }
@@ -66,6 +61,14 @@ class PlacementFilter final : public QObject {
 
 }  // namespace
 
+WindowFrame windowFrame(const QRect& rect) {
+    return {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())};
+}
+
+bool windowsCanBePlaced() {
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
+
 WindowFrame uiTestWindowFrame(const WindowFrame& frame, const WindowFrame& visible,
                               const LaunchOptions::Point& origin) {
     const double width = std::min(frame.width, visible.width - origin.x);
@@ -75,7 +78,7 @@ WindowFrame uiTestWindowFrame(const WindowFrame& frame, const WindowFrame& visib
 
 void UITestWindowPlacement::install(QWindow* window, LaunchOptions::Point origin) {
     if (!window) return;
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    if (!windowsCanBePlaced()) {
         static bool logged = false;
         if (!logged) {
             logged = true;

@@ -4,6 +4,7 @@
 
 #include "Orvo/LaunchOptions.h"
 
+class QRect;
 class QWindow;
 
 namespace Orvo {
@@ -15,6 +16,13 @@ struct WindowFrame {
     double height = 0;
     bool operator==(const WindowFrame&) const = default;
 };
+
+// Qt's rectangle as a frame.
+WindowFrame windowFrame(const QRect& rect);
+
+// Whether the window system lets a client place its windows: Wayland's
+// does not.
+bool windowsCanBePlaced();
 
 // The window's frame with its top-left corner `origin` from the top-left of
 // `visible` (y grows downwards), narrowed and shortened to fit it.

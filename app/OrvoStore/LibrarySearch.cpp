@@ -4,6 +4,7 @@
 #include "OrvoStore/SQLite/DocumentRank.h"
 #include "OrvoStore/SQLite/ShortGrams.h"
 #include "OrvoStore/SearchText.h"
+#include "OrvoUI/Model/FoldedSearch.h"
 #include "OrvoUI/Model/SearchFilters.h"
 #include "OrvoUI/Model/UnicodeText.h"
 #include "Text/Text.h"
@@ -29,11 +30,12 @@ std::string withoutMarks(std::string_view text) {
 
 // A text split around the first loose match of `needle`, or nothing.
 std::optional<Snippet> splitAround(std::string_view text, std::string_view needle) {
-    const auto range = search_text::findIgnoringCaseAndDiacritics(text, needle);
-    if (!range) return std::nullopt;
-    return Snippet{std::string(text.substr(0, range->first)),
-                   std::string(text.substr(range->first, range->second - range->first)),
-                   std::string(text.substr(range->second))};
+    const auto found = OrvoUI::Model::foldedMatches(text, needle, 1);
+    if (found.empty()) return std::nullopt;
+    const auto& range = found.front();
+    return Snippet{std::string(text.substr(0, range.begin)),
+                   std::string(text.substr(range.begin, range.end - range.begin)),
+                   std::string(text.substr(range.end))};
 }
 
 Snippet meetingSnippet(const std::string& title, const std::string& tagsJSON,

@@ -120,7 +120,7 @@ bool TextEditTarget::can(Action action) const {
     if (!editor) return false;
     if (isCopySource(editor)) return action == Action::copy && !selection(editor).isEmpty();
     const bool writable = !editor->property("readOnly").toBool();
-    const QObject* operations = operationsOf(editor);
+    const QObject* operations = operations_;
     switch (action) {
         case Action::undo:
             return writable && flag(editor, operations, "canUndo");
@@ -164,7 +164,7 @@ bool TextEditTarget::run(Action action) {
     QQuickItem* editor = editor_;
     // The field's own operation would bypass the undo stack or the paste
     // rule of the object that keeps its text.
-    QObject* operations = operationsOf(editor);
+    QObject* operations = operations_;
     const bool own = operations && operations->metaObject()->indexOfMethod(
                                        (QByteArray(method) + "()").constData()) >= 0;
     const bool ran = QMetaObject::invokeMethod(own ? operations : editor, method);

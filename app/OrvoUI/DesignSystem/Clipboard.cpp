@@ -8,21 +8,23 @@ namespace OrvoUI::DesignSystem {
 
 namespace {
 
+QMimeData* plainTextData(const QString& text) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), text.toUtf8());
+    return data;
+}
+
 class SystemClipboard final : public Clipboard {
   public:
     void setPlainText(const QString& text) override {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        auto* data = new QMimeData;
-        data->setData(QStringLiteral("text/plain"), text.toUtf8());
-        clipboard->setMimeData(data);
+        clipboard->setMimeData(plainTextData(text));
     }
     void setSelectionText(const QString& text) override {
         QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!clipboard->supportsSelection()) return;
-        auto* data = new QMimeData;
-        data->setData(QStringLiteral("text/plain"), text.toUtf8());
-        clipboard->setMimeData(data, QClipboard::Selection);
+        if (clipboard->supportsSelection())
+            clipboard->setMimeData(plainTextData(text), QClipboard::Selection);
     }
 };
 

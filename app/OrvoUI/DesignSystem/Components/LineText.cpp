@@ -2,46 +2,16 @@
 
 #include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
 #include "OrvoUI/DesignSystem/Tok.h"
-#include "OrvoUI/Model/UnicodeText.h"
-
-#include "Text/Text.h"
+#include "OrvoUI/Model/FoldedSearch.h"
+#include "OrvoUI/Model/Utf16Text.h"
 
 #include <QTextCharFormat>
 
-#include <algorithm>
-#include <string_view>
+#include <string>
 
 namespace OrvoUI::DesignSystem {
 
 namespace {
-
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// foldCaseAndDiacritics of one character, without the round trip through
-// ICU for ASCII, which has no marks and folds by A-Z to a-z alone: most
-// transcript text is ASCII, and every line shown is searched on each key.
-void appendFolded(std::string& out, std::string_view character) {
-    if (isASCII(character)) {
-        for (const char c : character)
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    } else {
-        out += platform::text::foldCaseAndDiacritics(character);
-    }
-}
-
-// The UTF-16 units of well-formed UTF-8: one per code point, two for those
-// written in four bytes.
-int utf16Length(std::string_view utf8) {
-    int units = 0;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
 
 void append(StyledLineText& line, const QString& run, const QTextCharFormat& format) {
     if (run.isEmpty()) return;
@@ -99,52 +69,16 @@ QString shownLineText(const std::vector<Model::LineSegment>& segments, bool show
 
 std::vector<TextMatch> findMatches(const QString& text, const QString& wanted) {
     std::vector<TextMatch> matches;
-    const std::string needle =
-        platform::text::foldCaseAndDiacritics(wanted.trimmed().toStdString());
+    const std::string needle = wanted.trimmed().toStdString();
     if (needle.empty()) return matches;
-    // Folded as the library's search folds, so that "khach hang" finds
-    // "Khách hàng". Folding changes lengths, so the text is folded character
-    // by character, keeping where each character's folded form starts and
-    // where the character stands in `text`; a match maps back onto whole
-    // characters. ASCII text needs no cluster breaks: each byte is one.
     const std::string utf8 = text.toStdString();
-    std::vector<std::string_view> characters;
-    if (isASCII(utf8)) {
-        characters.reserve(utf8.size());
-        for (std::size_t i = 0; i < utf8.size(); ++i)
-            characters.push_back(std::string_view(utf8).substr(i, 1));
-    } else {
-        characters = Model::unicode::graphemes(utf8);
-    }
-    std::string folded;
-    std::vector<std::size_t> foldedStart;  // per character, then the end
-    std::vector<int> shownStart;
-    int at = 0;
-    for (const std::string_view character : characters) {
-        foldedStart.push_back(folded.size());
-        shownStart.push_back(at);
-        appendFolded(folded, character);
-        at += utf16Length(character);
-    }
-    foldedStart.push_back(folded.size());
-    shownStart.push_back(at);
-
-    const std::size_t count = characters.size();
-    std::size_t first = 0;
-    for (std::size_t from = folded.find(needle); from != std::string::npos;
-         from = folded.find(needle, from + 1)) {
-        const std::size_t to = from + needle.size();
-        while (first < count && foldedStart[first] < from) ++first;
-        if (first == count || foldedStart[first] != from) continue;
-        // Characters that fold to nothing (a lone mark) before the match
-        // stay outside it.
-        while (first + 1 < count && foldedStart[first + 1] == from) ++first;
-        std::size_t last = first;
-        while (foldedStart[last] < to) ++last;
-        if (foldedStart[last] != to) continue;
-        matches.push_back({shownStart[first], shownStart[last] - shownStart[first]});
-        // The next match starts after this one.
-        from = to - 1;
+    const auto found = Model::foldedMatches(utf8, needle);
+    if (found.empty()) return matches;
+    // The view counts UTF-16 units.
+    const Model::utf16::Index units(utf8);
+    for (const auto& range : found) {
+        const auto begin = static_cast<int>(units.unitOfByte[range.begin]);
+        matches.push_back({begin, static_cast<int>(units.unitOfByte[range.end]) - begin});
     }
     return matches;
 }
