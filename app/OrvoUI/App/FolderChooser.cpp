@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QWindow>
 
 namespace OrvoUI::App {
 
@@ -63,6 +65,13 @@ void FolderChooser::openDialog() {
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     if (!acceptLabel_.isEmpty()) dialog->setLabelText(QFileDialog::Accept, acceptLabel_);
     dialog->setWindowModality(Qt::ApplicationModal);
+    // Without a widget to belong to, the dialog would be the app's own
+    // window to the window manager, with a taskbar entry of its own; it
+    // belongs to the window it was asked from.
+    if (QWindow* owner = QGuiApplication::focusWindow()) {
+        dialog->winId();
+        if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(owner);
+    }
     dialog_ = dialog;
     connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
         const QStringList files = dialog->selectedFiles();

@@ -5,6 +5,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QUuid>
 
 #include <utility>
@@ -94,6 +95,11 @@ PickOutcome PortalPicker::outcome(uint response, const QVariantMap& results) {
     return chosen;
 }
 
+QString PortalPicker::parentWindowHandle(QStringView platform, WId window) {
+    if (platform != u"xcb" || window == 0) return {};
+    return QStringLiteral("x11:") + QString::number(window, 16);
+}
+
 void PortalPicker::pickFolders(const QString& title, const QString& acceptLabel, QObject* context,
                                Answer answer) {
     pick(title, acceptLabel, true, context, std::move(answer));
@@ -119,7 +125,10 @@ void PortalPicker::pick(const QString& title, const QString& acceptLabel, bool m
     request->listen(predictedPath(bus, token));
     QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface,
                                                        QStringLiteral("OpenFile"));
-    call << QString() << title << folderOptions(acceptLabel, token, multiple);
+    // The dialog is asked for from the window the user is working in.
+    const QWindow* owner = QGuiApplication::focusWindow();
+    call << parentWindowHandle(QGuiApplication::platformName(), owner ? owner->winId() : 0) << title
+         << folderOptions(acceptLabel, token, multiple);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), request);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, request,
                      [request](QDBusPendingCallWatcher* finished) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,11 @@ class PortalPicker : public Picker {
     // The outcome of a portal response: 0 is chosen (with its "uris"), 1 a
     // cancel, anything else a failure, which lets the caller fall back.
     static PickOutcome outcome(uint response, const QVariantMap& results);
+    // How the portal is told which window its dialog belongs to, so that it
+    // opens over that window and not as a window of its own: "x11:" and the
+    // window's id in hex on X11. Empty elsewhere and without a window, as a
+    // Wayland surface must be exported before it has such a name.
+    static QString parentWindowHandle(QStringView platform, WId window);
 
   private:
     void pick(const QString& title, const QString& acceptLabel, bool multiple, QObject* context,

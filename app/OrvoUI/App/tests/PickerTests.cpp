@@ -1,5 +1,6 @@
 // The folder picker: how a portal response reads (chosen with its URIs,
-// cancelled, failed), the options a folder choice asks with, no bus as no
+// cancelled, failed), the options a folder choice asks with, how the window
+// it belongs to is named, no bus as no
 // portal, and the scripted stand-in answering later and never a caller
 // that is gone.
 
@@ -47,6 +48,20 @@ TEST(PortalPicker, AFolderChoiceAsksForSeveralFoldersUnderItsLabel) {
     EXPECT_EQ(options.value("multiple"), QVariant(true));
     EXPECT_EQ(options.value("accept_label"), QVariant(QStringLiteral("Allow")));
     EXPECT_EQ(options.value("handle_token"), QVariant(QStringLiteral("orvo1")));
+}
+
+TEST(PortalPicker, TheDialogsWindowIsNamedAsThePortalReadsIt) {
+    struct Case {
+        const char* platform;
+        WId window;
+        const char* handle;
+    };
+    for (const Case& c : {Case{"xcb", 0x1a0002b, "x11:1a0002b"}, Case{"xcb", 0, ""},
+                          Case{"wayland", 0x1a0002b, ""}, Case{"offscreen", 7, ""}}) {
+        SCOPED_TRACE(c.platform);
+        EXPECT_EQ(PortalPicker::parentWindowHandle(QString::fromUtf8(c.platform), c.window),
+                  QString::fromUtf8(c.handle));
+    }
 }
 
 TEST(PortalPicker, WithoutABusThereIsNoPortal) {

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QWindow>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -196,10 +197,22 @@ TEST(PortalPickerOnBus, WithoutAPortalQtsDialogAnswersTheFolderShown) {
         EXPECT_FALSE(chooser.isVisible());
     }
 
-    // Cancelled: no answer, and the chooser opens again.
+    // Cancelled: no answer, and the chooser opens again. The dialog belongs
+    // to the window it was asked from, so it gets no taskbar entry of its own.
+    QWindow main;
+    main.resize(400, 300);
+    main.show();
+    main.requestActivate();
+    platform::testing::eventually([&] {
+        QCoreApplication::processEvents();
+        return QGuiApplication::focusWindow() == &main;
+    });
+    ASSERT_EQ(QGuiApplication::focusWindow(), &main);
     FolderChooser chooser;
     const auto got = answerOf(chooser, [&] {
         ASSERT_NE(acceptIn(chooser, folder.path()), nullptr);
+        ASSERT_NE(chooser.dialog()->windowHandle(), nullptr);
+        EXPECT_EQ(chooser.dialog()->windowHandle()->transientParent(), &main);
         chooser.dialog()->reject();
     });
     EXPECT_FALSE(got.has_value());
