@@ -1,6 +1,5 @@
 #include "Media/AudioFileReader.h"
 
-#include "Log/Log.h"
 #include "Media/CodecLibrary.h"
 
 extern "C" {
@@ -15,10 +14,9 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <limits>
-#include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform::media {
 
@@ -29,25 +27,6 @@ namespace {
 // Audio containers only; playlists, concatenation and image or text
 // demuxers that could open further resources are left out.
 constexpr const char* kContainers = "wav,w64,flac,mp3,mov,ogg,matroska,aac,aiff,caf,au";
-
-const Logger& mediaLog() {
-    static const Logger* logger = new Logger("media", "FFmpeg");
-    return *logger;
-}
-
-void forwardLibraryLog(void*, int level, const char* format, va_list args) {
-    if (level > AV_LOG_WARNING) return;
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, args);
-    std::string text(line);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    mediaLog().debug("{}", text);
-}
-
-void installLibraryLog(const CodecLibrary& ff) {
-    static std::once_flag once;
-    std::call_once(once, [&ff] { ff.av_log_set_callback(forwardLibraryLog); });
-}
 
 template <class Sample, class Convert>
 void appendAs(const AVFrame* frame, bool planar, int channels, int first, int count,
@@ -287,7 +266,6 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
     if (error) state_->fileBytes = 0;
 
     const CodecLibrary& ff = state_->ff;
-    installLibraryLog(ff);
     AVDictionary* options = nullptr;
     ff.av_dict_set(&options, "protocol_whitelist", "file", 0);
     ff.av_dict_set(&options, "format_whitelist", kContainers, 0);

@@ -1,5 +1,6 @@
 #include "Media/UtilityLibrary.h"
 
+#include "Log/Log.h"
 #include "Media/OpenedLibrary.h"
 
 extern "C" {
@@ -7,7 +8,28 @@ extern "C" {
 #include <libavutil/version.h>
 }
 
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
 namespace platform::media {
+
+namespace {
+
+// FFmpeg writes its own warnings to the terminal unless told otherwise;
+// they belong in the app's log, at debug level, as none is the user's.
+void forwardLibraryLog(void*, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING) return;
+    static const Logger* log = new Logger("media", "FFmpeg");
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    log->debug("{}", text);
+}
+
+}  // namespace
 
 std::string UtilityLibrary::errorText(int code) const {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -38,6 +60,9 @@ void UtilityLibrary::resolveFrom(const OpenedLibrary& library) {
     library.resolve("av_rescale_q", av_rescale_q);
     library.resolve("av_sample_fmt_is_planar", av_sample_fmt_is_planar);
     library.resolve("av_strerror", av_strerror);
+    // One library in the process, whichever of its users opens it first.
+    static std::once_flag forwarded;
+    std::call_once(forwarded, [this] { av_log_set_callback(forwardLibraryLog); });
 }
 
 }  // namespace platform::media

@@ -376,6 +376,23 @@ TEST(TrackAudioWriter, FinishesOnceAndIgnoresLateSamples) {
     EXPECT_EQ(short_.finish(), seconds);
 }
 
+// FFmpeg's muxer and encoder speak up as a file is written (its ".partial"
+// name, the encoder's closing figures); that goes to the app's log, never
+// to the terminal. A suite of its own, so that no reader of an earlier test
+// has set up the library first.
+TEST(TrackAudioWriterLog, WritingAFileLeavesTheTerminalQuiet) {
+    platform::testing::TemporaryFolder folder("orvo-writer");
+    ::testing::internal::CaptureStderr();
+    {
+        TrackAudioWriter writer(Track::me, folder / "mic-me.m4a", 16000, 32000, 1.0);
+        writer.append(sine(32000));
+        EXPECT_NEAR(writer.finish(), 2.0, 1e-9);
+    }
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(terminal.find("[ipod"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("[aac"), std::string::npos) << terminal;
+}
+
 TEST(MeetingAudioRecording, ReplacesAnOldFileOnlyWithNewSamplesAndDiscardsCarefully) {
     platform::testing::TemporaryFolder folder("orvo-writer");
     const fs::path audio = folder / "audio";
