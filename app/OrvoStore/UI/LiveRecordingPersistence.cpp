@@ -223,11 +223,18 @@ void PersistentMeetingStore::saveLiveProgress(const std::string& meetingID,
         next.names[key] = name;
     }
 
+    bool durationSaved = false;
     if (durationSeconds != prev.duration &&
-        liveLoad(meetingID, [&] { writer->second.setDuration(durationSeconds); }))
+        liveLoad(meetingID, [&] { writer->second.setDuration(durationSeconds); })) {
         next.duration = durationSeconds;
+        durationSaved = true;
+    }
 
     savedProgress_[meetingID] = std::move(next);
+    // The writer announces no duration, so without this the library's
+    // lists would show the recording's length as it began until something
+    // else read the meeting again.
+    if (durationSaved) patchMeetings({meetingID});
 }
 
 void PersistentMeetingStore::checkpointLiveMeeting(const std::string& meetingID) {

@@ -173,6 +173,36 @@ TEST_F(LiveRecording, ProgressSavesWriteDifferencesAndWaitForTheirLines) {
     EXPECT_EQ(store->meeting(id)->durationSeconds, 30);
 }
 
+TEST_F(LiveRecording, TheListedMeetingFollowsTheDurationSavedWhileRecording) {
+    // What the library's cards and rows show of the recording after each
+    // progress save, and the meetings its announcement names.
+    using Named = std::vector<std::optional<std::vector<std::string>>>;
+    Named named;
+    QObject::connect(observable.get(), &PersistentMeetingStore::changed, [&](Topic t) {
+        if (t == Topic::meetings) named.push_back(observable->changedMeetings());
+    });
+    struct Case {
+        std::int64_t seconds;
+        const char* shown;
+        bool announced;
+    };
+    const Case cases[] = {{0, "<1 min", false},
+                          {206, "3 min", true},
+                          {206, "3 min", false},
+                          {211, "4 min", true},
+                          {3600, "1 h 00 min", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        named.clear();
+        observable->saveLiveProgress(id, "", {}, {}, {}, c.seconds);
+        const auto listed = observable->meeting(id);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->durationSeconds, c.seconds);
+        EXPECT_EQ(listed->duration, c.shown);
+        EXPECT_EQ(named, c.announced ? Named{std::vector{id}} : Named{});
+    }
+}
+
 TEST_F(LiveRecording, RemovedLinesTakeTheirMarksAndMayComeBack) {
     observable->syncLiveLines(lines(3), id);
     observable->saveLiveProgress(id, "", {"L2"}, {}, {}, 5);
