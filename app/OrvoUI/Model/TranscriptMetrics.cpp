@@ -1,10 +1,24 @@
 #include "OrvoUI/Model/TranscriptMetrics.h"
 
+#include <algorithm>
+
 namespace OrvoUI::Model {
 
 double TranscriptMetrics::timeInset() const {
     if (!showsTime) return 0;
     return gutter >= 60 ? 12 : 10;
+}
+
+TranscriptMetrics::TimeLabelFit TranscriptMetrics::fitTimeLabel(double width,
+                                                                std::optional<double> inset) const {
+    constexpr double gapBeforeText = 3;
+    constexpr double clearOfTheBar = 7;  // the bar beside a marked line ends at 5
+    const double start = inset.value_or(timeInset());
+    const double end = gutter - gapBeforeText;
+    if (!(width > 0) || start + width <= end) return {start, 1, std::max(0.0, end - start)};
+    const double x = std::max(std::min(start, clearOfTheBar), end - width);
+    const double room = std::max(0.0, end - x);
+    return {x, room > 0 ? std::min(1.0, room / width) : 1, room};
 }
 
 std::string lineTimeText(const TranscriptLine& line) {

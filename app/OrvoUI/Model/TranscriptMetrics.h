@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/TranscriptLine.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,21 @@ struct TranscriptMetrics {
     // Where a finished line's time label starts in its column: 12 in a
     // column of 60 or more, 10 in a narrower one, 0 with no times.
     double timeInset() const;
+
+    // Where a time label `width` points wide is drawn in the column, and the
+    // scale of its type. A label past the first hour ("03:59:53") is wider
+    // than the inset leaves room for: it moves towards the edge, clear of
+    // the marker bar there, and only then is drawn smaller, so that it never
+    // runs into the line's text.
+    // `room` is the width left to it before the text. `inset` is where it
+    // starts when it fits; by default `timeInset()`.
+    struct TimeLabelFit {
+        double x = 0;
+        double scale = 1;
+        double room = 0;
+        bool operator==(const TimeLabelFit&) const = default;
+    };
+    TimeLabelFit fitTimeLabel(double width, std::optional<double> inset = std::nullopt) const;
 
     bool operator==(const TranscriptMetrics&) const = default;
 };

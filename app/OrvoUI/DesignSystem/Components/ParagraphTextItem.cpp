@@ -460,12 +460,15 @@ void ParagraphTextItem::paint(QPainter* painter) {
         const bool playing = std::any_of(render_->states.begin(), render_->states.end(),
                                          [](const Model::LineState& s) { return s.playing; });
         const ParagraphFont& face = ParagraphFonts::mono(metrics.timeSize, QFont::Medium);
-        painter->setFont(face.font);
+        const QString label = timeLabel(render_->lines.front().time);
+        const auto fit = metrics.fitTimeLabel(face.metrics.horizontalAdvance(label));
+        QFont font = face.font;
+        if (fit.scale < 1) font.setPointSizeF(face.font.pointSizeF() * fit.scale);
+        painter->setFont(font);
         painter->setPen((playing ? Tok::accentText() : Tok::t3()).color(colorScheme));
-        const double x = metrics.gutter >= 60 ? 12 : 10;
+        // The baseline stays where the full-size label has it.
         const double y = (metrics.timeLineHeight - face.metrics.height()) * 0.5 + textInset;
-        painter->drawText(QPointF(x, y + face.metrics.ascent()),
-                          timeLabel(render_->lines.front().time));
+        painter->drawText(QPointF(fit.x, y + face.metrics.ascent()), label);
     }
 
     const std::size_t states = render_->states.size();

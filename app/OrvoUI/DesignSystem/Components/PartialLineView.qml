@@ -4,7 +4,7 @@ import Orvo.DesignSystem
 // The line still being spoken in a live recording: laid out like a
 // finished line, in the faded text colour, with a caret after the words
 // that blinks while motion is allowed (steady at full opacity otherwise).
-// `time` shows as given; the time always starts 12 in from its column.
+// `time` shows as given, 12 in from its column where it fits.
 Item {
     id: root
 
@@ -26,11 +26,24 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("Still speaking: ") + root.text
 
+    // A time past the first hour does not fit 12 in: it takes the finished
+    // lines' rule and keeps clear of the text.
+    TextMetrics {
+        id: timeWidth
+        text: timeLabel.text
+        font: ComponentRules.font(true, root.metrics.timeSize, Font.Medium)
+    }
+    readonly property var timeFit: TranscriptRules.fitTimeLabel(metrics, timeWidth.advanceWidth,
+                                                                 metrics.showsTime ? 12 : 0)
+
     Text {
         id: timeLabel
         y: 3
-        x: root.metrics.showsTime ? 12 : 0
-        width: Math.max(0, root.metrics.gutter - x)
+        x: root.timeFit.x
+        // The type shrinks to the room before the text where it must.
+        width: root.timeFit.room
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 4
         height: root.metrics.timeLineHeight
         verticalAlignment: Text.AlignVCenter
         text: root.metrics.showsTime ? root.time : ""

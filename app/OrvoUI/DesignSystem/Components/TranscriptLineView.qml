@@ -30,7 +30,6 @@ Item {
     readonly property bool hovering: hover.hovered
     readonly property string tintName: TranscriptRules.tint(lineState, hovering, tappable)
     readonly property string tips: TranscriptRules.tooltip(line, Environment.glossaryTips)
-    readonly property real timeInset: TranscriptRules.timeInset(metrics)
     readonly property real fontSize: metrics.fontSize
     readonly property alias menu: lineMenu
     readonly property alias toolbar: actions
@@ -100,11 +99,22 @@ Item {
              : root.tintName === "hover" ? Tok.hover : "transparent"
     }
 
+    // A time past the first hour is wider than the column leaves it.
+    TextMetrics {
+        id: timeWidth
+        text: time.text
+        font: ComponentRules.font(true, root.metrics.timeSize, Font.Medium)
+    }
+    readonly property var timeFit: TranscriptRules.fitTimeLabel(root.metrics, timeWidth.advanceWidth)
+
     Text {
         id: time
         y: 3
-        x: root.timeInset
-        width: root.metrics.gutter - root.timeInset
+        x: root.timeFit.x
+        // The type shrinks to the room before the text where it must.
+        width: root.timeFit.room
+        fontSizeMode: Text.HorizontalFit
+        minimumPointSize: 4
         height: root.metrics.timeLineHeight
         verticalAlignment: Text.AlignVCenter
         text: root.metrics.showsTime ? TranscriptRules.timeText(root.line) : ""

@@ -61,8 +61,10 @@ QString TranscriptRules::timeText(const QVariant& line) {
     return QString::fromStdString(Model::lineTimeText(lineOf(line)));
 }
 
-qreal TranscriptRules::timeInset(const QVariant& metrics) {
-    return metricsOf(metrics).timeInset();
+QVariantMap TranscriptRules::fitTimeLabel(const QVariant& metrics, qreal width, qreal inset) {
+    const auto fit = metricsOf(metrics).fitTimeLabel(
+        width, inset >= 0 ? std::optional<double>(inset) : std::nullopt);
+    return {{QStringLiteral("x"), fit.x}, {QStringLiteral("room"), fit.room}};
 }
 
 QString TranscriptRules::accessibleLabel(const QVariant& value, bool showFiller) {

@@ -50,8 +50,12 @@ class TranscriptRules : public QObject {
 
     // The time beside a finished line ("12:34", "01:02:05").
     Q_INVOKABLE static QString timeText(const QVariant& line);
-    // Where a finished line's time label starts in its column.
-    Q_INVOKABLE static qreal timeInset(const QVariant& metrics);
+    // Where a line's time label of `width` starts in its column ("x") and
+    // the width it has before the text ("room"), so that it keeps clear of
+    // it; it starts at `inset` where it fits (by default the finished
+    // lines' inset).
+    Q_INVOKABLE static QVariantMap fitTimeLabel(const QVariant& metrics, qreal width,
+                                                qreal inset = -1);
     // "12:34. " and the text without marks, fillers only when shown.
     Q_INVOKABLE static QString accessibleLabel(const QVariant& line, bool showFiller);
     Q_INVOKABLE static QString accessibilityValue(const QVariant& state);

@@ -559,6 +559,32 @@ TEST_F(ParagraphTextRender, TintsBarsTimeAndCaret) {
     }
 }
 
+// A time past the first hour is wider than the minutes: it still ends
+// before the text's column, in the wide and the narrow layout.
+TEST_F(ParagraphTextRender, ATimePastTheFirstHourKeepsClearOfTheText) {
+    for (const auto& metrics :
+         {Model::TranscriptMetrics::standard, Model::TranscriptMetrics::compact}) {
+        SCOPED_TRACE(metrics.gutter);
+        ParagraphTextItem item;
+        ParagraphRender render = paragraphRenderOf({"Sorry, one more thing."});
+        render.lines[0].time = "03:59:53";
+        render.metrics = metrics;
+        item.apply(render);
+        const QImage image = paintedImage(item, 400, ColorScheme::light);
+        const QColor window = Tok::win().color(ColorScheme::light);
+        int inkLeft = image.width(), inkRight = -1;
+        for (int y = 0; y < static_cast<int>(metrics.timeLineHeight); ++y)
+            for (int x = 0; x < static_cast<int>(metrics.gutter); ++x)
+                if (image.pixelColor(x, y) != window) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+        ASSERT_GE(inkRight, 0) << "the label is drawn";
+        EXPECT_GE(inkLeft, 6) << "clear of the marker bar";
+        EXPECT_LT(inkRight, static_cast<int>(metrics.gutter) - 2) << "clear of the text";
+    }
+}
+
 // Every match in the marker colour, the current one stronger and ringed;
 // the rest of the line stays plain.
 TEST_F(ParagraphTextRender, TheCurrentMatchStandsOutFromTheOthers) {

@@ -194,6 +194,39 @@ TEST(TranscriptLineQml, TimeColumnByMetrics) {
     }
 }
 
+// Past the first hour a time is wider than the minutes; the finished and
+// the partial line both keep it clear of the text.
+TEST(TranscriptLineQml, ATimePastTheFirstHourEndsBeforeTheText) {
+    struct Case {
+        QByteArray metrics;
+        qreal gutter;
+    };
+    for (const Case& c :
+         {Case{"TranscriptRules.standard", 62}, Case{"TranscriptRules.compact", 52}}) {
+        SCOPED_TRACE(c.metrics.toStdString());
+        LineScene scene("metrics: " + c.metrics, "03:59:53");
+        ASSERT_NE(scene.view, nullptr);
+        auto* time = qobject_cast<QQuickItem*>(scene.part("timeLabel"));
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->property("text").toString(), "03:59:53");
+        EXPECT_GE(time->x(), 6);
+        EXPECT_LE(time->x() + time->property("contentWidth").toReal(), c.gutter - 3 + 0.01);
+
+        Testing::QmlHarness harness;
+        QObject* partial = harness.loadInline(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            PartialLineView { width: 420; time: "03:59:53"; text: "and"; metrics: )" +
+                                              c.metrics + "}");
+        ASSERT_NE(partial, nullptr);
+        harness.settle();
+        auto* partialTime = partial->property("timeLabel").value<QQuickItem*>();
+        EXPECT_GE(partialTime->x(), 6);
+        EXPECT_LE(partialTime->x() + partialTime->property("contentWidth").toReal(),
+                  c.gutter - 3 + 0.01);
+    }
+}
+
 TEST(TranscriptLineQml, TapsOnlyWhenTappable) {
     for (const bool tappable : {false, true}) {
         LineScene scene(tappable ? "tappable: true" : "");
@@ -378,7 +411,9 @@ TEST(PartialLineQml, NameTimeAndCaret) {
     EXPECT_EQ(view->objectName(), "live.partial");
     EXPECT_EQ(attachedOf(view, "Accessible.name").toString(), "Still speaking: so the plan");
     auto* time = view->property("timeLabel").value<QQuickItem*>();
-    EXPECT_EQ(time->x(), 12);
+    // Eight characters do not fit 12 in from the narrow column's edge.
+    EXPECT_LT(time->x(), 12);
+    EXPECT_LE(time->x() + time->property("contentWidth").toReal(), 52 - 3 + 0.01);
     EXPECT_EQ(time->property("text").toString(), "00:03:12");
     EXPECT_TRUE(view->property("blinking").toBool());
     auto* caret = view->property("caret").value<QQuickItem*>();

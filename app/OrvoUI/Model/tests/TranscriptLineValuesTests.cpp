@@ -73,6 +73,39 @@ TEST(TranscriptMetrics, PresetsAndTimeInset) {
     EXPECT_NE(TranscriptMetrics::compact, TranscriptMetrics::sample);
 }
 
+// A time label keeps 3 points clear of the text, moving left first (never
+// onto the marker bar, which ends at 5) and shrinking only when it must.
+TEST(TranscriptLineValues, ATimeLabelKeepsClearOfTheText) {
+    using Fit = TranscriptMetrics::TimeLabelFit;
+    struct Case {
+        const char* name;
+        TranscriptMetrics metrics;
+        double width;
+        Fit fit;
+    };
+    const std::vector<Case> cases = {
+        {"minutes fit at the inset", TranscriptMetrics::standard, 33, {12, 1, 47}},
+        {"exactly up to the gap", TranscriptMetrics::standard, 47, {12, 1, 47}},
+        {"a little wider moves left", TranscriptMetrics::standard, 50, {9, 1, 50}},
+        {"hours stop at the bar and shrink", TranscriptMetrics::standard, 53, {7, 52.0 / 53, 52}},
+        {"hours in the narrow column", TranscriptMetrics::compact, 50.4, {7, 42 / 50.4, 42}},
+        {"nothing measured yet", TranscriptMetrics::compact, 0, {10, 1, 39}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fit fit = c.metrics.fitTimeLabel(c.width);
+        EXPECT_DOUBLE_EQ(fit.x, c.fit.x);
+        EXPECT_DOUBLE_EQ(fit.scale, c.fit.scale);
+        EXPECT_DOUBLE_EQ(fit.room, c.fit.room);
+        if (c.width > 0) {
+            EXPECT_LE(fit.x + c.width * fit.scale, c.metrics.gutter - 3 + 1e-9);
+        }
+    }
+    // An inset of its own (the line still being spoken starts 12 in).
+    EXPECT_EQ(TranscriptMetrics::compact.fitTimeLabel(30, 12), (Fit{12, 1, 37}));
+    EXPECT_EQ(TranscriptMetrics::compact.fitTimeLabel(50.4, 12).x, 7);
+}
+
 TEST(TranscriptMetrics, LineTimeKeepsHoursPastTheFirst) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"00:12:34", "12:34"},
