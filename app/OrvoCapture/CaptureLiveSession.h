@@ -426,6 +426,9 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     std::map<std::string, std::string> names_;
     std::optional<double> partialSince_;
     std::set<OrvoUI::Model::LiveBannerKind> shownBanners_;
+    // The banner of the problem the backend's health tells of now; it goes
+    // when the problem does.
+    std::optional<OrvoUI::Model::LiveBannerKind> healthBanner_;
     // The words of the condition that raised each banner kind.
     std::map<OrvoUI::Model::LiveBannerKind, OrvoUI::Model::LiveBannerText> bannerTexts_;
     std::vector<OrvoUI::Model::TimelineSegment> announcedTimeline_;

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace OrvoCapture {
 
@@ -69,7 +70,16 @@ void CaptureLiveSession::tick() {
     if (partialSince_ && partial_ && now() - *partialSince_ > stalePartialSeconds)
         setPartial(std::nullopt);
     // A condition may end the recording; nothing below needs the backend.
-    if (auto problem = backend_->health()) report(*problem);
+    if (auto problem = backend_->health()) {
+        if (problem->banner()) healthBanner_ = problem->banner();
+        report(*problem);
+    } else if (healthBanner_) {
+        // Over (the system audio came back): its banner goes, and shows
+        // again should the problem come back.
+        const auto kind = *std::exchange(healthBanner_, std::nullopt);
+        shownBanners_.erase(kind);
+        if (banner_ == kind) setBanner(std::nullopt);
+    }
     if (state_ == LiveState::recording) watchWrites();
 }
 

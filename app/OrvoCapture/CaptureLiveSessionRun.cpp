@@ -401,6 +401,7 @@ void CaptureLiveSession::reset() {
     if (setIfChanged(conditions_, std::vector<CaptureCondition>{}, [] {}))
         emitCaptureChange(CaptureTopic::conditions);
     shownBanners_.clear();
+    healthBanner_.reset();
     setBanner(std::nullopt);
     assign(failure_, std::optional<std::string>(), Topic::failure);
     bannerTexts_.clear();

@@ -75,6 +75,7 @@ class SystemCaptureBackend::HardwareScope {
 SystemCaptureBackend::SystemCaptureBackend(Options options, Services services)
     : options_(std::move(options)),
       services_(std::move(services)),
+      soundServer_(services_.soundServer),
       me_(std::make_shared<LiveAudioSource>(Track::me, sampleRate, gapTolerance,
                                             silenceSuspectAfter,
                                             services_.transcriptionBacklogSeconds)),
@@ -491,12 +492,14 @@ std::optional<std::string> SystemCaptureBackend::startTap() {
         std::lock_guard guard(lock_);
         if (tap_) return std::nullopt;
     }
-    // Our own playback is never captured.
-    auto tap = std::make_unique<AudioCommon::SystemAudioTap>(true, std::vector<std::int32_t>{},
-                                                             services_.soundServer);
+    std::unique_ptr<AudioCommon::SystemAudioTap> tap;
     std::optional<std::string> failure;
     try {
-        tap->startTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(others_));
+        // Our own playback is never captured.
+        tap = std::make_unique<AudioCommon::SystemAudioTap>(true, std::vector<std::int32_t>{},
+                                                            soundServer());
+        tap->startTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(others_),
+                              [this](const std::string&) { tapLost(); });
     } catch (const std::exception& error) {
         // The recording goes on without the system audio.
         captureLog().error("system audio did not start: {}",
@@ -507,7 +510,7 @@ std::optional<std::string> SystemCaptureBackend::startTap() {
                            platform::pub(platform::currentExceptionTypeName()));
         failure = "the system audio could not start";
     }
-    if (failure) {
+    if (failure && tap) {
         tap->stop();
         tap.reset();
     }
@@ -515,6 +518,49 @@ std::optional<std::string> SystemCaptureBackend::startTap() {
     tap_ = std::move(tap);
     tapUnavailable_ = failure.has_value();
     return failure;
+}
+
+std::shared_ptr<platform::pulse::PulseContext> SystemCaptureBackend::soundServer() {
+    std::shared_ptr<platform::pulse::PulseContext> current;
+    {
+        std::lock_guard guard(lock_);
+        current = soundServer_;
+    }
+    if (!current || current->isConnected()) return current;
+    auto fresh = current->connectAgain();
+    std::lock_guard guard(lock_);
+    if (soundServer_ == current) soundServer_ = std::move(fresh);
+    return soundServer_;
+}
+
+void SystemCaptureBackend::tapLost() {
+    {
+        std::lock_guard guard(lock_);
+        // A tap that dies while the devices stop is no loss to tell of.
+        if (!running_) return;
+        tapLost_ = true;
+        tapUnavailable_ = true;
+        nextTapRetry_ = services_.hostClock->now();
+    }
+    // health() tells of it; the track keeps time through the filler.
+    storeReferenceFlag();
+}
+
+void SystemCaptureBackend::reconnectTap() {
+    HardwareScope scope(*this);
+    {
+        std::lock_guard guard(lock_);
+        if (!tapLost_ || !running_ || !settings_.sources.systemAudio) return;
+        nextTapRetry_ = services_.hostClock->now() + tapRetryInterval;
+    }
+    stopTap();
+    const auto failure = startTap();
+    {
+        std::lock_guard guard(lock_);
+        tapLost_ = failure.has_value();
+    }
+    if (!failure) captureLog().info("system audio records again: the sound server is back");
+    storeReferenceFlag();
 }
 
 void SystemCaptureBackend::tapUnavailable(const std::string& reason) {
@@ -539,6 +585,7 @@ void SystemCaptureBackend::stopTap() {
         std::lock_guard guard(lock_);
         tap = std::move(tap_);
         tapUnavailable_ = false;
+        tapLost_ = false;
     }
     if (tap) tap->stop();
 }
@@ -640,9 +687,18 @@ CaptureLevels SystemCaptureBackend::levels() {
 }
 
 std::optional<CaptureCondition> SystemCaptureBackend::health() {
+    const double now = services_.hostClock->now();
+    bool retry = false;
     {
         std::lock_guard guard(lock_);
         if (!settings_.sources.systemAudio) return std::nullopt;
+        retry = tapLost_ && running_ && now >= nextTapRetry_;
+    }
+    // Asked on every tick of the recording: a server that came back gets
+    // the system audio again without a pause and a resume.
+    if (retry) reconnectTap();
+    {
+        std::lock_guard guard(lock_);
         if (tapUnavailable_) return CaptureCondition::systemAudioUnavailable();
     }
     if (others_->health().kind == OrvoAudio::HealthWatchdog::Status::Kind::silentSuspected) {

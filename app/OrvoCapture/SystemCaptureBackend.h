@@ -84,6 +84,8 @@ class SystemCaptureBackend final : public CaptureBackend {
     static constexpr double fillerFirstTick = 0.5;
     static constexpr double fillerInterval = 0.25;
     static constexpr double fillerLag = 0.4;
+    // How often a system audio whose sound server went away tries again.
+    static constexpr double tapRetryInterval = 2;
 
     SystemCaptureBackend(Options options, Services services);
     // Stops the devices and the filler, and waits for a permission answer
@@ -137,6 +139,16 @@ class SystemCaptureBackend final : public CaptureBackend {
     std::optional<std::string> startTap();
     // Queues the condition of a tap that did not start.
     void tapUnavailable(const std::string& reason);
+    // On the tap's own thread, without `hardware_`: its sound server went
+    // away. The tap stays down until reconnectTap() starts it again.
+    void tapLost();
+    // Takes `hardware_` itself: stops a lost tap and starts it again on a
+    // new connection, as a resume does.
+    void reconnectTap();
+    // The connection the devices start on: the shared one, made again when
+    // it was lost; null where each device connects by itself. Throws
+    // platform::pulse::PulseError while its server is away.
+    std::shared_ptr<platform::pulse::PulseContext> soundServer();
     // Why no sound server answers; none when one does. A round trip to it.
     std::optional<std::string> soundServerProblem() const;
     void stopMic();
@@ -166,7 +178,11 @@ class SystemCaptureBackend final : public CaptureBackend {
     std::unique_ptr<AudioCommon::AudioIO> mic_;
     std::unique_ptr<AudioCommon::SystemAudioTap> tap_;
     std::optional<std::jthread> filler_;
+    std::shared_ptr<platform::pulse::PulseContext> soundServer_;
     bool tapUnavailable_ = false;
+    // The running tap lost its server; the next try on the host clock.
+    bool tapLost_ = false;
+    double nextTapRetry_ = 0;
     bool ended_ = false;
     bool running_ = false;
     CaptureSettings settings_ = initialSettings();

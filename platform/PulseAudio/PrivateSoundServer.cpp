@@ -253,7 +253,8 @@ std::optional<fs::path> pluginsWithoutCanceller(const fs::path& runtime) {
 PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules)
     : PrivateSoundServer(modules, Without{}) {}
 
-PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules, Without without) {
+PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules, Without without)
+    : modules_(modules), without_(without) {
     pipeWire_ = choosePipeWire();
     removeStaleServers();
     std::string pattern =
@@ -263,7 +264,7 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& modules, 
     ::chmod(runtime_.c_str(), 0700);
     std::ofstream(runtime_ / ownerFile) << ::getpid() << '\n';
     if (pipeWire_) {
-        startPipeWire(modules, without);
+        startPipeWire(without);
     } else {
         startPulseAudio(modules, without);
     }
@@ -288,7 +289,7 @@ void PrivateSoundServer::startPulseAudio(const std::vector<std::string>& modules
     awaitAnswer();
 }
 
-void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules, Without without) {
+void PrivateSoundServer::startPipeWire(Without without) {
     std::optional<fs::path> plugins;
     try {
         writePipeWireConfiguration(runtime_);
@@ -303,8 +304,9 @@ void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules, 
     }
     const std::vector<std::string> env = pipeWireEnvironment(runtime_);
     // The canceller runs inside the PulseAudio server, which alone loses it.
-    std::vector<std::string> pulseEnv = env;
-    if (plugins) pulseEnv.insert(pulseEnv.begin(), "SPA_PLUGIN_DIR=" + plugins->string());
+    pulseEnvironment_ = env;
+    if (plugins)
+        pulseEnvironment_.insert(pulseEnvironment_.begin(), "SPA_PLUGIN_DIR=" + plugins->string());
     std::ofstream pids(runtime_ / daemonsFile);
     // The PulseAudio server and the session manager connect to PipeWire's
     // socket once it is there.
@@ -326,24 +328,12 @@ void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules, 
         helpers_.push_back(manager);
         pids << manager << '\n' << std::flush;
     }
-    daemon_ = startDaemon(
-        {onPath("pipewire-pulse"), "-c", (runtime_ / "pipewire-pulse.conf").string()}, pulseEnv);
-    if (daemon_ > 0) pids << daemon_ << '\n' << std::flush;
-    if (manager < 0 || daemon_ < 0) {
+    pids.close();
+    if (manager < 0) {
         stop();
         throw Error("the private sound server did not start");
     }
-    awaitAnswer();
-    // PipeWire's PulseAudio server takes its modules from clients.
-    for (const auto& module : modules) {
-        const auto space = module.find(' ');
-        std::vector<std::string> load{"pactl", "load-module", module.substr(0, space)};
-        if (space != std::string::npos) load.push_back(module.substr(space + 1));
-        if (run(load) != 0) {
-            stop();
-            throw Error("the private sound server did not load " + module);
-        }
-    }
+    startPipeWirePulse();
     // Routing and default devices are the session manager's: it is ready
     // once it keeps the default devices and has chosen an output where
     // there is one.
@@ -358,6 +348,37 @@ void PrivateSoundServer::startPipeWire(const std::vector<std::string>& modules, 
     }
     stop();
     throw Error("the private sound server's session manager does not answer");
+}
+
+void PrivateSoundServer::startPipeWirePulse() {
+    daemon_ =
+        startDaemon({onPath("pipewire-pulse"), "-c", (runtime_ / "pipewire-pulse.conf").string()},
+                    pulseEnvironment_);
+    if (daemon_ > 0) std::ofstream(runtime_ / daemonsFile, std::ios::app) << daemon_ << '\n';
+    if (daemon_ < 0) {
+        stop();
+        throw Error("the private sound server did not start");
+    }
+    awaitAnswer();
+    // PipeWire's PulseAudio server takes its modules from clients.
+    for (const auto& module : modules_) {
+        const auto space = module.find(' ');
+        std::vector<std::string> load{"pactl", "load-module", module.substr(0, space)};
+        if (space != std::string::npos) load.push_back(module.substr(space + 1));
+        if (run(load) != 0) {
+            stop();
+            throw Error("the private sound server did not load " + module);
+        }
+    }
+}
+
+void PrivateSoundServer::startAgain() {
+    if (daemon_ > 0) return;
+    if (pipeWire_) {
+        startPipeWirePulse();
+    } else {
+        startPulseAudio(modules_, without_);
+    }
 }
 
 void PrivateSoundServer::awaitAnswer() {

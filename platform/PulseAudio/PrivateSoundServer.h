@@ -51,6 +51,11 @@ class PrivateSoundServer {
     // lose their connection. PipeWire's PulseAudio server refuses that
     // request, so its daemon is ended instead. Returns once it has gone.
     void shutDown();
+    // After shutDown(): starts the server again in the same folder with the
+    // modules it was made with, so clients find it at the same address. The
+    // default devices chosen since are not kept. Throws platform::Error as
+    // the constructor does.
+    void startAgain();
 
     // The daemon clients talk to (pulseaudio or pipewire-pulse).
     pid_t daemonProcess() const { return daemon_; }
@@ -58,13 +63,19 @@ class PrivateSoundServer {
 
   private:
     void startPulseAudio(const std::vector<std::string>& modules, Without without);
-    void startPipeWire(const std::vector<std::string>& modules, Without without);
+    void startPipeWire(Without without);
+    // PipeWire's PulseAudio server alone, with the modules loaded into it.
+    void startPipeWirePulse();
     // Throws, stopping what was started, unless the server answers soon.
     void awaitAnswer();
     // Ends the daemons (for good after two seconds) and removes the folder.
     void stop();
 
     std::filesystem::path runtime_;
+    std::vector<std::string> modules_;
+    Without without_;
+    // PipeWire's PulseAudio server's environment.
+    std::vector<std::string> pulseEnvironment_;
     pid_t daemon_ = -1;
     // PipeWire's own daemon and its session manager, started before daemon_.
     std::vector<pid_t> helpers_;

@@ -58,6 +58,9 @@ std::string stringOf(const char* text) {
 struct PulseContext::State {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
+    // What connect() was given, for connectAgain().
+    std::string applicationName;
+    std::string server;
     std::map<std::uint64_t, std::function<void(const ServerEvent&)>> handlers;
     std::uint64_t nextHandler = 1;
     bool subscribed = false;
@@ -345,6 +348,8 @@ PulseContext::~PulseContext() = default;
 std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicationName,
                                                     const std::string& server) {
     auto state = std::make_unique<State>();
+    state->applicationName = applicationName;
+    state->server = server;
     state->loop = pulse().pa_threaded_mainloop_new();
     if (!state->loop) throw PulseError("cannot create the sound server event loop", 0);
     pa_proplist* properties = pulse().pa_proplist_new();
@@ -381,6 +386,10 @@ std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicati
 bool PulseContext::isConnected() const {
     State::Lock lock(*state_);
     return pulse().pa_context_get_state(state_->context) == PA_CONTEXT_READY;
+}
+
+std::shared_ptr<PulseContext> PulseContext::connectAgain() const {
+    return connect(state_->applicationName, state_->server);
 }
 
 bool PulseContext::inLoopThread() const {

@@ -195,6 +195,10 @@ class PulseContext : public std::enable_shared_from_this<PulseContext> {
     PulseContext& operator=(const PulseContext&) = delete;
 
     bool isConnected() const;
+    // A new connection to the server this one was made to, for when this
+    // one was lost: a context never comes back once its server went away.
+    // Throws PulseError while no server answers there.
+    std::shared_ptr<PulseContext> connectAgain() const;
 
     // Queries; each blocks until the server answers. Must not be called on
     // the event-loop thread (from a record or event callback). Throw PulseError.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace AudioCommon {
@@ -35,6 +36,12 @@ class AudioComposition {
     // Runs (on any thread) when playback reaches the end, where the
     // composition pauses.
     virtual void setEndHandler(std::function<void()> handler) = 0;
+    // Runs (on any thread) with the reason when the output goes away after
+    // open(), such as a sound server that stopped: the composition pauses
+    // and plays no more; another one must be opened.
+    virtual void setFailureHandler(std::function<void(const std::string&)> handler) {
+        (void)handler;
+    }
 };
 
 }  // namespace AudioCommon

@@ -93,6 +93,7 @@ struct PulseAudioComposition::Impl {
     float rate = 1.0f;
     float appliedRate = 1.0f;
     std::function<void()> endHandler;
+    std::function<void(const std::string&)> failureHandler;
     std::thread feeder;
 
     std::atomic<bool> playing{false};
@@ -258,6 +259,17 @@ struct PulseAudioComposition::Impl {
         }
     }
 
+    // On the sound server's event thread: the stream is gone for good.
+    void failed(const std::string& reason) {
+        playing = false;
+        std::function<void(const std::string&)> handler;
+        {
+            std::lock_guard lock(mutex);
+            handler = failureHandler;
+        }
+        if (handler) handler(reason);
+    }
+
     void announceEnd() {
         if (!sourceEnded || endAnnounced) return;
         {
@@ -316,7 +328,8 @@ std::vector<AudioComposition::Track> PulseAudioComposition::open(
     options.targetLatencyFrames = outputRate / 25;
     options.streamName = "Meeting playback";
     impl.stream = impl.context->playback(
-        options, [raw = &impl](const pulse::PlaybackRequest& request) { raw->render(request); });
+        options, [raw = &impl](const pulse::PlaybackRequest& request) { raw->render(request); },
+        [raw = &impl](const std::string& reason) { raw->failed(reason); });
     impl.feeder = std::thread([raw = &impl] { raw->run(); });
     return answers;
 }
@@ -364,6 +377,11 @@ double PulseAudioComposition::position() const {
 void PulseAudioComposition::setEndHandler(std::function<void()> handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->endHandler = std::move(handler);
+}
+
+void PulseAudioComposition::setFailureHandler(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->failureHandler = std::move(handler);
 }
 
 }  // namespace AudioCommon

@@ -34,6 +34,7 @@ class PulseAudioComposition final : public AudioComposition {
     void seek(double seconds) override;
     double position() const override;
     void setEndHandler(std::function<void()> handler) override;
+    void setFailureHandler(std::function<void(const std::string&)> handler) override;
 
     struct Impl;
 

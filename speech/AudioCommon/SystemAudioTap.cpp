@@ -72,6 +72,16 @@ struct SystemAudioTap::Impl {
     std::unique_ptr<pulse::EventSubscription> subscription;
     std::shared_ptr<platform::Channel<pulse::ServerEvent>> events;
     std::jthread controlWorker;
+    std::function<void(const std::string&)> onLost;
+
+    // For a stream's failure: the control worker finds out whether the
+    // connection itself is gone, which the event thread cannot ask.
+    std::function<void(const std::string&)> wakeOnFailure() const {
+        return [events = events](const std::string&) {
+            events->send(pulse::ServerEvent{pulse::ServerEvent::Facility::server,
+                                            pulse::ServerEvent::Kind::changed, 0});
+        };
+    }
 
     void resetMixer(double rate) {
         std::lock_guard io(ioMutex);
@@ -140,7 +150,8 @@ struct SystemAudioTap::Impl {
         const std::uint32_t id = input.index;
         try {
             streams[id] = context->record(
-                options, [this, id](const pulse::RecordBlock& block) { onStreamData(id, block); });
+                options, [this, id](const pulse::RecordBlock& block) { onStreamData(id, block); },
+                wakeOnFailure());
         } catch (const pulse::PulseError& error) {
             // The application may have closed its stream meanwhile.
             tapLog().error("Cannot record a playback stream: {}",
@@ -156,7 +167,8 @@ struct SystemAudioTap::Impl {
         options.fragmentFrames = kMixBlockFrames;
         options.streamName = "System audio pacing";
         try {
-            pacer = context->record(options, [](const pulse::RecordBlock&) {});
+            pacer = context->record(
+                options, [](const pulse::RecordBlock&) {}, wakeOnFailure());
         } catch (const pulse::PulseError& error) {
             tapLog().error("Cannot pace the output: {}", platform::pub(std::string(error.what())));
         }
@@ -207,8 +219,13 @@ struct SystemAudioTap::Impl {
                 event->facility != F::sinkInput) {
                 continue;
             }
-            std::lock_guard control(controlMutex);
+            std::unique_lock control(controlMutex);
             if (!context) return;
+            if (!context->isConnected()) {
+                control.unlock();
+                lost();
+                return;
+            }
             try {
                 reconcile(false);
             } catch (const SystemAudioTapError& error) {
@@ -219,6 +236,22 @@ struct SystemAudioTap::Impl {
                                platform::pub(error.userDescription()));
             }
         }
+    }
+
+    // The server went away: its streams are dead and the context cannot
+    // come back, so the tap is out until its owner starts it again.
+    void lost() {
+        const std::string reason = "the connection to the sound server was lost";
+        tapLog().error("System audio stopped: {}", platform::pub(reason));
+        {
+            std::lock_guard lock(stateMutex);
+            state = CaptureState::error(reason);
+        }
+        {
+            std::lock_guard stats(statsLock);
+            audioLevel = 0;
+        }
+        if (onLost) onLost(reason);
     }
 
     void onStreamData(std::uint32_t id, const pulse::RecordBlock& block) {
@@ -302,7 +335,8 @@ std::vector<std::int32_t> SystemAudioTap::effectiveExcludedPIDs() const {
 }
 
 void SystemAudioTap::startTimestamped(std::int64_t targetSampleRate,
-                                      std::function<void(const CapturedAudioChunk&)> onChunk) {
+                                      std::function<void(const CapturedAudioChunk&)> onChunk,
+                                      std::function<void(const std::string&)> onLost) {
     {
         std::lock_guard lock(impl_->stateMutex);
         if (impl_->state.kind != CaptureState::Kind::stopped) {
@@ -325,6 +359,7 @@ void SystemAudioTap::startTimestamped(std::int64_t targetSampleRate,
                                                             static_cast<double>(targetSampleRate));
         }
         std::lock_guard control(d.controlMutex);
+        d.onLost = std::move(onLost);
         try {
             d.context = context_ ? context_ : pulse::PulseContext::connect("Orvo");
             d.events = std::make_shared<platform::Channel<pulse::ServerEvent>>();
@@ -370,6 +405,7 @@ void SystemAudioTap::stop() {
         d.closeAll();
         d.context.reset();
         d.events.reset();
+        d.onLost = nullptr;
         d.sinkName.clear();
         d.monitorSource.clear();
     }

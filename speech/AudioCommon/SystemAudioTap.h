@@ -39,9 +39,14 @@ class SystemAudioTap {
     // Throws SystemAudioTapError: alreadyRunning unless stopped (also after a
     // failed start, until stop()), tapCreationFailed when the sound server
     // cannot be reached, formatReadFailed when the output has no usable
-    // format. `onChunk` runs on the sound server's event thread.
+    // format. `onChunk` runs on the sound server's event thread. When the
+    // connection to the sound server is lost the tap delivers nothing more,
+    // its state turns to an error, and `onLost` runs once on a thread of the
+    // tap's, from which the tap must not be stopped; a stop and a new start
+    // connect again.
     void startTimestamped(std::int64_t targetSampleRate,
-                          std::function<void(const CapturedAudioChunk&)> onChunk);
+                          std::function<void(const CapturedAudioChunk&)> onChunk,
+                          std::function<void(const std::string&)> onLost = {});
     void start(std::int64_t targetSampleRate,
                std::function<void(const std::vector<float>&)> onSamples);
     // Releases every stream and listener; harmless when nothing runs. Not

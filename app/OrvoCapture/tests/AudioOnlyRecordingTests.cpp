@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <thread>
 
 namespace OrvoCapture {
@@ -251,6 +253,83 @@ TEST(AudioOnlyRecording, WithoutAMicrophoneTheCallTrackIsRecordedAndTheLiveScree
     }
     EXPECT_GT(callPeak, 0.05f) << "the call is in its track";
     EXPECT_LT(micPeak, 0.001f) << "the microphone's track is silence";
+
+    session.reset();
+    rig.executor->drain();
+}
+
+// The sound server goes away in the middle of a recording and comes back at
+// the same address: the live screen says the system audio is missing while
+// it is away, both tracks keep time, and the system audio records again by
+// itself once the server is back, in its place on the clock.
+TEST(AudioOnlyRecording, ASoundServerThatGoesAwayIsToldAndTheSystemAudioComesBackWithIt) {
+    platform::pulse::PrivateSoundServer server(
+        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"});
+    const auto chooseDevices = [&] {
+        server.run({"pactl", "set-default-sink", "call_sink"});
+        server.run({"pactl", "set-default-source", "mic"});
+    };
+    chooseDevices();
+    const fs::path theirs = speech("server-back-theirs", "Yes, the numbers are ready.", 0.2);
+
+    Library rig;
+    auto context = platform::pulse::PulseContext::connect("orvo-server-back", server.server());
+    auto session = captureSession(rig, context);
+    const auto started = std::chrono::steady_clock::now();
+    session->start();
+    ASSERT_EQ(session->state(), LiveState::recording);
+    const auto since = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    const auto recordUntil = [&](const std::function<bool()>& condition) {
+        const double limit = since() + 15;
+        while (!condition() && since() < limit) recordFor(rig, 0.1);
+        return condition();
+    };
+    const auto systemAudioBanner = [&] {
+        return session->banner() == OrvoUI::Model::LiveBannerKind::silent;
+    };
+    recordFor(rig, 1);
+    EXPECT_FALSE(systemAudioBanner());
+
+    server.shutDown();
+    ASSERT_TRUE(recordUntil(systemAudioBanner));
+    ASSERT_TRUE(session->bannerText());
+    EXPECT_EQ(session->bannerText()->title, "No system audio");
+    recordFor(rig, 3);
+    EXPECT_EQ(session->state(), LiveState::recording);
+    EXPECT_TRUE(systemAudioBanner());
+
+    server.startAgain();
+    chooseDevices();
+    ASSERT_TRUE(recordUntil([&] { return !systemAudioBanner(); }));
+    EXPECT_EQ(session->state(), LiveState::recording);
+    const double played = since();
+    const pid_t call = server.spawn({"paplay", "--device=call_sink", theirs.string()});
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    recordFor(rig, 1);
+    const double recorded = since();
+    const auto id = session->recordedMeetingID();
+    ASSERT_TRUE(id);
+    rig.executor->runUntilDone(session->finish());
+
+    const auto files = rig.store->audioFiles(*id, false);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.relativePath);
+        // Silence stands for the time without a server on both tracks.
+        EXPECT_GE(file.durationSeconds, recorded - 1.0);
+        EXPECT_LE(file.durationSeconds, recorded + 0.5);
+        if (file.relativePath.find("system-others") == std::string::npos) continue;
+        platform::media::AudioFileReader reader(rig.store->audioURL(file));
+        const auto audio = reader.readAll()[0];
+        std::size_t first = 0;
+        while (first < audio.size() && std::abs(audio[first]) < 0.05f) ++first;
+        ASSERT_LT(first, audio.size()) << "the call after the server came back is in its track";
+        EXPECT_GE(static_cast<double>(first) / 16000, played - 0.5);
+        EXPECT_LE(static_cast<double>(first) / 16000, played + 1.5);
+    }
 
     session.reset();
     rig.executor->drain();

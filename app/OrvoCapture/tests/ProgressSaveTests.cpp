@@ -181,6 +181,43 @@ TEST_F(ProgressSaves, HealthProblemsAreReportedByTheTicker) {
     EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording);
 }
 
+// The system audio lost with its sound server and back with it: the banner
+// goes when the backend's health is good again, shows again on a second
+// loss, and leaves a banner of another problem standing.
+TEST_F(ProgressSaves, AHealthProblemsBannerGoesWhenTheProblemEndsAndShowsAgainWhenItReturns) {
+    using OrvoUI::Model::LiveBannerKind;
+    const auto lost = CaptureCondition::systemAudioUnavailable();
+    struct Step {
+        const char* what;
+        std::optional<CaptureCondition> health;
+        std::optional<CaptureCondition> reported;  // by the backend, before the tick
+        std::optional<LiveBannerKind> banner;
+    };
+    const std::vector<Step> steps{
+        {"lost", lost, {}, LiveBannerKind::silent},
+        {"still lost", lost, {}, LiveBannerKind::silent},
+        {"back", {}, {}, std::nullopt},
+        {"lost again", lost, {}, LiveBannerKind::silent},
+        {"the microphone's banner over it", lost,
+         CaptureCondition::microphoneUnavailable("The microphone stopped sending audio."),
+         LiveBannerKind::micDenied},
+        {"back under the microphone's banner", {}, {}, LiveBannerKind::micDenied},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.reported) {
+            rig.backend().report(*step.reported);
+            rig.executor->drain();
+        }
+        rig.backend().healthNow = step.health;
+        rig.executor->advance(1.5 * CaptureLiveSession::tickInterval);
+        EXPECT_EQ(session.banner(), step.banner);
+        EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording);
+    }
+    ASSERT_TRUE(session.bannerText());
+    EXPECT_EQ(session.bannerText()->title, "The microphone could not start");
+}
+
 TEST(RecordingOnThePipeline, ARecordingOfTwoFilesThroughTheRealRunnerStoresItsLines) {
     platform::testing::TemporaryFolder folder("capture-run");
     OrvoAudio::AudioFileDecoder::writeWAV(orvo_test::tones(4.0, {{0.5, 1.5, 0.3f}}), 16000,

@@ -40,6 +40,7 @@ class ScriptedBackend final : public CaptureBackend {
     std::optional<CaptureCondition> refuse;      // from preflight
     std::optional<CaptureCondition> failure;     // thrown by prepare
     std::optional<CaptureCondition> healthNext;  // answered by health, once
+    std::optional<CaptureCondition> healthNow;   // answered by health while set
     CaptureLevels levelsNow;
     CaptureComponents components;
 
@@ -70,7 +71,10 @@ class ScriptedBackend final : public CaptureBackend {
         if (onFinish) onFinish();
     }
     CaptureLevels levels() override { return levelsNow; }
-    std::optional<CaptureCondition> health() override { return std::exchange(healthNext, {}); }
+    std::optional<CaptureCondition> health() override {
+        if (healthNext) return std::exchange(healthNext, {});
+        return healthNow;
+    }
     void recordAudio(std::shared_ptr<MeetingAudioRecording> recording) override {
         calls.push_back("recordAudio");
         audio = std::move(recording);

@@ -89,6 +89,23 @@ TEST_F(PulseContextTest, RefusesToConnectWhereNoServerRuns) {
     EXPECT_THROW(PulseContext::connect("orvo-test", "unix:/nonexistent/pulse/native"), PulseError);
 }
 
+// A context whose server went away stays lost; a new connection to the same
+// address is refused while the server is away and made once it is back.
+TEST_F(PulseContextTest, ALostConnectionIsMadeAgainToItsServerOnceTheServerIsBack) {
+    PrivateSoundServer server({"module-null-sink sink_name=back_sink"});
+    auto context = PulseContext::connect("orvo-test", server.server());
+    ASSERT_TRUE(context->isConnected());
+    server.shutDown();
+    ASSERT_TRUE(holdsSoon([&] { return !context->isConnected(); }));
+    EXPECT_THROW(context->connectAgain(), PulseError);
+
+    server.startAgain();
+    EXPECT_FALSE(context->isConnected());
+    const auto again = context->connectAgain();
+    EXPECT_TRUE(again->isConnected());
+    EXPECT_TRUE(again->sink("back_sink").has_value());
+}
+
 TEST_F(PulseContextTest, RecordsAMonitorWithTimesAndReleasesTheStream) {
     auto context = PulseContext::connect("orvo-test", server_->server());
     std::mutex mutex;

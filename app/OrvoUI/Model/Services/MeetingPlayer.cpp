@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace OrvoUI::Model {
 
@@ -74,7 +75,13 @@ QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
     unload();
     setIfChanged(meetingID_, std::optional<std::string>(meetingID),
                  [&] { emit changed(Topic::meetingID); });
+    files_ = files;
     const std::int64_t token = ++loadToken_;
+    co_return co_await install(token, std::move(files), false);
+}
+
+QCoro::Task<bool> MeetingPlayer::install(std::int64_t token,
+                                         std::vector<std::filesystem::path> files, bool reopening) {
     std::weak_ptr<bool> alive = alive_;
     auto composition = makeComposition_ ? makeComposition_() : nullptr;
     if (!composition) {
@@ -111,11 +118,18 @@ QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
         if (!failure && !files.empty())
             failure = PlaybackFailure{PlaybackFailure::Kind::unreadable, {}};
         setFailure(std::move(failure));
+        if (reopening) {
+            // Still no output: the play asked for is dropped, a later one
+            // tries again.
+            playWhenLoaded_ = false;
+            outputLost_ = true;
+        }
         co_return false;
     }
 
     composition_ = composition;
     installed_ = token;
+    setFailure(std::nullopt);
     setIfChanged(duration_, longest, [&] { emit changed(Topic::duration); });
     setIfChanged(isLoaded_, true, [&] { emit changed(Topic::isLoaded); });
     composition_->setEndHandler([&executor = executor_, alive, this, token] {
@@ -123,6 +137,12 @@ QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
             if (!alive.expired()) reachedEnd(token);
         });
     });
+    composition_->setFailureHandler(
+        [&executor = executor_, alive, this, token](const std::string& reason) {
+            executor.post([alive, this, token, reason] {
+                if (!alive.expired()) outputLost(token, reason);
+            });
+        });
     startTicks(token);
     if (pendingSeek_) {
         const double target = *pendingSeek_;
@@ -134,6 +154,28 @@ QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
         play();
     }
     co_return true;
+}
+
+QCoro::Task<void> MeetingPlayer::reopen(std::int64_t token) {
+    co_await install(token, files_, true);
+}
+
+void MeetingPlayer::outputLost(std::int64_t token, const std::string& reason) {
+    if (installed_ != token || !composition_) return;
+    // What the sound server said names nothing of the meeting.
+    playerLogger().error("Meeting playback lost its output: {}", platform::pub(reason));
+    if (isPlaying_) tick(composition_->position());
+    ticks_.request_stop();
+    composition_->pause();
+    composition_->setEndHandler({});
+    composition_->setFailureHandler({});
+    composition_.reset();
+    installed_ = 0;
+    setPlaying(false);
+    // The stream and its connection are dead: the next play opens new ones
+    // and goes on from here.
+    if (!pendingSeek_) pendingSeek_ = currentTime_;
+    outputLost_ = true;
 }
 
 void MeetingPlayer::startTicks(std::int64_t token) {
@@ -170,9 +212,12 @@ void MeetingPlayer::unload() {
     if (composition_) {
         composition_->pause();
         composition_->setEndHandler({});
+        composition_->setFailureHandler({});
     }
     composition_.reset();
     installed_ = 0;
+    files_.clear();
+    outputLost_ = false;
     setIfChanged(meetingID_, std::optional<std::string>(), [&] { emit changed(Topic::meetingID); });
     setIfChanged(isLoaded_, false, [&] { emit changed(Topic::isLoaded); });
     setPlaying(false);
@@ -205,6 +250,8 @@ void MeetingPlayer::play() {
     assertMainThread();
     if (!composition_) {
         playWhenLoaded_ = true;
+        if (std::exchange(outputLost_, false))
+            OrvoRuntime::spawn(reopen(++loadToken_), "meeting player reopen");
         return;
     }
     if (duration_ > 0 && currentTime_ >= duration_ - 0.05) seek(0);

@@ -69,8 +69,9 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     double currentTime() const { return currentTime_; }
     double duration() const { return duration_; }
     float rate() const { return rate_; }
-    // Set by a load of files that gave nothing to play, cleared by the next
-    // load and by unload().
+    // Set by a load of files that gave nothing to play (or a play that
+    // could not open the output again), cleared by the next load and by
+    // unload().
     const std::optional<PlaybackFailure>& failure() const { return failure_; }
 
     // Told every new position, on the main thread.
@@ -80,6 +81,9 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     // loaded by this call (a newer load makes an unfinished one give up).
     QCoro::Task<bool> load(std::string meetingID, std::vector<std::filesystem::path> files);
     void unload();
+    // An output that went away while loaded (the sound server stopped)
+    // leaves the player paused where it was heard; play() then opens the
+    // files again on a new output and goes on from there.
     void play();
     void pause();
     void togglePlay();
@@ -94,6 +98,12 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     void changed(OrvoUI::Model::MeetingPlayer::Topic topic);
 
   private:
+    // Opens the files as composition `token` and installs it; `reopening`
+    // after the output was lost.
+    QCoro::Task<bool> install(std::int64_t token, std::vector<std::filesystem::path> files,
+                              bool reopening);
+    QCoro::Task<void> reopen(std::int64_t token);
+    void outputLost(std::int64_t token, const std::string& reason);
     void tick(double seconds);
     void reachedEnd(std::int64_t token);
     void startTicks(std::int64_t token);
@@ -114,6 +124,9 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
 
     std::function<void(double)> onTime_;
     std::shared_ptr<AudioCommon::AudioComposition> composition_;  // the platform player
+    // The loaded meeting's files, and whether its output was lost since.
+    std::vector<std::filesystem::path> files_;
+    bool outputLost_ = false;
     std::optional<double> pendingSeek_;
     bool playWhenLoaded_ = false;
     std::int64_t loadToken_ = 0;

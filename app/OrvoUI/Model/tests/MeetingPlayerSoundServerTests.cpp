@@ -216,4 +216,43 @@ TEST_F(MeetingPlayerOnSoundServer, AServerThatCannotBeReachedIsWhatThePlayerSays
     load();
 }
 
+// The server goes away while the meeting plays: the player stops where the
+// audio was heard and says nothing is wrong until a play finds no server;
+// once it is back, a play goes on from there on a new stream.
+TEST_F(MeetingPlayerOnSoundServer, AServerThatGoesAwayWhilePlayingStopsItAndAPlayGoesOnOnceBack) {
+    load();
+    player_.play();
+    ASSERT_TRUE(until([&] { return player_.currentTime() >= 1.0; }));
+    server_->shutDown();
+    ASSERT_TRUE(until([&] { return !player_.isPlaying(); }));
+    const double reached = player_.currentTime();
+    EXPECT_GE(reached, 1.0);
+    EXPECT_LT(reached, 3.0);
+    EXPECT_EQ(player_.failure(), std::nullopt);
+    EXPECT_TRUE(player_.isLoaded());
+
+    player_.play();
+    ASSERT_TRUE(until([&] { return player_.failure().has_value(); }));
+    EXPECT_EQ(player_.failure()->kind, PlaybackFailure::Kind::soundServer);
+    EXPECT_FALSE(player_.isPlaying());
+    EXPECT_EQ(player_.currentTime(), reached);
+
+    server_->startAgain();
+    server_->run({"pactl", "set-default-sink", "call_sink"});
+    const auto context =
+        platform::pulse::PulseContext::connect("orvo-player-test", server_->server());
+    SinkMonitor monitor(*context, "call_sink");
+    player_.play();
+    ASSERT_TRUE(until([&] { return player_.isPlaying(); }));
+    EXPECT_EQ(player_.failure(), std::nullopt);
+    EXPECT_NEAR(player_.currentTime(), reached, 0.3);
+    ASSERT_TRUE(until([&] { return player_.currentTime() >= reached + 1.0; }));
+    player_.pause();
+    ASSERT_TRUE(until([&] { return monitor.settled(); }));
+    const auto heard = monitor.loudPart();
+    ASSERT_GT(heard.size(), 24000u);
+    EXPECT_NEAR(levelAt(heard, 440, monitorRate), 0.4, 0.08);
+    EXPECT_NEAR(levelAt(heard, 880, monitorRate), 0.4, 0.08);
+}
+
 }  // namespace
