@@ -48,6 +48,8 @@ std::string CaptureCondition::title() const {
             return "No system audio \u2014 recording the microphone only";
         case Kind::soundServerUnavailable:
             return "No sound server";
+        case Kind::microphoneRestored:
+            return "The microphone records again";
     }
     return "Transcription stopped";
 }
@@ -111,6 +113,8 @@ std::string CaptureCondition::message() const {
         case Kind::soundServerUnavailable:
             return "Orvo can't record: no sound server answers (" + text +
                    "). Start the sound server (PipeWire or PulseAudio), then start again.";
+        case Kind::microphoneRestored:
+            return "Orvo records your microphone again.";
     }
     return text;
 }
@@ -139,8 +143,14 @@ std::optional<LiveBannerKind> CaptureCondition::banner() const {
         case Kind::microphoneFailed:
         case Kind::pipelineFailed:
         case Kind::transcriptionBehind:
+        case Kind::microphoneRestored:
             return std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<LiveBannerKind> CaptureCondition::clearedBanner() const {
+    if (kind == Kind::microphoneRestored) return LiveBannerKind::micDenied;
     return std::nullopt;
 }
 
@@ -161,6 +171,7 @@ bool CaptureCondition::isFatal() const {
         case Kind::echo:
         case Kind::transcriptionBehind:
         case Kind::lowDiskSpace:
+        case Kind::microphoneRestored:
             return false;
     }
     return true;

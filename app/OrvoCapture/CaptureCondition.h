@@ -32,6 +32,8 @@ struct CaptureCondition {
         microphoneMissing,       // text: why the microphone could not start
         systemAudioMissing,      // text: why the system audio could not be recorded
         soundServerUnavailable,  // text: why the sound server could not be reached
+        // The microphone delivers again after a problem was told.
+        microphoneRestored,
     };
 
     Kind kind = Kind::pipelineFailed;
@@ -97,9 +99,15 @@ struct CaptureCondition {
         return {Kind::soundServerUnavailable, {}, std::move(reason)};
     }
 
+    // The microphone records again (it came back, or was switched on again
+    // after it could not start): its banner goes.
+    static CaptureCondition microphoneRestored() { return {Kind::microphoneRestored, {}, {}}; }
+
     std::string title() const;
     std::string message() const;
     std::optional<OrvoUI::Model::LiveBannerKind> banner() const;
+    // The banner this condition takes down: what it told is over.
+    std::optional<OrvoUI::Model::LiveBannerKind> clearedBanner() const;
     bool isFatal() const;
 
     bool operator==(const CaptureCondition&) const = default;

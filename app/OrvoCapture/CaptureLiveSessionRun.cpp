@@ -312,6 +312,13 @@ void CaptureLiveSession::report(const CaptureCondition& condition) {
         bannerTexts_[*kind] = {condition.title(), condition.message()};
         setBanner(*kind);
     }
+    // A problem that is over takes its banner down, and shows it again
+    // should it come back.
+    if (const auto cleared = condition.clearedBanner()) {
+        shownBanners_.erase(*cleared);
+        if (banner_ == cleared) setBanner(std::nullopt);
+        bannerTexts_.erase(*cleared);
+    }
     // A fatal condition without a banner would end or refuse the recording
     // without a word.
     if (condition.isFatal() && !condition.banner())

@@ -379,6 +379,7 @@ void SystemCaptureBackend::startHardware() {
     }
     if (micFailure) {
         me_->setMuted(true);
+        micAwaited_ = true;
         queueReport(CaptureCondition::microphoneMissing(micFailure->message()));
     } else if (tapFailure) {
         tapUnavailable(*tapFailure);
@@ -407,7 +408,7 @@ void SystemCaptureBackend::startMic() {
     auto mic = std::make_unique<AudioCommon::AudioIO>(options_.echoCancellation, 24000, false,
                                                       services_.soundServer);
     try {
-        mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(me_),
+        mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushMicrophone(),
                                         [this](const std::string&) { micLost(); });
     } catch (const std::exception& error) {
         throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
@@ -470,6 +471,7 @@ void SystemCaptureBackend::startGrantedMic() {
 
 void SystemCaptureBackend::micUnavailable(const std::string& message) {
     me_->setMuted(true);
+    micAwaited_ = true;
     queueReport(CaptureCondition::microphoneUnavailable(message));
 }
 
@@ -481,10 +483,34 @@ void SystemCaptureBackend::micLost() {
         if (!running_) return;
         report = report_;
     }
-    // The switch stays on: switching it off and on again is the retry.
+    // The switch stays on: the microphone comes back by itself as soon as
+    // the system has an input again.
+    micAwaited_ = true;
     me_->setMuted(true);
     if (report)
         report(CaptureCondition::microphoneUnavailable("The microphone stopped sending audio."));
+}
+
+std::function<void(const AudioCommon::CapturedAudioChunk&)> SystemCaptureBackend::pushMicrophone() {
+    return [this](const AudioCommon::CapturedAudioChunk& chunk) {
+        if (micAwaited_.exchange(false)) micBack();
+        me_->push(chunk.samples, hostSeconds(chunk));
+    };
+}
+
+void SystemCaptureBackend::micBack() {
+    Report report;
+    {
+        std::lock_guard guard(lock_);
+        // Audio of a microphone that is being stopped tells nothing.
+        if (!running_ || !settings_.sources.microphone) {
+            micAwaited_ = true;
+            return;
+        }
+        report = report_;
+    }
+    me_->setMuted(false);
+    if (report) report(CaptureCondition::microphoneRestored());
 }
 
 std::optional<std::string> SystemCaptureBackend::startTap() {

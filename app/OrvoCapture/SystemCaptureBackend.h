@@ -18,6 +18,7 @@
 #include "OrvoCapture/SpeechModelCache.h"
 #include "OrvoCapture/SystemCaptureOptions.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 namespace AudioCommon {
 class AudioIO;
 class SystemAudioTap;
+struct CapturedAudioChunk;
 }  // namespace AudioCommon
 namespace platform::pulse {
 class PulseContext;
@@ -132,9 +134,13 @@ class SystemCaptureBackend final : public CaptureBackend {
     void startMicDuringRecording();
     void startGrantedMic();
     void micUnavailable(const std::string& message);
-    // On the sound server's event thread, without `hardware_`: a stop
-    // holding it waits for this call to return.
+    // On the microphone's own thread, without `hardware_`: a stop holding
+    // it waits for this call to return.
     void micLost();
+    // The microphone's chunks into Me; the first after a problem was told
+    // says that it records again.
+    std::function<void(const AudioCommon::CapturedAudioChunk&)> pushMicrophone();
+    void micBack();
     // The reason the system audio could not start; none once it runs.
     std::optional<std::string> startTap();
     // Queues the condition of a tap that did not start.
@@ -183,6 +189,8 @@ class SystemCaptureBackend final : public CaptureBackend {
     // The running tap lost its server; the next try on the host clock.
     bool tapLost_ = false;
     double nextTapRetry_ = 0;
+    // A microphone problem was told and no audio came since.
+    std::atomic<bool> micAwaited_{false};
     bool ended_ = false;
     bool running_ = false;
     CaptureSettings settings_ = initialSettings();

@@ -648,9 +648,11 @@ std::unique_ptr<RecordStream> PulseContext::record(
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize =
         options.fragmentFrames * static_cast<std::uint32_t>(pulse().pa_frame_size(&spec));
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    // No PA_STREAM_FIX_* flag: the format stays the one asked for wherever
+    // the stream is moved.
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+        (options.movable ? 0 : PA_STREAM_DONT_MOVE));
     if (pulse().pa_stream_connect_record(impl->stream, options.sourceName.c_str(), &attributes,
                                          flags) < 0) {
         const int code = pulse().pa_context_errno(state_->context);

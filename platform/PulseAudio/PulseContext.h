@@ -93,6 +93,11 @@ struct RecordOptions {
     std::uint8_t channels = 1;
     std::uint32_t fragmentFrames = 1024;
     std::string streamName = "Recording";
+    // Whether a mixer, or the server when the source goes away, may move the
+    // stream to another source. The stream keeps the format asked for here
+    // and the server converts the new source's audio to it. An unmovable
+    // stream fails instead.
+    bool movable = false;
 };
 
 struct PlaybackOptions {

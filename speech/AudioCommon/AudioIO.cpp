@@ -7,7 +7,9 @@
 #include "Media/Resampler.h"
 #include "PulseAudio/PulseContext.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
 
 namespace AudioCommon {
@@ -31,7 +33,50 @@ std::string playbackText(bool enabled, double rate) {
     return "on at " + number + "Hz";
 }
 
+constexpr std::uint32_t noStream = 0xFFFFFFFFu;
+
+const std::string noMicrophone = "the sound server has no microphone, only monitors of its outputs";
+
+// A monitor of an output is no microphone: recording it would capture the
+// call audio as the user's voice. Another source stands in for a monitor
+// that is the default, and for a default that names no source (PipeWire's
+// server names "@DEFAULT_SOURCE@" where it has none); with none, there is
+// no microphone.
+std::optional<std::string> microphoneOf(const std::string& defaultSource,
+                                        const std::vector<pulse::SourceInfo>& sources) {
+    for (const auto& candidate : sources) {
+        if (candidate.name == defaultSource && !candidate.monitorOfSink) return defaultSource;
+    }
+    for (const auto& candidate : sources) {
+        if (!candidate.monitorOfSink) return candidate.name;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+// Tells the follower that something may have changed; set from the event
+// thread, which must not wait on the follower.
+struct AudioIO::Wake {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool pending = false;
+    bool lost = false;
+    std::atomic<std::uint32_t> stream{noStream};
+
+    void signal(bool streamLost) {
+        {
+            std::lock_guard guard(mutex);
+            pending = true;
+            lost = lost || streamLost;
+        }
+        changed.notify_all();
+    }
+    bool takeLost() {
+        std::lock_guard guard(mutex);
+        return std::exchange(lost, false);
+    }
+};
 
 // Lives from a start to the next stop; used only on the event thread.
 struct AudioIO::Tap {
@@ -39,17 +84,21 @@ struct AudioIO::Tap {
     double sourceRate;
     std::uint8_t channels;
     std::function<void(const CapturedAudioChunk&)> onChunk;
-    std::function<void(const std::string&)> onFailure;
     std::unique_ptr<platform::media::Resampler> converter;  // null when the rates match
     std::optional<ConversionTimeline> timeline;
     std::atomic<float>* level;
-    std::deque<float> pending;  // channel 0, not yet a whole block
+    std::deque<float> pending;  // mixed down, not yet a whole block
     std::uint64_t pendingEndNs = 0;
     HostTimeSmoother smoother;
 
     void onData(const pulse::RecordBlock& block) {
-        for (std::size_t i = 0; i < block.frames; ++i)
-            pending.push_back(block.samples[i * channels]);
+        // Every channel counts: an input may carry the voice on one side only.
+        for (std::size_t i = 0; i < block.frames; ++i) {
+            const float* frame = block.samples + i * channels;
+            float sum = 0;
+            for (std::uint8_t c = 0; c < channels; ++c) sum += frame[c];
+            pending.push_back(sum / static_cast<float>(channels));
+        }
         pendingEndNs = block.endTimeNs;
         while (pending.size() >= blockFrames) {
             std::vector<float> input(pending.begin(), pending.begin() + blockFrames);
@@ -118,10 +167,23 @@ std::optional<std::vector<float>> AudioIO::resampleMicrophoneBuffer(
     return out;
 }
 
+MicrophoneState AudioIO::microphoneState() const {
+    std::lock_guard guard(device_);
+    return state_;
+}
+
+std::string AudioIO::sourceName() const {
+    std::lock_guard guard(device_);
+    return sourceName_;
+}
+
 void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
                                          std::function<void(const CapturedAudioChunk&)> onChunk,
                                          std::function<void(const std::string&)> onFailure) {
     stopMicrophone();
+    if (enablePlayback_ && (!(playbackSampleRate_ >= 1) || !std::isfinite(playbackSampleRate_)))
+        return;
+    std::unique_lock guard(device_);
     try {
         activeContext_ = context_ ? context_ : pulse::PulseContext::connect("Orvo");
     } catch (const pulse::PulseError& error) {
@@ -130,37 +192,61 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
                                                    : error.userDescription());
         throw;
     }
-    auto server = activeContext_->serverInfo();
-    // A monitor of an output is no microphone: recording it would capture
-    // the call audio as the user's voice. Another source stands in for a
-    // monitor that is the default, and for a default that names no source
-    // (PipeWire's server names "@DEFAULT_SOURCE@" where it has none); with
-    // none, nothing starts.
-    const auto sources = activeContext_->sources();
-    const auto isMicrophone = [&](const std::string& name) {
-        for (const auto& candidate : sources) {
-            if (candidate.name == name) return !candidate.monitorOfSink.has_value();
-        }
-        return false;
-    };
-    if (!isMicrophone(server.defaultSourceName)) {
-        std::optional<std::string> other;
-        for (const auto& candidate : sources) {
-            if (!candidate.monitorOfSink) {
-                other = candidate.name;
-                break;
+    targetRate_ = targetSampleRate;
+    onChunk_ = std::move(onChunk);
+    onFailure_ = std::move(onFailure);
+    wake_ = std::make_shared<Wake>();
+    try {
+        if (!openLocked()) return;
+        if (enablePlayback_) {
+            playbackDriver_ = std::make_unique<PulseRenderDriver>(
+                activeContext_, playbackSampleRate_, std::string{}, "Microphone playback");
+            player_.attach(*playbackDriver_);
+            try {
+                playbackDriver_->start();
+            } catch (const pulse::PulseError& error) {
+                state_ = MicrophoneState::error(enableAEC_
+                                                    ? "Cannot start acoustic echo cancellation: " +
+                                                          error.userDescription()
+                                                    : error.userDescription());
+                throw;
             }
         }
-        if (!other) {
-            const std::string message =
-                "the sound server has no microphone, only monitors of its outputs";
-            state_ = MicrophoneState::error(message);
-            release(true);
-            throw pulse::PulseError(message, 0);
-        }
-        server.defaultSourceName = *other;
+    } catch (const pulse::PulseError&) {
+        guard.unlock();
+        release(true);
+        throw;
     }
-    std::string sourceName = server.defaultSourceName;
+    try {
+        events_ = activeContext_->subscribe([wake = wake_](const pulse::ServerEvent& event) {
+            using Facility = pulse::ServerEvent::Facility;
+            // A new default, a source come or gone, our stream moved.
+            if (event.facility == Facility::server || event.facility == Facility::source ||
+                (event.facility == Facility::sourceOutput && event.index == wake->stream.load()))
+                wake->signal(false);
+        });
+    } catch (const pulse::PulseError& error) {
+        // The follower still looks now and then.
+        audioLog().error("No sound server events for the microphone: {}",
+                         platform::pub(std::string(error.what())));
+    }
+    follower_.emplace([this, wake = wake_](std::stop_token stop) { follow(*wake, stop); });
+    audioLog().info("Microphone started at {}Hz, playback {}, AEC {}",
+                    platform::pub(targetSampleRate),
+                    platform::pub(playbackText(enablePlayback_, playbackSampleRate_)),
+                    platform::pub(std::string(enableAEC_ ? "on" : "off")));
+}
+
+bool AudioIO::openLocked() {
+    auto server = activeContext_->serverInfo();
+    const auto sources = activeContext_->sources();
+    const auto microphone = microphoneOf(server.defaultSourceName, sources);
+    if (!microphone) {
+        state_ = MicrophoneState::error(noMicrophone);
+        throw pulse::PulseError(noMicrophone, 0);
+    }
+    server.defaultSourceName = *microphone;
+    std::string sourceName = *microphone;
     if (enableAEC_) {
         try {
             auto echo = echoCancelSource(*activeContext_, server);
@@ -169,7 +255,6 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
         } catch (const pulse::PulseError& error) {
             state_ = MicrophoneState::error("Cannot enable acoustic echo cancellation: " +
                                             error.userDescription());
-            release(true);
             throw;
         }
     }
@@ -180,34 +265,29 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
     const double sourceRate = source ? source->rate : 48000.0;
     if (!(sourceRate > 0)) {
         state_ = MicrophoneState::error("Cannot create mono format");
-        return;
+        return false;
     }
-    if (targetSampleRate < 1) {
+    if (targetRate_ < 1) {
         state_ = MicrophoneState::error("Cannot create target format");
-        return;
+        return false;
     }
+    // A tap of its own for each stream: another source may have another
+    // rate and channel count, and a new time line starts with it.
     auto tap = std::make_unique<Tap>();
-    tap->targetRate = targetSampleRate;
+    tap->targetRate = targetRate_;
     tap->sourceRate = sourceRate;
     tap->channels = source && source->channels > 0 ? source->channels : 1;
-    tap->onChunk = std::move(onChunk);
-    tap->onFailure = std::move(onFailure);
+    tap->onChunk = onChunk_;
     tap->level = &level_;
-    if (std::llround(sourceRate) != targetSampleRate) {
+    if (std::llround(sourceRate) != targetRate_) {
         try {
             tap->converter = std::make_unique<platform::media::Resampler>(
-                sourceRate, static_cast<double>(targetSampleRate), 1);
-            tap->timeline.emplace(sourceRate, static_cast<double>(targetSampleRate));
+                sourceRate, static_cast<double>(targetRate_), 1);
+            tap->timeline.emplace(sourceRate, static_cast<double>(targetRate_));
         } catch (const platform::media::MediaError&) {
             state_ = MicrophoneState::error("Cannot create resampler");
-            return;
+            return false;
         }
-    }
-    if (enablePlayback_) {
-        if (!(playbackSampleRate_ >= 1) || !std::isfinite(playbackSampleRate_)) return;
-        playbackDriver_ = std::make_unique<PulseRenderDriver>(activeContext_, playbackSampleRate_,
-                                                              std::string{}, "Microphone playback");
-        player_.attach(*playbackDriver_);
     }
 
     pulse::RecordOptions options;
@@ -216,29 +296,140 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
     options.channels = tap->channels;
     options.fragmentFrames = blockFrames;
     options.streamName = "Microphone";
+    // A mixer may put the microphone elsewhere; the stream keeps the format
+    // the tap was made for.
+    options.movable = true;
     Tap* raw = tap.get();
     try {
         stream_ = activeContext_->record(
             options, [raw](const pulse::RecordBlock& block) { raw->onData(block); },
-            [raw](const std::string& reason) {
+            [wake = wake_](const std::string& reason) {
                 audioLog().error("Microphone stream failed: {}", platform::pub(reason));
-                if (raw->onFailure) raw->onFailure(reason);
+                wake->signal(true);
             });
-        if (playbackDriver_) playbackDriver_->start();
     } catch (const pulse::PulseError& error) {
         state_ = MicrophoneState::error(enableAEC_ ? "Cannot start acoustic echo cancellation: " +
                                                          error.userDescription()
                                                    : error.userDescription());
-        release(true);
         throw;
     }
     tap_ = std::move(tap);
     sourceName_ = sourceName;
+    microphone_ = *microphone;
+    streamIndex_ = stream_->index();
+    wake_->stream = *streamIndex_;
     state_ = MicrophoneState::running();
-    audioLog().info("Microphone started at {}Hz, playback {}, AEC {}",
-                    platform::pub(targetSampleRate),
-                    platform::pub(playbackText(enablePlayback_, playbackSampleRate_)),
-                    platform::pub(std::string(enableAEC_ ? "on" : "off")));
+    return true;
+}
+
+void AudioIO::closeLocked() {
+    // Destroying the stream waits for a running callback and ends them all.
+    stream_.reset();
+    tap_.reset();
+    streamIndex_.reset();
+    if (wake_) wake_->stream = noStream;
+    if (loadedEchoModule_ && activeContext_) {
+        try {
+            activeContext_->unloadModule(*loadedEchoModule_);
+        } catch (const pulse::PulseError& error) {
+            audioLog().error("Cannot unload the echo canceller: {}",
+                             platform::pub(std::string(error.what())));
+        }
+    }
+    loadedEchoModule_.reset();
+    sourceName_.clear();
+    microphone_.clear();
+    level_.store(0.0f, std::memory_order_relaxed);
+}
+
+void AudioIO::follow(Wake& wake, std::stop_token stop) {
+    using namespace std::chrono_literals;
+    bool running = true;
+    for (;;) {
+        {
+            std::unique_lock lock(wake.mutex);
+            // Without a stream a microphone that came without an event is
+            // found on the next look.
+            wake.changed.wait_for(lock, stop, running ? 5s : 1s, [&] { return wake.pending; });
+            if (stop.stop_requested()) return;
+            wake.pending = false;
+        }
+        running = recheck();
+    }
+}
+
+bool AudioIO::recheck() {
+    std::optional<std::string> loss;
+    std::function<void(const std::string&)> tell;
+    bool running = false;
+    {
+        std::lock_guard guard(device_);
+        if (!activeContext_) return false;
+        const bool lost = wake_->takeLost();
+        std::optional<std::string> wanted;
+        bool onMonitor = false;
+        bool answered = true;
+        try {
+            const auto server = activeContext_->serverInfo();
+            const auto sources = activeContext_->sources();
+            wanted = microphoneOf(server.defaultSourceName, sources);
+            if (streamIndex_) {
+                for (const auto& output : activeContext_->sourceOutputs()) {
+                    if (output.index != *streamIndex_) continue;
+                    for (const auto& source : sources) {
+                        if (source.index == output.source && source.monitorOfSink) onMonitor = true;
+                    }
+                }
+            }
+        } catch (const pulse::PulseError& error) {
+            answered = false;
+            loss = error.userDescription();
+        }
+        if (!answered) {
+            // The connection is gone, and its streams with it.
+            closeLocked();
+            state_ = MicrophoneState::error(*loss);
+        } else {
+            const bool healthy = stream_ && !lost && !onMonitor;
+            // Nothing changed, a mixer moved the stream to another
+            // microphone, or the default is the canceller recorded already.
+            if (healthy && (wanted == microphone_ || wanted == sourceName_)) return true;
+            const auto canceller = loadedEchoModule_;
+            closeLocked();
+            // The server finishes an unload after answering it; a canceller
+            // still listed would be taken for one the user runs.
+            for (int attempt = 0; canceller && attempt < 50; ++attempt) {
+                bool listed = false;
+                try {
+                    for (const auto& module : activeContext_->modules())
+                        listed = listed || module.index == *canceller;
+                } catch (const pulse::PulseError&) {
+                }
+                if (!listed) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!wanted) {
+                state_ = MicrophoneState::error(noMicrophone);
+                loss = noMicrophone;
+            } else {
+                try {
+                    running = openLocked();
+                    if (!running) loss = state_.message;
+                } catch (const pulse::PulseError& error) {
+                    loss = state_.kind == MicrophoneState::Kind::error ? state_.message
+                                                                       : error.userDescription();
+                }
+            }
+        }
+        if (running) {
+            lossTold_ = false;
+            audioLog().info("Microphone restarted on the default input");
+        } else if (loss && !std::exchange(lossTold_, true)) {
+            tell = onFailure_;
+        }
+    }
+    if (tell) tell(*loss);
+    return running;
 }
 
 void AudioIO::startMicrophone(std::int64_t targetSampleRate,
@@ -254,26 +445,21 @@ void AudioIO::stopMicrophone() {
 }
 
 void AudioIO::release(bool keepState) {
+    // The follower goes first: it rebuilds what is released below.
+    events_.reset();
+    follower_.reset();
+    std::lock_guard guard(device_);
     if (playbackDriver_) {
         player_.detach(*playbackDriver_);
         playbackDriver_->stop();
         playbackDriver_.reset();
     }
-    // Destroying the stream waits for a running callback and ends them all.
-    stream_.reset();
-    tap_.reset();
-    if (loadedEchoModule_ && activeContext_) {
-        try {
-            activeContext_->unloadModule(*loadedEchoModule_);
-        } catch (const pulse::PulseError& error) {
-            audioLog().error("Cannot unload the echo canceller: {}",
-                             platform::pub(std::string(error.what())));
-        }
-    }
-    loadedEchoModule_.reset();
+    closeLocked();
     activeContext_.reset();
-    sourceName_.clear();
-    level_.store(0.0f, std::memory_order_relaxed);
+    wake_.reset();
+    onChunk_ = {};
+    onFailure_ = {};
+    lossTold_ = false;
     if (!keepState) state_ = MicrophoneState::stopped();
 }
 

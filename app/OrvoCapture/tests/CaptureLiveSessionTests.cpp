@@ -283,6 +283,44 @@ TEST(CaptureLiveSession, ConditionsAreListedOnceInARowAndEachBannerShowsOncePerR
     EXPECT_EQ(rig.session->state(), LiveState::recording);
 }
 
+// The microphone's banner goes once it records again, whichever problem
+// raised it, and comes back should the microphone fail again; another
+// banner shown meanwhile stays.
+TEST(CaptureLiveSession, AMicrophoneThatRecordsAgainTakesItsBannerDown) {
+    struct Case {
+        const char* name;
+        CaptureCondition problem;
+        std::optional<CaptureCondition> meanwhile;
+        std::optional<LiveBannerKind> after;
+    };
+    const Case cases[] = {
+        {"lost", CaptureCondition::microphoneUnavailable("The microphone stopped sending audio."),
+         std::nullopt, std::nullopt},
+        {"missing at the start", CaptureCondition::microphoneMissing("no microphone"), std::nullopt,
+         std::nullopt},
+        {"an echo shown since", CaptureCondition::microphoneMissing("no microphone"),
+         CaptureCondition::echo(), LiveBannerKind::echo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        rig.startReady();
+        rig.backend().report(c.problem);
+        rig.executor->runQueued();
+        ASSERT_EQ(rig.session->banner(), LiveBannerKind::micDenied);
+        if (c.meanwhile) rig.backend().report(*c.meanwhile);
+        rig.backend().report(CaptureCondition::microphoneRestored());
+        rig.executor->runQueued();
+        EXPECT_EQ(rig.session->banner(), c.after);
+        EXPECT_EQ(rig.session->state(), LiveState::recording);
+        rig.backend().report(c.problem);
+        rig.executor->runQueued();
+        EXPECT_EQ(rig.session->banner(), LiveBannerKind::micDenied);
+        EXPECT_EQ(rig.session->bannerText(),
+                  (OrvoUI::Model::LiveBannerText{c.problem.title(), c.problem.message()}));
+    }
+}
+
 TEST(CaptureLiveSession, TheBannerCarriesTheWordsOfTheConditionThatRaisedIt) {
     SessionRig rig;
     rig.startReady();

@@ -50,6 +50,8 @@ TEST(CaptureCondition, TextsBannersAndFatality) {
         {C::transcriptionBehind("Live transcription of the system audio stopped."),
          "Live transcription stopped", "Live transcription of the system audio stopped.",
          std::nullopt, false},
+        {C::microphoneRestored(), "The microphone records again",
+         "Orvo records your microphone again.", std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

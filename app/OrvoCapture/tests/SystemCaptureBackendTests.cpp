@@ -614,6 +614,63 @@ TEST(SystemCaptureBackend, AMicrophoneLostWhileRecordingIsReportedAndTheCallGoes
     EXPECT_EQ(reports.all().size(), 1u);
 }
 
+// The microphone goes mid-recording and the system has, or later gets,
+// another input: Me records from it by itself, and a loss told is taken
+// back once the microphone delivers again.
+TEST(SystemCaptureBackend, ALostMicrophoneComesBackOnTheSystemsNextInput) {
+    struct Case {
+        const char* name;
+        bool spare;  // another microphone is there when the first goes
+    };
+    for (const Case c : {Case{"another input stands by", true}, Case{"one is plugged in", false}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> modules = {
+            "module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+            "module-remap-source source_name=mic master=mic_sink.monitor"};
+        if (c.spare)
+            modules.push_back("module-remap-source source_name=laptop master=mic_sink.monitor");
+        platform::pulse::PrivateSoundServer server(modules);
+        server.run({"pactl", "set-default-sink", "call_sink"});
+        server.run({"pactl", "set-default-source", "mic"});
+        auto context = platform::pulse::PulseContext::connect("orvo-backend-test", server.server());
+        const fs::path tone = callTone("mic-back-tone.wav");
+        BothSources both(context);
+        SystemCaptureBackend& backend = both.backend;
+        Reports& reports = both.reports;
+        both.start();
+        ASSERT_EQ(reports.all(), std::vector<C>{});
+
+        std::optional<std::uint32_t> microphone;
+        for (const auto& module : context->modules()) {
+            if (module.name == "module-remap-source" &&
+                module.argument.starts_with("source_name=mic "))
+                microphone = module.index;
+        }
+        ASSERT_TRUE(microphone);
+        context->unloadModule(*microphone);
+        const C lost = C::microphoneUnavailable("The microphone stopped sending audio.");
+        if (!c.spare) {
+            ASSERT_TRUE(platform::testing::eventually([&] { return !reports.all().empty(); }));
+            EXPECT_EQ(reports.all(), std::vector<C>{lost});
+            EXPECT_TRUE(backend.me()->isMuted());
+            context->loadModule("module-remap-source", "source_name=usb master=mic_sink.monitor");
+            server.run({"pactl", "set-default-source", "usb"});
+            EXPECT_TRUE(platform::testing::eventually([&] { return reports.all().size() == 2; }));
+            EXPECT_EQ(reports.all(), (std::vector<C>{lost, C::microphoneRestored()}));
+        }
+        // What is said into the microphone reaches Me again.
+        const pid_t voice = server.spawn({"paplay", "--device=mic_sink", tone.string()});
+        EXPECT_TRUE(platform::testing::eventually([&] { return backend.levels().me > 0.05f; }))
+            << backend.levels().me;
+        EXPECT_FALSE(backend.me()->isMuted());
+        EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(voice), 0);
+        backend.finish();
+        if (c.spare) {
+            EXPECT_EQ(reports.all(), std::vector<C>{}) << "nothing was lost";
+        }
+    }
+}
+
 TEST(SystemCaptureBackend, MicrophoneAccessRefusedWhenAskedStartsNothing) {
     platform::pulse::PrivateSoundServer server(std::vector<std::string>{});
     Rig rig;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace platform::pulse;
@@ -257,4 +258,52 @@ TEST_F(PulseContextTest, DeliversServerEventsAndLoadsModules) {
     }
     EXPECT_TRUE(gone);
     EXPECT_THROW(context->loadModule("module-does-not-exist", ""), PulseError);
+}
+
+TEST_F(PulseContextTest, OnlyAMovableRecordStreamCanBeMovedAndKeepsItsFormat) {
+    auto context = PulseContext::connect("orvo-test", server_->server());
+    struct Case {
+        bool movable;
+        bool moves;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.movable);
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::size_t loud = 0;
+        RecordOptions options;
+        options.sourceName = "call_sink.monitor";
+        options.rate = 48000;
+        options.channels = 1;
+        options.movable = c.movable;
+        auto stream = context->record(options, [&](const RecordBlock& block) {
+            std::lock_guard lock(mutex);
+            for (std::size_t i = 0; i < block.frames; ++i)
+                loud += std::abs(block.samples[i]) > 0.3f;
+            arrived.notify_all();
+        });
+        const auto ours = stream->index();
+        const int moved = server_->run(
+            {"pactl", "move-source-output", std::to_string(ours), "other_sink.monitor"});
+        EXPECT_EQ(moved == 0, c.moves) << moved;
+        std::optional<std::uint32_t> other;
+        for (const auto& source : context->sources()) {
+            if (source.name == "other_sink.monitor") other = source.index;
+        }
+        ASSERT_TRUE(other);
+        const auto on = [&] {
+            for (const auto& output : context->sourceOutputs()) {
+                if (output.index == ours) return output.source;
+            }
+            return 0xFFFFFFFFu;
+        };
+        EXPECT_EQ(holdsSoon([&] { return on() == *other; }), c.moves);
+        // The other sink runs at 44.1 kHz; the stream still gives 48 kHz.
+        EXPECT_EQ(stream->rate(), 48000u);
+        const auto player = server_->spawn({"paplay", "--device=other_sink", tone_->string()});
+        ASSERT_EQ(PrivateSoundServer::wait(player), 0);
+        std::unique_lock lock(mutex);
+        // About 1.5 s of the tone at 48 kHz, where the stream was moved.
+        EXPECT_EQ(arrived.wait_for(lock, 3s, [&] { return loud > 30000; }), c.moves) << loud;
+    }
 }

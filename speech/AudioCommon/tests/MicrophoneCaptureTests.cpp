@@ -284,3 +284,242 @@ TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
     ASSERT_EQ(told().size(), 1u);
     EXPECT_FALSE(told()[0].empty());
 }
+
+namespace {
+
+// A server of its own with two microphones, each fed from a sink of its
+// own: "mic" at 44.1 kHz in mono (the default) and "second" at 48 kHz in
+// stereo, so a switch between them changes both rate and channels.
+struct TwoMicrophones {
+    platform::pulse::PrivateSoundServer server{
+        {"module-null-sink sink_name=call_sink rate=48000",
+         "module-null-sink sink_name=mic_sink rate=44100 channels=1",
+         "module-null-sink sink_name=second_sink rate=48000 channels=2",
+         "module-remap-source source_name=mic master=mic_sink.monitor",
+         "module-remap-source source_name=second master=second_sink.monitor"}};
+    std::shared_ptr<platform::pulse::PulseContext> context;
+
+    TwoMicrophones() {
+        server.run({"pactl", "set-default-sink", "call_sink"});
+        server.run({"pactl", "set-default-source", "mic"});
+        context = platform::pulse::PulseContext::connect("orvo-capture-test", server.server());
+    }
+
+    std::optional<std::uint32_t> moduleOf(const std::string& source) {
+        for (const auto& module : context->modules()) {
+            if (module.name == "module-remap-source" &&
+                module.argument.find("source_name=" + source + " ") != std::string::npos)
+                return module.index;
+        }
+        return std::nullopt;
+    }
+    std::vector<platform::pulse::SourceOutputInfo> ownStreams() {
+        std::vector<platform::pulse::SourceOutputInfo> own;
+        for (const auto& output : context->sourceOutputs()) {
+            if (output.processId == static_cast<std::int32_t>(::getpid())) own.push_back(output);
+        }
+        return own;
+    }
+    // The source our one stream records from.
+    std::string recorded() {
+        for (const auto& output : ownStreams()) {
+            for (const auto& source : context->sources())
+                if (source.index == output.source) return source.name;
+        }
+        return {};
+    }
+    // The master of the canceller loaded, if any.
+    std::string cancellerArgument() {
+        for (const auto& module : context->modules()) {
+            if (module.name == "module-echo-cancel") return module.argument;
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+// The recording follows the system's default input: a new default, or a
+// default that goes away, moves it to the current default, with the
+// converter of that source's format and, when asked, a canceller over it.
+TEST_F(MicrophoneCapture, TheRecordingFollowsTheDefaultInput) {
+    const auto tone = capture::toneFile("follow-tone.wav", 440, 0.5, 0.1, 1.0, 48000);
+    struct Case {
+        const char* name;
+        bool echoCancelling;
+        bool unplug;  // else the default is changed
+    };
+    const Case cases[] = {
+        {"a new default", false, false},
+        {"the default unplugged", false, true},
+        {"a new default, echo cancelled", true, false},
+        {"the default unplugged, echo cancelled", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoMicrophones two;
+        if (c.echoCancelling && two.server.isPipeWire()) continue;
+        AudioIO mic(c.echoCancelling, 24000, false, two.context);
+        Collector collector;
+        std::mutex mutex;
+        std::vector<std::string> reasons;
+        mic.startMicrophoneTimestamped(16000, collector.callback(), [&](const std::string& r) {
+            std::lock_guard guard(mutex);
+            reasons.push_back(r);
+        });
+        ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+        ASSERT_TRUE(collector.waitUntil([](const auto& chunks) { return chunks.size() >= 3; }));
+        if (c.echoCancelling) {
+            EXPECT_NE(two.cancellerArgument().find("source_master=mic "), std::string::npos)
+                << two.cancellerArgument();
+        } else {
+            EXPECT_EQ(two.recorded(), "mic");
+        }
+
+        if (c.unplug) {
+            const auto module = two.moduleOf("mic");
+            ASSERT_TRUE(module);
+            two.context->unloadModule(*module);
+        } else {
+            ASSERT_EQ(two.server.run({"pactl", "set-default-source", "second"}), 0);
+        }
+        if (c.echoCancelling) {
+            EXPECT_TRUE(capture::eventually([&] {
+                return two.cancellerArgument().find("source_master=second ") != std::string::npos;
+            })) << two.cancellerArgument();
+            EXPECT_TRUE(mic.sourceName().starts_with("orvo_echo_cancel")) << mic.sourceName();
+        } else {
+            EXPECT_TRUE(capture::eventually([&] { return mic.sourceName() == "second"; }))
+                << mic.sourceName();
+            EXPECT_EQ(two.recorded(), "second");
+        }
+        EXPECT_TRUE(capture::eventually([&] { return two.ownStreams().size() == 1; }));
+        const auto before = collector.chunks().size();
+        ASSERT_TRUE(
+            collector.waitUntil([&](const auto& chunks) { return chunks.size() >= before + 3; }));
+        // The new source is heard, converted to the target rate (the
+        // canceller's own processing may take a steady tone for noise).
+        const auto switched = collector.chunks().size();
+        ASSERT_EQ(two.server.run({"paplay", "--device=second_sink", tone.string()}), 0);
+        if (!c.echoCancelling) {
+            ASSERT_TRUE(collector.waitUntil([&](const auto& chunks) {
+                const std::vector after(chunks.begin() + static_cast<std::ptrdiff_t>(switched),
+                                        chunks.end());
+                return capture::loudSamples(after, 0.1f) > 2000;
+            }));
+        }
+        mic.stopMicrophone();
+        const auto chunks = collector.chunks();
+        for (std::size_t i = 1; i < chunks.size(); ++i) {
+            EXPECT_EQ(chunks[i].sampleRate, 16000);
+            ASSERT_TRUE(chunks[i].hostTime && chunks[i - 1].hostTime);
+            ASSERT_GT(*chunks[i].hostTime, *chunks[i - 1].hostTime) << i;
+        }
+        // Another microphone took over at once: nothing to tell.
+        std::lock_guard guard(mutex);
+        EXPECT_EQ(reasons, std::vector<std::string>{});
+    }
+}
+
+// The only microphone goes: the loss is told once, and the recording
+// resumes by itself as soon as a microphone is there again. A mixer may move
+// the stream to another microphone, never onto a monitor.
+TEST_F(MicrophoneCapture, ALostMicrophoneResumesOnTheNextOneAndMixersMayMoveTheStream) {
+    const auto tone = capture::toneFile("resume-tone.wav", 440, 0.5, 0.1, 1.0, 48000);
+    TwoMicrophones two;
+    const auto second = two.moduleOf("second");
+    ASSERT_TRUE(second);
+    two.context->unloadModule(*second);
+    AudioIO mic(false, 24000, false, two.context);
+    Collector collector;
+    std::mutex mutex;
+    std::vector<std::string> reasons;
+    mic.startMicrophoneTimestamped(16000, collector.callback(), [&](const std::string& r) {
+        std::lock_guard guard(mutex);
+        reasons.push_back(r);
+    });
+    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+    const auto told = [&] {
+        std::lock_guard guard(mutex);
+        return reasons;
+    };
+    const auto module = two.moduleOf("mic");
+    ASSERT_TRUE(module);
+    two.context->unloadModule(*module);
+    ASSERT_TRUE(capture::eventually([&] { return !told().empty(); }));
+    EXPECT_EQ(told(), std::vector<std::string>{
+                          "the sound server has no microphone, only monitors of its outputs"});
+    // Nothing is recorded from the monitors that are left.
+    EXPECT_TRUE(capture::eventually([&] { return two.ownStreams().empty(); }));
+
+    two.context->loadModule("module-remap-source", "source_name=usb master=second_sink.monitor");
+    ASSERT_EQ(two.server.run({"pactl", "set-default-source", "usb"}), 0);
+    EXPECT_TRUE(capture::eventually([&] { return mic.sourceName() == "usb"; }));
+    collector.clear();
+    ASSERT_EQ(two.server.run({"paplay", "--device=second_sink", tone.string()}), 0);
+    EXPECT_TRUE(collector.waitUntil(
+        [](const auto& chunks) { return capture::loudSamples(chunks, 0.1f) > 2000; }));
+    EXPECT_EQ(told().size(), 1u);
+
+    // A mixer's move to another microphone stays; one onto a monitor does not.
+    two.context->loadModule("module-remap-source", "source_name=desk master=mic_sink.monitor");
+    ASSERT_TRUE(capture::eventually([&] { return two.moduleOf("desk").has_value(); }));
+    ASSERT_EQ(two.ownStreams().size(), 1u);
+    const auto index = std::to_string(two.ownStreams().front().index);
+    ASSERT_EQ(two.server.run({"pactl", "move-source-output", index, "desk"}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(two.recorded(), "desk");
+    ASSERT_EQ(two.server.run({"pactl", "move-source-output", index, "call_sink.monitor"}), 0);
+    EXPECT_TRUE(capture::eventually([&] { return two.recorded() == "usb"; })) << two.recorded();
+    mic.stopMicrophone();
+    EXPECT_EQ(told().size(), 1u);
+}
+
+// Each channel of a stereo input counts: a voice on one side only is heard.
+TEST_F(MicrophoneCapture, AllChannelsOfTheInputAreMixedDown) {
+    platform::pulse::PrivateSoundServer own(
+        {"module-null-sink sink_name=stereo_sink rate=48000 channels=2",
+         "module-remap-source source_name=stereo master=stereo_sink.monitor"});
+    own.run({"pactl", "set-default-source", "stereo"});
+    auto context = platform::pulse::PulseContext::connect("orvo-capture-test", own.server());
+    std::vector<float> sine(48000);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440 * i / 48000.0));
+    const std::vector<float> silence(sine.size(), 0.0f);
+    struct Case {
+        const char* name;
+        bool left;
+        bool right;
+        double amplitude;
+    };
+    const Case cases[] = {
+        {"left only", true, false, 0.25},
+        {"right only", false, true, 0.25},
+        {"both", true, true, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file =
+            platform::testing::processFolder() / "capture" /
+            (std::string("stereo-") + (c.left ? "l" : "") + (c.right ? "r" : "") + ".wav");
+        std::filesystem::create_directories(file.parent_path());
+        WAVWriter::writeStereo(c.left ? sine : silence, c.right ? sine : silence, 48000, file);
+        AudioIO mic(false, 24000, false, context);
+        Collector collector;
+        mic.startMicrophoneTimestamped(16000, collector.callback());
+        ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+        ASSERT_EQ(own.run({"paplay", "--device=stereo_sink", file.string()}), 0);
+        ASSERT_TRUE(collector.waitUntil([&](const auto& chunks) {
+            return capture::loudSamples(chunks, static_cast<float>(c.amplitude * 0.8)) > 2000;
+        }));
+        mic.stopMicrophone();
+        // The middle of the loudest second: the tone at the mixed level.
+        auto samples = capture::joined(collector.chunks());
+        std::size_t first = 0;
+        while (first < samples.size() && std::abs(samples[first]) < c.amplitude * 0.5) ++first;
+        ASSERT_GT(samples.size(), first + 12000);
+        const std::vector<float> loud(samples.begin() + static_cast<std::ptrdiff_t>(first + 2000),
+                                      samples.begin() + static_cast<std::ptrdiff_t>(first + 12000));
+        EXPECT_NEAR(capture::amplitudeAt(loud, 440, 16000), c.amplitude, 0.04);
+    }
+}
