@@ -61,9 +61,11 @@ void SleepAwaiter::await_suspend(std::coroutine_handle<> handle) {
     }
     // Whichever of the timer and the stop token comes first resumes the
     // coroutine; the other finds `finished` set and does nothing.
-    state_->timer = executor_.startTimer(seconds_, [state = state_] {
+    auto fire = [state = state_] {
         if (!state->finished.exchange(true)) state->handle.resume();
-    });
+    };
+    state_->timer = wallClock_ ? executor_.startWallClockTimer(seconds_, std::move(fire))
+                               : executor_.startTimer(seconds_, std::move(fire));
     // The stop callback may run on any thread (whoever requests the stop), so
     // it only queues the cancellation onto the main thread.
     onStop_ = std::make_unique<std::stop_callback<std::function<void()>>>(

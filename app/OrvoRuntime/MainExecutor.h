@@ -46,8 +46,9 @@ struct SleepState {
 // or throws platform::CancellationError once the stop token fires.
 class SleepAwaiter {
   public:
-    SleepAwaiter(MainExecutor& executor, double seconds, std::stop_token stop)
-        : executor_(executor), seconds_(seconds), stop_(std::move(stop)) {}
+    SleepAwaiter(MainExecutor& executor, double seconds, std::stop_token stop,
+                 bool wallClock = false)
+        : executor_(executor), seconds_(seconds), stop_(std::move(stop)), wallClock_(wallClock) {}
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle);
@@ -57,6 +58,7 @@ class SleepAwaiter {
     MainExecutor& executor_;
     double seconds_;
     std::stop_token stop_;
+    bool wallClock_;
     std::shared_ptr<SleepState> state_ = std::make_shared<SleepState>();
     std::unique_ptr<std::stop_callback<std::function<void()>>> onStop_;
 };
@@ -111,6 +113,15 @@ class MainExecutor {
         return detail::SleepAwaiter(*this, seconds, std::move(stop));
     }
 
+    // Awaitable for waits meant to end at a time of the wall clock (the next
+    // midnight): resumes on the main thread once the wall clock has moved
+    // `seconds` on, or sooner, as soon as the wall clock is set (an NTP step,
+    // a manual change), so that the caller reads the clock again and waits
+    // anew. A fired stop token ends it as `sleep` does.
+    detail::SleepAwaiter sleepOnWallClock(double seconds, std::stop_token stop = {}) {
+        return detail::SleepAwaiter(*this, seconds, std::move(stop), true);
+    }
+
     // Awaitable: runs fn on a worker thread (fn may take the stop token) and
     // resumes on the main thread with its value or exception. A token that
     // fired before the work started skips it with platform::CancellationError.
@@ -129,6 +140,12 @@ class MainExecutor {
     // first. Both are called on the main thread; ids are never reused.
     virtual std::uint64_t startTimer(double seconds, std::function<void()> fire) = 0;
     virtual void cancelTimer(std::uint64_t id) = 0;
+    // The same counted on the wall clock, firing early when the wall clock is
+    // set; cancelled by cancelTimer. An executor that cannot tell a set clock
+    // counts it as any timer.
+    virtual std::uint64_t startWallClockTimer(double seconds, std::function<void()> fire) {
+        return startTimer(seconds, std::move(fire));
+    }
 
     // Runs job on a worker thread. Callable from any thread.
     virtual void startBackground(std::function<void()> job) = 0;

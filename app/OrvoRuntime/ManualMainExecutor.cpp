@@ -56,10 +56,34 @@ bool ManualMainExecutor::advanceToNextTimer() {
         now_ = std::max(now_, first->first.deadline);
     }
     timerDeadlines_.erase(first->first.id);
+    wallClockTimers_.erase(first->first.id);
     timers_.erase(first);
     fire();
     runQueued();
     return true;
+}
+
+std::size_t ManualMainExecutor::setWallClock() {
+    assertMainThread();
+    // Those started by a firing one wait for the next setting.
+    const std::uint64_t startedBefore = nextTimer_;
+    std::size_t fired = 0;
+    for (auto due = timers_.begin(); due != timers_.end();) {
+        const std::uint64_t id = due->first.id;
+        if (id >= startedBefore || !wallClockTimers_.contains(id)) {
+            ++due;
+            continue;
+        }
+        std::function<void()> fire = std::move(due->second);
+        timerDeadlines_.erase(id);
+        wallClockTimers_.erase(id);
+        timers_.erase(due);
+        fire();
+        runQueued();
+        ++fired;
+        due = timers_.begin();
+    }
+    return fired;
 }
 
 void ManualMainExecutor::advance(double seconds) {
@@ -141,6 +165,13 @@ void ManualMainExecutor::cancelTimer(std::uint64_t id) {
     if (found == timerDeadlines_.end()) return;
     timers_.erase(TimerKey{found->second, id});
     timerDeadlines_.erase(found);
+    wallClockTimers_.erase(id);
+}
+
+std::uint64_t ManualMainExecutor::startWallClockTimer(double seconds, std::function<void()> fire) {
+    const std::uint64_t id = startTimer(seconds, std::move(fire));
+    wallClockTimers_.insert(id);
+    return id;
 }
 
 void ManualMainExecutor::startBackground(std::function<void()> job) {

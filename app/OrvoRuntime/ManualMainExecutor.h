@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -49,6 +50,10 @@ class ManualMainExecutor final : public MainExecutor {
     void advanceTo(double time);
     // Moves to the earliest timer and fires it; false when none is pending.
     bool advanceToNextTimer();
+    // What setting the wall clock does: every wall-clock timer fires at
+    // once, in deadline order, running the queue after each; time does not
+    // move. Returns how many fired.
+    std::size_t setWallClock();
     // Runs every held job on a worker, one after another, joining each.
     // Their results are queued, not yet resumed.
     std::size_t releaseBackground();
@@ -72,6 +77,7 @@ class ManualMainExecutor final : public MainExecutor {
   protected:
     std::uint64_t startTimer(double seconds, std::function<void()> fire) override;
     void cancelTimer(std::uint64_t id) override;
+    std::uint64_t startWallClockTimer(double seconds, std::function<void()> fire) override;
     void startBackground(std::function<void()> job) override;
 
   private:
@@ -96,6 +102,7 @@ class ManualMainExecutor final : public MainExecutor {
     // Timers are touched on the main thread only.
     std::map<TimerKey, std::function<void()>> timers_;
     std::map<std::uint64_t, double> timerDeadlines_;
+    std::set<std::uint64_t> wallClockTimers_;
     std::uint64_t nextTimer_ = 1;
     double now_;
 };

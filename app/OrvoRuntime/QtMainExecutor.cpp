@@ -31,9 +31,9 @@ constexpr Nanoseconds nanosecondsPerSecond = 1'000'000'000;
 // deadline never overflows.
 constexpr double longestWait = 1e9;
 
-Nanoseconds bootTime() {
+Nanoseconds clockTime(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_BOOTTIME, &ts);
+    clock_gettime(clock, &ts);
     return Nanoseconds(ts.tv_sec) * nanosecondsPerSecond + ts.tv_nsec;
 }
 
@@ -51,6 +51,9 @@ Nanoseconds waitFor(double seconds) {
 // QTimer (on the monotonic clock) would wait out the suspended time again.
 // One timerfd is armed for the earliest deadline, so timers fire in deadline
 // order (ties in start order) however late the event loop gets to them.
+// Wall-clock timers have a timerfd of their own on CLOCK_REALTIME, armed with
+// an absolute deadline that the kernel cancels when the clock is set: then
+// every one of them fires at once, and their owners read the clock again.
 struct QtMainExecutor::State {
     struct Key {
         Nanoseconds deadline;
@@ -60,73 +63,116 @@ struct QtMainExecutor::State {
         }
     };
 
+    // The timers of one clock and the timerfd that waits for the first.
+    struct Timers {
+        Timers(clockid_t clockID, int armFlags) : clock(clockID), flags(armFlags) {}
+
+        clockid_t clock;
+        int flags;
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::map<Key, std::function<void()>> timers;
+        std::unordered_map<std::uint64_t, Nanoseconds> deadlines;
+        Nanoseconds armedFor = -1;  // the deadline the timerfd waits for; -1 disarmed
+
+        void arm() {
+            const Nanoseconds next = timers.empty() ? -1 : timers.begin()->first.deadline;
+            if (next == armedFor) return;
+            itimerspec spec{};
+            if (next >= 0) {
+                // Neither clock reads zero, so an absolute deadline is never
+                // the all-zero value that would disarm the timer; one in the
+                // past fires at once.
+                spec.it_value.tv_sec = time_t(next / nanosecondsPerSecond);
+                spec.it_value.tv_nsec = long(next % nanosecondsPerSecond);
+            }
+            if (timerfd_settime(fd, flags, &spec, nullptr) != 0) {
+                platform::programmingError("timerfd_settime failed, errno ", std::to_string(errno));
+            }
+            armedFor = next;
+        }
+
+        void fireDue(std::uint64_t startedBefore) {
+            std::uint64_t expirations = 0;
+            // Non-blocking: nothing to read when the timer was re-armed
+            // meanwhile. ECANCELED: the clock was set, so every deadline is
+            // due now (re-arming clears that state).
+            const bool clockSet =
+                ::read(fd, &expirations, sizeof expirations) < 0 && errno == ECANCELED;
+            armedFor = -1;
+            const Nanoseconds now = clockTime(clock);
+            // Timers started by a firing one wait for the next turn of the
+            // event loop, so a chain of zero-second sleeps cannot starve it.
+            for (auto due = timers.begin();
+                 due != timers.end() && (clockSet || due->first.deadline <= now);) {
+                if (due->first.id >= startedBefore) {
+                    ++due;
+                    continue;
+                }
+                std::function<void()> fire = std::move(due->second);
+                deadlines.erase(due->first.id);
+                timers.erase(due);
+                // A fired timer may start or cancel others: look again from
+                // the top.
+                fire();
+                due = timers.begin();
+            }
+            arm();
+        }
+
+        std::uint64_t start(std::uint64_t id, double seconds, std::function<void()> fire) {
+            const Nanoseconds deadline = clockTime(clock) + waitFor(seconds);
+            timers.emplace(Key{deadline, id}, std::move(fire));
+            deadlines.emplace(id, deadline);
+            arm();
+            return id;
+        }
+
+        bool cancel(std::uint64_t id) {
+            auto found = deadlines.find(id);
+            if (found == deadlines.end()) return false;
+            timers.erase(Key{found->second, id});
+            deadlines.erase(found);
+            arm();
+            return true;
+        }
+    };
+
     platform::SystemClock clock;
     QThreadPool pool;
     // Queued calls belong to this object, so none outlives the executor.
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
-    int timerFD = -1;
-    std::unique_ptr<QSocketNotifier> notifier;
-    std::map<Key, std::function<void()>> timers;
-    std::unordered_map<std::uint64_t, Nanoseconds> deadlines;
+    Timers boot{CLOCK_BOOTTIME, TFD_TIMER_ABSTIME};
+    Timers wall{CLOCK_REALTIME, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET};
     std::uint64_t nextTimer = 1;
-    Nanoseconds armedFor = -1;  // the deadline the timerfd waits for; -1 disarmed
 
-    void arm() {
-        const Nanoseconds next = timers.empty() ? -1 : timers.begin()->first.deadline;
-        if (next == armedFor) return;
-        itimerspec spec{};
-        if (next >= 0) {
-            // Boot time is never zero, so an absolute deadline is never the
-            // all-zero value that would disarm the timer; one in the past
-            // fires at once.
-            spec.it_value.tv_sec = time_t(next / nanosecondsPerSecond);
-            spec.it_value.tv_nsec = long(next % nanosecondsPerSecond);
-        }
-        if (timerfd_settime(timerFD, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
-            platform::programmingError("timerfd_settime failed, errno ", std::to_string(errno));
-        }
-        armedFor = next;
+    void open(Timers& timers) {
+        timers.fd = timerfd_create(timers.clock, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (timers.fd < 0)
+            platform::programmingError("timerfd_create failed, errno ", std::to_string(errno));
+        timers.notifier = std::make_unique<QSocketNotifier>(timers.fd, QSocketNotifier::Read);
+        QObject::connect(timers.notifier.get(), &QSocketNotifier::activated, context.get(),
+                         [this, &timers] { timers.fireDue(nextTimer); });
     }
 
-    void fireDue() {
-        std::uint64_t expirations = 0;
-        // Non-blocking: nothing to read when the timer was re-armed meanwhile.
-        [[maybe_unused]] const auto ignored = ::read(timerFD, &expirations, sizeof expirations);
-        armedFor = -1;
-        const Nanoseconds now = bootTime();
-        // Timers started by a firing one wait for the next turn of the event
-        // loop, so a chain of zero-second sleeps cannot starve it.
-        const std::uint64_t startedBefore = nextTimer;
-        for (auto due = timers.begin(); due != timers.end() && due->first.deadline <= now;) {
-            if (due->first.id >= startedBefore) {
-                ++due;
-                continue;
-            }
-            std::function<void()> fire = std::move(due->second);
-            deadlines.erase(due->first.id);
-            timers.erase(due);
-            // A fired timer may start or cancel others: look again from the top.
-            fire();
-            due = timers.begin();
-        }
-        arm();
+    void close(Timers& timers) {
+        timers.notifier.reset();
+        ::close(timers.fd);
     }
 };
 
 QtMainExecutor::QtMainExecutor() : state_(std::make_unique<State>()) {
-    state_->timerFD = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (state_->timerFD < 0)
-        platform::programmingError("timerfd_create failed, errno ", std::to_string(errno));
-    state_->notifier = std::make_unique<QSocketNotifier>(state_->timerFD, QSocketNotifier::Read);
-    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, state_->context.get(),
-                     [state = state_.get()] { state->fireDue(); });
+    state_->open(state_->boot);
+    state_->open(state_->wall);
 }
 
 QtMainExecutor::~QtMainExecutor() {
     state_->pool.waitForDone();
-    state_->notifier.reset();
+    state_->boot.notifier.reset();
+    state_->wall.notifier.reset();
     state_->context.reset();
-    ::close(state_->timerFD);
+    state_->close(state_->boot);
+    state_->close(state_->wall);
 }
 
 void QtMainExecutor::post(std::function<void()> work) {
@@ -143,21 +189,17 @@ bool QtMainExecutor::isMainThread() const {
 
 std::uint64_t QtMainExecutor::startTimer(double seconds, std::function<void()> fire) {
     assertMainThread();
-    const std::uint64_t id = state_->nextTimer++;
-    const Nanoseconds deadline = bootTime() + waitFor(seconds);
-    state_->timers.emplace(State::Key{deadline, id}, std::move(fire));
-    state_->deadlines.emplace(id, deadline);
-    state_->arm();
-    return id;
+    return state_->boot.start(state_->nextTimer++, seconds, std::move(fire));
+}
+
+std::uint64_t QtMainExecutor::startWallClockTimer(double seconds, std::function<void()> fire) {
+    assertMainThread();
+    return state_->wall.start(state_->nextTimer++, seconds, std::move(fire));
 }
 
 void QtMainExecutor::cancelTimer(std::uint64_t id) {
     assertMainThread();
-    auto found = state_->deadlines.find(id);
-    if (found == state_->deadlines.end()) return;
-    state_->timers.erase(State::Key{found->second, id});
-    state_->deadlines.erase(found);
-    state_->arm();
+    if (!state_->boot.cancel(id)) state_->wall.cancel(id);
 }
 
 void QtMainExecutor::startBackground(std::function<void()> job) {

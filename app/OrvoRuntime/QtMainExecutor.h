@@ -1,7 +1,8 @@
 #pragma once
 // The app's executor: work is queued onto the Qt main thread's event loop,
 // timers count on CLOCK_BOOTTIME (through one timerfd), so time spent
-// suspended counts towards them, and background work runs on the executor's
+// suspended counts towards them, wall-clock timers on CLOCK_REALTIME (through
+// another, which a set clock wakes), and background work runs on the executor's
 // own thread pool. Built on the main thread, after the application object,
 // and kept for the life of the process.
 
@@ -27,6 +28,7 @@ class QtMainExecutor final : public MainExecutor {
   protected:
     std::uint64_t startTimer(double seconds, std::function<void()> fire) override;
     void cancelTimer(std::uint64_t id) override;
+    std::uint64_t startWallClockTimer(double seconds, std::function<void()> fire) override;
     void startBackground(std::function<void()> job) override;
 
   private:

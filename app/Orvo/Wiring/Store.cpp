@@ -54,11 +54,14 @@ Library AppEnvironment::openLibrary(const LaunchOptions& options,
         runBetween(dependencies);
         library.database = store;
         // The meetings past the first pages are read once the window is up.
-        return std::make_shared<PersistentMeetingStore>(
+        auto observing = std::make_shared<PersistentMeetingStore>(
             std::move(store), executor_, true, OrvoStore::OrvoStore::systemNow, capturePerson,
             Calendar::current(),
             OrvoStore::UI::MeetingPaging{.later = dependencies.afterFirstFrame,
                                          .whole = ResidentMemory::releaseFreedPages});
+        // "Today" and "Yesterday" move on at midnight while the app is open.
+        observing->followDays();
+        return observing;
     };
     try {
         library.store = wrap(open(root));

@@ -126,6 +126,33 @@ TYPED_TEST(MainExecutorTest, TimersFireByDeadlineAndTiesInStartOrder) {
     EXPECT_EQ(this->events, (std::vector<std::string>{"b", "d", "c", "a"}));
 }
 
+QCoro::Task<void> wallSleepThenRecord(MainExecutor& ex, double seconds, std::string name,
+                                      std::function<void(std::string)> record,
+                                      std::stop_token stop = {}) {
+    try {
+        co_await ex.sleepOnWallClock(seconds, stop);
+    } catch (const platform::CancellationError&) {
+        name += " cancelled";
+    }
+    record(ex.isMainThread() ? name : name + " off main");
+}
+
+// Waits on the wall clock keep their deadlines' order and end on a stop as
+// other sleeps do (a clock that is set is the manual executor's to show).
+TYPED_TEST(MainExecutorTest, WallClockSleepsFireByDeadlineAndEndOnAStop) {
+    auto& ex = this->executor();
+    auto record = [this](std::string e) { this->record(std::move(e)); };
+    std::stop_source stop;
+    auto a = wallSleepThenRecord(ex, 0.006, "a", record);
+    auto b = wallSleepThenRecord(ex, 0.001, "b", record);
+    auto c = wallSleepThenRecord(ex, 3600, "c", record, stop.get_token());
+    auto d = wallSleepThenRecord(ex, 0.003, "d", record);
+    this->harness.runUntil([this] { return this->events.size() == 3; });
+    stop.request_stop();
+    this->harness.runUntil([this] { return this->events.size() == 4; });
+    EXPECT_EQ(this->events, (std::vector<std::string>{"b", "d", "a", "c cancelled"}));
+}
+
 TYPED_TEST(MainExecutorTest, ZeroSecondAndManyShortSleepsFireInDeadlineOrder) {
     auto& ex = this->executor();
     auto record = [this](std::string e) { this->record(std::move(e)); };

@@ -141,6 +141,41 @@ TEST(ManualMainExecutor, ACancelledSleepLeavesNoTimerBehind) {
     EXPECT_DOUBLE_EQ(ex.now(), 0);
 }
 
+// A wall clock that is set ends every wait on the wall clock at once (their
+// owners then read the clock again), and no other sleep.
+TEST(ManualMainExecutor, SettingTheWallClockEndsOnlyTheWallClockWaits) {
+    ManualMainExecutor ex(Mode::held, 100);
+    std::vector<std::string> woke;
+    auto wait = [](MainExecutor& ex, bool wall, double seconds, std::string name,
+                   std::vector<std::string>& out) -> QCoro::Task<void> {
+        if (wall) {
+            co_await ex.sleepOnWallClock(seconds);
+        } else {
+            co_await ex.sleep(seconds);
+        }
+        out.push_back(name + " at " + std::to_string(static_cast<int>(ex.now())));
+        // Started by one that fired: it waits for the next setting.
+        if (wall) co_await ex.sleepOnWallClock(seconds);
+        out.push_back(name + " again at " + std::to_string(static_cast<int>(ex.now())));
+    };
+    auto midnight = wait(ex, true, 7000, "wall", woke);
+    auto toast = wait(ex, false, 5, "plain", woke);
+    ex.advance(1);
+    EXPECT_EQ(ex.setWallClock(), 1u);
+    EXPECT_EQ(woke, (std::vector<std::string>{"wall at 101"}));
+    EXPECT_EQ(ex.timerCount(), 2u);
+    ex.advance(4);
+    EXPECT_EQ(woke,
+              (std::vector<std::string>{"wall at 101", "plain at 105", "plain again at 105"}));
+    EXPECT_EQ(ex.setWallClock(), 1u);
+    EXPECT_EQ(woke.back(), "wall again at 105");
+    EXPECT_EQ(ex.setWallClock(), 0u);
+    // Otherwise a wall-clock wait ends on its time like any sleep.
+    auto later = wait(ex, true, 10, "later", woke);
+    ex.advance(10);
+    EXPECT_EQ(woke.back(), "later at 115");
+}
+
 void mainThreadOnlyWrite(const ManualMainExecutor& ex) {
     ex.assertMainThread();
 }

@@ -121,6 +121,7 @@ bool PersistentMeetingStore::isAlive(const std::weak_ptr<bool>& alive) {
 
 PersistentMeetingStore::~PersistentMeetingStore() {
     *alive_ = false;
+    if (days_) days_->request_stop();
     listener_.request_stop();
     applied_.release();
     if (listener_.joinable()) listener_.join();
@@ -336,14 +337,7 @@ void PersistentMeetingStore::showMeetings(
     bool redated = false;
     if (dates.startOfToday() != shownDay_) {
         shownDay_ = dates.startOfToday();
-        for (std::size_t at = 0; at < listed().size(); ++at) {
-            const auto record = meetingRecords_.find(listed()[at].id);
-            if (record == meetingRecords_.end()) continue;
-            auto again = shown(record->second, dates);
-            if (again == listed()[at]) continue;
-            ownMeetings()[at] = std::make_shared<const OrvoUI::Model::Meeting>(std::move(again));
-            redated = true;
-        }
+        redated = redateMeetings(dates);
     }
     std::vector<std::string> touched;
     std::unordered_set<std::string> named;
@@ -354,6 +348,62 @@ void PersistentMeetingStore::showMeetings(
     } else if (!touched.empty()) {
         announceMeetings(std::move(touched));
     }
+}
+
+bool PersistentMeetingStore::redateMeetings(DisplayFormat::Dates& dates) {
+    bool redated = false;
+    for (std::size_t at = 0; at < listed().size(); ++at) {
+        const auto record = meetingRecords_.find(listed()[at].id);
+        if (record == meetingRecords_.end()) continue;
+        auto again = shown(record->second, dates);
+        if (again == listed()[at]) continue;
+        ownMeetings()[at] = std::make_shared<const OrvoUI::Model::Meeting>(std::move(again));
+        redated = true;
+    }
+    return redated;
+}
+
+void PersistentMeetingStore::followDays() {
+    executor_.assertMainThread();
+    if (days_) return;
+    days_.emplace();
+    announcedDay_ = DisplayFormat::Dates(now_(), calendar_).startOfToday();
+    OrvoRuntime::spawn(waitForDays(executor_, alive_, this, days_->get_token()),
+                       "library day changes");
+}
+
+QCoro::Task<void> PersistentMeetingStore::waitForDays(OrvoRuntime::MainExecutor& executor,
+                                                      std::weak_ptr<bool> alive,
+                                                      PersistentMeetingStore* self,
+                                                      std::stop_token stop) {
+    while (!stop.stop_requested() && isAlive(alive)) {
+        const auto wait = OrvoUI::Model::secondsToNextDay(self->now_(), self->calendar_);
+        try {
+            // A second past midnight, so the clock the texts read shows the
+            // new day; a day when the calendar cannot tell. A wall clock set
+            // meanwhile ends the wait: the day is looked at again and the
+            // next midnight is found from the clock as it now reads.
+            co_await executor.sleepOnWallClock(wait ? *wait + 1 : 24 * 60 * 60, stop);
+        } catch (const platform::CancellationError&) {
+            co_return;
+        }
+        if (!isAlive(alive) || stop.stop_requested()) co_return;
+        self->startDay();
+    }
+}
+
+void PersistentMeetingStore::startDay() {
+    DisplayFormat::Dates dates(now_(), calendar_);
+    const auto today = dates.startOfToday();
+    // Woken early (a set clock that stayed on the same day): nothing moved.
+    if (today == announcedDay_) return;
+    announcedDay_ = today;
+    if (today != shownDay_) {
+        shownDay_ = today;
+        if (redateMeetings(dates)) emit changed(Topic::meetings);
+    }
+    if (today != actionsDay_) reloadActions();
+    emit changed(Topic::today);
 }
 
 void PersistentMeetingStore::reloadAround(const std::string& meetingID) {

@@ -153,6 +153,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
 
     // A full snapshot, applied; a failed read keeps the lists (logged).
     void reload();
+    // From now on, at each local midnight and whenever the wall clock is
+    // set to another day, makes the texts that depend on today again (each
+    // meeting's `when`, each action item's overdue flag), announces the
+    // lists that changed, then `today`. Waits on the executor, waking for
+    // nothing else; ends with the object.
+    void followDays();
     // The same with the snapshot read on a worker (the reader connection),
     // applied back on the main thread while the object still exists.
     QCoro::Task<void> refresh();
@@ -536,6 +542,14 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     bool patchMeetings(const std::vector<std::string>& meetingIDs);
     // The same from records in hand (none: the meeting is gone).
     void showMeetings(std::vector<std::pair<std::string, std::optional<MeetingRecord>>> rows);
+    // Makes every listed meeting's texts again with `dates`; whether any
+    // changed.
+    bool redateMeetings(DisplayFormat::Dates& dates);
+    // What another day changes, done once the clock shows one.
+    void startDay();
+    static QCoro::Task<void> waitForDays(OrvoRuntime::MainExecutor& executor,
+                                         std::weak_ptr<bool> alive, PersistentMeetingStore* self,
+                                         std::stop_token stop);
     // Whether what the list shows changed.
     bool place(const std::string& meetingID, std::optional<MeetingRecord> record,
                DisplayFormat::Dates& dates);
@@ -748,6 +762,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::unordered_map<std::string, std::size_t> actionCounts_;
     // The start of the day the action items' due texts were made on.
     std::optional<double> actionsDay_;
+    // The day `today` last announced, and the wait for the next one.
+    std::optional<double> announcedDay_;
+    std::optional<std::stop_source> days_;
     std::map<std::string, double> transcriptProgress_;
     std::optional<std::string> newMeetingFolderID_;
     std::map<std::string, LiveTranscriptWriter> liveWriters_;

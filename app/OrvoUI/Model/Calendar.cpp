@@ -141,6 +141,15 @@ std::optional<double> addingDays(double at, int days, const Calendar& calendar) 
     return CalendarFormatter(calendar, calendar.locale).addingDays(at, days);
 }
 
+std::optional<double> secondsToNextDay(double at, const Calendar& calendar) {
+    CalendarFormatter formatter(calendar, calendar.locale);
+    const auto today = formatter.startOfDay(at);
+    if (!today) return std::nullopt;
+    const auto tomorrow = formatter.addingDays(*today, 1);
+    if (!tomorrow || *tomorrow <= at) return std::nullopt;
+    return *tomorrow - at;
+}
+
 std::optional<bool> sameWeek(double a, double b, const Calendar& calendar) {
     return CalendarFormatter(calendar, calendar.locale).sameWeek(a, b);
 }

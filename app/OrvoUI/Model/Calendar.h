@@ -32,6 +32,10 @@ std::optional<double> startOfDay(double at, const Calendar& calendar);
 // daylight-saving changes; none when ICU cannot compute it.
 std::optional<double> addingDays(double at, int days, const Calendar& calendar);
 
+// Seconds from `at` until the next midnight in the calendar's zone; none
+// when ICU cannot say.
+std::optional<double> secondsToNextDay(double at, const Calendar& calendar);
+
 // Whether both times lie in one week of the year by the locale's rules (its
 // first weekday and first week); none when ICU cannot compute it.
 std::optional<bool> sameWeek(double a, double b, const Calendar& calendar);

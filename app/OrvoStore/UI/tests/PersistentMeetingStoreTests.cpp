@@ -91,6 +91,84 @@ TEST_F(ObservableStore, RefreshReadsOnAWorkerAndKeepsTheListsWhenItFails) {
     EXPECT_EQ(storeLog(), std::vector<std::string>{"store access failed: SQLite error 1"});
 }
 
+// The date texts are made when the lists are read; once the store follows
+// the days, another day (midnight, or a wall clock set to another day) makes
+// them again and tells its listeners, and a clock set within the day tells
+// nothing. Fri 15 Jan 2027 in UTC: m1 at 06:30 that day, m2 the day before.
+TEST_F(ObservableStore, TheDateTextsMoveOnAtMidnightAndWhenTheClockIsSet) {
+    constexpr double friday = 1'799'971'200;
+    constexpr double at0630 = 6.5 * 3600;
+    for (const auto& [id, start] :
+         {std::pair{"m1", friday + at0630}, std::pair{"m2", friday - 86'400 + at0630}}) {
+        auto meeting = *store->meeting(id);
+        meeting.startedAt = start;
+        store->updateMeeting(meeting);
+    }
+    clock = friday + 86'375;  // 23:59:35
+    auto observable = make();
+    observable->followDays();
+    executor.runQueued();
+    const auto whens = [&] {
+        std::vector<std::string> out;
+        for (const auto& m : observable->meetings()) out.push_back(m.when);
+        return out;
+    };
+    using Texts = std::vector<std::string>;
+    ASSERT_EQ(whens(), (Texts{"Today, 06:30", "Yesterday, 06:30"}));
+    topics.clear();
+    struct Step {
+        const char* what;
+        double seconds;  // how far the clock moves
+        bool setClock;   // by being set, not by running on
+        Texts shown;
+        std::vector<Topic> told;
+    };
+    const std::vector<Step> steps = {
+        {"set forward within the day", 10, true, {"Today, 06:30", "Yesterday, 06:30"}, {}},
+        {"on to midnight itself", 15, false, {"Today, 06:30", "Yesterday, 06:30"}, {}},
+        {"a second past midnight",
+         1,
+         false,
+         {"Yesterday, 06:30", "Thu 14 Jan, 06:30"},
+         {Topic::meetings, Topic::today}},
+        {"set two days on",
+         2 * 86'400,
+         true,
+         {"Fri 15 Jan, 06:30", "Thu 14 Jan, 06:30"},
+         {Topic::meetings, Topic::today}},
+        {"set back to Friday noon",
+         -(2 * 86'400 + 12 * 3600 + 1),
+         true,
+         {"Today, 06:30", "Yesterday, 06:30"},
+         {Topic::meetings, Topic::today}},
+        {"the next midnight waits from the clock as set",
+         12 * 3600,
+         false,
+         {"Today, 06:30", "Yesterday, 06:30"},
+         {}},
+        {"and comes on time",
+         1,
+         false,
+         {"Yesterday, 06:30", "Thu 14 Jan, 06:30"},
+         {Topic::meetings, Topic::today}},
+    };
+    for (const auto& step : steps) {
+        clock += step.seconds;
+        if (step.setClock) {
+            executor.setWallClock();
+        } else {
+            executor.advance(step.seconds);
+        }
+        EXPECT_EQ(whens(), step.shown) << step.what;
+        EXPECT_EQ(topics, step.told) << step.what;
+        EXPECT_EQ(executor.timerCount(), 1u) << step.what;
+        topics.clear();
+    }
+    observable.reset();
+    executor.runQueued();
+    EXPECT_EQ(executor.timerCount(), 0u);
+}
+
 TEST_F(ObservableStore, DestructionLeavesNoListener) {
     {
         auto observable = make();

@@ -84,6 +84,10 @@ LibraryArea::LibraryArea(std::weak_ptr<AppModel> model, QObject* parent)
                 case MeetingStore::Topic::glossary:
                     refreshGlossary();
                     break;
+                case MeetingStore::Topic::today:
+                    // The smart workspaces' Today and This Week counts.
+                    refreshDerived();
+                    break;
                 default:
                     break;
             }

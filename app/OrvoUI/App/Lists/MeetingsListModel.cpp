@@ -74,16 +74,6 @@ Role cardsRole() {
             }};
 }
 
-// Seconds until the next local midnight after `now`, none when the calendar
-// cannot say.
-std::optional<double> secondsToMidnight(double now, const Model::Calendar& calendar) {
-    const auto today = Model::startOfDay(now, calendar);
-    if (!today) return std::nullopt;
-    const auto tomorrow = Model::addingDays(*today, 1, calendar);
-    if (!tomorrow || *tomorrow <= now) return std::nullopt;
-    return *tomorrow - now;
-}
-
 }  // namespace
 
 MeetingsListModel::MeetingsListModel(QObject* parent)
@@ -177,6 +167,8 @@ Presenter::TopicTable MeetingsList::topics() {
            &MeetingsList::schedule),
         on({S::folders, S::people}, [this] { entries_->lookupsChanged(); }),
         on({S::folders, S::people}, &MeetingsList::schedule),
+        // A store that makes its date texts again tells the new day itself.
+        on({S::today}, &MeetingsList::schedule),
     };
 }
 
@@ -413,13 +405,15 @@ QCoro::Task<void> MeetingsList::waitForMidnight(OrvoRuntime::MainExecutor& execu
         {
             const auto held = model.lock();
             if (!held || !list) co_return;
-            wait =
-                secondsToMidnight(environmentOf(*held).wallClock(), environmentOf(*held).calendar);
+            wait = Model::secondsToNextDay(environmentOf(*held).wallClock(),
+                                           environmentOf(*held).calendar);
         }
         try {
             // A day when the calendar cannot tell; a second past midnight, so
-            // the new day has begun by the clock the filters read.
-            co_await executor.sleep(wait ? *wait + 1 : 24 * 60 * 60, stop);
+            // the new day has begun by the clock the filters read. A wall
+            // clock set meanwhile ends the wait early: the filters are read
+            // again and the wait starts anew from the clock as it now reads.
+            co_await executor.sleepOnWallClock(wait ? *wait + 1 : 24 * 60 * 60, stop);
         } catch (const platform::CancellationError&) {
             co_return;
         }

@@ -4,12 +4,13 @@
 // headers, the column header, meeting rows and card rows, in the layout the
 // model holds, with the screen's collapsed groups and the card grid of the
 // screen's width. It follows the shown meetings, the groups, the workspaces,
-// the people, both filters, the layout, the collapsed set, the width and a
-// timer at each local midnight (Today and This Week move); what changes in
-// one event-loop turn is applied once, on the model's executor, as a keyed
-// diff of the old items and the new (never a reset). A meeting's entry (its
-// workspace's name and speakers) is resolved again only when that meeting,
-// the workspaces or the people change. When the store (or a pending
+// the people, both filters, the layout, the collapsed set, the width and
+// each new local day (Today and This Week move): a wait for midnight on the
+// wall clock, which a set clock ends early, or the store's `today`; what
+// changes in one event-loop turn is applied once, on the model's executor,
+// as a keyed diff of the old items and the new (never a reset). A meeting's
+// entry (its workspace's name and speakers) is resolved again only when that
+// meeting, the workspaces or the people change. When the store (or a pending
 // deletion) names the meetings a change touched and each stays where it was
 // shown, or stays unshown, only their rows are updated; one meeting that
 // leaves, joins or changes its group is taken out and put in by library

@@ -332,6 +332,61 @@ TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
     EXPECT_EQ(rig.list.emptyTitle(), "No meetings in Today");
 }
 
+// The wait for midnight counts on the wall clock: a clock set forward past
+// midnight (an NTP step, a manual change) moves Today on at once, and one set
+// back waits for the midnight of the clock as it now reads.
+TEST(MeetingsList, ASetWallClockMovesTheSmartWorkspaceOnAndWaitsAnew) {
+    MeetingsListRig rig;
+    // 22:13:20 UTC: an hour ago is today; midnight is 6,400 s on.
+    rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
+    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
+                 Model::SmartFolder(Model::SmartFolder::Kind::today()));
+    rig.testing.executor.runQueued();
+    ASSERT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
+    const double evening = rig.testing.wallTime;
+    struct Step {
+        const char* what;
+        double wallTime;  // what the clock is set to
+        double runOn;     // then seconds it runs on
+        Keys shown;
+    };
+    const std::vector<Step> steps = {
+        {"set within the evening", evening + 600, 0, {"group:unfiled", "meeting:t"}},
+        {"set past midnight", evening + 7000, 0, {}},
+        {"set back to the evening", evening, 0, {"group:unfiled", "meeting:t"}},
+        {"its midnight is 6,400 s on again", evening, 6399, {"group:unfiled", "meeting:t"}},
+        {"and comes", evening + 6399, 2, {}},
+    };
+    for (const Step& step : steps) {
+        rig.testing.wallTime = step.wallTime;
+        rig.testing.executor.setWallClock();
+        rig.testing.wallTime += step.runOn;
+        rig.testing.executor.advance(step.runOn);
+        EXPECT_EQ(rig.keys(), step.shown) << step.what;
+    }
+}
+
+// A store that makes its date texts again at another day tells it, and the
+// list reads the library again with the new day.
+TEST(MeetingsList, TheStoresNewDayMovesTheSmartWorkspaceOn) {
+    MeetingsListRig rig;
+    rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
+    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
+                 Model::SmartFolder(Model::SmartFolder::Kind::today()));
+    rig.testing.executor.runQueued();
+    ASSERT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
+    // The store's clock crossed midnight first; the list's own wait has
+    // another 100 s to go.
+    rig.testing.wallTime += 6300;
+    emit rig.testing.store->changed(Model::MeetingStore::Topic::today);
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
+    rig.testing.wallTime += 200;
+    emit rig.testing.store->changed(Model::MeetingStore::Topic::today);
+    rig.testing.executor.runQueued();
+    EXPECT_EQ(rig.keys(), Keys{});
+}
+
 // A library change that names its meetings is patched into the screen's list
 // and the library's meeting list, and must leave both as reading the whole
 // library again would.

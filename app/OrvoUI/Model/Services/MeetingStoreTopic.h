@@ -17,6 +17,10 @@ enum class MeetingStoreTopic {
     knowledge,
     folders,
     meetingData,  // the revision every per-meeting query reads
+    // Another day began (midnight, or the wall clock was set to another
+    // day): the date texts that say "Today" or "Yesterday" were made again,
+    // and whatever else depends on today is to be read again.
+    today,
 };
 
 }  // namespace OrvoUI::Model
