@@ -22,6 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,25 @@ class Collector {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<AudioCommon::CapturedAudioChunk> chunks_;
+};
+
+// Collects the reasons a capture gives for failing, from any thread.
+class FailureReasons {
+  public:
+    std::function<void(const std::string&)> callback() {
+        return [this](const std::string& reason) {
+            std::lock_guard lock(mutex_);
+            reasons_.push_back(reason);
+        };
+    }
+    std::vector<std::string> told() {
+        std::lock_guard lock(mutex_);
+        return reasons_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> reasons_;
 };
 
 inline std::vector<float> joined(const std::vector<AudioCommon::CapturedAudioChunk>& chunks) {

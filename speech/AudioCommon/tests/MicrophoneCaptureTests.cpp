@@ -261,12 +261,8 @@ TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
     auto context = platform::pulse::PulseContext::connect("orvo-capture-test", own.server());
     AudioIO mic(false, 24000, false, context);
     Collector collector;
-    std::mutex mutex;
-    std::vector<std::string> reasons;
-    mic.startMicrophoneTimestamped(16000, collector.callback(), [&](const std::string& reason) {
-        std::lock_guard guard(mutex);
-        reasons.push_back(reason);
-    });
+    capture::FailureReasons reasons;
+    mic.startMicrophoneTimestamped(16000, collector.callback(), reasons.callback());
     ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
     std::optional<std::uint32_t> module;
     for (const auto& candidate : context->modules()) {
@@ -275,10 +271,7 @@ TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
     ASSERT_TRUE(module);
     context->unloadModule(*module);
 
-    const auto told = [&] {
-        std::lock_guard guard(mutex);
-        return reasons;
-    };
+    const auto told = [&] { return reasons.told(); };
     ASSERT_TRUE(capture::eventually([&] { return !told().empty(); }));
     mic.stopMicrophone();
     ASSERT_EQ(told().size(), 1u);
@@ -361,12 +354,8 @@ TEST_F(MicrophoneCapture, TheRecordingFollowsTheDefaultInput) {
         if (c.echoCancelling && two.server.isPipeWire()) continue;
         AudioIO mic(c.echoCancelling, 24000, false, two.context);
         Collector collector;
-        std::mutex mutex;
-        std::vector<std::string> reasons;
-        mic.startMicrophoneTimestamped(16000, collector.callback(), [&](const std::string& r) {
-            std::lock_guard guard(mutex);
-            reasons.push_back(r);
-        });
+        capture::FailureReasons reasons;
+        mic.startMicrophoneTimestamped(16000, collector.callback(), reasons.callback());
         ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
         ASSERT_TRUE(collector.waitUntil([](const auto& chunks) { return chunks.size() >= 3; }));
         if (c.echoCancelling) {
@@ -416,8 +405,7 @@ TEST_F(MicrophoneCapture, TheRecordingFollowsTheDefaultInput) {
             ASSERT_GT(*chunks[i].hostTime, *chunks[i - 1].hostTime) << i;
         }
         // Another microphone took over at once: nothing to tell.
-        std::lock_guard guard(mutex);
-        EXPECT_EQ(reasons, std::vector<std::string>{});
+        EXPECT_EQ(reasons.told(), std::vector<std::string>{});
     }
 }
 
@@ -432,17 +420,10 @@ TEST_F(MicrophoneCapture, ALostMicrophoneResumesOnTheNextOneAndMixersMayMoveTheS
     two.context->unloadModule(*second);
     AudioIO mic(false, 24000, false, two.context);
     Collector collector;
-    std::mutex mutex;
-    std::vector<std::string> reasons;
-    mic.startMicrophoneTimestamped(16000, collector.callback(), [&](const std::string& r) {
-        std::lock_guard guard(mutex);
-        reasons.push_back(r);
-    });
+    capture::FailureReasons reasons;
+    mic.startMicrophoneTimestamped(16000, collector.callback(), reasons.callback());
     ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
-    const auto told = [&] {
-        std::lock_guard guard(mutex);
-        return reasons;
-    };
+    const auto told = [&] { return reasons.told(); };
     const auto module = two.moduleOf("mic");
     ASSERT_TRUE(module);
     two.context->unloadModule(*module);

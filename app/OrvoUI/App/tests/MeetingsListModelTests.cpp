@@ -313,14 +313,19 @@ TEST(MeetingsList, HeadersOfRowsFollowTheirGroup) {
     EXPECT_EQ(MeetingsList::cardRowHeight({}), 138);
 }
 
-TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
-    MeetingsListRig rig;
-    // The kit's clock reads 22:13:20 UTC: the meeting of an hour ago leaves
-    // Today at midnight, 6,400 s on, without any change of the library.
+// The Today workspace shown, with one meeting of an hour ago ("t").
+void showTodayWithAMeetingOfAnHourAgo(MeetingsListRig& rig) {
     rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
     Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
                  Model::SmartFolder(Model::SmartFolder::Kind::today()));
     rig.testing.executor.runQueued();
+}
+
+TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
+    MeetingsListRig rig;
+    // The kit's clock reads 22:13:20 UTC: the meeting of an hour ago leaves
+    // Today at midnight, 6,400 s on, without any change of the library.
+    showTodayWithAMeetingOfAnHourAgo(rig);
     EXPECT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
 
     rig.testing.wallTime += 6000;
@@ -338,10 +343,7 @@ TEST(MeetingsList, LocalMidnightRefreshesTheSmartWorkspace) {
 TEST(MeetingsList, ASetWallClockMovesTheSmartWorkspaceOnAndWaitsAnew) {
     MeetingsListRig rig;
     // 22:13:20 UTC: an hour ago is today; midnight is 6,400 s on.
-    rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
-    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
-                 Model::SmartFolder(Model::SmartFolder::Kind::today()));
-    rig.testing.executor.runQueued();
+    showTodayWithAMeetingOfAnHourAgo(rig);
     ASSERT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
     const double evening = rig.testing.wallTime;
     struct Step {
@@ -370,10 +372,7 @@ TEST(MeetingsList, ASetWallClockMovesTheSmartWorkspaceOnAndWaitsAnew) {
 // list reads the library again with the new day.
 TEST(MeetingsList, TheStoresNewDayMovesTheSmartWorkspaceOn) {
     MeetingsListRig rig;
-    rig.testing.store->addMeeting(listMeeting("t", rig.testing.wallTime - 3600, std::nullopt));
-    Staging::set(libraryOf(*rig.testing.model).meetingsFolder,
-                 Model::SmartFolder(Model::SmartFolder::Kind::today()));
-    rig.testing.executor.runQueued();
+    showTodayWithAMeetingOfAnHourAgo(rig);
     ASSERT_EQ(rig.keys(), (Keys{"group:unfiled", "meeting:t"}));
     // The store's clock crossed midnight first; the list's own wait has
     // another 100 s to go.
