@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace platform::files {
 namespace fs = std::filesystem;
@@ -169,10 +170,19 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path)
 }
 
 void ensureOwnerOnlyDirectory(const fs::path& path) {
+    // Missing parents are made owner-only too, as a desktop's base folders
+    // (~/.local/share and the like) are meant to be: whatever the umask,
+    // nobody else lists what they hold. Existing ones keep their mode.
+    std::vector<fs::path> missing;
     std::error_code ec;
-    if (path.has_parent_path() && !fs::exists(path.parent_path(), ec)) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) fail("cannot create folder", path.parent_path(), ec.value());
+    for (fs::path parent = path.parent_path(); !parent.empty() && !fs::exists(parent, ec);
+         parent = parent.parent_path()) {
+        missing.push_back(parent);
+        if (parent == parent.parent_path()) break;
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST)
+            fail("cannot create folder", *folder, errno);
     }
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         fail("cannot create folder", path, errno);

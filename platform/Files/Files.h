@@ -65,8 +65,8 @@ class Descriptor {
 // naming `path`.
 void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
 
-// Creates the folder and its missing parents; the folder itself gets mode
-// 0700, and an existing one is tightened to 0700.
+// Creates the folder and its missing parents, all with mode 0700; an
+// existing folder is tightened to 0700, existing parents are left alone.
 void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 std::string readFile(const std::filesystem::path& path);

@@ -207,6 +207,16 @@ TEST(OwnerOnlyDirectory, CreatesAndTightens) {
     EXPECT_EQ(modeOf(dir / "root" / "Audio"), 0700u);
     writeAtomically(dir / "plain", "x");
     EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "plain"), FileError);
+
+    // Parents it makes are owner-only whatever the umask; those there stay.
+    ::chmod(dir.c_str(), 0755);
+    const mode_t umask = ::umask(0);
+    ensureOwnerOnlyDirectory(dir / "share" / "app" / "Orvo");
+    ::umask(umask);
+    EXPECT_EQ(modeOf(dir / "share"), 0700u);
+    EXPECT_EQ(modeOf(dir / "share" / "app"), 0700u);
+    EXPECT_EQ(modeOf(dir / "share" / "app" / "Orvo"), 0700u);
+    EXPECT_EQ(modeOf(dir), 0755u);
 }
 
 TEST(UserDirectories, PreferAbsoluteXdgThenHome) {
