@@ -189,6 +189,27 @@ Item {
                 topMargin: Metrics.space.block
                 bottomMargin: 20 + 320
 
+                // Keys a focused paragraph leaves: Page Up and Page Down move
+                // by the view's height less a line, so the reader keeps their
+                // place; Ctrl+Home and Ctrl+End go to either end.
+                Keys.onPressed: (event) => {
+                    const control = (event.modifiers & Qt.ControlModifier) !== 0;
+                    if (control && (event.key === Qt.Key_Home || event.key === Qt.Key_End)) {
+                        list.toEdge(event.key === Qt.Key_Home);
+                        event.accepted = true;
+                        return;
+                    }
+                    if (event.key !== Qt.Key_PageUp && event.key !== Qt.Key_PageDown)
+                        return;
+                    centredRow = -1;
+                    scrolling.stop();
+                    const step = Math.max(0, height - 40) * (event.key === Qt.Key_PageDown ? 1 : -1);
+                    const top = originY - topMargin;
+                    const bottom = Math.max(top, originY + contentHeight + bottomMargin - height);
+                    contentY = Math.max(top, Math.min(bottom, contentY + step));
+                    event.accepted = true;
+                }
+
                 // The very edge, margins included: the list's own
                 // positioning stops at the first and last rows.
                 function toEdge(top: bool) {

@@ -474,6 +474,51 @@ TEST(DetailTranscriptTabQml, TabReachesTheParagraphsRingedAndTheirMenuKey) {
     EXPECT_FALSE(Testing::showsFocusRing(paragraph));
 }
 
+// From a focused paragraph the keys page through a long transcript: Page
+// Down and Page Up by the view's height less a line, Ctrl+End and Ctrl+Home
+// to either end.
+TEST(DetailTranscriptTabQml, PageKeysMoveThroughTheTranscriptFromAFocusedParagraph) {
+    TranscriptTabRig rig;
+    ASSERT_NE(rig.host, nullptr);
+    rig.harness.window()->requestActivate();
+    QQuickItem* view = rig.harness.findItem("transcript.paragraph.t1a");
+    ASSERT_NE(view, nullptr);
+    auto* paragraph = view->property("textItem").value<QQuickItem*>();
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->forceActiveFocus(Qt::MouseFocusReason);
+    rig.settle();
+    ASSERT_TRUE(paragraph->hasActiveFocus());
+    const double top = rig.contentY();
+    const double page = rig.list()->height() - 40;
+
+    rig.harness.key(Qt::Key_PageDown);
+    EXPECT_NEAR(rig.contentY(), top + page, 0.5);
+    rig.harness.key(Qt::Key_PageDown);
+    EXPECT_NEAR(rig.contentY(), top + 2 * page, 0.5);
+    rig.harness.key(Qt::Key_PageUp);
+    EXPECT_NEAR(rig.contentY(), top + page, 0.5);
+    rig.harness.key(Qt::Key_End, Qt::ControlModifier);
+    rig.settle();
+    const double end = rig.contentY();
+    EXPECT_GT(end, top + 2 * page);
+    rig.harness.key(Qt::Key_PageDown);
+    EXPECT_NEAR(rig.contentY(), end, 0.5) << "no further than the end";
+    rig.harness.key(Qt::Key_Home, Qt::ControlModifier);
+    rig.settle();
+    // The very top, its margin shown: where the rows start once laid out
+    // again, less the margin.
+    const auto topEdge = [&] {
+        return rig.list()->property("originY").toDouble() -
+               rig.list()->property("topMargin").toDouble();
+    };
+    EXPECT_NEAR(rig.contentY(), topEdge(), 0.5);
+    rig.harness.key(Qt::Key_PageUp);
+    EXPECT_NEAR(rig.contentY(), topEdge(), 0.5) << "no further than the top";
+    // The paragraph's row may have gone on the way; the keys stay with the
+    // transcript.
+    EXPECT_TRUE(rig.list()->hasActiveFocus());
+}
+
 // The list makes the rows above a centred one after it and those below: Tab
 // still walks the paragraphs in the transcript's order, not in the order
 // their rows were made.
