@@ -217,6 +217,15 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
         release(true);
         throw;
     }
+    listenLocked();
+    follower_.emplace([this, wake = wake_](std::stop_token stop) { follow(*wake, stop); });
+    audioLog().info("Microphone started at {}Hz, playback {}, AEC {}",
+                    platform::pub(targetSampleRate),
+                    platform::pub(playbackText(enablePlayback_, playbackSampleRate_)),
+                    platform::pub(std::string(enableAEC_ ? "on" : "off")));
+}
+
+void AudioIO::listenLocked() {
     try {
         events_ = activeContext_->subscribe([wake = wake_](const pulse::ServerEvent& event) {
             using Facility = pulse::ServerEvent::Facility;
@@ -226,15 +235,11 @@ void AudioIO::startMicrophoneTimestamped(std::int64_t targetSampleRate,
                 wake->signal(false);
         });
     } catch (const pulse::PulseError& error) {
+        events_.reset();
         // The follower still looks now and then.
         audioLog().error("No sound server events for the microphone: {}",
                          platform::pub(std::string(error.what())));
     }
-    follower_.emplace([this, wake = wake_](std::stop_token stop) { follow(*wake, stop); });
-    audioLog().info("Microphone started at {}Hz, playback {}, AEC {}",
-                    platform::pub(targetSampleRate),
-                    platform::pub(playbackText(enablePlayback_, playbackSampleRate_)),
-                    platform::pub(std::string(enableAEC_ ? "on" : "off")));
 }
 
 bool AudioIO::openLocked() {
@@ -386,9 +391,21 @@ bool AudioIO::recheck() {
             loss = error.userDescription();
         }
         if (!answered) {
-            // The connection is gone, and its streams with it.
+            // The connection is gone, and its streams with it. A new one is
+            // tried on every look, so that a sound server started again is
+            // recorded from as soon as it answers.
             closeLocked();
             state_ = MicrophoneState::error(*loss);
+            try {
+                auto fresh = activeContext_->connectAgain();
+                events_.reset();
+                activeContext_ = std::move(fresh);
+                listenLocked();
+                running = openLocked();
+                if (!running) loss = state_.message;
+            } catch (const pulse::PulseError&) {
+                // Still away.
+            }
         } else {
             const bool healthy = stream_ && !lost && !onMonitor;
             // Nothing changed, a mixer moved the stream to another
@@ -445,9 +462,10 @@ void AudioIO::stopMicrophone() {
 }
 
 void AudioIO::release(bool keepState) {
-    // The follower goes first: it rebuilds what is released below.
-    events_.reset();
+    // The follower goes first: it rebuilds what is released below, and
+    // listens again on a new connection.
     follower_.reset();
+    events_.reset();
     std::lock_guard guard(device_);
     if (playbackDriver_) {
         player_.detach(*playbackDriver_);

@@ -103,6 +103,9 @@ class AudioIO {
     // With `device_` held: the stream, its tap and the canceller loaded for
     // them; the connection stays.
     void closeLocked();
+    // With `device_` held: the server's events that may call for another
+    // microphone wake the follower.
+    void listenLocked();
     // The follower's thread: rechecks on the server's events, and now and
     // then while no microphone records.
     void follow(Wake& wake, std::stop_token stop);

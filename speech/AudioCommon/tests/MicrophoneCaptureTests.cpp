@@ -278,6 +278,36 @@ TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
     EXPECT_FALSE(told()[0].empty());
 }
 
+// The sound server goes away and is started again: the loss is told once,
+// and the microphone records again on a new connection by itself.
+TEST_F(MicrophoneCapture, AMicrophoneRecordsAgainOnceItsSoundServerIsBack) {
+    const auto tone = capture::toneFile("server-back-tone.wav", 440, 0.5, 0.1, 1.0, 48000);
+    platform::pulse::PrivateSoundServer own(
+        {"module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"});
+    own.run({"pactl", "set-default-source", "mic"});
+    auto context = platform::pulse::PulseContext::connect("orvo-capture-test", own.server());
+    AudioIO mic(false, 24000, false, context);
+    Collector collector;
+    capture::FailureReasons reasons;
+    mic.startMicrophoneTimestamped(16000, collector.callback(), reasons.callback());
+    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+
+    own.shutDown();
+    ASSERT_TRUE(capture::eventually([&] { return !reasons.told().empty(); }));
+    EXPECT_NE(mic.microphoneState(), MicrophoneState::running());
+    own.startAgain();
+    own.run({"pactl", "set-default-source", "mic"});
+    EXPECT_TRUE(
+        capture::eventually([&] { return mic.microphoneState() == MicrophoneState::running(); }));
+    collector.clear();
+    ASSERT_EQ(own.run({"paplay", "--device=mic_sink", tone.string()}), 0);
+    EXPECT_TRUE(collector.waitUntil(
+        [](const auto& chunks) { return capture::loudSamples(chunks, 0.1f) > 2000; }));
+    mic.stopMicrophone();
+    EXPECT_EQ(reasons.told().size(), 1u);
+}
+
 namespace {
 
 // A server of its own with two microphones, each fed from a sink of its
