@@ -252,28 +252,39 @@ TEST_F(MicrophoneCapture, AMonitorIsNeverRecordedAsTheMicrophone) {
     EXPECT_EQ(mic.sourceName(), "mic");
 }
 
-TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
-    // A server of its own: the suite's microphone must stay for the others.
-    platform::pulse::PrivateSoundServer own(
+// A server of its own with one microphone ("mic", fed from "mic_sink"),
+// recorded from at 16 kHz: the suite's microphone must stay for the others.
+struct OwnMicrophone {
+    platform::pulse::PrivateSoundServer own{
         {"module-null-sink sink_name=mic_sink",
-         "module-remap-source source_name=mic master=mic_sink.monitor"});
-    own.run({"pactl", "set-default-source", "mic"});
-    auto context = platform::pulse::PulseContext::connect("orvo-capture-test", own.server());
-    AudioIO mic(false, 24000, false, context);
+         "module-remap-source source_name=mic master=mic_sink.monitor"}};
+    // Before the microphone, which calls them until it is gone.
     Collector collector;
     capture::FailureReasons reasons;
-    mic.startMicrophoneTimestamped(16000, collector.callback(), reasons.callback());
-    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+    std::shared_ptr<platform::pulse::PulseContext> context;
+    std::optional<AudioIO> mic;
+
+    OwnMicrophone() {
+        own.run({"pactl", "set-default-source", "mic"});
+        context = platform::pulse::PulseContext::connect("orvo-capture-test", own.server());
+        mic.emplace(false, 24000, false, context);
+        mic->startMicrophoneTimestamped(16000, collector.callback(), reasons.callback());
+    }
+};
+
+TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
+    OwnMicrophone one;
+    ASSERT_EQ(one.mic->microphoneState(), MicrophoneState::running());
     std::optional<std::uint32_t> module;
-    for (const auto& candidate : context->modules()) {
+    for (const auto& candidate : one.context->modules()) {
         if (candidate.name == "module-remap-source") module = candidate.index;
     }
     ASSERT_TRUE(module);
-    context->unloadModule(*module);
+    one.context->unloadModule(*module);
 
-    const auto told = [&] { return reasons.told(); };
+    const auto told = [&] { return one.reasons.told(); };
     ASSERT_TRUE(capture::eventually([&] { return !told().empty(); }));
-    mic.stopMicrophone();
+    one.mic->stopMicrophone();
     ASSERT_EQ(told().size(), 1u);
     EXPECT_FALSE(told()[0].empty());
 }
@@ -282,30 +293,22 @@ TEST_F(MicrophoneCapture, ASourceThatGoesAwayIsToldOnceToTheCaller) {
 // and the microphone records again on a new connection by itself.
 TEST_F(MicrophoneCapture, AMicrophoneRecordsAgainOnceItsSoundServerIsBack) {
     const auto tone = capture::toneFile("server-back-tone.wav", 440, 0.5, 0.1, 1.0, 48000);
-    platform::pulse::PrivateSoundServer own(
-        {"module-null-sink sink_name=mic_sink",
-         "module-remap-source source_name=mic master=mic_sink.monitor"});
-    own.run({"pactl", "set-default-source", "mic"});
-    auto context = platform::pulse::PulseContext::connect("orvo-capture-test", own.server());
-    AudioIO mic(false, 24000, false, context);
-    Collector collector;
-    capture::FailureReasons reasons;
-    mic.startMicrophoneTimestamped(16000, collector.callback(), reasons.callback());
-    ASSERT_EQ(mic.microphoneState(), MicrophoneState::running());
+    OwnMicrophone one;
+    ASSERT_EQ(one.mic->microphoneState(), MicrophoneState::running());
 
-    own.shutDown();
-    ASSERT_TRUE(capture::eventually([&] { return !reasons.told().empty(); }));
-    EXPECT_NE(mic.microphoneState(), MicrophoneState::running());
-    own.startAgain();
-    own.run({"pactl", "set-default-source", "mic"});
-    EXPECT_TRUE(
-        capture::eventually([&] { return mic.microphoneState() == MicrophoneState::running(); }));
-    collector.clear();
-    ASSERT_EQ(own.run({"paplay", "--device=mic_sink", tone.string()}), 0);
-    EXPECT_TRUE(collector.waitUntil(
+    one.own.shutDown();
+    ASSERT_TRUE(capture::eventually([&] { return !one.reasons.told().empty(); }));
+    EXPECT_NE(one.mic->microphoneState(), MicrophoneState::running());
+    one.own.startAgain();
+    one.own.run({"pactl", "set-default-source", "mic"});
+    EXPECT_TRUE(capture::eventually(
+        [&] { return one.mic->microphoneState() == MicrophoneState::running(); }));
+    one.collector.clear();
+    ASSERT_EQ(one.own.run({"paplay", "--device=mic_sink", tone.string()}), 0);
+    EXPECT_TRUE(one.collector.waitUntil(
         [](const auto& chunks) { return capture::loudSamples(chunks, 0.1f) > 2000; }));
-    mic.stopMicrophone();
-    EXPECT_EQ(reasons.told().size(), 1u);
+    one.mic->stopMicrophone();
+    EXPECT_EQ(one.reasons.told().size(), 1u);
 }
 
 namespace {
