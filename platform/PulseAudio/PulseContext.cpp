@@ -336,6 +336,19 @@ std::uint64_t PlaybackStream::playedFrames() const {
     PulseContext::State::Lock lock(*impl_->shared);
     return impl_->played(impl_->stream);
 }
+void PlaybackStream::setCorked(bool corked) {
+    PulseContext::State& shared = *impl_->shared;
+    PulseContext::State::Lock lock(shared);
+    if (!impl_->stream || pulse().pa_stream_get_state(impl_->stream) != PA_STREAM_READY) return;
+    shared.await(pulse().pa_stream_cork(
+                     impl_->stream, corked ? 1 : 0,
+                     [](pa_stream*, int, void* userdata) {
+                         pulse().pa_threaded_mainloop_signal(
+                             static_cast<pa_threaded_mainloop*>(userdata), 0);
+                     },
+                     shared.loop),
+                 corked ? "cannot pause the playback stream" : "cannot resume the playback stream");
+}
 
 EventSubscription::~EventSubscription() {
     context_->unsubscribe(id_);
@@ -700,9 +713,9 @@ std::unique_ptr<PlaybackStream> PulseContext::playback(
     attributes.prebuf = 0;
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+        PA_STREAM_DONT_MOVE | (options.corked ? PA_STREAM_START_CORKED : 0));
     const std::string what =
         "cannot play to " + (options.sinkName.empty() ? "the default sink" : options.sinkName);
     if (pulse().pa_stream_connect_playback(

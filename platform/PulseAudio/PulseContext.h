@@ -107,6 +107,8 @@ struct PlaybackOptions {
     // How far ahead of what is heard the server keeps written frames.
     std::uint32_t targetLatencyFrames = 2048;
     std::string streamName = "Playback";
+    // Connects the stream paused (see PlaybackStream::setCorked).
+    bool corked = false;
 };
 
 // The server wants `frames` more frames: the writer fills `samples`
@@ -124,8 +126,9 @@ using PlaybackWriter = std::function<void(const PlaybackRequest&)>;
 
 class PulseContext;
 
-// A connected playback stream that starts at once and never waits for a
-// prebuffer: whatever the writer gives is played as soon as possible. Its
+// A connected playback stream that starts at once, unless asked to start
+// paused, and never waits for a prebuffer: whatever the writer gives is
+// played as soon as possible. Its
 // writer runs on the event-loop thread; without one, silence is written.
 // Destroying it (from any other thread) disconnects it.
 class PlaybackStream {
@@ -142,6 +145,12 @@ class PlaybackStream {
     void setWriter(PlaybackWriter writer);
     // Frames heard so far (see PlaybackRequest).
     std::uint64_t playedFrames() const;
+    // Pauses (true) or resumes the stream on the server, and waits until it
+    // has. A paused stream asks for nothing, so neither the writer nor the
+    // event loop wakes for it; what was written but not yet heard is kept
+    // and heard on resuming. A stream that failed is left alone. Must not be
+    // called from the writer. Throws PulseError when the server refuses.
+    void setCorked(bool corked);
 
     struct Impl;
 

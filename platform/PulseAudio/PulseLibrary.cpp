@@ -54,6 +54,7 @@ PulseLibrary openPulse() {
         opened.resolve("pa_stream_cancel_write", library.pa_stream_cancel_write);
         opened.resolve("pa_stream_connect_playback", library.pa_stream_connect_playback);
         opened.resolve("pa_stream_connect_record", library.pa_stream_connect_record);
+        opened.resolve("pa_stream_cork", library.pa_stream_cork);
         opened.resolve("pa_stream_disconnect", library.pa_stream_disconnect);
         opened.resolve("pa_stream_drop", library.pa_stream_drop);
         opened.resolve("pa_stream_get_context", library.pa_stream_get_context);

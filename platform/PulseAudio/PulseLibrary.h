@@ -41,6 +41,7 @@ struct PulseLibrary {
     decltype(&::pa_stream_cancel_write) pa_stream_cancel_write = nullptr;
     decltype(&::pa_stream_connect_playback) pa_stream_connect_playback = nullptr;
     decltype(&::pa_stream_connect_record) pa_stream_connect_record = nullptr;
+    decltype(&::pa_stream_cork) pa_stream_cork = nullptr;
     decltype(&::pa_stream_disconnect) pa_stream_disconnect = nullptr;
     decltype(&::pa_stream_drop) pa_stream_drop = nullptr;
     decltype(&::pa_stream_get_context) pa_stream_get_context = nullptr;

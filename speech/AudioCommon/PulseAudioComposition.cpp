@@ -96,7 +96,10 @@ struct PulseAudioComposition::Impl {
     std::function<void(const std::string&)> failureHandler;
     std::thread feeder;
 
+    // Written under `mutex`, so that the feeder cannot miss a play.
     std::atomic<bool> playing{false};
+    // Held while `playing` changes and the stream follows it.
+    std::mutex corkMutex;
 
     // Decoded output waiting for the stream, and where it stands in time.
     // Shared with the render writer, which holds it only to copy.
@@ -143,6 +146,32 @@ struct PulseAudioComposition::Impl {
             }
         }
         std::fill(request.samples + taken, request.samples + request.frames, 0.0f);
+    }
+
+    // Not on the sound server's thread. The stream is corked whenever
+    // nothing plays: a paused or finished composition then wakes no thread,
+    // neither the server's event loop nor the feeder.
+    void setPlaying(bool on) {
+        std::lock_guard corkLock(corkMutex);
+        {
+            std::lock_guard lock(mutex);
+            playing = on;
+        }
+        if (on) wake.notify_all();
+        if (!stream) return;
+        try {
+            stream->setCorked(!on);
+        } catch (const pulse::PulseError&) {
+            // A server that stopped answering fails the stream as well; the
+            // failure handler tells.
+            return;
+        }
+        if (on) return;
+        // The writer, which keeps this up to date, no longer runs: what was
+        // written and not heard yet waits in the stream for the next play.
+        const std::uint64_t played = stream->playedFrames();
+        std::lock_guard lock(fifoMutex);
+        streamPlayed = std::max(streamPlayed, played);
     }
 
     // --- position ---------------------------------------------------------
@@ -231,12 +260,19 @@ struct PulseAudioComposition::Impl {
             float wanted = 1.0f;
             {
                 std::unique_lock lock(mutex);
-                // Polled: the render writer never signals, so it never waits
-                // on a lock of this thread's.
-                wake.wait_for(lock, std::chrono::milliseconds(10), [&] {
-                    return stopping || seekRequest || rate != appliedRate ||
-                           (playing && !sourceEnded && fifoFree() >= stepRoom);
+                // Paused or ended, all work comes with a signal, so the
+                // thread sleeps until then.
+                wake.wait(lock, [&] {
+                    return stopping || seekRequest || rate != appliedRate || playing;
                 });
+                // Playing, polled: the render writer never signals, so it
+                // never waits on a lock of this thread's.
+                if (playing) {
+                    wake.wait_for(lock, std::chrono::milliseconds(10), [&] {
+                        return stopping || seekRequest || rate != appliedRate ||
+                               (playing && !sourceEnded && fifoFree() >= stepRoom);
+                    });
+                }
                 if (stopping) return;
                 target = std::exchange(seekRequest, std::nullopt);
                 wanted = rate;
@@ -277,7 +313,7 @@ struct PulseAudioComposition::Impl {
             if (!endOutput || heardOutput() < *endOutput) return;
         }
         endAnnounced = true;
-        playing = false;
+        setPlaying(false);
         std::function<void()> handler;
         {
             std::lock_guard lock(mutex);
@@ -327,6 +363,7 @@ std::vector<AudioComposition::Track> PulseAudioComposition::open(
     options.channels = 1;
     options.targetLatencyFrames = outputRate / 25;
     options.streamName = "Meeting playback";
+    options.corked = true;  // until play()
     impl.stream = impl.context->playback(
         options, [raw = &impl](const pulse::PlaybackRequest& request) { raw->render(request); },
         [raw = &impl](const std::string& reason) { raw->failed(reason); });
@@ -339,12 +376,11 @@ void PulseAudioComposition::play(float rate) {
         std::lock_guard lock(impl_->mutex);
         impl_->rate = rate;
     }
-    impl_->playing = true;
-    impl_->wake.notify_all();
+    impl_->setPlaying(true);
 }
 
 void PulseAudioComposition::pause() {
-    impl_->playing = false;
+    impl_->setPlaying(false);
 }
 
 void PulseAudioComposition::setRate(float rate) {

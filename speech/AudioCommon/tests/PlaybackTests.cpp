@@ -289,7 +289,83 @@ std::vector<std::filesystem::path> meetingTracks() {
                              "-c:a aac -b:a 48k")};
 }
 
+// Whether each playback stream of this process is paused on the server.
+std::vector<bool> ownPlaybackCorked(platform::pulse::PulseContext& context) {
+    const auto pid = static_cast<std::int32_t>(::getpid());
+    std::vector<bool> corked;
+    for (const auto& input : context.sinkInputs()) {
+        if (input.processId == pid) corked.push_back(input.corked);
+    }
+    return corked;
+}
+
 }  // namespace
+
+TEST_F(Playback, CompositionAtRestHoldsItsStreamPausedOnTheServer) {
+    const auto files = meetingTracks();
+    struct Case {
+        const char* name;
+        std::function<void(PulseAudioComposition&, const std::atomic<int>& ends)> reach;
+    };
+    const std::vector<Case> cases{
+        {"opened, never played", [](PulseAudioComposition&, const std::atomic<int>&) {}},
+        {"paused",
+         [](PulseAudioComposition& composition, const std::atomic<int>&) {
+             composition.play(1.0f);
+             ASSERT_TRUE(eventually([&] { return composition.position() >= 0.5; }));
+             composition.pause();
+         }},
+        {"played to the end",
+         [](PulseAudioComposition& composition, const std::atomic<int>& ends) {
+             composition.seek(7.2);
+             composition.play(1.5f);
+             ASSERT_TRUE(eventually([&] { return ends == 1; }));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PulseAudioComposition composition(context_, "call_sink");
+        ASSERT_EQ(composition.open(files).size(), 2u);
+        std::atomic<int> ends{0};
+        composition.setEndHandler([&] { ++ends; });
+        c.reach(composition, ends);
+        // A stream that runs wakes the event loop and the feeder about a
+        // hundred times a second each, for silence; a corked one is not asked.
+        EXPECT_EQ(ownPlaybackCorked(*context_), std::vector<bool>{true});
+        const double at = composition.position();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(composition.position(), at);
+    }
+}
+
+TEST_F(Playback, CompositionGoesOnWhereItWasPaused) {
+    const auto files = meetingTracks();
+    SinkMonitor monitor(*context_, "call_sink");
+    PulseAudioComposition composition(context_, "call_sink");
+    ASSERT_EQ(composition.open(files).size(), 2u);
+    std::atomic<int> ends{0};
+    composition.setEndHandler([&] { ++ends; });
+    composition.seek(5.0);
+    composition.play(1.0f);
+    ASSERT_TRUE(eventually([&] { return composition.position() >= 5.5; }));
+    composition.pause();
+    const double paused = composition.position();
+    EXPECT_LT(paused, 5.7);
+    EXPECT_EQ(ownPlaybackCorked(*context_), std::vector<bool>{true});
+    ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
+    const std::size_t mark = monitor.samples().size();
+
+    composition.play(1.0f);
+    EXPECT_EQ(ownPlaybackCorked(*context_), std::vector<bool>{false});
+    ASSERT_TRUE(eventually([&] { return composition.position() > paused; }));
+    ASSERT_TRUE(eventually([&] { return ends == 1; }));
+    EXPECT_NEAR(composition.position(), 7.5, 0.07);
+    ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
+    // The rest of the meeting, once: nothing of it was lost or heard twice
+    // across the pause.
+    const auto rest = SinkMonitor::loudOf(SinkMonitor::tail(monitor.samples(), mark));
+    EXPECT_NEAR(static_cast<double>(rest.size()), (7.5 - paused) * 48000, 2400);
+}
 
 TEST_F(Playback, CompositionPlaysTracksTogetherFromZeroAndSeeks) {
     const auto files = meetingTracks();

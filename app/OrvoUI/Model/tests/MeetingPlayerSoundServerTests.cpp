@@ -1,7 +1,8 @@
 // The meeting player with the composition the application gives it, on a
 // private sound server: a recorded meeting's two tracks heard together from
 // the default sink's monitor, seeks, a rate change while playing, the end
-// that stops it, and a server that cannot be reached. Real time is waited
+// that stops it, a paused stream at rest, and a server that cannot be
+// reached. Real time is waited
 // for here (the sound server runs on it); the player's ticks follow it on
 // the manual executor.
 
@@ -161,6 +162,58 @@ TEST_F(MeetingPlayerOnSoundServer, PlaysBothTracksTogetherSeeksAndStopsAtTheEnd)
     ASSERT_TRUE(until([&] { return monitor.settled(); }));
     const auto restart = SinkMonitor::loudOf(SinkMonitor::tail(monitor.samples(), again));
     EXPECT_NEAR(levelAt(restart, 440, monitorRate), 0.4, 0.08);  // the microphone's part again
+}
+
+// Paused or played to its end, the loaded meeting's stream is paused on the
+// server, so that nothing wakes while the player rests; a play goes on where
+// it stopped, and leaving the meeting closes the stream.
+TEST_F(MeetingPlayerOnSoundServer, AtRestItsStreamIsPausedAndUnloadingClosesIt) {
+    struct Case {
+        const char* name;
+        double from;
+        double stoppedAt;  // where the player rests
+        bool toTheEnd;
+    };
+    const Case cases[] = {
+        {"paused", 2.0, 2.5, false},
+        {"played to the end", 7.0, 7.5, true},
+    };
+    // The corked state of each stream the player holds on the server.
+    const auto playerStreams = [&] {
+        std::vector<bool> corked;
+        for (const auto& input : context_->sinkInputs()) {
+            if (input.applicationName == "Orvo") corked.push_back(input.corked);
+        }
+        return corked;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load();
+        player_.seek(c.from);
+        player_.play();
+        EXPECT_EQ(playerStreams(), std::vector<bool>{false});
+        if (c.toTheEnd) {
+            ASSERT_TRUE(until([&] { return !player_.isPlaying(); }));
+        } else {
+            ASSERT_TRUE(until([&] { return player_.currentTime() >= c.stoppedAt; }));
+            player_.pause();
+        }
+        EXPECT_EQ(playerStreams(), std::vector<bool>{true});
+        const double rested = player_.currentTime();
+        EXPECT_NEAR(rested, c.stoppedAt, 0.3);
+        ASSERT_FALSE(
+            until([&] { return player_.currentTime() != rested; }, std::chrono::milliseconds(600)));
+
+        player_.play();
+        EXPECT_EQ(playerStreams(), std::vector<bool>{false});
+        // From where it rested; from the start once it was at the end.
+        const double resumed = c.toTheEnd ? 0.0 : rested;
+        ASSERT_TRUE(until([&] { return player_.currentTime() > resumed; }));
+        EXPECT_LT(player_.currentTime(), resumed + 0.5);
+        player_.pause();
+        player_.unload();
+        EXPECT_TRUE(until([&] { return playerStreams().empty(); }, std::chrono::seconds(5)));
+    }
 }
 
 TEST_F(MeetingPlayerOnSoundServer, ARateSetWhilePlayingSpeedsItUpAndKeepsThePitch) {
