@@ -58,6 +58,10 @@ MeetingPlayer::~MeetingPlayer() {
 }
 
 void MeetingPlayer::setPlaying(bool playing) {
+    // The position moves only while it plays: a paused or finished meeting
+    // keeps no timer, so a window left on it wakes nothing.
+    if (playing && !isPlaying_ && composition_) startTicks(installed_);
+    if (!playing) ticks_.request_stop();
     setIfChanged(isPlaying_, playing, [&] { emit changed(Topic::isPlaying); });
 }
 
@@ -143,7 +147,6 @@ QCoro::Task<bool> MeetingPlayer::install(std::int64_t token,
                 if (!alive.expired()) outputLost(token, reason);
             });
         });
-    startTicks(token);
     if (pendingSeek_) {
         const double target = *pendingSeek_;
         pendingSeek_.reset();
@@ -179,6 +182,7 @@ void MeetingPlayer::outputLost(std::int64_t token, const std::string& reason) {
 }
 
 void MeetingPlayer::startTicks(std::int64_t token) {
+    ticks_.request_stop();
     ticks_ = std::stop_source();
     OrvoRuntime::spawn(tickLoop(
                            executor_, alive_,

@@ -218,6 +218,29 @@ TEST(MeetingPlayer, TicksWhilePlayingAndAnnouncesOnlyChanges) {
     EXPECT_EQ(rig.ex.timerCount(), 0u);
 }
 
+// Only a playing meeting keeps a timer: one loaded, paused or played to
+// its end leaves nothing to wake the app while it rests on it.
+TEST(MeetingPlayer, ATimerRunsOnlyWhilePlaying) {
+    Rig rig;
+    ASSERT_TRUE(rig.load({"a10.m4a"}));
+    rig.ex.runQueued();
+    EXPECT_EQ(rig.ex.timerCount(), 0u) << "loaded";
+    rig.player->play();
+    EXPECT_EQ(rig.ex.timerCount(), 1u) << "playing";
+    rig.player->pause();
+    rig.ex.runQueued();
+    EXPECT_EQ(rig.ex.timerCount(), 0u) << "paused";
+    rig.player->play();
+    rig.composition().heard = 0.5;
+    rig.ex.advance(MeetingPlayer::tickInterval);
+    EXPECT_EQ(rig.times.back(), 0.5) << "ticks again after a pause";
+    EXPECT_EQ(rig.ex.timerCount(), 1u);
+    rig.composition().heard = 10;
+    rig.composition().reachEnd();
+    rig.ex.runQueued();
+    EXPECT_EQ(rig.ex.timerCount(), 0u) << "at the end";
+}
+
 TEST(MeetingPlayer, TheEndIsToldSoThatTheNextPlayStartsOver) {
     Rig rig;
     ASSERT_TRUE(rig.load({"a10.m4a"}));
