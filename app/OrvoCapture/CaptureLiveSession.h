@@ -321,6 +321,9 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     void handle(const Message& message, std::int64_t run);
     void pipelineEnded(std::int64_t run);
     void report(const CaptureCondition& condition);
+    // A problem that is over: its banner goes, and shows again should the
+    // problem come back.
+    void problemOver(OrvoUI::Model::LiveBannerKind kind);
     void accumulate();
     void applyReady(const Message::Ready& ready);
 

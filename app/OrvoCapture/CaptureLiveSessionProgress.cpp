@@ -74,11 +74,8 @@ void CaptureLiveSession::tick() {
         if (problem->banner()) healthBanner_ = problem->banner();
         report(*problem);
     } else if (healthBanner_) {
-        // Over (the system audio came back): its banner goes, and shows
-        // again should the problem come back.
-        const auto kind = *std::exchange(healthBanner_, std::nullopt);
-        shownBanners_.erase(kind);
-        if (banner_ == kind) setBanner(std::nullopt);
+        // Over: the system audio came back.
+        problemOver(*std::exchange(healthBanner_, std::nullopt));
     }
     if (state_ == LiveState::recording) watchWrites();
 }

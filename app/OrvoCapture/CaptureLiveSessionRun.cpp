@@ -303,6 +303,12 @@ void CaptureLiveSession::pipelineEnded(std::int64_t run) {
     if (warmup_) warmup_->endUse(languageHint());
 }
 
+void CaptureLiveSession::problemOver(LiveBannerKind kind) {
+    shownBanners_.erase(kind);
+    if (banner_ == kind) setBanner(std::nullopt);
+    bannerTexts_.erase(kind);
+}
+
 void CaptureLiveSession::report(const CaptureCondition& condition) {
     if (conditions_.empty() || conditions_.back() != condition) {
         conditions_.push_back(condition);
@@ -312,13 +318,7 @@ void CaptureLiveSession::report(const CaptureCondition& condition) {
         bannerTexts_[*kind] = {condition.title(), condition.message()};
         setBanner(*kind);
     }
-    // A problem that is over takes its banner down, and shows it again
-    // should it come back.
-    if (const auto cleared = condition.clearedBanner()) {
-        shownBanners_.erase(*cleared);
-        if (banner_ == cleared) setBanner(std::nullopt);
-        bannerTexts_.erase(*cleared);
-    }
+    if (const auto cleared = condition.clearedBanner()) problemOver(*cleared);
     // A fatal condition without a banner would end or refuse the recording
     // without a word.
     if (condition.isFatal() && !condition.banner())

@@ -168,7 +168,6 @@ void MeetingPlayer::outputLost(std::int64_t token, const std::string& reason) {
     // What the sound server said names nothing of the meeting.
     playerLogger().error("Meeting playback lost its output: {}", platform::pub(reason));
     if (isPlaying_) tick(composition_->position());
-    ticks_.request_stop();
     composition_->pause();
     composition_->setEndHandler({});
     composition_->setFailureHandler({});
