@@ -571,6 +571,9 @@ TEST_F(ParagraphTextRender, ATimePastTheFirstHourKeepsClearOfTheText) {
         render.metrics = metrics;
         item.apply(render);
         const QImage image = paintedImage(item, 400, ColorScheme::light);
+        if (const QString folder = qEnvironmentVariable("ORVO_WRITE_RENDERS"); !folder.isEmpty())
+            image.save(QDir(folder).filePath(
+                QStringLiteral("paragraph-hours-%1.png").arg(static_cast<int>(metrics.gutter))));
         const QColor window = Tok::win().color(ColorScheme::light);
         int inkLeft = image.width(), inkRight = -1;
         for (int y = 0; y < static_cast<int>(metrics.timeLineHeight); ++y)
