@@ -265,11 +265,31 @@ std::uint32_t RecordStream::index() const {
 }
 
 struct PlaybackStream::Impl : StreamState {
+    // The first and the longest wait between two timing updates while the
+    // server asks for audio: the clock is placed quickly at the start and
+    // then kept in step at about the rate the library itself would.
+    static constexpr std::uint64_t firstTimingIntervalNs = 10'000'000;
+    static constexpr std::uint64_t lastTimingIntervalNs = 1'000'000'000;
+
     PlaybackWriter writer;
     std::uint64_t written = 0;
     // Used only when the server's buffer is not aligned for floats, so the
     // write path never allocates.
     std::vector<float> scratch;
+    // The stream's clock is kept up to date from here rather than by the
+    // library's own timer, which goes on waking the event loop about once a
+    // second for a paused stream too. Loop lock held.
+    std::uint64_t nextTimingNs = 0;
+    std::uint64_t timingIntervalNs = firstTimingIntervalNs;
+
+    void askTimingWhenDue(pa_stream* s) {
+        const std::uint64_t now = monotonicNowNs();
+        if (now < nextTimingNs) return;
+        if (pa_operation* o = pulse().pa_stream_update_timing_info(s, nullptr, nullptr))
+            pulse().pa_operation_unref(o);
+        nextTimingNs = now + timingIntervalNs;
+        timingIntervalNs = std::min(timingIntervalNs * 2, lastTimingIntervalNs);
+    }
 
     std::uint64_t played(pa_stream* s) const {
         pa_usec_t usec = 0;
@@ -279,6 +299,7 @@ struct PlaybackStream::Impl : StreamState {
 
     static void onWrite(pa_stream* s, std::size_t requested, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
+        self->askTimingWhenDue(s);
         const std::size_t frameBytes = sizeof(float) * self->channels;
         while (requested >= frameBytes) {
             void* data = nullptr;
@@ -340,14 +361,20 @@ void PlaybackStream::setCorked(bool corked) {
     PulseContext::State& shared = *impl_->shared;
     PulseContext::State::Lock lock(shared);
     if (!impl_->stream || pulse().pa_stream_get_state(impl_->stream) != PA_STREAM_READY) return;
-    shared.await(pulse().pa_stream_cork(
-                     impl_->stream, corked ? 1 : 0,
-                     [](pa_stream*, int, void* userdata) {
-                         pulse().pa_threaded_mainloop_signal(
-                             static_cast<pa_threaded_mainloop*>(userdata), 0);
-                     },
-                     shared.loop),
-                 corked ? "cannot pause the playback stream" : "cannot resume the playback stream");
+    const auto done = [](pa_stream*, int, void* userdata) {
+        pulse().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
+    };
+    const char* what =
+        corked ? "cannot pause the playback stream" : "cannot resume the playback stream";
+    shared.await(pulse().pa_stream_cork(impl_->stream, corked ? 1 : 0, done, shared.loop), what);
+    if (corked) {
+        // No timing update comes while paused: what was heard is read once,
+        // now that the server has stopped.
+        shared.await(pulse().pa_stream_update_timing_info(impl_->stream, done, shared.loop), what);
+    } else {
+        impl_->nextTimingNs = 0;
+        impl_->timingIntervalNs = Impl::firstTimingIntervalNs;
+    }
 }
 
 EventSubscription::~EventSubscription() {
@@ -713,9 +740,11 @@ std::unique_ptr<PlaybackStream> PulseContext::playback(
     attributes.prebuf = 0;
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
+    // No PA_STREAM_AUTO_TIMING_UPDATE: the writer asks for timing updates
+    // (see Impl::askTimingWhenDue).
     const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-        PA_STREAM_DONT_MOVE | (options.corked ? PA_STREAM_START_CORKED : 0));
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_DONT_MOVE |
+        (options.corked ? PA_STREAM_START_CORKED : 0));
     const std::string what =
         "cannot play to " + (options.sinkName.empty() ? "the default sink" : options.sinkName);
     if (pulse().pa_stream_connect_playback(

@@ -69,6 +69,7 @@ PulseLibrary openPulse() {
         opened.resolve("pa_stream_set_state_callback", library.pa_stream_set_state_callback);
         opened.resolve("pa_stream_set_write_callback", library.pa_stream_set_write_callback);
         opened.resolve("pa_stream_unref", library.pa_stream_unref);
+        opened.resolve("pa_stream_update_timing_info", library.pa_stream_update_timing_info);
         opened.resolve("pa_stream_write", library.pa_stream_write);
         opened.resolve("pa_strerror", library.pa_strerror);
         opened.resolve("pa_threaded_mainloop_free", library.pa_threaded_mainloop_free);

@@ -56,6 +56,7 @@ struct PulseLibrary {
     decltype(&::pa_stream_set_state_callback) pa_stream_set_state_callback = nullptr;
     decltype(&::pa_stream_set_write_callback) pa_stream_set_write_callback = nullptr;
     decltype(&::pa_stream_unref) pa_stream_unref = nullptr;
+    decltype(&::pa_stream_update_timing_info) pa_stream_update_timing_info = nullptr;
     decltype(&::pa_stream_write) pa_stream_write = nullptr;
     decltype(&::pa_strerror) pa_strerror = nullptr;
     decltype(&::pa_threaded_mainloop_free) pa_threaded_mainloop_free = nullptr;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -24,14 +25,31 @@ namespace {
 
 // PipeWire's PulseAudio server removes a stream from its lists a little
 // after the stream's owner let go of it (pulseaudio before it answers the
-// next request): polls until `condition` holds, for at most five seconds.
-bool holdsSoon(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+// next request): polls until `condition` holds, for at most `limit`.
+bool holdsSoon(const std::function<bool()>& condition, std::chrono::seconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(10ms);
     }
     return true;
+}
+
+// The context switches of this process's sound server event loops, the
+// threads the client library names "threaded-ml".
+std::uint64_t eventLoopWakeUps() {
+    std::uint64_t total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "threaded-ml") continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") == std::string::npos) continue;
+            total += std::stoull(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
 }
 
 class PulseContextTest : public ::testing::Test {
@@ -223,6 +241,41 @@ TEST_F(PulseContextTest, PlaysWhatTheWriterGivesAndCountsWhatWasHeard) {
     options.sinkName = "call_sink";
     options.rate = 0;
     EXPECT_THROW(context->playback(options, {}), PulseError);
+}
+
+// A paused meeting may be left open all day: its stream must cost nothing
+// until it plays again, and its clock must stand where it was paused.
+TEST_F(PulseContextTest, APausedPlaybackStreamWakesNoThreadAndItsClockStands) {
+    auto context = PulseContext::connect("orvo-test", server_->server());
+    std::atomic<std::uint64_t> written{0};
+    PlaybackOptions options;
+    options.sinkName = "call_sink";
+    options.rate = 48000;
+    options.targetLatencyFrames = 1920;
+    auto stream = context->playback(options, [&](const PlaybackRequest& request) {
+        std::fill_n(request.samples, request.frames, 0.25f);
+        written = request.writtenFrames + request.frames;
+    });
+    // A null sink renders in blocks of seconds at first, and the stream's
+    // clock runs ahead of what it asked for until the sink settles.
+    ASSERT_TRUE(holdsSoon(
+        [&] {
+            const std::uint64_t played = stream->playedFrames();
+            return played >= 96000 && played <= written.load();
+        },
+        30s));
+
+    stream->setCorked(true);
+    const std::uint64_t heard = stream->playedFrames();
+    EXPECT_LE(heard, written.load());
+    const std::uint64_t before = eventLoopWakeUps();
+    // Long enough for a timer of about a second to fire several times.
+    std::this_thread::sleep_for(4s);
+    EXPECT_LE(eventLoopWakeUps() - before, 1u);
+    EXPECT_EQ(stream->playedFrames(), heard);
+
+    stream->setCorked(false);
+    EXPECT_TRUE(holdsSoon([&] { return stream->playedFrames() >= heard + 9600; }));
 }
 
 TEST_F(PulseContextTest, DeliversServerEventsAndLoadsModules) {
