@@ -1,5 +1,6 @@
 #include "OrvoCapture/MicrophoneAccess.h"
 
+#include "AudioCommon/AudioIO.h"
 #include "PulseAudio/PulseContext.h"
 
 #include <pulse/def.h>
@@ -15,12 +16,14 @@ SoundServerMicrophone::SoundServerMicrophone(std::string server) : server_(std::
 MicrophoneFacts SoundServerMicrophone::current() {
     try {
         const auto context = platform::pulse::PulseContext::connect("Orvo", server_);
-        const std::string name = context->serverInfo().defaultSourceName;
-        if (name.empty()) return {};
-        for (const auto& source : context->sources()) {
-            if (source.name != name) continue;
-            // A monitor records what is played, not a microphone.
-            if (source.monitorOfSink) return {};
+        // The microphone a recording would take, which is not always the
+        // default input.
+        const auto sources = context->sources();
+        const auto name =
+            AudioCommon::microphoneOf(context->serverInfo().defaultSourceName, sources);
+        if (!name) return {};
+        for (const auto& source : sources) {
+            if (source.name != *name) continue;
             return {MicrophonePermission::granted,
                     source.description.empty() ? source.name : source.description};
         }

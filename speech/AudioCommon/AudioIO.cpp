@@ -37,11 +37,8 @@ constexpr std::uint32_t noStream = 0xFFFFFFFFu;
 
 const std::string noMicrophone = "the sound server has no microphone, only monitors of its outputs";
 
-// A monitor of an output is no microphone: recording it would capture the
-// call audio as the user's voice. Another source stands in for a monitor
-// that is the default, and for a default that names no source (PipeWire's
-// server names "@DEFAULT_SOURCE@" where it has none); with none, there is
-// no microphone.
+}  // namespace
+
 std::optional<std::string> microphoneOf(const std::string& defaultSource,
                                         const std::vector<pulse::SourceInfo>& sources) {
     for (const auto& candidate : sources) {
@@ -52,8 +49,6 @@ std::optional<std::string> microphoneOf(const std::string& defaultSource,
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 // Tells the follower that something may have changed; set from the event
 // thread, which must not wait on the follower.

@@ -29,11 +29,20 @@ namespace platform::pulse {
 class EventSubscription;
 class PulseContext;
 class RecordStream;
+struct SourceInfo;
 }  // namespace platform::pulse
 
 namespace AudioCommon {
 
 class PulseRenderDriver;
+
+// The source a recording takes as the user's microphone: the default input,
+// unless it is a monitor of an output (recording it would capture the call
+// audio as the user's voice) or names no source (PipeWire's server names
+// "@DEFAULT_SOURCE@" where it has none); then the first source that is no
+// monitor. Nothing when every source is a monitor.
+std::optional<std::string> microphoneOf(const std::string& defaultSource,
+                                        const std::vector<platform::pulse::SourceInfo>& sources);
 
 class AudioIO {
   public:

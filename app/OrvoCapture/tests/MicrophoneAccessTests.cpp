@@ -13,17 +13,32 @@ namespace {
 using OrvoUI::Model::MicrophonePermission;
 using platform::pulse::PrivateSoundServer;
 
-TEST(SoundServerMicrophone, ADefaultInputSourceIsGrantedWithItsDescription) {
+// The microphone named is the one a recording takes: the default input,
+// or the microphone that stands in for a default that is a monitor.
+TEST(SoundServerMicrophone, TheMicrophoneARecordingTakesIsGrantedWithItsDescription) {
     PrivateSoundServer server({
         "module-null-sink sink_name=mic_sink",
         "module-remap-source source_name=mic master=mic_sink.monitor "
         "source_properties='device.description=\"Desk Microphone\"'",
+        "module-remap-source source_name=headset master=mic_sink.monitor "
+        "source_properties='device.description=\"Headset Microphone\"'",
     });
-    ASSERT_EQ(server.run({"pactl", "set-default-source", "mic"}), 0);
-    SoundServerMicrophone microphone(server.server());
-    EXPECT_EQ(microphone.current(),
-              (MicrophoneFacts{MicrophonePermission::granted, "Desk Microphone"}));
-    EXPECT_TRUE(microphone.requestAccess());
+    struct Case {
+        const char* defaultSource;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"headset", "Headset Microphone"},
+        {"mic", "Desk Microphone"},
+        {"mic_sink.monitor", "Desk Microphone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultSource);
+        ASSERT_EQ(server.run({"pactl", "set-default-source", c.defaultSource}), 0);
+        SoundServerMicrophone microphone(server.server());
+        EXPECT_EQ(microphone.current(), (MicrophoneFacts{MicrophonePermission::granted, c.named}));
+        EXPECT_TRUE(microphone.requestAccess());
+    }
 }
 
 TEST(SoundServerMicrophone, NoInputSourceOrNoServerIsUndecided) {
