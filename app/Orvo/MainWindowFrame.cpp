@@ -181,10 +181,17 @@ void MainWindowFrameKeeper::flush() {
     SavedMainWindow saved{*normal_, shown_ == QWindow::Maximized};
     if (!placeable_) {
         // Where no client learns its place, a position read back is
-        // meaningless: only the size is the user's.
+        // meaningless: only the size is the user's. The place stays the one
+        // a session that places windows left (the same settings serve a
+        // desktop's X11 and Wayland sessions), else where such a session
+        // opens a first window of this size, so that it does not open in
+        // the screen's corner with its title bar out of reach.
         const auto before = SavedMainWindow::load(*settings_);
-        saved.frame.x = before ? before->frame.x : 0;
-        saved.frame.y = before ? before->frame.y : 0;
+        const WindowFrame place =
+            before ? before->frame
+                   : openingMainWindowFrame(std::nullopt, saved.frame, visibleScreenAreas(), true);
+        saved.frame.x = place.x;
+        saved.frame.y = place.y;
     }
     saved.save(*settings_);
 }

@@ -149,5 +149,24 @@ TEST(MainWindowFrameKeeper, WhereNoPlaceIsToldOnlyTheSizeIsKept) {
     EXPECT_EQ(kept.saved(), (SavedMainWindow{{300, 200, 1000, 720}, false}));
 }
 
+// A desktop's X11 session reads what its Wayland session wrote: without an
+// earlier place the window opens there as a first window of its size would,
+// not in the screen's corner under its own title bar.
+TEST(MainWindowFrameKeeper, ASizeKeptWithoutAPlaceOpensWhereAFirstWindowWould) {
+    KeptWindow kept(false);
+    kept.window.setGeometry(140, 160, 500, 400);
+    kept.harness.settle();
+    kept.window.hide();
+    const auto saved = kept.saved();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->frame.width, 500);
+    EXPECT_EQ(saved->frame.height, 400);
+    const auto areas = visibleScreenAreas();
+    ASSERT_FALSE(areas.empty());
+    const WindowFrame first = openingMainWindowFrame(std::nullopt, saved->frame, areas, true);
+    EXPECT_EQ(openingMainWindowFrame(saved, {0, 0, 900, 680}, areas, true), first);
+    EXPECT_GT(first.y, areas.front().y) << "a title bar above the window stays on the screen";
+}
+
 }  // namespace
 }  // namespace Orvo
