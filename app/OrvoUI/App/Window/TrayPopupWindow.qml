@@ -9,9 +9,11 @@ Window {
     objectName: "trayPanel"
     title: "Orvo"
     flags: Qt.Popup | Qt.FramelessWindowHint
-    // Opaque: without a compositor a transparent window shows black where
-    // the content's rounded edge is smoothed; the mask cuts the corners.
-    color: Tok.glass
+    // Opaque where there may be no compositor: a transparent window there
+    // shows black where the content's rounded edge is smoothed, and the
+    // mask cuts the corners. A Wayland compositor always blends, and there
+    // a mask only shapes where the pointer reaches the window.
+    color: Qt.platform.pluginName.startsWith("wayland") ? "transparent" : Tok.glass
     width: Math.max(1, body.implicitWidth)
     height: Math.max(1, body.implicitHeight)
 

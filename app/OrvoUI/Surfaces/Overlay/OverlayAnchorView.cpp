@@ -143,6 +143,13 @@ void OverlayAnchorView::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    // A Wayland client cannot place its windows: there the compositor
+    // moves it.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        window_->startSystemMove()) {
+        event->accept();
+        return;
+    }
     pressGlobal_ = event->globalPosition();
     windowAtPress_ = window_->position();
     setPressed(true);
