@@ -2,6 +2,7 @@
 
 #include "AudioCommon/AudioIO.h"
 #include "AudioCommon/SystemAudioTap.h"
+#include "AudioCommon/SystemAudioTapError.h"
 #include "Error/Error.h"
 #include "Error/ExceptionTypeName.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
@@ -526,6 +527,10 @@ std::optional<std::string> SystemCaptureBackend::startTap() {
                                                             soundServer());
         tap->startTimestamped(static_cast<std::int64_t>(sampleRate), pushInto(others_),
                               [this](const std::string&) { tapLost(); });
+    } catch (const AudioCommon::SystemAudioTapError& error) {
+        // Its texts are the tap's own and name nothing of the user's.
+        captureLog().error("system audio did not start: {}", platform::pub(error.what()));
+        failure = describeBackend(error);
     } catch (const std::exception& error) {
         // The recording goes on without the system audio.
         captureLog().error("system audio did not start: {}",

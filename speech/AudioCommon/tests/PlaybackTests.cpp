@@ -299,6 +299,13 @@ std::vector<bool> ownPlaybackCorked(platform::pulse::PulseContext& context) {
     return corked;
 }
 
+// PipeWire's PulseAudio server lists a stream's new state a little after it
+// answered the change.
+void expectCorkedSoon(platform::pulse::PulseContext& context, const std::vector<bool>& corked) {
+    eventually([&] { return ownPlaybackCorked(context) == corked; });
+    EXPECT_EQ(ownPlaybackCorked(context), corked);
+}
+
 }  // namespace
 
 TEST_F(Playback, CompositionAtRestHoldsItsStreamPausedOnTheServer) {
@@ -331,7 +338,7 @@ TEST_F(Playback, CompositionAtRestHoldsItsStreamPausedOnTheServer) {
         c.reach(composition, ends);
         // A stream that runs wakes the event loop and the feeder about a
         // hundred times a second each, for silence; a corked one is not asked.
-        EXPECT_EQ(ownPlaybackCorked(*context_), std::vector<bool>{true});
+        expectCorkedSoon(*context_, {true});
         const double at = composition.position();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(composition.position(), at);
@@ -351,12 +358,12 @@ TEST_F(Playback, CompositionGoesOnWhereItWasPaused) {
     composition.pause();
     const double paused = composition.position();
     EXPECT_LT(paused, 5.7);
-    EXPECT_EQ(ownPlaybackCorked(*context_), std::vector<bool>{true});
+    expectCorkedSoon(*context_, {true});
     ASSERT_TRUE(eventually([&] { return monitor.settled(); }));
     const std::size_t mark = monitor.samples().size();
 
     composition.play(1.0f);
-    EXPECT_EQ(ownPlaybackCorked(*context_), std::vector<bool>{false});
+    expectCorkedSoon(*context_, {false});
     ASSERT_TRUE(eventually([&] { return composition.position() > paused; }));
     ASSERT_TRUE(eventually([&] { return ends == 1; }));
     EXPECT_NEAR(composition.position(), 7.5, 0.07);

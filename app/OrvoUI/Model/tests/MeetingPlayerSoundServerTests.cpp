@@ -186,26 +186,32 @@ TEST_F(MeetingPlayerOnSoundServer, AtRestItsStreamIsPausedAndUnloadingClosesIt) 
         }
         return corked;
     };
+    // PipeWire's PulseAudio server lists a stream's new state a little
+    // after it answered the change.
+    const auto streamsBecome = [&](const std::vector<bool>& corked) {
+        until([&] { return playerStreams() == corked; }, std::chrono::seconds(2));
+        EXPECT_EQ(playerStreams(), corked);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         load();
         player_.seek(c.from);
         player_.play();
-        EXPECT_EQ(playerStreams(), std::vector<bool>{false});
+        streamsBecome({false});
         if (c.toTheEnd) {
             ASSERT_TRUE(until([&] { return !player_.isPlaying(); }));
         } else {
             ASSERT_TRUE(until([&] { return player_.currentTime() >= c.stoppedAt; }));
             player_.pause();
         }
-        EXPECT_EQ(playerStreams(), std::vector<bool>{true});
+        streamsBecome({true});
         const double rested = player_.currentTime();
         EXPECT_NEAR(rested, c.stoppedAt, 0.3);
         ASSERT_FALSE(
             until([&] { return player_.currentTime() != rested; }, std::chrono::milliseconds(600)));
 
         player_.play();
-        EXPECT_EQ(playerStreams(), std::vector<bool>{false});
+        streamsBecome({false});
         // From where it rested; from the start once it was at the end.
         const double resumed = c.toTheEnd ? 0.0 : rested;
         ASSERT_TRUE(until([&] { return player_.currentTime() > resumed; }));
