@@ -30,6 +30,7 @@
 #include "OrvoUI/Screens/WebSummary/WebEngineModule.h"
 #include "OrvoUI/Snapshot/SnapshotRenderer.h"
 #include "OrvoUI/Snapshot/SnapshotScene.h"
+#include "PulseAudio/PulseContext.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -140,6 +141,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // The installed desktop entry's name: launchers and Wayland compositors
     // match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVO_APP_ID));
+    platform::pulse::PulseContext::setApplicationID(ORVO_APP_ID);
     // The session bus, connected beside the engine's start below: it takes a
     // few round trips to the bus daemon. The process's one connection is made
     // by whichever thread asks first; the others wait for it.

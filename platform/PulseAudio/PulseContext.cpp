@@ -31,6 +31,21 @@ PulseError::PulseError(const std::string& what, int code)
 
 namespace {
 
+std::mutex& applicationIDMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& applicationIDValue() {
+    static std::string id;
+    return id;
+}
+
+std::string applicationID() {
+    std::lock_guard lock(applicationIDMutex());
+    return applicationIDValue();
+}
+
 std::uint64_t monotonicNowNs() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -385,6 +400,11 @@ PulseContext::PulseContext(std::unique_ptr<State> state) : state_(std::move(stat
 
 PulseContext::~PulseContext() = default;
 
+void PulseContext::setApplicationID(const std::string& id) {
+    std::lock_guard lock(applicationIDMutex());
+    applicationIDValue() = id;
+}
+
 std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicationName,
                                                     const std::string& server) {
     auto state = std::make_unique<State>();
@@ -394,6 +414,10 @@ std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicati
     if (!state->loop) throw PulseError("cannot create the sound server event loop", 0);
     pa_proplist* properties = pulse().pa_proplist_new();
     pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName.c_str());
+    if (const std::string id = applicationID(); !id.empty()) {
+        pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, id.c_str());
+        pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, id.c_str());
+    }
     state->context = pulse().pa_context_new_with_proplist(
         pulse().pa_threaded_mainloop_get_api(state->loop), applicationName.c_str(), properties);
     pulse().pa_proplist_free(properties);
@@ -532,6 +556,8 @@ SinkInputInfo sinkInputOf(const pa_sink_input_info* info) {
     input.processId = processIdOf(info->proplist);
     input.applicationName =
         stringOf(pulse().pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_NAME));
+    input.applicationID =
+        stringOf(pulse().pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_ID));
     input.corked = info->corked != 0;
     return input;
 }

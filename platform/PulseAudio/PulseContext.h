@@ -54,6 +54,8 @@ struct SinkInputInfo {
     std::uint32_t sink = 0;
     std::optional<std::int32_t> processId;
     std::string applicationName;
+    // The desktop's name of the app the stream is of, where it gave one.
+    std::string applicationID;
     bool corked = false;
 };
 
@@ -199,6 +201,11 @@ class EventSubscription {
 
 class PulseContext : public std::enable_shared_from_this<PulseContext> {
   public:
+    // The app's desktop name (that of its desktop entry and icon), given
+    // to every later connection, so that the desktop's sound settings show
+    // the app's icon beside its streams. Empty gives none.
+    static void setApplicationID(const std::string& id);
+
     // Connects to `server` (a server string such as "unix:/run/user/1000/pulse/native"),
     // or the default server when empty. Never starts a server. Throws PulseError.
     static std::shared_ptr<PulseContext> connect(const std::string& applicationName,

@@ -171,7 +171,10 @@ TEST_F(PulseContextTest, RecordsAMonitorWithTimesAndReleasesTheStream) {
 }
 
 TEST_F(PulseContextTest, PlaysWhatTheWriterGivesAndCountsWhatWasHeard) {
+    // The desktop's sound settings find the app's icon by its desktop name.
+    PulseContext::setApplicationID("app.orvo.Test");
     auto context = PulseContext::connect("orvo-test", server_->server());
+    PulseContext::setApplicationID("");
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<float> heard;
@@ -233,6 +236,11 @@ TEST_F(PulseContextTest, PlaysWhatTheWriterGivesAndCountsWhatWasHeard) {
         return false;
     };
     EXPECT_TRUE(listed());
+    for (const auto& input : context->sinkInputs()) {
+        if (input.index == ours) {
+            EXPECT_EQ(input.applicationID, "app.orvo.Test");
+        }
+    }
     stream.reset();
     EXPECT_TRUE(holdsSoon([&] { return !listed(); }));
 
