@@ -188,7 +188,7 @@ std::vector<std::string> pipeWireEnvironment(const fs::path& runtime) {
     return env;
 }
 
-void writePipeWireConfiguration(const fs::path& runtime) {
+void writePipeWireConfiguration(const fs::path& runtime, bool normalizedMixing) {
     const fs::path config = runtime / "config" / "wireplumber";
     fs::create_directories(config / "main.lua.d");
     fs::create_directories(config / "bluetooth.lua.d");
@@ -206,7 +206,8 @@ void writePipeWireConfiguration(const fs::path& runtime) {
         << "bluez_monitor.enabled = false\n";
     // The PulseAudio server's own configuration: no sink of its own beside
     // the modules', the block size its clients ask for, and a stream's
-    // channels mixed without gain, as pulseaudio does all three.
+    // channels mixed without gain (unless asked otherwise), as pulseaudio
+    // does all three.
     std::ofstream(runtime / "pipewire-pulse.conf")
         << "context.spa-libs = {\n"
            "    audio.convert.* = audioconvert/libspa-audioconvert\n"
@@ -221,8 +222,8 @@ void writePipeWireConfiguration(const fs::path& runtime) {
            "    { name = libpipewire-module-metadata }\n"
            "    { name = libpipewire-module-protocol-pulse }\n"
            "]\n"
-           "stream.properties = { channelmix.normalize = true }\n"
-           "pulse.properties = { server.address = [ \"unix:native\" ] }\n";
+        << (normalizedMixing ? "stream.properties = { channelmix.normalize = true }\n" : "")
+        << "pulse.properties = { server.address = [ \"unix:native\" ] }\n";
 }
 
 // A folder of links to PipeWire's plugin folders but the echo canceller's;
@@ -292,7 +293,7 @@ void PrivateSoundServer::startPulseAudio(const std::vector<std::string>& modules
 void PrivateSoundServer::startPipeWire(Without without) {
     std::optional<fs::path> plugins;
     try {
-        writePipeWireConfiguration(runtime_);
+        writePipeWireConfiguration(runtime_, !without.normalizedMixing);
         if (without.echoCanceller) plugins = pluginsWithoutCanceller(runtime_);
     } catch (const fs::filesystem_error&) {
         stop();

@@ -26,6 +26,10 @@ class PrivateSoundServer {
         // No echo canceller can be loaded: pulseaudio refuses every module
         // loaded at run time, PipeWire's server lacks the canceller's plugin.
         bool echoCanceller = false;
+        // A stream's channels mixed with PipeWire's own gains, as
+        // distributions ship its PulseAudio server, rather than without gain
+        // as pulseaudio mixes them (which pulseaudio keeps either way).
+        bool normalizedMixing = false;
     };
 
     // Each entry is one module with its arguments, e.g.

@@ -56,6 +56,7 @@ struct SystemAudioTap::Impl {
     double resamplerInputRate = 0;
     std::unique_ptr<SinkInputMixer> mixer;
     HostTimeSmoother smoother;
+    std::vector<float> mono;  // one stream's block averaged over its channels
 
     // The streams and listeners, changed by start, stop and the control worker.
     std::mutex controlMutex;
@@ -64,6 +65,12 @@ struct SystemAudioTap::Impl {
     std::string monitorSource;
     std::uint32_t sinkIndex = 0;
     std::uint32_t streamRate = 0;
+    std::uint8_t sinkChannels = 0;
+    // The output's own channels: the server then hands the audio over as
+    // the output plays it and the tap averages them. Asked for fewer, the
+    // server mixes them down, PipeWire with a gain that can make a stereo
+    // output's audio 3 dB louder and past full scale.
+    std::uint8_t streamChannels = 1;
     std::map<std::uint32_t, std::unique_ptr<pulse::RecordStream>> streams;
     // A low-latency reader of the output's monitor whose audio is dropped
     // unread: it makes the server render the output in small steps, without
@@ -93,7 +100,7 @@ struct SystemAudioTap::Impl {
         smoother.reset();
     }
 
-    // Reads the output's rate; returns whether it changed.
+    // Reads the output's rate and channels; returns whether they changed.
     bool refreshTapFormat() {
         auto sink = context->sink(sinkName);
         if (!sink || sink->rate == 0) {
@@ -101,6 +108,9 @@ struct SystemAudioTap::Impl {
         }
         sinkIndex = sink->index;
         monitorSource = sink->monitorSourceName;
+        const std::uint8_t channels = std::max<std::uint8_t>(sink->channels, 1);
+        const bool channelsChanged = channels != sinkChannels;
+        sinkChannels = channels;
         double old = 0;
         {
             std::lock_guard stats(statsLock);
@@ -111,7 +121,7 @@ struct SystemAudioTap::Impl {
             tapLog().info("Tap sample rate changed: {} Hz → {} Hz", platform::pub(old),
                           platform::pub(static_cast<double>(sink->rate)));
         }
-        return old != sink->rate;
+        return old != sink->rate || channelsChanged;
     }
 
     void closeStream(std::uint32_t id) {
@@ -144,13 +154,16 @@ struct SystemAudioTap::Impl {
         options.sourceName = monitorSource;
         options.monitorSinkInput = input.index;
         options.rate = streamRate;
-        options.channels = 1;
+        options.channels = streamChannels;
         options.fragmentFrames = kMixBlockFrames;
         options.streamName = "System audio";
         const std::uint32_t id = input.index;
         try {
             streams[id] = context->record(
-                options, [this, id](const pulse::RecordBlock& block) { onStreamData(id, block); },
+                options,
+                [this, id, channels = options.channels](const pulse::RecordBlock& block) {
+                    onStreamData(id, channels, block);
+                },
                 wakeOnFailure());
         } catch (const pulse::PulseError& error) {
             // The application may have closed its stream meanwhile.
@@ -192,6 +205,7 @@ struct SystemAudioTap::Impl {
             closeAll();
             std::lock_guard stats(statsLock);
             streamRate = static_cast<std::uint32_t>(tapSampleRate);
+            streamChannels = sinkChannels;
         }
         if (reopenAll || starting) {
             resetMixer(streamRate);
@@ -254,10 +268,22 @@ struct SystemAudioTap::Impl {
         if (onLost) onLost(reason);
     }
 
-    void onStreamData(std::uint32_t id, const pulse::RecordBlock& block) {
+    void onStreamData(std::uint32_t id, std::uint8_t channels, const pulse::RecordBlock& block) {
         std::lock_guard io(ioMutex);
-        if (mixer)
+        if (!mixer) return;
+        if (channels == 1) {
             mixer->push(id, std::span<const float>(block.samples, block.frames), block.endTimeNs);
+            return;
+        }
+        // The mean of the channels never exceeds the loudest of them.
+        mono.resize(block.frames);
+        for (std::size_t i = 0; i < block.frames; ++i) {
+            const float* frame = block.samples + i * channels;
+            float sum = 0;
+            for (std::uint8_t c = 0; c < channels; ++c) sum += frame[c];
+            mono[i] = sum / static_cast<float>(channels);
+        }
+        mixer->push(id, mono, block.endTimeNs);
     }
 
     // One mixed block at the output's rate (ioMutex held).

@@ -1,11 +1,13 @@
 #include "AudioCommon/SystemAudioTap.h"
 #include "CaptureFixture.h"
+#include "testing/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
 #include <pulse/simple.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace AudioCommon;
@@ -120,6 +122,93 @@ TEST_F(SystemAudioCapture, OwnPlaybackIsCapturedWhenNotExcluded) {
     tone.resize(std::min<std::size_t>(tone.size(), 8000));
     EXPECT_NEAR(capture::amplitudeAt(tone, 700, 16000), 0.4, 0.08);
 }
+
+namespace {
+
+// A call stream of so many channels, each carrying the same 1 kHz sine.
+struct CallStream {
+    int channels;
+    double amplitude;
+};
+
+// Half a second of silence, in which the tap finds the new stream, then the
+// call's sine for a second and a half.
+std::filesystem::path callFile(const CallStream& call) {
+    const auto dir = platform::testing::processFolder() / "capture";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / ("call-" + std::to_string(call.channels) + "ch-" +
+                             std::to_string(static_cast<int>(call.amplitude * 100)) + ".wav");
+    std::vector<float> samples(2 * 48000, 0.0f);
+    for (std::size_t i = 48000 / 2; i < samples.size(); ++i) {
+        samples[i] = static_cast<float>(call.amplitude *
+                                        std::sin(2 * std::numbers::pi * 1000 * i / 48000.0));
+    }
+    if (call.channels == 1) {
+        WAVWriter::write(samples, 48000, path);
+    } else {
+        WAVWriter::writeStereo(samples, samples, 48000, path);
+    }
+    return path;
+}
+
+// On the server a desktop runs, whose PipeWire mixes a stream's channels
+// with its own gains unless told otherwise, and on pulseaudio.
+class SystemAudioLevel : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+// The call is recorded at the level it plays at, whatever its channels, and
+// a loud call is not pushed past full scale.
+TEST_P(SystemAudioLevel, TheCallKeepsItsLevelWhateverItsChannels) {
+    std::optional<platform::pulse::PrivateSoundServer> server;
+    {
+        const platform::testing::ScopedVariable choice("ORVO_TEST_SOUND_SERVER", GetParam());
+        try {
+            server.emplace(
+                std::vector<std::string>{"module-null-sink sink_name=call_sink rate=48000"},
+                platform::pulse::PrivateSoundServer::Without{.normalizedMixing = true});
+        } catch (const platform::Error& error) {
+            if (std::string(error.what()).starts_with("no sound server")) {
+                GTEST_SKIP() << error.what();
+            }
+            throw;
+        }
+    }
+    ASSERT_EQ(server->run({"pactl", "set-default-sink", "call_sink"}), 0);
+    auto context = platform::pulse::PulseContext::connect("orvo-capture-test", server->server());
+    SystemAudioTap tap(true, {}, context);
+    for (const CallStream& call :
+         {CallStream{1, 0.3}, CallStream{1, 0.95}, CallStream{2, 0.3}, CallStream{2, 0.95}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << call.channels << " channel(s), peak " << call.amplitude);
+        Collector collector;
+        tap.startTimestamped(16000, collector.callback());
+        const auto player =
+            server->spawn({"paplay", "--device=call_sink", callFile(call).string()});
+        const auto loud = static_cast<float>(call.amplitude / 2);
+        EXPECT_TRUE(collector.waitUntil(
+            [&](const auto& c) { return capture::loudSamples(c, loud) > 12000; }));
+        ASSERT_EQ(platform::pulse::PrivateSoundServer::wait(player), 0);
+        tap.stop();
+
+        std::vector<float> tone;
+        float peak = 0;
+        for (float s : capture::joined(collector.chunks())) {
+            peak = std::max(peak, std::abs(s));
+            if (std::abs(s) > loud || !tone.empty()) tone.push_back(s);
+        }
+        ASSERT_GT(tone.size(), 9600u);
+        tone.resize(9600);
+        // +3 dB would be 41 % too loud; a steady sine through the resampler
+        // and the blockwise measure stays within a few per cent.
+        EXPECT_NEAR(capture::levelAt(tone, 1000, 16000), call.amplitude, 0.1 * call.amplitude);
+        EXPECT_LE(peak, 1.0f);
+        EXPECT_LT(peak, call.amplitude * 1.1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SystemAudioLevel, ::testing::Values("pipewire", "pulseaudio"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(SystemAudioCapture, FollowsTheDefaultOutput) {
     SystemAudioTap tap(true, {}, context_);
