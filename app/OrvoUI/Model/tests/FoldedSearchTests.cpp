@@ -20,6 +20,7 @@ TEST(FoldedSearch, FindsEachPlaceOnWholeCharactersWithoutCaseOrAccents) {
         {"the plan, The Plan", "plan", 99, {{4, 8}, {14, 18}}},
         {"the plan, The Plan", "plan", 1, {{4, 8}}},
         {"Khách hàng mới", "khach hang", 99, {{0, 12}}},
+        {"Cafe au lait", "CAF\u00C9", 99, {{0, 4}}},
         {decomposed, "cafe", 99, {{0, decomposed.size()}}},
         {decomposed, "caf", 99, {{0, 5}}},
         // No match ends inside what one character folds to.
@@ -34,6 +35,10 @@ TEST(FoldedSearch, FindsEachPlaceOnWholeCharactersWithoutCaseOrAccents) {
     for (const Case& c : cases) {
         EXPECT_EQ(foldedMatches(c.haystack, c.needle, c.limit), c.found)
             << c.haystack << " / " << c.needle;
+        // The text folded once, as a find over many keys keeps it.
+        const FoldedText folded(c.haystack);
+        EXPECT_EQ(folded.matches(foldedNeedle(c.needle), c.limit), c.found)
+            << "folded once: " << c.haystack << " / " << c.needle;
     }
 }
 

@@ -66,12 +66,12 @@ Item {
         function onScrollRequested(top: bool) {
             list.toEdge(top);
         }
-        // Rows the find took away from around the place the list stood could
-        // stay drawn over the rows left: the list makes its rows anew, from
-        // the first one found.
+        // A find changes the rows by the model's own removals and insertions:
+        // the rows it keeps keep their delegates and those it took away go
+        // (see the delegate's gap), so the list only goes back to the first
+        // row found. Making every row anew instead held a long transcript's
+        // window on each key.
         function onFoundChanged() {
-            list.model = null;
-            list.model = root.tabModel.rows;
             list.toEdge(true);
         }
         function onRevealRequested(lineID: string, animated: bool) {
@@ -384,7 +384,12 @@ Item {
                     required property string turnID
                     required property bool turnStart
                     required property int index
-                    readonly property real gap: turnStart ? (index === 0 ? 0 : Metrics.transcript.turnGap)
+                    // The first turn stands without a gap. Told by its turn, not
+                    // by the row's index: a height that follows the index changes
+                    // while the model takes rows away, and the view then keeps
+                    // rows it took away, undrawn, for as long as it lives.
+                    readonly property real gap: turnStart ? (turnID === root.tabModel.firstTurnID ? 0
+                                                                                                 : Metrics.transcript.turnGap)
                                                           : Metrics.transcript.paragraphGap
                     readonly property real headerHeight: turnStart ? headerRow.height + Metrics.transcript.headerGap : 0
 

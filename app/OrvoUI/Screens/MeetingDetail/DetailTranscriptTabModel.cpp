@@ -50,6 +50,7 @@ void DetailTranscriptTabModel::setMeetingID(const QString& meetingID) {
     speakerFilter_ = 0;
     columnCache_ = {};
     viewportCache_ = {};
+    foldedLines_.clear();
     // The rows first: the tab reveals the playing line on the change.
     refresh();
     emit meetingIDChanged();
@@ -338,13 +339,19 @@ void DetailTranscriptTabModel::refresh() {
     // A find keeps the lines whose text as shown (glossary marks gone,
     // filler words as the view shows them) holds it the way the view marks
     // it, so that every line kept has a match to step to.
-    if (!findText_.trimmed().isEmpty()) {
+    if (const QString wanted = findText_.trimmed(); !wanted.isEmpty()) {
+        const std::string needle = Model::foldedNeedle(wanted.toStdString());
         std::vector<TranscriptLine> found;
         for (TranscriptLine& line : shown) {
-            const auto matches = DesignSystem::findMatches(
-                DesignSystem::shownLineText(line.segments(), showFiller_), findText_);
-            if (matches.empty()) continue;
-            for (std::size_t k = 0; k < matches.size(); ++k) matches_.push_back({line.id, k});
+            auto [at, made] = foldedLines_.try_emplace(line.id);
+            FoldedLine& folded = at->second;
+            if (made || folded.text != line.text || folded.showFiller != showFiller_) {
+                const QString text = DesignSystem::shownLineText(line.segments(), showFiller_);
+                folded = {line.text, showFiller_, Model::FoldedText(text.toStdString())};
+            }
+            const std::size_t count = folded.shown.matches(needle).size();
+            if (count == 0) continue;
+            for (std::size_t k = 0; k < count; ++k) matches_.push_back({line.id, k});
             found.push_back(std::move(line));
         }
         shown = std::move(found);
@@ -379,6 +386,10 @@ QString DetailTranscriptTabModel::pendingBody() const {
         return QString::fromUtf8(Model::transcriptUnreadableBody);
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingBody);
     return QStringLiteral("The lines appear here once the transcript is made.");
+}
+
+QString DetailTranscriptTabModel::firstTurnID() const {
+    return turns_.empty() ? QString() : QString::fromStdString(turns_.front().id());
 }
 
 TurnHeaderFace DetailTranscriptTabModel::turnHeader(const QString& turnID) const {
@@ -497,6 +508,7 @@ void DetailTranscriptTabModel::endShowing() {
     audioLoss_ = Model::AudioLoss::none;
     columnCache_ = {};
     viewportCache_ = {};
+    foldedLines_.clear();
     rows_.show(meetingID_, turns_, [this](const TranscriptParagraph& paragraph) {
         return paragraphView(paragraph, paragraph.speakerID());
     });

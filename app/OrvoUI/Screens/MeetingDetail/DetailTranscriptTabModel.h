@@ -25,6 +25,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
+#include "OrvoUI/Model/FoldedSearch.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Screens/Speakers/TurnHeaderFace.h"
@@ -40,6 +41,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoUI::Screens {
@@ -114,6 +116,9 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::App::TranscriptParagraphModel* rows READ rows CONSTANT)
     // Moves whenever the turns' headers may read differently.
     Q_PROPERTY(int turnRevision READ turnRevision NOTIFY turnsChanged)
+    // The turn the column starts with, which stands without a gap above
+    // it; empty when no turn shows.
+    Q_PROPERTY(QString firstTurnID READ firstTurnID NOTIFY turnsChanged)
     Q_PROPERTY(QString popoverTurn READ popoverTurn NOTIFY popoverTurnChanged)
     Q_PROPERTY(bool translating READ translating NOTIFY translateChanged)
     Q_PROPERTY(QString translateLabel READ translateLabel NOTIFY translateChanged)
@@ -164,6 +169,7 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     QVariantList filterOptions() const;
     App::TranscriptParagraphModel* rows() { return &rows_; }
     int turnRevision() const { return turnRevision_; }
+    QString firstTurnID() const;
     QString popoverTurn() const;
     bool translating() const;
     QString translateLabel() const;
@@ -248,6 +254,15 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     };
     std::vector<FoundMatch> matches_;
     int currentMatch_ = -1;
+    // Each line's text as shown, folded once for every key of a find, by
+    // line id; remade when the line's text or the filler words' showing
+    // changed since.
+    struct FoldedLine {
+        std::string text;
+        bool showFiller = false;
+        Model::FoldedText shown;
+    };
+    std::unordered_map<std::string, FoldedLine> foldedLines_;
     std::vector<std::string> filterIDs_{"all"};
     std::vector<std::string> filterLabels_{"All"};
     Model::TranscriptParagraphCache columnCache_;

@@ -237,6 +237,78 @@ TEST_F(DetailTranscriptTabModelTest, FindLooksThroughTheShownTextWithoutCaseOrAc
     }
 }
 
+// A find that stands while the lines change under it, the filler words
+// come and go or another meeting shows keeps the lines and matches a new
+// find would.
+TEST_F(DetailTranscriptTabModelTest, AStandingFindKeepsWhatANewFindWouldAsTheLinesChange) {
+    std::vector<Model::TranscriptLine> lines = {
+        tabModelLine("v1", "s1", 0), tabModelLine("v2", "s2", 60), tabModelLine("v3", "s1", 120)};
+    lines[0].text = "The {um, }budget is set.";
+    lines[1].text = "We review the plan.";
+    lines[2].text = "Kh\u00E1ch h\u00E0ng: BUDGET.";
+    Model::Meeting meeting = TestMeetings::ready("m3", "Budget");
+    meeting.speakerIDs = {"s1", "s2"};
+    testing.store->addMeeting(meeting, lines);
+    // Another meeting whose lines have the same ids.
+    std::vector<Model::TranscriptLine> other = lines;
+    other[0].text = "Nothing here.";
+    other[1].text = "The budget, the budget.";
+    other[2].text = "Kh\u00E1ch h\u00E0ng.";
+    Model::Meeting second = TestMeetings::ready("m4", "Other");
+    second.speakerIDs = {"s1", "s2"};
+    testing.store->addMeeting(second, other);
+    tab.setMeetingID("m3");
+    // New lines, seeded in silence, then announced with a change of the
+    // meeting's data.
+    const auto edit = [&] {
+        testing.store->setTranscript("m3", lines);
+        testing.store->toggleMark(Model::LineMark::bookmark, "m3", "v1");
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> lineIDs;
+        int matches;
+    };
+    const std::vector<Step> steps = {
+        {"find", [&] { tab.setFindText("budget"); }, {"v1", "v3"}, 2},
+        {"a line takes the word",
+         [&] {
+             lines[1].text = "We review the budget plan, [Budget] and all.";
+             edit();
+         },
+         {"v1", "v2", "v3"},
+         4},
+        {"a line loses it",
+         [&] {
+             lines[2].text = "Kh\u00E1ch h\u00E0ng.";
+             edit();
+         },
+         {"v1", "v2"},
+         3},
+        {"a find across a filler word", [&] { tab.setFindText("um, budget"); }, {}, 0},
+        {"the filler words shown", [&] { tab.setShowFiller(true); }, {"v1"}, 1},
+        {"the filler words hidden", [&] { tab.setShowFiller(false); }, {}, 0},
+        {"another meeting",
+         [&] {
+             tab.setFindText("budget");
+             tab.setMeetingID("m4");
+         },
+         {"v2"},
+         2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        std::vector<std::string> shown;
+        for (const auto& r : tab.rows()->rows())
+            for (const auto& line : r.view().paragraph().lines) shown.push_back(line.id);
+        EXPECT_EQ(shown, step.lineIDs);
+        EXPECT_EQ(tab.matchCount(), step.matches);
+    }
+}
+
 TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsClearIt) {
     Model::ContractKit::ChangeCounter<AppModel> counter(*testing);
     tab.reportViewport({"t.a"});

@@ -43,6 +43,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -742,6 +743,42 @@ DesignSystem::ParagraphTextItem* paragraphText(TranscriptTabRig& rig, const QStr
     if (!paragraph) return nullptr;
     return qobject_cast<DesignSystem::ParagraphTextItem*>(
         paragraph->property("textItem").value<QQuickItem*>());
+}
+
+// Each key of a find takes away only the rows it no longer keeps: a row
+// shown before the key and kept by it is still drawn by the same paragraph,
+// not made anew, and marks the new find; no row taken away lives on in the
+// list.
+TEST(DetailTranscriptTabQml, AKeyOfAFindKeepsTheParagraphsOfTheRowsItKeeps) {
+    TranscriptTabRig rig;
+    ASSERT_NE(rig.host, nullptr);
+    layoutOf(*rig.testing).findInTranscript();
+    rig.settle();
+    struct Key {
+        const char* key;
+        const char* keptLineID;  // shown before the key, and found by it
+        int rows;
+    };
+    // Every line holds "t" and "Line"; "t1" only t1a, t1b and t10a … t19b.
+    const Key keys[] = {{"t", "t0a", 80}, {"1", "t1a", 22}, {"a", "t1a", 1}};
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.key);
+        const QString lineID = QString::fromLatin1(key.keptLineID);
+        QPointer<QQuickItem> before = rig.harness.findItem("transcript.paragraph." + lineID);
+        ASSERT_NE(before, nullptr);
+        rig.harness.type(QString::fromLatin1(key.key));
+        rig.settle();
+        ASSERT_EQ(rig.tab()->rows()->rowCount(), key.rows);
+        EXPECT_EQ(rig.harness.findItem("transcript.paragraph." + lineID), before.data());
+        ASSERT_NE(paragraphText(rig, lineID), nullptr);
+        EXPECT_FALSE(paragraphText(rig, lineID)->findRanges().empty());
+        int takenAway = 0;
+        for (QQuickItem* row :
+             rig.list()->property("contentItem").value<QQuickItem*>()->childItems())
+            if (row->property("turnID").isValid() && row->property("index").toInt() < 0)
+                ++takenAway;
+        EXPECT_EQ(takenAway, 0);
+    }
 }
 
 // The matches of a find are marked in the lines shown, the first current;
