@@ -226,6 +226,84 @@ struct StreamState {
 
 struct RecordStream::Impl : StreamState {
     std::function<void(const RecordBlock&)> onData;
+    std::uint64_t readNs = 0;     // when the last block was read
+    bool resuming = false;        // see latencyAt
+    std::uint64_t resumedNs = 0;  // when reading resumed after a pause
+    std::uint64_t askedNs = 0;    // when a timing report was last asked for
+
+    // Shorter pauses in reading leave the stream's buffer, some megabytes,
+    // room enough.
+    static constexpr std::uint64_t pauseNs = 1'000'000'000;
+    // How often a timing report is asked for while resuming. A report
+    // counts only when the server made it this long after reading resumed:
+    // PipeWire's server answers at once with its figures from the pause.
+    static constexpr std::uint64_t askIntervalNs = 50'000'000;
+    // How far the library's latency may exceed what can really be buffered:
+    // above the hundredths of a second the two differ by while audio flows,
+    // and small enough that a stamp held to the bound is at most a tenth of
+    // a second early.
+    static constexpr std::uint64_t latencySlackNs = 100'000'000;
+    // A report made since the pause that still shows this much waiting is
+    // asked for again.
+    static constexpr std::uint64_t doubtfulLatencyNs = 1'000'000'000;
+
+    // How long before `now` the block just read ends: what is still
+    // buffered (server side and unread) lies after it. That is the
+    // library's latency, except after a pause in reading long enough for
+    // the server to have thrown audio away (this process stopped, or its
+    // event loop held up, while the server ran on). The latency then still
+    // counts the time thrown away, and every block would be stamped that
+    // far in the past: pulseaudio reports the loss, but the library's
+    // interpolated clock never goes back, so its figure keeps the lost time
+    // for as long again; PipeWire's server counts the lost time as still
+    // waiting until it has sent audio again. So after a pause the figure is
+    // held to what can really be buffered by the server's last report, and
+    // new reports are asked for until one made since the pause agrees with
+    // the library.
+    std::uint64_t latencyAt(pa_stream* s, std::uint64_t now) {
+        pa_usec_t usec = 0;
+        int negative = 0;
+        std::uint64_t latencyNs = 0;
+        if (pulse().pa_stream_get_latency(s, &usec, &negative) == 0 && !negative) {
+            latencyNs = usec * 1000ull;
+        }
+        if (readNs != 0 && now - readNs >= pauseNs) {
+            resuming = true;
+            resumedNs = now;
+        }
+        readNs = now;
+        if (!resuming) return latencyNs;
+        const pa_timing_info* timing = pulse().pa_stream_get_timing_info(s);
+        std::optional<std::uint64_t> boundNs;
+        bool madeSince = false;
+        if (timing != nullptr && !timing->read_index_corrupt && !timing->write_index_corrupt) {
+            const std::uint64_t ageNs = pulse().pa_timeval_age(&timing->timestamp) * 1000ull;
+            boundNs = bufferedAtMostNs(*timing, ageNs) + latencySlackNs;
+            madeSince = now >= resumedNs + askIntervalNs + ageNs;
+        }
+        const bool doubtfulReport = !madeSince || *boundNs >= doubtfulLatencyNs;
+        if (!doubtfulReport && latencyNs <= *boundNs) {
+            resuming = false;
+        } else if (doubtfulReport && now - askedNs >= askIntervalNs) {
+            askedNs = now;
+            if (pa_operation* asked = pulse().pa_stream_update_timing_info(s, nullptr, nullptr))
+                pulse().pa_operation_unref(asked);
+        }
+        return boundNs ? std::min(latencyNs, *boundNs) : latencyNs;
+    }
+
+    // The most that can lie between the source and the frame after the
+    // block just read, by a report `ageNs` old: the source's own latency,
+    // what the server held for the stream then and what the source has made
+    // since, less what has been read since.
+    std::uint64_t bufferedAtMostNs(const pa_timing_info& timing, std::uint64_t ageNs) const {
+        const double bytesPerSecond = static_cast<double>(sizeof(float) * channels) * rate;
+        const double seconds =
+            static_cast<double>(timing.source_usec + timing.transport_usec) / 1e6 +
+            static_cast<double>(ageNs) / 1e9 +
+            static_cast<double>(timing.write_index - timing.read_index) / bytesPerSecond;
+        return seconds > 0 ? static_cast<std::uint64_t>(seconds * 1e9) : 0;
+    }
 
     static void onRead(pa_stream* s, std::size_t, void* userdata) {
         auto* self = static_cast<Impl*>(userdata);
@@ -244,15 +322,8 @@ struct RecordStream::Impl : StreamState {
             }
             pulse().pa_stream_drop(s);
             if (hole || frames == 0) continue;
-            // What is still buffered (server side and unread) lies after this
-            // block, so the block ends `latency` before now.
-            pa_usec_t latency = 0;
-            int negative = 0;
             const std::uint64_t now = monotonicNowNs();
-            std::uint64_t latencyNs = 0;
-            if (pulse().pa_stream_get_latency(s, &latency, &negative) == 0 && !negative) {
-                latencyNs = latency * 1000ull;
-            }
+            const std::uint64_t latencyNs = self->latencyAt(s, now);
             RecordBlock block;
             block.samples = samples.data();
             block.frames = frames;

@@ -62,6 +62,7 @@ PulseLibrary openPulse() {
         opened.resolve("pa_stream_get_latency", library.pa_stream_get_latency);
         opened.resolve("pa_stream_get_state", library.pa_stream_get_state);
         opened.resolve("pa_stream_get_time", library.pa_stream_get_time);
+        opened.resolve("pa_stream_get_timing_info", library.pa_stream_get_timing_info);
         opened.resolve("pa_stream_new", library.pa_stream_new);
         opened.resolve("pa_stream_peek", library.pa_stream_peek);
         opened.resolve("pa_stream_set_monitor_stream", library.pa_stream_set_monitor_stream);
@@ -82,6 +83,7 @@ PulseLibrary openPulse() {
         opened.resolve("pa_threaded_mainloop_stop", library.pa_threaded_mainloop_stop);
         opened.resolve("pa_threaded_mainloop_unlock", library.pa_threaded_mainloop_unlock);
         opened.resolve("pa_threaded_mainloop_wait", library.pa_threaded_mainloop_wait);
+        opened.resolve("pa_timeval_age", library.pa_timeval_age);
     } catch (const modules::ModuleError& error) {
         throw PulseError(std::string(fileName) + " could not be used: " + error.reason(), 0);
     }

@@ -49,6 +49,7 @@ struct PulseLibrary {
     decltype(&::pa_stream_get_latency) pa_stream_get_latency = nullptr;
     decltype(&::pa_stream_get_state) pa_stream_get_state = nullptr;
     decltype(&::pa_stream_get_time) pa_stream_get_time = nullptr;
+    decltype(&::pa_stream_get_timing_info) pa_stream_get_timing_info = nullptr;
     decltype(&::pa_stream_new) pa_stream_new = nullptr;
     decltype(&::pa_stream_peek) pa_stream_peek = nullptr;
     decltype(&::pa_stream_set_monitor_stream) pa_stream_set_monitor_stream = nullptr;
@@ -69,6 +70,7 @@ struct PulseLibrary {
     decltype(&::pa_threaded_mainloop_stop) pa_threaded_mainloop_stop = nullptr;
     decltype(&::pa_threaded_mainloop_unlock) pa_threaded_mainloop_unlock = nullptr;
     decltype(&::pa_threaded_mainloop_wait) pa_threaded_mainloop_wait = nullptr;
+    decltype(&::pa_timeval_age) pa_timeval_age = nullptr;
 };
 
 // The process's libpulse, opened on the first call and kept open. Throws

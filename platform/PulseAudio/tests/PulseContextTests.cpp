@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -168,6 +169,89 @@ TEST_F(PulseContextTest, RecordsAMonitorWithTimesAndReleasesTheStream) {
 
     options.sourceName = "no_such_source";
     EXPECT_THROW(context->record(options, [](const RecordBlock&) {}), PulseError);
+}
+
+// The server keeps what a stream leaves unread only up to the stream's
+// buffer and throws the rest away. After the event loop was held up for
+// longer than that (here by the stream's own callback, as a stopped process
+// or a debugger holds it), what is heard once it runs again is stamped when
+// it was heard, not as far back as the audio thrown away.
+TEST_F(PulseContextTest, SoundAfterAStallThatOverflowedTheServersBufferIsTimedWhenHeard) {
+    // A server of its own: what the overflow leaves behind stays out of the
+    // other tests' way.
+    PrivateSoundServer server({"module-null-sink sink_name=stall_sink rate=48000"});
+    auto context = PulseContext::connect("orvo-test", server.server());
+    const auto seconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    // The server's buffer is a few megabytes: a wide, fast stream fills it
+    // in under two seconds.
+    RecordOptions options;
+    options.sourceName = "stall_sink.monitor";
+    options.rate = 192000;
+    options.channels = 6;
+    struct Loud {
+        double at;  // host time of the block's first frame
+        std::size_t frames;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t frames = 0;
+    std::optional<std::uint64_t> framesBeforeStall;
+    double stalledAt = 0;
+    bool resumed = false;
+    std::vector<Loud> loud;  // the blocks of the tone, heard after the stall
+    std::size_t loudFrames = 0;
+    auto stream = context->record(options, [&](const RecordBlock& block) {
+        std::unique_lock lock(mutex);
+        frames += block.frames;
+        if (!framesBeforeStall) {
+            // A second in, once the stream runs steadily.
+            if (frames < options.rate) return;
+            framesBeforeStall = frames;
+            stalledAt = seconds();
+            lock.unlock();
+            std::this_thread::sleep_for(5s);
+            lock.lock();
+            resumed = true;
+            changed.notify_all();
+            return;
+        }
+        const float* end = block.samples + block.frames * options.channels;
+        if (std::none_of(block.samples, end, [](float s) { return std::abs(s) > 0.3f; })) return;
+        loud.push_back({static_cast<double>(block.endTimeNs) / 1e9 -
+                            static_cast<double>(block.frames) / options.rate,
+                        block.frames});
+        loudFrames += block.frames;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 30s, [&] { return resumed; }));
+    }
+    const double played = seconds();
+    const auto player = server.spawn({"paplay", "--device=stall_sink", tone_->string()});
+    ASSERT_EQ(PrivateSoundServer::wait(player), 0);
+    const double ended = seconds();
+    std::unique_lock lock(mutex);
+    // Of the tone's 1.5 s.
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return loudFrames > 1.4 * options.rate; }))
+        << loudFrames;
+    EXPECT_GT(ended - stalledAt - static_cast<double>(frames - *framesBeforeStall) / options.rate,
+              1.0)
+        << "the stall did not outlast what the server keeps";
+    // Never before the tone was played (a stamp may run a tenth of a second
+    // early), nor after the player ended. PipeWire's server may go on
+    // counting the lost time as waiting for the first hundredths of a second.
+    std::size_t inTime = 0;
+    double earliest = ended;
+    for (const Loud& block : loud) {
+        earliest = std::min(earliest, block.at);
+        if (block.at > played - 0.5 && block.at < ended) inTime += block.frames;
+    }
+    EXPECT_GT(static_cast<double>(inTime), 0.9 * static_cast<double>(loudFrames))
+        << "the tone began " << played - earliest << " s before it was played";
 }
 
 TEST_F(PulseContextTest, PlaysWhatTheWriterGivesAndCountsWhatWasHeard) {
