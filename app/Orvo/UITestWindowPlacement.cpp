@@ -66,7 +66,9 @@ WindowFrame windowFrame(const QRect& rect) {
 }
 
 bool windowsCanBePlaced() {
-    return QGuiApplication::platformName() != QLatin1String("wayland");
+    // "wayland", "wayland-egl" and the other Wayland platforms alike, as the
+    // overlay and the window's activation tell them.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 WindowFrame uiTestWindowFrame(const WindowFrame& frame, const WindowFrame& visible,
