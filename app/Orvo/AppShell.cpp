@@ -327,6 +327,7 @@ void AppShell::updateGlobalStartKey() {
 void AppShell::Windows::bringMainWindowForward() {
     QQuickWindow* main = shell_.main_;
     if (!main) return;
+    if (shell_.frameKeeper_) shell_.frameKeeper_->fitToScreens();
     main->show();
     main->raise();
     main->requestActivate();
@@ -576,7 +577,7 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine_, initial);
     if (!window) return nullptr;
     main_ = window;
-    if (remembered) new MainWindowFrameKeeper(window, settings_, placeable);
+    if (remembered) frameKeeper_ = new MainWindowFrameKeeper(window, settings_, placeable);
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);
@@ -634,6 +635,7 @@ void AppShell::showMainWindow(const LaunchActivation& activation) {
         endLaunch(activation);
         return;
     }
+    if (frameKeeper_) frameKeeper_->fitToScreens();
     bringForwardForLaunch(*main_, activation);
 }
 

@@ -48,6 +48,8 @@ class OrvoCommands;
 
 namespace Orvo {
 
+class MainWindowFrameKeeper;
+
 // The tray icon as the shell drives it; tests give a fake, the app the
 // system's (see systemTrayIcon).
 class TrayIcon {
@@ -288,6 +290,8 @@ class AppShell : public QObject {
     std::unique_ptr<TrayIcon> tray_;
     std::unique_ptr<GlobalShortcuts> globalShortcuts_;
     QPointer<QQuickWindow> main_;
+    // Its parent is the main window; none when the launch forces a frame.
+    QPointer<MainWindowFrameKeeper> frameKeeper_;
     OrvoUI::App::OrvoCommands* commands_ = nullptr;
     QPointer<QQuickWindow> overlay_;
     QPointer<QQuickWindow> trayPanel_;

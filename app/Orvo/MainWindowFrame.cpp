@@ -17,7 +17,7 @@ namespace {
 // grabbed and moved back by its title bar.
 constexpr double grabWidth = 96;
 constexpr double grabHeight = 32;
-// The room a first launch leaves around its window.
+// The room left around a window that the app places or fits to a screen.
 constexpr double firstLaunchMargin = 24;
 // A drag or a resize writes once it has rested this long.
 constexpr int restMilliseconds = 600;
@@ -44,18 +44,37 @@ bool grabbable(const WindowFrame& frame, const WindowFrame& area) {
                std::min(frame.height, grabHeight);
 }
 
-// `frame` cut to fit `area` and moved just enough to lie inside it.
+bool inside(const WindowFrame& frame, const WindowFrame& area) {
+    return frame.x >= area.x && frame.y >= area.y && frame.x + frame.width <= area.x + area.width &&
+           frame.y + frame.height <= area.y + area.height;
+}
+
+// `area` less the room kept around a window the app places itself: the
+// numbers kept are the window's content, and the window manager's title bar
+// and borders lie outside them.
+WindowFrame room(const WindowFrame& area) {
+    const double width = std::max(1.0, area.width - 2 * firstLaunchMargin);
+    const double height = std::max(1.0, area.height - 2 * firstLaunchMargin);
+    return {area.x + (area.width - width) / 2, area.y + (area.height - height) / 2, width, height};
+}
+
+// `frame` as it is where `area` shows it whole; otherwise cut to fit the
+// area's room and moved just enough to lie inside it, so that its title bar
+// is not left above the screen.
 WindowFrame fitted(WindowFrame frame, const WindowFrame& area) {
-    frame.width = std::min(frame.width, area.width);
-    frame.height = std::min(frame.height, area.height);
-    frame.x = std::clamp(frame.x, area.x, area.x + area.width - frame.width);
-    frame.y = std::clamp(frame.y, area.y, area.y + area.height - frame.height);
+    if (inside(frame, area)) return frame;
+    const WindowFrame inner = room(area);
+    frame.width = std::min(frame.width, inner.width);
+    frame.height = std::min(frame.height, inner.height);
+    frame.x = std::clamp(frame.x, inner.x, inner.x + inner.width - frame.width);
+    frame.y = std::clamp(frame.y, inner.y, inner.y + inner.height - frame.height);
     return frame;
 }
 
 WindowFrame centred(const WindowFrame& size, const WindowFrame& area) {
-    const double width = std::min(size.width, std::max(1.0, area.width - 2 * firstLaunchMargin));
-    const double height = std::min(size.height, std::max(1.0, area.height - 2 * firstLaunchMargin));
+    const WindowFrame inner = room(area);
+    const double width = std::min(size.width, inner.width);
+    const double height = std::min(size.height, inner.height);
     return {std::round(area.x + (area.width - width) / 2),
             std::round(area.y + (area.height - height) / 2), width, height};
 }
@@ -118,13 +137,8 @@ WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
             if (grabbable(saved->frame, area)) return fitted(saved->frame, area);
         }
     }
-    if (saved) {
-        // The user's own size, on the screen the window now opens on.
-        const WindowFrame area = visibleAreas.front();
-        return fitted({area.x + (area.width - size.width) / 2,
-                       area.y + (area.height - size.height) / 2, size.width, size.height},
-                      area);
-    }
+    // The user's own size, or the first launch's, on the screen the window
+    // now opens on.
     return centred(size, visibleAreas.front());
 }
 
@@ -194,6 +208,20 @@ void MainWindowFrameKeeper::flush() {
         saved.frame.y = place.y;
     }
     saved.save(*settings_);
+}
+
+void MainWindowFrameKeeper::fitToScreens() {
+    if (!placeable_ || window_->isVisible() || window_->windowStates() != Qt::WindowNoState) return;
+    const WindowFrame frame = windowFrame(window_->geometry());
+    const std::vector<WindowFrame> areas = visibleScreenAreas();
+    const bool reachable = std::any_of(areas.begin(), areas.end(), [&](const WindowFrame& area) {
+        return grabbable(frame, area);
+    });
+    if (areas.empty() || reachable) return;
+    const WindowFrame opening =
+        openingMainWindowFrame(SavedMainWindow{frame, false}, frame, areas, true);
+    window_->setGeometry(int(std::lround(opening.x)), int(std::lround(opening.y)),
+                         int(std::lround(opening.width)), int(std::lround(opening.height)));
 }
 
 }  // namespace Orvo

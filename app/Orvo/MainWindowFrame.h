@@ -41,18 +41,20 @@ struct SavedMainWindow {
     bool operator==(const SavedMainWindow&) const = default;
 };
 
-// Where the main window opens, given the visible areas of the screens (the
-// primary first; none when the platform tells none):
-// - the saved frame, when some screen shows enough of its top to grab it
-//   (at least 96 by 32), cut to that screen's area and moved into it;
-// - otherwise, and with no saved frame, `preferred` (a saved frame's size
-//   when there is one) cut to fit the primary screen's area with a margin
-//   of 24 all round, and centred on it.
-// `placeable` false (Wayland, where no client places its windows) keeps
-// only the size, fitted to the primary screen.
 // The visible areas of the screens, the primary first.
 std::vector<WindowFrame> visibleScreenAreas();
 
+// Where the main window opens, given the visible areas of the screens (the
+// primary first; none when the platform tells none):
+// - the saved frame, when some screen shows enough of its top to grab it
+//   (at least 96 by 32): as it is where that screen's area holds it whole,
+//   otherwise cut to the area less a margin of 24 all round and moved into
+//   it, so that the window manager's title bar stays on the screen;
+// - otherwise, and with no saved frame, `preferred` (a saved frame's size
+//   when there is one) cut to fit the primary screen's area with that
+//   margin, and centred on it.
+// `placeable` false (Wayland, where no client places its windows) keeps
+// only the size, fitted to the primary screen.
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
                                    const std::vector<WindowFrame>& visibleAreas, bool placeable);
@@ -70,6 +72,13 @@ class MainWindowFrameKeeper final : public QObject {
 
     // Writes what is owed now.
     void flush();
+
+    // Called before the hidden window is shown again: the screens may have
+    // changed while it was hidden (its monitor unplugged), and the window
+    // manager maps it where it was. Moves it where a launch would open it
+    // when no screen shows enough of its top to grab it; a maximized or
+    // full-screen window is left to the window manager.
+    void fitToScreens();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

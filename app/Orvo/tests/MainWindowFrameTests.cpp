@@ -63,21 +63,34 @@ TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
          {laptop, monitor},
          true,
          {2200, 100, 1400, 900}},
+        // The numbers are the window's content: a frame that has to be cut
+        // or moved keeps the margin, so the title bar above it and the
+        // border below stay on the screen.
         {"larger than the screen it is on",
          WindowFrame{2000, 100, 3000, 2000},
          {laptop, monitor},
          true,
-         {1920, 0, 2560, 1440}},
+         {1944, 24, 2512, 1392}},
+        {"taller than the screen it is partly on",
+         WindowFrame{1500, 50, 1300, 1100},
+         {laptop},
+         true,
+         {596, 56, 1300, 1000}},
         {"hanging off the bottom right",
          WindowFrame{1500, 900, 1000, 600},
          {laptop},
          true,
-         {920, 480, 1000, 600}},
+         {896, 456, 1000, 600}},
         {"its monitor gone",
          WindowFrame{2200, 100, 1400, 900},
          {laptop},
          true,
          {260, 106, 1400, 900}},
+        {"its monitor gone, larger than the screen left",
+         WindowFrame{2200, 100, 2400, 1300},
+         {laptop},
+         true,
+         {24, 56, 1872, 1000}},
         {"only a corner showing",
          WindowFrame{1880, 1060, 800, 600},
          {laptop},
@@ -166,6 +179,32 @@ TEST(MainWindowFrameKeeper, ASizeKeptWithoutAPlaceOpensWhereAFirstWindowWould) {
     const WindowFrame first = openingMainWindowFrame(std::nullopt, saved->frame, areas, true);
     EXPECT_EQ(openingMainWindowFrame(saved, {0, 0, 900, 680}, areas, true), first);
     EXPECT_GT(first.y, areas.front().y) << "a title bar above the window stays on the screen";
+}
+
+// A monitor unplugged while the window was hidden in the tray: shown again,
+// the window comes where a launch would open it, not where that monitor was.
+TEST(MainWindowFrameKeeper, AHiddenWindowOffEveryScreenIsFittedBeforeItShowsAgain) {
+    const auto moveHiddenAndFit = [](KeptWindow& kept, const WindowFrame& frame) {
+        kept.window.hide();
+        kept.window.setGeometry(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+        kept.keeper->fitToScreens();
+        return windowFrame(kept.window.geometry());
+    };
+    KeptWindow kept;
+    const auto areas = visibleScreenAreas();
+    ASSERT_FALSE(areas.empty());
+    const WindowFrame& area = areas.front();
+    const WindowFrame gone{area.x + area.width + 400, area.y + 100, 500, 400};
+    const WindowFrame fitted = moveHiddenAndFit(kept, gone);
+    EXPECT_EQ(fitted, openingMainWindowFrame(SavedMainWindow{gone, false}, gone, areas, true));
+    EXPECT_GE(fitted.x, area.x);
+    EXPECT_LE(fitted.x + fitted.width, area.x + area.width);
+
+    const WindowFrame reachable{area.x + 10, area.y + 20, 300, 200};
+    EXPECT_EQ(moveHiddenAndFit(kept, reachable), reachable) << "a window a screen shows stays";
+
+    KeptWindow unplaceable(false);
+    EXPECT_EQ(moveHiddenAndFit(unplaceable, gone), gone) << "a window system that places itself";
 }
 
 }  // namespace
