@@ -174,8 +174,12 @@ bool refusedForSpace(const Plan& plan, const fs::path& cache,
 }  // namespace
 
 Repositories Repositories::defaults() {
-    return {std::string(AudioCommon::HuggingFaceDownloader::defaultEndpoint),
-            std::string(catalogueOwner)};
+    // A hub mirror named by the user's environment serves Settings' download
+    // as it serves every other model load.
+    auto host = AudioCommon::HuggingFaceDownloader::resolvedEndpoint();
+    return {
+        host ? std::move(*host) : std::string(AudioCommon::HuggingFaceDownloader::defaultEndpoint),
+        std::string(catalogueOwner)};
 }
 
 Repositories Repositories::fromSettings(const OrvoUI::Model::Settings& settings) {

@@ -41,7 +41,7 @@ struct Repositories {
     std::string host;
     std::string owner;
 
-    // The hub and account of the catalogue.
+    // The hub (HF_ENDPOINT when it is usable) and account of the catalogue.
     static Repositories defaults();
     // The stored host when it is an http or https URL with a host, the
     // stored owner when it is a valid repository component; each else its

@@ -37,6 +37,7 @@ using OrvoUI::Model::SpeechModelSources;
 using SpeechModelSource::Repositories;
 
 TEST(SpeechModelRepositories, HostAndOwnerComeFromTheSettingsOrTheCatalogue) {
+    ScopedEnv env{{"HF_ENDPOINT", std::nullopt}};
     EXPECT_EQ(Repositories::defaults().host, "https://huggingface.co");
     EXPECT_EQ(Repositories::defaults().owner, "kestrova");
     EXPECT_EQ(SpeechModelSource::hostKey, "OrvoSpeechModelHost");
@@ -67,6 +68,19 @@ TEST(SpeechModelRepositories, HostAndOwnerComeFromTheSettingsOrTheCatalogue) {
         EXPECT_EQ(got.host, c.wantHost);
         EXPECT_EQ(got.owner, c.wantOwner);
     }
+}
+
+// The user's environment names a mirror for every load; one stored in
+// Settings still comes first.
+TEST(SpeechModelRepositories, TheEnvironmentsHubIsTheDefaultHost) {
+    ScopedEnv env{{"HF_ENDPOINT", " https://hub.mirror.example \n"}};
+    EXPECT_EQ(Repositories::defaults().host, "https://hub.mirror.example");
+    OrvoUI::Model::MemorySettings settings;
+    EXPECT_EQ(Repositories::fromSettings(settings).host, "https://hub.mirror.example");
+    settings.setString(SpeechModelSource::hostKey, "https://models.example.org");
+    EXPECT_EQ(Repositories::fromSettings(settings).host, "https://models.example.org");
+    env.set("HF_ENDPOINT", "not a URL");
+    EXPECT_EQ(Repositories::defaults().host, "https://huggingface.co");
 }
 
 TEST(SpeechModelRepositories, OnlyTheCatalogueAccountMovesToTheMirror) {
