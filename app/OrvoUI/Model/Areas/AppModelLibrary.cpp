@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
@@ -61,6 +62,7 @@ std::string cut(const std::string& text, std::size_t limit) {
 void forgetMeeting(AppModel& model, const std::string& meetingID) {
     askOf(model).forgetChat(meetingID);
     summariesOf(model).forgetJob(meetingID);
+    playbackOf(model).forgetMeeting(meetingID);
 }
 
 bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
@@ -207,6 +209,7 @@ void AppModelLibrary::deleteAudio(const std::string& meetingID) {
         toasts_.showGuidanceToast("No audio to delete");
         return;
     }
+    playbackOf(model_).releaseAudio(meetingID);
     // The files are gone already; the toast's timer only closes it.
     toasts_.showToast("Audio deleted \u00B7 transcript kept",
                       weakAction(model_, [deletion = std::move(*deletion)](AppModel& m) {

@@ -68,6 +68,20 @@ void AppModelPlayback::preparePlayback(const std::string& meetingID,
     OrvoRuntime::spawn(loadPlayback(weakOf(model_), meetingID, std::move(files)), "playback load");
 }
 
+void AppModelPlayback::releaseAudio(const std::string& meetingID) {
+    assertMainThread();
+    if (player().meetingID() == meetingID) player().unload();
+}
+
+void AppModelPlayback::forgetMeeting(const std::string& meetingID) {
+    releaseAudio(meetingID);
+    if (playbackMeetingID.get() != meetingID) return;
+    playbackMeetingID.set(std::nullopt);
+    playPosition.set(0.0);
+    playingLineID.set(std::nullopt);
+    playbackLines.clear();
+}
+
 QCoro::Task<void> AppModelPlayback::loadPlayback(std::weak_ptr<AppModel> model,
                                                  std::string meetingID,
                                                  std::vector<std::filesystem::path> files) {

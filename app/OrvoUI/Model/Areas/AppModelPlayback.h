@@ -50,6 +50,11 @@ class AppModelPlayback final : public AppModelArea {
     // position and line) and loads its audio once. No lines: the stored ones.
     void preparePlayback(const std::string& meetingID,
                          const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
+    // The meeting's audio went (deleted, or moved to the trash): a player
+    // holding it lets go of its files, so that their room is freed and none
+    // of it plays on; a deleted meeting is no longer the playback meeting.
+    void releaseAudio(const std::string& meetingID);
+    void forgetMeeting(const std::string& meetingID);
     // Clamped into the duration; the current line moves only to a line at or
     // before the time.
     void seek(const std::string& meetingID, double seconds,

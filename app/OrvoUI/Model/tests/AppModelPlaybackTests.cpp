@@ -3,6 +3,7 @@
 // late, where the player ends up, the clamps of seeking, the playback
 // duration, and citations and search hits that open a meeting at a line.
 
+#include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,6 +144,49 @@ TEST(AppModelPlayback, ALoadEndingAfterAnotherMeetingWasPreparedLeavesItAlone) {
     EXPECT_EQ(desk.line(), "c2");
     for (const auto& call : desk.rig.compositions.at(0)->calls) {
         EXPECT_EQ(call.find("seek"), std::string::npos) << call;
+    }
+}
+
+// The player holds its files open: a meeting deleted, or only its audio,
+// would keep its room on the disk and its stream on the sound server for as
+// long as the app runs.
+TEST(AppModelPlayback, DeletedAudioLeavesThePlayer) {
+    struct Case {
+        const char* what;
+        std::function<void(AppModel&)> remove;
+        bool stillPlaybackMeeting;
+    };
+    const Case cases[] = {
+        {"the meeting deleted", [](AppModel& m) { libraryOf(m).deleteMeeting("a"); }, false},
+        {"only its audio deleted", [](AppModel& m) { libraryOf(m).deleteAudio("a"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaybackDesk desk;
+        desk.rig.store->addAudio("a", {1, 2});
+        playbackOf(desk.model()).seek("a", 20);
+        desk.finishLoads();
+        playbackOf(desk.model()).togglePlayback("a");
+        ASSERT_TRUE(desk.player().isPlaying());
+        const std::weak_ptr<ContractKit::ScriptedComposition> composition =
+            desk.rig.compositions.at(0);
+        desk.rig.compositions.clear();
+
+        c.remove(desk.model());
+        EXPECT_FALSE(desk.player().meetingID().has_value());
+        EXPECT_FALSE(desk.player().isLoaded());
+        EXPECT_TRUE(composition.expired()) << "the player still holds the files";
+        EXPECT_EQ(playbackOf(desk.model()).playbackMeetingID.get().has_value(),
+                  c.stillPlaybackMeeting);
+        if (!c.stillPlaybackMeeting) {
+            EXPECT_EQ(desk.line(), "none");
+        }
+
+        // Another meeting's player is left alone.
+        playbackOf(desk.model()).preparePlayback("b");
+        desk.finishLoads();
+        c.remove(desk.model());
+        EXPECT_EQ(desk.player().meetingID(), "b");
     }
 }
 
