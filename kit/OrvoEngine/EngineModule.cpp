@@ -1,7 +1,11 @@
 #include "OrvoEngine/EngineModule.h"
 
+#include "AudioCommon/DownloadContext.h"
 #include "Log/Log.h"
 #include "Modules/Modules.h"
+
+#include <optional>
+#include <type_traits>
 
 namespace OrvoEngine {
 namespace fs = std::filesystem;
@@ -10,6 +14,18 @@ namespace {
 const platform::Logger& engineLog() {
     static const platform::Logger logger("orvoapp.linux", "engine");
     return logger;
+}
+
+// One load of the module's engine, with the stop of this thread's download
+// scope handed to the module's own copy of the scope: a quit that stops the
+// load's thread then ends its downloads in the module too.
+template <class Load>
+auto withThreadsDownloadStop(SpeechEngine& engine, Load&& load) {
+    std::optional<std::invoke_result_t<Load&, SpeechEngine&>> result;
+    engine.runWithDownloadStop(AudioCommon::DownloadStopScope::current(),
+                               [&] { result.emplace(load(engine)); });
+    if (!result) throw EngineLoadError("the engine did not run the load");
+    return std::move(*result);
 }
 
 }  // namespace
@@ -87,11 +103,13 @@ SpeechEngine& DeferredEngine::engine() {
 
 std::shared_ptr<OrvoPipeline::Transcriber> DeferredEngine::loadRecognizer(
     const std::optional<std::string>& language, bool offline) {
-    return engine().loadRecognizer(language, offline);
+    return withThreadsDownloadStop(
+        engine(), [&](SpeechEngine& module) { return module.loadRecognizer(language, offline); });
 }
 
 std::shared_ptr<AudioCommon::StreamingVADProvider> DeferredEngine::loadVoiceModel(bool offline) {
-    return engine().loadVoiceModel(offline);
+    return withThreadsDownloadStop(
+        engine(), [&](SpeechEngine& module) { return module.loadVoiceModel(offline); });
 }
 
 std::shared_ptr<OrvoPipeline::VoiceActivityDetector> DeferredEngine::voiceActivityDetector(
@@ -100,21 +118,26 @@ std::shared_ptr<OrvoPipeline::VoiceActivityDetector> DeferredEngine::voiceActivi
 }
 
 DiarizerFactory DeferredEngine::loadHybridDiarizer(bool offline) {
-    return engine().loadHybridDiarizer(offline);
+    return withThreadsDownloadStop(
+        engine(), [&](SpeechEngine& module) { return module.loadHybridDiarizer(offline); });
 }
 
 DiarizerFactory DeferredEngine::loadSortformerDiarizer(bool offline) {
-    return engine().loadSortformerDiarizer(offline);
+    return withThreadsDownloadStop(
+        engine(), [&](SpeechEngine& module) { return module.loadSortformerDiarizer(offline); });
 }
 
 OrvoPipeline::UnifiedDiarizationComponents DeferredEngine::loadUnifiedDiarization(bool offline) {
-    return engine().loadUnifiedDiarization(offline);
+    return withThreadsDownloadStop(
+        engine(), [&](SpeechEngine& module) { return module.loadUnifiedDiarization(offline); });
 }
 
 OrvoPipeline::FrontEndComponents DeferredEngine::loadFrontEnd(
     const OrvoPipeline::PipelineRunnerConfig& config, const std::set<OrvoDomain::Track>& tracks,
     bool offline) {
-    return engine().loadFrontEnd(config, tracks, offline);
+    return withThreadsDownloadStop(engine(), [&](SpeechEngine& module) {
+        return module.loadFrontEnd(config, tracks, offline);
+    });
 }
 
 std::shared_ptr<Translator> DeferredEngine::loadTranslator(const fs::path& root, int bits) {
@@ -125,6 +148,11 @@ void DeferredEngine::convertCheckpoint(const AudioCommon::CheckpointConversion& 
                                        const AudioCommon::ConversionProgress& progress,
                                        std::stop_token stop) {
     engine().convertCheckpoint(request, progress, std::move(stop));
+}
+
+void DeferredEngine::runWithDownloadStop(std::stop_token stop, const std::function<void()>& load) {
+    const AudioCommon::DownloadStopScope downloads(std::move(stop));
+    load();
 }
 
 void DeferredEngine::setModelThreads(int threads) {

@@ -76,6 +76,9 @@ class DeferredEngine final : public SpeechEngine {
     // Kept until the module opens, so that choosing the threads at launch
     // does not open it; given to it at once when it is open.
     void setModelThreads(int threads) override;
+    // Every load forwarded to the module hands it the stop of the calling
+    // thread's download scope, this one's included.
+    void runWithDownloadStop(std::stop_token stop, const std::function<void()>& load) override;
     void convertCheckpoint(const AudioCommon::CheckpointConversion& request,
                            const AudioCommon::ConversionProgress& progress,
                            std::stop_token stop) override;

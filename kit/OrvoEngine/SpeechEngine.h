@@ -100,6 +100,13 @@ class SpeechEngine {
     // own; other model work takes all of them.
     virtual void setModelThreads(int threads) = 0;
 
+    // Runs `load` (calls of this engine) on this thread in a download stop
+    // scope of `stop` (AudioCommon::DownloadStopScope), so that stopping
+    // ends the downloads its loaders start on their default context. The
+    // scope must be the one those loaders read: the engine module keeps its
+    // own copy of it, which the caller's scope does not reach.
+    virtual void runWithDownloadStop(std::stop_token stop, const std::function<void()>& load) = 0;
+
     // A publisher's checkpoint turned into the folder its loader reads
     // (the recognizer's, the aligner's and the speaker networks'). Throws
     // the converter's error, platform::CancellationError once stopped; an
@@ -123,7 +130,7 @@ struct EngineEntry {
     std::shared_ptr<SpeechEngine> (*makeEngine)();
 };
 
-inline constexpr int engineInterfaceVersion = 3;
+inline constexpr int engineInterfaceVersion = 4;
 inline constexpr const char* engineEntrySymbol = "orvo_engine_entry";
 
 }  // namespace OrvoEngine

@@ -29,6 +29,10 @@ DownloadStopScope::~DownloadStopScope() {
     scopedDownloadStop = std::move(previous_);
 }
 
+std::stop_token DownloadStopScope::current() {
+    return scopedDownloadStop;
+}
+
 std::optional<std::int64_t> DownloadContext::freeBytes(const std::filesystem::path& folder) const {
     return freeSpace ? freeSpace(folder) : statvfsFreeBytes(folder);
 }

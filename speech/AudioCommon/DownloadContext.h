@@ -77,11 +77,16 @@ struct DownloadContext {
 // The models' loaders take no stop token, so the thread that runs a load
 // hands its own to the downloads it starts on their default context: whoever
 // owns the load can then end them at once, a pause between tries included.
-// Scopes nest; a thread in none gets no token.
+// Scopes nest; a thread in none gets no token. A shared module with its own
+// copy of this library has scopes of its own, which a caller's do not reach:
+// the caller hands current() across for the module to open one.
 class DownloadStopScope {
   public:
     explicit DownloadStopScope(std::stop_token stop);
     ~DownloadStopScope();
+
+    // The token of the innermost scope on this thread; none outside them.
+    static std::stop_token current();
 
     DownloadStopScope(const DownloadStopScope&) = delete;
     DownloadStopScope& operator=(const DownloadStopScope&) = delete;

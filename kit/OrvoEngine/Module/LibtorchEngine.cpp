@@ -1,5 +1,6 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
+#include "AudioCommon/DownloadContext.h"
 #include "MLXCommon/CoreMLLoader.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/ThreadBudget.h"
@@ -150,6 +151,13 @@ void LibtorchEngine::convertCheckpoint(const AudioCommon::CheckpointConversion& 
                                                                       std::move(stop));
     else
         Qwen3ASR::CheckpointConverter::convert(request, progress, std::move(stop));
+}
+
+void LibtorchEngine::runWithDownloadStop(std::stop_token stop, const std::function<void()>& load) {
+    // This engine's loaders read the scope of the copy of the download code
+    // they are linked with: in the module, the module's.
+    const AudioCommon::DownloadStopScope downloads(std::move(stop));
+    load();
 }
 
 void LibtorchEngine::setModelThreads(int threads) {

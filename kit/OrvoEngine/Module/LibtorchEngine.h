@@ -65,6 +65,7 @@ class LibtorchEngine final : public SpeechEngine {
     std::shared_ptr<Translator> loadTranslator(const std::filesystem::path& root,
                                                int bits) override;
     void setModelThreads(int threads) override;
+    void runWithDownloadStop(std::stop_token stop, const std::function<void()>& load) override;
     void convertCheckpoint(const AudioCommon::CheckpointConversion& request,
                            const AudioCommon::ConversionProgress& progress,
                            std::stop_token stop) override;

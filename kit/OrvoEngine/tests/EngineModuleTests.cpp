@@ -1,16 +1,26 @@
 // Finding and opening the engine module: where it lies beside the program,
-// and the clear failure of a module that is missing, not a library, or of
-// another build, both at once and from the deferred engine on every call.
+// the clear failure of a module that is missing, not a library, or of
+// another build, both at once and from the deferred engine on every call,
+// and the stop of a load's thread reaching the downloads inside it.
 
 #include "OrvoEngine/EngineModule.h"
 
+#include "AudioCommon/DownloadContext.h"
+#include "Error/Error.h"
+#include "Http/testing/LoopbackServer.h"
+#include "testing/Deadline.h"
+#include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace OrvoEngine {
 namespace {
@@ -104,6 +114,70 @@ TEST(EngineModule, TheBuiltModuleOpensAndItsErrorsReachTheCaller) {
     }
     ::unsetenv("QWEN3_CACHE_DIR");
     EXPECT_TRUE(engine.opened());
+}
+
+// Quitting while a load in the module downloads from a hub that fails:
+// whether the download waits between tries (the hub answers 503) or in a
+// transfer (the hub never answers), the stop of the DownloadStopScope the
+// load's thread is in ends it, although the module keeps its own copy of
+// that scope. Unseen, the stop would wait out pauses of 5 to 60 s and
+// transfers of up to 30 s idle, try after try.
+TEST(EngineModule, StoppingALoadsThreadEndsTheDownloadsInTheModule) {
+    struct Case {
+        const char* name;
+        bool hubAnswers;
+        std::function<void(SpeechEngine&)> load;
+    };
+    const auto voiceModel = [](SpeechEngine& engine) { (void)engine.loadVoiceModel(false); };
+    const auto recognizer = [](SpeechEngine& engine) {
+        (void)engine.loadRecognizer(std::nullopt, false);
+    };
+    const Case cases[] = {
+        {"voice model, pause between tries", true, voiceModel},
+        {"voice model, transfer", false, voiceModel},
+        {"recognizer, pause between tries", true, recognizer},
+        {"recognizer, transfer", false, recognizer},
+    };
+    DeferredEngine engine(fs::path(ORVO_ENGINE_MODULE));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        platform::http::testing::LoopbackServer hub;
+        std::atomic<int> requests{0};
+        hub.server().Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+            ++requests;
+            if (!test.hubAnswers) hub.waitForRelease();
+            response.status = 503;
+        });
+        platform::testing::TemporaryFolder cache("orvo-engine-stop");
+        const platform::testing::ScopedVariable endpoint("HF_ENDPOINT", hub.url(""));
+        const platform::testing::ScopedVariable folder("QWEN3_CACHE_DIR", cache.path().string());
+
+        std::promise<std::string> outcome;
+        auto ended = outcome.get_future();
+        std::jthread load([&](std::stop_token stop) {
+            const AudioCommon::DownloadStopScope downloads(std::move(stop));
+            try {
+                test.load(engine);
+                outcome.set_value("loaded");
+            } catch (const platform::CancellationError&) {
+                outcome.set_value("cancelled");
+            } catch (const std::exception& error) {
+                outcome.set_value(error.what());
+            }
+        });
+        // The first call opens the module and its tensor library.
+        ASSERT_TRUE(
+            platform::testing::eventually([&] { return requests > 0; }, std::chrono::seconds(60)));
+        load.request_stop();
+        if (!platform::testing::readyWithin(ended)) {
+            // The load cannot be abandoned: it still uses the hub and the
+            // environment of this test.
+            ADD_FAILURE() << "the stop did not reach the load's download";
+            std::abort();
+        }
+        EXPECT_EQ(ended.get(), "cancelled");
+        EXPECT_EQ(requests, 1);
+    }
 }
 
 }  // namespace
