@@ -325,12 +325,7 @@ void AppShell::updateGlobalStartKey() {
 }
 
 void AppShell::Windows::bringMainWindowForward() {
-    QQuickWindow* main = shell_.main_;
-    if (!main) return;
-    if (shell_.frameKeeper_) shell_.frameKeeper_->fitToScreens();
-    main->show();
-    main->raise();
-    main->requestActivate();
+    if (shell_.main_) shell_.showMainWindow();
 }
 
 void AppShell::Windows::quit() {

@@ -12,6 +12,7 @@
 // first screen of a process costs on top.
 #include "../ListRowsTouched.h"
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
@@ -50,18 +51,11 @@ const char* const host = R"(
         }
     })";
 
-std::string clockText(int seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-    return text;
-}
-
 OrvoUI::Model::TranscriptLine liveLine(int index) {
     static const char* speakers[] = {"ana", "ben", "chloe"};
     OrvoUI::Model::TranscriptLine line;
     line.id = "line-" + std::to_string(index);
-    line.time = clockText(index * 3);
+    line.time = OrvoUI::Model::formatClock(index * 3);
     line.speakerID = speakers[index / 7 % 3];
     line.text = "Sentence " + std::to_string(index) + " goes over the plan for the week.";
     line.startSeconds = index * 3.0;

@@ -6,6 +6,7 @@
 // renderer.
 #include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
+#include "OrvoUI/Model/ClockText.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>
@@ -45,17 +46,10 @@ const QByteArray scene = R"(
         }
     })";
 
-std::string clockText(int seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-    return text;
-}
-
 TranscriptLine benchLine(int index) {
     static const char* speakers[] = {"ana", "ben", "chloe"};
     return {.id = "line-" + std::to_string(index),
-            .time = clockText(index * 3),
+            .time = OrvoUI::Model::formatClock(index * 3),
             .speakerID = speakers[index / 7 % 3],
             .text = "Sentence " + std::to_string(index) + " goes over the plan for the week.",
             .startSeconds = index * 3.0,

@@ -11,6 +11,7 @@
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/Observed.h"
+#include "OrvoUI/Model/ClockText.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/Meeting.h"
@@ -60,13 +61,6 @@ const char* const host = R"(
 
 constexpr int lineCount = 6000;
 
-std::string clockText(int seconds) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
-    return text;
-}
-
 // Sentences of twelve words from a small vocabulary, so that the first keys
 // keep most lines and the later ones a few.
 OrvoUI::Model::TranscriptLine meetingLine(int index) {
@@ -89,7 +83,7 @@ OrvoUI::Model::TranscriptLine meetingLine(int index) {
     text += '.';
     OrvoUI::Model::TranscriptLine line;
     line.id = "line-" + std::to_string(index);
-    line.time = clockText(index * 12 / 5);
+    line.time = OrvoUI::Model::formatClock(index * 12 / 5);
     line.speakerID = speakers[index / 5 % 4];
     line.language = OrvoUI::Model::LineLanguage::en;
     line.text = std::move(text);

@@ -31,20 +31,26 @@ PulseError::PulseError(const std::string& what, int code)
 
 namespace {
 
-std::mutex& applicationIDMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+// The id every later connection gives (see setApplicationID).
+class ApplicationID {
+  public:
+    static ApplicationID& shared() {
+        static ApplicationID kept;
+        return kept;
+    }
+    std::string get() {
+        std::lock_guard lock(mutex_);
+        return id_;
+    }
+    void set(std::string id) {
+        std::lock_guard lock(mutex_);
+        id_ = std::move(id);
+    }
 
-std::string& applicationIDValue() {
-    static std::string id;
-    return id;
-}
-
-std::string applicationID() {
-    std::lock_guard lock(applicationIDMutex());
-    return applicationIDValue();
-}
+  private:
+    std::mutex mutex_;
+    std::string id_;
+};
 
 std::uint64_t monotonicNowNs() {
     timespec ts{};
@@ -179,6 +185,13 @@ struct StreamState {
     bool ready = false;
     bool failed = false;
 
+    // Asks the server for a new timing report, without waiting for it (loop
+    // lock held): the library's clock takes it in when it comes.
+    static void askTiming(pa_stream* s) {
+        if (pa_operation* asked = pulse().pa_stream_update_timing_info(s, nullptr, nullptr))
+            pulse().pa_operation_unref(asked);
+    }
+
     static void onState(pa_stream* s, void* userdata) {
         auto* self = static_cast<StreamState*>(userdata);
         const auto state = pulse().pa_stream_get_state(s);
@@ -286,8 +299,7 @@ struct RecordStream::Impl : StreamState {
             resuming = false;
         } else if (doubtfulReport && now - askedNs >= askIntervalNs) {
             askedNs = now;
-            if (pa_operation* asked = pulse().pa_stream_update_timing_info(s, nullptr, nullptr))
-                pulse().pa_operation_unref(asked);
+            askTiming(s);
         }
         return boundNs ? std::min(latencyNs, *boundNs) : latencyNs;
     }
@@ -371,8 +383,7 @@ struct PlaybackStream::Impl : StreamState {
     void askTimingWhenDue(pa_stream* s) {
         const std::uint64_t now = monotonicNowNs();
         if (now < nextTimingNs) return;
-        if (pa_operation* o = pulse().pa_stream_update_timing_info(s, nullptr, nullptr))
-            pulse().pa_operation_unref(o);
+        askTiming(s);
         nextTimingNs = now + timingIntervalNs;
         timingIntervalNs = std::min(timingIntervalNs * 2, lastTimingIntervalNs);
     }
@@ -472,8 +483,7 @@ PulseContext::PulseContext(std::unique_ptr<State> state) : state_(std::move(stat
 PulseContext::~PulseContext() = default;
 
 void PulseContext::setApplicationID(const std::string& id) {
-    std::lock_guard lock(applicationIDMutex());
-    applicationIDValue() = id;
+    ApplicationID::shared().set(id);
 }
 
 std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicationName,
@@ -485,7 +495,7 @@ std::shared_ptr<PulseContext> PulseContext::connect(const std::string& applicati
     if (!state->loop) throw PulseError("cannot create the sound server event loop", 0);
     pa_proplist* properties = pulse().pa_proplist_new();
     pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, applicationName.c_str());
-    if (const std::string id = applicationID(); !id.empty()) {
+    if (const std::string id = ApplicationID::shared().get(); !id.empty()) {
         pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, id.c_str());
         pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, id.c_str());
     }

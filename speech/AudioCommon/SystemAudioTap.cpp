@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <span>
 #include <thread>
 
 namespace AudioCommon {
@@ -29,6 +30,20 @@ const platform::Logger& tapLog() {
 
 constexpr std::size_t kMixBlockFrames = 1024;
 constexpr double kStallSeconds = 0.2;
+
+// The mean of each whole frame's channels of `interleaved`, into `out`. The
+// mean never exceeds the loudest channel.
+void averageFrames(std::span<const float> interleaved, std::size_t channels,
+                   std::vector<float>& out) {
+    const std::size_t frames = interleaved.size() / channels;
+    const float weight = 1.0f / static_cast<float>(channels);
+    out.resize(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        float sum = 0;
+        for (std::size_t c = 0; c < channels; ++c) sum += interleaved[f * channels + c];
+        out[f] = weight * sum;
+    }
+}
 
 }  // namespace
 
@@ -275,14 +290,8 @@ struct SystemAudioTap::Impl {
             mixer->push(id, std::span<const float>(block.samples, block.frames), block.endTimeNs);
             return;
         }
-        // The mean of the channels never exceeds the loudest of them.
-        mono.resize(block.frames);
-        for (std::size_t i = 0; i < block.frames; ++i) {
-            const float* frame = block.samples + i * channels;
-            float sum = 0;
-            for (std::uint8_t c = 0; c < channels; ++c) sum += frame[c];
-            mono[i] = sum / static_cast<float>(channels);
-        }
+        averageFrames(std::span<const float>(block.samples, block.frames * channels), channels,
+                      mono);
         mixer->push(id, mono, block.endTimeNs);
     }
 
@@ -484,16 +493,8 @@ std::size_t SystemAudioTap::capturedStreamCount() const {
 std::vector<float> SystemAudioTap::monoMixdown(const std::vector<float>& interleaved,
                                                std::int64_t channels) {
     if (channels < 2) return interleaved;
-    const auto n = static_cast<std::size_t>(channels);
-    if (interleaved.size() < n) return {};
-    const std::size_t frames = interleaved.size() / n;
-    const float weight = 1.0f / static_cast<float>(channels);
-    std::vector<float> out(frames);
-    for (std::size_t f = 0; f < frames; ++f) {
-        float sum = 0;
-        for (std::size_t c = 0; c < n; ++c) sum += interleaved[f * n + c];
-        out[f] = weight * sum;
-    }
+    std::vector<float> out;
+    averageFrames(interleaved, static_cast<std::size_t>(channels), out);
     return out;
 }
 

@@ -145,7 +145,7 @@ void OverlayAnchorView::mousePressEvent(QMouseEvent* event) {
     }
     // A Wayland client cannot place its windows: there the compositor
     // moves it.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+    if (!OverlayAnchorTracker::placesWindows(platformName_.toStdString()) &&
         window_->startSystemMove()) {
         event->accept();
         return;
