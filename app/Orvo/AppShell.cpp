@@ -554,7 +554,8 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     } else {
         const std::vector<WindowFrame> areas = visibleScreenAreas();
         const WindowFrame opening = openingMainWindowFrame(
-            saved, {0, 0, double(defaultWidth), double(defaultHeight)}, areas, placeable);
+            saved, {0, 0, double(defaultWidth), double(defaultHeight)}, areas, placeable,
+            {OrvoUI::App::RootLayout::minimumWidth, OrvoUI::App::RootLayout::minimumHeight});
         initial.insert(QStringLiteral("width"), static_cast<int>(std::lround(opening.width)));
         initial.insert(QStringLiteral("height"), static_cast<int>(std::lround(opening.height)));
         // A first launch is placed by the window manager, on the screen it
@@ -952,6 +953,12 @@ void AppShell::watchTrayPanel(QQuickWindow* panel) {
     panel->installEventFilter(this);
     connect(panel, &QWindow::activeChanged, this, [this, panel] {
         if (!panel->isActive()) trayPanelLeft();
+    });
+    // A panel whose monitor is unplugged would stay open where nobody sees
+    // it, holding the pointer and the keys until the next click.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, panel, [this, panel](QScreen* screen) {
+        if (panel->screen() == screen || screen->geometry().intersects(panel->geometry()))
+            closeTrayPanel();
     });
 }
 

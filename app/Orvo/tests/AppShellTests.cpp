@@ -637,6 +637,20 @@ TEST(AppShell, APressOutsideOrAnotherWindowTakingTheFocusClosesThePanel) {
     }
 }
 
+TEST(AppShell, UnpluggingThePanelsMonitorClosesIt) {
+    PanelShellRig rig;
+    rig.clickIcon();
+    ASSERT_TRUE(rig.panelShown());
+    QScreen* screen = rig.shell->trayPanel()->screen();
+    ASSERT_NE(screen, nullptr);
+    emit qGuiApp->screenRemoved(screen);
+    rig.harness.settle();
+    EXPECT_FALSE(rig.panelShown());
+    // Nothing was pressed: the next click on the icon opens it again.
+    rig.clickIcon();
+    EXPECT_TRUE(rig.panelShown());
+}
+
 // The install names its icons after the desktop entry, which the window
 // system matches the window by; the window asks the theme for that name.
 TEST(AppShell, TheWindowIconIsTheThemesIconOfTheDesktopEntry) {
