@@ -58,25 +58,42 @@ WindowFrame room(const WindowFrame& area) {
     return {area.x + (area.width - width) / 2, area.y + (area.height - height) / 2, width, height};
 }
 
-// `frame` as it is where `area` shows it whole; otherwise cut to fit the
-// area's room and moved just enough to lie inside it, so that its title bar
-// is not left above the screen.
-WindowFrame fitted(WindowFrame frame, const WindowFrame& area) {
-    if (inside(frame, area)) return frame;
-    const WindowFrame inner = room(area);
-    frame.width = std::min(frame.width, inner.width);
-    frame.height = std::min(frame.height, inner.height);
-    frame.x = std::clamp(frame.x, inner.x, inner.x + inner.width - frame.width);
-    frame.y = std::clamp(frame.y, inner.y, inner.y + inner.height - frame.height);
+// The window system never makes the window smaller than its minimum, so a
+// frame is fitted at the size it will have: a smaller one, saved on a screen
+// of another density, would grow past the bottom of the screen after it.
+WindowFrame atLeast(WindowFrame frame, const WindowSize& minimum) {
+    frame.width = std::max(frame.width, minimum.width);
+    frame.height = std::max(frame.height, minimum.height);
     return frame;
 }
 
-WindowFrame centred(const WindowFrame& size, const WindowFrame& area) {
+// `frame` as it is where `area` shows it whole; otherwise cut to fit the
+// area's room, never below the minimum, and moved just enough to lie inside
+// it (at its top left when it cannot), so that its title bar is not left
+// above the screen.
+WindowFrame fitted(WindowFrame frame, const WindowFrame& area, const WindowSize& minimum) {
+    frame = atLeast(frame, minimum);
+    if (inside(frame, area)) return frame;
     const WindowFrame inner = room(area);
-    const double width = std::min(size.width, inner.width);
-    const double height = std::min(size.height, inner.height);
-    return {std::round(area.x + (area.width - width) / 2),
-            std::round(area.y + (area.height - height) / 2), width, height};
+    frame = atLeast({frame.x, frame.y, std::min(frame.width, inner.width),
+                     std::min(frame.height, inner.height)},
+                    minimum);
+    frame.x = std::max(inner.x, std::min(frame.x, inner.x + inner.width - frame.width));
+    frame.y = std::max(inner.y, std::min(frame.y, inner.y + inner.height - frame.height));
+    return frame;
+}
+
+WindowFrame centred(const WindowFrame& size, const WindowFrame& area, const WindowSize& minimum) {
+    const WindowFrame inner = room(area);
+    const WindowFrame cut = atLeast(
+        {0, 0, std::min(size.width, inner.width), std::min(size.height, inner.height)}, minimum);
+    return {std::round(std::max(inner.x, area.x + (area.width - cut.width) / 2)),
+            std::round(std::max(inner.y, area.y + (area.height - cut.height) / 2)), cut.width,
+            cut.height};
+}
+
+WindowSize minimumSize(const QWindow& window) {
+    return {double(window.minimumWidth()), double(window.minimumHeight())};
 }
 
 }  // namespace
@@ -129,17 +146,18 @@ std::vector<WindowFrame> visibleScreenAreas() {
 
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
-                                   const std::vector<WindowFrame>& visibleAreas, bool placeable) {
+                                   const std::vector<WindowFrame>& visibleAreas, bool placeable,
+                                   const WindowSize& minimum) {
     const WindowFrame size = saved ? saved->frame : preferred;
-    if (visibleAreas.empty()) return {0, 0, size.width, size.height};
+    if (visibleAreas.empty()) return atLeast({0, 0, size.width, size.height}, minimum);
     if (saved && placeable) {
         for (const WindowFrame& area : visibleAreas) {
-            if (grabbable(saved->frame, area)) return fitted(saved->frame, area);
+            if (grabbable(saved->frame, area)) return fitted(saved->frame, area, minimum);
         }
     }
     // The user's own size, or the first launch's, on the screen the window
     // now opens on.
-    return centred(size, visibleAreas.front());
+    return centred(size, visibleAreas.front(), minimum);
 }
 
 MainWindowFrameKeeper::MainWindowFrameKeeper(QWindow* window,
@@ -203,7 +221,8 @@ void MainWindowFrameKeeper::flush() {
         const auto before = SavedMainWindow::load(*settings_);
         const WindowFrame place =
             before ? before->frame
-                   : openingMainWindowFrame(std::nullopt, saved.frame, visibleScreenAreas(), true);
+                   : openingMainWindowFrame(std::nullopt, saved.frame, visibleScreenAreas(), true,
+                                            minimumSize(*window_));
         saved.frame.x = place.x;
         saved.frame.y = place.y;
     }
@@ -218,8 +237,8 @@ void MainWindowFrameKeeper::fitToScreens() {
         return grabbable(frame, area);
     });
     if (areas.empty() || reachable) return;
-    const WindowFrame opening =
-        openingMainWindowFrame(SavedMainWindow{frame, false}, frame, areas, true);
+    const WindowFrame opening = openingMainWindowFrame(SavedMainWindow{frame, false}, frame, areas,
+                                                       true, minimumSize(*window_));
     window_->setGeometry(int(std::lround(opening.x)), int(std::lround(opening.y)),
                          int(std::lround(opening.width)), int(std::lround(opening.height)));
 }

@@ -23,6 +23,11 @@ class QTimer;
 
 namespace Orvo {
 
+struct WindowSize {
+    double width = 0;
+    double height = 0;
+};
+
 struct SavedMainWindow {
     WindowFrame frame;
     bool maximized = false;
@@ -54,10 +59,13 @@ std::vector<WindowFrame> visibleScreenAreas();
 //   when there is one) cut to fit the primary screen's area with that
 //   margin, and centred on it.
 // `placeable` false (Wayland, where no client places its windows) keeps
-// only the size, fitted to the primary screen.
+// only the size, fitted to the primary screen. The frame is never smaller
+// than the window's `minimum`, which the window system would enforce after
+// the fitting; one that cannot fit is placed at the top left of the room.
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
-                                   const std::vector<WindowFrame>& visibleAreas, bool placeable);
+                                   const std::vector<WindowFrame>& visibleAreas, bool placeable,
+                                   const WindowSize& minimum);
 
 // Keeps the window's frame in the settings as the user moves, resizes,
 // maximizes and restores it: a moment after the last change, so that a

@@ -46,6 +46,7 @@ TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
         std::vector<WindowFrame> areas;
         bool placeable;
         WindowFrame opens;
+        WindowSize minimum{};
     };
     const Case cases[] = {
         {"a first launch fits the primary screen, centred",
@@ -102,12 +103,39 @@ TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
          false,
          {260, 106, 1400, 900}},
         {"no screen told", WindowFrame{2200, 100, 1400, 900}, {}, true, {0, 0, 1400, 900}},
+        // Saved on a screen of twice the density, where the window kept its
+        // pixels: it opens at its minimum, still on the screen.
+        {"under its minimum at the screen's bottom",
+         WindowFrame{100, 620, 700, 440},
+         {laptop},
+         true,
+         {100, 576, 700, 480},
+         {420, 480}},
+        {"under its minimum, fitting",
+         WindowFrame{100, 200, 300, 300},
+         {laptop},
+         true,
+         {100, 200, 420, 480},
+         {420, 480}},
+        {"a minimum larger than the screen's room",
+         WindowFrame{100, 200, 700, 500},
+         {{0, 0, 1024, 500}},
+         true,
+         {100, 24, 700, 480},
+         {420, 480}},
+        {"a first launch on a screen smaller than the minimum",
+         std::nullopt,
+         {{0, 0, 400, 400}},
+         true,
+         {24, 24, 420, 480},
+         {420, 480}},
     };
     for (const Case& c : cases) {
         const auto saved = c.saved
                                ? std::optional<SavedMainWindow>(SavedMainWindow{*c.saved, false})
                                : std::nullopt;
-        EXPECT_EQ(openingMainWindowFrame(saved, preferred, c.areas, c.placeable), c.opens)
+        EXPECT_EQ(openingMainWindowFrame(saved, preferred, c.areas, c.placeable, c.minimum),
+                  c.opens)
             << c.what;
     }
 }
@@ -176,8 +204,8 @@ TEST(MainWindowFrameKeeper, ASizeKeptWithoutAPlaceOpensWhereAFirstWindowWould) {
     EXPECT_EQ(saved->frame.height, 400);
     const auto areas = visibleScreenAreas();
     ASSERT_FALSE(areas.empty());
-    const WindowFrame first = openingMainWindowFrame(std::nullopt, saved->frame, areas, true);
-    EXPECT_EQ(openingMainWindowFrame(saved, {0, 0, 900, 680}, areas, true), first);
+    const WindowFrame first = openingMainWindowFrame(std::nullopt, saved->frame, areas, true, {});
+    EXPECT_EQ(openingMainWindowFrame(saved, {0, 0, 900, 680}, areas, true, {}), first);
     EXPECT_GT(first.y, areas.front().y) << "a title bar above the window stays on the screen";
 }
 
@@ -196,7 +224,7 @@ TEST(MainWindowFrameKeeper, AHiddenWindowOffEveryScreenIsFittedBeforeItShowsAgai
     const WindowFrame& area = areas.front();
     const WindowFrame gone{area.x + area.width + 400, area.y + 100, 500, 400};
     const WindowFrame fitted = moveHiddenAndFit(kept, gone);
-    EXPECT_EQ(fitted, openingMainWindowFrame(SavedMainWindow{gone, false}, gone, areas, true));
+    EXPECT_EQ(fitted, openingMainWindowFrame(SavedMainWindow{gone, false}, gone, areas, true, {}));
     EXPECT_GE(fitted.x, area.x);
     EXPECT_LE(fitted.x + fitted.width, area.x + area.width);
 
