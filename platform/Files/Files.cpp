@@ -188,9 +188,26 @@ void ensureOwnerOnlyDirectory(const fs::path& path) {
         fail("cannot create folder", path, errno);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) fail("cannot inspect folder", path, errno);
+    // A folder moved to another disk is often left behind as a link. The
+    // user's own link (or the system's) is followed to a folder of the
+    // user's that nobody else writes into; never to a shared one, which
+    // would be tightened for everyone.
+    if (S_ISLNK(st.st_mode)) {
+        if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            fail("folder is another user's link", path, EPERM);
+        if (::stat(path.c_str(), &st) != 0) fail("cannot inspect folder", path, errno);
+        if (S_ISDIR(st.st_mode) &&
+            (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0))
+            fail("folder is a link to a shared folder", path, ENOTDIR);
+    }
     if (!S_ISDIR(st.st_mode)) fail("not a folder", path, ENOTDIR);
-    if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0)
-        fail("cannot restrict folder", path, errno);
+    if ((st.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0) return;
+    const int error = errno;
+    // FAT and exFAT drives hold no modes, and their drivers refuse to change
+    // the ones the mount gives: the user's own folder there is used as the
+    // drive keeps it.
+    if ((error == EPERM || error == EOPNOTSUPP) && st.st_uid == ::geteuid()) return;
+    fail("cannot restrict folder", path, error);
 }
 
 std::string readFile(const fs::path& path) {

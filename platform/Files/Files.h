@@ -67,6 +67,9 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem
 
 // Creates the folder and its missing parents, all with mode 0700; an
 // existing folder is tightened to 0700, existing parents are left alone.
+// The folder may be a link to one, when the link is the user's or the
+// system's. A folder of the user's on a drive that refuses to change modes
+// (FAT, exFAT) is taken as it is.
 void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 std::string readFile(const std::filesystem::path& path);

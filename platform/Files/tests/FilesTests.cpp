@@ -219,6 +219,34 @@ TEST(OwnerOnlyDirectory, CreatesAndTightens) {
     EXPECT_EQ(modeOf(dir), 0755u);
 }
 
+// A library moved to another disk and linked from where it was.
+TEST(OwnerOnlyDirectory, FollowsTheUsersLinkToAFolderOnly) {
+    const auto dir = freshDir("owner-only-link");
+    ensureOwnerOnlyDirectory(dir / "disk2" / "Orvo");
+    ::chmod((dir / "disk2" / "Orvo").c_str(), 0755);
+    fs::create_directory_symlink(dir / "disk2" / "Orvo", dir / "Orvo");
+    ensureOwnerOnlyDirectory(dir / "Orvo");
+    EXPECT_EQ(modeOf(dir / "disk2" / "Orvo"), 0700u) << "the folder it leads to is tightened";
+
+    writeAtomically(dir / "plain", "x");
+    fs::create_symlink(dir / "plain", dir / "to-file");
+    EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "to-file"), FileError);
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "dangling"), FileError);
+    // A link to a folder everyone writes into, as the temporary folder:
+    // refused, and that folder keeps its mode.
+    fs::create_directory(dir / "shared");
+    ASSERT_EQ(::chmod((dir / "shared").c_str(), 01777), 0);
+    fs::create_directory_symlink(dir / "shared", dir / "to-shared");
+    EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "to-shared"), FileError);
+    EXPECT_EQ(modeOf(dir / "shared"), 01777u);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    fs::create_directory_symlink(dir / "disk2" / "Orvo", dir / "planted");
+    ASSERT_EQ(::lchown((dir / "planted").c_str(), 4321, 4321), 0);
+    EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "planted"), FileError);
+}
+
 TEST(UserDirectories, PreferAbsoluteXdgThenHome) {
     const struct {
         const char* variable;
