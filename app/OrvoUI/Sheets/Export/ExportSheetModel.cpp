@@ -99,7 +99,10 @@ std::optional<QString> writeWhole(const QString& path, const std::vector<std::ui
         return reason;
     }
     const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+    // The bytes wait in the file's buffer, and a full disk refuses them only
+    // as they are flushed, which the commit does without telling: it would
+    // put a cut or empty file in the earlier one's place.
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return reason;

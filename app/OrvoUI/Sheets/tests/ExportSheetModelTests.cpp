@@ -25,6 +25,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include "testing/ScopedVariable.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QFile>
@@ -602,6 +603,12 @@ TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
     const std::string longName = std::string(252, 'n') + ".md";
     const fs::path locked = folder / "locked";
     fs::create_directories(locked);
+    // A full disk takes the temporary file but none of its bytes.
+    const platform::testing::SmallFileSystem disk("export-full", 256 * 1024);
+    if (disk.mounted()) {
+        std::ofstream(disk.path() / "notes.md") << "earlier";
+        disk.fill();
+    }
     struct Case {
         fs::path path;
         bool skip;
@@ -609,6 +616,7 @@ TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
     const std::vector<Case> cases = {
         {folder.write(longName, "earlier"), false},
         {folder.write("locked/notes.md", "earlier"), ::geteuid() == 0},
+        {disk.path() / "notes.md", !disk.mounted()},
     };
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     for (const Case& c : cases) {
