@@ -323,11 +323,19 @@ std::string fileName(const Meeting& meeting, ExportFormat format) {
     // Re-encoded first, so that bytes which are not UTF-8 become U+FFFD and
     // the cut below meets whole characters only.
     std::u32string scalars = unicode::scalars(meeting.title);
+    // Besides the separators, what FAT, exFAT and NTFS refuse in a name, so
+    // that the file can be saved to a stick and read on another computer.
     std::replace_if(
         scalars.begin(), scalars.end(),
-        [](char32_t c) { return c == '/' || c == ':' || c == '\\'; }, U'-');
-    std::u32string name =
-        unicode::scalars(platform::text::trimmedWhiteSpace(unicode::utf8(scalars)));
+        [](char32_t c) {
+            return std::u32string_view(U"/:\\\"*<>?|").find(c) != std::u32string_view::npos;
+        },
+        U'-');
+    std::string trimmed(platform::text::trimmedWhiteSpace(unicode::utf8(scalars)));
+    // A leading dot hides the file from a folder's listing.
+    while (trimmed.starts_with('.'))
+        trimmed = std::string(platform::text::trimmedWhiteSpace(trimmed.substr(1)));
+    std::u32string name = unicode::scalars(trimmed);
     // Inner line breaks, tabs and NUL would make a name no file system or
     // file manager shows as typed.
     std::replace_if(name.begin(), name.end(), isControl, U'-');

@@ -316,6 +316,13 @@ TEST(MeetingExport, FileNames) {
         {"a\\b", ExportFormat::subtitles, "a-b.srt"},
         {"Tab\there\nand\x01there", ExportFormat::json, "Tab-here-and-there.json"},
         {"\x7F", ExportFormat::markdown, "-.md"},
+        // What a FAT, exFAT or NTFS stick refuses.
+        {"Budget \"Q3\"? review*", ExportFormat::markdown, "Budget -Q3-- review-.md"},
+        {"<draft> | final", ExportFormat::text, "-draft- - final.txt"},
+        // Not hidden in the folder it is saved to.
+        {".NET 8 migration", ExportFormat::pdf, "NET 8 migration.pdf"},
+        {" . . notes", ExportFormat::markdown, "notes.md"},
+        {"..", ExportFormat::json, "Meeting.json"},
     };
     for (const auto& c : cases) {
         Meeting meeting;
