@@ -104,6 +104,7 @@ void AppEnvironment::describeDataMode(const Wiring::Run& run, const Wiring::Stor
     std::string mode;
     for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
     housekeepingOf(*model).describeDataMode(mode);
+    housekeepingOf(*model).sayLibraryIsTemporary(persistent && library.temporary);
     appLog().info("data mode: {}", platform::pub(mode));
 }
 

@@ -401,6 +401,10 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             EXPECT_EQ(agentOf(*model).isAvailable(), c.agent);
 
             EXPECT_EQ(housekeepingOf(*model).dataModeDescription.get(), c.dataMode);
+            // The lasting notice: a library that fell back to sample data
+            // records nothing that could be lost.
+            EXPECT_EQ(housekeepingOf(*model).libraryIsTemporary.get(),
+                      c.store == StoreKind::temporary);
             EXPECT_TRUE(startsWithAny(appLines(logs, platform::LogLevel::info),
                                       "data mode: " + c.dataMode));
             const auto screen = onboarded ? Screen::Kind::home : c.freshScreen;

@@ -1,6 +1,7 @@
 #include "OrvoUI/App/Areas/GateArea.h"
 
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/AccountService.h"
@@ -42,6 +43,7 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
         {ModelSetupTopic::modelsSetupDone, &GateArea::modelsSetupDoneChanged},
         {ModelSetupTopic::missingModelsBannerDismissed, &GateArea::missingModelsBannerChanged},
         {ModelSetupTopic::speechModelSources, &GateArea::speechSourcesChanged},
+        {Model::AppModelHousekeepingTopic::libraryIsTemporary, &GateArea::temporaryLibraryChanged},
     };
     setTable(table);
     // The gate and the banner are also worked out from three services,
@@ -115,6 +117,10 @@ bool GateArea::modelsSetupDone() const {
 
 bool GateArea::missingModelsBanner() const {
     return read<bool>([](const AppModel& m) { return modelSetupOf(m).showsMissingModelsBanner(); });
+}
+
+bool GateArea::temporaryLibrary() const {
+    return read<bool>([](const AppModel& m) { return housekeepingOf(m).libraryIsTemporary.get(); });
 }
 
 void GateArea::dismissMissingModelsBanner() {

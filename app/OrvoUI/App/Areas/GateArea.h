@@ -2,7 +2,8 @@
 // `AppBridge.gate`: what covers the main window before it can be used (the
 // account gate's screen, worked out from the account and the recording),
 // the speech model setup that Settings and onboarding show with its
-// operations, and the banner of missing models. `kind` and
+// operations, the banner of missing models, and whether a temporary
+// library stands in for one that could not be opened. `kind` and
 // `missingModelsBanner` notify only when they change; the setup's own
 // progress notifies through `modelSetupChanged`; the per-model detail of a
 // download or a folder import through `speechSourcesChanged`.
@@ -28,6 +29,7 @@ class GateArea : public BridgeArea {
     Q_PROPERTY(bool modelsRequired READ modelsRequired NOTIFY modelsRequiredChanged)
     Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
     Q_PROPERTY(bool missingModelsBanner READ missingModelsBanner NOTIFY missingModelsBannerChanged)
+    Q_PROPERTY(bool temporaryLibrary READ temporaryLibrary NOTIFY temporaryLibraryChanged)
     Q_PROPERTY(
         OrvoUI::App::SpeechSourcesFace speechSources READ speechSources NOTIFY speechSourcesChanged)
     // Where those downloads come from.
@@ -43,6 +45,7 @@ class GateArea : public BridgeArea {
     bool modelsRequired() const;
     bool modelsSetupDone() const;
     bool missingModelsBanner() const;
+    bool temporaryLibrary() const;
     // The setup as the model holds it; idle once the model is gone.
     Model::ModelSetup modelSetup() const;
 
@@ -79,6 +82,7 @@ class GateArea : public BridgeArea {
     void modelsRequiredChanged();
     void modelsSetupDoneChanged();
     void missingModelsBannerChanged();
+    void temporaryLibraryChanged();
     void speechSourcesChanged();
 
   protected:

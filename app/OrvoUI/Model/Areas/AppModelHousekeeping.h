@@ -38,6 +38,11 @@ class AppModelHousekeeping final : public AppModelArea {
     // Set once by the root at start-up; not stored.
     Observed<AppModelHousekeeping, std::string> dataModeDescription{
         *this, Topic::dataModeDescription, "Sample data"};
+    // Set once by the root at start-up when the library could not be opened
+    // and an empty one in the temporary folder stands in: what is recorded
+    // there is not found again by the next launch.
+    Observed<AppModelHousekeeping, bool> libraryIsTemporary{*this, Topic::libraryIsTemporary,
+                                                            false};
     // The age in days beyond which the manual clean-up removes audio: the
     // retention's days, 30 when audio is kept for ever.
     std::int64_t cleanUpDays() const;
@@ -51,6 +56,7 @@ class AppModelHousekeeping final : public AppModelArea {
     void describeDataMode(std::string description) {
         dataModeDescription.set(std::move(description));
     }
+    void sayLibraryIsTemporary(bool temporary) { libraryIsTemporary.set(temporary); }
 
   private:
     friend class AppModel;

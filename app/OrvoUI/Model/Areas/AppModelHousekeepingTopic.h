@@ -10,6 +10,7 @@ namespace OrvoUI::Model {
 enum class AppModelHousekeepingTopic {
     audioRetention,
     dataModeDescription,
+    libraryIsTemporary,
 };
 
 template <>
@@ -22,6 +23,7 @@ constexpr auto rawValueTable(AppModelHousekeepingTopic) {
     return platform::rawValues<T>({
         {T::audioRetention, "audioRetention"},
         {T::dataModeDescription, "dataModeDescription"},
+        {T::libraryIsTemporary, "libraryIsTemporary"},
     });
 }
 

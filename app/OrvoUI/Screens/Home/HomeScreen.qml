@@ -56,6 +56,12 @@ Rectangle {
                 onActivated: AppBridge.navigation.goToSection(AppEnums.NavSection.Search)
             }
         }
+        TemporaryLibraryBanner {
+            Layout.fillWidth: true
+            Layout.leftMargin: Metrics.space.l
+            Layout.rightMargin: Metrics.space.l
+            Layout.topMargin: shown ? Metrics.space.m : 0
+        }
         MissingModelsBanner {
             Layout.fillWidth: true
             Layout.leftMargin: Metrics.space.l

@@ -136,6 +136,12 @@ Rectangle {
                     contextMenu: root.contextMenu
                     translationMenu: root.translationMenu
                 }
+                TemporaryLibraryBanner {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Metrics.space.l
+                    Layout.rightMargin: Metrics.space.l
+                    Layout.topMargin: shown ? Metrics.space.s : 0
+                }
                 MissingModelsBanner {
                     Layout.fillWidth: true
                     Layout.leftMargin: Metrics.space.l

@@ -1,9 +1,11 @@
 // The sign-in gate, its two screens, its column and its title-bar strip in
-// a window, and the notice of missing speech models that takes the place
-// of a setup screen, over the kit's scripted account and device.
+// a window, the notice of missing speech models that takes the place of a
+// setup screen, and the notice of a library that could not be opened, over
+// the kit's scripted account and device.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
+#include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
@@ -246,6 +248,42 @@ TEST(MissingModelsBanner, IsHiddenOnceTheModelsAreThere) {
     // Hidden, none of its controls is made.
     EXPECT_EQ(rig.inBanner("banner.action"), nullptr);
     EXPECT_EQ(rig.inBanner("banner.dismiss"), nullptr);
+}
+
+// Shown for the whole run while a temporary library stands in, with nothing
+// to press that could hide it; never otherwise.
+TEST(TemporaryLibraryBanner, StaysForTheRunOnlyWhileTheLibraryIsTemporary) {
+    for (const bool temporary : {false, true}) {
+        SCOPED_TRACE(temporary ? "temporary" : "the user's library");
+        AppModelTesting testing;
+        App::AppBridge bridge{testing.model};
+        Testing::QmlHarness harness;
+        housekeepingOf(*testing).sayLibraryIsTemporary(temporary);
+        App::AppBridge::install(harness.engine(), bridge);
+        ASSERT_NE(harness.loadInline(R"(
+            import QtQuick
+            import Orvo.Screens
+            Item {
+                width: 420; height: 300
+                TemporaryLibraryBanner { width: parent.width }
+            })"),
+                  nullptr);
+        harness.settle();
+        harness.grab();
+        QQuickItem* banner = harness.findItem(QStringLiteral("banner.temporaryLibrary"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->isVisible(), temporary);
+        EXPECT_EQ(banner->implicitHeight() > 0, temporary);
+        for (const char* control : {"banner.dismiss", "banner.action", "banner.secondAction"}) {
+            const QQuickItem* item = harness.findItem(QString::fromLatin1(control));
+            EXPECT_TRUE(!item || !item->isVisible()) << control;
+        }
+        if (!temporary) continue;
+        // Every line of it fits the narrowest window.
+        EXPECT_LE(banner->childrenRect().right(), banner->width() + 0.5);
+        EXPECT_EQ(banner->property("title").toString(),
+                  QStringLiteral("Your library couldn\u2019t be opened"));
+    }
 }
 
 }  // namespace
