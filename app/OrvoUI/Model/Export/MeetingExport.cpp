@@ -1,9 +1,12 @@
 #include "OrvoUI/Model/Export/MeetingExport.h"
 
 #include "OrvoUI/Model/CalendarFormatter.h"
+#include "OrvoUI/Model/InlineMarkdown.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/UnicodeText.h"
+#include "OrvoUI/Model/Utf16Text.h"
 #include "Text/Text.h"
 
 #include <nlohmann/json.hpp>
@@ -16,6 +19,7 @@
 #include <ctime>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace OrvoUI::Model {
 
@@ -104,13 +108,60 @@ std::string markdownDocument(const Gathered& g, const MeetingStore& store,
     return joinedLines(lines);
 }
 
+// A summary item is stored as inline Markdown; a text file gets the text the
+// overview shows, as its Copy puts it on the clipboard.
+std::string plainItemText(std::string_view markdown) {
+    return InlineMarkdown::plainText(InlineMarkdown::parse(markdown));
+}
+
+// A paragraph's prefix less its list marker, which the rendered text already
+// carries as "\u2022 " or "1. ": the quote marks and the nesting indent.
+std::string_view leadOf(std::string_view prefix) {
+    if (prefix.ends_with("- ")) return prefix.substr(0, prefix.size() - 2);
+    if (!prefix.ends_with(". ")) return prefix;
+    prefix.remove_suffix(2);
+    while (!prefix.empty() && prefix.back() >= '0' && prefix.back() <= '9') prefix.remove_suffix(1);
+    return prefix;
+}
+
+// The summary as text: the user's edited document as the editor and the PDF
+// show it, else the sections; headings in upper case after a blank line.
+void appendSummaryText(std::vector<std::string>& lines, const Gathered& g,
+                       const MeetingStore& store) {
+    if (g.sections.empty()) return;
+    const std::optional<std::string> edited = store.summaryMarkdown(g.meeting.id);
+    if (!edited) {
+        for (const SummarySection& section : g.sections) {
+            append(lines, {"", platform::text::uppercased(plainItemText(section.title))});
+            for (const SummaryItem& item : section.items)
+                lines.push_back("\u2022 " + plainItemText(item.text));
+        }
+        return;
+    }
+    const AttributedText document = SummaryRichText::render(*edited).attributed;
+    const std::u16string& text = document.string();
+    bool spaced = false;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(u'\n', start), text.size());
+        const std::size_t first = std::exchange(start, end + 1);
+        if (end == first) continue;
+        const TextAttributes& attributes = document.attributesAt(first);
+        std::string paragraph = utf16::toUtf8(std::u16string_view(text).substr(first, end - first));
+        if (SummaryRichText::headingLevel(attributes.block.value_or("")) > 0) {
+            append(lines, {"", platform::text::uppercased(paragraph)});
+        } else {
+            if (!spaced) lines.emplace_back();
+            unicode::replaceAll(paragraph, "\u2028", "\n");
+            lines.push_back(std::string(leadOf(attributes.prefix.value_or(""))) + paragraph);
+        }
+        spaced = true;
+    }
+}
+
 std::string textDocument(const Gathered& g, const MeetingStore& store,
                          const ExportOptions& options) {
     std::vector<std::string> lines = {g.meeting.title, metaLine(g.meeting, options.calendar)};
-    for (const SummarySection& section : g.sections) {
-        append(lines, {"", platform::text::uppercased(section.title)});
-        for (const SummaryItem& item : section.items) lines.push_back("\u2022 " + item.text);
-    }
+    appendSummaryText(lines, g, store);
     if (!g.items.empty()) {
         append(lines, {"", "ACTION ITEMS"});
         for (const ActionItem& item : g.items)

@@ -69,7 +69,11 @@ namespace MeetingExport {
 
 // The document as text; for `pdf` the Markdown document (what the sheet
 // copies for that format). None when the meeting does not exist or the JSON
-// cannot be written.
+// cannot be written. The summary of the Markdown, PDF and text documents is
+// `summaryMarkdown`, so the user's edits; the text one writes it as the
+// editor shows it, without marks. The JSON has both: `summary`, the
+// generated sections as data, and `summaryMarkdown`, the document the user
+// may have edited since.
 std::optional<std::string> render(ExportFormat format, const std::string& meetingID,
                                   const MeetingStore& store, const ExportOptions& options);
 

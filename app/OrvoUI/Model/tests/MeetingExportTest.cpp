@@ -1,7 +1,7 @@
 // The meeting export's text documents: the fixture meeting against the
 // checked-in golden files byte for byte, the options that leave sections
-// out, absolute dates in the user's zone, SRT cue timing, the JSON's keys
-// and dates, and file names.
+// out, the text file's summary, absolute dates in the user's zone, SRT cue
+// timing, the JSON's keys and dates, and file names.
 
 #include "OrvoUI/Model/ContractKit/ExportStore.h"
 #include "OrvoUI/Model/Export/MeetingExport.h"
@@ -143,6 +143,50 @@ TEST(MeetingExport, OptionsLeaveSectionsOut) {
               std::string::npos);
     EXPECT_NE(rendered(ExportFormat::text, *store, french).find("\nTRANSCRIPT\n"),
               std::string::npos);
+}
+
+// The text file's summary is the one the Markdown file has, the user's
+// edited document when there is one, written as the app shows it: marks and
+// escapes gone, headings in upper case.
+TEST(MeetingExport, TextSummaryIsTheShownSummary) {
+    SummaryItem three;
+    three.text = "Ship **three** builds";
+    SummaryItem escaped;
+    escaped.text = "5 \\* 3 is `15`";
+    const std::vector<SummarySection> generated = {{"Decisions", {three, escaped}},
+                                                   {"Open *questions*", {}}};
+    const struct {
+        const char* name;
+        std::optional<std::string> edited;
+        std::string summary;  // what follows the meta line
+    } cases[] = {
+        {"generated sections", std::nullopt,
+         "\nDECISIONS\n\u2022 Ship three builds\n\u2022 5 * 3 is 15\n\nOPEN QUESTIONS\n"},
+        {"edited document",
+         "## Decisions\n\n- Ship **two** builds, _edited_\n- 5 \\* 3\n\n## Risks\n\n"
+         "1. Vendor [late](https://example.com)\n2. Budget\n\nA paragraph that\nwraps.",
+         "\nDECISIONS\n\u2022 Ship two builds, edited\n\u2022 5 * 3\n\nRISKS\n1. Vendor late\n"
+         "2. Budget\nA paragraph that wraps.\n"},
+        {"edited document without a first heading",
+         "Prose first.\n\n- top\n  - nested\n\n> quoted\n\n# Next\n\n```\nx = 1\n```",
+         "\nProse first.\n\u2022 top\n  \u2022 nested\n> quoted\n\nNEXT\nx = 1\n"},
+    };
+    ExportOptions summaryOnly = nothingChosen();
+    summaryOnly.summary = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportStore store;
+        Meeting meeting;
+        meeting.id = "s";
+        meeting.title = "S";
+        meeting.when = "Today";
+        meeting.duration = "5 min";
+        store.addMeeting(meeting);
+        store.setSummary("s", generated);
+        if (c.edited) store.setSummaryDocument("s", *c.edited);
+        EXPECT_EQ(rendered(ExportFormat::text, store, summaryOnly, "s"),
+                  "S\nToday \u00B7 5 min \u00B7 \n" + c.summary);
+    }
 }
 
 // A file is read on later days than the list's "Today" was true on: the
