@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,8 @@ constexpr std::size_t titleCharacters = 32;
 constexpr std::size_t taskCharacters = 36;
 constexpr std::string_view recordingDeletionRefusal =
     "Stop the recording before deleting this meeting";
+constexpr std::string_view meetingNotDeletedToast = "Couldn\u2019t delete the meeting";
+constexpr std::string_view audioNotDeletedToast = "Couldn\u2019t delete the audio";
 
 const platform::Logger& libraryLogger() {
     static const platform::Logger& instance = platform::appLogger("library");
@@ -63,6 +66,14 @@ void forgetMeeting(AppModel& model, const std::string& meetingID) {
     askOf(model).forgetChat(meetingID);
     summariesOf(model).forgetJob(meetingID);
     playbackOf(model).forgetMeeting(meetingID);
+}
+
+// The swipe's own toast already said "Deleted": a deletion that failed when
+// it became final must be said as plainly.
+void tellSwipeFailed(AppModel& model, const Meeting& kept) {
+    libraryLogger().error("a swiped meeting is still in the library after its deletion");
+    toastsOf(model).showFailureToast("Couldn\u2019t delete " +
+                                     libraryQuoted(cut(kept.title, titleCharacters)));
 }
 
 bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
@@ -152,12 +163,12 @@ void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
                       weakAction(model_, [meetingID](AppModel& m) {
                           storeOf(m).deleteMeeting(meetingID);
                           // The store logs its own failure and says nothing more;
-                          // releasing the id lists the meeting again.
-                          if (storeOf(m).meeting(meetingID))
-                              libraryLogger().error(
-                                  "a swiped meeting is still in the library after its deletion");
-                          forgetMeeting(m, meetingID);
+                          // releasing the id lists the meeting again, with its
+                          // player and chat as they were.
+                          const std::optional<Meeting> kept = storeOf(m).meeting(meetingID);
+                          if (!kept) forgetMeeting(m, meetingID);
                           release(libraryOf(m).pendingMeetingDeletions, meetingID);
+                          if (kept) tellSwipeFailed(m, *kept);
                       }));
 }
 
@@ -183,6 +194,12 @@ void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     navigation_.closeSheet();
     if (refusesWhileRecorded(meetingID)) return;
     store().deleteMeeting(meetingID);
+    // A failed write is only logged by the store: the meeting still there
+    // is how the failure shows, and the user stays with it.
+    if (store().meeting(meetingID)) {
+        toasts_.showFailureToast(std::string(meetingNotDeletedToast));
+        return;
+    }
     forgetMeeting(model_, meetingID);
     navigation_.go(Screen{Screen::Kind::meetings});
     toasts_.showToast("Meeting deleted");
@@ -204,9 +221,15 @@ bool AppModelLibrary::isBeingRecorded(const std::string& meetingID) const {
 void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     assertMainThread();
     navigation_.closeSheet();
+    // None comes back both when there was no audio and when its deletion
+    // failed; only the audio there before tells the two apart.
+    const bool hadAudio = store().hasAudio(meetingID);
     std::optional<AudioDeletion> deletion = store().deleteAudio(meetingID);
     if (!deletion) {
-        toasts_.showGuidanceToast("No audio to delete");
+        if (hadAudio)
+            toasts_.showFailureToast(std::string(audioNotDeletedToast));
+        else
+            toasts_.showGuidanceToast("No audio to delete");
         return;
     }
     playbackOf(model_).releaseAudio(meetingID);

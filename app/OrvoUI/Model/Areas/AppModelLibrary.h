@@ -74,16 +74,20 @@ class AppModelLibrary final : public AppModelArea {
     std::vector<ActionItem> libraryActionItems() const;
     // Items of libraryActionItems not done; none instead of 0.
     std::optional<std::int64_t> openActionItemCount() const;
+    // A commit the store fails lists the meeting again, keeps its player and
+    // chat, and says so in a failure toast.
     void swipeDeleteMeeting(const std::string& meetingID);
     // The commit rejects the item: the contract deletes no action item.
     void swipeDeleteActionItem(const std::string& itemID);
-    // After the confirmation alert; no undo.
+    // After the confirmation alert; no undo. A meeting the store failed to
+    // delete stays on screen with its player and chat, under a failure toast.
     void deleteMeeting(const std::string& meetingID);
     // The meeting the session records into, paused or finishing: its audio
     // and lines are still being written to its folder, so both deletions
     // above refuse it with a toast.
     bool isBeingRecorded(const std::string& meetingID) const;
-    // After the confirmation alert; the undo brings the files back.
+    // After the confirmation alert; the undo brings the files back. Audio the
+    // store failed to delete stays in the player, under a failure toast.
     void deleteAudio(const std::string& meetingID);
     // A typed meeting title as it is stored: trimmed of white space; none
     // when blank, which no rename writes and no title editor closes on.

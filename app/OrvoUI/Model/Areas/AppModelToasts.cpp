@@ -38,6 +38,7 @@ void AppModelToasts::present(std::string message, ToastKind kind, Action undo, A
     // A new toast makes the previous one's commit final before anything
     // changes; its undo is dropped.
     if (auto previous = std::exchange(toastCommit_, {})) previous();
+    ++presented_;
 
     const bool withUndo = static_cast<bool>(undo);
     // Before the text, so whoever reads on the text's change sees its kind
@@ -71,11 +72,14 @@ void AppModelToasts::dismissToast(bool undo) {
 
 void AppModelToasts::closeToastNow(bool undo) {
     auto commit = std::exchange(toastCommit_, {});
+    const std::uint64_t shown = presented_;
     if (undo) {
         if (toastUndo_) toastUndo_();
     } else if (commit) {
         commit();
     }
+    // The commit told of its failure in a toast (with a timer) of its own.
+    if (presented_ != shown) return;
     closeToast();
     if (toastDismissal_) toastDismissal_->request_stop();
 }
@@ -142,9 +146,12 @@ QCoro::Task<void> AppModelToasts::toastTimer(OrvoRuntime::MainExecutor& executor
     // A timer that outlived its toast (the text changed) leaves the new one
     // alone; that one has a timer of its own.
     if (!self || toastsOf(*self).toast_.get() != message) co_return;
-    if (auto commit = std::exchange(toastsOf(*self).toastCommit_, {})) commit();
-    toastsOf(*self).closeToast();
-    toastsOf(*self).showNextAnnouncement();
+    AppModelToasts& toasts = toastsOf(*self);
+    const std::uint64_t shown = toasts.presented_;
+    if (auto commit = std::exchange(toasts.toastCommit_, {})) commit();
+    if (toasts.presented_ != shown) co_return;  // the commit's own toast stays
+    toasts.closeToast();
+    toasts.showNextAnnouncement();
 }
 
 }  // namespace OrvoUI::Model

@@ -1,8 +1,10 @@
 #pragma once
 // The application model's toasts: at most one on screen, with an optional
 // undo action and an optional commit that becomes final when the toast goes
-// (its timer, the next toast, or flushToast). Undo drops the commit. Reached
-// as `model.toasts()`; main thread only, as the model is.
+// (its timer, the next toast, or flushToast). Undo drops the commit. A commit
+// that shows a toast of its own (the failure it ran into) keeps that toast on
+// screen, unless the next toast is what made it final. Reached as
+// `model.toasts()`; main thread only, as the model is.
 
 #include "OrvoRuntime/MainExecutor.h"
 #include "OrvoUI/Model/Areas/AppModelArea.h"
@@ -12,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -85,6 +88,9 @@ class AppModelToasts final : public AppModelArea {
     Action toastUndo_;
     Action toastCommit_;
     Action toastOpen_;
+    // Counts the toasts presented, so that closing a toast after its commit
+    // can tell whether the commit showed one of its own.
+    std::uint64_t presented_ = 0;
     std::deque<std::string> recoveredAnnouncements_;
     // The timer that closes the current toast; stopping it cancels the timer.
     std::optional<std::stop_source> toastDismissal_;

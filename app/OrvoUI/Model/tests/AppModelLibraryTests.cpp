@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
@@ -20,9 +21,11 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/LibraryRecords.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/SampleData/SampleDataScreens.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
 
 #include "UtcTime.h"
@@ -197,6 +200,83 @@ TEST(AppModelLibrary, AMeetingTheStoreFailedToDeleteIsListedAgainAndTheFailureLo
     EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(log.contains(platform::LogLevel::error,
                              "a swiped meeting is still in the library after its deletion"));
+}
+
+// A library whose disk went read-only or away: the store only logs the
+// failed write, so whatever the model says next must come from what is
+// still there, and nothing the meeting had in the model may be dropped.
+TEST(AppModelLibrary, EveryDeletionTheStoreFailsSaysSoAndKeepsTheMeetingAsItWas) {
+    const std::string notDeleted = "Couldn\u2019t delete the meeting";
+    const std::string swipeNotDeleted = "Couldn\u2019t delete \u201CAlpha\u201D";
+    const std::string audioNotDeleted = "Couldn\u2019t delete the audio";
+    const Screen detail = Screen::detail("a", DetailTab::transcript);
+    struct Case {
+        const char* what;
+        std::function<void(LibraryRig&)> remove;
+        std::string toast;
+        Screen screen;  // the swipe leaves the detail before its deletion is tried
+    };
+    const std::vector<Case> cases = {
+        {"confirmed deletion",
+         [](LibraryRig& r) {
+             Staging::set(navigationOf(*r).sheet, SheetKind::deleteMeeting("a"));
+             libraryOf(*r).deleteMeeting("a");
+         },
+         notDeleted, detail},
+        {"swipe, its toast running out",
+         [](LibraryRig& r) {
+             libraryOf(*r).swipeDeleteMeeting("a");
+             r.rig.executor.advanceTo(r.rig.executor.now() + toastsOf(*r).undoSeconds.get());
+         },
+         swipeNotDeleted, Screen{Screen::Kind::meetings}},
+        {"swipe, its toast closed",
+         [](LibraryRig& r) {
+             libraryOf(*r).swipeDeleteMeeting("a");
+             toastsOf(*r).dismissToast(false);
+         },
+         swipeNotDeleted, Screen{Screen::Kind::meetings}},
+        {"only its audio",
+         [](LibraryRig& r) {
+             Staging::set(navigationOf(*r).sheet, SheetKind::deleteAudio("a"));
+             libraryOf(*r).deleteAudio("a");
+         },
+         audioNotDeleted, detail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LibraryRig r;
+        r.seedPerMeetingState({"a", "b"});
+        r.rig.store->addAudio("a", {7, 8});
+        AudioFileInfo file;
+        file.name = "a60.m4a";  // 60 s of audio to the test's player
+        file.url = file.name;
+        file.isAvailable = true;
+        r.rig.store->setAudioFiles("a", {file});
+        navigationOf(*r).openMeeting("a", DetailTab::transcript);
+        playbackOf(*r).preparePlayback("a");
+        r.rig.executor.releaseBackground();
+        r.rig.executor.runQueued();
+        ASSERT_TRUE(playerOf(*r).isLoaded());
+        r.rig.store->failWrites = true;
+
+        c.remove(r);
+        EXPECT_EQ(r.toast(), c.toast);
+        EXPECT_EQ(toastsOf(*r).toastKind(), ToastKind::failure);
+        EXPECT_FALSE(toastsOf(*r).toastUndo());
+        EXPECT_EQ(navigationOf(*r).sheet.get(), std::nullopt);
+        EXPECT_EQ(navigationOf(*r).screen.get(), c.screen);
+        EXPECT_EQ(r.listed(), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_TRUE(r.rig.store->hasAudio("a"));
+        EXPECT_EQ(r.chatKeys(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(r.jobKeys(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(playerOf(*r).meetingID(), "a");
+        EXPECT_TRUE(playerOf(*r).isLoaded());
+        EXPECT_EQ(playbackOf(*r).playbackMeetingID.get(), "a");
+
+        // The failure toast goes on its own time like any other.
+        r.rig.executor.advanceTo(r.rig.executor.now() + AppModelToasts::toastSeconds);
+        EXPECT_EQ(toastsOf(*r).toast(), std::nullopt);
+    }
 }
 
 TEST(AppModelLibrary, SwipingTheOpenMeetingLeavesItsDetailBeforeTheToastShows) {
