@@ -50,6 +50,24 @@ ExportOptions nothingChosen() {
     return options;
 }
 
+// Only the summary chosen.
+ExportOptions summaryAlone() {
+    ExportOptions options = nothingChosen();
+    options.summary = true;
+    return options;
+}
+
+// A meeting of today, 5 minutes long; its header line reads
+// "Today · 5 min · ".
+Meeting todaysMeeting(std::string id, std::string title) {
+    Meeting meeting;
+    meeting.id = std::move(id);
+    meeting.title = std::move(title);
+    meeting.when = "Today";
+    meeting.duration = "5 min";
+    return meeting;
+}
+
 // Whether every object in `value`, at every depth, lists its keys in
 // ascending order as written in `text`.
 void expectKeysAscending(const nlohmann::ordered_json& value) {
@@ -116,15 +134,9 @@ TEST(MeetingExport, OptionsLeaveSectionsOut) {
 
     // Summary chosen, no sections, an edited document stored.
     ExportStore edited;
-    Meeting bare;
-    bare.id = "e";
-    bare.title = "E";
-    bare.when = "Today";
-    bare.duration = "5 min";
-    edited.addMeeting(bare);
+    edited.addMeeting(todaysMeeting("e", "E"));
     edited.setSummaryDocument("e", "## Mine\n\n- kept");
-    ExportOptions summaryOnly = nothingChosen();
-    summaryOnly.summary = true;
+    const ExportOptions summaryOnly = summaryAlone();
     EXPECT_EQ(rendered(ExportFormat::markdown, edited, summaryOnly, "e"),
               "# E\n\nToday \u00B7 5 min \u00B7 \n");
     EXPECT_EQ(rendered(ExportFormat::text, edited, summaryOnly, "e"),
@@ -171,20 +183,13 @@ TEST(MeetingExport, TextSummaryIsTheShownSummary) {
          "Prose first.\n\n- top\n  - nested\n\n> quoted\n\n# Next\n\n```\nx = 1\n```",
          "\nProse first.\n\u2022 top\n  \u2022 nested\n> quoted\n\nNEXT\nx = 1\n"},
     };
-    ExportOptions summaryOnly = nothingChosen();
-    summaryOnly.summary = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExportStore store;
-        Meeting meeting;
-        meeting.id = "s";
-        meeting.title = "S";
-        meeting.when = "Today";
-        meeting.duration = "5 min";
-        store.addMeeting(meeting);
+        store.addMeeting(todaysMeeting("s", "S"));
         store.setSummary("s", generated);
         if (c.edited) store.setSummaryDocument("s", *c.edited);
-        EXPECT_EQ(rendered(ExportFormat::text, store, summaryOnly, "s"),
+        EXPECT_EQ(rendered(ExportFormat::text, store, summaryAlone(), "s"),
                   "S\nToday \u00B7 5 min \u00B7 \n" + c.summary);
     }
 }
