@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelEnvironment.h"
+#include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -116,6 +117,14 @@ Configure missingModels() {
     };
 }
 
+// Home and the live screen while a temporary library stands in for one
+// that could not be opened.
+Configure temporaryLibrary() {
+    return [](AppModel& model, SampleLiveSession&) {
+        housekeepingOf(model).sayLibraryIsTemporary(true);
+    };
+}
+
 // The empty home screen where the desktop bound the start key for Orvo,
 // or did not (the key then works in Orvo, and Settings has the command).
 Configure emptyHome(GlobalStartKey::Reach reach) {
@@ -146,6 +155,7 @@ Scenes homeScenes() {
             },
             AccountState::signedOut()),
         mainWindow("home-models-missing", home, missingModels()),
+        mainWindow("home-temporary-library", home, temporaryLibrary()),
         mainWindow("home-update", home, {}, demoUser(), AppUpdateStatus::available("0.1.2", 3)),
         mainWindow("home-updating", home, {}, demoUser(),
                    AppUpdateStatus::installing("0.1.2", InstallPhase::downloading, 0.42)),
@@ -555,6 +565,7 @@ Scenes liveScenes() {
         liveWindow("live-banner-mic", liveBanner(LiveBannerKind::micDenied)),
         liveWindow("live-banner-model", liveBanner(LiveBannerKind::modelMissing)),
         liveWindow("live-models-missing", missingModels()),
+        liveWindow("live-temporary-library", temporaryLibrary()),
         liveWindow("live-sum-signin", {}, AccountState::signedOut()),
         liveWindow("live-sum-off",
                    [](AppModel&, SampleLiveSession& live) {

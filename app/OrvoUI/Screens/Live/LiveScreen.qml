@@ -141,6 +141,7 @@ Rectangle {
                     Layout.leftMargin: Metrics.space.l
                     Layout.rightMargin: Metrics.space.l
                     Layout.topMargin: shown ? Metrics.space.s : 0
+                    Layout.bottomMargin: shown ? Metrics.space.s : 0
                 }
                 MissingModelsBanner {
                     Layout.fillWidth: true

@@ -58,6 +58,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "settings-shortcuts-command",
                                           "account-gate",
                                           "home-models-missing",
+                                          "home-temporary-library",
                                           "home-update",
                                           "home-updating",
                                           "detail-summary",
@@ -141,6 +142,7 @@ TEST(SceneCatalogue, ListsTheScenesInRenderOrderWithTheirFixedSizes) {
                                           "live-banner-mic",
                                           "live-banner-model",
                                           "live-models-missing",
+                                          "live-temporary-library",
                                           "live-sum-signin",
                                           "live-sum-off",
                                           "end1",
@@ -177,7 +179,7 @@ TEST(SceneCatalogue, FiltersSelectByPlainSubstring) {
         std::size_t count;
     };
     for (const Case& c :
-         {Case{"home", 6}, Case{"ai-access", 8}, Case{"detail", 19}, Case{"detail-web", 2},
+         {Case{"home", 7}, Case{"ai-access", 8}, Case{"detail", 19}, Case{"detail-web", 2},
           Case{"overlay", 3}, Case{"folder", 5}, Case{"Home", 0}, Case{"settings", 9}}) {
         EXPECT_EQ(countMatching(scenes, c.filter), c.count) << c.filter;
     }
