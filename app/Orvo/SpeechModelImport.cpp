@@ -407,6 +407,18 @@ SpeechModelItem convertEntry(const fs::path& folder, const Entry& entry, const f
     return item;
 }
 
+// A converted folder this app loads as it is: its manifest names this
+// model's publisher and this converter, and every file it lists is there at
+// its size. A flat folder matches any model whose file names are all shared
+// (the voice detector's are), so another model's folder, or one an older
+// converter made, must not be taken for this one and put in its place.
+bool usableConversion(const fs::path& root, const SpeechModels::Model& model) {
+    const auto manifest = AudioCommon::readConversionManifest(root);
+    return manifest && manifest->sourceRepository == model.source->repository &&
+           AudioCommon::isCompleteConversion(root,
+                                             AudioCommon::converterVersion(model.source->kind));
+}
+
 SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
                             const std::vector<Entry>& all, const fs::path& cache,
                             const std::stop_token& stop,
@@ -415,7 +427,7 @@ SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
     SpeechModelItem item = SpeechModelSource::itemFor(entry.model);
     auto root = locate(folder, entry, all);
     // A converted model is copied as it is; the publisher's files are converted.
-    if (entry.model.source && (!root || !AudioCommon::readConversionManifest(*root)))
+    if (entry.model.source && (!root || !usableConversion(*root, entry.model)))
         return convertEntry(folder, entry, cache, convert, changed, stop, std::move(item));
     if (!root) {
         item.state = SpeechModelItem::State::absent;

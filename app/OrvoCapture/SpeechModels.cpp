@@ -193,7 +193,11 @@ const Model& denoiser() {
                       "DeepFilterNet3");
         source.files = {{"config.ini", std::nullopt, std::nullopt},
                         {"checkpoints/model_120.ckpt.best", std::nullopt, std::nullopt}};
-        return Model{denoiserId, {"model.safetensors", "auxiliary.npz"}, std::move(source)};
+        // The manifest is listed like the other converted models' own: a
+        // folder brought without it would be copied and then never loaded.
+        return Model{denoiserId,
+                     {"conversion.json", "model.safetensors", "auxiliary.npz"},
+                     std::move(source)};
     }();
     return model;
 }

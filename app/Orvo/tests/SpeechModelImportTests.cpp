@@ -465,12 +465,15 @@ TEST(SpeechModelImport, TheNoiseFiltersReleaseFolderIsConverted) {
     const auto convert = [&](const AudioCommon::CheckpointConversion& request,
                              const AudioCommon::ConversionProgress&, std::stop_token) {
         requests.push_back(request);
-        for (const std::string& file : denoiser.files) writeFile(request.target / file, "x");
         AudioCommon::ConversionManifest manifest;
         manifest.sourceRepository = request.sourceRepository;
         manifest.converterVersion =
             AudioCommon::converterVersion(AudioCommon::CheckpointKind::denoiser);
-        for (const std::string& file : denoiser.files) manifest.files.push_back({file, 1});
+        for (const std::string& file : denoiser.files) {
+            if (file == AudioCommon::ConversionManifest::fileName) continue;
+            writeFile(request.target / file, "x");
+            manifest.files.push_back({file, 1});
+        }
         AudioCommon::writeConversionManifest(request.target, manifest);
     };
     const auto items = SpeechModelImport::importFolder(
@@ -494,6 +497,77 @@ TEST(SpeechModelImport, TheNoiseFiltersReleaseFolderIsConverted) {
         source.path(), SpeechModelImport::entries({denoiser}), empty.path(), {}, convert);
     EXPECT_EQ(none[0].result, "not in this folder");
     EXPECT_EQ(requests.size(), 1u);
+}
+
+// A converted model's folder: its weights and a manifest naming `source`
+// and the converter's `version`, listing the weights at `listedSize`.
+void writeConverted(const fs::path& folder, const std::string& source, int version,
+                    std::optional<std::int64_t> listedSize = std::nullopt) {
+    const std::string weights = weightsFile(16, 16);
+    writeFile(folder / "model.safetensors", weights);
+    AudioCommon::ConversionManifest manifest;
+    manifest.sourceRepository = source;
+    manifest.converterVersion = version;
+    manifest.files.push_back(
+        {"model.safetensors", listedSize.value_or(static_cast<std::int64_t>(weights.size()))});
+    AudioCommon::writeConversionManifest(folder, manifest);
+}
+
+// The voice detector's files are all named by other models too, so any flat
+// folder of converted weights has them. Only a folder made for it, by this
+// converter and whole, may take the place of the one installed.
+TEST(SpeechModelImport, OnlyAWholeConversionOfTheModelItselfReplacesTheInstalledOne) {
+    const auto& vad = OrvoCapture::SpeechModels::vad();
+    const int version = AudioCommon::converterVersion(vad.source->kind);
+    const std::string own = vad.source->repository;
+    struct Case {
+        const char* what;
+        fs::path at;  // under the chosen folder
+        std::string source;
+        int version;
+        std::optional<std::int64_t> listedSize;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"the recognizer's flat folder", "", "Qwen/Qwen3-ASR-0.6B", version, {}, false},
+        {"its own folder by an older converter", vad.id, own, version - 1, {}, false},
+        {"its own folder, a file not at its size", vad.id, own, version, 7, false},
+        {"its own whole folder", vad.id, own, version, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder source;
+        TemporaryFolder cache;
+        const fs::path installed = OrvoCapture::SpeechModels::folder(vad, cache.path());
+        writeConverted(installed, own, version);
+        writeFile(installed / "mark", "the installed copy");
+        writeConverted(source.path() / c.at, c.source, c.version, c.listedSize);
+        const auto items = SpeechModelImport::importFolder(
+            source.path(), SpeechModelImport::entries({vad}), cache.path());
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].state,
+                  c.taken ? SpeechModelItem::State::installed : SpeechModelItem::State::absent)
+            << items[0].result;
+        EXPECT_EQ(fs::exists(installed / "mark"), !c.taken);
+        EXPECT_TRUE(OrvoCapture::SpeechModels::missing({vad}, cache.path()).empty());
+    }
+}
+
+// A converted noise filter brought in a folder is loaded afterwards: its
+// manifest comes with its weights.
+TEST(SpeechModelImport, AConvertedNoiseFilterFromAFolderIsInstalledForTheApp) {
+    const auto& denoiser = OrvoCapture::SpeechModels::denoiser();
+    TemporaryFolder source;
+    TemporaryFolder cache;
+    const fs::path folder = source.path() / denoiser.id;
+    writeFile(folder / "auxiliary.npz", "PK auxiliary");
+    writeConverted(folder, denoiser.source->repository,
+                   AudioCommon::converterVersion(denoiser.source->kind));
+    const auto items = SpeechModelImport::importFolder(
+        source.path(), SpeechModelImport::entries({denoiser}), cache.path());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].state, SpeechModelItem::State::installed) << items[0].result;
+    EXPECT_TRUE(OrvoCapture::SpeechModels::missing({denoiser}, cache.path()).empty());
 }
 
 }  // namespace

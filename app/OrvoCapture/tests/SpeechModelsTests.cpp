@@ -424,8 +424,9 @@ TEST(SpeechModels, TheCatalogueIsTheLoadersOwn) {
     EXPECT_EQ(SpeechModels::finalDiarizer().source->kind, AudioCommon::CheckpointKind::speakers);
     EXPECT_EQ(SpeechModels::denoiser().id,
               SpeechEnhancement::DeepFilterNet3WeightLoader::mlxModelId);
-    EXPECT_EQ(SpeechModels::denoiser().files,
-              SpeechEnhancement::DeepFilterNet3WeightLoader::mlxFolderFiles());
+    std::vector<std::string> denoiser = SpeechModels::denoiser().files;
+    std::erase(denoiser, std::string(AudioCommon::ConversionManifest::fileName));
+    EXPECT_EQ(denoiser, SpeechEnhancement::DeepFilterNet3WeightLoader::mlxFolderFiles());
 }
 
 }  // namespace
