@@ -1,8 +1,8 @@
 #pragma once
-// The settings' "delete downloaded files" for a run with a service: the
-// speech models and their bundle archives, or the translation model, taken
-// off the disk and forgotten by the installer, so that the next install
-// fetches them whole. Main thread only.
+// The settings' "delete downloaded files": the speech models and their
+// bundle archives, or the translation model, taken off the disk and
+// forgotten by the installer, so that the next install fetches them whole.
+// Main thread only.
 
 #include "Orvo/ModelRef.h"
 

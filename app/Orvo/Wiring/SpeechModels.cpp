@@ -148,6 +148,16 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
                 speechSources(executor_, modelRef, settings, speechEnvironment, engine_));
             installSpeechDownloadHooks(*model, install);
             modelSetupOf(*model).speechDownloadNeedsAccount = false;
+            // Settings' Delete is offered here too: the models came from
+            // their repositories or a folder.
+            recordingOf(*model).deleteDownloadedFiles = downloadedFilesDeletion(
+                modelRef, settings, speechEnvironment,
+                TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
+                                 .reconfigure =
+                                     [this, speechEnvironment](AppModel& target) {
+                                         translation_.configureTranslation(
+                                             target, speechEnvironment, false, false);
+                                     }});
         }
         if (!modelSetupOf(*model).speechDownloadNeedsAccount) {
             installSpeechRepositoryHook(*model, settings);

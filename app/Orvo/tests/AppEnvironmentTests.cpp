@@ -1941,6 +1941,30 @@ TEST(AppEnvironment, WithAServiceTheFirstUpdateCheckComesFiveSecondsAfterLaunch)
     }
 }
 
+// Without a service the models came from their repositories or a folder,
+// and Settings' Delete takes them off the disk all the same.
+TEST(AppEnvironment, ARunWithoutAServiceDeletesTheDownloadedSpeechModels) {
+    OrvoRuntime::ManualMainExecutor executor;
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.serviceConfigured = [] { return false; };
+    const std::map<std::string, std::string> folders{
+        {"XDG_CACHE_HOME", (factories.folder.path() / "cache").string()},
+        {"XDG_DATA_HOME", (factories.folder.path() / "data").string()}};
+    dependencies.modelBundles.environment = folders;
+    const auto installed = OrvoCapture::SpeechModels::folder(
+        OrvoCapture::SpeechModels::vad(), OrvoCapture::SpeechModels::cacheDirectory(folders));
+    std::filesystem::create_directories(installed);
+    std::ofstream(installed / "model.safetensors") << std::string(4096, 'w');
+
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    ASSERT_TRUE(recordingOf(*model).deleteDownloadedFiles);
+    EXPECT_GE(recordingOf(*model).deleteDownloadedFiles(AppModelRecording::DownloadedFiles::speech),
+              4096);
+    EXPECT_FALSE(std::filesystem::exists(installed));
+}
+
 TEST(AppEnvironment, ARunLoadsTheSettingsAndCleansTheAppsOwnDataFolder) {
     OrvoRuntime::ManualMainExecutor executor;
     RunFactories factories;
