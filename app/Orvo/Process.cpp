@@ -42,6 +42,7 @@
 #include <QStandardPaths>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -55,6 +56,26 @@ ORVO_IMPORT_QML_MODULES()
 namespace Orvo {
 
 namespace {
+
+// Qt's messages go on as they would while the application object is made;
+// a fatal one there means that no platform could open the display that is
+// named (a stale DISPLAY in ssh or tmux), where Qt would abort. The run says
+// so in one line and fails as it does without a display.
+QtMessageHandler messagesBeforeTheApplication = nullptr;
+
+void displayUnreachable(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        if (messagesBeforeTheApplication)
+            messagesBeforeTheApplication(type, context, text);
+        else
+            std::cerr << qFormatLogMessage(type, context, text).toStdString() << std::endl;
+        return;
+    }
+    std::cerr << "Orvo needs a graphical session: the display named by DISPLAY / "
+                 "WAYLAND_DISPLAY cannot be reached"
+              << std::endl;
+    std::_Exit(1);
+}
 
 // How the windows draw, as chosen before the application object; said once
 // the run holds its library, since a launch that hands over draws nothing.
@@ -132,7 +153,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
             platform::pub(preparedDrawing->reason));
     }
     SharedGLContext sharedContext;
+    messagesBeforeTheApplication = qInstallMessageHandler(displayUnreachable);
     QApplication app(argc, argv);
+    qInstallMessageHandler(messagesBeforeTheApplication);
     // Qt has called setlocale(LC_ALL, ""); Qt's documented remedy keeps printf and strtod on
     // the decimal point that stored files, CSS and wire values use, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");

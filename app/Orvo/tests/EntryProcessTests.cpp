@@ -119,6 +119,19 @@ TEST(EntryProcess, WithoutADisplayTheAppSaysSoInOneLineAndFails) {
         EXPECT_EQ(result.err, line);
         EXPECT_EQ(result.out, "");
     }
+
+    // A display named but not there, as a stale DISPLAY in ssh: the same,
+    // where Qt would abort.
+    std::vector<std::string> stale = environment;
+    stale.push_back("DISPLAY=:7391");
+    stale.push_back("QT_QPA_PLATFORM=xcb");
+    const ProbeResult result = runProbe({}, dir, stale);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_TRUE(
+        result.err.ends_with("Orvo needs a graphical session: the display named by "
+                             "DISPLAY / WAYLAND_DISPLAY cannot be reached\n"))
+        << result.err;
+    EXPECT_EQ(result.out, "");
     std::filesystem::remove_all(dir);
 }
 
