@@ -1,10 +1,12 @@
 #include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
 
 #include "Error/Error.h"
+#include "Files/Files.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/DesignSystem/WebSummaryView.h"
 #include "OrvoUI/Model/SpeakerKeys.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -232,7 +234,18 @@ bool render(const std::string& document, double width, bool dark,
         painter.drawImage(QPointF(0, 0), shot);
     }
     window->setVisible(false);
-    return flat.save(QString::fromStdString(target.string()), "PNG");
+    // Whole or not at all: a full disk must not leave a cut picture in the
+    // place of the one an earlier run drew.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !flat.save(&buffer, "PNG")) return false;
+    try {
+        platform::files::writeAtomically(target, std::string_view(png.constData(), png.size()),
+                                         {.mode = 0644, .beforeRename = {}});
+    } catch (const platform::files::FileError&) {
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::filesystem::path> renderAll(const std::filesystem::path& folder, double width) {
@@ -246,7 +259,12 @@ std::vector<std::filesystem::path> renderAll(const std::filesystem::path& folder
         for (const bool dark : {false, true}) {
             const std::filesystem::path target =
                 source.parent_path() / (base + (dark ? "-dark.png" : "-light.png"));
-            if (render(document(*html, dark), width, dark, target)) written.push_back(target);
+            // Told, not skipped: a run that wrote fewer pictures than it
+            // was asked for has failed.
+            if (!render(document(*html, dark), width, dark, target))
+                throw platform::Error("web preview not written: " + target.string(),
+                                      "could not write " + target.string());
+            written.push_back(target);
         }
     }
     return written;

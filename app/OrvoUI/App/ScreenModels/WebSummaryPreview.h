@@ -19,14 +19,16 @@ namespace OrvoUI::App::WebSummaryPreview {
 inline constexpr std::string_view sampleQuote = "Speaker 1, 12:41\nWhat was said on this line.";
 
 // The written files, in the order written. Throws platform::Error ("no
-// display") when there is no display to render on.
+// display") when there is no display to render on, and when a picture
+// cannot be drawn or written (a full disk, a read-only folder).
 std::vector<std::filesystem::path> renderAll(const std::filesystem::path& folder, double width);
 
 // Facts of a made-up 40-minute meeting whose cited moments fall on its
 // lines; none when the measurement gives none.
 std::optional<Model::MeetingFacts> sampleFacts(const std::vector<std::string>& cited);
 
-// Renders one document at this width; whether the PNG was written.
+// Renders one document at this width; whether the PNG was written, whole
+// (it replaces the file at `target` only once it is).
 bool render(const std::string& document, double width, bool dark,
             const std::filesystem::path& target);
 

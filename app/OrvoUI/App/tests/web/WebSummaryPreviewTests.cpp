@@ -1,7 +1,9 @@
 // The web preview renderer in a real engine, and the rules that pick its
 // files, lines and facts.
 
+#include "Error/Error.h"
 #include "OrvoUI/App/ScreenModels/WebSummaryPreview.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -13,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,20 @@ TEST(WebSummaryPreview, RendersEveryPageLightAndDark) {
     const auto second = WebSummaryPreview::renderAll(folder.path(), 640);
     EXPECT_EQ(fileNames(second), expected);
     EXPECT_FALSE(QImage(QString::fromStdString((folder / "a-light.png").string())).isNull());
+}
+
+// A full disk: the run fails, and the earlier run's picture stays whole.
+TEST(WebSummaryPreview, APictureThatCannotBeWrittenFailsTheRunAndKeepsTheEarlierOne) {
+    const platform::testing::SmallFileSystem disk("web-preview-full", 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    std::ofstream(disk.path() / "a.html") << "<h1>Plan</h1><p>Ship it</p>";
+    std::ofstream(disk.path() / "a-light.png") << "earlier";
+    disk.fill();
+    EXPECT_THROW(WebSummaryPreview::renderAll(disk.path(), 300), platform::Error);
+    std::ifstream earlier(disk.path() / "a-light.png");
+    std::stringstream text;
+    text << earlier.rdbuf();
+    EXPECT_EQ(text.str(), "earlier");
 }
 
 TEST(WebSummaryPreview, HeightFollowsThePageWithinItsRange) {
