@@ -5,6 +5,7 @@
 
 #include "Log/Log.h"
 #include "OrvoCapture/LinuxDeviceStatus.h"
+#include "OrvoCapture/SpeechModels.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
@@ -232,11 +233,12 @@ void loadTranslationTargets(AppModel& model, const Settings& settings) {
 }
 
 QCoro::Task<void> launchCleanUp(OrvoRuntime::MainExecutor& executor,
-                                std::filesystem::path dataFolder, bool firstLaunchOfBuild) {
+                                std::filesystem::path dataFolder, bool firstLaunchOfBuild,
+                                std::optional<std::filesystem::path> speechCache) {
     // A deletion that fails frees nothing; the next launch tries again.
-    auto job = [dataFolder, firstLaunchOfBuild]() -> std::int64_t {
+    auto job = [dataFolder, firstLaunchOfBuild, speechCache]() -> std::int64_t {
         try {
-            return removeModelDownloads(dataFolder, firstLaunchOfBuild);
+            return removeModelDownloads(dataFolder, firstLaunchOfBuild, speechCache);
         } catch (...) {
             return 0;
         }
@@ -315,16 +317,18 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
         };
     }
     if (setup.dataFolder) {
-        hooksOf(model).cleanUpModels = [folder = *setup.dataFolder] {
-            return removeModelDownloads(folder, true);
+        hooksOf(model).cleanUpModels = [folder = *setup.dataFolder, cache = setup.speechCache] {
+            return removeModelDownloads(folder, true, cache);
         };
         if (!setup.uiTesting) {
             // Noting this build writes the settings file, synced to disk:
             // that waits for the window too.
-            later([&executor, folder = *setup.dataFolder, settings, build = setup.buildMark] {
+            later([&executor, folder = *setup.dataFolder, settings, build = setup.buildMark,
+                   cache = setup.speechCache] {
                 const bool firstLaunch = ModelBundleInstaller::isFirstLaunchOfThisBuild(
                     build, *settings, lastLaunchedBuildKey);
-                OrvoRuntime::spawn(launchCleanUp(executor, folder, firstLaunch), "launch clean-up");
+                OrvoRuntime::spawn(launchCleanUp(executor, folder, firstLaunch, cache),
+                                   "launch clean-up");
             });
         }
     }
@@ -349,10 +353,14 @@ std::string currentBuildMark() {
     return info.version + " (" + std::to_string(ModelBundleInstaller::appBuild()) + ")";
 }
 
-std::int64_t removeModelDownloads(const std::filesystem::path& dataFolder, bool unusedFolders) {
+std::int64_t removeModelDownloads(const std::filesystem::path& dataFolder, bool unusedFolders,
+                                  const std::optional<std::filesystem::path>& speechCache) {
     std::int64_t freed =
         ModelBundleInstaller::removeDownloads(dataFolder / "ModelBundles", std::nullopt);
     if (unusedFolders) freed += OrvoCapture::LinuxDeviceStatus::removeUnusedModels(dataFolder);
+    if (speechCache)
+        freed += OrvoCapture::SpeechModels::removeImportLeftovers(*speechCache,
+                                                                  std::chrono::minutes(10));
     return freed;
 }
 

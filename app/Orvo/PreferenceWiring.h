@@ -40,6 +40,9 @@ struct AudioRetentionSetup {
     // The app's own data folder, whose "ModelBundles" and "Models" the model
     // installer and the translation engines use; none: nothing to clean.
     std::optional<std::filesystem::path> dataFolder{};
+    // The speech models' cache, where an import cut short may have left its
+    // hidden folders; none: nothing to clean there.
+    std::optional<std::filesystem::path> speechCache{};
     // This build's "<version> (<build>)".
     std::string buildMark{};
     bool uiTesting = false;
@@ -61,7 +64,9 @@ std::string currentBuildMark();
 // The archives in dataFolder/"ModelBundles", and with `unusedFolders` every
 // model folder in dataFolder/"Models" but the translation model's; the bytes
 // freed. Waits while an install moves files; a failed deletion frees nothing,
-// a folder that cannot be read throws.
-std::int64_t removeModelDownloads(const std::filesystem::path& dataFolder, bool unusedFolders);
+// a folder that cannot be read throws. With a `speechCache`, also what an
+// import cut short left there and nobody has touched for ten minutes.
+std::int64_t removeModelDownloads(const std::filesystem::path& dataFolder, bool unusedFolders,
+                                  const std::optional<std::filesystem::path>& speechCache = {});
 
 }  // namespace Orvo

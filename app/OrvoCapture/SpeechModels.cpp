@@ -326,8 +326,48 @@ bool metallibPresent(const std::optional<fs::path>& executable,
     return false;
 }
 
-std::int64_t removeDownloaded(const fs::path& cache) {
+// When anything in the tree last changed; now when it cannot be read.
+fs::file_time_type lastChange(const fs::path& tree) {
+    std::error_code error;
+    fs::file_time_type newest = fs::last_write_time(tree, error);
+    if (error) return fs::file_time_type::clock::now();
+    for (fs::recursive_directory_iterator it(tree, error), end; !error && it != end;
+         it.increment(error)) {
+        const fs::file_time_type changed = fs::last_write_time(it->path(), error);
+        if (error) return fs::file_time_type::clock::now();
+        newest = std::max(newest, changed);
+    }
+    return error ? fs::file_time_type::clock::now() : newest;
+}
+
+std::int64_t removeImportLeftovers(const fs::path& cache, std::chrono::seconds quiet) {
+    std::set<fs::path> leftovers;
+    for (const Model& model : removable()) {
+        const fs::path target = folder(model, cache);
+        const std::string name = "." + target.filename().string();
+        std::error_code error;
+        for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string entry = it->path().filename().string();
+            std::error_code kind;
+            if ((entry.starts_with(name + ".import-") || entry.starts_with(name + ".replaced-")) &&
+                it->is_directory(kind) && !it->is_symlink(kind))
+                leftovers.insert(it->path());
+        }
+    }
     std::int64_t freed = 0;
+    for (const fs::path& leftover : leftovers) {
+        if (fs::file_time_type::clock::now() - lastChange(leftover) < quiet) continue;
+        const std::int64_t bytes = regularFileBytes(leftover);
+        std::error_code error;
+        fs::remove_all(leftover, error);
+        if (!error) freed += bytes;
+    }
+    return freed;
+}
+
+std::int64_t removeDownloaded(const fs::path& cache) {
+    std::int64_t freed = removeImportLeftovers(cache, std::chrono::seconds(0));
     std::set<fs::path> parents;
     std::vector<fs::path> roots;
     for (const Model& model : removable()) {

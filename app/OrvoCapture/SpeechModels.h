@@ -10,6 +10,7 @@
 #include "OrvoCapture/DiarizerMode.h"
 #include "OrvoUI/Model/CapturePreferences.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -144,5 +145,12 @@ bool metallibPresent(const std::optional<std::filesystem::path>& executable,
 // and answers the bytes of the regular files removed. Links are neither
 // followed nor counted: a link is removed, never what it points to.
 std::int64_t removeDownloaded(const std::filesystem::path& cache);
+
+// Deletes what an import or a replacement cut short (the app killed or the
+// computer off mid-copy) left beside the catalogue models' folders: hidden
+// ".<folder>.import-…" and ".<folder>.replaced-…" folders in which nothing
+// has changed for `quiet` (a copy under way changes its file all along).
+// Answers the bytes of the regular files removed.
+std::int64_t removeImportLeftovers(const std::filesystem::path& cache, std::chrono::seconds quiet);
 
 }  // namespace OrvoCapture::SpeechModels

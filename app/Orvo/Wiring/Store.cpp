@@ -7,6 +7,7 @@
 #include "Orvo/ServiceHooks.h"
 
 #include "Log/Log.h"
+#include "OrvoCapture/SpeechModels.h"
 #include "OrvoStore/SampleDataImporter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
@@ -150,9 +151,11 @@ void AppEnvironment::wireRetention(const Wiring::Run& run, const Wiring::Stored&
         // running keeps no listener alive past the model it served.
         if (persistent) retention.store = library.database;
         if (!options.uiTesting) {
-            if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(
-                    dependencies.modelBundles.environment.value_or(processEnvironment())))
+            const auto environment =
+                dependencies.modelBundles.environment.value_or(processEnvironment());
+            if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(environment))
                 retention.dataFolder = bundles->parent_path();
+            retention.speechCache = OrvoCapture::SpeechModels::cacheDirectory(environment);
         }
         retention.buildMark = currentBuildMark();
         retention.uiTesting = options.uiTesting;

@@ -218,6 +218,45 @@ TEST(SpeechModels, RemovingDownloadsFreesWhatWasRemovedAndNothingElse) {
     EXPECT_FALSE(fs::exists(cache / "kestrova"));
 }
 
+// An import cut short (the app killed mid-copy) leaves a hidden staging
+// folder beside the model's, gigabytes that nothing else counts or removes.
+TEST(SpeechModels, WhatAnImportCutShortLeftGoesOnceNothingChangesInIt) {
+    Folder root("orvo-leftovers");
+    const fs::path cache = root / "models";
+    const fs::path asr = SpeechModels::folder(SpeechModels::asr(), cache);
+    const std::string name = "." + asr.filename().string();
+    const fs::path killed = asr.parent_path() / (name + ".import-1");
+    const fs::path replaced = asr.parent_path() / (name + ".replaced-2");
+    const fs::path copying = asr.parent_path() / (name + ".import-3");
+    const fs::path other = asr.parent_path() / ".Unrelated.import-4";
+    writeFile(asr / "model.safetensors", std::string(10, 'm'));
+    writeFile(killed / "model.safetensors", std::string(1000, 'k'));
+    writeFile(replaced / "sub/config.json", std::string(200, 'r'));
+    writeFile(copying / "model.safetensors", std::string(30, 'c'));
+    writeFile(other / "file.bin", "o");
+    // A link named like a leftover is not followed into what it names.
+    const fs::path outside = root.write("keep/precious.bin", "p");
+    fs::create_directory_symlink(outside.parent_path(), asr.parent_path() / (name + ".import-5"));
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::path& quiet : {killed, killed / "model.safetensors", replaced, replaced / "sub",
+                                  replaced / "sub/config.json", other}) {
+        fs::last_write_time(quiet, anHourAgo);
+    }
+
+    EXPECT_EQ(SpeechModels::removeImportLeftovers(cache, std::chrono::minutes(10)), 1200);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_FALSE(fs::exists(replaced));
+    EXPECT_TRUE(fs::exists(copying)) << "a copy under way";
+    EXPECT_TRUE(fs::exists(other)) << "not beside a model of the catalogue";
+    EXPECT_EQ(root.read("keep/precious.bin"), "p");
+    EXPECT_EQ(root.read("models/" + fs::relative(asr, cache).string() + "/model.safetensors"),
+              std::string(10, 'm'));
+
+    // Deleting the downloads takes every leftover, whatever its age.
+    EXPECT_EQ(SpeechModels::removeDownloaded(cache), 10 + 30);
+    EXPECT_FALSE(fs::exists(copying));
+}
+
 // Writes the model's files so its real loader accepts them; `load` throws
 // when it does not.
 struct RoundTrip {
