@@ -1,5 +1,6 @@
 #include "Orvo/Process.h"
 
+#include "Files/Files.h"
 #include "Log/Log.h"
 #include "Orvo/AppEnvironment.h"
 #include "Orvo/AppLifecycle.h"
@@ -340,6 +341,7 @@ void prepareMode(EntryMode mode) {
 }  // namespace
 
 int runProcess(int argc, char** argv, EntryRenderers renderers) {
+    platform::files::fillStandardDescriptors();
     static int qtArgc = 0;
     qtArgc = argc;
     if (!renderers.beforeApplication) renderers.beforeApplication = prepareMode;

@@ -74,6 +74,12 @@ void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 std::string readFile(const std::filesystem::path& path);
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that the
+// process was started without: otherwise the next file, socket or display
+// connection the process opens takes that number, and whatever is written
+// to standard output or error goes into it.
+void fillStandardDescriptors();
+
 // At most `limit` bytes read from an open descriptor, in memory that grows
 // with what is read; nothing on a read error. `more` tells whether the file
 // held more than that.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -245,6 +246,30 @@ TEST(OwnerOnlyDirectory, FollowsTheUsersLinkToAFolderOnly) {
     fs::create_directory_symlink(dir / "disk2" / "Orvo", dir / "planted");
     ASSERT_EQ(::lchown((dir / "planted").c_str(), 4321, 4321), 0);
     EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "planted"), FileError);
+}
+
+// Started with its output closed (`>&-`), a process would give that number
+// to the next file or connection it opens.
+TEST(StandardDescriptors, TheOnesClosedAtStartAreFilledWithTheNullDevice) {
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    for (const int closed : {0, 1, 2}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(closed);
+            fillStandardDescriptors();
+            struct stat filled {};
+            const bool isNull = ::fstat(closed, &filled) == 0 && S_ISCHR(filled.st_mode) &&
+                                filled.st_rdev == null.st_rdev;
+            // The others were left as they were.
+            const bool others = ::fcntl((closed + 1) % 3, F_GETFD) != -1;
+            ::_exit(isNull && others ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "descriptor " << closed;
+    }
 }
 
 TEST(UserDirectories, PreferAbsoluteXdgThenHome) {
