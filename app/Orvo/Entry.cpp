@@ -357,15 +357,17 @@ int runEntry(const std::vector<std::string>& args, const EntryRenderers& rendere
         err.flush();
         return usageStatus;
     }
+    // What a script reads: output it could not get (a full disk, a closed
+    // pipe) fails the run.
     if (request.help) {
         out << usageText();
         out.flush();
-        return 0;
+        return out ? 0 : 1;
     }
     if (request.version) {
         out << versionLine() << '\n';
         out.flush();
-        return 0;
+        return out ? 0 : 1;
     }
     if (request.mode == EntryMode::application && renderers.updateStartup) {
         renderers.updateStartup();

@@ -326,6 +326,15 @@ TEST(Entry, VersionPrintsTheVersionAndBuild) {
     EXPECT_TRUE(run.calls.empty());
 }
 
+// Into /dev/full or a closed pipe: a script learns that it got nothing.
+TEST(Entry, HelpAndVersionThatCannotBeWrittenFail) {
+    for (const Args& args : {Args{"--help"}, Args{"--version"}}) {
+        std::ostream unwritable(nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(runEntry(withProgram(args), {}, unwritable, err), 1) << args.front();
+    }
+}
+
 TEST(Entry, HelpPrintsEveryFlagAndStartsNothing) {
     for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"--snapshot", "out", "--help"}}) {
         EntryRun run;
