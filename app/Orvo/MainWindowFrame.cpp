@@ -13,6 +13,8 @@
 namespace Orvo {
 namespace {
 
+using OrvoUI::Model::LayoutSize;
+
 // How much of a window's top a screen must show for the window to be
 // grabbed and moved back by its title bar.
 constexpr double grabWidth = 96;
@@ -61,38 +63,42 @@ WindowFrame room(const WindowFrame& area) {
 // The window system never makes the window smaller than its minimum, so a
 // frame is fitted at the size it will have: a smaller one, saved on a screen
 // of another density, would grow past the bottom of the screen after it.
-WindowFrame atLeast(WindowFrame frame, const WindowSize& minimum) {
+WindowFrame atLeast(WindowFrame frame, const LayoutSize& minimum) {
     frame.width = std::max(frame.width, minimum.width);
     frame.height = std::max(frame.height, minimum.height);
     return frame;
+}
+
+// `size` cut to fit `room`, never below the minimum.
+WindowFrame cutToRoom(WindowFrame size, const WindowFrame& room, const LayoutSize& minimum) {
+    size.width = std::min(size.width, room.width);
+    size.height = std::min(size.height, room.height);
+    return atLeast(size, minimum);
 }
 
 // `frame` as it is where `area` shows it whole; otherwise cut to fit the
 // area's room, never below the minimum, and moved just enough to lie inside
 // it (at its top left when it cannot), so that its title bar is not left
 // above the screen.
-WindowFrame fitted(WindowFrame frame, const WindowFrame& area, const WindowSize& minimum) {
+WindowFrame fitted(WindowFrame frame, const WindowFrame& area, const LayoutSize& minimum) {
     frame = atLeast(frame, minimum);
     if (inside(frame, area)) return frame;
     const WindowFrame inner = room(area);
-    frame = atLeast({frame.x, frame.y, std::min(frame.width, inner.width),
-                     std::min(frame.height, inner.height)},
-                    minimum);
+    frame = cutToRoom(frame, inner, minimum);
     frame.x = std::max(inner.x, std::min(frame.x, inner.x + inner.width - frame.width));
     frame.y = std::max(inner.y, std::min(frame.y, inner.y + inner.height - frame.height));
     return frame;
 }
 
-WindowFrame centred(const WindowFrame& size, const WindowFrame& area, const WindowSize& minimum) {
+WindowFrame centred(const WindowFrame& size, const WindowFrame& area, const LayoutSize& minimum) {
     const WindowFrame inner = room(area);
-    const WindowFrame cut = atLeast(
-        {0, 0, std::min(size.width, inner.width), std::min(size.height, inner.height)}, minimum);
+    const WindowFrame cut = cutToRoom(size, inner, minimum);
     return {std::round(std::max(inner.x, area.x + (area.width - cut.width) / 2)),
             std::round(std::max(inner.y, area.y + (area.height - cut.height) / 2)), cut.width,
             cut.height};
 }
 
-WindowSize minimumSize(const QWindow& window) {
+LayoutSize minimumSize(const QWindow& window) {
     return {double(window.minimumWidth()), double(window.minimumHeight())};
 }
 
@@ -147,7 +153,7 @@ std::vector<WindowFrame> visibleScreenAreas() {
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
                                    const std::vector<WindowFrame>& visibleAreas, bool placeable,
-                                   const WindowSize& minimum) {
+                                   const LayoutSize& minimum) {
     const WindowFrame size = saved ? saved->frame : preferred;
     if (visibleAreas.empty()) return atLeast({0, 0, size.width, size.height}, minimum);
     if (saved && placeable) {

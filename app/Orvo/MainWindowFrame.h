@@ -8,6 +8,7 @@
 // shows it, fitted to that screen.
 
 #include "Orvo/UITestWindowPlacement.h"
+#include "OrvoUI/Model/Layout.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <QObject>
@@ -22,11 +23,6 @@
 class QTimer;
 
 namespace Orvo {
-
-struct WindowSize {
-    double width = 0;
-    double height = 0;
-};
 
 struct SavedMainWindow {
     WindowFrame frame;
@@ -65,7 +61,7 @@ std::vector<WindowFrame> visibleScreenAreas();
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
                                    const std::vector<WindowFrame>& visibleAreas, bool placeable,
-                                   const WindowSize& minimum);
+                                   const OrvoUI::Model::LayoutSize& minimum);
 
 // Keeps the window's frame in the settings as the user moves, resizes,
 // maximizes and restores it: a moment after the last change, so that a

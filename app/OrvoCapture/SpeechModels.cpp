@@ -7,6 +7,7 @@
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -341,18 +342,27 @@ fs::file_time_type lastChange(const fs::path& tree) {
 }
 
 std::int64_t removeImportLeftovers(const fs::path& cache, std::chrono::seconds quiet) {
-    std::set<fs::path> leftovers;
+    // The hidden names each account folder may hold, so that each folder is
+    // listed once.
+    std::map<fs::path, std::vector<std::string>> prefixes;
     for (const Model& model : removable()) {
         const fs::path target = folder(model, cache);
         const std::string name = "." + target.filename().string();
+        auto& names = prefixes[target.parent_path()];
+        names.push_back(name + ".import-");
+        names.push_back(name + ".replaced-");
+    }
+    std::vector<fs::path> leftovers;
+    for (const auto& [parent, names] : prefixes) {
         std::error_code error;
-        for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end;
+        for (fs::directory_iterator it(parent, error), end; !error && it != end;
              it.increment(error)) {
             const std::string entry = it->path().filename().string();
             std::error_code kind;
-            if ((entry.starts_with(name + ".import-") || entry.starts_with(name + ".replaced-")) &&
+            if (std::any_of(names.begin(), names.end(),
+                            [&](const std::string& prefix) { return entry.starts_with(prefix); }) &&
                 it->is_directory(kind) && !it->is_symlink(kind))
-                leftovers.insert(it->path());
+                leftovers.push_back(it->path());
         }
     }
     std::int64_t freed = 0;

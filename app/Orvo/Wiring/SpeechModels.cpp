@@ -87,6 +87,16 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
         OrvoRuntime::spawn(readinessWatch(executor_, modelRef, rootTasks_.get_token()),
                            "speech model readiness");
     }
+    // What deleting the downloaded translation model does to the engine, for
+    // the folders of `environment`.
+    const auto translationReset = [this](std::map<std::string, std::string> environment) {
+        return TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
+                                .reconfigure =
+                                    [this, environment = std::move(environment)](AppModel& target) {
+                                        translation_.configureTranslation(target, environment,
+                                                                          false, false);
+                                    }};
+    };
     if (backend && !options.uiTesting) {
         const auto bundleEnvironment =
             dependencies.modelBundles.environment.value_or(processEnvironment());
@@ -112,9 +122,8 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
                                   ModelBundleInstaller::translationBundleID);
         install.analytics = analytics_;
         install.gate = installGate_;
-        install.reconfigureTranslation = [this, bundleEnvironment](AppModel& target) {
-            translation_.configureTranslation(target, bundleEnvironment, false, false);
-        };
+        const TranslationReset reset = translationReset(bundleEnvironment);
+        install.reconfigureTranslation = reset.reconfigure;
         install.translationInstalled = [bundleEnvironment] {
             const auto folder = ModelBundleInstaller::defaultModelRoot(bundleEnvironment);
             return folder && ModelBundleInstaller::translationInstalled(*folder);
@@ -127,10 +136,8 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
                 OrvoRuntime::spawn(modelInstallTask(install, rootTasks_.get_token()),
                                    "speech model install");
             });
-        recordingOf(*model).deleteDownloadedFiles = downloadedFilesDeletion(
-            modelRef, settings, bundleEnvironment,
-            TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
-                             .reconfigure = install.reconfigureTranslation});
+        recordingOf(*model).deleteDownloadedFiles =
+            downloadedFilesDeletion(modelRef, settings, bundleEnvironment, reset);
     }
 
     // 27a. Speech models from a folder the user has, with or without the
@@ -151,13 +158,7 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
             // Settings' Delete is offered here too: the models came from
             // their repositories or a folder.
             recordingOf(*model).deleteDownloadedFiles = downloadedFilesDeletion(
-                modelRef, settings, speechEnvironment,
-                TranslationReset{.clearActive = [this] { translation_.clearActiveTranslator(); },
-                                 .reconfigure =
-                                     [this, speechEnvironment](AppModel& target) {
-                                         translation_.configureTranslation(
-                                             target, speechEnvironment, false, false);
-                                     }});
+                modelRef, settings, speechEnvironment, translationReset(speechEnvironment));
         }
         if (!modelSetupOf(*model).speechDownloadNeedsAccount) {
             installSpeechRepositoryHook(*model, settings);

@@ -46,7 +46,7 @@ TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
         std::vector<WindowFrame> areas;
         bool placeable;
         WindowFrame opens;
-        WindowSize minimum{};
+        OrvoUI::Model::LayoutSize minimum{};
     };
     const Case cases[] = {
         {"a first launch fits the primary screen, centred",
