@@ -758,8 +758,12 @@ void AppShell::userQuit() {
         setup_.askToStopModelWork(std::move(answer));
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Question, QString::fromUtf8(stopModelWorkTitle),
-                                QString::fromUtf8(stopModelWorkText), QMessageBox::NoButton);
+    // A copy from a folder is no download: the question names what stops.
+    const auto& setup = modelSetupOf(*model_);
+    const bool copying = setup.speechImportRunning() && !setup.modelSetup.get().isRunning();
+    auto* box = new QMessageBox(
+        QMessageBox::Question, QString::fromUtf8(copying ? stopImportTitle : stopModelWorkTitle),
+        QString::fromUtf8(copying ? stopImportText : stopModelWorkText), QMessageBox::NoButton);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* stop =
         box->addButton(QString::fromUtf8(stopModelWorkAction), QMessageBox::DestructiveRole);

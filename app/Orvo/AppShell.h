@@ -173,6 +173,10 @@ class AppShell : public QObject {
         "Orvo is downloading or preparing its models. What is done so far is kept for the next "
         "try.";
     static constexpr const char* stopModelWorkAction = "Stop and Quit";
+    static constexpr const char* stopImportTitle = "Stop copying the models and quit?";
+    static constexpr const char* stopImportText =
+        "Orvo is copying its speech models from a folder. The models copied so far are kept; "
+        "the one being copied is left out.";
     static constexpr const char* stillRecordingTitle = "Orvo is still recording";
     static constexpr const char* stillRecordingText =
         "The recording goes on. Open Orvo from its icon in the tray to stop it.";

@@ -180,7 +180,13 @@ void modelsArrived(AppModel& model) {
     deviceOf(model).refresh();
 }
 
-QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
+// At most one import; its stop is what Cancel and a quit fire.
+struct ImportBox {
+    bool running = false;
+    std::stop_source stop;
+};
+
+QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder, std::stop_token stop) {
     std::vector<SpeechModelImport::Entry> entries =
         SpeechModelImport::entries(SpeechModelSource::catalogue());
     {
@@ -211,13 +217,24 @@ QCoro::Task<void> importTask(SpeechSourceSetup setup, std::string folder) {
         });
     };
     std::function<SpeechItems()> work = [folder, entries = std::move(entries), cache = setup.cache,
-                                         convert = setup.convert, report] {
-        return SpeechModelImport::importFolder(folder, entries, cache, {}, convert, report);
+                                         convert = setup.convert, report, stop] {
+        return SpeechModelImport::importFolder(folder, entries, cache, stop, convert, report);
     };
     SpeechModelSources done;
     done.folder = folder;
     try {
-        done.items = co_await setup.executor->runInBackground(std::move(work));
+        done.items = co_await setup.executor->runInBackground(std::move(work), stop);
+    } catch (const platform::CancellationError&) {
+        // The reports of the models done came first: they are on show.
+        if (const auto model = setup.modelRef->get()) {
+            auto sources = stopped(modelSetupOf(*model).speechModelSources.get());
+            const bool installed = std::any_of(
+                sources.items.begin(), sources.items.end(),
+                [](const auto& item) { return item.state == SpeechModelItem::State::installed; });
+            modelSetupOf(*model).reportSources(std::move(sources));
+            if (installed) modelsArrived(*model);
+        }
+        co_return;
     } catch (const std::exception& error) {
         publishSources(setup.modelRef, done);
         if (const auto model = setup.modelRef->get())
@@ -338,8 +355,21 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
 }
 
 void installSpeechImportHook(AppModel& model, SpeechSourceSetup setup) {
-    hooksOf(model).onImportSpeechModels = [setup](const std::string& folder) {
-        OrvoRuntime::spawn(importTask(setup, folder), "speech model import");
+    auto box = std::make_shared<ImportBox>();
+    hooksOf(model).onImportSpeechModels = [setup, box](const std::string& folder) {
+        if (box->running) return;
+        box->running = true;
+        box->stop = std::stop_source();
+        OrvoRuntime::spawn(
+            [](SpeechSourceSetup setup, std::string folder,
+               std::shared_ptr<ImportBox> box) -> QCoro::Task<void> {
+                co_await importTask(std::move(setup), std::move(folder), box->stop.get_token());
+                box->running = false;
+            }(setup, folder, box),
+            "speech model import");
+    };
+    hooksOf(model).onCancelSpeechImport = [box] {
+        if (box->running) box->stop.request_stop();
     };
 }
 

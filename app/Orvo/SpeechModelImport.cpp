@@ -1,9 +1,12 @@
 #include "Orvo/SpeechModelImport.h"
 
 #include "AudioCommon/ConversionManifest.h"
+#include "AudioCommon/DownloadError.h"
 #include "AudioCommon/RepoManifest.h"
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
+#include "Files/FileCopy.h"
+#include "Files/FreeSpace.h"
 #include "MLXCommon/SafeTensorsHeader.h"
 #include "Orvo/SpeechModelSource.h"
 
@@ -133,13 +136,6 @@ std::optional<fs::path> locate(const fs::path& folder, const Entry& entry,
     return std::nullopt;
 }
 
-void syncFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
 // Removes the folder it holds unless released.
 class TemporaryTree {
   public:
@@ -204,15 +200,30 @@ std::optional<std::string> check(const fs::path& folder, const fs::path& root, c
 // A hard link shares the file with every other name it has, which may lie
 // outside the chosen folder and change after the check: only a file with
 // no other name is linked, anything else is copied.
-void placeFile(const fs::path& source, const fs::path& target) {
+void placeFile(const fs::path& source, const fs::path& target, const std::stop_token& stop,
+               const std::function<void(std::uint64_t)>& copied) {
     struct ::stat info {};
     if (::stat(source.c_str(), &info) == 0 && info.st_nlink == 1) {
         std::error_code linked;
         fs::create_hard_link(source, target, linked);
         if (!linked) return;
     }
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing);
-    syncFile(target);
+    platform::files::copyFile(source, target, stop, copied);
+}
+
+// The bytes the copies of `checked` need in `staging`: a file with one
+// name on the same file system is linked and needs none.
+std::uint64_t bytesToCopy(const fs::path& staging, const std::vector<Checked>& checked) {
+    struct ::stat there {};
+    const bool known = ::stat(staging.c_str(), &there) == 0;
+    std::uint64_t bytes = 0;
+    for (const Checked& file : checked) {
+        struct ::stat info {};
+        if (::stat(file.source.c_str(), &info) != 0) continue;
+        if (known && info.st_dev == there.st_dev && info.st_nlink == 1) continue;
+        bytes += static_cast<std::uint64_t>(info.st_size);
+    }
+    return bytes;
 }
 
 // Whether the loader would take the weights file: its header within
@@ -250,9 +261,12 @@ bool parsesAsJSON(const fs::path& path) {
 }
 
 // Links or copies the checked files into `staging`, then checks the copies'
-// sizes and digests, which are what will be used.
+// sizes and digests, which are what will be used. `placed` hears the bytes
+// in place so far, of every file.
 std::optional<std::string> copyInto(const fs::path& staging, const std::vector<Checked>& checked,
-                                    const std::stop_token& stop) {
+                                    const std::stop_token& stop,
+                                    const std::function<void(std::int64_t)>& placed) {
+    std::int64_t before = 0;
     std::vector<std::string> wrongSize;
     std::vector<std::string> wrongHash;
     std::vector<std::string> damaged;
@@ -261,7 +275,11 @@ std::optional<std::string> copyInto(const fs::path& staging, const std::vector<C
         const fs::path target = staging / file.expected->path;
         fs::create_directories(target.parent_path());
         const std::int64_t size = sizeOf(file.source);
-        placeFile(file.source, target);
+        placeFile(file.source, target, stop, [&](std::uint64_t copied) {
+            placed(before + static_cast<std::int64_t>(copied));
+        });
+        before += std::max<std::int64_t>(size, 0);
+        placed(before);
         if (sizeOf(target) != size || (file.expected->size && size != *file.expected->size)) {
             wrongSize.push_back(file.expected->path);
             continue;
@@ -446,7 +464,29 @@ SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
         TemporaryTree staging(target.parent_path() / ("." + target.filename().string() +
                                                       ".import-" + platform::crypto::randomUUID()));
         fs::create_directory(staging.path());
-        if (auto problem = copyInto(staging.path(), checked, stop)) {
+        // A copy that cannot fit would fill the disk for nothing.
+        const std::uint64_t needed = bytesToCopy(staging.path(), checked);
+        if (const auto available =
+                platform::files::SystemFreeSpace().availableBytes(staging.path());
+            available && needed > *available) {
+            item.result =
+                "Not enough free space: " +
+                AudioCommon::spaceText(static_cast<std::int64_t>(needed), true) + " needed, " +
+                AudioCommon::spaceText(static_cast<std::int64_t>(*available), false) + " free";
+            return item;
+        }
+        // The copy shows its bytes as a download does.
+        SpeechModelItem copying = item;
+        copying.state = SpeechModelItem::State::working;
+        copying.totalBytes = 0;
+        for (const Checked& file : checked)
+            *copying.totalBytes += std::max<std::int64_t>(sizeOf(file.source), 0);
+        if (changed) changed(copying);
+        const auto placed = [&](std::int64_t bytes) {
+            copying.bytesWritten = bytes;
+            if (changed) changed(copying);
+        };
+        if (auto problem = copyInto(staging.path(), checked, stop, placed)) {
             item.result = std::move(*problem);
             return item;
         }
@@ -455,6 +495,10 @@ SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
         staging.release();
     } catch (const fs::filesystem_error& error) {
         item.result = "couldn\u2019t copy: " + error.code().message();
+        return item;
+    } catch (const platform::files::FileError& error) {
+        item.result = "couldn\u2019t copy: " +
+                      std::error_code(error.errnoValue(), std::generic_category()).message();
         return item;
     }
     item.state = SpeechModelItem::State::installed;
@@ -489,6 +533,8 @@ std::vector<SpeechModelItem> importFolder(const fs::path& folder, const std::vec
                                     [&](const SpeechModelItem& item) {
                                         if (report) report(index, item);
                                     }));
+        // What is done stays known if the rest is stopped.
+        if (report) report(index, items.back());
     }
     return items;
 }

@@ -42,7 +42,8 @@ struct Entry {
 // The models with only their files' names known.
 std::vector<Entry> entries(const std::vector<OrvoCapture::SpeechModels::Model>& models);
 
-// An item while it changes (a conversion's progress), by its entry's index.
+// An item while it changes (its copy begun, a conversion's progress) and
+// once it is done, by its entry's index.
 using ItemReport =
     std::function<void(std::size_t index, const OrvoUI::Model::SpeechModelItem& item)>;
 
@@ -56,8 +57,10 @@ using ItemReport =
 // in a folder named after the repository (with or without the publisher's
 // folder above it), or in the hub's own cache layout; the files are read
 // where they are and never leave the chosen folder through a link.
-// Throws platform::CancellationError once stopped, with nothing of the
-// entry in hand left behind.
+// A copy that would not fit on the cache's disk is not begun ("Not enough
+// free space: …"). A stop is seen between files and within a file's copy:
+// it throws platform::CancellationError, with nothing of the entry in hand
+// left behind and the entries done reported.
 std::vector<OrvoUI::Model::SpeechModelItem> importFolder(
     const std::filesystem::path& folder, const std::vector<Entry>& entries,
     const std::filesystem::path& cache, std::stop_token stop = {},

@@ -357,6 +357,43 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
     }
 }
 
+// Cancel, or a quit's stop of the model work, ends an import that has not
+// finished: nothing is left running, and a later import can start.
+TEST(ModelHooks, AStoppedImportEndsAndAnotherCanStart) {
+    SpeechRig rig;
+    rig.app.executor.setBackgroundMode(OrvoRuntime::ManualMainExecutor::BackgroundMode::held);
+    AudioCommon::testing::TemporaryFolder source;
+    const Qwen3ASR::testing::PublisherCheckpoint checkpoint(
+        source.path() / "Qwen3-ASR-0.6B", AudioCommon::CheckpointKind::recognizer, false, 4);
+    installSpeechImportHook(*rig.app, rig.setup());
+    auto& setup = modelSetupOf(*rig.app);
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "quit" : "cancel");
+        setup.importSpeechModels(source.path().string());
+        ASSERT_TRUE(setup.speechImportRunning());
+        EXPECT_TRUE(setup.modelWorkRunning());
+        if (quitting)
+            setup.stopModelWork();
+        else
+            setup.cancelSpeechImport();
+        rig.app.executor.releaseBackground();
+        rig.app.executor.drain();
+        EXPECT_FALSE(setup.speechImportRunning());
+        EXPECT_FALSE(setup.modelWorkRunning());
+        EXPECT_EQ(setup.speechModelSources.get().folder, source.path().string());
+        EXPECT_FALSE(
+            OrvoCapture::SpeechModels::missing({OrvoCapture::SpeechModels::asr()}, rig.cache.path())
+                .empty());
+    }
+    // Not stopped, the same folder's model comes in.
+    setup.importSpeechModels(source.path().string());
+    rig.app.executor.releaseBackground();
+    rig.app.executor.drain();
+    EXPECT_TRUE(
+        OrvoCapture::SpeechModels::missing({OrvoCapture::SpeechModels::asr()}, rig.cache.path())
+            .empty());
+}
+
 // A settings file that cannot be written is told once, with its place,
 // and a model already gone is told nothing.
 TEST(ModelHooks, SettingsThatCannotBeSavedAreToldOnce) {

@@ -9,12 +9,15 @@
 #include "Qwen3TestSupport.h"
 #include "SpeakerPublisherRepository.h"
 #include "ZadidiRIR/SpeakerCheckpointConverter.h"
+#include "testing/SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orvo {
@@ -299,6 +302,62 @@ TEST(SpeechModelImport, AFileWithAnotherNameIsCopiedNotLinked) {
     EXPECT_EQ(fs::hard_link_count(chosen.path() / "Alpha/config.json"), 2u);
     writeFile(elsewhere.path() / "config.json", "{\"a\":99}\n");
     EXPECT_EQ(readFile(installed / "config.json"), "{\"a\":12}\n");
+}
+
+// A second name elsewhere makes Beta's file a copy rather than a link.
+void writeCopiedBeta(const fs::path& chosen, const fs::path& elsewhere, std::size_t bytes) {
+    writeFile(chosen / "Beta/config.json", "{}");
+    writeFile(chosen / "Beta/beta.bin", std::string(bytes, 'b'));
+    fs::create_hard_link(chosen / "Beta/beta.bin", elsewhere / "beta.bin");
+}
+
+TEST(SpeechModelImport, AStopKeepsTheModelsDoneAndNothingOfTheOneInHand) {
+    TemporaryFolder chosen;
+    TemporaryFolder elsewhere;
+    TemporaryFolder cache;
+    writeAlpha(chosen.path() / "Alpha");
+    // Beta's config is placed first (a link), then its file is copied in
+    // chunks that see the stop.
+    writeCopiedBeta(chosen.path(), elsewhere.path(), std::size_t{40} << 20);
+    std::stop_source stop;
+    std::vector<std::pair<std::size_t, SpeechModelItem::State>> reports;
+    std::int64_t betaBytes = 0;
+    const auto report = [&](std::size_t index, const SpeechModelItem& item) {
+        // Each change of state once; the bytes move in between.
+        if (reports.empty() || reports.back() != std::pair(index, item.state))
+            reports.emplace_back(index, item.state);
+        if (index == 1) betaBytes = std::max(betaBytes, item.bytesWritten);
+        if (index == 1 && item.state == SpeechModelItem::State::working &&
+            item.bytesWritten > (1 << 20))
+            stop.request_stop();
+    };
+    EXPECT_THROW(SpeechModelImport::importFolder(chosen.path(), catalogue(), cache.path(),
+                                                 stop.get_token(), {}, report),
+                 platform::CancellationError);
+    // The caller learns what was finished before the stop.
+    using State = SpeechModelItem::State;
+    const std::vector<std::pair<std::size_t, State>> expected = {
+        {0, State::working}, {0, State::installed}, {1, State::working}};
+    EXPECT_EQ(reports, expected);
+    // Stopped inside Beta's copy, after its first chunk.
+    EXPECT_GT(betaBytes, 1 << 20);
+    EXPECT_LT(betaBytes, std::int64_t{40} << 20);
+    EXPECT_EQ(accountFolder(cache.path()), std::vector<std::string>{"Alpha"});
+}
+
+TEST(SpeechModelImport, ACopyThatCannotFitIsRefusedBeforeItFillsTheDisk) {
+    platform::testing::SmallFileSystem disk{"orvo-import-full", 4 << 20};
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    TemporaryFolder chosen;
+    TemporaryFolder elsewhere;
+    writeAlpha(chosen.path() / "Alpha");
+    writeCopiedBeta(chosen.path(), elsewhere.path(), 6 << 20);
+    const auto items = SpeechModelImport::importFolder(chosen.path(), catalogue(), disk.path());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].result, "installed");
+    EXPECT_EQ(items[1].state, SpeechModelItem::State::failed);
+    EXPECT_TRUE(items[1].result.starts_with("Not enough free space: ")) << items[1].result;
+    EXPECT_EQ(accountFolder(disk.path()), std::vector<std::string>{"Alpha"});
 }
 
 TEST(SpeechModelImport, TheCatalogueEntriesKnowOnlyTheirNames) {

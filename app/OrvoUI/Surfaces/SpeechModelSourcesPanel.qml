@@ -5,7 +5,8 @@ import Orvo.App
 import Orvo.DesignSystem
 
 // The other ways to the speech models beside the download button: "Use
-// models from a folder…" with its folder picker, and one line per model with
+// models from a folder…" with its folder picker ("Stop Copying" while the
+// folder's models are copied), and one line per model with
 // its size, its own bar while it downloads, and what came of it (installed,
 // missing or wrong files, the download's error). It shows and drives
 // `AppBridge.gate`; the checking and copying happen in the app.
@@ -33,20 +34,29 @@ Column {
         id: folderChooser
     }
 
+    // While the folder's models are copied the same button stops the copy
+    // (what it finished stays), so that keyboard focus stays on it.
     OrvoButton {
         id: fromFolder
-        objectName: root.buttonID
+        readonly property bool stops: root.sources.importing
+        objectName: stops ? AccessibilityID.speechModelImportStop : root.buttonID
         anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
-        text: qsTr("Use models from a folder…")
+        text: stops ? qsTr("Stop Copying") : qsTr("Use models from a folder…")
         kind: "secondary"
         styleHeight: 30
         paddingX: Metrics.space.block
         fontSize: Type.size(Type.Control)
         fontWeight: Font.Normal
         radius: Metrics.radius.button
-        enabled: !root.running && !AppBridge.gate.setupRunning && !folderChooser.visible
-        Accessible.name: text
-        onActivated: folderChooser.open()
+        enabled: stops
+                 || (!root.running && !AppBridge.gate.setupRunning && !folderChooser.visible)
+        Accessible.name: stops ? qsTr("Stop copying the models from the folder") : text
+        onActivated: {
+            if (stops)
+                AppBridge.gate.cancelSpeechImport();
+            else
+                folderChooser.open();
+        }
     }
 
     Text {

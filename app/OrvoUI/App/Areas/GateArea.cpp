@@ -155,6 +155,10 @@ void GateArea::retryModelDownload() {
     act([](AppModel& m) { hooksOf(m).onRetryModelDownload(); });
 }
 
+void GateArea::cancelSpeechImport() {
+    act([](AppModel& m) { modelSetupOf(m).cancelSpeechImport(); });
+}
+
 void GateArea::importSpeechModels(const QUrl& folder) {
     if (!folder.isLocalFile() || folder.toLocalFile().isEmpty()) return;
     act([path = folder.toLocalFile().toStdString()](AppModel& m) {
@@ -168,7 +172,7 @@ SpeechSourcesFace GateArea::speechSources() const {
     using State = Model::SpeechModelItem::State;
     SpeechSourcesFace face{QString::fromStdString(Model::headline(sources)),
                            sources.isRunning(),
-                           sources.activity == Model::SpeechModelSources::Activity::importing,
+                           sources.isRunning() && sources.folder.has_value(),
                            {}};
     for (const Model::SpeechModelItem& item : sources.items) {
         const auto fraction = Model::fraction(item);

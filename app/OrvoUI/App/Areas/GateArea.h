@@ -57,6 +57,7 @@ class GateArea : public BridgeArea {
     Q_INVOKABLE void downloadFromBanner();
     // Does nothing unless a setup runs.
     Q_INVOKABLE void cancelSpeechDownload();
+    Q_INVOKABLE void cancelSpeechImport();
     Q_INVOKABLE void retryModelDownload();
     // A local folder's models into the cache; anything but a local folder
     // is ignored.

@@ -38,7 +38,8 @@ struct SpeechSourceItemFace {
 };
 
 // The whole: its headline ("" for none), whether a download or an import
-// runs, and each model in order.
+// runs, whether it is an import from a folder (its copying or converting),
+// and each model in order.
 struct SpeechSourcesFace {
     Q_GADGET
     QML_VALUE_TYPE(speechSourcesFace)

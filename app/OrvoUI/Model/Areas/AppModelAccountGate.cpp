@@ -53,6 +53,17 @@ void AppModelModelSetup::importSpeechModels(const std::string& folder) {
     if (hooks().onImportSpeechModels) hooks().onImportSpeechModels(folder);
 }
 
+bool AppModelModelSetup::speechImportRunning() const {
+    assertMainThread();
+    const SpeechModelSources& sources = speechModelSources.get();
+    return sources.isRunning() && sources.folder.has_value();
+}
+
+void AppModelModelSetup::cancelSpeechImport() {
+    assertMainThread();
+    if (speechImportRunning()) hooks().onCancelSpeechImport();
+}
+
 void AppModelModelSetup::markModelsSetupDone(bool restoring) {
     assertMainThread();
     if (modelsSetupDone.get()) return;
@@ -76,12 +87,14 @@ bool AppModelModelSetup::modelWorkRunning() const {
     assertMainThread();
     return modelSetup.get().isRunning() ||
            speechModelSources.get().activity == SpeechModelSources::Activity::downloading ||
+           speechImportRunning() ||
            translation_.translationEngine.get().kind == TranslationEngineState::Kind::downloading;
 }
 
 void AppModelModelSetup::stopModelWork() {
     assertMainThread();
     cancelSpeechDownload();
+    cancelSpeechImport();
     translation_.cancelTranslationDownload();
 }
 

@@ -71,6 +71,7 @@ struct AppModelHooks {
     std::function<void()> onRetryModelDownload = [] {};
     std::function<void()> onCancelSpeechDownload = [] {};
     std::function<void()> onCancelTranslationDownload = [] {};
+    std::function<void()> onCancelSpeechImport = [] {};
     // Stores the sidebar's outline after each change of it.
     std::function<void(const SidebarOutlineState&)> onSidebarOutlineChange;
     // Checks and keeps new model repositories, answering why they cannot

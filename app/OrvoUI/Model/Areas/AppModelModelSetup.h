@@ -74,6 +74,11 @@ class AppModelModelSetup final : public AppModelArea {
     // Checks the catalogue's models in a folder and copies the good ones
     // into the cache; ignored while a download or import runs.
     void importSpeechModels(const std::string& folder);
+    // An import from a folder runs (its copying or converting).
+    bool speechImportRunning() const;
+    // Only while an import runs: the cancel hook; the import then says
+    // what it finished and leaves the rest.
+    void cancelSpeechImport();
     // Ignored while a setup runs; signed out when the download needs an
     // account, the toast "Sign in to download" and nothing else.
     void downloadSpeechFiles();
@@ -89,9 +94,11 @@ class AppModelModelSetup final : public AppModelArea {
     void dismissMissingModelsBanner();
 
     // A download (or the conversion that follows it) of the speech or the
-    // translation models runs: a quit asks before it stops the work.
+    // translation models, or an import from a folder, runs: a quit asks
+    // before it stops the work.
     bool modelWorkRunning() const;
-    // Cancels both downloads, so that a quit need not wait for them.
+    // Cancels both downloads and the import, so that a quit need not wait
+    // for them.
     void stopModelWork();
 
     // What covers the main window before it can be used: nothing without a

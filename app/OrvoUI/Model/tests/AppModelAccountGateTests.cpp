@@ -185,6 +185,36 @@ TEST(AppModelAccountGate, ModelWorkRunsWhileEitherDownloadDoesAndStopsBoth) {
     EXPECT_EQ(speechCancels, 1);
     EXPECT_EQ(translationCancels, 1);
     EXPECT_FALSE(setup.modelWorkRunning());
+
+    // An import from a folder, while it copies or converts; a download's
+    // own conversion is no import, and a finished import's folder is
+    // still shown but runs nothing.
+    int importCancels = 0;
+    hooksOf(*testing).onCancelSpeechImport = [&] { ++importCancels; };
+    using OrvoUI::Model::SpeechModelSources;
+    using Activity = SpeechModelSources::Activity;
+    struct Case {
+        Activity activity;
+        std::optional<std::string> folder;
+        bool import;
+    };
+    for (const Case& c : {Case{Activity::importing, "/media/models", true},
+                          Case{Activity::converting, "/media/models", true},
+                          Case{Activity::idle, "/media/models", false},
+                          Case{Activity::converting, std::nullopt, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.activity));
+        SpeechModelSources sources;
+        sources.activity = c.activity;
+        sources.folder = c.folder;
+        Staging::set(setup.speechModelSources, sources);
+        const int before = importCancels;
+        EXPECT_EQ(setup.speechImportRunning(), c.import);
+        if (c.import) {
+            EXPECT_TRUE(setup.modelWorkRunning());
+        }
+        setup.stopModelWork();
+        EXPECT_EQ(importCancels - before, c.import ? 1 : 0);
+    }
 }
 
 TEST(AppModelAccountGate, DownloadCancelAndDoneFollowTheSetupsStep) {
