@@ -11,6 +11,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVirtualObject>
 
 #include <fcntl.h>
@@ -269,6 +270,17 @@ class InstanceService::Object final : public QDBusVirtualObject {
         if (!action) {
             bus_.send(message.createErrorReply(QDBusError::InvalidArgs,
                                                QStringLiteral("unknown action")));
+            return;
+        }
+        // A launch that stopped waiting (it gave up, or was interrupted) has
+        // left the bus, having told its user that nothing was done: what it
+        // asked for, still queued while this Orvo was busy, is dropped. A
+        // bus that cannot say lets it through.
+        if (const QDBusReply<bool> present =
+                bus_.interface()->isServiceRegistered(message.service());
+            present.isValid() && !present.value()) {
+            instanceLog().info("a launch that no longer waits asked for {}: not done",
+                               platform::pub(std::string(actionName(*action))));
             return;
         }
         const LaunchActivation activation = activationOf(message);

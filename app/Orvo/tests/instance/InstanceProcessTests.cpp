@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 
 #include <signal.h>
@@ -312,6 +313,51 @@ TEST(InstanceProcess, AnOrvoFromBeforeActivationsWerePassedOnIsStillAsked) {
     bus.unregisterObject(
         QString::fromUtf8(InstanceService::objectPath.data(), InstanceService::objectPath.size()));
     QDBusConnection::disconnectFromBus(QStringLiteral("earlier"));
+}
+
+// A launch that stopped waiting for a busy Orvo (it gave up, or its user
+// interrupted it) said that nothing was done, and has left the bus: what it
+// asked for is not done later. A launch that still waits is answered.
+TEST(InstanceProcess, AnActionWhoseLaunchNoLongerWaitsIsNotDone) {
+    application();
+    InstanceService service;
+    ASSERT_FALSE(service.connectionName().empty()) << "the tests run on a private session bus";
+    const auto qt = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    const auto ask = [&](const QString& caller, const char* action) {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, caller);
+        EXPECT_TRUE(bus.isConnected());
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromStdString(service.connectionName()), qt(InstanceService::objectPath),
+            qt(InstanceService::interfaceName), QStringLiteral("Activate"));
+        call << QString::fromLatin1(action);
+        return bus.asyncCall(call, 60000);
+    };
+    // Both calls reach the Orvo before it can answer, as while it starts.
+    QDBusPendingCall gone = ask(QStringLiteral("gave-up"), "start-recording");
+    QDBusPendingCall waiting = ask(QStringLiteral("waits"), "stop-recording");
+    const auto spin = [](std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents();
+    };
+    spin(300ms);
+    QDBusConnection::disconnectFromBus(QStringLiteral("gave-up"));
+    spin(100ms);
+    std::vector<InstanceAction> done;
+    service.setHandler([&](InstanceAction action, const LaunchActivation&) {
+        done.push_back(action);
+        return InstanceState("idle");
+    });
+    eventually(
+        [&] {
+            QCoreApplication::processEvents();
+            return waiting.isFinished();
+        },
+        10s, 5ms);
+    EXPECT_EQ(done, std::vector<InstanceAction>{InstanceAction::stopRecording});
+    EXPECT_FALSE(waiting.isError()) << waiting.error().message().toStdString();
+    QDBusConnection::disconnectFromBus(QStringLiteral("waits"));
 }
 
 // Speech after a second of quiet, over and over for half a minute.
