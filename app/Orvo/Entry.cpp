@@ -325,7 +325,7 @@ std::string usageText() {
            "  ORVO_START_SCREEN=NAME  the first screen: home, meetings, search, ask,\n"
            "                          actions, templates, glossary, people[:ID] or\n"
            "                          detail:MEETING[:TAB]\n"
-           "  ORVO_WINDOW_SIZE=WxH    the main window's first size, at least 420x480\n"
+           "  ORVO_WINDOW_SIZE=WxH    the main window's first size, 420x480 to 16384x16384\n"
            "  ORVO_LOG_LEVEL=LEVEL    what the log keeps: debug, info, default, error\n"
            "                          or fault (default \"default\")\n"
            "  QSG_RHI_BACKEND=opengl  draw the windows with OpenGL even on a machine\n"

@@ -60,7 +60,13 @@ std::vector<T> numbers(const std::vector<std::string_view>& parts, bool trim) {
 std::optional<LaunchOptions::Size> windowSize(std::string_view text) {
     const std::string lower = platform::text::lowercased(text);
     const auto n = numbers<double>(pieces(lower, 'x'), false);
-    if (n.size() != 2 || !(n[0] >= 420) || !(n[1] >= 480)) return std::nullopt;
+    // Beyond the largest a window system or the renderer draws, a window
+    // only costs its backing store (gigabytes at tens of thousands of
+    // pixels), and an infinite one has no whole size at all.
+    constexpr double largest = 16384;
+    if (n.size() != 2 || !(n[0] >= 420) || !(n[1] >= 480) || !(n[0] <= largest) ||
+        !(n[1] <= largest))
+        return std::nullopt;
     return LaunchOptions::Size{n[0], n[1]};
 }
 

@@ -43,7 +43,7 @@ TEST(LaunchOptions, AnimationsAsShippedAreAUITestsChoice) {
     EXPECT_FALSE(LaunchOptions(Env{{"ORVO_UITEST_MOTION", "1"}}).animates);
 }
 
-TEST(LaunchOptions, WindowSizeNeedsTwoWholeNumbersAboveTheMinimum) {
+TEST(LaunchOptions, WindowSizeNeedsTwoNumbersBetweenTheMinimumAndTheLargest) {
     const std::vector<std::pair<std::string, std::optional<LaunchOptions::Size>>> cases{
         {"1400x900", LaunchOptions::Size{1400, 900}},
         {"1400X900", LaunchOptions::Size{1400, 900}},
@@ -56,7 +56,10 @@ TEST(LaunchOptions, WindowSizeNeedsTwoWholeNumbersAboveTheMinimum) {
         {"1400x900x2", std::nullopt},
         {" 1400x900", std::nullopt},
         {"1400pxx900", std::nullopt},
-        {"infxinf", LaunchOptions::Size{INFINITY, INFINITY}},
+        {"16384x16384", LaunchOptions::Size{16384, 16384}},
+        {"16385x900", std::nullopt},
+        {"1400x99999", std::nullopt},
+        {"infxinf", std::nullopt},
         {"nanx900", std::nullopt},
         {"", std::nullopt},
     };
