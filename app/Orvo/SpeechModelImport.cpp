@@ -124,6 +124,15 @@ std::vector<std::string> distinctive(const Entry& entry, const std::vector<Entry
     return own;
 }
 
+// The model's own folder in the chosen one when it is a link out of it,
+// as a model moved to another disk and linked back is: its name.
+std::optional<std::string> linkedOutFolder(const fs::path& folder, const Entry& entry) {
+    const std::string& id = entry.model.id;
+    for (const std::string& name : {id, id.substr(id.find('/') + 1)})
+        if (isDirectory(folder / name) && !within(folder, folder / name)) return name;
+    return std::nullopt;
+}
+
 std::optional<fs::path> locate(const fs::path& folder, const Entry& entry,
                                const std::vector<Entry>& all) {
     const std::string& id = entry.model.id;
@@ -437,11 +446,35 @@ bool usableConversion(const fs::path& root, const SpeechModels::Model& model) {
                                              AudioCommon::converterVersion(model.source->kind));
 }
 
+SpeechModelItem placeEntry(const fs::path& folder, const Entry& entry,
+                           const std::vector<Entry>& all, const fs::path& cache,
+                           const std::stop_token& stop,
+                           const SpeechModelConversion::Converter& convert,
+                           const std::function<void(const SpeechModelItem&)>& changed);
+
+// Nothing is taken through a link out of the chosen folder; one that leads
+// to the model's own folder is named, so that the user can choose the
+// folder it leads to instead.
 SpeechModelItem importEntry(const fs::path& folder, const Entry& entry,
                             const std::vector<Entry>& all, const fs::path& cache,
                             const std::stop_token& stop,
                             const SpeechModelConversion::Converter& convert,
                             const std::function<void(const SpeechModelItem&)>& changed) {
+    SpeechModelItem item = placeEntry(folder, entry, all, cache, stop, convert, changed);
+    if (item.state != SpeechModelItem::State::absent) return item;
+    if (const auto linked = linkedOutFolder(folder, entry)) {
+        item.state = SpeechModelItem::State::failed;
+        item.result =
+            "links out of the folder: " + *linked + "; choose the folder it leads to instead";
+    }
+    return item;
+}
+
+SpeechModelItem placeEntry(const fs::path& folder, const Entry& entry,
+                           const std::vector<Entry>& all, const fs::path& cache,
+                           const std::stop_token& stop,
+                           const SpeechModelConversion::Converter& convert,
+                           const std::function<void(const SpeechModelItem&)>& changed) {
     SpeechModelItem item = SpeechModelSource::itemFor(entry.model);
     auto root = locate(folder, entry, all);
     // A converted model is copied as it is; the publisher's files are converted.

@@ -268,11 +268,20 @@ TEST(SpeechModelImport, NothingIsTakenThroughALinkOutOfTheChosenFolder) {
                                 chosen / "Alpha/config.json");
          },
          SpeechModelItem::State::failed, "links out of the folder: config.json"},
+        // Named, so that the user can choose where it leads.
         {"the model's folder a link out",
          [&](const fs::path& chosen) {
              fs::create_directory_symlink(outside.path(), chosen / "Alpha");
          },
-         SpeechModelItem::State::absent, "not in this folder"},
+         SpeechModelItem::State::failed,
+         "links out of the folder: Alpha; choose the folder it leads to instead"},
+        {"the account's folder of the model a link out",
+         [&](const fs::path& chosen) {
+             fs::create_directories(chosen / "kestrova");
+             fs::create_directory_symlink(outside.path(), chosen / "kestrova/Alpha");
+         },
+         SpeechModelItem::State::failed,
+         "links out of the folder: kestrova/Alpha; choose the folder it leads to instead"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
