@@ -179,9 +179,13 @@ QCoro::Task<void> AppModelSummaries::editWebSelection(std::string meetingID, std
 
 void AppModelSummaries::requestRegenerate(const std::string& meetingID) {
     assertMainThread();
-    if (aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) {
+    if (!aiAccess_.requireAI(AskScope::meeting(meetingID), std::string(regenerateReason))) return;
+    // The text form's composer does not show over the page: the page is
+    // made again through its own.
+    if (summaryStyle(meetingID) == SummaryStyle::web)
+        openWebRewrite(meetingID);
+    else
         summaryGenerationRequest.set(meetingID);
-    }
 }
 
 void AppModelSummaries::restoreSummaryVersion(const std::string& meetingID, std::int64_t version) {

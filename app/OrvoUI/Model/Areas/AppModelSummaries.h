@@ -88,7 +88,8 @@ class AppModelSummaries final : public AppModelArea {
     // the earlier page back.
     QCoro::Task<void> editWebSelection(std::string meetingID, std::string selection,
                                        std::string instruction);
-    // Opens the composer once AI is allowed for the meeting.
+    // Opens the composer of the form on show (the summary's, or the page's
+    // in the web form) once AI is allowed for the meeting.
     void requestRegenerate(const std::string& meetingID);
     void restoreSummaryVersion(const std::string& meetingID, std::int64_t version);
     // The choice, else web when a page is stored, else text.

@@ -300,7 +300,7 @@ TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
     EXPECT_TRUE(rig.detail.regenerateEnabled());
 }
 
-TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithAI) {
+TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheShownFormsComposerOnlyWithAI) {
     DetailRig rig;
     navigationOf(*rig.testing).setDetailTab(DetailTab::info);
     rig.detail.regenerate();
@@ -315,6 +315,14 @@ TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheComposerOnlyWithA
     rig.testing.store->setAIAllowed("m1", true);
     rig.detail.regenerate();
     EXPECT_EQ(summariesOf(*rig.testing).summaryGenerationRequest.get(), "m1");
+
+    // Over the web form, the page's own composer opens: the summary's
+    // would not show there.
+    Staging::set(summariesOf(*rig.testing).summaryGenerationRequest, std::nullopt);
+    summariesOf(*rig.testing).chooseSummaryStyle("m1", Model::SummaryStyle::web);
+    rig.detail.regenerate();
+    EXPECT_EQ(summariesOf(*rig.testing).webRewriteRequest.get(), "m1");
+    EXPECT_FALSE(summariesOf(*rig.testing).summaryGenerationRequest.get().has_value());
 }
 
 TEST(MeetingDetailModel, TheMenuOpensSheetsThatCarryThisMeeting) {
