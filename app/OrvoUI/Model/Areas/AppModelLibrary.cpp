@@ -44,6 +44,7 @@ constexpr std::string_view recordingDeletionRefusal =
     "Stop the recording before deleting this meeting";
 constexpr std::string_view meetingNotDeletedToast = "Couldn\u2019t delete the meeting";
 constexpr std::string_view audioNotDeletedToast = "Couldn\u2019t delete the audio";
+constexpr std::string_view meetingNotRenamedToast = "Couldn\u2019t rename the meeting";
 
 const platform::Logger& libraryLogger() {
     static const platform::Logger& instance = platform::appLogger("library");
@@ -253,6 +254,10 @@ void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::str
     if (const auto meeting = store().meeting(meetingID); meeting && meeting->title == *accepted)
         return;
     store().setTitle(meetingID, *accepted);
+    // A failed write is only logged by the store: the old title still
+    // there is how the failure shows, where the title would snap back.
+    if (const auto meeting = store().meeting(meetingID); meeting && meeting->title != *accepted)
+        toasts_.showFailureToast(std::string(meetingNotRenamedToast));
 }
 
 void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {

@@ -246,6 +246,11 @@ void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
     }
     if (folderID(meetingID) == target) return;
     store().moveMeeting(meetingID, target);
+    // A failed write is only logged by the store: told, not "Moved".
+    if (folderID(meetingID) != target) {
+        toasts_.showFailureToast("Couldn\u2019t move the meeting");
+        return;
+    }
     const auto now = folder(target);
     toasts_.showToast("Moved to " +
                       (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));

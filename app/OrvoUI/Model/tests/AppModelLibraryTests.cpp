@@ -498,6 +498,20 @@ TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
     }
 }
 
+// The store only logs a failed write, and the title snapped back without
+// a word; an unknown meeting has nothing to rename.
+TEST(AppModelLibrary, ARenameTheStoreFailsSaysSo) {
+    LibraryRig r;
+    r.rig.store->failWrites = true;
+    libraryOf(*r).renameMeeting("a", "Kick-off");
+    EXPECT_EQ(r.rig.store->meeting("a")->title, "Alpha");
+    EXPECT_EQ(r.toast(), "Couldn\u2019t rename the meeting");
+    EXPECT_EQ(toastsOf(*r).toastKind(), ToastKind::failure);
+    toastsOf(*r).dismissToast(false);
+    libraryOf(*r).renameMeeting("nope", "Kick-off");
+    EXPECT_EQ(toastsOf(*r).toast(), std::nullopt);
+}
+
 TEST(AppModelLibrary, ARenameRequestRidesTheMeetingsScreenKeepingAnotherMeetingsTab) {
     struct Case {
         const char* what;

@@ -311,6 +311,20 @@ TEST(AppModelWorkspaces, MovesThatChangeNothingCallNothingAndSayNothing) {
     }
 }
 
+// The store only logs a failed write: the meeting left where it was is
+// told as a failure, never as moved.
+TEST(AppModelWorkspaces, AMoveTheStoreFailsSaysSo) {
+    for (const std::optional<std::string>& target :
+         {std::optional<std::string>("f3"), std::optional<std::string>()}) {
+        WorkspaceRig w;
+        w.store().failWrites = true;
+        workspacesOf(*w).moveMeeting("m1", target);
+        EXPECT_EQ(w.filedIn("m1"), "f1");
+        EXPECT_EQ(toastsOf(*w).toast(), "Couldn\u2019t move the meeting");
+        EXPECT_EQ(toastsOf(*w).toastKind(), ToastKind::failure);
+    }
+}
+
 TEST(AppModelWorkspaces, MovingTheRecordedMeetingMovesTheRecordingChoiceEvenInPlace) {
     for (const bool paused : {false, true}) {
         WorkspaceRig w;
