@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -160,7 +162,10 @@ class WatchedSettings final : public QSettings {
 
 struct FileSettings::Impl {
     explicit Impl(const std::filesystem::path& file)
-        : path(file), settings(QString::fromStdString(file.string()), [this] { written(); }) {
+        : path(file),
+          settings((makeOwnFolder(file), QString::fromStdString(file.string())),
+                   [this] { written(); }) {
+        keepToOwner();
         // A write goes to a temporary file that then replaces the old one.
         settings.setAtomicSyncRequired(true);
         // QSettings would replace a file it cannot read with the new values
@@ -182,7 +187,27 @@ struct FileSettings::Impl {
     // After a write, with `mutex` free: tells the handler the first time a
     // write failed. QSettings keeps its first error for good, so later
     // writes, failed or not, cannot be told apart.
+    // The settings name the user's folders, devices and install id: its
+    // folder, when this makes it, and the file are the user's alone. A
+    // folder that is there already is left as it is (it may be shared).
+    static void makeOwnFolder(const std::filesystem::path& file) {
+        const std::filesystem::path folder = file.parent_path();
+        std::error_code error;
+        if (folder.empty() || std::filesystem::exists(folder, error)) return;
+        std::filesystem::create_directories(folder.parent_path(), error);
+        (void)::mkdir(folder.c_str(), 0700);
+    }
+
+    // A new file is made with the umask's mode; a replacement keeps the
+    // mode of the file it replaces, so one tightening holds.
+    void keepToOwner() const {
+        struct ::stat info {};
+        if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+            (void)::chmod(path.c_str(), info.st_mode & 0700);
+    }
+
     void written() {
+        keepToOwner();
         std::function<void(const std::filesystem::path&)> tell;
         {
             std::lock_guard lock(mutex);

@@ -196,7 +196,30 @@ TEST(Settings, FileStoreWritesTheWholeFileAnewAndCreatesItsFolder) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(path.parent_path()))
         ++entries;
     EXPECT_EQ(entries, 1u);
+    // The user's alone, however wide the umask; rewrites keep it so.
+    const auto mode = [](const std::filesystem::path& p) {
+        return std::filesystem::status(p).permissions() & std::filesystem::perms::mask;
+    };
+    EXPECT_EQ(mode(path), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(mode(path.parent_path()), std::filesystem::perms::owner_all);
     std::filesystem::remove_all(path.parent_path().parent_path());
+}
+
+// A file an earlier Orvo left readable to everyone is tightened.
+TEST(Settings, FileStoreTightensAnOlderFileReadableByOthers) {
+    const auto path = temporaryFile("older");
+    {
+        FileSettings s(path);
+        s.setInteger("OrvoCount", 7);
+    }
+    std::filesystem::permissions(
+        path, std::filesystem::perms::others_read | std::filesystem::perms::group_read,
+        std::filesystem::perm_options::add);
+    FileSettings s(path);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::mask,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(s.integer("OrvoCount"), 7);
+    std::filesystem::remove_all(path.parent_path());
 }
 
 // A settings file that cannot be written (here a file stands where its
