@@ -7,8 +7,10 @@
 namespace OrvoUI::Model::People {
 
 std::string subtitle(const std::string& role, std::int64_t meetingCount) {
-    return role + " · " + std::to_string(meetingCount) +
-           (meetingCount == 1 ? " meeting" : " meetings");
+    const std::string count =
+        std::to_string(meetingCount) + (meetingCount == 1 ? " meeting" : " meetings");
+    // No role, no separator before the count.
+    return role.empty() ? count : role + " · " + count;
 }
 
 PersonSummary summary(const std::vector<PersonSummary>& directory, const std::string& personID) {

@@ -30,7 +30,7 @@ TEST(PeopleSubtitle, RoleAsStoredThenCountedMeetings) {
     };
     const Case cases[] = {
         {"Designer", 0, "Designer · 0 meetings"},         {"Designer", 1, "Designer · 1 meeting"},
-        {"Designer", 2, "Designer · 2 meetings"},         {"", 6, " · 6 meetings"},
+        {"Designer", 2, "Designer · 2 meetings"},         {"", 6, "6 meetings"},
         {"<b>Lead</b>", 24, "<b>Lead</b> · 24 meetings"},
     };
     for (const Case& c : cases)

@@ -83,8 +83,7 @@ TEST(PeopleDirectoryModel, RowsFollowTheDirectoryByPersonWithoutReset) {
     directory.setBridge(&rig.bridge);
     EXPECT_EQ(directory.count(), 3);
     EXPECT_EQ(rig.column(model, "name"), "Me|Zofia Marsk|Khoi Tran");
-    EXPECT_EQ(rig.column(model, "subtitle"),
-              " · 24 meetings|Product owner · 1 meeting| · 6 meetings");
+    EXPECT_EQ(rig.column(model, "subtitle"), "24 meetings|Product owner · 1 meeting|6 meetings");
     EXPECT_EQ(rig.column(model, "voice"), "Enrolled|Learning|No profile");
     EXPECT_EQ(rig.column(model, "voiceIcon"), "verified|pending|do_not_disturb_on");
     EXPECT_EQ(rig.column(model, "voiceToken"), "localText|warnText|t3");
@@ -163,9 +162,9 @@ TEST(PeopleDirectoryModel, ItsDetailFollowsTheDirectorysBridge) {
 
     model.setBridge(&rig.bridge);
     EXPECT_EQ(model.detail()->bridge(), &rig.bridge);
-    EXPECT_EQ(model.detail()->subtitle(), " · 3 meetings");
+    EXPECT_EQ(model.detail()->subtitle(), "3 meetings");
     rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 4}});
-    EXPECT_EQ(model.detail()->subtitle(), " · 4 meetings");
+    EXPECT_EQ(model.detail()->subtitle(), "4 meetings");
 
     model.setBridge(nullptr);
     EXPECT_EQ(model.detail()->bridge(), nullptr);
@@ -213,16 +212,16 @@ TEST(PersonDetail, HeaderVoiceAndTheNewestFourMeetings) {
     // Nobody stored under the id: the store's stand-in, no profile, none.
     detail.setPersonID("ghost");
     EXPECT_EQ(detail.name(), "ghost");
-    EXPECT_EQ(detail.subtitle(), " · 0 meetings");
+    EXPECT_EQ(detail.subtitle(), "0 meetings");
     EXPECT_EQ(detail.voice(), "No profile");
     EXPECT_EQ(detail.voiceIcon(), "do_not_disturb_on");
     EXPECT_TRUE(detail.meetings().isEmpty());
 
     // The directory moving shows at once.
     detail.setPersonID("me");
-    EXPECT_EQ(detail.subtitle(), " · 24 meetings");
+    EXPECT_EQ(detail.subtitle(), "24 meetings");
     rig.testing.store->setDirectory({{"me", VoiceProfile::enrolled, 25}});
-    EXPECT_EQ(detail.subtitle(), " · 25 meetings");
+    EXPECT_EQ(detail.subtitle(), "25 meetings");
     EXPECT_EQ(detailMeetingIDs(detail), (std::vector<std::string>{"m7"}));
 }
 

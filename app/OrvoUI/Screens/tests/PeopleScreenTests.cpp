@@ -347,10 +347,10 @@ TEST(PeopleScreenQml, RowsShowNameSubtitleBadgeAndTheGapBelowTheFirst) {
         double gap;
     };
     const Case cases[] = {
-        {0, "Me", " · 24 meetings", "Enrolled", 8},
+        {0, "Me", "24 meetings", "Enrolled", 8},
         {1, "Zofia Marsk", "Product owner · 6 meetings", "Enrolled", 0},
         {2, "Marek Nowak", "Engineer · 1 meeting", "Learning", 0},
-        {3, "Khoi <b>Tran</b>", " · 0 meetings", "No profile", 0},
+        {3, "Khoi <b>Tran</b>", "0 meetings", "No profile", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -438,12 +438,12 @@ TEST(PeopleScreenQml, DetailListsTheFourNewestMeetingsOrSaysThereAreNone) {
     PeopleScreenRig khoi("khoi", 1300);
     ASSERT_NE(khoi.root, nullptr);
     EXPECT_EQ(khoi.part(khoi.detail(), "meetingRows")->property("count").toInt(), 0);
-    EXPECT_EQ(khoi.text(khoi.part(khoi.detail(), "subtitleText")), " · 0 meetings");
+    EXPECT_EQ(khoi.text(khoi.part(khoi.detail(), "subtitleText")), "0 meetings");
 
     PeopleScreenRig ghost("ghost", 1300);
     ASSERT_NE(ghost.root, nullptr);
     EXPECT_EQ(ghost.text(ghost.part(ghost.detail(), "nameText")), "ghost");
-    EXPECT_EQ(ghost.text(ghost.part(ghost.detail(), "subtitleText")), " · 0 meetings");
+    EXPECT_EQ(ghost.text(ghost.part(ghost.detail(), "subtitleText")), "0 meetings");
 }
 
 TEST(PeopleScreenQml, RendersEmptyFilledNarrowAndWideInLightAndDark) {
