@@ -203,7 +203,7 @@ FocusScope {
             inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhEmailCharactersOnly
             KeyNavigation.tab: password
             KeyNavigation.backtab: google.visible ? google as Item : root.previousStop ? root.previousStop : root.lastStop
-            onTextEdited: draft.username = text
+            onTextEdited: draft.username = typed
             onAccepted: {
                 if (draft.password.length > 0) {
                     root.send();
@@ -224,7 +224,7 @@ FocusScope {
             text: draft.password
             KeyNavigation.tab: submit
             KeyNavigation.backtab: username
-            onTextEdited: draft.password = text
+            onTextEdited: draft.password = typed
             onAccepted: root.send()
         }
 

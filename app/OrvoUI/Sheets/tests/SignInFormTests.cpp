@@ -10,10 +10,13 @@
 
 #include "testing/LogCapture.h"
 
+#include <QAccessible>
+#include <QQmlProperty>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,9 +59,12 @@ bool signInShows(SheetRig& rig, const char* context, const char* suffix) {
     return item && item->isVisible();
 }
 
+// What a field holds (what a button says).
 QString fieldTextOf(SheetRig& rig, const char* context, const char* suffix) {
     QQuickItem* item = signInItem(rig, context, suffix);
-    return item ? item->property("text").toString() : QStringLiteral("(missing)");
+    if (!item) return QStringLiteral("(missing)");
+    const QVariant typed = item->property("typed");
+    return typed.isValid() ? typed.toString() : item->property("text").toString();
 }
 
 // Clicks into the field and types `text` as the user would.
@@ -343,6 +349,59 @@ TEST(SignInForm, TheSigningInPanelNamesTheBrowserOnlyForGoogle) {
 
 // Qt's messages during a test, beside the log records; each still goes on
 // to the harness's handler, which fails the test on a QML warning.
+// What a screen reader gets of each field: the caption as its name, and as
+// its value the typed name but never the typed password. Once an assistive
+// technology runs, Qt marks a password field's accessible state as a
+// password edit; the rig does that by hand, as the offscreen window has no
+// assistive technology.
+TEST(SignInForm, AScreenReaderHearsTheCaptionButNeverThePassword) {
+    struct Field {
+        const char* suffix;
+        const char* caption;
+        const char* typed;
+        bool readable;
+    };
+    const std::vector<Field> fields = {
+        {"username", "Username or email", "ann@example.com", true},
+        {"password", "Password", "Zq7-secret-pw9", false},
+    };
+    SheetRig rig(false);
+    ASSERT_NE(rig.load(signInFormScene("gate", false)), nullptr);
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.suffix);
+        typeInto(rig, "gate", f.suffix, QString::fromUtf8(f.typed));
+        ASSERT_EQ(fieldTextOf(rig, "gate", f.suffix), QString::fromUtf8(f.typed));
+        QObject* input = signInItem(rig, "gate", f.suffix)->property("field").value<QObject*>();
+        ASSERT_NE(input, nullptr);
+        QQmlProperty(input, QStringLiteral("Accessible.passwordEdit"), qmlContext(input))
+            .write(!f.readable);
+        rig.harness.settle();
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(input);
+        ASSERT_NE(access, nullptr);
+        ASSERT_NE(access->textInterface(), nullptr);
+        EXPECT_EQ(access->role(), QAccessible::EditableText);
+        EXPECT_EQ(access->state().passwordEdit, !f.readable);
+        EXPECT_EQ(access->text(QAccessible::Name).toStdString(), f.caption);
+        const QString typed = QString::fromUtf8(f.typed);
+        const QString value = access->text(QAccessible::Value);
+        const QString spoken =
+            access->textInterface()->text(0, access->textInterface()->characterCount());
+        if (f.readable) {
+            EXPECT_EQ(value, typed);
+            EXPECT_EQ(spoken, typed);
+        } else {
+            // As many dots as typed characters, and not one of them.
+            const auto showsATypedCharacter = [&](const QString& heard) {
+                return std::any_of(typed.begin(), typed.end(),
+                                   [&](QChar c) { return heard.contains(c); });
+            };
+            EXPECT_EQ(value.size(), typed.size());
+            EXPECT_FALSE(showsATypedCharacter(value)) << value.toStdString();
+            EXPECT_FALSE(showsATypedCharacter(spoken)) << spoken.toStdString();
+        }
+    }
+}
+
 std::vector<QString>* signInQtMessages = nullptr;
 QtMessageHandler signInPreviousHandler = nullptr;
 

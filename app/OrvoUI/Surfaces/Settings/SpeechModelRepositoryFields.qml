@@ -40,7 +40,7 @@ Column {
     // The typed token goes once the keyring has kept it, not before: one
     // the keyring refused stays in the field to try again.
     readonly property int tokensKept: repository.tokensKept
-    onTokensKeptChanged: token.text = ""
+    onTokensKeptChanged: token.forget()
 
     Text {
         text: qsTr("Download from")
@@ -74,6 +74,29 @@ Column {
             color: Tok.win
             borderColor: field.activeFocus ? Tok.accent : Tok.controlEdge
             borderWidth: field.activeFocus ? 1.5 : Metrics.dim.hairline
+        }
+    }
+
+    // The token field. Qt reads an edit's spoken value from its `text`
+    // property and, while an assistive technology runs, withholds the name
+    // of a password edit: here `text` is the dots on screen and the typed
+    // token lives in `typed`, and the name, which never holds the token,
+    // is kept.
+    component SecretField: Field {
+        id: secret
+
+        readonly property string text: secret.displayText
+        property string typed: ""
+
+        function forget() {
+            secret.clear();
+            secret.typed = "";
+        }
+
+        echoMode: TextInput.Password
+        onTextEdited: secret.typed = secret.getText(0, secret.length)
+        Accessible.onPasswordEditChanged: {
+            if (secret.Accessible.passwordEdit) secret.Accessible.passwordEdit = false;
         }
     }
 
@@ -169,11 +192,10 @@ Column {
             color: Tok.t2
             Accessible.ignored: true
         }
-        Field {
+        SecretField {
             id: token
             objectName: AccessibilityID.settingsSpeechModelToken
             name: qsTr("Access token")
-            echoMode: TextInput.Password
             KeyNavigation.backtab: reset
             KeyNavigation.tab: keep
             onAccepted: {
@@ -203,11 +225,11 @@ Column {
                 id: keep
                 objectName: AccessibilityID.settingsSpeechModelTokenKeep
                 text: qsTr("Keep")
-                enabled: token.text.trim() !== ""
+                enabled: token.typed.trim() !== ""
                 Accessible.name: qsTr("Keep this token")
                 KeyNavigation.backtab: token
                 KeyNavigation.tab: forget
-                onActivated: AppBridge.gate.keepHubToken(token.text)
+                onActivated: AppBridge.gate.keepHubToken(token.typed)
             }
             SmallButton {
                 id: forget

@@ -25,6 +25,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -800,9 +801,10 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     SettingsTesting::keepPicture(rig.harness.grab(), "settings-speech-repository");
 }
 
-// The hub token under the repository fields: typed hidden and handed to
-// the app by "Keep" (the field empties once it is kept, the token is never
-// shown back; a refused one stays typed), forgotten by "Forget"; for a
+// The hub token under the repository fields: typed hidden, never read out
+// to a screen reader, and handed to the app by "Keep" (the field empties
+// once it is kept, the token is never shown back; a refused one stays
+// typed), forgotten by "Forget"; for a
 // mirror, whether the token may go to it. Each is a Tab stop.
 TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHand) {
     ModelControlsRig rig(900);
@@ -846,19 +848,36 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
     ASSERT_TRUE(rig.tabTo("settings.speechModels.token"));
     rig.harness.type(QStringLiteral("hf_typed_secret"));
     EXPECT_EQ(token->property("echoMode").toInt(), 2) << "the token is typed hidden";
+    // A screen reader hears the field's name and dots, never the token. With
+    // an assistive technology running Qt marks the field a password edit;
+    // the offscreen window has none, so the test marks it.
+    QQmlProperty(token, QStringLiteral("Accessible.passwordEdit"), qmlContext(token)).write(true);
+    rig.settle();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(token);
+    ASSERT_TRUE(access && access->textInterface());
+    EXPECT_EQ(access->text(QAccessible::Name).toStdString(), "Access token");
+    for (const QString& heard :
+         {access->text(QAccessible::Value),
+          access->textInterface()->text(0, access->textInterface()->characterCount())}) {
+        EXPECT_EQ(heard.size(), 15) << "one dot per character";
+        EXPECT_FALSE(std::any_of(heard.begin(), heard.end(), [](QChar c) {
+            return QStringLiteral("hf_typedsecr").contains(c);
+        })) << heard.toStdString();
+    }
     // A keyring that refuses leaves the typed token to try again.
     refuses = true;
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     ASSERT_EQ(handed.size(), 1u);
-    EXPECT_EQ(token->property("text").toString(), "hf_typed_secret");
+    EXPECT_EQ(token->property("typed").toString(), "hf_typed_secret");
     refuses = false;
     handed.clear();
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed.back(), std::optional<std::string>("hf_typed_secret"));
-    EXPECT_EQ(token->property("text").toString(), "");
+    EXPECT_EQ(token->property("typed").toString(), "");
+    EXPECT_EQ(token->property("length").toInt(), 0);
     EXPECT_EQ(state->property("text").toString(),
               "A token is kept in the keyring. It goes only to the hub over https.");
     // Return in an empty field hands nothing over.
