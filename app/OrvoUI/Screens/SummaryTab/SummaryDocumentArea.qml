@@ -119,43 +119,54 @@ ColumnLayout {
                     Styled.textStyle: Type.Secondary
                 }
 
-                Repeater {
-                    id: editors
+                // The editor in a plain item, not in the column's layout: a
+                // new document key replaces it, and a layout arranged (by the
+                // tab around it) before catching up with that change still
+                // held the destroyed editor and crashed.
+                Item {
+                    id: editorSlot
 
-                    model: [root.tabState.documentKey]
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: root.documentMinimumHeight
 
-                    SummaryMarkdownEditor {
-                        id: editor
+                    Repeater {
+                        id: editors
 
-                        required property string modelData
+                        model: [root.tabState.documentKey]
 
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Layout.minimumHeight: root.documentMinimumHeight
-                        clip: true
-                        editable: true
-                        Component.onCompleted: editor.markdown = Qt.binding(() => root.tabState.draft)
-                        scrollSynchronization: root.tabState.sideBySide
-                                               ? root.tabState.translationScroll : null
-                        inlineTranslation: root.tabState.inlineTranslation
-                        translationInProgress: root.tabState.translationInProgress
-                        animateTextUpdates: false
-                        hasAssistance: true
-                        onAssistance: root.tabState.assistantExpanded = true
-                        onSelectionReported: (location, length, text) => root.tabState.select(
-                                                 location, length, text)
+                        SummaryMarkdownEditor {
+                            id: editor
 
-                        Connections {
-                            target: editor.area.surface
-                            function onEdited(markdown: string) {
-                                root.tabState.draft = markdown;
+                            required property string modelData
+
+                            width: editorSlot.width
+                            height: editorSlot.height
+                            clip: true
+                            editable: true
+                            Component.onCompleted: editor.markdown = Qt.binding(() => root.tabState.draft)
+                            scrollSynchronization: root.tabState.sideBySide
+                                                   ? root.tabState.translationScroll : null
+                            inlineTranslation: root.tabState.inlineTranslation
+                            translationInProgress: root.tabState.translationInProgress
+                            animateTextUpdates: false
+                            hasAssistance: true
+                            onAssistance: root.tabState.assistantExpanded = true
+                            onSelectionReported: (location, length, text) => root.tabState.select(
+                                                     location, length, text)
+
+                            Connections {
+                                target: editor.area.surface
+                                function onEdited(markdown: string) {
+                                    root.tabState.draft = markdown;
+                                }
                             }
-                        }
 
-                        HoverHandler {
-                            onHoveredChanged: {
-                                if (root.tabState.showingOriginal)
-                                    root.tabState.showingOriginal = hovered;
+                            HoverHandler {
+                                onHoveredChanged: {
+                                    if (root.tabState.showingOriginal)
+                                        root.tabState.showingOriginal = hovered;
+                                }
                             }
                         }
                     }

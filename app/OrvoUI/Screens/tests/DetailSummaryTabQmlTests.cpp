@@ -1,7 +1,8 @@
 // The Summary tab in QML over the bridge and the real application model:
 // its handles, the comparison area's height, a pending edit saved when the
 // web form is chosen, the diagram strip, a document of the longest allowed
-// length, the keys, and its pictures in light and dark, narrow and wide.
+// length, the keys, a new document laid out before its first frame, and its
+// pictures in light and dark, narrow and wide.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/AIServiceError.h"
@@ -18,6 +19,9 @@
 
 #include "testing/TemporaryFolder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -476,6 +480,83 @@ TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
         QQuickItem* found = rig.item(QString::fromUtf8(name));
         ASSERT_TRUE(found) << name;
         EXPECT_FALSE(Testing::accessibleName(found).isEmpty()) << name;
+    }
+}
+
+// A new document (a regenerated version made current, another meeting)
+// makes the editor afresh. The tab may be laid out again before the next
+// frame, once the old editor is gone: as the window is resized, or as the
+// finished job's card leaves the column above the document.
+TEST(DetailSummaryTabQml, ANewDocumentShowsWhenTheTabIsLaidOutBeforeTheNextFrame) {
+    struct Row {
+        const char* name;
+        bool generating;
+        std::function<void(SummaryTabQmlRig&)> replace;
+        std::function<void(SummaryTabQmlRig&)> layOut;
+        std::string shown;
+    };
+    const auto newVersion = [](SummaryTabQmlRig& rig) {
+        rig.testing.store->setSummaryVersions("m1",
+                                              {{2, "Version 2", true}, {1, "Version 1", false}});
+        rig.testing.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it on Monday.");
+        emit rig.testing.store->changed(Model::MeetingStore::Topic::meetingData);
+    };
+    const auto otherMeeting = [](SummaryTabQmlRig& rig) {
+        rig.root->property("detailModel")
+            .value<QObject*>()
+            ->setProperty("meetingID", QStringLiteral("m2"));
+    };
+    const auto shorter = [](SummaryTabQmlRig& rig) {
+        rig.root->setHeight(rig.root->height() - 40);
+    };
+    // The card goes, and the next frame lays the column out without it.
+    const auto jobDone = [](SummaryTabQmlRig& rig) {
+        Staging::update(summariesOf(*rig.testing).summaryJobs,
+                        [](auto& jobs) { jobs.erase("m1"); });
+        rig.testing.executor.runQueued();
+        rig.harness.grab();
+    };
+    const std::vector<Row> rows = {
+        {"a new version, the window resized", false, newVersion, shorter,
+         "## Notes\n\nShip it on Monday."},
+        {"a new version, its job's card leaving", true, newVersion, jobDone,
+         "## Notes\n\nShip it on Monday."},
+        {"another meeting, the window resized", false, otherMeeting, shorter,
+         "## Other\n\nHire in May."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SummaryTabQmlRig rig([&](AppModelTesting& t) {
+            t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
+            t.store->setStoredSummaryMarkdown("m2", "## Other\n\nHire in May.");
+            t.store->setSummaryVersions("m1", {{1, "Version 1", true}});
+            Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
+            if (row.generating) {
+                Staging::update(summariesOf(*t).summaryJobs,
+                                [](auto& jobs) { jobs["m1"] = Model::AIJobStatus::generating(); });
+            }
+        });
+        ASSERT_TRUE(rig.state);
+        ASSERT_EQ(rig.shows(QStringLiteral("summary.jobCard")), row.generating);
+        const QPointer<QQuickItem> old = rig.item(QStringLiteral("summary.documentCanvas"));
+        ASSERT_TRUE(old);
+
+        row.replace(rig);
+        rig.testing.executor.runQueued();
+        // What the event loop does with the old editor before the next frame.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(old) << "the old editor outlived its document";
+        row.layOut(rig);
+        rig.settle();
+
+        EXPECT_EQ(rig.state->draft().toStdString(), row.shown);
+        EXPECT_FALSE(rig.shows(QStringLiteral("summary.jobCard")));
+        QQuickItem* canvas = rig.item(QStringLiteral("summary.documentCanvas"));
+        ASSERT_TRUE(canvas);
+        EXPECT_TRUE(canvas->isVisible());
+        // It fills the room under the controls, down to the tab's inset.
+        const double bottom = canvas->mapToItem(rig.tab, QPointF(0, canvas->height())).y();
+        EXPECT_NEAR(bottom, rig.tab->height() - 20, 1);
     }
 }
 
