@@ -5,21 +5,124 @@
 #include "Text/Text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace OrvoUI::Model::SummaryDocument {
 namespace {
 
+// What the editor writes with a backslash in plain text; a code line inside
+// a point is written this way, so that it shows as the text it is.
+constexpr std::string_view literalMarks = "\\*_[]`<>|#+!~&";
+
+// The scalar at `at` and the offset after it.
+std::pair<char32_t, std::size_t> scalarAt(std::string_view text, std::size_t at) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    auto next = static_cast<int32_t>(at);
+    UChar32 c;
+    U8_NEXT_OR_FFFD(s, next, static_cast<int32_t>(text.size()), c);
+    return {static_cast<char32_t>(c), static_cast<std::size_t>(next)};
+}
+
+bool endsMarker(std::string_view s, std::size_t at) {
+    return at >= s.size() || unicode::isWhiteSpace(scalarAt(s, at).first);
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isFence(std::string_view s) {
+    return s.starts_with("```") || s.starts_with("~~~");
+}
+
+// The characters of a line of point text, as a range of offsets from its
+// first one that is not horizontal space, that get a backslash so that the
+// line cannot open a block of its own: a heading, quote, fence, list item,
+// rule, heading underline or HTML block would leave the point, or end its
+// section, once the outline or the editor reads the document.
+std::pair<std::size_t, std::size_t> blockMarks(std::string_view s) {
+    if (s.empty()) return {0, 0};
+    const char first = s.front();
+    if (isFence(s)) return {0, std::min(s.find_first_not_of(first), s.size())};
+    if (first == '#' || first == '>') return {0, 1};
+    if ((first == '-' || first == '+' || first == '*') && endsMarker(s, 1)) return {0, 1};
+    if (first == '-' || first == '=' || first == '*' || first == '_') {
+        std::size_t count = 0;
+        bool only = true;
+        for (char c : s) {
+            if (c == first)
+                ++count;
+            else if (c != ' ' && c != '\t')
+                only = false;
+        }
+        if (only && (first == '-' || first == '=' || count >= 3)) return {0, 1};
+    }
+    if (first == '<' && s.size() > 1) {
+        if (s[1] == '!' || s[1] == '?' || s[1] == '/') return {0, 1};
+        // A tag's name, not an address's scheme: "<https://…>" stays a link.
+        std::size_t end = 1;
+        while (end < s.size() && (isAsciiLetter(s[end]) ||
+                                  (end > 1 && ((s[end] >= '0' && s[end] <= '9') || s[end] == '-'))))
+            ++end;
+        if (end > 1 && (end == s.size() || s[end] == '>' || s[end] == '/' || endsMarker(s, end)))
+            return {0, 1};
+    }
+    std::size_t digits = 0;
+    while (digits < s.size()) {
+        const auto [c, after] = scalarAt(s, digits);
+        if (u_charType(static_cast<UChar32>(c)) != U_DECIMAL_DIGIT_NUMBER) break;
+        digits = after;
+    }
+    if (digits > 0 && digits < s.size() && (s[digits] == '.' || s[digits] == ')') &&
+        endsMarker(s, digits + 1))
+        return {digits, digits + 1};
+    return {0, 0};
+}
+
+// A point's text as it goes into the document: its inline Markdown as it
+// stands, with every line kept inside the point. The lines of a fenced
+// block in it are written as plain text, which the overview shows where it
+// would hide a code block.
+std::string pointText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inFence = false;
+    std::size_t start = 0;
+    while (true) {
+        // "\r" ends a line for the editor's reader as "\n" does.
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        const std::string_view trimmed = platform::text::trimmedHorizontalSpace(line);
+        const std::size_t lead =
+            trimmed.empty() ? line.size() : static_cast<std::size_t>(trimmed.data() - line.data());
+        const auto [from, to] = blockMarks(line.substr(lead));
+        const bool fence = isFence(line.substr(lead));
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const bool marked = i >= lead + from && i < lead + to;
+            if (marked || (inFence && !fence && literalMarks.find(line[i]) != std::string::npos))
+                out.push_back('\\');
+            out.push_back(line[i]);
+        }
+        if (fence) inFence = !inFence;
+        if (end == text.size()) break;
+        out.push_back(text[end]);
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string itemLine(const SummaryItem& item) {
     std::vector<std::string> parts;
     if (item.number) parts.push_back(*item.number);
     if (item.owner) parts.push_back(*item.owner + ":");
     parts.push_back(item.text);
-    const std::string body = unicode::join(parts, " ");
+    const std::string body = pointText(unicode::join(parts, " "));
     if (!item.number && !item.owner && !item.bullet) return body;
     return "- " + body;
 }

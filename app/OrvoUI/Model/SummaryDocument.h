@@ -51,6 +51,9 @@ inline constexpr std::size_t maximumCharacters = 160000;
 inline constexpr std::size_t maximumInstructionCharacters = 2000;
 
 // "## title" and the items' lines, sections and items apart by blank lines.
+// An item's text keeps its inline Markdown; a line of it that would begin a
+// block (a heading, list item, quote, fence, rule) gets a backslash, so
+// that the item stays within its section.
 std::string markdown(const std::vector<SummarySection>& sections);
 
 // A deny-list check: too long, U+0000, an HTML tag that loads or runs

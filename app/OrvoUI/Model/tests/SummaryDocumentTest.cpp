@@ -1,6 +1,10 @@
+#include "OrvoUI/Model/InlineMarkdown.h"
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryOutline.h"
+#include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Model/TranslationHash.h"
 #include "OrvoUI/Model/UnicodeText.h"
+#include "OrvoUI/Model/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +57,95 @@ TEST(SummaryDocument, MarkdownOfSections) {
               "## Decisions\n\n- Ship the build\n\n- Ops: Send the deck\n\n- 2 Budget\n\nPlain "
               "text\n\n- : Empty owner"
               "\n\n## Empty\n\n\n\n## Last\n\n-  x");
+}
+
+namespace {
+
+// The paragraphs of the document as the editor shows it that are not body
+// text: a heading's text, the name of any other block in brackets.
+std::vector<std::string> editorBlocks(const std::string& markdown) {
+    const AttributedText text = SummaryRichText::render(markdown).attributed;
+    const std::u16string& units = text.string();
+    std::vector<std::string> blocks;
+    for (std::size_t start = 0; start < units.size();) {
+        const std::size_t end = std::min(units.find(u'\n', start), units.size());
+        const std::string block = text.attributesAt(start).block.value_or("body");
+        if (end > start && SummaryRichText::headingLevel(block) > 0)
+            blocks.push_back(utf16::toUtf8(std::u16string_view(units).substr(start, end - start)));
+        else if (end > start && block != "body")
+            blocks.push_back("[" + block + "]");
+        start = end + 1;
+    }
+    return blocks;
+}
+
+}  // namespace
+
+// A point whose text holds block syntax is written into its own section and
+// read back from there, by the overview's outline and by the editor, with
+// every line of it shown as written and the next section left whole.
+TEST(SummaryDocument, PointsStayInTheirSections) {
+    struct Case {
+        std::string name;
+        SummaryItem point;
+        std::vector<std::string> rows;  // the overview's rows, as shown
+        std::optional<std::string> owner = std::nullopt;
+        std::string title = "Overview";
+    };
+    const std::vector<Case> cases = {
+        {"heading", documentItem("# x"), {"# x"}},
+        {"headings of every level",
+         documentItem("## a\n### b\n###### c", true),
+         {"## a", "### b", "###### c"}},
+        {"indented heading", documentItem("Lead\n   ## x\n\t# y", true), {"Lead", "## x", "# y"}},
+        {"list then heading", documentItem("- a\n# b", true), {"- a", "# b"}},
+        {"other list marks", documentItem("+ p\n* s\n-", true), {"+ p", "* s", "-"}},
+        {"numbered", documentItem("1. x"), {"1. x"}},
+        {"numbered with a parenthesis", documentItem("Steps\n2) y", true), {"Steps", "2) y"}},
+        {"quote", documentItem("> quote"), {"> quote"}},
+        {"fenced block",
+         documentItem("Before\n```sh\nrun *all* __tests__ | [x]\n# not a heading\n```\nAfter",
+                      true),
+         {"Before", "```sh", "run *all* __tests__ | [x]", "# not a heading", "```", "After"}},
+        {"fence never closed", documentItem("Intro\n~~~\nopen", true), {"Intro", "~~~", "open"}},
+        {"heading underlines",
+         documentItem("Title\n---\nOther\n===", true),
+         {"Title", "---", "Other", "==="}},
+        {"rules", documentItem("a\n***\n___", true), {"a", "***", "___"}},
+        {"HTML block left open", documentItem("<!-- note\n<pre>", true), {"<!-- note", "<pre>"}},
+        {"carriage return", documentItem("a\r# b", true), {"a\r# b"}},
+        {"inline marks at line starts",
+         documentItem(
+             "**Bold** first\n*stressed* `code` ~~struck~~\n[the plan](https://example.org/p)"
+             "\n<https://example.org> 3.5 -5",
+             true),
+         {"Bold first", "stressed code struck", "the plan", "<https://example.org> 3.5 -5"}},
+        {"named owner",
+         documentItem("Send it", true, std::nullopt, "Ann"),
+         {"Send it"},
+         "Ann",
+         "Action items"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string markdown =
+            D::markdown({{c.title, {c.point}}, {"Decisions", {documentItem("Ship it", true)}}});
+        const std::vector<std::string> titles = {c.title, "Decisions"};
+        EXPECT_EQ(editorBlocks(markdown), titles) << markdown;
+        std::vector<std::string> outlineTitles;
+        std::vector<std::vector<std::string>> rows;
+        std::optional<std::string> owner;
+        for (const SummaryOutline::Section& section : SummaryOutline::parse(markdown)) {
+            outlineTitles.push_back(section.title);
+            rows.emplace_back();
+            for (const SummaryOutline::Item& row : section.items)
+                rows.back().push_back(InlineMarkdown::plainText(InlineMarkdown::parse(row.text)));
+            if (rows.size() == 1 && !section.items.empty()) owner = section.items.front().owner;
+        }
+        EXPECT_EQ(outlineTitles, titles) << markdown;
+        EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{c.rows, {"Ship it"}})) << markdown;
+        EXPECT_EQ(owner, c.owner) << markdown;
+    }
 }
 
 TEST(SummaryDocument, SafetyCheck) {

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Screens/SummaryTab/SummaryOverviewModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -245,6 +246,24 @@ TEST(SummaryOverviewRows, MarkersChipsAndHeadlines) {
                   ->property("lead")
                   .toString(),
               "");
+}
+
+// A generated point whose text holds a fenced block: its card shows every
+// line of it as the text it is, and the next card keeps its own rows.
+TEST(SummaryOverviewRows, APointsCodeBlockShowsAsText) {
+    const std::vector<Model::SummarySection> stored = {
+        {"Overview", {overviewStored("Setup:\n```sh\nrun *all* __tests__ | [x]\n```", {})}},
+        {"Decisions", {overviewStored("Ship on Friday", {})}}};
+    OverviewRig rig(Model::SizeClass::l, Model::SummaryDocument::markdown(stored), stored);
+    ASSERT_NE(rig.overview, nullptr);
+    std::vector<std::string> shown;
+    for (QQuickItem* row : rig.rows()) {
+        QQuickItem* text = OverviewRig::child(row, "textView");
+        ASSERT_NE(text, nullptr);
+        shown.push_back(text->property("text").toString().toStdString());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Setup:", "```sh", "run *all* __tests__ | [x]",
+                                               "```", "Ship on Friday"}));
 }
 
 TEST(SummaryOverviewRows, CopyPutsTheShownTextAndKeepsTheCheckFromTheFirstPress) {
