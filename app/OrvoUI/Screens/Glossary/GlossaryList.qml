@@ -7,8 +7,9 @@ import Orvo.Screens
 
 // The glossary's terms in the library's stored order: table rows, or
 // two-line rows where the window has no room for the table. The current
-// row's term follows the keys; Return opens it in the term sheet and the
-// Menu key or Shift+F10 asks for its menu, as a right click on a row does.
+// row's term follows the keys (the arrows, Home, End and the page keys);
+// Return opens it in the term sheet and the Menu key or Shift+F10 asks for
+// its menu, as a right click on a row does.
 ListView {
     id: list
 
@@ -36,6 +37,10 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Glossary")
     Keys.onPressed: event => {
+        if (ListKeys.move(list, event)) {
+            event.accepted = true;
+            return;
+        }
         const row = list.currentItem;
         const term = list.currentTerm;
         if (row === null || term === "")

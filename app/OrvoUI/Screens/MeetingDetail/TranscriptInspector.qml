@@ -66,7 +66,8 @@ InspectorPanel {
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             // Keys: Tab reaches the list, the arrows move between lines,
-            // Return or Space plays from the current one.
+            // Home, End and the page keys further, Return or Space plays
+            // from the current one.
             activeFocusOnTab: true
             keyNavigationEnabled: true
             currentIndex: -1
@@ -76,6 +77,14 @@ InspectorPanel {
             Keys.onReturnPressed: playCurrent()
             Keys.onEnterPressed: playCurrent()
             Keys.onSpacePressed: playCurrent()
+            Keys.onPressed: event => {
+                if (!ListKeys.move(list, event))
+                    return;
+                // The keys placed the view: a glide to the line playing ends.
+                centring.stop();
+                list.centredRow = -1;
+                event.accepted = true;
+            }
             onActiveFocusChanged: {
                 if (activeFocus && currentIndex < 0 && count > 0)
                     currentIndex = Math.max(indexAt(width / 2, contentY + 1), 0);

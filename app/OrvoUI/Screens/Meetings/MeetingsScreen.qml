@@ -15,7 +15,8 @@ import Orvo.Screens
 // between visits) holds headers, rows and card rows; the header of the
 // topmost row stays pinned over it. The scroller is made afresh for each
 // layout; `collapsed` is the screen's own and lives as long as it does.
-// Up and Down move, Return opens a row or toggles a header, the Menu key or
+// Up and Down move, Home, End, Page Up and Page Down go to the ends and by a
+// page, Return opens a row or toggles a header, the Menu key or
 // Shift+F10 opens a row's menu (which stars it), Tab reaches the toolbar.
 Rectangle {
     id: root
@@ -272,6 +273,12 @@ Rectangle {
                         ScrollBar.vertical: ScrollBar {
                             policy: ScrollBar.AlwaysOn
                         }
+                        // Home, End and the page keys move as the arrows do;
+                        // the current item then takes the keys (below).
+                        Keys.onPressed: event => {
+                            if (ListKeys.move(view, event))
+                                event.accepted = true;
+                        }
                         onActiveFocusChanged: {
                             if (activeFocus)
                                 scroller.focusCurrent();
@@ -343,9 +350,23 @@ Rectangle {
                             // Its view's height, which its Repeater makes a
                             // moment later: until then the least of its kind,
                             // so the list never lays items out at no height.
-                            height: body.implicitHeight > 0 ? body.implicitHeight
+                            // The view's own, not the column's, which follows
+                            // only once the column is laid out: an item handed
+                            // to another kind would keep its old height until
+                            // then, and the list would place the items after
+                            // it where they no longer are.
+                            height: slot.madeHeight > 0 ? slot.madeHeight
                                 : slot.kind === "group" ? 32 : slot.kind === "columns" ? 30
                                 : slot.kind === "cards" ? 162 : root.layout === 2 ? 32 : 52
+                            readonly property real madeHeight: {
+                                for (const views of [groupView, columnsView, rowView, compactView,
+                                                     cardsView]) {
+                                    const made = views.count > 0 ? views.itemAt(0) as Item : null;
+                                    if (made !== null)
+                                        return made.height;
+                                }
+                                return 0;
+                            }
 
                             // The window's own colour, opaque, under every
                             // item: the software renderer then folds what it

@@ -104,6 +104,10 @@ Item {
                 Accessible.name: qsTr("People")
                 Keys.onReturnPressed: chooseCurrent()
                 Keys.onEnterPressed: chooseCurrent()
+                Keys.onPressed: event => {
+                    if (ListKeys.move(list, event))
+                        event.accepted = true;
+                }
 
                 function chooseCurrent() {
                     const row = list.itemAtIndex(list.currentIndex) as PersonRow;

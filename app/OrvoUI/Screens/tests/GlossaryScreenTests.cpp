@@ -7,6 +7,7 @@
 #include "SwipeGesture.h"
 
 #include "EnteredScreenPage.h"
+#include "ListKeysTable.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Components/SwipeDeleteRow.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -233,6 +234,24 @@ TEST(GlossaryScreenQml, ADoubleClickOrReturnOpensTheTermAndASingleClickMakesItCu
         rig.harness.key(Qt::Key_Return);
         rig.harness.settle();
         EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
+    }
+}
+
+// Home, End and the page keys move the current term through a long
+// glossary, in the table and in two-line rows; Return opens the term reached.
+TEST(GlossaryScreenQml, HomeEndAndThePageKeysMoveThroughALongGlossary) {
+    std::vector<GlossaryTerm> terms;
+    for (int n = 0; n < 200; ++n)
+        terms.push_back({"Term" + std::to_string(n), "Jargon", "", "A word", "EN", "1"});
+    for (const double width : {1300.0, 600.0}) {
+        SCOPED_TRACE(width);
+        GlossaryScreenRig rig(width, terms);
+        ASSERT_NE(rig.root, nullptr);
+        ListKeysTable::expectListKeys(ListKeysTable::harnessList(rig.part("list"), rig.harness));
+        rig.harness.key(Qt::Key_End);
+        rig.harness.key(Qt::Key_Return);
+        rig.harness.settle();
+        EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("Term199"));
     }
 }
 

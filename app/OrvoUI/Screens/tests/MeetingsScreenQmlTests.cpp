@@ -5,6 +5,7 @@
 // list's columns at every UI scale, and renders of every form, light and
 // dark, narrow and wide.
 
+#include "ListKeysTable.h"
 #include "TestMeetings.h"
 
 #include "OrvoUI/App/AppBridge.h"
@@ -631,6 +632,30 @@ TEST(MeetingsScreenQml, TheArrowsWalkAGroupLongerThanTheListAsItsItemsAreReused)
     rig.key(Qt::Key_Return);
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().kind, Model::Screen::Kind::detail);
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get().meetingID, "f1-19");
+}
+
+// Home, End and the page keys move through a workspace of many meetings in
+// each layout: the rows of the list and of the compact list, the card rows.
+TEST(MeetingsScreenQml, HomeEndAndThePageKeysMoveThroughALongListInEachLayout) {
+    ScreenRig rig(1300, 150);
+    ASSERT_NE(rig.page, nullptr);
+    workspacesOf(*rig.testing.model).selectLibraryFolder(Model::FolderScope::folder("f1"));
+    rig.sync();
+    for (const auto layout : {Model::MeetingsLayout::list, Model::MeetingsLayout::cards,
+                              Model::MeetingsLayout::compact}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        Staging::set(navigationOf(*rig.testing.model).meetingsLayout, layout);
+        rig.sync();
+        QQuickItem* view = rig.view();
+        ASSERT_NE(view, nullptr);
+        // The list layout's column titles are no stop.
+        QQuickItem* top = ListKeysTable::itemAt(view, 0);
+        ASSERT_NE(top, nullptr);
+        ListKeysTable::expectListKeys(
+            {view, top->property("kind").toString() == "columns" ? 1 : 0,
+             [&rig](Qt::Key key, Qt::KeyboardModifiers modifiers) { rig.key(key, modifiers); },
+             [&rig] { rig.sync(); }});
+    }
 }
 
 // The visible text item under `root` that reads `text`, if any.

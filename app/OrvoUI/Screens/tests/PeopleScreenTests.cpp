@@ -6,6 +6,7 @@
 // states in light and dark.
 
 #include "EnteredScreenPage.h"
+#include "ListKeysTable.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -54,10 +55,12 @@ struct PeopleScreenRig {
         return options;
     }
 
+    // `crowd` more people after the seeded ones.
     PeopleScreenRig(const std::string& personID, double width, bool filled = true,
-                    DesignSystem::EnvironmentOverrides environment = {}, bool sample = false)
+                    DesignSystem::EnvironmentOverrides environment = {}, bool sample = false,
+                    int crowd = 0)
         : testing(opening(personID, sample)) {
-        if (filled) seed();
+        if (filled) seed(crowd);
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
         root = harness.loadInline(peopleHostQml(width));
@@ -68,16 +71,22 @@ struct PeopleScreenRig {
         harness.grab();
     }
 
-    void seed() {
+    void seed(int crowd) {
         auto& store = *testing.store;
         store.addPerson({"me", "Me", "ME", "", 0});
         store.addPerson({"zofia", "Zofia Marsk", "ZM", "Product owner", 2});
         store.addPerson({"marek", "Marek Nowak", "MN", "Engineer", 3});
         store.addPerson({"khoi", "Khoi <b>Tran</b>", "KT", "", 4});
-        store.setDirectory({{"me", VoiceProfile::enrolled, 24},
-                            {"zofia", VoiceProfile::enrolled, 6},
-                            {"marek", VoiceProfile::learning, 1},
-                            {"khoi", VoiceProfile::none, 0}});
+        std::vector<PersonSummary> directory = {{"me", VoiceProfile::enrolled, 24},
+                                                {"zofia", VoiceProfile::enrolled, 6},
+                                                {"marek", VoiceProfile::learning, 1},
+                                                {"khoi", VoiceProfile::none, 0}};
+        for (int n = 0; n < crowd; ++n) {
+            const std::string id = "crowd" + std::to_string(n);
+            store.addPerson({id, "Crowd " + std::to_string(n), "CR", "", 5});
+            directory.push_back({id, VoiceProfile::none, 0});
+        }
+        store.setDirectory(directory);
         for (int i = 6; i >= 1; --i) {
             Model::Meeting m;
             m.id = "m" + std::to_string(i);
@@ -245,6 +254,18 @@ TEST(PeopleScreenQml, KeyboardMovesInTheListOpensAPersonAndAMeeting) {
     EXPECT_EQ(opened.kind, Model::Screen::Kind::detail);
     EXPECT_EQ(opened.meetingID, "m6");
     EXPECT_EQ(opened.tab, Model::DetailTab::summary);
+}
+
+// Home, End and the page keys move the keyboard's row through a long
+// directory; Return then opens the person it reached.
+TEST(PeopleScreenQml, HomeEndAndThePageKeysMoveThroughALongDirectory) {
+    PeopleScreenRig rig("me", 1300, true, {}, false, 200);
+    ASSERT_NE(rig.root, nullptr);
+    ListKeysTable::expectListKeys(ListKeysTable::harnessList(rig.list(), rig.harness));
+    rig.harness.key(Qt::Key_End);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.shownPerson(), "crowd199");
 }
 
 // The keyboard's row is a person: one coming in above, one going away above,

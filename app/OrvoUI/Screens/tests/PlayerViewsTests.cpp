@@ -6,6 +6,8 @@
 // screen reader's press; the inspector's groups, centring, clicks and
 // laziness; then the scenes drawn light and dark.
 
+#include "ListKeysTable.h"
+
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -537,6 +539,25 @@ TEST(TranscriptInspectorQml, TheKeysMoveBetweenLinesAndPlayFromOne) {
     QTest::keyClick(window, Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l1");
+}
+
+// Home, End and the page keys move the current line through a long
+// transcript of one speaker; Return then plays from the line reached.
+TEST(TranscriptInspectorQml, HomeEndAndThePageKeysMoveThroughALongTranscript) {
+    std::vector<Model::TranscriptLine> lines;
+    for (int i = 0; i < 200; ++i) lines.push_back(textLine("l" + std::to_string(i), i * 3, "p1"));
+    InspectorRig rig(std::move(lines));
+    QWindow* window = rig.harness.window();
+    ListKeysTable::expectListKeys({rig.list(), 0,
+                                   [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+                                       QTest::keyClick(window, key, modifiers);
+                                       rig.settle();
+                                   },
+                                   [&rig] { rig.settle(); }});
+    QTest::keyClick(window, Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_Return);
+    rig.settle();
+    EXPECT_EQ(playbackOf(*rig.testing).playingLineID.get(), "l199");
 }
 
 TEST(TranscriptInspectorQml, AFiveThousandLineMeetingMakesOnlyVisibleRows) {
