@@ -5,9 +5,10 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // The board form: the columns To do, In progress and Done side by side (one
-// where the window is narrow, chosen by the screen's picker), scrolled
-// together. Tab walks every card by the columns' order, bringing the next
-// into view, those not made yet included.
+// where the window is narrow, chosen by the screen's picker), each as tall
+// as the board at most, its cards scrolling within it. Tab walks every card
+// by the columns' order, bringing the next into view, those not made yet
+// included.
 ScrollView {
     id: boardScroller
     objectName: AccessibilityID.actionItemsBoard
@@ -41,7 +42,8 @@ ScrollView {
         const card = shown.makeCard(index);
         if (card === null)
             return false;
-        boardScroller.reveal(shown.cardsView.listTop + card.y, card.height);
+        boardScroller.reveal(card.mapToItem(boardScroller.flickable.contentItem, 0, 0).y,
+                             card.height);
         // Shift+Tab comes in at its last stop, the chip after it.
         const stop = reason === Qt.BacktabFocusReason ? card.nextItemInFocusChain(true) : card;
         (stop !== null ? stop : card).forceActiveFocus(reason);
@@ -91,15 +93,13 @@ ScrollView {
                 required property int index
                 place: index
                 width: columnsRow.columnWidth
+                maxHeight: boardScroller.height - columnsRow.y * 2
                 screenModel: boardScroller.screenModel
-                flickable: boardScroller.flickable
-                contentTop: columnsRow.y
                 onShown: place => {
                     const shown = boardScroller.shownColumns.slice();
                     shown[place] = boardColumn;
                     boardScroller.shownColumns = shown;
                 }
-                onRevealRequested: (top, size) => boardScroller.reveal(top, size)
                 onLeaving: (cardIndex, event, forward) => {
                     event.accepted = boardScroller.focusFrom(boardColumn.place, cardIndex, forward);
                 }

@@ -159,6 +159,8 @@ ContinuousRect {
         }
         CitationChip {
             id: chip
+            // A long meeting name elides within the card.
+            Layout.maximumWidth: cardBody.width
             Keys.onTabPressed: event => card.leave(event, true)
             time: card.sourceTime
             prefix: card.prefix !== "" ? card.prefix : null

@@ -1,12 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orvo.DesignSystem
 import Orvo.Screens
 
 // One column of the action items' board: its dot, title and count over its
-// cards, of which it makes only those the board shows. It takes the cards
-// dropped on it, tinted while a drag is over it.
+// cards, which scroll within it once they outgrow the board; it makes only
+// the cards in view. It takes the cards dropped on it, tinted while a drag
+// is over it.
 ContinuousRect {
     id: column
     required property string key
@@ -17,16 +19,14 @@ ContinuousRect {
     required property string label
     required property ActionBoardCards cards
     required property ActionItemsScreenModel screenModel
-    // Its place among the columns shown, the board's scroller and where
-    // the columns begin in the board's content.
+    // Its place among the columns shown.
     property int place: 0
-    property Flickable flickable: null
-    property real contentTop: 0
+    // The height the board gives it: past that its cards scroll (never
+    // less than the column's least height).
+    required property real maxHeight
     readonly property alias cardsView: cardsList
     // The column at `place` is shown; the board lists it there.
     signal shown(int place)
-    // The board scrolls the least that shows its span [top, top + size).
-    signal revealRequested(real top, real size)
     // Tab past card `index` (Shift+Tab before it, `forward` false): the
     // board accepts `event` when it focuses another card.
     signal leaving(int index, var event, bool forward)
@@ -36,24 +36,17 @@ ContinuousRect {
     onPlaceChanged: column.shown(column.place)
     Component.onCompleted: column.shown(column.place)
 
-    // Card `index`, made if it was not: the board scrolls to where it
-    // lands, next to a card made already (or at either end).
+    // Card `index` scrolled whole into the column's view and made if it
+    // was not; null when there is none.
     function makeCard(index: int): Item {
-        const made = cardsList.itemAtIndex(index);
-        if (made !== null)
-            return made;
-        const above = cardsList.itemAtIndex(index - 1);
-        const below = cardsList.itemAtIndex(index + 1);
-        const at = above !== null ? above.y + above.height + cardsList.spacing
-            : below !== null ? below.y - cardsList.spacing - 1
-            : index === 0 ? 0 : cardsList.contentHeight - 1;
-        column.revealRequested(cardsList.listTop + at, 1);
+        cardsList.positionViewAtIndex(index, ListView.Contain);
         cardsList.forceLayout();
         return cardsList.itemAtIndex(index);
     }
+    readonly property real leastHeight: 300
     readonly property bool targeted: column.screenModel.dropTarget === column.status
     objectName: AccessibilityID.actionItemsColumn(column.key)
-    implicitHeight: Math.max(300, cardsColumn.implicitHeight + cardsColumn.y * 2)
+    implicitHeight: Math.max(column.leastHeight, cardsColumn.implicitHeight + cardsColumn.y * 2)
     radius: Metrics.radius.popover
     color: column.targeted ? Tok.accentSoft : Tok.bg2
     borderColor: column.targeted ? Tok.accent : Tok.alpha("accent", 0)
@@ -108,26 +101,49 @@ ContinuousRect {
                 Styled.textStyle: Type.Control
             }
         }
-        // Makes only the cards that the board shows: the list is as
-        // tall as all its cards, and its margins leave out the part
-        // scrolled off the board above and below.
+        // Where the cards show: the list below clips to it, reaching past
+        // it by a focus ring's halo.
+        Item {
+            id: cardsPlace
+            Layout.fillWidth: true
+            Layout.preferredHeight: cardsList.height
+            visible: cardsList.count > 0
+        }
+    }
+    Item {
+        id: cardsWindow
+        readonly property real ring: Metrics.space.xs
+        x: cardsColumn.x + cardsPlace.x - cardsWindow.ring
+        y: cardsColumn.y + cardsPlace.y - cardsWindow.ring
+        width: cardsPlace.width + cardsWindow.ring * 2
+        height: cardsPlace.height + cardsWindow.ring * 2
+        visible: cardsPlace.visible
+        clip: true
+
+        // No taller than its cards, nor than the board leaves the column:
+        // past that they scroll, and only those in view are made.
         ListView {
             id: cardsList
-            // Where the list begins in the board's content.
-            readonly property real listTop: column.contentTop + cardsColumn.y + cardsList.y
-            readonly property Flickable flickable: column.flickable
-            Layout.fillWidth: true
-            Layout.preferredHeight: cardsList.contentHeight
-            visible: cardsList.count > 0
-            interactive: false
+            x: cardsWindow.ring
+            y: cardsWindow.ring
+            width: cardsPlace.width
+            height: Math.min(cardsList.contentHeight,
+                             Math.max(0, Math.max(column.leastHeight, column.maxHeight)
+                                         - cardsColumn.y * 2 - cardsPlace.y))
             spacing: Metrics.space.s
+            boundsBehavior: Flickable.StopAtBounds
+            // The cards take the keys; Tab walks them (the board's
+            // focusFrom).
+            keyNavigationEnabled: false
+            highlightFollowsCurrentItem: false
+            // None made ahead, but those reaching into the ring's room.
             cacheBuffer: 0
-            displayMarginBeginning: cardsList.flickable
-                ? -Math.max(0, cardsList.flickable.contentY - cardsList.listTop) : 0
-            displayMarginEnd: cardsList.flickable
-                ? Math.min(0, cardsList.flickable.contentY + cardsList.flickable.height
-                              - cardsList.listTop - cardsList.height) : 0
+            displayMarginBeginning: cardsWindow.ring
+            displayMarginEnd: cardsWindow.ring
             model: column.cards
+
+            ScrollBar.vertical: ScrollBar {}
+
             delegate: ActionItemsBoardCard {
                 id: card
                 width: cardsList.width

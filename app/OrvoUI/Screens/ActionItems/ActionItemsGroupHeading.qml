@@ -25,6 +25,13 @@ Item {
             color: Tok.t2
         }
         Text {
+            // A row item that does not fill keeps its preferred width
+            // whatever the room; filling up to its own width, the title
+            // elides when the row runs short.
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: heading.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
@@ -32,7 +39,9 @@ Item {
             color: Tok.t2
         }
         Text {
+            // Whole, the rest of the row after the title.
             Layout.fillWidth: true
+            Layout.minimumWidth: Math.ceil(implicitWidth)
             text: heading.header
             textFormat: Text.PlainText
             elide: Text.ElideRight

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -695,6 +696,161 @@ TEST(ActionItemsScreenQml, ALongBoardMakesTheCardsInViewAndTabStillWalksEveryCar
         rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_EQ(focusedCard(), cardName(todo[at])) << at;
         ASSERT_TRUE(onChip()) << at;
+    }
+}
+
+// Counts the items of a QML type made under an item from now on, those
+// gone since included: each item added anywhere below is watched in turn.
+class MadeCounter {
+  public:
+    MadeCounter(QQuickItem* root, QString type) : type_(std::move(type)) { watch(root); }
+    int made() const { return made_; }
+
+  private:
+    void watch(QQuickItem* item) {
+        if (!watched_.insert(item).second) return;
+        if (QString::fromLatin1(item->metaObject()->className()).startsWith(type_ + "_")) ++made_;
+        QObject::connect(item, &QObject::destroyed, &guard_,
+                         [this, item] { watched_.erase(item); });
+        QObject::connect(item, &QQuickItem::childrenChanged, &guard_, [this, item] {
+            for (QQuickItem* child : item->childItems()) watch(child);
+        });
+        for (QQuickItem* child : item->childItems()) watch(child);
+    }
+
+    QString type_;
+    QObject guard_;
+    std::set<QQuickItem*> watched_;
+    int made_ = 0;
+};
+
+// A column of thousands of cards: switching to the board makes about a
+// screenful of them and never all, the column is no taller than the board
+// that shows it, and Tab still reaches the column's last card, brought
+// into view. In the wide board of three columns and in the narrow one of
+// the column picked.
+TEST(ActionItemsScreenQml, AColumnOfThousandsMakesTheCardsInView) {
+    struct Case {
+        double width;
+        int shownColumns;
+    };
+    for (const Case& with : {Case{1300, 3}, Case{600, 1}}) {
+        SCOPED_TRACE(with.width);
+        ActionItemsViewRig rig(with.width);
+        ASSERT_NE(rig.root, nullptr);
+        auto& store = *rig.fixture.testing.store;
+        for (int i = 0; i < 2000; ++i)
+            store.addActionItem(boardItem("k" + std::to_string(10000 + i), "mw", "me"));
+        ActionItem progressing = boardItem("p1", "mw", "me");
+        progressing.status = ActionStatus::inProgress;
+        store.addActionItem(progressing);
+        emit store.changed(Model::MeetingStore::Topic::actionItems);
+        rig.harness.settle();
+        const MadeCounter cards(rig.screen(), "ActionItemsBoardCard");
+        rig.showBoard();
+        const auto& todo = rig.model()->cards(0).rows();
+        ASSERT_GT(todo.size(), 2000u);
+        const auto cardName = [](const std::string& id) {
+            return QString::fromStdString("actionItems.card." + id);
+        };
+        QQuickItem* board = rig.harness.findItem("actionItems.board");
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(rig.harness.countOfType("ActionItemsBoardColumn"), with.shownColumns);
+        for (QQuickItem* column : rig.harness.itemsOfType("ActionItemsBoardColumn"))
+            EXPECT_LE(column->height(), board->height()) << column->objectName().toStdString();
+        EXPECT_GT(rig.harness.countOfType("ActionItemsBoardCard"), 3);
+        EXPECT_LT(cards.made(), 25 * with.shownColumns);
+        ASSERT_NE(rig.harness.findItem(cardName(todo.front().itemID)), nullptr);
+        EXPECT_EQ(rig.harness.findItem(cardName(todo.back().itemID)), nullptr);
+
+        if (with.shownColumns < 3) continue;
+        // Shift+Tab from the next column's first card lands on this
+        // column's last, brought into view.
+        rig.harness.findItem(cardName("p1"))->forceActiveFocus(Qt::TabFocusReason);
+        rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QQuickItem* last = rig.harness.findItem(cardName(todo.back().itemID));
+        ASSERT_NE(last, nullptr);
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        EXPECT_TRUE(focused == last || last->isAncestorOf(focused));
+        const QRectF shown =
+            last->mapRectToItem(board, QRectF(0, 0, last->width(), last->height()));
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), board->height());
+        EXPECT_LT(rig.harness.countOfType("ActionItemsBoardCard"), 25 * with.shownColumns);
+    }
+}
+
+// A meeting of a 200-character title: its heading in the list elides the
+// title and keeps the header whole, and the card's source chip elides the
+// name and keeps the time, each within its row or card.
+TEST(ActionItemsScreenQml, AMeetingsLongTitleElidesInItsHeadingAndCardChip) {
+    const std::string title = "Quarterly planning " + std::string(181, 'w');
+    for (const double width : {600.0, 1300.0}) {
+        SCOPED_TRACE(width);
+        ActionItemsViewRig rig(width);
+        ASSERT_NE(rig.root, nullptr);
+        auto& store = *rig.fixture.testing.store;
+        Model::Meeting long_ = TestMeetings::ready("ml", title);
+        long_.short_ = title;
+        store.addMeeting(long_);
+        ActionItem item = boardItem("il", "ml", "me");
+        // The one card of its column, in view.
+        item.status = ActionStatus::inProgress;
+        store.addActionItem(item);
+        emit store.changed(Model::MeetingStore::Topic::actionItems);
+        rig.harness.settle();
+        rig.harness.grab();
+
+        // The texts under `item`, by their text.
+        const auto textsOf = [](QQuickItem* item) {
+            std::vector<QQuickItem*> found;
+            std::vector<QQuickItem*> pending{item};
+            while (!pending.empty()) {
+                QQuickItem* at = pending.back();
+                pending.pop_back();
+                if (at->inherits("QQuickText")) found.push_back(at);
+                for (QQuickItem* child : at->childItems()) pending.push_back(child);
+            }
+            return found;
+        };
+        const auto rightIn = [](QQuickItem* text, QQuickItem* frame) {
+            return text->mapToItem(frame, QPointF(text->width(), 0)).x();
+        };
+        QQuickItem* heading = nullptr;
+        for (QQuickItem* found : rig.harness.itemsOfType("ActionItemsGroupHeading"))
+            if (found->property("title").toString().toStdString() == title) heading = found;
+        ASSERT_NE(heading, nullptr);
+        int headingTexts = 0;
+        for (QQuickItem* text : textsOf(heading)) {
+            const QString shown = text->property("text").toString();
+            ++headingTexts;
+            EXPECT_LE(rightIn(text, heading), heading->width() + 0.5) << shown.toStdString();
+            EXPECT_EQ(text->property("truncated").toBool(), shown.toStdString() == title)
+                << shown.toStdString();
+        }
+        EXPECT_EQ(headingTexts, 2);
+
+        rig.showBoard();
+        rig.model()->setBoardColumn(1);
+        rig.harness.settle();
+        rig.harness.grab();
+        QQuickItem* card = rig.harness.findItem("actionItems.card.il");
+        ASSERT_NE(card, nullptr);
+        QQuickItem* chip = nullptr;
+        for (QQuickItem* found : rig.harness.itemsOfType("CitationChip"))
+            if (card->isAncestorOf(found)) chip = found;
+        ASSERT_NE(chip, nullptr);
+        EXPECT_LE(rightIn(chip, card), card->width());
+        std::vector<std::string> shown;
+        for (QQuickItem* text : textsOf(chip)) {
+            if (!text->isVisible()) continue;
+            EXPECT_LE(rightIn(text, chip), chip->width() + 0.5);
+            shown.push_back(text->property("truncated").toBool()
+                                ? "elided"
+                                : text->property("text").toString().toStdString());
+        }
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::string>{" · 12:04", "elided"}));
     }
 }
 
