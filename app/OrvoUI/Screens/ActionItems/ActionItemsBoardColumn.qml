@@ -57,7 +57,14 @@ ContinuousRect {
     DropArea {
         anchors.fill: parent
         keys: ["application/x-orvo-action-item"]
-        onEntered: column.screenModel.dragEntered(column.status)
+        onEntered: drag => {
+            const type = "application/x-orvo-action-item";
+            if (!column.screenModel.takesDrop(type, drag.getDataAsArrayBuffer(type))) {
+                drag.accepted = false;
+                return;
+            }
+            column.screenModel.dragEntered(column.status);
+        }
         onExited: column.screenModel.dragLeft(column.status)
         onDropped: drop => {
             const type = "application/x-orvo-action-item";

@@ -508,6 +508,15 @@ bool ActionItemsScreenModel::dropData(int status, const QString& type, const QBy
     return drop(status, *strings);
 }
 
+bool ActionItemsScreenModel::takesDrop(const QString& type, const QByteArray& data) const {
+    const auto model = held();
+    if (!model || type != QString::fromLatin1(DesignSystem::DragPayload::actionItemType))
+        return false;
+    const auto strings = DesignSystem::DragPayload::decode(type, data);
+    return strings &&
+           !ActionItemRules::droppedIDs(libraryOf(*model).libraryActionItems(), *strings).empty();
+}
+
 bool ActionItemsScreenModel::drop(int status, const QStringList& dropped) {
     setDropTarget(-1);
     const auto model = held();

@@ -259,6 +259,11 @@ class ActionItemsScreenModel : public OrvoUI::App::Presenter {
     // The data of a drop under `type`: only the private action item type
     // sealed by this process counts. Whether the drop is accepted.
     Q_INVOKABLE bool dropData(int status, const QString& type, const QByteArray& data);
+    // Whether a drag that enters a column carries what dropData would take:
+    // this process's sealed payload naming an item. Another program's drag
+    // is refused as it enters, so that no column lights up for it and its
+    // source never hears of a drop.
+    Q_INVOKABLE bool takesDrop(const QString& type, const QByteArray& data) const;
     // Sets the column's status on each dropped string that names an item,
     // in the order dropped; clears the target; accepted when one did.
     bool drop(int status, const QStringList& dropped);

@@ -333,6 +333,24 @@ TEST(ActionItemsScreenModel, DropsMoveKnownItemsInDroppedOrder) {
     EXPECT_FALSE(fixture.screen.dropData(
         0, type, DesignSystem::DragPayload::encode({"i1"}, QStringLiteral("another process"))));
     EXPECT_FALSE(fixture.screen.dropData(0, QStringLiteral("text/plain"), QByteArray("i1")));
+    // A drag is refused as it enters unless it would be taken.
+    struct Entering {
+        const char* what;
+        QString type;
+        QByteArray data;
+        bool taken;
+    };
+    const Entering entering[] = {
+        {"this process's item", type, ActionItemsScreenModel::dragData(QStringLiteral("i1")), true},
+        {"an item not in the library", type,
+         ActionItemsScreenModel::dragData(QStringLiteral("nope")), false},
+        {"another process's seal", type,
+         DesignSystem::DragPayload::encode({"i1"}, QStringLiteral("another process")), false},
+        {"not a payload", type, QByteArray("forged"), false},
+        {"another type", QStringLiteral("text/plain"), QByteArray("i1"), false},
+    };
+    for (const Entering& e : entering)
+        EXPECT_EQ(fixture.screen.takesDrop(e.type, e.data), e.taken) << e.what;
     const auto payload = DesignSystem::DragPayload::decode(
         type, ActionItemsScreenModel::dragData(QStringLiteral("i1")));
     ASSERT_TRUE(payload.has_value());
