@@ -60,3 +60,9 @@ orvo_bench(store_search_screen_bench ${CMAKE_CURRENT_LIST_DIR}/store/SearchScree
 target_link_libraries(store_search_screen_bench PRIVATE OrvoStore_UI OrvoUI_Screens OrvoUI_Model
                       OrvoUI_Model_ContractKit)
 target_include_directories(store_search_screen_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)
+
+# A glossary import of 2,000 new terms into 20,011 stored ones on the
+# application model over the observable store, and its undo.
+orvo_bench(store_glossary_bench ${CMAKE_CURRENT_LIST_DIR}/store/GlossaryEditBench.cpp)
+target_link_libraries(store_glossary_bench PRIVATE OrvoStore_UI OrvoUI_Model OrvoUI_Model_ContractKit)
+target_include_directories(store_glossary_bench PRIVATE ${CMAKE_CURRENT_LIST_DIR}/store)

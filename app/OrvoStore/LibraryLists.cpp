@@ -193,8 +193,14 @@ void OrvoStore::deleteActionItem(const std::string& id) {
 
 // Glossary
 
-void OrvoStore::upsertGlossary(Connection& c, const GlossaryRecord& g, double now) {
-    const auto position = c.scalarInt("SELECT coalesce(max(position) + 1, 0) FROM glossary_terms");
+namespace {
+
+std::int64_t nextGlossaryPosition(Connection& c) {
+    return c.scalarInt("SELECT coalesce(max(position) + 1, 0) FROM glossary_terms");
+}
+
+// A new term takes `position`; a stored one keeps its own.
+void upsertGlossaryAt(Connection& c, const GlossaryRecord& g, double now, std::int64_t position) {
     c.run(
         "INSERT INTO glossary_terms (term, type, aliases, definition, language, seen_count, "
         "source, position, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(term) DO "
@@ -203,6 +209,12 @@ void OrvoStore::upsertGlossary(Connection& c, const GlossaryRecord& g, double no
         "source = excluded.source, updated_at = excluded.updated_at",
         {g.term, g.type, g.aliases, g.definition, g.language, g.seenCount, g.source, position,
          now});
+}
+
+}  // namespace
+
+void OrvoStore::upsertGlossary(Connection& c, const GlossaryRecord& g, double now) {
+    upsertGlossaryAt(c, g, now, nextGlossaryPosition(c));
 }
 
 void OrvoStore::upsertGlossaryTerm(const GlossaryRecord& term) {
@@ -239,6 +251,22 @@ std::vector<GlossaryRecord> OrvoStore::glossary() {
 void OrvoStore::deleteGlossaryTerm(const std::string& term) {
     runAndAnnounce(*this, "DELETE FROM glossary_terms WHERE term = ?", {term},
                    StoreChange::glossary());
+}
+
+void OrvoStore::editGlossary(const std::vector<std::string>& deleting,
+                             const std::vector<GlossaryRecord>& saving) {
+    if (deleting.empty() && saving.empty()) return;
+    const double t = now();
+    write([&](Connection& c) {
+        for (const std::string& term : deleting)
+            c.run("DELETE FROM glossary_terms WHERE term = ?", {term});
+        // The end of the table is found once: looked up for every term, the
+        // unindexed position made a large import scan the table per term.
+        // An update leaves its number unused, a gap that keeps the order.
+        std::int64_t position = nextGlossaryPosition(c);
+        for (const GlossaryRecord& term : saving) upsertGlossaryAt(c, term, t, position++);
+    });
+    notify({StoreChange::glossary()});
 }
 
 // Templates

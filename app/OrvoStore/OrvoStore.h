@@ -538,6 +538,11 @@ class OrvoStore {
     std::vector<GlossaryRecord> glossary();
     // Matched without regard to ASCII case.
     void deleteGlossaryTerm(const std::string& term);
+    // The terms of `deleting` go, then each of `saving` is upserted as
+    // upsertGlossaryTerm does it: one transaction, one announcement, and
+    // nothing at all for two empty lists.
+    void editGlossary(const std::vector<std::string>& deleting,
+                      const std::vector<GlossaryRecord>& saving);
 
     // Templates (LibraryLists.cpp)
 

@@ -229,6 +229,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
 
     void saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term) override;
     void deleteGlossaryTerm(const std::string& term) override;
+    void editGlossary(const std::vector<std::string>& deleting,
+                      const std::vector<OrvoUI::Model::GlossaryTerm>& saving) override;
     // The list is read again also when the write failed.
     void saveKnowledge(const OrvoUI::Model::KnowledgeNote& note,
                        const std::string& origin) override;

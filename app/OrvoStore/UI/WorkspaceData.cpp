@@ -47,16 +47,24 @@ void PersistentMeetingStore::reorderFolders(const std::vector<std::string>& fold
     if (load([&] { store_->reorderFolders(folderIDs); })) reloadFolders();
 }
 
-void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term) {
-    executor_.assertMainThread();
-    // The seen text as a whole signed decimal number, else 0.
+namespace {
+
+// A term the user saved, as the library keeps it: the seen text as a whole
+// signed decimal number, else 0.
+GlossaryRecord localRecord(const OrvoUI::Model::GlossaryTerm& term) {
     std::int64_t seen = 0;
     std::string_view text = term.seen;
     if (text.starts_with('+')) text.remove_prefix(1);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seen);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) seen = 0;
-    const GlossaryRecord record{term.term,     term.type, term.aliases, term.definition,
-                                term.language, seen,      "local"};
+    return {term.term, term.type, term.aliases, term.definition, term.language, seen, "local"};
+}
+
+}  // namespace
+
+void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm& term) {
+    executor_.assertMainThread();
+    const GlossaryRecord record = localRecord(term);
     // The list shows the write when the call returns, as the term sheet's
     // read-back needs; the store's announcement then finds it up to date.
     if (load([&] { store_->upsertGlossaryTerm(record); })) reloadGlossary();
@@ -65,6 +73,18 @@ void PersistentMeetingStore::saveGlossaryTerm(const OrvoUI::Model::GlossaryTerm&
 void PersistentMeetingStore::deleteGlossaryTerm(const std::string& term) {
     executor_.assertMainThread();
     if (load([&] { store_->deleteGlossaryTerm(term); })) reloadGlossary();
+}
+
+void PersistentMeetingStore::editGlossary(const std::vector<std::string>& deleting,
+                                          const std::vector<OrvoUI::Model::GlossaryTerm>& saving) {
+    executor_.assertMainThread();
+    if (deleting.empty() && saving.empty()) return;
+    std::vector<GlossaryRecord> records;
+    records.reserve(saving.size());
+    for (const auto& term : saving) records.push_back(localRecord(term));
+    // Reading the glossary back once for the whole edit, not once a term,
+    // keeps a large import from growing with the square of its size.
+    if (load([&] { store_->editGlossary(deleting, records); })) reloadGlossary();
 }
 
 void PersistentMeetingStore::saveKnowledge(const OrvoUI::Model::KnowledgeNote& note,

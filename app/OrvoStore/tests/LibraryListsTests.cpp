@@ -168,6 +168,23 @@ TEST_F(Glossary, ReplacingASourceTakesOverItsTermsAndKeepsOthers) {
     EXPECT_EQ(announced(), std::vector(6, StoreChange::glossary()));
 }
 
+TEST_F(Glossary, AnEditDeletesThenUpsertsInOneAnnouncedWrite) {
+    store->upsertGlossaryTerm(term("Alpha", "local"));
+    store->upsertGlossaryTerm(term("Beta", "local"));
+    store->upsertGlossaryTerm(term("Gamma", "local"));
+    announced();
+    store->editGlossary({"alpha", "Nowhere"}, {term("BETA", "local", "taken"),
+                                               term("Delta", "local"), term("ALPHA", "local")});
+    // Beta is updated where it stands; Alpha, deleted first, comes back last.
+    EXPECT_EQ(terms(), (std::vector<std::string>{"Beta/local", "Gamma/local", "Delta/local",
+                                                 "ALPHA/local"}));
+    EXPECT_EQ(store->glossary().front().definition, "taken");
+    EXPECT_EQ(announced(), std::vector{StoreChange::glossary()});
+
+    store->editGlossary({}, {});
+    EXPECT_TRUE(announced().empty());
+}
+
 class Templates : public test::WatchedStoreTest {
   protected:
     static TemplateRecord summaryTemplate(const std::string& name, const std::string& rule = "") {

@@ -58,7 +58,33 @@ std::vector<std::string> unique(const std::vector<std::string>& items) {
     return out;
 }
 
+// Invisible format characters (general category Cf) that only ever come
+// along by accident in a term. Other Cf characters carry meaning: the
+// joiners U+200C and U+200D, bidirectional marks, and emoji tags.
+bool isStrayFormatCharacter(char32_t c) {
+    return c == 0x00AD || c == 0x200B || c == 0x2060 || c == 0xFEFF;
+}
+
 }  // namespace
+
+std::string storedText(std::string_view text) {
+    // Most terms are plain printable ASCII, where only the ends change; an
+    // import plans every term of a large file.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::string(trimmedWhiteSpace(text));
+    const std::string line = platform::text::singleLine(text);
+    std::string kept;
+    kept.reserve(line.size());
+    for (const platform::text::ScalarRange& s : platform::text::scalarRanges(line))
+        if (!isStrayFormatCharacter(s.scalar))
+            kept.append(line, s.range.begin, s.range.end - s.range.begin);
+    // Trimmed again: a space may have stood behind a removed character.
+    return platform::text::nfc(trimmedWhiteSpace(kept));
+}
+
+std::string termKey(std::string_view term) {
+    return platform::text::lowercased(storedText(term));
+}
 
 std::optional<std::string> problem(std::string_view term) {
     const std::string_view trimmed = trimmedWhiteSpace(term);

@@ -46,6 +46,17 @@ std::string firstLine(std::string_view text);
 
 inline constexpr std::size_t maximumTermCharacters = 80;
 
+// A term or heard-as text as the glossary keeps it, typed or imported: on
+// one line as platform::text::singleLine makes it, canonically composed
+// (NFC), without the invisible characters that pasted and exported text
+// carries along (zero-width space, word joiner, byte order mark, soft
+// hyphen). The joiners U+200C and U+200D stay: they shape words in some
+// scripts and hold emoji sequences together.
+std::string storedText(std::string_view text);
+// What a term is compared by wherever the glossary looks for the same term:
+// its stored text, fully lower-cased.
+std::string termKey(std::string_view term);
+
 // "No term" or "Longer than 80 characters", or nothing for a usable term.
 std::optional<std::string> problem(std::string_view term);
 // Aliases split at "," ";" "|" and line feeds, trimmed, repeats that differ
@@ -148,8 +159,9 @@ struct Plan {
     bool operator==(const Plan&) const = default;
 };
 
-// Classifies each row against the stored glossary; terms match regardless
-// of letter case.
+// Classifies each row against the stored glossary by termKey, its term and
+// aliases first brought to their stored text (a term left empty by that is
+// skipped as "No term").
 Plan plan(Parsed parsed, const std::vector<GlossaryTerm>& stored);
 // The fields in which the row differs from the stored term; fields the row
 // leaves empty never differ.

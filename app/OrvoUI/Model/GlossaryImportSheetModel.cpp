@@ -41,6 +41,8 @@ GlossaryImportSheetModel::FileRead GlossaryImportSheetModel::readFile(
     if (!bytes) return {std::nullopt, "Couldn\u2019t read that file"};
     if (more || bytes->size() > GlossaryImport::maximumInputBytes)
         return {std::nullopt, "That file is over 2 MB: a glossary is a list of words."};
+    // No bytes are no text, and no reason to call the file something else.
+    if (bytes->empty()) return {std::string(), std::nullopt};
     std::optional<std::string> text = FileToText::detail::decode(*bytes, false);
     if (!text) return {std::nullopt, "That file isn\u2019t text"};
     return {std::move(text), std::nullopt};
@@ -95,6 +97,9 @@ void GlossaryImportSheetModel::loaded(const std::filesystem::path& path, std::st
     fileExtension_ = std::move(extension);
     text_ = std::move(text);
     read(stored);
+    // Blank text is read without a word, as when the user clears the editor;
+    // a file chosen should say why nothing shows.
+    if (platform::text::trimmedWhiteSpace(text_).empty()) problem_ = "That file is empty";
 }
 
 Resolution GlossaryImportSheetModel::choice(std::int64_t itemID) const {

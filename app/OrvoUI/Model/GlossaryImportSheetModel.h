@@ -55,7 +55,8 @@ class GlossaryImportSheetModel {
     // Parses and plans the text against `stored`, carrying the conflicts'
     // choices over by case-folded term; blank text has no plan.
     void read(const std::vector<GlossaryTerm>& stored);
-    // A file read successfully: its name, extension and text, then read().
+    // A file read successfully: its name, extension and text, then read();
+    // a blank file is told as empty.
     void loaded(const std::filesystem::path& path, std::string text,
                 const std::vector<GlossaryTerm>& stored);
     // A failed file read: only the problem line changes.

@@ -11,9 +11,9 @@
 namespace OrvoUI::Model::GlossaryImport {
 namespace {
 
-std::set<std::string> lowerCasedAliases(std::string_view aliases) {
+std::set<std::string> aliasKeys(std::string_view aliases) {
     std::set<std::string> out;
-    for (const std::string& a : aliasList(aliases)) out.insert(platform::text::lowercased(a));
+    for (const std::string& a : aliasList(aliases)) out.insert(termKey(a));
     return out;
 }
 
@@ -63,8 +63,7 @@ std::size_t Plan::writeCount() const {
 
 std::vector<std::string> differences(const Row& row, const GlossaryTerm& stored) {
     std::vector<std::string> fields;
-    if (!aliasList(row.aliases).empty() &&
-        lowerCasedAliases(row.aliases) != lowerCasedAliases(stored.aliases))
+    if (!aliasList(row.aliases).empty() && aliasKeys(row.aliases) != aliasKeys(stored.aliases))
         fields.emplace_back("aliases");
     if (!row.definition.empty() &&
         platform::text::lowercased(row.definition) != platform::text::lowercased(stored.definition))
@@ -81,15 +80,26 @@ std::vector<std::string> differences(const Row& row, const GlossaryTerm& stored)
 Plan plan(Parsed parsed, const std::vector<GlossaryTerm>& stored) {
     std::unordered_map<std::string, const GlossaryTerm*> byTerm;
     byTerm.reserve(stored.size());
-    for (const GlossaryTerm& t : stored)
-        byTerm.emplace(platform::text::lowercased(t.term), &t);  // the first wins
+    for (const GlossaryTerm& t : stored) byTerm.emplace(termKey(t.term), &t);  // the first wins
     std::unordered_map<std::string, std::int64_t> firstLines;
     firstLines.reserve(parsed.rows.size());
     Plan out{{}, std::move(parsed.skipped), parsed.format};
     out.items.reserve(parsed.rows.size());
     for (std::size_t i = 0; i < parsed.rows.size(); ++i) {
         Row& row = parsed.rows[i];
-        std::string key = platform::text::lowercased(row.term);
+        // Planned and shown as it will be stored, as the term sheet stores it.
+        row.term = storedText(row.term);
+        if (row.term.empty()) {
+            const Skipped skipped{row.line, "No term"};
+            out.skipped.insert(std::upper_bound(out.skipped.begin(), out.skipped.end(), skipped,
+                                                [](const Skipped& a, const Skipped& b) {
+                                                    return a.line < b.line;
+                                                }),
+                               skipped);
+            continue;
+        }
+        if (!row.aliases.empty()) row.aliases = normalisedAliases(storedText(row.aliases));
+        std::string key = platform::text::lowercased(row.term);  // termKey of a stored text
         const auto storedTerm = byTerm.find(key);
         const GlossaryTerm* existing = storedTerm != byTerm.end() ? storedTerm->second : nullptr;
         Kind kind = Kind::new_();

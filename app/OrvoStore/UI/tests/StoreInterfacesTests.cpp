@@ -358,6 +358,13 @@ TEST_F(StoreInterfaces, EveryRequirementReachesTheLibrary) {
              s.deleteGlossaryTerm("Q3");
              EXPECT_EQ(store->glossary().size(), 1u);
          }},
+        {"editGlossary",
+         [&] {
+             s.editGlossary({"orvo"}, {{"Q4", "Term", "", "", "EN", "+2"}});
+             ASSERT_EQ(store->glossary().size(), 1u);
+             EXPECT_EQ(store->glossary()[0].term, "Q4");
+             EXPECT_EQ(store->glossary()[0].seenCount, 2);
+         }},
         {"search(_:filters:)",
          [&] {
              EXPECT_EQ(s.searchFiltered("budget", OrvoUI::Model::SearchFilters::none()),
@@ -579,7 +586,7 @@ TEST_F(StoreInterfaces, EveryRequirementReachesTheLibrary) {
          }},
     };
 
-    EXPECT_EQ(meetingStore.size(), 83u);
+    EXPECT_EQ(meetingStore.size(), 84u);
     EXPECT_EQ(liveRecorder.size(), 12u);
     for (const auto* table : {&meetingStore, &liveRecorder})
         for (const auto& requirement : *table) {

@@ -3,6 +3,8 @@
 
 #include "ObservableFixture.h"
 
+#include <algorithm>
+
 namespace OrvoStore::UI {
 namespace {
 
@@ -51,6 +53,34 @@ TEST_F(ObservableStore, GlossaryWritesShowInTheListWhenTheCallReturns) {
     observable->deleteGlossaryTerm("KYC");
     ASSERT_EQ(observable->glossary().size(), 1u);
     EXPECT_EQ(observable->glossary()[0].term, "Über");
+}
+
+TEST_F(ObservableStore, AGlossaryEditIsOneWriteShownWhenTheCallReturnsAndAnnouncedOnce) {
+    auto observable = make(true);
+    observable->saveGlossaryTerm({"KYC", "Term", "", "", "EN", "0"});
+    ASSERT_TRUE(settle([&] { return !observable->hasUnappliedChanges(); }));
+    topics.clear();
+    std::vector<OrvoUI::Model::GlossaryTerm> saving;
+    for (int i = 0; i < 50; ++i)
+        saving.push_back({"T" + std::to_string(i), "Term", "heard", "", "EN", "+3"});
+    saving.push_back({"Über", "Jargon", "", "", "DE", "often"});
+    observable->editGlossary({"kyc"}, saving);
+    ASSERT_EQ(observable->glossary().size(), 51u);
+    EXPECT_EQ(observable->glossary().front().term, "T0");
+    EXPECT_EQ(std::count(topics.begin(), topics.end(), Topic::glossary), 1);
+    // Each term as the single save stores it.
+    const auto stored = store->glossary();
+    ASSERT_EQ(stored.size(), 51u);
+    EXPECT_EQ(stored.front().seenCount, 3);
+    EXPECT_EQ(stored.back().seenCount, 0);
+    EXPECT_TRUE(std::all_of(stored.begin(), stored.end(),
+                            [](const GlossaryRecord& r) { return r.source == "local"; }));
+    // The store's own announcement finds the list up to date.
+    ASSERT_TRUE(settle([&] { return !observable->hasUnappliedChanges(); }));
+    EXPECT_EQ(std::count(topics.begin(), topics.end(), Topic::glossary), 1);
+
+    observable->editGlossary({}, {});
+    EXPECT_EQ(std::count(topics.begin(), topics.end(), Topic::glossary), 1);
 }
 
 TEST_F(ObservableStore, KnowledgeAndTranslationsRoundTrip) {

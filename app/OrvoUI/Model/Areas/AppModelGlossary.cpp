@@ -22,9 +22,9 @@ std::string quoted(const std::string& text) {
     return "\u201C" + text + "\u201D";
 }
 
-// The letter case the import planner ignores: full Unicode folding, no locale.
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return platform::text::lowercased(a) == platform::text::lowercased(b);
+// Told apart as the import planner tells terms apart.
+bool sameTerm(std::string_view a, std::string_view b) {
+    return GlossaryImport::termKey(a) == GlossaryImport::termKey(b);
 }
 
 // The store answers a refused write with silence; the glossary read back
@@ -42,15 +42,16 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     const std::string& term, const std::string& aliases, const std::string& definition,
     const std::string& language, const std::optional<std::string>& replacing) {
     assertMainThread();
-    const std::string t = platform::text::singleLine(term);
+    const std::string t = GlossaryImport::storedText(term);
     if (t.empty()) return "Type the term";
     if (platform::text::graphemeCount(t) > GlossaryImport::maximumTermCharacters)
         return "That is too long for a term";
     const std::vector<GlossaryTerm> glossary = store().glossary();
-    if (!replacing || !sameIgnoringCase(*replacing, t)) {
-        const bool taken =
-            std::any_of(glossary.begin(), glossary.end(),
-                        [&](const GlossaryTerm& g) { return sameIgnoringCase(g.term, t); });
+    if (!replacing || !sameTerm(*replacing, t)) {
+        const std::string key = GlossaryImport::termKey(t);
+        const bool taken = std::any_of(
+            glossary.begin(), glossary.end(),
+            [&](const GlossaryTerm& g) { return GlossaryImport::termKey(g.term) == key; });
         if (taken) return quoted(t) + " is already in the glossary";
     }
     // The sheet edits neither how often the term was heard nor its
@@ -67,7 +68,7 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     }
     const GlossaryTerm saved{t,
                              type,
-                             platform::text::singleLine(aliases),
+                             GlossaryImport::storedText(aliases),
                              std::string(platform::text::trimmedWhiteSpace(definition)),
                              language,
                              seen};
@@ -90,6 +91,7 @@ std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
     assertMainThread();
     std::vector<std::string> added;
     std::vector<GlossaryTerm> replaced;
+    std::vector<GlossaryTerm> saving;
     for (const GlossaryImport::Item& item : plan.items) {
         std::optional<GlossaryTerm> result = GlossaryImport::result(item, defaultLanguage);
         if (!result) continue;
@@ -98,20 +100,22 @@ std::int64_t AppModelLibrary::importGlossary(const GlossaryImport::Plan& plan,
         } else {
             added.push_back(result->term);
         }
-        store().saveGlossaryTerm(*result);
+        saving.push_back(std::move(*result));
     }
     const std::size_t count = added.size() + replaced.size();
     if (count == 0) {
         toasts_.showGuidanceToast("Nothing to import");
         return 0;
     }
+    // One write for the whole import: saved term by term, each save read
+    // the glossary back and a few thousand terms held the window for minutes.
+    store().editGlossary({}, saving);
     std::string message = "Imported " + std::to_string(count) + (count == 1 ? " term" : " terms");
     if (!replaced.empty()) message += " \u00B7 " + std::to_string(replaced.size()) + " updated";
     toasts_.showToast(
         std::move(message),
         weakAction(model_, [added = std::move(added), replaced = std::move(replaced)](AppModel& m) {
-            for (const std::string& term : added) storeOf(m).deleteGlossaryTerm(term);
-            for (const GlossaryTerm& term : replaced) storeOf(m).saveGlossaryTerm(term);
+            storeOf(m).editGlossary(added, replaced);
         }));
     return static_cast<std::int64_t>(count);
 }

@@ -120,28 +120,48 @@ std::vector<GlossaryTerm> ScriptedMeetingStore::glossary() const {
     return glossary_;
 }
 
+namespace {
+
+void keepTerm(std::vector<GlossaryTerm>& glossary, const GlossaryTerm& term) {
+    const auto known = std::find_if(
+        glossary.begin(), glossary.end(),
+        [&](const GlossaryTerm& entry) { return sameLibraryTermKey(entry.term, term.term); });
+    if (known != glossary.end()) {
+        *known = term;
+    } else {
+        glossary.push_back(term);
+    }
+}
+
+bool dropTerm(std::vector<GlossaryTerm>& glossary, const std::string& term) {
+    return std::erase_if(glossary, [&](const GlossaryTerm& entry) {
+               return sameLibraryTermKey(entry.term, term);
+           }) > 0;
+}
+
+}  // namespace
+
 void ScriptedMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
     assertMainThread();
     if (failWrites) return;
-    const auto known = std::find_if(
-        glossary_.begin(), glossary_.end(),
-        [&](const GlossaryTerm& entry) { return sameLibraryTermKey(entry.term, term.term); });
-    if (known != glossary_.end()) {
-        *known = term;
-    } else {
-        glossary_.push_back(term);
-    }
+    keepTerm(glossary_, term);
     emit changed(Topic::glossary);
 }
 
 void ScriptedMeetingStore::deleteGlossaryTerm(const std::string& term) {
     assertMainThread();
     if (failWrites) return;
-    if (std::erase_if(glossary_, [&](const GlossaryTerm& entry) {
-            return sameLibraryTermKey(entry.term, term);
-        })) {
-        emit changed(Topic::glossary);
-    }
+    if (dropTerm(glossary_, term)) emit changed(Topic::glossary);
+}
+
+void ScriptedMeetingStore::editGlossary(const std::vector<std::string>& deleting,
+                                        const std::vector<GlossaryTerm>& saving) {
+    assertMainThread();
+    if (failWrites) return;
+    bool dropped = false;
+    for (const std::string& term : deleting) dropped = dropTerm(glossary_, term) || dropped;
+    for (const GlossaryTerm& term : saving) keepTerm(glossary_, term);
+    if (dropped || !saving.empty()) emit changed(Topic::glossary);
 }
 
 void ScriptedMeetingStore::setTitle(const std::string& meetingID, const std::string& title) {

@@ -44,6 +44,10 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     // that key.
     void saveGlossaryTerm(const GlossaryTerm& term) override;
     void deleteGlossaryTerm(const std::string& term) override;
+    // The same edits in turn, announced once when one of them changed the
+    // glossary.
+    void editGlossary(const std::vector<std::string>& deleting,
+                      const std::vector<GlossaryTerm>& saving) override;
 
     // Every setTitle call as (meeting, title), known meeting or not; a known
     // meeting takes the title, unless failWrites.

@@ -88,6 +88,8 @@ class SampleMeetingStore final : public MeetingStore {
     // memory for the session.
     void saveGlossaryTerm(const GlossaryTerm& term) override;
     void deleteGlossaryTerm(const std::string& term) override;
+    void editGlossary(const std::vector<std::string>& deleting,
+                      const std::vector<GlossaryTerm>& saving) override;
     // Translations made in the session are kept in memory for it, so that
     // what is shown translated is also what an export writes.
     LineTranslations storedLineTranslations(const std::string& meetingID,

@@ -194,6 +194,13 @@ void MeetingStore::deleteGlossaryTerm(const std::string&) {
     assertMainThread();
 }
 
+void MeetingStore::editGlossary(const std::vector<std::string>& deleting,
+                                const std::vector<GlossaryTerm>& saving) {
+    assertMainThread();
+    for (const std::string& term : deleting) deleteGlossaryTerm(term);
+    for (const GlossaryTerm& term : saving) saveGlossaryTerm(term);
+}
+
 std::vector<SearchResultGroup> MeetingStore::searchFiltered(const std::string& query,
                                                             const SearchFilters&) const {
     assertMainThread();

@@ -179,6 +179,12 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     // it back to tell a refused save from a saved term.
     virtual void saveGlossaryTerm(const GlossaryTerm& term);
     virtual void deleteGlossaryTerm(const std::string& term);
+    // Many terms at once, as an import and its undo write them: the terms of
+    // `deleting` go, then each of `saving` is saved as saveGlossaryTerm saves
+    // it, in one write with one announcement. The default makes the single
+    // calls in that order.
+    virtual void editGlossary(const std::vector<std::string>& deleting,
+                              const std::vector<GlossaryTerm>& saving);
 
     virtual std::vector<SearchResultGroup> searchFiltered(const std::string& query,
                                                           const SearchFilters& filters) const;

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QObject>
+
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +56,8 @@ struct GlossaryRig {
 
 std::string termGraphemes(std::size_t count) {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += "e\u0323\u0302";  // one "ệ", three code points
+    // One character of three code points, in every normal form.
+    for (std::size_t i = 0; i < count; ++i) text += "x\u0323\u0302";
     return text;
 }
 
@@ -75,6 +79,13 @@ TEST(AppModelGlossary, TheTermSheetIsAnsweredWithoutTouchingTheGlossary) {
         {"another case, beyond ASCII", "\u00DCBER", std::nullopt,
          "\u201C\u00DCBER\u201D is already in the glossary"},
         {"an edit onto another term", "Sla", "KYC", "\u201CSla\u201D is already in the glossary"},
+        {"a zero-width space", "KYC\u200B", std::nullopt,
+         "\u201CKYC\u201D is already in the glossary"},
+        {"a word joiner", "\u2060SLA", std::nullopt, "\u201CSLA\u201D is already in the glossary"},
+        {"a byte order mark", "\uFEFFterm", std::nullopt,
+         "\u201Cterm\u201D is already in the glossary"},
+        {"a decomposed accent", "U\u0308ber", std::nullopt,
+         "\u201C\u00DCber\u201D is already in the glossary"},
     };
     for (const auto& c : cases) {
         GlossaryRig r;
@@ -104,6 +115,17 @@ TEST(AppModelGlossary, TheTermAndHeardAsAreKeptOnOneLineAndTheDefinitionAsWritte
          "Checks\non people",
          {"Know Your Customer", "Term", "kay why see, kyc", "Checks\non people", "EN", "0"}},
         {" \nService  level\r\n", "  ", "", {"Service  level", "Term", "", "", "EN", "0"}},
+        // Composed, and without the invisible characters a paste brings;
+        // the joiners that shape words and emoji stay.
+        {"\uFEFFZero\u200Bwidth\u2060 Cafe\u0301\u00A0",
+         "zero\u00ADwidth, cafe\u0301",
+         "",
+         {"Zerowidth Caf\u00E9", "Term", "zerowidth, caf\u00E9", "", "EN", "0"}},
+        {"\U0001F469\u200D\U0001F4BB dev",
+         "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",
+         "",
+         {"\U0001F469\u200D\U0001F4BB dev", "Term",
+          "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", "", "EN", "0"}},
     };
     for (const auto& c : cases) {
         GlossaryRig r;
@@ -195,6 +217,10 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
     };
     for (const auto& c : cases) {
         GlossaryRig r;
+        int announced = 0;
+        QObject::connect(r.rig.store.get(), &MeetingStore::changed, [&](MeetingStore::Topic t) {
+            if (t == MeetingStore::Topic::glossary) ++announced;
+        });
         const auto before = r.stored();
         GlossaryImport::Plan plan = planOf(c.rows, before);
         for (auto& item : plan.items) {
@@ -207,11 +233,47 @@ TEST(AppModelGlossary, AnImportSaysWhatItWroteAndItsUndoPutsTheGlossaryBack) {
         if (c.written == 0) {
             EXPECT_EQ(r.stored(), before) << c.what;
             EXPECT_FALSE(toastsOf(*r).toastUndo()) << c.what;
+            EXPECT_EQ(announced, 0) << c.what;
             continue;
         }
         EXPECT_NE(r.stored(), before) << c.what;
+        // The whole import is one write, and so is its undo.
+        EXPECT_EQ(announced, 1) << c.what;
         toastsOf(*r).dismissToast(true);
         EXPECT_EQ(r.stored(), before) << c.what;
+        EXPECT_EQ(announced, 2) << c.what;
+    }
+}
+
+TEST(AppModelGlossary, AnImportStoresWhatTheTermSheetStores) {
+    struct Case {
+        const char* what;
+        std::string term, heardAs;
+    };
+    const Case cases[] = {
+        {"a tab", "Tab\there", "kay\twhy"},
+        {"0x01", "Al\x01pha", "al\x01pha"},
+        {"ESC", "Esc\x1B[31mred", "esc\x1B"},
+        {"BEL", "Bel\x07l", "ding\x07"},
+        {"a line break", "Two\r\nlines", "too\nlines"},
+        {"a zero-width space", "Zero\u200Bwidth", "zero\u200B width"},
+    };
+    for (const auto& c : cases) {
+        GlossaryRig typed;
+        ASSERT_EQ(libraryOf(*typed).saveGlossaryTerm(c.term, c.heardAs, "", "EN", std::nullopt),
+                  std::nullopt)
+            << c.what;
+        GlossaryRig imported;
+        const GlossaryImport::Plan plan = GlossaryImport::plan(
+            {GlossaryImport::Format::csv, {row(c.term, 1, c.heardAs)}, {}}, imported.stored());
+        ASSERT_EQ(libraryOf(*imported).importGlossary(plan, "EN"), 1) << c.what;
+        const GlossaryTerm kept = imported.stored().back();
+        EXPECT_EQ(kept, typed.stored().back()) << c.what;
+        const auto control = [](const std::string& text) {
+            return std::any_of(text.begin(), text.end(),
+                               [](char b) { return static_cast<unsigned char>(b) < 0x20; });
+        };
+        EXPECT_FALSE(control(kept.term) || control(kept.aliases)) << c.what;
     }
 }
 

@@ -103,6 +103,7 @@ TEST(GlossaryImportSheetFiles, DecodesUnicodeWithAndWithoutMarksAndWindows1252) 
         {"UTF-16BE with a mark", std::string("\xFE\xFF\0a\0b", 6), "ab"},
         {"even-length Windows-1252", "caf\xE9;coffee\n", "caf\xC3\xA9;coffee\n"},
         {"0x81 and 0x00", std::string("\x81\x00", 2), std::nullopt},
+        {"no bytes at all", "", ""},
     };
     for (const Case& c : cases) {
         const auto path = writeBytes(dir.path(), "f.txt", c.bytes);
@@ -135,6 +136,24 @@ TEST(GlossaryImportSheet, ALoadedFileNamesTheButtonAndKeepsItsExtensionAfterTypi
     EXPECT_EQ(sheet.plan(), before);
     EXPECT_EQ(sheet.text(), "x,y\tz\n");
     EXPECT_EQ(sheet.fileName(), "Terms.TSV");
+}
+
+TEST(GlossaryImportSheet, ABlankFileTakesTheEarlierFilesPlaceAndIsToldAsEmpty) {
+    for (const std::string blank : {"", "\n \r\n"}) {
+        Sheet sheet;
+        sheet.loaded("/tmp/terms.csv", "Alpha\nBeta\n", {});
+        ASSERT_TRUE(sheet.plan());
+        sheet.loaded("/tmp/empty.csv", blank, {});
+        EXPECT_EQ(sheet.fileName(), "empty.csv");
+        EXPECT_EQ(sheet.text(), blank);
+        EXPECT_FALSE(sheet.plan());
+        EXPECT_FALSE(sheet.canApply());
+        EXPECT_EQ(sheet.problem(), "That file is empty");
+        // Typing clears the line as it clears any other.
+        sheet.setText("Gamma\n");
+        sheet.read({});
+        EXPECT_FALSE(sheet.problem());
+    }
 }
 
 TEST(GlossaryImportSheet, BlankEmptyAndOverLongTexts) {

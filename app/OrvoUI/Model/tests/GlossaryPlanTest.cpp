@@ -77,6 +77,54 @@ TEST(GlossaryPlan, Classification) {
     }
 }
 
+TEST(GlossaryPlan, TermsMatchAsTheyAreStoredNotByInvisibleDifferences) {
+    struct Case {
+        std::string name;
+        G::Row row;
+        std::string stored;  // with aliases "you a tee"
+        Kind kind;
+        std::string shown;  // the row's term as planned
+    };
+    const std::string cafe = "Caf\u00E9";
+    const std::vector<Case> cases = {
+        {"a decomposed accent", row("Cafe\u0301", 1), cafe, Kind::same(), cafe},
+        {"stored decomposed", row(cafe, 1), "Cafe\u0301", Kind::same(), cafe},
+        {"a zero-width space", row("UAT\u200B", 1), "UAT", Kind::same(), "UAT"},
+        {"a word joiner", row("Spr\u2060int", 1), "Sprint", Kind::same(), "Sprint"},
+        {"a stray byte order mark", row("\uFEFFBRD", 1), "BRD", Kind::same(), "BRD"},
+        {"a soft hyphen", row("Kan\u00ADban", 1), "Kanban", Kind::same(), "Kanban"},
+        {"a trailing no-break space", row("Sprint\u00A0", 1), "Sprint", Kind::same(), "Sprint"},
+        {"a tab and a control inside", row("Tab\t\x01here", 1), "Tab here", Kind::same(),
+         "Tab here"},
+        {"an alias with a zero-width space", row("UAT", 1, "you a tee\u200B"), "UAT", Kind::same(),
+         "UAT"},
+        {"an alias that differs", row("UAT", 1, "you a\u200Dtee"), "UAT",
+         Kind::conflict({"aliases"}), "UAT"},
+        // The joiners shape words and emoji: terms they tell apart stay apart.
+        {"a zero-width joiner", row("\U0001F469\u200D\U0001F4BB", 1), "\U0001F469\U0001F4BB",
+         Kind::new_(), "\U0001F469\u200D\U0001F4BB"},
+        {"a zero-width non-joiner", row("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", 1),
+         "\u0645\u06CC\u062E\u0648\u0627\u0647\u0645", Kind::new_(),
+         "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"},
+    };
+    for (const auto& c : cases) {
+        const G::Plan p = planOf({c.row}, {stored(c.stored, "you a tee")});
+        ASSERT_EQ(p.items.size(), 1u) << c.name;
+        EXPECT_EQ(p.items[0].kind, c.kind) << c.name;
+        EXPECT_EQ(p.items[0].row.term, c.shown) << c.name;
+        EXPECT_EQ(p.items[0].existing.has_value(), c.kind != Kind::new_()) << c.name;
+    }
+    // Alike once cleaned, two rows of one file are one term twice; a term of
+    // invisible characters alone is no term.
+    const G::Plan p = planOf({row("Caf\u00E9", 2), row("cafe\u0301\u200B", 4), row("\u200B", 7),
+                              row("\uFEFF\u2060", 12)},
+                             {});
+    ASSERT_EQ(p.items.size(), 2u);
+    EXPECT_EQ(p.items[1].kind, Kind::duplicateInFile(2));
+    EXPECT_EQ(p.skipped,
+              (std::vector<G::Skipped>{{7, "No term"}, {9, "No term"}, {12, "No term"}}));
+}
+
 TEST(GlossaryPlan, DuplicatesInOneFileAndCounts) {
     G::Plan p =
         planOf({row("apple", 2), row("Apple", 5, "x"), row("pear", 6), row("kiwi", 7, "", "fruit")},

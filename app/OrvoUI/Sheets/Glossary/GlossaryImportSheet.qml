@@ -176,7 +176,6 @@ FocusScope {
                 TextArea {
                     id: editor
                     objectName: AccessibilityID.glossaryImportText
-                    text: draft.text
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.NoWrap
                     padding: 0
@@ -191,7 +190,21 @@ FocusScope {
                     KeyNavigation.tab: filter.visible ? filter as Item
                                                       : (list.visible ? list as Item : cancel as Item)
                     KeyNavigation.backtab: languageButton
+                    // The draft's text is shown when it changes elsewhere (a
+                    // file read), and every edit goes back to it. Bound both
+                    // ways, a text the editor rewrites as it shows it (CR line
+                    // ends become LF) would write the draft from inside the
+                    // binding, a loop.
+                    Component.onCompleted: editor.text = draft.text
                     onTextChanged: draft.text = text
+
+                    Connections {
+                        target: draft
+                        function onTextChanged() {
+                            if (editor.text !== draft.text)
+                                editor.text = draft.text
+                        }
+                    }
                 }
             }
         }

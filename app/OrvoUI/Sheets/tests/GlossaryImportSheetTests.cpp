@@ -18,6 +18,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,55 @@ TEST(GlossaryImportSheet, FilesAreReadOnAWorkerAndAFailureKeepsWhatWasThere) {
     rig.turn();
     EXPECT_EQ(rig.get("fileLabel").toString(), "terms.tsv");
     EXPECT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+}
+
+TEST(GlossaryImportSheet, FilesWithCarriageReturnLineEndsLoadIntoTheEditor) {
+    // The rig fails on any QML warning, a binding loop included.
+    platform::testing::TemporaryFolder dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cr.csv", "Gamma,gam ma\rDelta,del ta\r"},
+        {"crlf.csv", "Gamma,gam ma\r\nDelta,del ta\r\n"},
+    };
+    for (const Case& c : cases) {
+        ImportSheetRig rig;
+        ASSERT_NE(rig.draft(), nullptr);
+        rig.choose(QString::fromStdString(writeGlossaryFile(dir.path(), c.name, c.bytes)));
+        rig.finishReads();
+        EXPECT_EQ(rig.get("fileLabel").toString(), c.name);
+        const QString shown =
+            rig.harness.findItem("glossary.import.text")->property("text").toString();
+        EXPECT_EQ(shown.split(QRegularExpression("[\r\n\u2029]+"), Qt::SkipEmptyParts),
+                  (QStringList{"Gamma,gam ma", "Delta,del ta"}))
+            << c.name;
+        EXPECT_EQ(rig.get("text").toString(), shown) << c.name;
+        rig.turn();
+        EXPECT_EQ(rig.get("applyTitle").toString(), "Import 2 terms") << c.name;
+        // Typing still reaches the draft.
+        rig.harness.findItem("glossary.import.text")->setProperty("text", "Epsilon\n");
+        rig.turn();
+        EXPECT_EQ(rig.get("text").toString(), "Epsilon\n") << c.name;
+        EXPECT_EQ(rig.get("applyTitle").toString(), "Import 1 term") << c.name;
+    }
+}
+
+TEST(GlossaryImportSheet, AnEmptyFileTakesTheEarlierFilesPlace) {
+    platform::testing::TemporaryFolder dir;
+    ImportSheetRig rig;
+    ASSERT_NE(rig.draft(), nullptr);
+    rig.choose(QString::fromStdString(writeGlossaryFile(dir.path(), "terms.tsv", "Gamma\tg\n")));
+    rig.finishReads();
+    ASSERT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+    rig.choose(QString::fromStdString(writeGlossaryFile(dir.path(), "empty.csv", "")));
+    rig.finishReads();
+    EXPECT_EQ(rig.get("fileLabel").toString(), "empty.csv");
+    EXPECT_EQ(rig.get("problem").toString(), "That file is empty");
+    EXPECT_FALSE(rig.get("hasPlan").toBool());
+    EXPECT_FALSE(rig.get("canApply").toBool());
+    EXPECT_EQ(rig.harness.findItem("glossary.import.text")->property("text").toString(), "");
 }
 
 TEST(GlossaryImportSheet, AFileAnsweredAfterTheSheetClosedLoadsNothing) {
