@@ -4,6 +4,12 @@
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <filesystem>
+#include <optional>
+
 namespace OrvoUI::App {
 
 namespace {
@@ -250,6 +256,20 @@ void NavigationArea::closeSheet() {
 
 void NavigationArea::clearSearchFilters() {
     act([](AppModel& m) { Model::filterSearch(m, Model::SearchFilters::none()); });
+}
+
+QUrl NavigationArea::dialogFolder(const QString& dialog) const {
+    const auto folder = read<std::optional<std::filesystem::path>>(
+        [&](const AppModel& m) { return navigationOf(m).dialogFolder(dialog.toStdString()); });
+    return QUrl::fromLocalFile(folder ? QFile::decodeName(folder->c_str()) : QDir::homePath());
+}
+
+void NavigationArea::rememberDialogChoice(const QString& dialog, const QUrl& chosen) {
+    if (!chosen.isLocalFile()) return;
+    act([&](AppModel& m) {
+        navigationOf(m).rememberDialogChoice(dialog.toStdString(),
+                                             QFile::encodeName(chosen.toLocalFile()).toStdString());
+    });
 }
 
 }  // namespace OrvoUI::App

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/MeetingsLayout.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace OrvoUI::App {
 
@@ -105,6 +106,11 @@ class NavigationArea : public BridgeArea {
     Q_INVOKABLE void openSheet(OrvoUI::App::AppEnums::Sheet kind);
     Q_INVOKABLE void closeSheet();
     Q_INVOKABLE void clearSearchFilters();
+    // The folder URL the file or folder dialog named `dialog` opens in: the
+    // one last chosen in it during this run, else the home folder.
+    Q_INVOKABLE QUrl dialogFolder(const QString& dialog) const;
+    // A folder, or a file whose folder, the user chose in that dialog.
+    Q_INVOKABLE void rememberDialogChoice(const QString& dialog, const QUrl& chosen);
 
   signals:
     void screenChanged();

@@ -141,4 +141,24 @@ std::optional<std::string> AppModelNavigation::shownMeetingID() const {
     return live().recordedMeetingID();
 }
 
+std::optional<std::filesystem::path> AppModelNavigation::dialogFolder(
+    std::string_view dialog) const {
+    assertMainThread();
+    const auto found = dialogFolders_.find(dialog);
+    if (found == dialogFolders_.end()) return std::nullopt;
+    // A folder removed or renamed since would leave the dialog nowhere.
+    std::error_code error;
+    if (!std::filesystem::is_directory(found->second, error)) return std::nullopt;
+    return found->second;
+}
+
+void AppModelNavigation::rememberDialogChoice(std::string_view dialog,
+                                              const std::filesystem::path& chosen) {
+    assertMainThread();
+    if (!chosen.is_absolute()) return;
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(chosen, error);
+    dialogFolders_.insert_or_assign(std::string(dialog), folder ? chosen : chosen.parent_path());
+}
+
 }  // namespace OrvoUI::Model

@@ -19,6 +19,9 @@
 #include "OrvoUI/Model/SheetKind.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,6 +136,13 @@ class AppModelNavigation final : public AppModelArea {
     void expandWorkspaces(bool expanded) { workspaceExpanded.set(expanded); }
     void showMeetingsAs(MeetingsLayout layout) { meetingsLayout.set(layout); }
 
+    // The folder a file or folder dialog of the screens, named by `dialog`,
+    // opens in: the one last chosen in it during this run, while it is still
+    // a folder; none before that. A dialog that asks for files remembers the
+    // folder that holds the chosen one.
+    std::optional<std::filesystem::path> dialogFolder(std::string_view dialog) const;
+    void rememberDialogChoice(std::string_view dialog, const std::filesystem::path& chosen);
+
   private:
     // Takes the most recent screen of `from`, puts the shown one on `to` and
     // shows the taken one. Announces `from` even when it was empty.
@@ -153,6 +163,8 @@ class AppModelNavigation final : public AppModelArea {
     Observed<AppModelNavigation, std::vector<Screen>> backStack_{*this, Topic::backStack};
     Observed<AppModelNavigation, std::vector<Screen>> forwardStack_{*this, Topic::forwardStack};
     std::uint64_t requestsMade_ = 0;
+    // Not kept between runs, and no screen follows it.
+    std::map<std::string, std::filesystem::path, std::less<>> dialogFolders_;
 
     // The areas it works with, given by the model that makes them all.
     AppModelLayout& layout_;

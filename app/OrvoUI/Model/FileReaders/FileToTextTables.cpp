@@ -170,15 +170,19 @@ Reading readTable(const fs::path& path, const std::string& name, bool tab,
                   const ReadingClock& clock) {
     bool cut = false;
     const auto bytes = readPrefix(path, maxTableBytes, &cut);
-    if (!bytes || bytes->empty()) throw Refusal::unreadable();
+    if (!bytes) throw Refusal::unreadable();
+    if (bytes->empty()) throw Refusal::empty();
     // A cut that splits a character drops its first bytes.
     auto decoded = decode(*bytes, cut);
     if (!decoded) throw Refusal::unreadable();
     std::string_view text(*decoded);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const std::string delimiter = tab ? "\t" : std::string(GlossaryImport::delimiter(text));
-    const auto records = GlossaryImport::records(text, delimiter);
+    auto records = GlossaryImport::records(text, delimiter);
     if (records.empty()) throw Refusal::empty();
+    // The cut most likely falls inside the last row, which goes unless it
+    // is all there is.
+    if (cut && records.size() > 1) records.pop_back();
 
     std::error_code error;
     fs::path folder = fs::canonical(fs::absolute(path, error).parent_path(), error);
@@ -220,8 +224,16 @@ Reading readTable(const fs::path& path, const std::string& name, bool tab,
     }
     reading.pictures = pictures.take();
     const auto kept = static_cast<std::int64_t>(reading.pictures.size());
-    if (records.size() > static_cast<std::size_t>(Limits::maxTableRows))
-        reading.notes.push_back("Read the first " + std::to_string(Limits::maxTableRows) + " of " +
+    // A cut file's rows past the cut were never counted, so its note gives
+    // no total.
+    const std::size_t rowsRead =
+        std::min(records.size(), static_cast<std::size_t>(Limits::maxTableRows));
+    if (cut)
+        reading.notes.push_back(rowsRead == 1
+                                    ? std::string("Read the first row")
+                                    : "Read the first " + std::to_string(rowsRead) + " rows");
+    else if (records.size() > rowsRead)
+        reading.notes.push_back("Read the first " + std::to_string(rowsRead) + " of " +
                                 std::to_string(records.size()) + " rows");
     if (wide)
         reading.notes.push_back("Read the first " + std::to_string(Limits::maxTableColumns) +

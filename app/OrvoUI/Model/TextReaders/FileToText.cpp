@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/TextReaders/FileToText.h"
 
 #include "Files/Files.h"
+#include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/MentionCatalog.h"
 #include "OrvoUI/Model/TextReaders/FileReaderModule.h"
 #include "OrvoUI/Model/TextReaders/FileToTextReaders.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -198,10 +200,14 @@ std::string message(const Refusal& refusal, std::string_view name) {
             return "Orvo reads text, CSV, PDF, Word, RTF and pictures (PNG, JPEG, HEIC, GIF, TIFF, "
                    "WebP).";
         }
-        case Refusal::Kind::tooLarge:
-            return n + " is " + std::to_string(refusal.bytes() / 1'048'576) +
-                   " MB; the most Orvo reads is " +
-                   std::to_string(Limits::maxSourceBytes / 1'048'576) + " MB.";
+        case Refusal::Kind::tooLarge: {
+            // Rounded up: any size over the limit must read as more than it.
+            constexpr std::int64_t megabyte = 1'048'576;
+            const std::int64_t bytes = refusal.bytes();
+            const std::int64_t shown = bytes / megabyte + (bytes % megabyte > 0 ? 1 : 0);
+            return n + " is " + std::to_string(shown) + " MB; the most Orvo reads is " +
+                   std::to_string(Limits::maxSourceBytes / megabyte) + " MB.";
+        }
         case Refusal::Kind::unreadable:
             return "Couldn\u2019t read " + n + ".";
         case Refusal::Kind::empty:
@@ -231,6 +237,17 @@ std::string displayName(const fs::path& path) {
 
 std::optional<std::string> readPrefix(const fs::path& path, std::size_t maxBytes, bool* cut) {
     return platform::files::readRegularFile(path, maxBytes, cut);
+}
+
+std::string cutNote(const fs::path& path, std::size_t readBytes) {
+    const std::string read = CountFormat::bytes(static_cast<std::int64_t>(readBytes));
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    // A total that rounds to the part read would say nothing was left out.
+    const std::string total = error ? read
+                                    : CountFormat::bytes(static_cast<std::int64_t>(
+                                          std::max<std::uintmax_t>(size, readBytes)));
+    return "Read the first " + read + (total == read ? "" : " of " + total);
 }
 
 namespace {
@@ -410,7 +427,8 @@ std::string stripMarkup(std::string_view text) {
 Reading readPlain(const fs::path& path, const std::string& extension) {
     bool cut = false;
     const auto bytes = readPrefix(path, maxPlainBytes, &cut);
-    if (!bytes || bytes->empty()) throw Refusal::unreadable();
+    if (!bytes) throw Refusal::unreadable();
+    if (bytes->empty()) throw Refusal::empty();
     auto text = decode(*bytes, cut);
     if (!text) throw Refusal::unreadable();
     Reading reading;
@@ -420,6 +438,7 @@ Reading readPlain(const fs::path& path, const std::string& extension) {
     } else {
         reading.text = std::move(*text);
     }
+    if (cut) reading.notes.push_back(cutNote(path, maxPlainBytes));
     return reading;
 }
 

@@ -33,6 +33,10 @@ inline constexpr int recognitionEdge = 2000;
 // the file held more.
 std::optional<std::string> readPrefix(const std::filesystem::path& path, std::size_t maxBytes,
                                       bool* cut = nullptr);
+// The note on a file cut after its first `readBytes`: "Read the first 262 KB
+// of 1 MB", without the total when the file's size cannot be had or reads
+// as the part read.
+std::string cutNote(const std::filesystem::path& path, std::size_t readBytes);
 
 // Text from a file's bytes: a byte order mark (UTF-8, UTF-16); then, with a
 // zero byte among the first 4096, UTF-16 in the byte order those bytes show

@@ -17,10 +17,12 @@
 #include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/SearchFilters.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -576,4 +578,43 @@ TEST(AppModelNavigation, ThePaletteTogglesOnlyItselfAndEachSheetOperationOpensIt
     EXPECT_EQ(navigationOf(*rig).sheet.get(), palette);
     navigationOf(*rig).closeSheet();
     EXPECT_EQ(navigationOf(*rig).sheet.get(), std::nullopt);
+}
+
+TEST(AppModelNavigation, EachDialogOpensWhereItsLastChoiceWasWhileThatFolderLasts) {
+    AppModelTesting rig;
+    AppModel& m = *rig;
+    platform::testing::TemporaryFolder tmp("orvo-dialogs");
+    tmp.write("docs/a.txt", "a");
+    tmp.write("other/b.txt", "b");
+    std::filesystem::create_directories(tmp / "docs/sub");
+    std::filesystem::create_directories(tmp / "gone");
+    using Folder = std::optional<std::filesystem::path>;
+    // Each step chooses in one dialog, then looks where both dialogs open.
+    struct Step {
+        std::string dialog;
+        std::filesystem::path chosen;
+        Folder files, folder;
+    };
+    const std::vector<Step> steps = {
+        // A file is remembered by its folder; the other dialog is left alone.
+        {"files", tmp / "docs/a.txt", tmp / "docs", std::nullopt},
+        // A chosen folder is itself where its dialog opens next.
+        {"folder", tmp / "docs/sub", tmp / "docs", tmp / "docs/sub"},
+        // The latest choice wins.
+        {"files", tmp / "other/b.txt", tmp / "other", tmp / "docs/sub"},
+        // A relative path names no folder and changes nothing.
+        {"files", "docs/a.txt", tmp / "other", tmp / "docs/sub"},
+        {"folder", tmp / "gone", tmp / "other", tmp / "gone"},
+    };
+    EXPECT_EQ(navigationOf(m).dialogFolder("files"), std::nullopt);
+    EXPECT_EQ(navigationOf(m).dialogFolder("folder"), std::nullopt);
+    for (const Step& step : steps) {
+        navigationOf(m).rememberDialogChoice(step.dialog, step.chosen);
+        EXPECT_EQ(navigationOf(m).dialogFolder("files"), step.files) << step.chosen;
+        EXPECT_EQ(navigationOf(m).dialogFolder("folder"), step.folder) << step.chosen;
+    }
+    // A folder removed since is nowhere to open in.
+    std::filesystem::remove(tmp / "gone");
+    EXPECT_EQ(navigationOf(m).dialogFolder("folder"), std::nullopt);
+    EXPECT_EQ(navigationOf(m).dialogFolder("files"), tmp / "other");
 }

@@ -28,6 +28,17 @@ std::optional<std::int64_t> decimalCount(std::string_view text) {
     return negative ? -value : value;
 }
 
+// A query longer than this many characters is shown as its first ones and
+// an ellipsis: a pasted page would fill the results column.
+constexpr std::size_t quotedQueryCharacters = 60;
+
+std::string quotedQuery(std::string_view query) {
+    // Counting stops one character past the limit, however long the query.
+    const std::string head = platform::text::graphemePrefix(query, quotedQueryCharacters + 1);
+    if (platform::text::graphemeCount(head) <= quotedQueryCharacters) return std::string(query);
+    return platform::text::graphemePrefix(head, quotedQueryCharacters) + "\u2026";
+}
+
 }  // namespace
 
 std::string searchEmptyStateText(std::string_view query, const SearchFilters& filters) {
@@ -37,7 +48,7 @@ std::string searchEmptyStateText(std::string_view query, const SearchFilters& fi
         return unfiltered ? "Search transcripts, summaries, meetings and action items."
                           : "No meetings match these filters.";
     }
-    std::string text = "No results for \u201C" + std::string(query) + "\u201D";
+    std::string text = "No results for \u201C" + quotedQuery(query) + "\u201D";
     if (!unfiltered) text += " with these filters";
     return text + ".";
 }

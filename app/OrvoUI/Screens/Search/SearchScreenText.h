@@ -14,7 +14,8 @@
 namespace OrvoUI::Model {
 
 // What the results column says when the store found no groups. A query of
-// spaces and tabs is blank; the query is quoted as typed, spaces included.
+// spaces and tabs is blank; the query is quoted as typed, spaces included,
+// up to 60 characters, a longer one as its first 60 and an ellipsis.
 std::string searchEmptyStateText(std::string_view query, const SearchFilters& filters);
 
 // The sum of the groups' counts; a count that is not a decimal integer

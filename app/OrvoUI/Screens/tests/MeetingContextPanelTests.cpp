@@ -10,8 +10,11 @@
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "testing/ScopedVariable.h"
+#include "testing/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -365,6 +369,84 @@ TEST(MeetingContextPanel, TheChoosersHandTheirLocalChoicesToTheModel) {
     rig.click("context.addFolder");
     EXPECT_EQ(contextOf(*rig.testing).contextDiscovery.get().value_or(""), "Docs");
     EXPECT_FALSE(rig.enabled("context.addFiles"));
+}
+
+TEST(MeetingContextPanel, EachDialogOpensAtHomeThenWhereItsLastChoiceWas) {
+    platform::testing::TemporaryFolder tmp("context-dialogs");
+    tmp.write("docs/agenda.txt", "agenda");
+    std::filesystem::create_directories(tmp / "home");
+    std::filesystem::create_directories(tmp / "projects/q3");
+    const platform::testing::ScopedVariable home("HOME", (tmp / "home").string());
+    const auto folderOf = [&](const std::string& name) {
+        return QDir(QString::fromStdString((tmp / name).string())).canonicalPath();
+    };
+    AppModelTesting testing;
+    testing.live->setAIEnabled(true);
+    testing.readContextFile = [](const std::filesystem::path&) {
+        Model::FileToText::Reading reading;
+        reading.text = "read";
+        return reading;
+    };
+    testing.executor.runQueued();
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    App::AppBridge::install(harness.engine(), bridge);
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        Item {
+            width: 1100; height: 780
+            ContextPanelPresenter { id: presenter; bridge: AppBridge }
+            ContextChooser { objectName: "chooser"; presenter: presenter }
+        })");
+    ASSERT_NE(root, nullptr);
+    QObject* chooser = harness.find("chooser");
+    ASSERT_NE(chooser, nullptr);
+    // The dialog of Qt's class `type` a choice opened.
+    const auto opened = [&](bool folder, const char* type) -> QObject* {
+        QMetaObject::invokeMethod(chooser, folder ? "chooseFolder" : "chooseFiles");
+        harness.settle();
+        for (QObject* child : chooser->findChildren<QObject*>())
+            if (child->inherits(type) && child->property("visible").toBool()) return child;
+        return nullptr;
+    };
+    const auto shown = [](QObject* dialog) {
+        return QDir(dialog->property("currentFolder").toUrl().toLocalFile()).canonicalPath();
+    };
+    struct Case {
+        bool folder;
+        const char* type;
+        const char* answer;  // the dialog's property that holds the choice
+        std::string goesTo, chosen;
+        std::string opensIn;
+    };
+    // Files first: the folder dialog still opens at home after them.
+    const std::vector<Case> cases = {
+        {false, "QQuickFileDialog", "selectedFile", "docs", "docs/agenda.txt", "docs"},
+        {true, "QQuickFolderDialog", "selectedFolder", "projects", "projects/q3", "projects/q3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QObject* dialog = opened(c.folder, c.type);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(shown(dialog), folderOf("home"));
+        // The user goes to a folder and picks what is in it.
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folderOf(c.goesTo)));
+        harness.settle();
+        dialog->setProperty(c.answer,
+                            QUrl::fromLocalFile(QString::fromStdString((tmp / c.chosen).string())));
+        QMetaObject::invokeMethod(dialog, "accepted");
+        QMetaObject::invokeMethod(dialog, "close");
+        harness.settle();
+        // Wherever the dialog was left, the next time opens where the choice was.
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(folderOf("home")));
+        QObject* again = opened(c.folder, c.type);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(shown(again), folderOf(c.opensIn));
+        QMetaObject::invokeMethod(again, "close");
+        harness.settle();
+    }
 }
 
 TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {

@@ -50,6 +50,37 @@ TEST(SearchScreenText, EmptyStateQuotesTheQueryAsTypedAndNamesTheFilters) {
     }
 }
 
+TEST(SearchScreenText, EmptyStateShortensALongQueryAtWholeCharacters) {
+    const std::string sixty(60, 'q');
+    // "e" with a combining acute accent, and a thumb with a skin tone: each
+    // one character of two code points.
+    const std::string accented = "e\u0301";
+    const std::string thumb = "\U0001F44D\U0001F3FD";
+    struct Case {
+        std::string query;
+        SearchFilters filters;
+        std::string quoted;
+    };
+    const std::vector<Case> cases = {
+        {sixty, SearchFilters::none(), sixty},
+        {sixty + "r", SearchFilters::none(), sixty + "\u2026"},
+        {sixty + "r", weekOnly(), sixty + "\u2026"},
+        {std::string(1'000'000, 'p'), SearchFilters::none(), std::string(60, 'p') + "\u2026"},
+        {std::string(59, 'a') + accented, SearchFilters::none(), std::string(59, 'a') + accented},
+        {std::string(59, 'a') + accented + "b", SearchFilters::none(),
+         std::string(59, 'a') + accented + "\u2026"},
+        {std::string(59, 'a') + thumb + thumb, SearchFilters::none(),
+         std::string(59, 'a') + thumb + "\u2026"},
+    };
+    for (const Case& c : cases) {
+        const std::string filtered =
+            c.filters == SearchFilters::none() ? "" : " with these filters";
+        EXPECT_EQ(searchEmptyStateText(c.query, c.filters),
+                  "No results for \u201C" + c.quoted + "\u201D" + filtered + ".")
+            << ::testing::Message() << "query of " << c.query.size() << " bytes";
+    }
+}
+
 TEST(SearchScreenText, ResultCountReadsDecimalCountsAndFallsBackToTheHits) {
     const std::vector<SearchHit> three = {hitIn("a"), hitIn("b"), hitIn("c")};
     struct Case {

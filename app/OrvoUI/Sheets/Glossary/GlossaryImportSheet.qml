@@ -22,6 +22,7 @@ FocusScope {
     readonly property alias draft: draft
     readonly property alias editor: editor
     readonly property alias fileButton: fileButton
+    readonly property alias fileDialog: fileDialog
     // The plan's counts by name.
     readonly property glossaryImportCounts counts: draft.counts
 
@@ -32,6 +33,9 @@ FocusScope {
                 draft.load(chosen);
             return;
         }
+        // The folder last chosen in this dialog, else home; never the folder
+        // Orvo was started from.
+        fileDialog.currentFolder = AppBridge.navigation.dialogFolder("glossaryImport");
         fileDialog.open();
     }
 
@@ -62,7 +66,10 @@ FocusScope {
         // Linux name filters match letter case, so each extension comes in both.
         nameFilters: [qsTr("Glossary files") + " (*.csv *.CSV *.tsv *.TSV *.json *.JSON *.txt *.TXT *.text *.TEXT)",
             qsTr("All files") + " (*)"]
-        onAccepted: draft.load(fileDialog.selectedFile)
+        onAccepted: {
+            AppBridge.navigation.rememberDialogChoice("glossaryImport", fileDialog.selectedFile);
+            draft.load(fileDialog.selectedFile);
+        }
     }
 
     AlertCard {

@@ -8,13 +8,16 @@
 #include "SheetRig.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/Areas/NavigationArea.h"
 #include "OrvoUI/App/Drafts/GlossaryImportDraft.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/SheetKind.h"
+#include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
 #include <QDir>
+#include <QLibraryInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -23,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -40,8 +44,9 @@ struct ImportSheetRig {
     App::AppBridge bridge{testing.model};
     QObject* root = nullptr;
 
-    explicit ImportSheetRig(double width = 640,
-                            DesignSystem::EnvironmentOverrides environment = {}) {
+    // Unless `scripted` is false, the page's `chosen` stands in for the file dialog.
+    explicit ImportSheetRig(double width = 640, DesignSystem::EnvironmentOverrides environment = {},
+                            bool scripted = true) {
         testing.store->setGlossary({{"Alpha", "Term", "a", "", "EN|VI", "2"},
                                     {"Beta", "Term", "b", "Second letter", "EN", "1"},
                                     {"Same", "Term", "s", "", "EN", "0"}});
@@ -49,7 +54,8 @@ struct ImportSheetRig {
                      Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
-        const QByteArray scene = QStringLiteral(R"(
+        const QByteArray scene =
+            QStringLiteral(R"(
             import QtQuick
             import Orvo.App
             import Orvo.Sheets
@@ -67,12 +73,13 @@ struct ImportSheetRig {
                     x: (page.width - width) / 2
                     y: 16
                     sourceComponent: GlossaryImportSheet {
-                        script: () => page.chosen
+                        script: %2 ? () => page.chosen : null
                     }
                 }
             })")
-                                     .arg(width)
-                                     .toUtf8();
+                .arg(width)
+                .arg(scripted ? QStringLiteral("true") : QStringLiteral("false"))
+                .toUtf8();
         root = harness.loadInline(scene);
         harness.settle();
         harness.grab();
@@ -177,6 +184,64 @@ TEST(GlossaryImportSheet, FilesAreReadOnAWorkerAndAFailureKeepsWhatWasThere) {
     rig.turn();
     EXPECT_EQ(rig.get("fileLabel").toString(), "terms.tsv");
     EXPECT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+}
+
+TEST(GlossaryImportSheet, TheFileDialogOpensAtHomeThenWhereAFileWasLastChosen) {
+    // Without a desktop's own dialog Qt draws one in the window, which needs
+    // the folder list module.
+    const QDir imports(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
+    if (!imports.exists(QStringLiteral("Qt/labs/folderlistmodel")))
+        GTEST_SKIP() << "Qt.labs.folderlistmodel is not installed";
+    platform::testing::TemporaryFolder dir("glossary-dialog");
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::create_directories(dir / "lists");
+    const platform::testing::ScopedVariable home("HOME", (dir / "home").string());
+    const auto folderOf = [&](const char* name) {
+        return QDir(QString::fromStdString((dir / name).string())).canonicalPath();
+    };
+    const QString terms =
+        QString::fromStdString(writeGlossaryFile(dir / "lists", "terms.txt", "Gamma\n"));
+    ImportSheetRig rig(640, {}, false);
+    const auto dialogOpened = [&] {
+        QObject* sheet = rig.harness.find("glossary.import.sheet");
+        QObject* dialog = sheet->property("fileDialog").value<QObject*>();
+        // Qt's in-window dialog needs the window, which the sheet, made by a
+        // Loader, did not have yet when its dialog was made.
+        dialog->setProperty("parentWindow",
+                            QVariant::fromValue(qobject_cast<QQuickItem*>(rig.root)->window()));
+        QMetaObject::invokeMethod(sheet, "chooseFile");
+        rig.harness.settle();
+        EXPECT_TRUE(dialog->property("visible").toBool());
+        return dialog;
+    };
+    const auto shownFolder = [](QObject* dialog) {
+        return QDir(dialog->property("currentFolder").toUrl().toLocalFile()).canonicalPath();
+    };
+    QObject* first = dialogOpened();
+    EXPECT_EQ(shownFolder(first), folderOf("home"));
+    // The user goes to the file's folder and picks the file: the dialog
+    // answers it and closes.
+    first->setProperty("currentFolder", QUrl::fromLocalFile(folderOf("lists")));
+    rig.harness.settle();
+    first->setProperty("selectedFile", QUrl::fromLocalFile(terms));
+    QMetaObject::invokeMethod(first, "accepted");
+    QMetaObject::invokeMethod(first, "close");
+    rig.harness.settle();
+    rig.finishReads();
+    EXPECT_EQ(rig.get("fileLabel").toString(), "terms.txt");
+    EXPECT_EQ(
+        QDir(rig.bridge.navigation()->dialogFolder("glossaryImport").toLocalFile()).canonicalPath(),
+        folderOf("lists"));
+
+    // The sheet opened again makes a new dialog, which opens where the file was.
+    rig.root->setProperty("shown", false);
+    rig.harness.settle();
+    rig.root->setProperty("shown", true);
+    rig.harness.settle();
+    QObject* second = dialogOpened();
+    EXPECT_EQ(shownFolder(second), folderOf("lists"));
+    QMetaObject::invokeMethod(second, "reject");
+    rig.harness.settle();
 }
 
 TEST(GlossaryImportSheet, FilesWithCarriageReturnLineEndsLoadIntoTheEditor) {

@@ -77,7 +77,7 @@ TEST(FileToText, Refusals) {
         {tmp / "pipe.txt", Refusal::unreadable()},  // must not block
         {tmp / "pipe.pdf", Refusal::unreadable()},
         {tmp.write("binary.log", std::string("ab\0cd", 5)), Refusal::unreadable()},
-        {tmp.write("empty.txt", ""), Refusal::unreadable()},
+        {tmp.write("empty.txt", ""), Refusal::empty()},
         {tmp.write("blank.md", " \n\t\r\n "), Refusal::empty()},
         {tmp.write("junk.png", "not a picture"), Refusal::unreadable()},
         {tmp.write("junk.pdf", "not a pdf"), Refusal::unreadable()},
@@ -108,8 +108,12 @@ TEST(FileToText, RefusalMessages) {
          "Orvo can\u2019t read Pages files directly. Export f.x as PDF or Word and add that."},
         {Refusal::unsupported(""),
          "Orvo reads text, CSV, PDF, Word, RTF and pictures (PNG, JPEG, HEIC, GIF, TIFF, WebP)."},
-        {Refusal::tooLarge(31'457'281), "f.x is 30 MB; the most Orvo reads is 30 MB."},
-        {Refusal::tooLarge(99 * 1'048'576 - 1), "f.x is 98 MB; the most Orvo reads is 30 MB."},
+        // A size over the limit never reads as the limit: it is rounded up.
+        {Refusal::tooLarge(31'457'281), "f.x is 31 MB; the most Orvo reads is 30 MB."},
+        {Refusal::tooLarge(31'500'000), "f.x is 31 MB; the most Orvo reads is 30 MB."},
+        {Refusal::tooLarge(31 * 1'048'576), "f.x is 31 MB; the most Orvo reads is 30 MB."},
+        {Refusal::tooLarge(31 * 1'048'576 + 1), "f.x is 32 MB; the most Orvo reads is 30 MB."},
+        {Refusal::tooLarge(99 * 1'048'576 - 1), "f.x is 99 MB; the most Orvo reads is 30 MB."},
         {Refusal::unreadable(), "Couldn\u2019t read f.x."},
         {Refusal::empty(), "Nothing readable in f.x."},
         {Refusal::locked(), "f.x is password protected."},
@@ -127,7 +131,6 @@ TEST(FileToText, PlainTextDecoding) {
         std::string bytes;
         std::string text;
     };
-    const std::string cutPrefix(FileToText::detail::maxPlainBytes - 1, 'a');
     const std::vector<Case> cases = {
         {"utf8.txt", "caf\xC3\xA9 \xF0\x9F\x99\x82", "caf\xC3\xA9 \xF0\x9F\x99\x82"},
         {"bom.txt", "\xEF\xBB\xBFhello", "hello"},
@@ -135,8 +138,6 @@ TEST(FileToText, PlainTextDecoding) {
         {"be.txt", std::string("\xFE\xFF\0H\0i\xD8\x3D\xDE\x42", 10), "Hi\xF0\x9F\x99\x82"},
         {"cp1252.txt", "caf\xE9 \x93quoted\x94 \x80",
          "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC"},
-        // The cut falls inside "é": its first byte goes, the rest was never read.
-        {"cut.log", cutPrefix + "\xC3\xA9" + std::string(1000, 'b'), cutPrefix},
         {"CAPS.TXT", "shouting", "shouting"},
     };
     for (const auto& c : cases) {
@@ -147,10 +148,41 @@ TEST(FileToText, PlainTextDecoding) {
     }
     // A UTF-8 file that ends broken (not cut) is not UTF-8: Windows-1252.
     EXPECT_EQ(FileToText::read(tmp.write("broken.txt", "ab\xC3")).text, "ab\xC3\x83");
+}
 
-    const Reading log = FileToText::read(tmp.write("big.log", std::string(1'000'000, 'x')));
-    EXPECT_EQ(log.text.size(), FileToText::detail::maxPlainBytes);
-    EXPECT_TRUE(log.notes.empty());
+TEST(FileToText, ACutTextSaysHowMuchOfTheFileWasRead) {
+    TemporaryFolder tmp("orvo-read");
+    constexpr std::size_t read = FileToText::detail::maxPlainBytes;  // "262 KB"
+    const std::string cutPrefix(read - 1, 'a');
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::string text;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases = {
+        {"whole.log", std::string(read, 'w'), std::string(read, 'w'), {}},
+        {"big.log",
+         std::string(1'000'000, 'x'),
+         std::string(read, 'x'),
+         {"Read the first 262 KB of 1 MB"}},
+        // The cut falls inside "é": its first byte goes, the rest was never read.
+        {"cut.log",
+         cutPrefix + "\xC3\xA9" + std::string(1000, 'b'),
+         cutPrefix,
+         {"Read the first 262 KB of 263 KB"}},
+        // One byte past the part read: a total that rounds alike is left out.
+        {"over.md", std::string(read + 1, 'o'), std::string(read, 'o'), {"Read the first 262 KB"}},
+        {"page.html",
+         std::string(300'000, 'h'),
+         std::string(read, 'h'),
+         {"Tags removed", "Read the first 262 KB of 300 KB"}},
+    };
+    for (const auto& c : cases) {
+        const Reading reading = FileToText::read(tmp.write(c.name, c.bytes));
+        EXPECT_EQ(reading.text, c.text) << c.name;
+        EXPECT_EQ(reading.notes, c.notes) << c.name;
+    }
 }
 
 namespace {

@@ -113,12 +113,50 @@ TEST(FileToTextTables, PictureCellsStayInTheTablesFolder) {
 
 TEST(FileToTextTables, EmptyAndCutTables) {
     TemporaryFolder tmp("orvo-tables");
-    EXPECT_EQ(fixtures::refusalOf(tmp.write("empty.csv", "")), Refusal::unreadable());
+    EXPECT_EQ(fixtures::refusalOf(tmp.write("empty.csv", "")), Refusal::empty());
     EXPECT_EQ(fixtures::refusalOf(tmp.write("lone.csv", "\n")), Refusal::empty());
     // The 1 MiB cut falls inside "é": the broken character goes, the table is read.
     const std::string head(detail::maxTableBytes - 1, 'a');
     const Reading cut = FileToText::read(tmp.write("cut.csv", head + "\xC3\xA9,b"));
     EXPECT_EQ(cut.text.size(), 300u + 3);  // one cell cut to 300 characters and "…"
+    EXPECT_EQ(cut.notes, std::vector<std::string>{"Read the first row"});
+}
+
+TEST(FileToTextTables, ACutTableCountsOnlyTheRowsItRead) {
+    TemporaryFolder tmp("orvo-tables");
+    // Rows of 1000 bytes: the 1 MiB cut keeps 1048 whole rows and 576
+    // bytes of the next, which goes.
+    std::string thousand;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string number = std::to_string(i);
+        thousand += number + "," + std::string(998 - number.size(), 'x') + "\n";
+    }
+    // Rows of 10 bytes: far more than 2000 rows in the part read, and the
+    // file holds more still, so no total is claimed.
+    std::string small;
+    for (int i = 0; i < 300'000; ++i) small += "row,12345\n";
+    struct Case {
+        std::string name, bytes;
+        std::size_t lines;
+        std::string lastLineStart;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases = {
+        {"thousand.csv", thousand, 1048, "1047 | ", {"Read the first 1048 rows"}},
+        {"small.csv", small, 2000, "row | 12345", {"Read the first 2000 rows"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.bytes.size(), detail::maxTableBytes) << c.name;
+        const Reading reading = FileToText::read(tmp.write(c.name, c.bytes));
+        EXPECT_EQ(
+            static_cast<std::size_t>(std::count(reading.text.begin(), reading.text.end(), '\n')) +
+                1,
+            c.lines)
+            << c.name;
+        EXPECT_TRUE(reading.text.substr(reading.text.rfind('\n') + 1).starts_with(c.lastLineStart))
+            << c.name;
+        EXPECT_EQ(reading.notes, c.notes) << c.name;
+    }
 }
 
 TEST(FileToTextTables, APictureNamedByManyCellsIsOnePicture) {
