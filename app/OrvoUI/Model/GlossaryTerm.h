@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace OrvoUI::Model {
 
@@ -29,6 +30,28 @@ inline bool sameLibraryTermKey(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// A glossary kept in memory (the sample and test stores) as the library
+// keeps its rows: `term` replaces the one under its key or comes last, and
+// a deletion removes the one under the key. Whether the glossary changed.
+inline bool keepLibraryTerm(std::vector<GlossaryTerm>& glossary, const GlossaryTerm& term) {
+    const auto known = std::find_if(glossary.begin(), glossary.end(), [&](const GlossaryTerm& g) {
+        return sameLibraryTermKey(g.term, term.term);
+    });
+    if (known == glossary.end()) {
+        glossary.push_back(term);
+        return true;
+    }
+    if (*known == term) return false;
+    *known = term;
+    return true;
+}
+
+inline bool dropLibraryTerm(std::vector<GlossaryTerm>& glossary, std::string_view term) {
+    return std::erase_if(glossary, [&](const GlossaryTerm& g) {
+               return sameLibraryTermKey(g.term, term);
+           }) > 0;
 }
 
 }  // namespace OrvoUI::Model

@@ -120,38 +120,17 @@ std::vector<GlossaryTerm> ScriptedMeetingStore::glossary() const {
     return glossary_;
 }
 
-namespace {
-
-void keepTerm(std::vector<GlossaryTerm>& glossary, const GlossaryTerm& term) {
-    const auto known = std::find_if(
-        glossary.begin(), glossary.end(),
-        [&](const GlossaryTerm& entry) { return sameLibraryTermKey(entry.term, term.term); });
-    if (known != glossary.end()) {
-        *known = term;
-    } else {
-        glossary.push_back(term);
-    }
-}
-
-bool dropTerm(std::vector<GlossaryTerm>& glossary, const std::string& term) {
-    return std::erase_if(glossary, [&](const GlossaryTerm& entry) {
-               return sameLibraryTermKey(entry.term, term);
-           }) > 0;
-}
-
-}  // namespace
-
 void ScriptedMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
     assertMainThread();
     if (failWrites) return;
-    keepTerm(glossary_, term);
+    keepLibraryTerm(glossary_, term);
     emit changed(Topic::glossary);
 }
 
 void ScriptedMeetingStore::deleteGlossaryTerm(const std::string& term) {
     assertMainThread();
     if (failWrites) return;
-    if (dropTerm(glossary_, term)) emit changed(Topic::glossary);
+    if (dropLibraryTerm(glossary_, term)) emit changed(Topic::glossary);
 }
 
 void ScriptedMeetingStore::editGlossary(const std::vector<std::string>& deleting,
@@ -159,8 +138,8 @@ void ScriptedMeetingStore::editGlossary(const std::vector<std::string>& deleting
     assertMainThread();
     if (failWrites) return;
     bool dropped = false;
-    for (const std::string& term : deleting) dropped = dropTerm(glossary_, term) || dropped;
-    for (const GlossaryTerm& term : saving) keepTerm(glossary_, term);
+    for (const std::string& term : deleting) dropped = dropLibraryTerm(glossary_, term) || dropped;
+    for (const GlossaryTerm& term : saving) keepLibraryTerm(glossary_, term);
     if (dropped || !saving.empty()) emit changed(Topic::glossary);
 }
 

@@ -7,40 +7,16 @@
 
 namespace OrvoUI::Model {
 
-namespace {
-
-// Whether the glossary changed.
-bool keepTerm(std::vector<GlossaryTerm>& glossary, const GlossaryTerm& term) {
-    const auto known = std::find_if(glossary.begin(), glossary.end(), [&](const GlossaryTerm& g) {
-        return sameLibraryTermKey(g.term, term.term);
-    });
-    if (known != glossary.end()) {
-        if (*known == term) return false;
-        *known = term;
-    } else {
-        glossary.push_back(term);
-    }
-    return true;
-}
-
-bool dropTerm(std::vector<GlossaryTerm>& glossary, const std::string& term) {
-    return std::erase_if(glossary, [&](const GlossaryTerm& g) {
-               return sameLibraryTermKey(g.term, term);
-           }) > 0;
-}
-
-}  // namespace
-
 void SampleMeetingStore::saveGlossaryTerm(const GlossaryTerm& term) {
     assertMainThread();
     if (!editedGlossary_) editedGlossary_ = SampleData::glossary();
-    if (keepTerm(*editedGlossary_, term)) emit changed(Topic::glossary);
+    if (keepLibraryTerm(*editedGlossary_, term)) emit changed(Topic::glossary);
 }
 
 void SampleMeetingStore::deleteGlossaryTerm(const std::string& term) {
     assertMainThread();
     if (!editedGlossary_) editedGlossary_ = SampleData::glossary();
-    if (dropTerm(*editedGlossary_, term)) emit changed(Topic::glossary);
+    if (dropLibraryTerm(*editedGlossary_, term)) emit changed(Topic::glossary);
 }
 
 void SampleMeetingStore::editGlossary(const std::vector<std::string>& deleting,
@@ -48,8 +24,10 @@ void SampleMeetingStore::editGlossary(const std::vector<std::string>& deleting,
     assertMainThread();
     if (!editedGlossary_) editedGlossary_ = SampleData::glossary();
     bool edited = false;
-    for (const std::string& term : deleting) edited = dropTerm(*editedGlossary_, term) || edited;
-    for (const GlossaryTerm& term : saving) edited = keepTerm(*editedGlossary_, term) || edited;
+    for (const std::string& term : deleting)
+        edited = dropLibraryTerm(*editedGlossary_, term) || edited;
+    for (const GlossaryTerm& term : saving)
+        edited = keepLibraryTerm(*editedGlossary_, term) || edited;
     if (edited) emit changed(Topic::glossary);
 }
 
