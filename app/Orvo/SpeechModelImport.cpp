@@ -491,6 +491,8 @@ SpeechModelItem placeEntry(const fs::path& folder, const Entry& entry,
         item.result = std::move(*problem);
         return item;
     }
+    std::int64_t bytes = 0;
+    for (const Checked& file : checked) bytes += std::max<std::int64_t>(sizeOf(file.source), 0);
     const fs::path target = SpeechModels::folder(entry.model, cache);
     try {
         fs::create_directories(target.parent_path());
@@ -511,9 +513,7 @@ SpeechModelItem placeEntry(const fs::path& folder, const Entry& entry,
         // The copy shows its bytes as a download does.
         SpeechModelItem copying = item;
         copying.state = SpeechModelItem::State::working;
-        copying.totalBytes = 0;
-        for (const Checked& file : checked)
-            *copying.totalBytes += std::max<std::int64_t>(sizeOf(file.source), 0);
+        copying.totalBytes = bytes;
         if (changed) changed(copying);
         const auto placed = [&](std::int64_t bytes) {
             copying.bytesWritten = bytes;
@@ -536,8 +536,6 @@ SpeechModelItem placeEntry(const fs::path& folder, const Entry& entry,
     }
     item.state = SpeechModelItem::State::installed;
     item.result = "installed";
-    std::int64_t bytes = 0;
-    for (const Checked& file : checked) bytes += sizeOf(file.source);
     item.totalBytes = bytes;
     item.bytesWritten = bytes;
     return item;

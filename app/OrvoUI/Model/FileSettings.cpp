@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <mutex>
 
@@ -162,9 +163,7 @@ class WatchedSettings final : public QSettings {
 
 struct FileSettings::Impl {
     explicit Impl(const std::filesystem::path& file)
-        : path(file),
-          settings((makeOwnFolder(file), QString::fromStdString(file.string())),
-                   [this] { written(); }) {
+        : path(file), settings(inOwnFolder(file), [this] { written(); }) {
         keepToOwner();
         // A write goes to a temporary file that then replaces the old one.
         settings.setAtomicSyncRequired(true);
@@ -190,21 +189,27 @@ struct FileSettings::Impl {
     // The settings name the user's folders, devices and install id: its
     // folder, when this makes it, and the file are the user's alone. A
     // folder that is there already is left as it is (it may be shared).
-    static void makeOwnFolder(const std::filesystem::path& file) {
+    // The file's name for QSettings, once its folder is there.
+    static QString inOwnFolder(const std::filesystem::path& file) {
         const std::filesystem::path folder = file.parent_path();
         std::error_code error;
-        if (folder.empty() || std::filesystem::exists(folder, error)) return;
-        std::filesystem::create_directories(folder.parent_path(), error);
-        (void)::mkdir(folder.c_str(), 0700);
+        if (!folder.empty() && !std::filesystem::exists(folder, error)) {
+            std::filesystem::create_directories(folder.parent_path(), error);
+            (void)::mkdir(folder.c_str(), 0700);
+        }
+        return QString::fromStdString(file.string());
     }
 
     // A new file is made with the umask's mode; a replacement keeps the
-    // mode of the file it replaces, so one tightening holds.
-    void keepToOwner() const {
+    // mode of the file it replaces, so once the file is the user's alone
+    // the later writes need no look at it.
+    void keepToOwner() {
+        if (ownerOnly) return;
         struct ::stat info {};
-        if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
-            (void)::chmod(path.c_str(), info.st_mode & 0700);
+        if (::stat(path.c_str(), &info) != 0) return;
+        ownerOnly = (info.st_mode & 077) == 0 || ::chmod(path.c_str(), info.st_mode & 0700) == 0;
     }
+    std::atomic<bool> ownerOnly{false};
 
     void written() {
         keepToOwner();

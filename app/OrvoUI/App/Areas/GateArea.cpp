@@ -170,10 +170,10 @@ SpeechSourcesFace GateArea::speechSources() const {
     const auto sources = read<Model::SpeechModelSources>(
         [](const AppModel& m) { return modelSetupOf(m).speechModelSources.get(); });
     using State = Model::SpeechModelItem::State;
-    SpeechSourcesFace face{QString::fromStdString(Model::headline(sources)),
-                           sources.isRunning(),
-                           sources.isRunning() && sources.folder.has_value(),
-                           {}};
+    const bool importing =
+        read<bool>([](const AppModel& m) { return modelSetupOf(m).speechImportRunning(); });
+    SpeechSourcesFace face{
+        QString::fromStdString(Model::headline(sources)), sources.isRunning(), importing, {}};
     for (const Model::SpeechModelItem& item : sources.items) {
         const auto fraction = Model::fraction(item);
         const char* tone = item.state == State::installed ? "ok"
