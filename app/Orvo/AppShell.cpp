@@ -964,6 +964,24 @@ void AppShell::watchTrayPanel(QQuickWindow* panel) {
         if (panel->screen() == screen || screen->geometry().intersects(panel->geometry()))
             closeTrayPanel();
     });
+    // The window system may instead move it onto another screen, or change
+    // its screen's size or place, leaving it where no screen shows it: as
+    // lost as on an unplugged monitor.
+    auto offScreen = [this, panel] {
+        const QRect frame = panel->geometry();
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->geometry().intersects(frame)) return;
+        closeTrayPanel();
+    };
+    auto screenWatch = std::make_shared<QPointer<QObject>>();
+    auto follow = [panel, offScreen, screenWatch](QScreen* screen) {
+        delete screenWatch->data();
+        *screenWatch = new QObject(panel);
+        if (screen) connect(screen, &QScreen::geometryChanged, screenWatch->data(), offScreen);
+    };
+    connect(panel, &QWindow::screenChanged, panel, follow);
+    connect(panel, &QWindow::screenChanged, panel, offScreen);
+    follow(panel->screen());
 }
 
 void AppShell::openTrayPanel(std::optional<QRect> at) {

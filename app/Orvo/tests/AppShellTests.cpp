@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -649,6 +650,47 @@ TEST(AppShell, UnpluggingThePanelsMonitorClosesIt) {
     // Nothing was pressed: the next click on the icon opens it again.
     rig.clickIcon();
     EXPECT_TRUE(rig.panelShown());
+}
+
+TEST(AppShell, ThePanelClosesWhenItsScreenNoLongerHoldsIt) {
+    struct Case {
+        const char* what;
+        // What Qt says as the window system moves the panel or its screen.
+        std::function<void(QQuickWindow*)> told;
+    };
+    const Case cases[] = {
+        {"moved onto another screen",
+         [](QQuickWindow* panel) { emit panel->screenChanged(panel->screen()); }},
+        {"its screen's size or place changed",
+         [](QQuickWindow* panel) {
+             emit panel->screen()->geometryChanged(panel->screen()->geometry());
+         }},
+    };
+    for (const Case& c : cases) {
+        PanelShellRig rig;
+        rig.clickIcon();
+        ASSERT_TRUE(rig.panelShown()) << c.what;
+        QQuickWindow* panel = rig.shell->trayPanel();
+        // Still on a screen: it stays open.
+        c.told(panel);
+        rig.harness.settle();
+        EXPECT_TRUE(rig.panelShown()) << c.what;
+
+        QRect beyond = panel->geometry();
+        for (const QScreen* screen : QGuiApplication::screens())
+            beyond.moveLeft(std::max(beyond.left(), screen->geometry().right() + 100));
+        panel->setPosition(beyond.topLeft());
+        ASSERT_EQ(panel->position(), beyond.topLeft()) << c.what;
+        c.told(panel);
+        rig.harness.settle();
+        EXPECT_FALSE(rig.panelShown()) << c.what;
+        // Nothing was pressed: the next click on the icon opens it again,
+        // on a screen.
+        rig.clickIcon();
+        EXPECT_TRUE(rig.panelShown()) << c.what;
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().intersects(panel->geometry()))
+            << c.what;
+    }
 }
 
 // The install names its icons after the desktop entry, which the window
