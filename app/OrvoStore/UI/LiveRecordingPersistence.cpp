@@ -149,6 +149,13 @@ void PersistentMeetingStore::updateLiveAudio(const std::vector<OrvoUI::Model::Li
     // The waveform is made again from the files as they are now.
     forgetWaveform(meetingID);
     bumpRevision();
+    // Closing the files may have given back the room a refused finish
+    // lacked.
+    if (const auto unfinished = unfinishedLive_.find(meetingID);
+        unfinished != unfinishedLive_.end()) {
+        unfinished->second.filesClosed = true;
+        finishUnfinished();
+    }
     // The files of a finished recording are closed: nothing is left to recover.
     if (closingLive_.erase(meetingID) > 0) unmarkLive(meetingID);
 }
@@ -275,7 +282,18 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     std::set<std::string> merged;
     if (const auto overrides = liveOverrides_.find(meetingID); overrides != liveOverrides_.end())
         for (const auto& [key, into] : overrides->second.merged) merged.insert(key);
-    if (saved) closingLive_.insert(meetingID);
+    if (saved) {
+        closingLive_.insert(meetingID);
+    } else {
+        // Left recording, the meeting would show as one in the lists until
+        // the next launch completed it, though nothing records any more.
+        unfinishedLive_.insert_or_assign(meetingID, UnfinishedLive{durationSeconds});
+        if (!finishRetries_) {
+            finishRetries_.emplace();
+            OrvoRuntime::spawn(retryFinishes(executor_, alive_, this, finishRetries_->get_token()),
+                               "refused recording finishes");
+        }
+    }
     // What the recording showed and the library does not hold is named to
     // the session, which lists it to the user.
     if (const auto failure = liveFailures_.find(meetingID); failure != liveFailures_.end()) {
@@ -296,6 +314,61 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
     store_->log().info("live meeting finished: {} lines, saved {}",
                        platform::pub(static_cast<std::int64_t>(lines.size())),
                        platform::pub(saved));
+}
+
+void PersistentMeetingStore::finishUnfinished() {
+    for (auto it = unfinishedLive_.begin(); it != unfinishedLive_.end();) {
+        const std::string id = it->first;
+        const auto meeting = load([&] { return store_->meeting(id); });
+        if (!meeting) {  // a failed read: the next try reads again
+            ++it;
+            continue;
+        }
+        bool done = !*meeting || (*meeting)->lifecycle != MeetingLifecycle::recording;
+        if (!done) {
+            try {
+                LiveTranscriptWriter(id, store_).finish(it->second.durationSeconds, std::nullopt);
+                done = true;
+            } catch (const std::exception&) {
+                // Logged at the first refusal; the disk is most likely still
+                // full.
+            }
+            if (done) {
+                if (const auto failure = liveFailures_.find(id); failure != liveFailures_.end())
+                    failure->second.meetingUnfinished = false;
+                if (it->second.filesClosed)
+                    unmarkLive(id);
+                else
+                    closingLive_.insert(id);
+                // The lines the full disk refused are gone from the library;
+                // as after a relaunch's recovery, the tracks are transcribed
+                // again once the models are there.
+                queueSpeakerPass(id);
+                reloadAround(id);
+                store_->log().info("live meeting finished on a later try");
+            }
+        }
+        it = done ? unfinishedLive_.erase(it) : std::next(it);
+    }
+}
+
+QCoro::Task<void> PersistentMeetingStore::retryFinishes(OrvoRuntime::MainExecutor& executor,
+                                                        std::weak_ptr<bool> alive,
+                                                        PersistentMeetingStore* self,
+                                                        std::stop_token stop) {
+    while (true) {
+        try {
+            co_await executor.sleep(finishRetrySeconds, stop);
+        } catch (const platform::CancellationError&) {
+            co_return;
+        }
+        if (!isAlive(alive) || stop.stop_requested()) co_return;
+        self->finishUnfinished();
+        if (self->unfinishedLive_.empty()) {
+            self->finishRetries_.reset();
+            co_return;
+        }
+    }
 }
 
 void PersistentMeetingStore::noteLiveFailure(const std::string& meetingID,

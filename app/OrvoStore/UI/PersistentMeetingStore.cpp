@@ -122,6 +122,7 @@ bool PersistentMeetingStore::isAlive(const std::weak_ptr<bool>& alive) {
 PersistentMeetingStore::~PersistentMeetingStore() {
     *alive_ = false;
     if (days_) days_->request_stop();
+    if (finishRetries_) finishRetries_->request_stop();
     listener_.request_stop();
     applied_.release();
     if (listener_.joinable()) listener_.join();

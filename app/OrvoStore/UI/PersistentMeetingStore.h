@@ -356,6 +356,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                        const std::string& meetingID) override;
     void setLiveAIEnabled(bool enabled, const std::string& meetingID) override;
     // The AI state comes from the stored privacy; the argument is not used.
+    // A finish the library refuses (a full disk) is tried again once the
+    // recording's files are closed, then every `finishRetrySeconds`, until
+    // it is written.
     void finishLiveMeeting(const std::string& meetingID, const std::string& title,
                            const std::vector<OrvoUI::Model::TranscriptLine>& lines,
                            const SpeakerNames& speakerNames, const LineIDs& bookmarks,
@@ -416,6 +419,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // The least sound that makes a meeting of a folder a recording left
     // without a row.
     static constexpr double keptSoundSeconds = 1.0;
+    // How often a recording's refused finish is tried again: a disk made
+    // room on shows the meeting finished within this.
+    static constexpr double finishRetrySeconds = 10;
 
     // A plain value; deleting its folder clears it.
     std::optional<std::string> newMeetingFolderID() const override { return newMeetingFolderID_; }
@@ -632,6 +638,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void markLive(const std::string& meetingID);
     void unmarkLive(const std::string& meetingID);
     void writeLiveMarker();
+    // Writes the finishes the library refused before; those of meetings
+    // gone or finished meanwhile are dropped.
+    void finishUnfinished();
+    static QCoro::Task<void> retryFinishes(OrvoRuntime::MainExecutor& executor,
+                                           std::weak_ptr<bool> alive, PersistentMeetingStore* self,
+                                           std::stop_token stop);
     // Finishes it and queues its speaker pass.
     bool finishInterrupted(const MeetingRecord& meeting);
     // Queued only with a track file to run over.
@@ -780,6 +792,15 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Finished recordings whose files are still closing; the marker keeps
     // them until the files are reported.
     std::set<std::string> closingLive_;
+    // Recordings of this run whose finish the library refused: what the
+    // finish writes, and whether their files were reported since. The
+    // marker keeps them until the finish is written and the files are in.
+    struct UnfinishedLive {
+        std::int64_t durationSeconds = 0;
+        bool filesClosed = false;
+    };
+    std::map<std::string, UnfinishedLive> unfinishedLive_;
+    std::optional<std::stop_source> finishRetries_;
     // The first failed write of each recording of this run, and once it was
     // finished the lines it could not keep.
     std::map<std::string, OrvoUI::Model::LiveWriteFailure> liveFailures_;

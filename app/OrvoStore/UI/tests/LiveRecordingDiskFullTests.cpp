@@ -75,5 +75,57 @@ TEST_F(LiveRecordingOnAFullDisk, TheFirstFailureIsKeptAndTheFinishNamesTheLinesN
     }
 }
 
+// The finish the full disk refused is written as soon as there is room
+// again, without a relaunch: the lists stop showing a recording that no
+// longer runs, and the next launch finds nothing to recover.
+TEST_F(LiveRecordingOnAFullDisk, ARefusedFinishIsWrittenOnceTheDiskHasRoom) {
+    struct Case {
+        const char* what;
+        // Whether the recording's files are reported closed only after the
+        // room was made (else while the disk is still full).
+        bool filesCloseAfterRoom;
+    };
+    const Case cases[] = {
+        {"the files close once there is room", true},
+        {"the files closed while the disk was full", false},
+    };
+    // The fixture's recording ends cleanly, so that a recovery below
+    // counts only the case's.
+    observable->finishLiveMeeting(id, "Standup", {}, {}, {}, {}, 1, true);
+    observable->updateLiveAudio({}, id);
+    for (const Case& c : cases) {
+        const auto meetingID = observable->beginLiveMeeting("Standup", true).value_or("");
+        ASSERT_FALSE(meetingID.empty()) << c.what;
+        const auto lines = diskFullLines(2);
+        observable->syncLiveLines(lines, meetingID);
+        const auto filler = disk.fill();
+        observable->finishLiveMeeting(meetingID, "Standup", lines, {}, {}, {}, 95, true);
+        const auto refused = observable->liveWriteFailure(meetingID);
+        ASSERT_TRUE(refused && refused->meetingUnfinished)
+            << c.what << ": the full disk refuses the finish";
+        if (!c.filesCloseAfterRoom) observable->updateLiveAudio({}, meetingID);
+        // Tries while the disk stays full change nothing.
+        executor.advance(PersistentMeetingStore::finishRetrySeconds * 3);
+        EXPECT_EQ(store->meeting(meetingID)->lifecycle, MeetingLifecycle::recording) << c.what;
+
+        std::filesystem::remove(filler);
+        if (c.filesCloseAfterRoom) {
+            observable->updateLiveAudio({}, meetingID);
+        } else {
+            executor.advance(PersistentMeetingStore::finishRetrySeconds);
+        }
+        const auto meeting = store->meeting(meetingID);
+        ASSERT_TRUE(meeting) << c.what;
+        EXPECT_EQ(meeting->lifecycle, MeetingLifecycle::finished) << c.what;
+        EXPECT_EQ(meeting->durationSeconds, 95) << c.what;
+        const auto meetings = observable->meetings();
+        const auto listed = std::find_if(meetings.begin(), meetings.end(),
+                                         [&](const auto& m) { return m.id == meetingID; });
+        ASSERT_NE(listed, meetings.end()) << c.what;
+        EXPECT_NE(listed->status, "Recording") << c.what;
+        EXPECT_EQ(make(false)->recoverInterruptedRecordings(), 0) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace OrvoStore::UI
