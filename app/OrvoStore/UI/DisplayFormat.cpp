@@ -14,7 +14,9 @@ constexpr const char* kLocale = "en_US_POSIX";
 }  // namespace
 
 Dates::Dates(double now, const OrvoUI::Model::Calendar& calendar)
-    : formatter_(calendar, kLocale), today_(formatter_.startOfDay(now)) {
+    : formatter_(calendar, kLocale),
+      today_(formatter_.startOfDay(now)),
+      year_(formatter_.year(now)) {
     if (const auto yesterday = formatter_.addingDays(now, -1))
         yesterday_ = formatter_.startOfDay(*yesterday);
 }
@@ -24,7 +26,13 @@ std::string Dates::when(double at) {
     const auto day = formatter_.startOfDay(at);
     if (day && day == today_) return "Today, " + time;
     if (day && day == yesterday_) return "Yesterday, " + time;
-    return formatter_.format(at, "EEE d MMM") + ", " + time;
+    // A library spans years: a day of another year than today's, past or to
+    // come, names its year, so 4 March of two years apart read apart. The
+    // year takes the weekday's place, which says little that long ago and
+    // would make the text wider than the lists' date columns.
+    const auto year = formatter_.year(at);
+    if (year && year == year_) return formatter_.format(at, "EEE d MMM") + ", " + time;
+    return formatter_.format(at, "d MMM y") + ", " + time;
 }
 
 std::string when(double at, double now, const OrvoUI::Model::Calendar& calendar) {

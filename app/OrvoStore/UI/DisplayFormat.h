@@ -29,9 +29,11 @@ class Dates {
     OrvoUI::Model::CalendarFormatter formatter_;
     std::optional<double> today_;
     std::optional<double> yesterday_;
+    std::optional<int> year_;
 };
 
-// "Today, HH:mm", "Yesterday, HH:mm" or "EEE d MMM, HH:mm".
+// "Today, HH:mm", "Yesterday, HH:mm", "EEE d MMM, HH:mm" in `now`'s year, or
+// "d MMM y, HH:mm" in any other.
 std::string when(double at, double now, const OrvoUI::Model::Calendar& calendar);
 // Rounded to the nearest minute: "<1 min", "52 min", "1 h 05 min".
 std::string duration(std::int64_t seconds);

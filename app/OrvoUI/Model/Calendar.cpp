@@ -112,6 +112,18 @@ std::optional<double> CalendarFormatter::addingDays(double at, int days) {
     return moved / kMillis;
 }
 
+std::optional<int> CalendarFormatter::year(double at) {
+    icu::Calendar* cal = impl_->calendar.get();
+    if (!cal || !std::isfinite(at)) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(at * kMillis, status);
+    // The extended year counts on through era boundaries, so two years of
+    // different eras never compare equal.
+    const int32_t year = cal->get(UCAL_EXTENDED_YEAR, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return year;
+}
+
 std::string formatDate(double at, const Calendar& calendar, std::string_view pattern,
                        std::string_view locale) {
     return CalendarFormatter(calendar, locale).format(at, pattern);

@@ -24,6 +24,9 @@ class CalendarFormatter {
     std::optional<double> startOfDay(double at);
     std::optional<double> addingDays(double at, int days);
     std::optional<bool> sameWeek(double a, double b);
+    // The calendar year `at` falls in, in the calendar's zone; none when ICU
+    // cannot tell.
+    std::optional<int> year(double at);
 
   private:
     struct Impl;

@@ -18,22 +18,35 @@ TEST(DisplayFormat, WhenAcrossMidnightClockChangesAndYearEnds) {
     struct Case {
         double at, now;
         const char* expected;
+        Calendar calendar = kNewYork;
     };
     // 2 November 2026, 10:00: the day after clocks went back.
     constexpr double dayAfterChange = 1'793'631'600;
     // 1 January 2027, 00:10.
     constexpr double newYear = 1'798'780'200;
+    // 31 December 2026, 21:00, already 2027 in UTC.
+    constexpr double newYearsEve = 1'798'768'800;
+    const Calendar tokyo{"Asia/Tokyo", "ja_JP"};
     const std::vector<Case> cases = {
         {1'793'595'600, dayAfterChange, "Today, 00:00"},
         {1'793'593'800, dayAfterChange, "Yesterday, 23:30"},
         {1'793'507'400, dayAfterChange, "Yesterday, 00:30"},  // still summer time then
         {1'793'505'540, dayAfterChange, "Sat 31 Oct, 23:59"},
         {1'793'462'400, dayAfterChange, "Sat 31 Oct, 12:00"},
+        {1'795'528'800, dayAfterChange, "Tue 24 Nov, 09:00"},  // later this year
+        {1'614'870'000, dayAfterChange, "4 Mar 2021, 10:00"},
+        {1'800'021'600, dayAfterChange, "15 Jan 2027, 09:00"},  // next year
         {1'798'779'600, newYear, "Today, 00:00"},
         {1'798'779'000, newYear, "Yesterday, 23:50"},
-        {1'798'639'500, newYear, "Wed 30 Dec, 09:05"},
+        {1'798'639'500, newYear, "30 Dec 2026, 09:05"},
+        {newYear, 1'798'779'000, "1 Jan 2027, 00:10"},  // ten minutes into next year
+        // The year is the calendar's, not UTC's, on either side of UTC.
+        {1'773'147'600, newYearsEve, "Tue 10 Mar, 09:00"},
+        {1'798'765'200, 1'799'157'600, "31 Dec 2026, 20:00"},
+        {1'798'758'000, 1'798'945'200, "Fri 1 Jan, 08:00", tokyo},
+        {1'798'725'600, 1'798'945'200, "31 Dec 2026, 23:00", tokyo},
     };
-    for (const auto& c : cases) EXPECT_EQ(DisplayFormat::when(c.at, c.now, kNewYork), c.expected);
+    for (const auto& c : cases) EXPECT_EQ(DisplayFormat::when(c.at, c.now, c.calendar), c.expected);
     // The zone is the calendar's: the same moment is already the next day in London.
     EXPECT_EQ(DisplayFormat::when(1'793'593'800, 1'793'593'800, Calendar{"Europe/London", "en_GB"}),
               "Today, 04:30");

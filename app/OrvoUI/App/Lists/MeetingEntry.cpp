@@ -61,7 +61,9 @@ std::vector<double> meetingRowColumns(Model::SizeClass sizeClass, double uiScale
         case Model::SizeClass::xs:
             break;
         case Model::SizeClass::s:
-            widths = {112, 140};
+            // The date as wide as from M: a day of another year, such as
+            // "30 May 2023, 00:00", is the longest date text.
+            widths = {118, 140};
             texts = 1;
             break;
         case Model::SizeClass::m:

@@ -93,12 +93,12 @@ TEST(MeetingStatusLook, EachToneHasItsIconAndColour) {
 TEST(MeetingRowColumns, OneBlockAtXSTwoAtSFiveFromM) {
     using Model::SizeClass;
     EXPECT_EQ(meetingRowColumns(SizeClass::xs), (std::vector<double>{136}));
-    EXPECT_EQ(meetingRowColumns(SizeClass::s), (std::vector<double>{112, 140}));
+    EXPECT_EQ(meetingRowColumns(SizeClass::s), (std::vector<double>{118, 140}));
     EXPECT_EQ(meetingRowColumns(SizeClass::m), (std::vector<double>{136, 118, 84, 104, 118}));
     for (const SizeClass wide : {SizeClass::l, SizeClass::xl}) {
         EXPECT_EQ(meetingRowColumns(wide), (std::vector<double>{150, 130, 86, 110, 130}));
     }
-    EXPECT_EQ(MeetingEntries::columns(1), (QVariantList{112.0, 140.0}));
+    EXPECT_EQ(MeetingEntries::columns(1), (QVariantList{118.0, 140.0}));
 }
 
 // The text columns grow with the UI scale to whole points; the speakers'
@@ -112,7 +112,7 @@ TEST(MeetingRowColumns, TheTextColumnsGrowWithTheUIScale) {
     };
     const std::vector<Case> cases{
         {SizeClass::xs, 1.2, {163}},
-        {SizeClass::s, 1.3, {146, 140}},
+        {SizeClass::s, 1.3, {153, 140}},
         {SizeClass::m, 1.2, {163, 142, 101, 104, 118}},
         {SizeClass::m, 0.8, {109, 94, 67, 104, 118}},
         {SizeClass::xl, 1.1, {165, 143, 95, 110, 130}},
@@ -124,7 +124,7 @@ TEST(MeetingRowColumns, TheTextColumnsGrowWithTheUIScale) {
     }
     EXPECT_EQ(MeetingEntries::columns(2, 1.2), (QVariantList{163.0, 142.0, 101.0, 104.0, 118.0}));
     for (const double bad : {0.0, -1.0, std::nan("")}) {
-        EXPECT_EQ(MeetingEntries::columns(1, bad), (QVariantList{112.0, 140.0}));
+        EXPECT_EQ(MeetingEntries::columns(1, bad), (QVariantList{118.0, 140.0}));
     }
 }
 

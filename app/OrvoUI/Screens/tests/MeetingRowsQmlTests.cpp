@@ -105,8 +105,8 @@ Model::Meeting rowMeeting(std::string id, std::string title) {
 }
 
 // m1 in Sales with three tags and five speakers; m2 starred, in a workspace
-// that is gone, with one tag and a long title; m3 unfiled, untagged, with a
-// title that looks like markup.
+// that is gone, with one tag and a long title; m3 unfiled, untagged, of
+// another year (the longest date text), with a title that looks like markup.
 struct PageRig {
     AppModelTesting testing;
     App::AppBridge bridge{testing.model};
@@ -147,6 +147,7 @@ struct PageRig {
         Model::Meeting m3 = rowMeeting("m3", "<b>x</b>");
         m3.tone = Model::MeetingTone::queued;
         m3.status = "Queued";
+        m3.when = "30 May 2023, 00:00";
         m3.startedAt = 100;
         for (const Model::Meeting& m : {m1, m2, m3}) testing.store->addMeeting(m);
         testing.store->setAIAllowed("m1", true);
@@ -567,7 +568,7 @@ TEST(MeetingViewsQml, ListRowColumnsFollowTheWidthClass) {
         bool wide;    // template, duration and speakers shown
     };
     const std::vector<Case> cases{
-        {600, 136, false}, {800, 112, false}, {1000, 118, true}, {1400, 130, true}};
+        {600, 136, false}, {800, 118, false}, {1000, 118, true}, {1400, 130, true}};
     PageRig rig(pageQml("MeetingRow", listExtra));
     ASSERT_NE(rig.root, nullptr);
     for (const Case& c : cases) {
@@ -586,6 +587,10 @@ TEST(MeetingViewsQml, ListRowColumnsFollowTheWidthClass) {
         } else {
             EXPECT_GE(statusAt.x(), whenAt.x() + c.when);
         }
+        // The longest date text is drawn whole.
+        QQuickItem* longest = visibleText(rig.row("m3"), "30 May 2023, 00:00");
+        ASSERT_NE(longest, nullptr);
+        EXPECT_FALSE(longest->property("truncated").toBool());
         EXPECT_EQ(visibleText(m1, "General") != nullptr, c.wide);
         EXPECT_EQ(visibleText(m1, "52 min") != nullptr, c.wide);
         // Five speakers: four avatars and the count of the fifth.
