@@ -332,6 +332,25 @@ std::optional<bool> utf16Order(std::string_view bytes) {
     return std::nullopt;
 }
 
+// Bytes that Windows-1252 text does not hold: the C0 controls other than
+// tab, line feed, form feed and carriage return, DEL, and the five bytes the
+// code page leaves undefined (which the converter passes as C1 controls).
+// Compressed, encrypted and picture data holds about one in eight of them,
+// also where it has no zero byte; text holds next to none.
+bool isBinaryByte(unsigned char b) {
+    if (b < 0x20) return b != '\t' && b != '\n' && b != '\f' && b != '\r';
+    return b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+bool looksBinary(std::string_view bytes) {
+    const auto binary =
+        static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char b) {
+            return isBinaryByte(static_cast<unsigned char>(b));
+        }));
+    // More than one in twenty: a stray control or two in text still reads.
+    return binary * 20 > bytes.size();
+}
+
 std::size_t findCaseless(std::string_view text, std::string_view needle, std::size_t from) {
     if (needle.size() > text.size()) return std::string_view::npos;
     for (std::size_t i = from; i + needle.size() <= text.size(); ++i) {
@@ -391,6 +410,8 @@ std::optional<std::string> decode(std::string_view bytes, bool cut) {
     const std::string_view utf8 = cut ? platform::text::withoutCutUtf8Sequence(bytes) : bytes;
     if (platform::text::isValidUtf8(utf8)) return std::string(utf8);
     if (const auto order = utf16()) return decodeUtf16(bytes, *order, cut);
+    // Any bytes convert as Windows-1252: only text may come out of it.
+    if (looksBinary(bytes)) return std::nullopt;
     return convert(bytes, "windows-1252");
 }
 

@@ -41,7 +41,10 @@ std::string cutNote(const std::filesystem::path& path, std::size_t readBytes);
 // Text from a file's bytes: a byte order mark (UTF-8, UTF-16); then, with a
 // zero byte among the first 4096, UTF-16 in the byte order those bytes show
 // as text, else nothing; then UTF-8 (a sequence broken by the cut dropped),
-// UTF-16 recognised so, then Windows-1252. Nothing when no decoding fits.
+// UTF-16 recognised so, then Windows-1252 unless more than one byte in 20 is
+// one that no such text holds (a control other than tab, line feed, form
+// feed and carriage return, or a byte the code page leaves undefined).
+// Nothing when no decoding fits.
 std::optional<std::string> decode(std::string_view bytes, bool cut);
 // Scripts, styles, comments and tags to spaces, six entities decoded.
 std::string stripMarkup(std::string_view text);

@@ -103,6 +103,7 @@ TEST(GlossaryImportSheetFiles, DecodesUnicodeWithAndWithoutMarksAndWindows1252) 
         {"UTF-16BE with a mark", std::string("\xFE\xFF\0a\0b", 6), "ab"},
         {"even-length Windows-1252", "caf\xE9;coffee\n", "caf\xC3\xA9;coffee\n"},
         {"0x81 and 0x00", std::string("\x81\x00", 2), std::nullopt},
+        {"controls without a zero byte", "\x1F\x8B\x08\x81\x03term\x1B\x02", std::nullopt},
         {"no bytes at all", "", ""},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <random>
 
 using namespace OrvoUI::Model;
 using FileToText::Reading;
@@ -148,6 +150,55 @@ TEST(FileToText, PlainTextDecoding) {
     }
     // A UTF-8 file that ends broken (not cut) is not UTF-8: Windows-1252.
     EXPECT_EQ(FileToText::read(tmp.write("broken.txt", "ab\xC3")).text, "ab\xC3\x83");
+}
+
+TEST(FileToText, EightBitDataWithoutZeroBytesIsNoText) {
+    TemporaryFolder tmp("orvo-read");
+    // Bytes 1 to 255 at random, as compressed data is: no zero byte, no UTF-8.
+    std::mt19937 random(7);
+    std::string noise(20'000, ' ');
+    for (char& b : noise) b = static_cast<char>(1 + random() % 255);
+    std::string lines, linesText;
+    for (int i = 0; i < 40; ++i) {
+        lines +=
+            "Agenda: caf\xE9, \x93"
+            "budget\x94 \x80 5\tnext\r\n";
+        linesText +=
+            "Agenda: caf\xC3\xA9, \xE2\x80\x9C"
+            "budget\xE2\x80\x9D \xE2\x82\xAC 5\tnext\r\n";
+    }
+    struct Case {
+        std::string name, bytes;
+        std::optional<std::string> text;  // none: refused as unreadable
+    };
+    const std::vector<Case> cases = {
+        {"noise.txt", noise, std::nullopt},
+        // A compressed file renamed: its header, then its data.
+        {"archive.md", "\x1F\x8B\x08\x08" + noise.substr(0, 600), std::nullopt},
+        // The bytes the code page leaves undefined; controls beside an
+        // eight-bit letter (odd lengths: no UTF-16 either).
+        {"undefined.txt", "\x81\x8D\x8F\x90\x9D plan\x81\x8D\x8F\x90\x9D", std::nullopt},
+        {"controls.log",
+         "caf\xE9 a\x01"
+         "b\x02"
+         "c\x03"
+         "d\x1B"
+         "e\x7F",
+         std::nullopt},
+        // Windows-1252 text with accents, curly quotes and the euro sign.
+        {"notes.txt", lines, linesText},
+        // A page break and an end-of-file mark, as old text files hold.
+        {"pages.txt", "caf\xE9\f" + lines + "\x1A", "caf\xC3\xA9\f" + linesText + "\x1A"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.bytes.find('\0'), std::string::npos) << c.name;
+        const auto path = tmp.write(c.name, c.bytes);
+        if (c.text) {
+            EXPECT_EQ(FileToText::read(path).text, *c.text) << c.name;
+        } else {
+            EXPECT_EQ(fixtures::refusalOf(path), Refusal::unreadable()) << c.name;
+        }
+    }
 }
 
 TEST(FileToText, ACutTextSaysHowMuchOfTheFileWasRead) {
