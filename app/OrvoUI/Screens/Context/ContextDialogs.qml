@@ -1,16 +1,21 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Templates as T
+import Orvo.DesignSystem
 import Orvo.App
 import Orvo.Screens
 
 // The context chooser's dialogs: several files at once, limited to what the
 // file reader takes (each extension in both cases, since Linux name filters
-// match case), or one folder. The dialogs have no message line, so the
-// message is their title. A file of their own, which the chooser loads when
-// the user first chooses: the dialogs' module is not loaded with every
-// context panel, the home screen's among them. Each opens in the folder
-// last chosen in it, else home.
+// match case), or one folder. The dialogs have no message line, so a
+// desktop's own dialog has the message as its title; where Qt draws the
+// dialog in the window, whose one-line title would cut the message short,
+// the title is a short heading and the message a wrapped text under it. A
+// file of their own, which the chooser loads when the user first chooses:
+// the dialogs' module is not loaded with every context panel, the home
+// screen's among them. Each opens in the folder last chosen in it, else home.
 Item {
     id: dialogs
 
@@ -31,10 +36,64 @@ Item {
                     currentFolder: AppBridge.navigation.dialogFolder("contextFolder")
                 });
                 dialogs.folderDialog.open();
+                dialogs.explain("folderDialogListView", qsTr("Add folder"), dialogs.presenter.folderMessage);
             } else {
                 fileDialog.currentFolder = AppBridge.navigation.dialogFolder("contextFiles");
                 fileDialog.open();
+                dialogs.explain("fileDialogListView", qsTr("Add files"), dialogs.presenter.filesMessage);
             }
+        }
+    }
+
+    // Qt's in-window dialog whose list is named `list`, if that is the one
+    // open: a desktop's own dialog leaves nothing in the overlay. The
+    // message hangs under the title inside the title's own item, grown to
+    // hold it, so Qt's column of title and folder bar stays as Qt made it.
+    function explain(list: string, heading: string, message: string) {
+        const overlay = dialogs.T.Overlay.overlay;
+        if (!overlay)
+            return;
+        for (let i = 0; i < overlay.children.length; ++i) {
+            const item = overlay.children[i];
+            if (!item.visible || !item.contentItem || item.contentItem.objectName !== list || !item.header)
+                continue;
+            const column = item.header.contentItem;
+            let title = null;
+            for (let k = 0; k < column.children.length; ++k) {
+                if (column.children[k].objectName === "dialogTitleBarLabel")
+                    title = column.children[k];
+            }
+            if (!title)
+                continue;
+            title.text = heading;
+            let note = null;
+            for (let k = 0; k < title.children.length; ++k) {
+                if (title.children[k].objectName === AccessibilityID.contextDialogMessage)
+                    note = title.children[k];
+            }
+            if (!note) {
+                const below = title;
+                note = messageMaker.createObject(below, {
+                    y: Qt.binding(() => below.implicitHeight + Metrics.space.s),
+                    width: Qt.binding(() => below.width)
+                });
+                below.height = Qt.binding(() => note.y + note.implicitHeight);
+            }
+            note.text = message;
+        }
+    }
+
+    Component {
+        id: messageMaker
+        Label {
+            objectName: AccessibilityID.contextDialogMessage
+            // Under the title, not in its weight.
+            font.bold: false
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

@@ -449,6 +449,79 @@ TEST(MeetingContextPanel, EachDialogOpensAtHomeThenWhereItsLastChoiceWas) {
     }
 }
 
+// Qt's in-window dialog shows its title on one line, cut at the window's
+// width: the message goes under a short heading instead, wrapped.
+TEST(MeetingContextPanel, QtsInWindowDialogsShowTheMessageUnderAShortTitle) {
+    platform::testing::TemporaryFolder tmp("context-dialogs");
+    const platform::testing::ScopedVariable home("HOME", tmp.path().string());
+    AppModelTesting testing;
+    testing.executor.runQueued();
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    App::AppBridge::install(harness.engine(), bridge);
+    QObject* root = harness.loadInline(R"(
+        import QtQuick
+        import Orvo.App
+        import Orvo.Screens
+        Item {
+            width: 1100; height: 780
+            ContextPanelPresenter { id: presenter; bridge: AppBridge }
+            ContextChooser { objectName: "chooser"; presenter: presenter }
+        })");
+    ASSERT_NE(root, nullptr);
+    QObject* chooser = harness.find("chooser");
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_NE(harness.window(), nullptr);
+    // The visible item of the window named `name`.
+    const auto shown = [&](const QString& name) -> QQuickItem* {
+        std::vector<QQuickItem*> queue{harness.window()->contentItem()};
+        while (!queue.empty()) {
+            QQuickItem* item = queue.back();
+            queue.pop_back();
+            if (item->objectName() == name && item->isVisible()) return item;
+            for (QQuickItem* child : item->childItems()) queue.push_back(child);
+        }
+        return nullptr;
+    };
+    struct Case {
+        bool folder;
+        const char* type;
+        QString heading, message;
+    };
+    const std::vector<Case> cases = {
+        {false, "QQuickFileDialog", "Add files", ContextPanelPresenter::filesMessage()},
+        {true, "QQuickFolderDialog", "Add folder", ContextPanelPresenter::folderMessage()},
+        // A second opening of the files dialog has one message, not two.
+        {false, "QQuickFileDialog", "Add files", ContextPanelPresenter::filesMessage()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QMetaObject::invokeMethod(chooser, c.folder ? "chooseFolder" : "chooseFiles");
+        harness.settle();
+        QQuickItem* title = shown("dialogTitleBarLabel");
+        QQuickItem* message = shown("context.dialogMessage");
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(title->property("text").toString(), c.heading);
+        EXPECT_EQ(message->property("text").toString(), c.message);
+        // Under the title's line, as wide as it, on as many lines as it
+        // takes, all within what the dialog's header lays out.
+        EXPECT_GE(message->mapToItem(title, QPointF()).y(), title->implicitHeight());
+        EXPECT_EQ(message->width(), title->width());
+        EXPECT_GT(message->property("lineCount").toInt(), 1);
+        EXPECT_FALSE(message->property("truncated").toBool());
+        EXPECT_GE(title->height(), message->mapToItem(title, QPointF(0, message->height())).y());
+        int messages = 0;
+        for (QQuickItem* child : title->childItems())
+            messages += child->objectName() == QStringLiteral("context.dialogMessage");
+        EXPECT_EQ(messages, 1);
+        for (QObject* child : chooser->findChildren<QObject*>())
+            if (child->inherits(c.type) && child->property("visible").toBool())
+                QMetaObject::invokeMethod(child, "close");
+        harness.settle();
+    }
+}
+
 TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
     for (const char* ending : {"context.proposal.cancel", "context.proposal.add"}) {
         SCOPED_TRACE(ending);
