@@ -272,7 +272,10 @@ std::string_view trimmedWhiteSpace(std::string_view utf8) {
     return trimmed(utf8, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
 }
 
-std::string singleLine(std::string_view utf8) {
+std::string singleLine(std::string_view typed) {
+    // Before the breaks are joined: a break ends every control before it.
+    const std::string kept = withoutStrayDirectionControls(typed);
+    const std::string_view utf8 = kept;
     const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
     const auto length = static_cast<int32_t>(utf8.size());
     std::string out;
@@ -308,6 +311,144 @@ std::string singleLine(std::string_view utf8) {
         at = next;
     }
     return std::string(trimmedWhiteSpace(out));
+}
+
+namespace {
+
+enum class DirectionControl { none, embedding, pop, isolate, popIsolate, paragraphEnd };
+
+DirectionControl directionControl(UChar32 c) {
+    switch (c) {
+        case 0x202A:
+        case 0x202B:
+        case 0x202D:
+        case 0x202E:
+            return DirectionControl::embedding;
+        case 0x202C:
+            return DirectionControl::pop;
+        case 0x2066:
+        case 0x2067:
+        case 0x2068:
+            return DirectionControl::isolate;
+        case 0x2069:
+            return DirectionControl::popIsolate;
+        case 0x0A:
+        case 0x0D:
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
+        case 0x85:
+        case 0x2029:
+            return DirectionControl::paragraphEnd;
+        default:
+            return DirectionControl::none;
+    }
+}
+
+// Every direction control is encoded as E2 80 xx or E2 81 xx.
+bool mayHoldDirectionControls(std::string_view utf8) {
+    return utf8.find('\xE2') != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string withoutStrayDirectionControls(std::string_view utf8) {
+    if (!mayHoldDirectionControls(utf8)) return std::string(utf8);
+    struct Open {
+        int32_t at;
+        bool isolate;
+    };
+    std::vector<Open> open;
+    std::vector<int32_t> stray;  // offsets of the controls to drop
+    const auto dropOpen = [&](std::size_t from) {
+        for (std::size_t i = from; i < open.size(); ++i) stray.push_back(open[i].at);
+        open.resize(from);
+    };
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    for (int32_t at = 0; at < length;) {
+        const int32_t start = at;
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) continue;
+        switch (directionControl(c)) {
+            case DirectionControl::none:
+                break;
+            case DirectionControl::embedding:
+                open.push_back({start, false});
+                break;
+            case DirectionControl::pop:
+                // Within an isolate it closes only what was opened there.
+                if (!open.empty() && !open.back().isolate)
+                    open.pop_back();
+                else
+                    stray.push_back(start);
+                break;
+            case DirectionControl::isolate:
+                open.push_back({start, true});
+                break;
+            case DirectionControl::popIsolate: {
+                const auto last = std::find_if(open.rbegin(), open.rend(),
+                                               [](const Open& o) { return o.isolate; });
+                if (last == open.rend()) {
+                    stray.push_back(start);
+                    break;
+                }
+                const auto isolateAt = static_cast<std::size_t>(open.rend() - last - 1);
+                dropOpen(isolateAt + 1);
+                open.pop_back();
+                break;
+            }
+            case DirectionControl::paragraphEnd:
+                dropOpen(0);
+                break;
+        }
+    }
+    dropOpen(0);
+    if (stray.empty()) return std::string(utf8);
+    std::sort(stray.begin(), stray.end());
+    std::string out;
+    out.reserve(utf8.size());
+    int32_t from = 0;
+    for (const int32_t at : stray) {
+        out.append(
+            utf8.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(at - from)));
+        from = at + 3;  // each control is three bytes long
+    }
+    out.append(utf8.substr(static_cast<std::size_t>(from)));
+    return out;
+}
+
+std::string directionIsolated(std::string_view utf8) {
+    std::string kept = withoutStrayDirectionControls(utf8);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(kept.data());
+    const auto length = static_cast<int32_t>(kept.size());
+    bool turns = false;
+    for (int32_t at = 0; at < length && !turns;) {
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) continue;
+        switch (u_charDirection(c)) {
+            case U_RIGHT_TO_LEFT:
+            case U_RIGHT_TO_LEFT_ARABIC:
+            case U_ARABIC_NUMBER:
+            case U_LEFT_TO_RIGHT_EMBEDDING:
+            case U_LEFT_TO_RIGHT_OVERRIDE:
+            case U_RIGHT_TO_LEFT_EMBEDDING:
+            case U_RIGHT_TO_LEFT_OVERRIDE:
+            case U_POP_DIRECTIONAL_FORMAT:
+            case U_LEFT_TO_RIGHT_ISOLATE:
+            case U_RIGHT_TO_LEFT_ISOLATE:
+            case U_FIRST_STRONG_ISOLATE:
+            case U_POP_DIRECTIONAL_ISOLATE:
+                turns = true;
+                break;
+            default:
+                break;
+        }
+    }
+    if (!turns) return kept;
+    return "\u2068" + kept + "\u2069";
 }
 
 namespace {

@@ -83,8 +83,26 @@ std::string_view trimmedWhiteSpace(std::string_view utf8);
 // A name typed or pasted into a one-line field as it is kept: every run of
 // white space and control characters that holds a line break, a tab or
 // another control becomes one space, then the ends are trimmed as above.
-// Runs of plain spaces stay as written; invalid bytes are kept.
+// Runs of plain spaces stay as written; invalid bytes are kept. Direction
+// controls without their partner are dropped (withoutStrayDirectionControls).
 std::string singleLine(std::string_view utf8);
+
+// The text without the direction controls that have no partner in it: an
+// embedding or override (U+202A, U+202B, U+202D, U+202E) that no U+202C
+// closes, a U+202C that closes none, an isolate (U+2066 to U+2068) that no
+// U+2069 closes and a U+2069 that closes none; an embedding that an isolate's
+// end closes goes too. Such a control turns the rest of whatever the text is
+// shown in, and can make a name read as another. Paired controls, and
+// right-to-left letters, stay as written; a line break ends every control.
+std::string withoutStrayDirectionControls(std::string_view utf8);
+
+// Text of the user's to set into a sentence of the app's own: between a
+// first strong isolate (U+2068) and its end (U+2069) when it holds
+// right-to-left letters or digits or direction controls, so its direction
+// neither turns the sentence around it nor is turned by it; its stray
+// controls dropped first, since they would end the isolate or outlive it.
+// Other text cannot move anything in a sentence and is returned as it is.
+std::string directionIsolated(std::string_view utf8);
 
 // A piece of a UTF-8 string as byte offsets [begin, end).
 struct TextRange {

@@ -4,6 +4,7 @@
 #include "OrvoBackend/Adapters/TranscriptPayload.h"
 #include "OrvoBackend/Agent/AgentTools.h"
 #include "OrvoUI/Model/TextReaders/FileToText.h"
+#include "OrvoUI/Model/UnicodeText.h"
 #include "RawValue/RawValue.h"
 #include "Text/Text.h"
 
@@ -22,11 +23,7 @@ using OrvoUI::Model::AgentDecision;
 using OrvoUI::Model::AgentEvent;
 using OrvoUI::Model::Meeting;
 namespace text = platform::text;
-
-// Between typographic quotation marks, as the approval card shows names.
-std::string quoted(const std::string& text) {
-    return "\u201C" + text + "\u201D";
-}
+namespace unicode = OrvoUI::Model::unicode;
 
 // The last member called `key` when it is a string; other types count as absent.
 std::optional<std::string> stringArgument(const AnyDecodable::Object& args, std::string_view key) {
@@ -125,7 +122,8 @@ std::optional<AgentAction> AgentToolHost::action(const std::string& tool,
     if (tool == AgentTools::searchMeetings) {
         const auto query = actionArgument(args, "query");
         if (!query) return std::nullopt;
-        return make(Kind::searchMeetings, "Search meetings for " + quoted(shown(*query)), false);
+        return make(Kind::searchMeetings, "Search meetings for " + unicode::quoted(shown(*query)),
+                    false);
     }
     if (tool == AgentTools::readMeeting) {
         const auto wanted = actionArgument(args, "meeting");
@@ -133,10 +131,10 @@ std::optional<AgentAction> AgentToolHost::action(const std::string& tool,
         const auto meeting = findMeeting(*wanted);
         if (!meeting) return std::nullopt;
         const bool aiOff = !env_->isAIAllowed(meeting->id);
-        return make(
-            Kind::readMeeting,
-            "Read the meeting " + quoted(meeting->title) + (aiOff ? " (AI is off for it)" : ""),
-            aiOff);
+        return make(Kind::readMeeting,
+                    "Read the meeting " + unicode::quoted(meeting->title) +
+                        (aiOff ? " (AI is off for it)" : ""),
+                    aiOff);
     }
     if (tool == AgentTools::listFiles) {
         const auto path = actionArgument(args, "path");
@@ -166,7 +164,7 @@ std::optional<AgentAction> AgentToolHost::action(const std::string& tool,
     if (tool == AgentTools::searchFiles) {
         const auto query = actionArgument(args, "query");
         if (!query) return std::nullopt;
-        return make(Kind::searchFiles, "Search files for " + quoted(shown(*query)), false);
+        return make(Kind::searchFiles, "Search files for " + unicode::quoted(shown(*query)), false);
     }
     return std::nullopt;
 }

@@ -223,11 +223,13 @@ void EndOfMeetingNaming::keepSeparate(const std::string& key) {
 }
 
 std::string EndOfMeetingNaming::noteText(const Row& target, bool planned) const {
+    using platform::text::directionIsolated;
     std::string description = "you";
-    const std::string name = target.effectiveName(typed(target.speakerID)).value_or(target.name);
+    const std::string name =
+        directionIsolated(target.effectiveName(typed(target.speakerID)).value_or(target.name));
     if (!target.isMe) {
         const std::string defaultName =
-            SpeakerKeys::defaultName(target.speakerID).value_or(target.name);
+            directionIsolated(SpeakerKeys::defaultName(target.speakerID).value_or(target.name));
         description = defaultName == name ? defaultName : defaultName + " (" + name + ")";
     }
     if (planned) return "Same name as " + description + ": merges into " + name + " on Continue.";
@@ -302,8 +304,9 @@ EndOfMeetingNaming::StepView EndOfMeetingNaming::view() const {
         }
         if (!view.mergeTarget) {
             if (const auto match = libraryMatch(row, current)) {
-                view.libraryNote =
-                    "Same person as " + match->name + " in People: their lines link to them.";
+                view.libraryNote = "Same person as " +
+                                   platform::text::directionIsolated(match->name) +
+                                   " in People: their lines link to them.";
             }
         }
 

@@ -29,10 +29,6 @@ bool inScope(const FolderScope& scope, const Meeting& meeting,
     return folder != nullptr && *folder == *scope.folderID;
 }
 
-std::string inQuotes(std::string_view name) {
-    return "\u201C" + std::string(name) + "\u201D";
-}
-
 }  // namespace
 
 std::string outlineKey(const FolderScope& scope) {
@@ -88,9 +84,12 @@ std::int64_t FolderCounts::count(const std::optional<FolderScope>& scope) const 
 namespace FolderName {
 
 std::optional<std::string> normalized(std::string_view name) {
-    const std::string collapsed = unicode::collapseWhiteSpace(name);
+    const std::string collapsed =
+        unicode::collapseWhiteSpace(platform::text::withoutStrayDirectionControls(name));
     if (collapsed.empty()) return std::nullopt;
-    std::string cut = platform::text::graphemePrefix(collapsed, maxLength);
+    // The cut may part a control from its partner.
+    std::string cut = platform::text::withoutStrayDirectionControls(
+        platform::text::graphemePrefix(collapsed, maxLength));
     const auto first = cut.find_first_not_of(" \t");
     if (first == std::string::npos) return std::nullopt;
     cut = cut.substr(first, cut.find_last_not_of(" \t") - first + 1);
@@ -118,10 +117,11 @@ std::optional<std::string> problem(std::string_view name, const std::vector<Meet
     const std::optional<std::string> n = normalized(name);
     if (!n) return std::string("Enter a name.");
     if (same(*n, unfiled) || same(*n, allMeetings))
-        return inQuotes(*n) + " is reserved. Choose another name.";
+        return unicode::quoted(*n) + " is reserved. Choose another name.";
     for (const MeetingFolder& f : folders) {
         if (except && f.id == *except) continue;
-        if (same(f.name, *n)) return "A workspace named " + inQuotes(*n) + " already exists.";
+        if (same(f.name, *n))
+            return "A workspace named " + unicode::quoted(*n) + " already exists.";
     }
     return std::nullopt;
 }

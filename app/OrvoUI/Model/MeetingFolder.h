@@ -64,7 +64,8 @@ inline constexpr std::string_view defaultName = "New workspace";
 inline constexpr std::string_view unfiled = "Unfiled";
 inline constexpr std::string_view allMeetings = "All meetings";
 
-// White space collapsed, cut to 60 characters and trimmed; nothing when empty.
+// White space collapsed, cut to 60 characters and trimmed, direction controls
+// without their partner dropped; nothing when empty.
 std::optional<std::string> normalized(std::string_view name);
 // Equal ignoring letter case and diacritics ("Café" and "cafe").
 bool same(std::string_view a, std::string_view b);

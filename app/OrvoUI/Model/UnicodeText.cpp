@@ -219,6 +219,10 @@ std::string collapseWhiteSpace(std::string_view text) {
     return out;
 }
 
+std::string quoted(std::string_view userText) {
+    return "\u201C" + platform::text::directionIsolated(userText) + "\u201D";
+}
+
 std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

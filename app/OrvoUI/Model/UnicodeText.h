@@ -64,6 +64,12 @@ std::string collapseWhiteSpace(std::string_view utf8);
 
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
+// A name or title of the user's between curly quotes, for a sentence of the
+// app's own ("Deleted “Weekly sync”"): isolated as
+// platform::text::directionIsolated does, so right-to-left text or a pasted
+// override stays inside the quotes.
+std::string quoted(std::string_view userText);
+
 // Every occurrence of `from` (not empty) replaced literally by `to`, left to right.
 void replaceAll(std::string& text, std::string_view from, std::string_view to);
 

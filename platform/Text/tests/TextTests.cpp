@@ -162,8 +162,57 @@ TEST(Text, SingleLineNamesTurnBreaksTabsAndControlsIntoOneSpace) {
          "b"},
         // invalid bytes are kept and the text around them still mended
         {"x\xFF\ty", "x\xFF y"},
+        // a pasted override without its end would turn what the name is shown in
+        {"Invoice \u202Efdp.exe", "Invoice fdp.exe"},
+        // a break ends a control: the pair does not span the joined lines
+        {"\u202Bone\n\u202Ctwo", "one two"},
     };
     for (const auto& c : cases) EXPECT_EQ(singleLine(c.text), c.line) << c.text;
+}
+
+TEST(Text, DirectionControlsWithoutAPartnerAreDroppedAndUserTextIsIsolated) {
+    const std::string hebrew = "\u05E4\u05D2\u05D9\u05E9\u05D4";        // "meeting"
+    const std::string arabic = "\u0627\u062C\u062A\u0645\u0627\u0639";  // "meeting"
+    const std::string fsi = "\u2068", pdi = "\u2069";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;      // withoutStrayDirectionControls
+        std::string isolated;  // directionIsolated
+    };
+    const std::vector<Case> cases = {
+        {"plain text", "Weekly sync", "Weekly sync", "Weekly sync"},
+        {"Latin with a mark and digits", "Caf\u00E9 Q3 #2", "Caf\u00E9 Q3 #2", "Caf\u00E9 Q3 #2"},
+        {"right-to-left letters as typed", hebrew + " 2024", hebrew + " 2024",
+         fsi + hebrew + " 2024" + pdi},
+        {"mixed scripts", "Q3 " + arabic, "Q3 " + arabic, fsi + "Q3 " + arabic + pdi},
+        {"a right-to-left mark is a letter's direction", "a\u200Fb", "a\u200Fb",
+         fsi + "a\u200Fb" + pdi},
+        {"an override without its end", "Plan \u202Egnp.exe", "Plan gnp.exe", "Plan gnp.exe"},
+        {"each opening control alone", "\u202Aa\u202Bb\u202Dc\u202Ed\u2066e\u2067f\u2068g",
+         "abcdefg", "abcdefg"},
+        {"closings that close nothing", "\u202Ca\u2069b", "ab", "ab"},
+        {"a paired override stays", "x\u202Eab\u202Cy", "x\u202Eab\u202Cy",
+         fsi + "x\u202Eab\u202Cy" + pdi},
+        {"a paired isolate stays", "\u2067" + hebrew + "\u2069!", "\u2067" + hebrew + "\u2069!",
+         fsi + "\u2067" + hebrew + "\u2069!" + pdi},
+        {"nested pairs stay", "\u2066a\u202Bb\u202Cc\u2069", "\u2066a\u202Bb\u202Cc\u2069",
+         fsi + "\u2066a\u202Bb\u202Cc\u2069" + pdi},
+        // Inside an isolate an end of embedding cannot close one outside it,
+        // and the isolate's end closes the embedding opened in it.
+        {"a closing inside an isolate", "\u202Ba\u2066b\u202Cc\u2069", "a\u2066bc\u2069",
+         fsi + "a\u2066bc\u2069" + pdi},
+        {"an embedding the isolate's end closes", "\u2066a\u202Eb\u2069", "\u2066ab\u2069",
+         fsi + "\u2066ab\u2069" + pdi},
+        {"a line break ends every control", "\u202Ea\nb\u202C", "a\nb", "a\nb"},
+        {"the unpaired go, the paired stay", "\u202E" + hebrew + "\u202B!\u202C",
+         hebrew + "\u202B!\u202C", fsi + hebrew + "\u202B!\u202C" + pdi},
+        {"invalid bytes stay", "a\xFF\u202E", "a\xFF", "a\xFF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutStrayDirectionControls(c.text), c.kept) << c.what;
+        EXPECT_EQ(directionIsolated(c.text), c.isolated) << c.what;
+    }
 }
 
 namespace {

@@ -6,6 +6,9 @@
 
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/MeetingFolder.h"
+#include "OrvoUI/Model/UnicodeText.h"
+
+#include "Text/Text.h"
 
 #include <vector>
 
@@ -122,8 +125,8 @@ QString FolderNameDraft::detail() const {
             std::string title = "The meeting";
             if (auto held = modelOf(library_))
                 if (auto meeting = storeOf(*held).meeting(*meetingID)) title = meeting->title;
-            return QString::fromStdString("\u201C" + title +
-                                          "\u201D moves into the new workspace.");
+            return QString::fromStdString(Model::unicode::quoted(title) +
+                                          " moves into the new workspace.");
         }
         case Mode::rename:
             return QStringLiteral("Meetings stay in the workspace; only its name changes.");
@@ -238,7 +241,9 @@ QString FolderLookup::displayNameOf(const QString& folderID) const {
 
 QString FolderLookup::deletionName() const {
     const auto folder = found();
-    return folder ? QString::fromStdString(folder->name) : QStringLiteral("this workspace");
+    // Set into "Delete “…”?".
+    return folder ? QString::fromStdString(platform::text::directionIsolated(folder->name))
+                  : QStringLiteral("this workspace");
 }
 
 qint64 FolderLookup::meetingCount() const {

@@ -8,6 +8,7 @@
 
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/UnicodeText.h"
 
 #include "Text/Text.h"
 
@@ -17,10 +18,6 @@
 namespace OrvoUI::Model {
 
 namespace {
-
-std::string quoted(const std::string& text) {
-    return "\u201C" + text + "\u201D";
-}
 
 // Told apart as the import planner tells terms apart.
 bool sameTerm(std::string_view a, std::string_view b) {
@@ -52,7 +49,7 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
         const bool taken = std::any_of(
             glossary.begin(), glossary.end(),
             [&](const GlossaryTerm& g) { return GlossaryImport::termKey(g.term) == key; });
-        if (taken) return quoted(t) + " is already in the glossary";
+        if (taken) return unicode::quoted(t) + " is already in the glossary";
     }
     // The sheet edits neither how often the term was heard nor its
     // category: an edit keeps both.
@@ -77,12 +74,13 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     // both under one key, where deleting the old would delete the new.
     store().saveGlossaryTerm(saved);
     if (!holds(store().glossary(), saved)) {
-        std::string problem = "Couldn\u2019t save " + quoted(t);
+        std::string problem = "Couldn\u2019t save " + unicode::quoted(t);
         toasts_.showFailureToast(problem);
         return problem;
     }
     if (replacing && !sameLibraryTermKey(*replacing, t)) store().deleteGlossaryTerm(*replacing);
-    toasts_.showToast(replacing ? "Saved " + quoted(t) : "Added " + quoted(t) + " to the glossary");
+    toasts_.showToast(replacing ? "Saved " + unicode::quoted(t)
+                                : "Added " + unicode::quoted(t) + " to the glossary");
     return std::nullopt;
 }
 
@@ -127,9 +125,9 @@ void AppModelLibrary::deleteGlossaryTerm(const std::string& term) {
                                     [&](const GlossaryTerm& g) { return g.term == term; });
     if (found == glossary.end()) return;
     store().deleteGlossaryTerm(term);
-    toasts_.showToast("Deleted " + quoted(term), weakAction(model_, [copy = *found](AppModel& m) {
-                          storeOf(m).saveGlossaryTerm(copy);
-                      }));
+    toasts_.showToast(
+        "Deleted " + unicode::quoted(term),
+        weakAction(model_, [copy = *found](AppModel& m) { storeOf(m).saveGlossaryTerm(copy); }));
 }
 
 }  // namespace OrvoUI::Model

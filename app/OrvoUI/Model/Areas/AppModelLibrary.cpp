@@ -23,6 +23,7 @@
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/UnicodeText.h"
 
 #include "Log/Log.h"
 #include "Text/Text.h"
@@ -51,10 +52,6 @@ const platform::Logger& libraryLogger() {
     return instance;
 }
 
-std::string libraryQuoted(const std::string& text) {
-    return "\u201C" + text + "\u201D";
-}
-
 // Whole up to `limit` user-perceived characters, else the first limit - 1
 // and an ellipsis, so the toast stays on one line.
 std::string cut(const std::string& text, std::size_t limit) {
@@ -74,7 +71,7 @@ void forgetMeeting(AppModel& model, const std::string& meetingID) {
 void tellSwipeFailed(AppModel& model, const Meeting& kept) {
     libraryLogger().error("a swiped meeting is still in the library after its deletion");
     toastsOf(model).showFailureToast("Couldn\u2019t delete " +
-                                     libraryQuoted(cut(kept.title, titleCharacters)));
+                                     unicode::quoted(cut(kept.title, titleCharacters)));
 }
 
 bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
@@ -156,7 +153,7 @@ void AppModelLibrary::swipeDeleteMeeting(const std::string& meetingID) {
     pendingMeetingDeletions.update([&](std::set<std::string>& ids) { ids.insert(meetingID); });
     if (showsDetailOf(navigation_.screen.get(), meetingID))
         navigation_.go(Screen{Screen::Kind::meetings});
-    toasts_.showToast("Deleted " + libraryQuoted(cut(meeting->title, titleCharacters)),
+    toasts_.showToast("Deleted " + unicode::quoted(cut(meeting->title, titleCharacters)),
                       weakAction(model_,
                                  [meetingID](AppModel& m) {
                                      release(libraryOf(m).pendingMeetingDeletions, meetingID);
@@ -181,7 +178,7 @@ void AppModelLibrary::swipeDeleteActionItem(const std::string& itemID) {
     if (item == items.end() || pendingActionDeletions.get().contains(itemID)) return;
     pendingActionDeletions.update([&](std::set<std::string>& ids) { ids.insert(itemID); });
     toasts_.showToast(
-        "Deleted " + libraryQuoted(cut(item->task, taskCharacters)),
+        "Deleted " + unicode::quoted(cut(item->task, taskCharacters)),
         weakAction(model_,
                    [itemID](AppModel& m) { release(libraryOf(m).pendingActionDeletions, itemID); }),
         weakAction(model_, [itemID](AppModel& m) {

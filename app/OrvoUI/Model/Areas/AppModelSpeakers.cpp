@@ -209,8 +209,10 @@ std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMerge(
     if (!held.changedSomething()) return std::nullopt;
 
     renamePopoverGroup.set(std::nullopt);
-    return SpeakerChange{"Merged " + sourceLabel + " into " + targetName,
-                         undoOf(weakOf(model_), held)};
+    using platform::text::directionIsolated;
+    return SpeakerChange{
+        "Merged " + directionIsolated(sourceLabel) + " into " + directionIsolated(targetName),
+        undoOf(weakOf(model_), held)};
 }
 
 std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMove(
@@ -241,7 +243,8 @@ std::optional<AppModelSpeakers::SpeakerChange> AppModelSpeakers::applyMove(
         if (recordingMatches(live(), *scope.meetingID)) sessionStep();
     }
     if (!held.changedSomething()) return std::nullopt;
-    return SpeakerChange{"Moved " + lineCountText(taken.size()) + " to " + targetName,
+    return SpeakerChange{"Moved " + lineCountText(taken.size()) + " to " +
+                             platform::text::directionIsolated(targetName),
                          undoOf(weakOf(model_), held)};
 }
 

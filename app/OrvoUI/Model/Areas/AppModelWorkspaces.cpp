@@ -22,6 +22,7 @@
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SidebarOutlineState.h"
+#include "OrvoUI/Model/UnicodeText.h"
 
 #include <algorithm>
 #include <iterator>
@@ -36,10 +37,6 @@ bool isRecording(const LiveSession& live) {
 
 FolderScope scopeOf(const std::optional<std::string>& folderID) {
     return folderID ? FolderScope::folder(*folderID) : FolderScope::unfiled();
-}
-
-std::string workspaceQuoted(const std::string& name) {
-    return "\u201C" + name + "\u201D";
 }
 
 constexpr std::size_t smartFolderLimit = 2;
@@ -186,7 +183,7 @@ std::optional<std::string> AppModelWorkspaces::createFolder(
         selectLibraryFolder(FolderScope::folder(made->id));
         navigation_.go(Screen{Screen::Kind::meetings});
     }
-    toasts_.showToast("Workspace " + workspaceQuoted(made->name) + " created");
+    toasts_.showToast("Workspace " + unicode::quoted(made->name) + " created");
     return std::nullopt;
 }
 
@@ -227,7 +224,7 @@ void AppModelWorkspaces::deleteFolder(const std::string& id) {
     MeetingStore& store = this->store();
     if (store.newMeetingFolderID() == id) store.setNewMeetingFolderID(std::nullopt);
 
-    std::string message = "Workspace " + workspaceQuoted(gone->name) + " deleted";
+    std::string message = "Workspace " + unicode::quoted(gone->name) + " deleted";
     if (moved > 0) {
         message += " \u00B7 " + std::to_string(moved) + (moved == 1 ? " meeting" : " meetings") +
                    " moved to Unfiled";
@@ -253,7 +250,7 @@ void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
     }
     const auto now = folder(target);
     toasts_.showToast("Moved to " +
-                      (now ? workspaceQuoted(now->name) : std::string(FolderName::unfiled)));
+                      (now ? unicode::quoted(now->name) : std::string(FolderName::unfiled)));
 }
 
 bool AppModelWorkspaces::dropMeeting(const std::string& dragged,

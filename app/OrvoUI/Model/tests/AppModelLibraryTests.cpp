@@ -441,6 +441,39 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
     }
 }
 
+// A title set into the toast's sentence keeps its direction to itself: an
+// override stored before titles were cleaned, or right-to-left letters,
+// would otherwise turn the quotes and the words around it.
+TEST(AppModelLibrary, ATitleInAToastIsIsolatedFromTheSentence) {
+    const std::string hebrew = "\u05E4\u05D2\u05D9\u05E9\u05D4";
+    const std::string fsi = "\u2068", pdi = "\u2069";
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"plain", "Weekly sync", "Deleted \u201CWeekly sync\u201D"},
+        {"right-to-left", hebrew, "Deleted \u201C" + fsi + hebrew + pdi + "\u201D"},
+        {"a stored override", "Invoice \u202Efdp.exe", "Deleted \u201CInvoice fdp.exe\u201D"},
+        {"an isolate left open", "\u2067" + hebrew + " Q3",
+         "Deleted \u201C" + fsi + hebrew + " Q3" + pdi + "\u201D"},
+        // The cut to 32 characters parts the embedding from its end.
+        {"a pair the cut parts", std::string(28, 'a') + "\u202B" + hebrew + "\u202C",
+         "Deleted \u201C" + fsi + std::string(28, 'a') + hebrew.substr(0, 4) + "\u2026" + pdi +
+             "\u201D"},
+    };
+    for (const auto& c : cases) {
+        AppModelTesting rig;
+        Meeting meeting;
+        meeting.id = "m";
+        meeting.title = c.title;
+        rig.store->addMeeting(meeting);
+        libraryOf(*rig).swipeDeleteMeeting("m");
+        EXPECT_EQ(toastsOf(*rig).toast(), c.toast) << c.what;
+    }
+}
+
 TEST(AppModelLibrary, ASwipedActionItemLeavesTheListsUntilUndoneOrRejected) {
     LibraryRig r;
     EXPECT_EQ(libraryOf(*r).openActionItemCount(), 1);
@@ -490,6 +523,12 @@ TEST(AppModelLibrary, RenamingWritesOnlyANewTitle) {
          "first line\nsecond line\r\nthird\tTabbed",
          {{"a", "first line second line third Tabbed"}}},
         {"an unknown meeting", "nope", "Kick-off", {{"nope", "Kick-off"}}},
+        // An override pasted without its end would show the title reversed.
+        {"a pasted override", "a", "Invoice \u202Efdp.exe", {{"a", "Invoice fdp.exe"}}},
+        {"right-to-left text as typed",
+         "a",
+         "\u05E4\u05D2\u05D9\u05E9\u05D4 \u202B(\u05E8\u05D1\u05E2\u05D5\u05DF)\u202C",
+         {{"a", "\u05E4\u05D2\u05D9\u05E9\u05D4 \u202B(\u05E8\u05D1\u05E2\u05D5\u05DF)\u202C"}}},
     };
     for (const auto& c : cases) {
         LibraryRig r;

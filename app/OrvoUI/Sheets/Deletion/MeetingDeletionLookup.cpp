@@ -6,6 +6,8 @@
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
+#include "Text/Text.h"
+
 namespace OrvoUI::Sheets {
 
 using Model::AppModel;
@@ -29,7 +31,7 @@ QString MeetingDeletionLookup::meetingTitle() const {
     const auto model = held();
     if (model && !meetingID_.isEmpty()) {
         if (const auto meeting = storeOf(*model).meeting(meetingID_.toStdString()))
-            name = QString::fromStdString(meeting->title);
+            name = QString::fromStdString(platform::text::directionIsolated(meeting->title));
     }
     return QStringLiteral("Delete “%1”?").arg(name);
 }

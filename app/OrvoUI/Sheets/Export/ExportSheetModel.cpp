@@ -16,6 +16,7 @@
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SettingsAnalytics.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
+#include "OrvoUI/Model/UnicodeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,7 +259,7 @@ bool ExportSheetModel::hasMeeting() const {
 QString ExportSheetModel::title() const {
     const auto shown = meeting();
     if (!shown) return {};
-    return QStringLiteral("Export \u201C") + qml(shown->title) + QStringLiteral("\u201D");
+    return QStringLiteral("Export ") + qml(Model::unicode::quoted(shown->title));
 }
 
 QList<ExportFormatFace> ExportSheetModel::formats() {

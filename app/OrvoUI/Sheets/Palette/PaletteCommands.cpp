@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
+#include "OrvoUI/Model/UnicodeText.h"
 
 #include "Text/Text.h"
 
@@ -145,7 +146,8 @@ std::vector<PaletteCommand> filtered(const std::vector<PaletteCommand>& commands
 std::string placeholder(const AppModel& model, const std::optional<std::string>& moving) {
     if (!moving) return std::string(normalPlaceholder);
     const auto meeting = storeOf(model).meeting(*moving);
-    return "Move \u201C" + (meeting ? meeting->short_ : std::string("meeting")) + "\u201D to\u2026";
+    return "Move " + Model::unicode::quoted(meeting ? meeting->short_ : std::string("meeting")) +
+           " to\u2026";
 }
 
 std::optional<std::string> run(AppModel& model, const PaletteCommand& command) {
