@@ -225,6 +225,7 @@ Rectangle {
 
                     readonly property alias view: view
                     readonly property alias pinned: pinned
+                    readonly property alias bar: bar
                     // The topmost visible row and the header it scrolls under, as
                     // MeetingsList.headerOf gives it; the copy shows once that header
                     // has moved up under the top edge or out of view.
@@ -270,9 +271,7 @@ Rectangle {
                         highlightFollowsCurrentItem: false
                         Accessible.role: Accessible.List
                         Accessible.name: "Meetings"
-                        ScrollBar.vertical: ScrollBar {
-                            policy: ScrollBar.AlwaysOn
-                        }
+                        ScrollBar.vertical: bar
                         // Home, End and the page keys move as the arrows do;
                         // the current item then takes the keys (below).
                         Keys.onPressed: event => {
@@ -550,6 +549,19 @@ Rectangle {
                             sizeClass: root.sizeClass
                             columns: root.columns
                         }
+                    }
+                    // The list's scroll bar, drawn and taking presses over the
+                    // pinned header: inside the list its thumb went under the
+                    // header near the top, and a press there opened or closed
+                    // the group. Raised, as the list stacks it right after
+                    // itself.
+                    ScrollBar {
+                        id: bar
+                        z: 1
+                        anchors.top: view.top
+                        anchors.right: view.right
+                        anchors.bottom: view.bottom
+                        policy: ScrollBar.AlwaysOn
                     }
                 }
             }

@@ -367,6 +367,38 @@ TEST(MeetingsScreenQml, ThePinnedHeaderFollowsTheGroupsScrolledBy) {
     EXPECT_EQ(rig.list()->property("collapsed").toStringList(), QStringList{"f1"});
 }
 
+// Near the top the pinned header lies across the scroll bar's track: the
+// bar stays drawn over it, and a press on the bar there is the bar's, not
+// the header's (which would shut the group).
+TEST(MeetingsScreenQml, TheScrollBarStaysAboveThePinnedHeader) {
+    for (const double width : {1300.0, 560.0}) {
+        SCOPED_TRACE(width);
+        ScreenRig rig(width, 20);
+        ASSERT_NE(rig.page, nullptr);
+        QQuickItem* view = rig.view();
+        ASSERT_NE(view, nullptr);
+        view->setProperty("contentY", 200);
+        rig.sync();
+        QQuickItem* pinned = rig.find("meetings.pinnedHeader");
+        QQuickItem* bar = rig.scroller()->property("bar").value<QQuickItem*>();
+        ASSERT_NE(pinned, nullptr);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(pinned->isVisible());
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_GT(bar->width(), 0);
+        // The bar runs the list's height at its right edge and moves with it.
+        EXPECT_DOUBLE_EQ(bar->height(), view->height());
+        EXPECT_DOUBLE_EQ(bar->mapToItem(view, QPointF(bar->width(), 0)).x(), view->width());
+        EXPECT_GT(bar->property("position").toDouble(), 0);
+        // A press goes to the topmost item, as drawing does: level with the
+        // header, on the bar, it is the bar's.
+        const double levelY = bar->mapFromItem(pinned, QPointF(0, pinned->height() / 2)).y();
+        rig.harness.click(bar, QPointF(bar->width() / 2, levelY));
+        rig.sync();
+        EXPECT_TRUE(rig.list()->property("collapsed").toStringList().isEmpty());
+    }
+}
+
 TEST(MeetingsScreenQml, ADropOnAGroupHeaderMovesTheMeetingWithItsToast) {
     ScreenRig rig;
     ASSERT_NE(rig.page, nullptr);
