@@ -1,6 +1,7 @@
 #include "OrvoUI/Model/TranscriptMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace OrvoUI::Model {
 
@@ -21,9 +22,27 @@ TranscriptMetrics::TimeLabelFit TranscriptMetrics::fitTimeLabel(double width,
     return {x, room > 0 ? std::min(1.0, room / width) : 1, room};
 }
 
+TranscriptMetrics TranscriptMetrics::fittingTimes(double widest, double minutes) const {
+    TranscriptMetrics fitted = *this;
+    if (!showsTime || !(widest > minutes)) return fitted;
+    fitted.gutter = gutter + widest - minutes;
+    // A column grown to 60 or more starts its labels further in.
+    fitted.gutter = std::ceil(fitted.gutter + fitted.timeInset() - timeInset());
+    return fitted;
+}
+
 std::string lineTimeText(const TranscriptLine& line) {
     if (line.time.starts_with("00:")) return line.time.substr(3);
     return line.time;
+}
+
+std::string widestLineTimeText(const std::vector<TranscriptLine>& lines) {
+    std::string widest;
+    for (const TranscriptLine& line : lines) {
+        std::string shown = lineTimeText(line);
+        if (shown.size() > widest.size()) widest = std::move(shown);
+    }
+    return widest;
 }
 
 std::map<std::string, std::string, std::less<>> glossaryTipsOf(

@@ -47,6 +47,14 @@ struct TranscriptMetrics {
     };
     TimeLabelFit fitTimeLabel(double width, std::optional<double> inset = std::nullopt) const;
 
+    // These sizes with the time column made wide enough for a transcript
+    // whose widest time label is `widest` points, where a minutes label
+    // ("12:34") is `minutes`: the column grows by what the widest label has
+    // over a minutes one (and by the inset's step, should it pass 60),
+    // rounded up to a whole point, so that hours keep the gap before the
+    // text that minutes have. Never narrower; unchanged when no times show.
+    TranscriptMetrics fittingTimes(double widest, double minutes) const;
+
     bool operator==(const TranscriptMetrics&) const = default;
 };
 
@@ -59,6 +67,10 @@ inline const TranscriptMetrics TranscriptMetrics::sample{52, 14, 10.5, 24, true}
 // "00:", so the first hour reads as minutes and seconds ("12:34") and a
 // later time keeps its hours ("01:02:05"). `shortTime` would drop them.
 std::string lineTimeText(const TranscriptLine& line);
+
+// The longest of the times `lines` show beside them (lineTimeText), the
+// widest in a monospaced face; "" for no lines.
+std::string widestLineTimeText(const std::vector<TranscriptLine>& lines);
 
 // The hover tips of a window, term → tip: every glossary term with a
 // definition, under its term as a line's brackets write it.

@@ -1,6 +1,7 @@
 #include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 
 #include "OrvoUI/DesignSystem/Components/LineText.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
 #include "OrvoUI/Model/RawValues.h"
 
 #include <map>
@@ -55,6 +56,18 @@ Model::TranscriptMetrics TranscriptRules::metricsOf(const QVariant& value) {
             map.value(QStringLiteral("timeSize"), d.timeSize).toDouble(),
             map.value(QStringLiteral("timeLineHeight"), d.timeLineHeight).toDouble(),
             map.value(QStringLiteral("showsTime"), d.showsTime).toBool()};
+}
+
+Model::TranscriptMetrics TranscriptRules::fittedToTimes(const Model::TranscriptMetrics& metrics,
+                                                        const std::string& widest) {
+    // The face is monospaced: a label no longer than a minutes one is no
+    // wider, and is not measured (a model made without a GUI application
+    // has no fonts to measure with).
+    const QString minutes = QStringLiteral("00:00");
+    const QString label = QString::fromStdString(widest);
+    if (!metrics.showsTime || label.size() <= minutes.size()) return metrics;
+    const QFontMetricsF& face = ParagraphFonts::mono(metrics.timeSize, QFont::Medium).metrics;
+    return metrics.fittingTimes(face.horizontalAdvance(label), face.horizontalAdvance(minutes));
 }
 
 QString TranscriptRules::timeText(const QVariant& line) {

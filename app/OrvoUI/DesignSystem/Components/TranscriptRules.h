@@ -17,6 +17,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <string>
+
 namespace OrvoUI::DesignSystem {
 
 class TranscriptRules : public QObject {
@@ -47,6 +49,12 @@ class TranscriptRules : public QObject {
     static TranscriptMetricsValue sample() {
         return TranscriptMetricsValue(Model::TranscriptMetrics::sample);
     }
+
+    // `metrics` with the time column wide enough for the time label
+    // `widest` (widestLineTimeText of a transcript), measured in the face
+    // the labels are drawn in (TranscriptMetrics::fittingTimes).
+    static Model::TranscriptMetrics fittedToTimes(const Model::TranscriptMetrics& metrics,
+                                                  const std::string& widest);
 
     // The time beside a finished line ("12:34", "01:02:05").
     Q_INVOKABLE static QString timeText(const QVariant& line);

@@ -121,6 +121,58 @@ TEST(TranscriptMetrics, LineTimeKeepsHoursPastTheFirst) {
     }
 }
 
+// A transcript past the first hour widens the column by what its widest
+// label has over a minutes one, so the label fits at its inset at full size
+// with the gap minutes have; nothing else changes.
+TEST(TranscriptMetrics, FittingTimesWidensTheColumnByTheWiderLabel) {
+    struct Case {
+        const char* name;
+        TranscriptMetrics metrics;
+        double widest;
+        double minutes;
+        double gutter;
+    };
+    const std::vector<Case> cases = {
+        {"minutes keep the column", TranscriptMetrics::standard, 33, 33, 62},
+        {"nothing measured yet", TranscriptMetrics::standard, 0, 33, 62},
+        {"hours widen it, to a whole point", TranscriptMetrics::standard, 52.8, 33, 82},
+        {"hours in the narrow column, past 60: the inset steps in", TranscriptMetrics::compact,
+         50.4, 31.5, 73},
+        {"a little wider stays under 60", TranscriptMetrics::compact, 37.8, 31.5, 59},
+        {"no times shown", TranscriptMetrics::caption, 52.8, 33, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TranscriptMetrics fitted = c.metrics.fittingTimes(c.widest, c.minutes);
+        TranscriptMetrics expected = c.metrics;
+        expected.gutter = c.gutter;
+        EXPECT_EQ(fitted, expected);
+        if (c.metrics.showsTime && c.widest > 0) {
+            const auto fit = fitted.fitTimeLabel(c.widest);
+            EXPECT_EQ(fit.x, fitted.timeInset());
+            EXPECT_EQ(fit.scale, 1);
+            EXPECT_GE(fitted.gutter - fit.x - c.widest,
+                      c.metrics.gutter - c.metrics.timeInset() - c.minutes);
+        }
+    }
+}
+
+TEST(TranscriptMetrics, TheWidestTimeIsTheLongestShown) {
+    auto lines = [](std::vector<std::string> times) {
+        std::vector<TranscriptLine> made;
+        for (std::string& time : times) {
+            TranscriptLine line;
+            line.time = std::move(time);
+            made.push_back(std::move(line));
+        }
+        return made;
+    };
+    EXPECT_EQ(widestLineTimeText(lines({"00:00:05", "02:59:59", "00:59:59", "01:00:00"})),
+              "02:59:59");
+    EXPECT_EQ(widestLineTimeText(lines({"00:09:00", "00:12:34"})).size(), 5U) << "minutes";
+    EXPECT_EQ(widestLineTimeText({}), "");
+}
+
 TEST(TranscriptMetrics, GlossaryTipsKeepTermsWithADefinition) {
     std::vector<GlossaryTerm> glossary(3);
     glossary[0].term = "e-KYC";

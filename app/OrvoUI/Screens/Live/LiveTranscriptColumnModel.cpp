@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -139,12 +140,17 @@ DesignSystem::QmlEdgeInsets LiveTranscriptColumnModel::insets() const {
     return face;
 }
 
+Model::TranscriptMetrics LiveTranscriptColumnModel::metricsValue() const {
+    return DesignSystem::TranscriptRules::fittedToTimes(Rules::metrics(sizeClassValue()),
+                                                        widestTime_);
+}
+
 double LiveTranscriptColumnModel::gutter() const {
-    return Rules::metrics(sizeClassValue()).gutter;
+    return metricsValue().gutter;
 }
 
 DesignSystem::TranscriptMetricsValue LiveTranscriptColumnModel::metrics() const {
-    return DesignSystem::TranscriptMetricsValue(Rules::metrics(sizeClassValue()));
+    return DesignSystem::TranscriptMetricsValue(metricsValue());
 }
 
 // The rows.
@@ -154,7 +160,7 @@ TranscriptParagraphView LiveTranscriptColumnModel::paragraphView(
     const auto model = held();
     const std::weak_ptr<AppModel> weak = model;
     TranscriptParagraphView::Inputs inputs;
-    inputs.metrics = Rules::metrics(sizeClassValue());
+    inputs.metrics = metricsValue();
     inputs.languageTag = DetailTranscriptRules::languageTag(
         paragraph.language(Model::TranscriptParagraphRules{}.languageShare), dominant_);
     if (partial_ && partialParagraph_ == paragraph.id()) inputs.partial = partial_->text;
@@ -220,6 +226,8 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
         highlights_.clear();
     }
     lineCount_ = static_cast<std::int64_t>(lines.size());
+    const double gutterBefore = gutter();
+    widestTime_ = Model::widestLineTimeText(lines);
     const auto& all = cache_.paragraphs(lines, grouped_);
     dominant_ = grouped_ ? cache_.dominantLanguage() : std::nullopt;
     partialParagraph_ = Rules::partialParagraphID(all, partial_, grouped_);
@@ -234,7 +242,7 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
     presences_.clear();
     turnIndex_.reserve(turns_.size());
     for (std::size_t i = 0; i < turns_.size(); ++i) turnIndex_.emplace(turns_[i].id(), i);
-    const DrawnWith with{dominant_, sizeClassValue(), meetingID};
+    const DrawnWith with{dominant_, sizeClassValue(), meetingID, gutter()};
     const bool reuse = linesOnly && drawnWith_ == with;
     std::unordered_map<std::string, DesignSystem::TranscriptParagraphValue> drawn;
     drawn.reserve(shown.size());
@@ -260,6 +268,7 @@ void LiveTranscriptColumnModel::refresh(bool linesOnly) {
     partialInBlock_ = hasPartial_ && !partialParagraph_;
     ++turnRevision_;
     refreshing_ = false;
+    if (gutter() != gutterBefore) emit layoutChanged();
     emit turnsChanged();
     if (empty() != wasEmpty) emit contentStateChanged();
 }

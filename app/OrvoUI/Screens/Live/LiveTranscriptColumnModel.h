@@ -154,6 +154,8 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
     DesignSystem::QmlEdgeInsets insets() const;
     double gutter() const;
     DesignSystem::TranscriptMetricsValue metrics() const;
+    // The width class's sizes with the time column fitted to the times shown.
+    Model::TranscriptMetrics metricsValue() const;
     App::TranscriptParagraphModel* rows() { return &rows_; }
     int turnRevision() const { return turnRevision_; }
     int lineTotal() const { return static_cast<int>(lineCount_); }
@@ -210,6 +212,9 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
 
     std::shared_ptr<App::ProgramLauncher> launcher_ = App::ProgramLauncher::system();
     double windowWidth_ = 1100;
+    // The widest time beside a finished line: past the first hour the time
+    // column grows to hold it.
+    std::string widestTime_;
     Model::TranscriptParagraphCache cache_;
     FollowEndController follow_;
     std::vector<Model::TranscriptTurn> turns_;
@@ -237,6 +242,7 @@ class LiveTranscriptColumnModel : public OrvoUI::App::Presenter {
         std::optional<Model::LineLanguage> dominant;
         Model::SizeClass sizeClass = Model::SizeClass::m;
         std::optional<std::string> meetingID;
+        double gutter = 0;
         bool operator==(const DrawnWith&) const = default;
     };
     std::unordered_map<std::string, DesignSystem::TranscriptParagraphValue> drawn_;

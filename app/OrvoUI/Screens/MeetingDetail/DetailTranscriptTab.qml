@@ -47,7 +47,7 @@ Item {
         return revision >= 0 ? root.speakerEditing.choices(root.scope) : [];
     }
     // The transcript metrics the paragraphs are drawn at (their view's own).
-    readonly property transcriptMetrics metrics: TranscriptRules.standard
+    readonly property transcriptMetrics metrics: root.tabModel.metrics
 
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Transcript")

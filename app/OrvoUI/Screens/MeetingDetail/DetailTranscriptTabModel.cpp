@@ -21,6 +21,7 @@
 
 #include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/Components/LineText.h"
+#include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/Citation.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptRules.h"
@@ -240,7 +241,7 @@ TranscriptParagraphView DetailTranscriptTabModel::paragraphView(
     const std::weak_ptr<AppModel> weak = model;
     const std::string meetingID = meetingID_;
     TranscriptParagraphView::Inputs inputs;
-    inputs.metrics = Model::TranscriptMetrics::standard;
+    inputs.metrics = metrics_;
     inputs.showFiller = showFiller_;
     inputs.languageTag = Rules::languageTag(
         paragraph.language(Model::TranscriptParagraphRules{}.languageShare), dominant_);
@@ -331,6 +332,8 @@ void DetailTranscriptTabModel::refresh() {
         audioLoss_ = Model::AudioLoss::none;
     }
     refreshFilters(lines, true);
+    metrics_ = DesignSystem::TranscriptRules::fittedToTimes(Model::TranscriptMetrics::standard,
+                                                            Model::widestLineTimeText(lines));
 
     const bool grouped = model ? settingsOf(*model).groupTranscriptParagraphs.get() : true;
     std::vector<TranscriptLine> shown =

@@ -25,6 +25,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
 #include "OrvoUI/App/ScreenModels/TranscriptParagraphModel.h"
+#include "OrvoUI/DesignSystem/Components/TranscriptMetricsValue.h"
 #include "OrvoUI/Model/FoldedSearch.h"
 #include "OrvoUI/Model/TranscriptParagraphCache.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
@@ -138,6 +139,10 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     // found unreadable; empty otherwise.
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY turnsChanged)
     Q_PROPERTY(QString pendingBody READ pendingBody NOTIFY turnsChanged)
+    // The sizes the paragraphs are drawn at, the time column wide enough for
+    // the meeting's latest time, whatever the filter or find shows.
+    Q_PROPERTY(
+        OrvoUI::DesignSystem::TranscriptMetricsValue metrics READ metrics NOTIFY turnsChanged)
 
   public:
     explicit DetailTranscriptTabModel(QObject* parent = nullptr);
@@ -179,6 +184,9 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     QString destination() const;
     QList<TranscriptTargetFace> destinations() const;
     QString engineLabel() const;
+    DesignSystem::TranscriptMetricsValue metrics() const {
+        return DesignSystem::TranscriptMetricsValue(metrics_);
+    }
 
     const std::vector<std::string>& filterIDList() const { return filterIDs_; }
     // The filter id the speaker filter stands on.
@@ -270,6 +278,7 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     std::vector<Model::TranscriptTurn> turns_;
     App::TranscriptParagraphModel rows_;
     int turnRevision_ = 0;
+    Model::TranscriptMetrics metrics_ = Model::TranscriptMetrics::standard;
     // Per refresh: the marks and the playing line the line states read.
     std::set<std::string> bookmarks_;
     std::set<std::string> highlights_;

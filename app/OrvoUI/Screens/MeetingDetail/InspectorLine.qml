@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 import Orvo.DesignSystem
 
-// One line of the transcript inspector: its time in a 52-point column and
-// its words, tinted and marked while it plays; a click plays from it.
+// One line of the transcript inspector: its time in a column of
+// `timeColumn` points and its words, tinted and marked while it plays; a
+// click plays from it.
 Item {
     id: root
 
     required property string time
     required property string text
+    property real timeColumn: 52
     property bool playing: false
     signal action()
     // How far the wash and the text stand in from the row's top and bottom.
@@ -45,7 +47,7 @@ Item {
 
         Text {
             Layout.alignment: Qt.AlignTop
-            Layout.preferredWidth: 52
+            Layout.preferredWidth: root.timeColumn
             Layout.preferredHeight: 22
             leftPadding: Metrics.space.group
             verticalAlignment: Text.AlignVCenter

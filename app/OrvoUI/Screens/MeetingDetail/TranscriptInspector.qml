@@ -156,7 +156,7 @@ InspectorPanel {
 
                 Row {
                     visible: entry.groupStart
-                    x: 52
+                    x: root.inspector.timeColumn
                     y: entry.headerHeight - height
                     height: 24
                     spacing: 7
@@ -183,6 +183,7 @@ InspectorPanel {
                     width: parent.width
                     time: entry.time
                     text: entry.text
+                    timeColumn: root.inspector.timeColumn
                     playing: root.inspector.playingLineID === entry.lineID
                     onAction: root.inspector.play(entry.lineID)
 

@@ -1,6 +1,7 @@
 #include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
 
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/DesignSystem/Components/TranscriptRules.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Citation.h"
@@ -55,20 +56,31 @@ void TranscriptInspectorModel::following(const std::shared_ptr<AppModel>&) {
 void TranscriptInspectorModel::refresh() {
     const auto model = held();
     std::vector<InspectorRow> next;
+    std::vector<Model::TranscriptLine> lines;
     if (model && !meetingID_.empty()) {
         const auto& store = storeOf(*model);
-        for (const Model::SpeakerGroup& group :
-             Model::SpeakerGroup::group(store.transcript(meetingID_))) {
+        lines = store.transcript(meetingID_);
+        for (const Model::SpeakerGroup& group : Model::SpeakerGroup::group(lines)) {
             const Model::Person person = store.person(group.speakerID);
             bool first = true;
             for (const Model::TranscriptLine& line : group.lines) {
-                next.push_back({line.id, line.shortTime(), line.plainText(false), first,
+                // The short time alone would drop the hours of a later line.
+                next.push_back({line.id, Model::lineTimeText(line), line.plainText(false), first,
                                 person.name, person.initials, person.slot});
                 first = false;
             }
         }
     }
     rows_.show(meetingID_, std::move(next));
+    // The column's sizes are those of the compact transcript: 52 wide, times
+    // at 10.5.
+    const qreal column = DesignSystem::TranscriptRules::fittedToTimes(
+                             Model::TranscriptMetrics::compact, Model::widestLineTimeText(lines))
+                             .gutter;
+    if (column != timeColumn_) {
+        timeColumn_ = column;
+        emit timeColumnChanged();
+    }
 }
 
 QString TranscriptInspectorModel::playingLineID() const {

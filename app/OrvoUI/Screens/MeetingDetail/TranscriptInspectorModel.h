@@ -10,6 +10,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/Model/TranscriptMetrics.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -25,7 +26,7 @@ namespace OrvoUI::Screens {
 
 struct InspectorRow {
     std::string lineID{};
-    std::string time{};  // the line's short time
+    std::string time{};  // the time beside the line, hours kept past the first
     std::string text{};  // without markers and filler words
     bool groupStart = false;
     std::string speakerName{};
@@ -52,6 +53,9 @@ class TranscriptInspectorModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(OrvoUI::Screens::InspectorRowListModel* rows READ rows CONSTANT)
     // "" for none.
     Q_PROPERTY(QString playingLineID READ playingLineID NOTIFY playingLineIDChanged)
+    // The width of the time column, 52 and more for a meeting past the first
+    // hour, so that its widest time keeps clear of the words.
+    Q_PROPERTY(qreal timeColumn READ timeColumn NOTIFY timeColumnChanged)
 
   public:
     explicit TranscriptInspectorModel(QObject* parent = nullptr);
@@ -60,6 +64,7 @@ class TranscriptInspectorModel : public OrvoUI::App::Presenter {
     void setMeetingID(const QString& meetingID);
     InspectorRowListModel* rows() { return &rows_; }
     QString playingLineID() const;
+    qreal timeColumn() const { return timeColumn_; }
 
     // The row of a line, -1 when the list does not hold it.
     Q_INVOKABLE int rowOf(const QString& lineID) const;
@@ -68,6 +73,7 @@ class TranscriptInspectorModel : public OrvoUI::App::Presenter {
   signals:
     void meetingIDChanged();
     void playingLineIDChanged();
+    void timeColumnChanged();
 
   private:
     TopicTable topics() override;
@@ -76,6 +82,7 @@ class TranscriptInspectorModel : public OrvoUI::App::Presenter {
 
     std::string meetingID_;
     InspectorRowListModel rows_;
+    qreal timeColumn_ = Model::TranscriptMetrics::compact.gutter;
 };
 
 }  // namespace OrvoUI::Screens

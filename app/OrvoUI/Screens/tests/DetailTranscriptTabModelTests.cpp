@@ -5,6 +5,7 @@
 
 #include "TestMeetings.h"
 
+#include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -24,7 +25,10 @@
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/MeetingDetail/DetailTranscriptTabModel.h"
+#include "OrvoUI/Screens/MeetingDetail/TranscriptInspectorModel.h"
+#include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QFontMetricsF>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -183,6 +187,70 @@ TEST_F(DetailTranscriptTabModelTest, BookmarksOnlyShowsMarkedLinesButCountsAndPr
     EXPECT_EQ(tab.turnRow("b"), -1);
     EXPECT_EQ(tab.paragraphRow("d"), 0);
     EXPECT_EQ(tab.turnRow("d"), 0);
+}
+
+// A meeting past the first hour: each time column of the detail (the tab's
+// paragraphs, the inspector's lines) grows for its widest time, so that
+// "02:59:59" keeps the gap before the words that a minutes time has, drawn
+// at full size; every paragraph takes the same column, so the turns stay
+// aligned, also those a find leaves. A meeting within the hour keeps them
+// as they were.
+TEST_F(DetailTranscriptTabModelTest, TimeColumnsGrowForATimePastTheFirstHour) {
+    // The labels are measured in their font.
+    Testing::ensureGuiApplication();
+    Model::TranscriptLine late = tabModelLine("z", "s2", 0);
+    late.time = "02:59:59";
+    late.startSeconds = 10799;
+    late.endSeconds = 10801;
+    Model::Meeting offsite = TestMeetings::ready("m2", "Offsite");
+    offsite.speakerIDs = {"s1", "s2"};
+    testing.store->addMeeting(offsite, {tabModelLine("y", "s1", 5), late});
+    App::AppBridge bridge{testing.model};
+    TranscriptInspectorModel inspector;
+    inspector.setBridge(&bridge);
+
+    struct Case {
+        const char* meetingID;
+        const char* widest;
+    };
+    for (const Case& c : {Case{"m1", "03:00"}, Case{"m2", "02:59:59"}}) {
+        SCOPED_TRACE(c.meetingID);
+        tab.setMeetingID(c.meetingID);
+        inspector.setMeetingID(c.meetingID);
+        const Model::TranscriptMetrics shown = tab.metrics().record();
+        struct Column {
+            const char* view;
+            Model::TranscriptMetrics base;
+            double gutter;
+        };
+        for (const Column& column :
+             {Column{"tab", Model::TranscriptMetrics::standard, shown.gutter},
+              Column{"inspector", Model::TranscriptMetrics::compact, inspector.timeColumn()}}) {
+            SCOPED_TRACE(column.view);
+            const QFontMetricsF& face =
+                DesignSystem::ParagraphFonts::mono(column.base.timeSize, QFont::Medium).metrics;
+            const double minutesGap = column.base.gutter - column.base.timeInset() -
+                                      face.horizontalAdvance(QStringLiteral("00:00"));
+            const double width = face.horizontalAdvance(QString::fromUtf8(c.widest));
+            if (std::string(c.meetingID) == "m1") {
+                EXPECT_EQ(column.gutter, column.base.gutter);
+            }
+            Model::TranscriptMetrics fitted = column.base;
+            fitted.gutter = column.gutter;
+            const double inset = fitted.timeInset();
+            EXPECT_GE(column.gutter - inset - width, minutesGap);
+            EXPECT_EQ(fitted.fitTimeLabel(width), (Model::TranscriptMetrics::TimeLabelFit{
+                                                      inset, 1, column.gutter - 3 - inset}));
+        }
+        for (const auto& r : tab.rows()->rows()) EXPECT_EQ(r.view().inputs().metrics, shown);
+        // The inspector keeps a later line's hours.
+        const auto& rows = inspector.rows()->rows();
+        EXPECT_EQ(rows.back().time, c.widest);
+    }
+    tab.setFindText("Words of y");
+    ASSERT_EQ(tab.rows()->rowCount(), 1);
+    EXPECT_EQ(row(0).view().inputs().metrics, tab.metrics().record());
+    EXPECT_GT(tab.metrics().record().gutter, Model::TranscriptMetrics::standard.gutter);
 }
 
 // The find looks through the text a line shows, compared as the search

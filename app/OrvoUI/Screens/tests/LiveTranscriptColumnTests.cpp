@@ -7,6 +7,7 @@
 // label's counts.
 
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/DesignSystem/Components/ParagraphFonts.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -27,6 +28,7 @@
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptColumnModel.h"
 #include "OrvoUI/Screens/Live/LiveTranscriptRules.h"
+#include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QSignalSpy>
 
@@ -430,6 +432,39 @@ TEST_F(LiveTranscriptColumnTest, AppendsKeepTheOtherRowsValuesAndSharedInputsSti
                   Model::TranslationDisplayMode::translationOnly)
             << i;
     }
+}
+
+// The first line past a recording's first hour widens the time column,
+// once, for every row (those of the first hour too, so the turns stay
+// aligned) and for the headers: "01:00:00" then fits at its inset, full
+// size. Extra small shows no times and keeps its column.
+TEST_F(LiveTranscriptColumnTest, TheFirstLinePastTheHourWidensEveryRowsTimeColumn) {
+    // The labels are measured in their font.
+    Testing::ensureGuiApplication();
+    testing.live->setLines(liveColumnFixture());
+    const Model::TranscriptMetrics minutes = Rules::metrics(SizeClass::m);
+    EXPECT_EQ(column.gutter(), minutes.gutter);
+    QSignalSpy layout(&column, &LiveTranscriptColumnModel::layoutChanged);
+    Model::TranscriptLine late = liveColumnLine(30, "s2");
+    late.time = "01:00:00";
+    testing.live->addLine(late);
+    EXPECT_EQ(layout.count(), 1);
+    const Model::TranscriptMetrics widened = column.metrics().record();
+    EXPECT_GT(widened.gutter, minutes.gutter);
+    EXPECT_EQ(column.gutter(), widened.gutter);
+    for (std::size_t i = 0; i < rowCount(); ++i)
+        EXPECT_EQ(row(i).view().inputs().metrics, widened) << i;
+    const double width = DesignSystem::ParagraphFonts::mono(minutes.timeSize, QFont::Medium)
+                             .metrics.horizontalAdvance(QStringLiteral("01:00:00"));
+    const auto fit = widened.fitTimeLabel(width);
+    EXPECT_EQ(fit.x, minutes.timeInset());
+    EXPECT_EQ(fit.scale, 1);
+    late = liveColumnLine(31, "s1");
+    late.time = "01:00:04";
+    testing.live->addLine(late);
+    EXPECT_EQ(layout.count(), 1) << "widened once";
+    column.setWindowWidth(400);
+    EXPECT_EQ(column.gutter(), Rules::metrics(SizeClass::xs).gutter);
 }
 
 TEST_F(LiveTranscriptColumnTest, SavingTheRecordedMeetingRedrawsTheRowsAtOnce) {
