@@ -4,8 +4,13 @@
 // them to its list and works out its texts and filters. Beside it, the same
 // keystrokes through the store's own search alone, in the same run. Each
 // figure is a median and 95th percentile over the keystrokes (very common,
-// common, uncommon and rare words typed letter by letter). Goal: the screen
-// adds at most 10 % to the store's search.
+// common, uncommon and rare words typed letter by letter, from the first).
+// Goal: the screen adds at most 10 % to the store's search.
+//
+// The screen searches on the store's worker: what the window's thread spends
+// on a keystroke is the key's own turn and the turn that shows the answer,
+// and on coming back to the screen the same for a screen made anew on the
+// first letter of the commonest word. Goal: each at most a frame (16 ms).
 
 #include "AppModelBenchSupport.h"
 
@@ -14,7 +19,9 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Screens/Search/SearchScreenModel.h"
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +46,7 @@ const std::vector<std::string>& keystrokes() {
         std::vector<std::string> queries;
         for (const std::size_t rank : {std::size_t{0}, std::size_t{12}, last / 8, last / 2, last}) {
             const std::string& word = text.word(rank);
-            for (std::size_t n = 2; n <= word.size(); ++n) queries.push_back(word.substr(0, n));
+            for (std::size_t n = 1; n <= word.size(); ++n) queries.push_back(word.substr(0, n));
         }
         return queries;
     }();
@@ -88,6 +95,52 @@ void KeystrokeThroughTheScreen(benchmark::State& state) {
     orvo_bench::mainExecutor().runQueued();
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The main thread's part of a search whose read runs on the worker: the turn
+// that starts it and the turn that shows its answer, the read between them
+// left out.
+double mainThreadSeconds(const std::function<void()>& start) {
+    auto& executor = orvo_bench::mainExecutor();
+    auto at = std::chrono::steady_clock::now();
+    start();
+    executor.runQueued();
+    double seconds = secondsSince(at);
+    executor.releaseBackground();
+    at = std::chrono::steady_clock::now();
+    executor.runQueued();
+    return seconds + secondsSince(at);
+}
+
+void KeystrokeOnTheWindowsThread(benchmark::State& state) {
+    static std::size_t at = 0;
+    SearchBench& s = searchScreen();
+    const std::string& query = next(at);
+    for (auto _ : state) {
+        state.SetIterationTime(
+            mainThreadSeconds([&] { navigationOf(*s.model).editSearchQuery(query); }));
+        benchmark::DoNotOptimize(s.screen.resultCount());
+    }
+}
+
+void ComingBackToTheScreen(benchmark::State& state) {
+    SearchBench& s = searchScreen();
+    const std::string letter = orvo_bench::SyntheticText().word(0).substr(0, 1);
+    navigationOf(*s.model).editSearchQuery(letter);
+    s.screen.searchNow();
+    for (auto _ : state) {
+        std::unique_ptr<OrvoUI::Screens::SearchScreenModel> made;
+        state.SetIterationTime(mainThreadSeconds([&] {
+            made = std::make_unique<OrvoUI::Screens::SearchScreenModel>();
+            made->setBridge(&s.bridge);
+            made->setShown(true);
+        }));
+        benchmark::DoNotOptimize(made->resultCount());
+    }
+}
+
 void KeystrokeThroughTheStore(benchmark::State& state) {
     static std::size_t at = 0;
     auto store = observable();
@@ -104,6 +157,10 @@ void keystrokeRuns(benchmark::internal::Benchmark* b) {
 BENCHMARK(KeystrokeThroughTheStore)->Apply(keystrokeRuns);
 BENCHMARK(KeystrokeThroughTheScreen)->Apply(keystrokeRuns);
 BENCHMARK(KeystrokeThroughTheStore)->Apply(keystrokeRuns);
+BENCHMARK(KeystrokeOnTheWindowsThread)->Apply(keystrokeRuns);
+BENCHMARK(ComingBackToTheScreen)->Apply([](benchmark::internal::Benchmark* b) {
+    orvo_bench::singleRuns(b, 10, benchmark::kMillisecond);
+});
 
 }  // namespace
 

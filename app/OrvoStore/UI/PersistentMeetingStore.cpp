@@ -121,6 +121,11 @@ bool PersistentMeetingStore::isAlive(const std::weak_ptr<bool>& alive) {
 
 PersistentMeetingStore::~PersistentMeetingStore() {
     *alive_ = false;
+    {
+        std::unique_lock lock(searches_->mutex);
+        searches_->closed = true;
+        searches_->idle.wait(lock, [&] { return searches_->running == 0; });
+    }
     if (days_) days_->request_stop();
     if (finishRetries_) finishRetries_->request_stop();
     listener_.request_stop();

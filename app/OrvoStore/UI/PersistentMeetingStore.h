@@ -33,10 +33,12 @@
 #include <qcoro/qcorotask.h>
 #include <QObject>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <semaphore>
 #include <set>
@@ -290,6 +292,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::vector<OrvoUI::Model::SearchResultGroup> search(const std::string& query) const override;
     std::vector<OrvoUI::Model::SearchResultGroup> searchFiltered(
         const std::string& query, const OrvoUI::Model::SearchFilters& filters) const override;
+    // The store's search on a worker, on the reader connection; the groups
+    // made from its records back on the main thread, as searchFiltered makes
+    // them, or none once this object is gone. A search not started when the
+    // object goes is skipped, and the object's end waits for one running.
+    QCoro::Task<std::vector<OrvoUI::Model::SearchResultGroup>> searchFilteredInBackground(
+        std::string query, OrvoUI::Model::SearchFilters filters) const override;
 
     // Summaries through the summarizer. Each request checks the meeting
     // before its one await and again after it: a meeting whose AI went off,
@@ -488,6 +496,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void noteLiveFailure(const std::string& meetingID, const std::exception& error);
 
     void logFailure(const std::exception& error) const { logFailure(*store_, error); }
+    // The search screen's groups of the store's answer.
+    std::vector<OrvoUI::Model::SearchResultGroup> groupsOf(const SearchResults& results) const;
     static void logFailure(const OrvoStore& store, const std::exception& error);
 
     // `own`: the echo of this object's own write, announced already.
@@ -813,6 +823,15 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
 
     // Posted work checks it on the main thread, where the object dies too.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The searches on workers: closed when the object goes, which then
+    // waits until none runs.
+    struct Searches {
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;
+        bool closed = false;
+    };
+    std::shared_ptr<Searches> searches_ = std::make_shared<Searches>();
     std::shared_ptr<ChangeStream> stream_;
     std::map<std::uint64_t, ShownWrite> shownWrites_;
     // The listener takes the next change only once the main thread applied

@@ -6,8 +6,18 @@
 #include "OrvoStore/UI/RecordMapping.h"
 
 #include <charconv>
+#include <cstdint>
+#include <exception>
+#include <mutex>
 
 namespace OrvoStore::UI {
+
+namespace {
+
+// The hits each list of the search screen shows at most.
+constexpr std::int64_t searchHitLimit = 20;
+
+}  // namespace
 
 std::optional<OrvoUI::Model::MeetingFolder> PersistentMeetingStore::createFolder(
     const std::string& name) {
@@ -185,13 +195,51 @@ std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::search(
 std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::searchFiltered(
     const std::string& query, const OrvoUI::Model::SearchFilters& filters) const {
     executor_.assertMainThread();
-    const auto results = load([&] { return store_->search(query, filters, 20); });
-    if (!results || (results->meetings.empty() && results->transcript.empty() &&
-                     results->summaries.empty() && results->actionItems.empty()))
+    const auto results = load([&] { return store_->search(query, filters, searchHitLimit); });
+    return results ? groupsOf(*results) : std::vector<OrvoUI::Model::SearchResultGroup>{};
+}
+
+QCoro::Task<std::vector<OrvoUI::Model::SearchResultGroup>>
+PersistentMeetingStore::searchFilteredInBackground(std::string query,
+                                                   OrvoUI::Model::SearchFilters filters) const {
+    executor_.assertMainThread();
+    const std::weak_ptr<bool> alive = alive_;
+    auto work = [store = store_, searches = searches_, query = std::move(query),
+                 filters = std::move(filters)]() -> std::optional<SearchResults> {
+        {
+            const std::lock_guard lock(searches->mutex);
+            if (searches->closed) return std::nullopt;
+            ++searches->running;
+        }
+        std::optional<SearchResults> results;
+        try {
+            results = store->search(query, filters, searchHitLimit);
+        } catch (const std::exception& error) {
+            logFailure(*store, error);
+        }
+        {
+            const std::lock_guard lock(searches->mutex);
+            --searches->running;
+        }
+        searches->idle.notify_all();
+        return results;
+    };
+    auto background = executor_.runInBackground(std::move(work));
+    const std::optional<SearchResults> results = co_await background;
+    // The lists the groups read are this object's, so they are made here,
+    // on the main thread, while it exists.
+    if (!results || !isAlive(alive)) co_return {};
+    co_return groupsOf(*results);
+}
+
+std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::groupsOf(
+    const SearchResults& results) const {
+    if (results.meetings.empty() && results.transcript.empty() && results.summaries.empty() &&
+        results.actionItems.empty())
         return {};
     // The hit items as listed, in the records' terms the groups read.
     std::map<std::string, ActionItemRecord> items;
-    for (const auto& hit : results->actionItems) {
+    for (const auto& hit : results.actionItems) {
         const auto* listed = listedAction(hit.itemID);
         if (!listed) continue;
         ActionItemRecord& item = items[hit.itemID];
@@ -206,7 +254,7 @@ std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::searchFilt
         item.sync = listed->sync;
         item.externalKey = listed->key;
     }
-    return uiGroups(*results, meetingRecords_, peopleByID_, items, now_(), calendar_);
+    return uiGroups(results, meetingRecords_, peopleByID_, items, now_(), calendar_);
 }
 
 }  // namespace OrvoStore::UI

@@ -119,5 +119,55 @@ TEST_F(ObservableStore, SearchGroupsWhatItFinds) {
     EXPECT_EQ(groups[0].hits.at(0).time, "01:01");
 }
 
+TEST_F(ObservableStore, TheSearchOnAWorkerGroupsAsTheSearchOnThisThread) {
+    std::vector<NewLine> lines;
+    for (int i = 0; i < 25; ++i)
+        lines.push_back(NewLine::make("L" + std::to_string(i), i * 1000, i * 1000 + 900, "s1",
+                                      std::nullopt, LineLanguage::en, "The budget slips again",
+                                      std::nullopt));
+    store->appendLines("m1", lines);
+    store->appendLines("m2", {NewLine::make("M2L1", 0, 900, "s1", std::nullopt, LineLanguage::en,
+                                            "Budget of the standup", std::nullopt)});
+    auto observable = make(false);
+    observable->setTemplate("m2", "Standup");
+    OrvoUI::Model::SearchFilters standup;
+    standup.template_ = "Standup";
+    const auto inBackground = [&](const std::string& query,
+                                  const OrvoUI::Model::SearchFilters& filters) {
+        auto groups = observable->searchFilteredInBackground(query, filters);
+        // The read waits for a worker; the main thread goes on meanwhile.
+        EXPECT_EQ(executor.releaseBackground(), 1u) << query;
+        return executor.runUntilDone(std::move(groups));
+    };
+    for (const auto& [query, filters] :
+         std::vector<std::pair<std::string, OrvoUI::Model::SearchFilters>>{
+             {"budget", {}}, {"bu", {}}, {"budget", standup}, {"", standup}, {"zebra", {}}}) {
+        EXPECT_EQ(inBackground(query, filters), observable->searchFiltered(query, filters))
+            << query;
+    }
+    // What the table compares: 20 of the 26 lines listed, all counted.
+    const auto groups = inBackground("budget", {});
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].count, "26");
+    EXPECT_EQ(groups[0].hits.size(), 20u);
+    EXPECT_EQ(inBackground("budget", standup).at(0).hits.size(), 1u);
+}
+
+TEST_F(ObservableStore, ASearchNotStartedWhenTheObjectGoesNeverReachesTheStore) {
+    auto observable = make(false);
+    hide("action_items");
+    // A search that reaches the store now fails and says so...
+    auto reached = observable->searchFilteredInBackground("budget", {});
+    executor.releaseBackground();
+    EXPECT_TRUE(executor.runUntilDone(std::move(reached)).empty());
+    EXPECT_EQ(storeLog().size(), 1u);
+    // ...and one still waiting for a worker when the object goes is skipped.
+    auto waiting = observable->searchFilteredInBackground("budget", {});
+    observable.reset();
+    EXPECT_EQ(executor.releaseBackground(), 1u);
+    EXPECT_TRUE(executor.runUntilDone(std::move(waiting)).empty());
+    EXPECT_TRUE(storeLog().empty());
+}
+
 }  // namespace
 }  // namespace OrvoStore::UI

@@ -547,4 +547,33 @@ std::vector<SearchResultGroup> ScriptedMeetingStore::searchFiltered(
     return searchScript ? searchScript(query, filters) : search(query);
 }
 
+QCoro::Task<std::vector<SearchResultGroup>> ScriptedMeetingStore::searchFilteredInBackground(
+    std::string query, SearchFilters filters) const {
+    assertMainThread();
+    if (!holdSearches) co_return searchFiltered(query, filters);
+    auto held = std::make_shared<HeldSearch>();
+    held->query = std::move(query);
+    held->filters = std::move(filters);
+    heldSearches_.push_back(held);
+    // A named awaiter: g++ 12 may destroy a braced temporary awaited in
+    // place twice, dropping the shared hold.
+    HeldSearchWait wait{held};
+    co_await wait;
+    co_return std::move(held->groups);
+}
+
+std::vector<std::string> ScriptedMeetingStore::heldSearches() const {
+    std::vector<std::string> queries;
+    for (const auto& held : heldSearches_) queries.push_back(held->query);
+    return queries;
+}
+
+void ScriptedMeetingStore::answerSearch(std::size_t index) {
+    const std::shared_ptr<HeldSearch> held = heldSearches_.at(index);
+    if (held->answered) return;
+    held->groups = searchFiltered(held->query, held->filters);
+    held->answered = true;
+    if (held->waiter) held->waiter.resume();
+}
+
 }  // namespace OrvoUI::Model::ContractKit

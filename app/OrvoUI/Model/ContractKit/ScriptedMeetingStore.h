@@ -209,6 +209,14 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     mutable SearchFilters lastSearchFilters{};
     std::vector<SearchResultGroup> searchFiltered(const std::string& query,
                                                   const SearchFilters& filters) const override;
+    // With `holdSearches`, each background search waits, in the order asked,
+    // until answerSearch(i) answers the i-th with what searchFiltered finds
+    // then (`heldSearches` its query); otherwise it answers at once.
+    bool holdSearches = false;
+    QCoro::Task<std::vector<SearchResultGroup>> searchFilteredInBackground(
+        std::string query, SearchFilters filters) const override;
+    std::vector<std::string> heldSearches() const;
+    void answerSearch(std::size_t index);
 
   private:
     struct HeldAI {
@@ -225,6 +233,20 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
         }
     };
     HeldAIWait holdAI();
+    struct HeldSearch {
+        std::string query{};
+        SearchFilters filters{};
+        std::coroutine_handle<> waiter{};
+        std::vector<SearchResultGroup> groups{};
+        bool answered = false;
+    };
+    struct HeldSearchWait {
+        std::shared_ptr<HeldSearch> held;
+        bool await_ready() const noexcept { return held->answered; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { held->waiter = waiter; }
+        void await_resume() const noexcept {}
+    };
+    mutable std::vector<std::shared_ptr<HeldSearch>> heldSearches_;
     void storePage(const std::string& meetingID, WebSummary page);
 
     // Gives the lines `pick` chooses to `to`, keeping the earlier lines for undo.

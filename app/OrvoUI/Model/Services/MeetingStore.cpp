@@ -207,6 +207,11 @@ std::vector<SearchResultGroup> MeetingStore::searchFiltered(const std::string& q
     return search(query);
 }
 
+QCoro::Task<std::vector<SearchResultGroup>> MeetingStore::searchFilteredInBackground(
+    std::string query, SearchFilters filters) const {
+    co_return searchFiltered(query, filters);
+}
+
 void MeetingStore::setTemplate(const std::string&, const std::string&) {
     assertMainThread();
 }

@@ -188,6 +188,12 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
 
     virtual std::vector<SearchResultGroup> searchFiltered(const std::string& query,
                                                           const SearchFilters& filters) const;
+    // The same groups for a screen that must not wait on the search: a store
+    // whose search reads the disk runs the read on a worker and makes the
+    // groups on the main thread once it is back. The default answers at once
+    // with searchFiltered.
+    virtual QCoro::Task<std::vector<SearchResultGroup>> searchFilteredInBackground(
+        std::string query, SearchFilters filters) const;
     virtual void setTemplate(const std::string& meetingID, const std::string& templateName);
     virtual ActionStatus status(const ActionItem& item) const;
     virtual void setStatus(const std::string& itemID, ActionStatus status);

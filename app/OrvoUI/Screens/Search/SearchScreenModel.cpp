@@ -15,9 +15,13 @@
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Screens/Search/SearchScreenText.h"
 
+#include "OrvoRuntime/MainExecutor.h"
+
 #include <QColor>
 
 #include <cctype>
+#include <exception>
+#include <utility>
 
 namespace OrvoUI::Screens {
 
@@ -122,7 +126,11 @@ void SearchScreenModel::setShown(bool shown) {
     shown_ = shown;
     if (!shown_ && settle_) settle_->stop();
     emit shownChanged();
-    if (shown_) schedule();
+    // The groups in hand are the model's unless a search is on its way,
+    // whose answer is counted when it comes: coming on show needs no search
+    // of its own.
+    if (shown_ && settle_ && answered_ && !scheduled_ && !searching_)
+        settle_->evaluate(query_, shownFilters_, Model::searchResultCount(groups_));
 }
 
 App::Presenter::TopicTable SearchScreenModel::topics() {
@@ -138,18 +146,29 @@ App::Presenter::TopicTable SearchScreenModel::topics() {
 
 void SearchScreenModel::following(const std::shared_ptr<AppModel>& model) {
     settle_.reset();
-    if (model) {
-        std::weak_ptr<AppModel> weak = model;
-        settle_ = std::make_unique<Model::SearchSettle>(
-            environmentOf(*model).executor, [weak](std::int64_t count) {
-                if (const auto m = weak.lock()) {
-                    analyticsOf(*m).trackSearch(count,
-                                                OrvoAnalytics::AnalyticsEvent::SearchScope::global);
-                }
-            });
-    }
     sources_.reset();
-    searchNow();
+    if (!model) {
+        searchNow();
+        return;
+    }
+    std::weak_ptr<AppModel> weak = model;
+    settle_ = std::make_unique<Model::SearchSettle>(
+        environmentOf(*model).executor, [weak](std::int64_t count) {
+            if (const auto m = weak.lock()) {
+                analyticsOf(*m).trackSearch(count,
+                                            OrvoAnalytics::AnalyticsEvent::SearchScope::global);
+            }
+        });
+    // Another model's groups are not this one's; an answer on its way is
+    // another model's too.
+    ++serial_;
+    answered_ = false;
+    if (!groups_.empty()) {
+        groups_.clear();
+        results_.show({});
+    }
+    search();
+    if (!answered_) emit resultsChanged();
 }
 
 void SearchScreenModel::schedule() {
@@ -162,36 +181,104 @@ void SearchScreenModel::schedule() {
     scheduled_ = true;
     environmentOf(*model).executor.post([this, alive = std::weak_ptr<bool>(alive_)] {
         const auto live = alive.lock();
-        if (!live || !*live) return;
-        searchNow();
+        if (!live || !*live || !scheduled_) return;
+        search();
     });
+}
+
+void SearchScreenModel::search() {
+    scheduled_ = false;
+    const auto model = held();
+    if (!model) {
+        searchNow();
+        return;
+    }
+    searchFilters_ = Model::searchFiltersOf(*model);
+    refreshFilters();
+    if (searching_) {
+        again_ = true;
+        return;
+    }
+    searching_ = true;
+    const std::uint64_t serial = ++serial_;
+    std::string query = navigationOf(*model).searchQuery.get();
+    auto answer = storeOf(*model).searchFilteredInBackground(query, searchFilters_);
+    OrvoRuntime::spawn(
+        awaitAnswer(alive_, std::move(answer), serial, std::move(query), searchFilters_),
+        "search-screen");
+}
+
+QCoro::Task<void> SearchScreenModel::awaitAnswer(
+    std::weak_ptr<bool> alive, QCoro::Task<std::vector<Model::SearchResultGroup>> answer,
+    std::uint64_t serial, std::string query, Model::SearchFilters filters) {
+    std::vector<Model::SearchResultGroup> groups;
+    try {
+        groups = co_await std::move(answer);
+    } catch (const std::exception&) {
+        // As the search on this thread does when the store fails: nothing
+        // found. The store logged why.
+    }
+    const auto live = alive.lock();
+    if (!live || !*live) co_return;
+    answered(serial, std::move(query), std::move(filters), std::move(groups));
+}
+
+void SearchScreenModel::answered(std::uint64_t serial, std::string query,
+                                 Model::SearchFilters filters,
+                                 std::vector<Model::SearchResultGroup> groups) {
+    searching_ = false;
+    const bool again = std::exchange(again_, false);
+    const auto model = held();
+    if (!model) return;
+    if (serial != serial_) {
+        // A search on this thread or of another model came after it.
+        if (again) search();
+        return;
+    }
+    // An answer to an earlier query is dropped for the newest; one to the
+    // same query is shown even when the library changed meanwhile, and the
+    // search runs again for the change.
+    const bool newest = query == navigationOf(*model).searchQuery.get() &&
+                        filters == Model::searchFiltersOf(*model);
+    if (newest) show(std::move(query), std::move(filters), std::move(groups));
+    if (again || !newest) search();
 }
 
 void SearchScreenModel::searchNow() {
     scheduled_ = false;
+    ++serial_;
     const auto model = held();
+    std::string query;
     std::vector<Model::SearchResultGroup> groups;
     if (model) {
-        query_ = navigationOf(*model).searchQuery.get();
+        query = navigationOf(*model).searchQuery.get();
         searchFilters_ = Model::searchFiltersOf(*model);
-        groups = storeOf(*model).searchFiltered(query_, searchFilters_);
+        groups = storeOf(*model).searchFiltered(query, searchFilters_);
     } else {
-        query_.clear();
         searchFilters_ = Model::SearchFilters::none();
     }
-    groups_ = std::move(groups);
-    results_.show(SearchResultRow::of(groups_));
     refreshFilters();
+    show(std::move(query), searchFilters_, std::move(groups));
+}
+
+void SearchScreenModel::show(std::string query, Model::SearchFilters filters,
+                             std::vector<Model::SearchResultGroup> groups) {
+    query_ = std::move(query);
+    shownFilters_ = std::move(filters);
+    groups_ = std::move(groups);
+    answered_ = true;
+    results_.show(SearchResultRow::of(groups_));
     emit resultsChanged();
     if (shown_ && settle_)
-        settle_->evaluate(query_, searchFilters_, Model::searchResultCount(groups_));
+        settle_->evaluate(query_, shownFilters_, Model::searchResultCount(groups_));
 }
 
 QString SearchScreenModel::emptyText() const {
-    return QString::fromStdString(Model::searchEmptyStateText(query_, searchFilters_));
+    return QString::fromStdString(Model::searchEmptyStateText(query_, shownFilters_));
 }
 
 QString SearchScreenModel::summary() const {
+    if (!answered_) return {};
     return QString::fromStdString(Model::searchResultSummary(groups_));
 }
 

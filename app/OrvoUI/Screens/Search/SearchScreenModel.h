@@ -5,13 +5,16 @@
 // texts, the five filters with their value texts and option lists, and the
 // one count of a settled search.
 //
-// The search runs again, synchronously and once per executor turn, when the
-// query, the filters or the library's data change; the list follows by row
-// changes, never a reset. While `shown`, every evaluation goes to the
-// settle count, so leaving the screen cancels a count not yet made. It holds
-// the model weakly and reads empty once it is gone. Texts from the library
-// are plain; a hit's excerpt is the one rich text, built with each piece
-// escaped. Main thread only.
+// The search runs again, once per executor turn, when the query, the
+// filters or the library's data change: on the store's worker, one at a
+// time, so typing never waits for it. Only the answer to the query and
+// filters the model holds when it comes is shown (one asked for meanwhile
+// starts then); the list follows by row changes, never a reset. Until the
+// first answer neither the empty state nor a summary shows. While `shown`,
+// every answer shown goes to the settle count, so leaving the screen
+// cancels a count not yet made. It holds the model weakly and reads empty
+// once it is gone. Texts from the library are plain; a hit's excerpt is the
+// one rich text, built with each piece escaped. Main thread only.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
@@ -22,6 +25,7 @@
 #include "OrvoUI/Screens/Search/SearchSettle.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -89,7 +93,7 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     bool shown() const { return shown_; }
     void setShown(bool shown);
     SearchResultListModel* results() { return &results_; }
-    bool empty() const { return groups_.empty(); }
+    bool empty() const { return answered_ && groups_.empty(); }
     QString emptyText() const;
     QString summary() const;
     int resultCount() const;
@@ -97,7 +101,8 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     QString filtersMenuTitle() const;
     QList<SearchFilterFace> filters() const { return filterList_; }
 
-    // For tests and the bench: searches now instead of on the next turn.
+    // For tests and the bench: searches now, on this thread, instead of on
+    // the next turn; an answer still on its way is then dropped.
     void searchNow();
     const std::vector<Model::SearchResultGroup>& groups() const { return groups_; }
 
@@ -116,12 +121,35 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     TopicTable topics() override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
     void schedule();
+    // Starts the search of the model's query and filters on the store's
+    // worker, or, while one runs, once its answer is in.
+    void search();
+    QCoro::Task<void> awaitAnswer(std::weak_ptr<bool> alive,
+                                  QCoro::Task<std::vector<Model::SearchResultGroup>> answer,
+                                  std::uint64_t serial, std::string query,
+                                  Model::SearchFilters filters);
+    void answered(std::uint64_t serial, std::string query, Model::SearchFilters filters,
+                  std::vector<Model::SearchResultGroup> groups);
+    void show(std::string query, Model::SearchFilters filters,
+              std::vector<Model::SearchResultGroup> groups);
     void refreshFilters();
 
     SearchResultListModel results_;
     bool shown_ = false;
     bool scheduled_ = false;
+    // A search is on the store's worker; another was asked for meanwhile.
+    bool searching_ = false;
+    bool again_ = false;
+    // Of the newest search started or made; an answer of an older one is
+    // not shown.
+    std::uint64_t serial_ = 0;
+    // Whether groups_ answers the model followed (nothing to wait for
+    // without one).
+    bool answered_ = true;
+    // The query and filters of the groups shown.
     std::string query_;
+    Model::SearchFilters shownFilters_;
+    // The model's filters as last read, which the filter row follows at once.
     Model::SearchFilters searchFilters_;
     std::vector<Model::SearchResultGroup> groups_;
     std::vector<Model::SearchFilterKind> offered_;

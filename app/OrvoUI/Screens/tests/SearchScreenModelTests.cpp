@@ -128,6 +128,75 @@ TEST(SearchScreenResults, SearchesOncePerTurnWhateverChanges) {
     EXPECT_EQ(rig.screen.results()->rows().size(), 5u);
 }
 
+TEST(SearchScreenResults, OnlyTheNewestQuerysAnswerShowsAndOneSearchRunsAtATime) {
+    SearchRig rig;
+    auto& store = *rig.testing.store;
+    rig.type("bud");  // 1 + 3 hits, answered at once
+    ASSERT_EQ(rig.screen.results()->rows().size(), 6u);
+    store.holdSearches = true;
+    rig.type("b");
+    rig.type("budget");
+    // The later key waits for the answer on its way.
+    EXPECT_EQ(store.heldSearches(), (std::vector<std::string>{"b"}));
+    store.answerSearch(0);
+    rig.testing.executor.drain();
+    // "b" is no longer asked for: its answer is dropped, the newest searched.
+    EXPECT_EQ(rig.screen.results()->rows().size(), 6u);
+    EXPECT_EQ(store.heldSearches(), (std::vector<std::string>{"b", "budget"}));
+    // The library changes while "budget" is searched: its answer still
+    // shows, and the search runs again for the change.
+    emit store.changed(Model::MeetingStore::Topic::meetingData);
+    rig.testing.executor.drain();
+    store.answerSearch(1);
+    rig.testing.executor.drain();
+    EXPECT_EQ(rig.screen.results()->rows().size(), 9u);
+    EXPECT_EQ(rig.screen.emptyText(), QString::fromUtf8("No results for \u201Cbudget\u201D."));
+    EXPECT_EQ(store.heldSearches(), (std::vector<std::string>{"b", "budget", "budget"}));
+}
+
+TEST(SearchScreenResults, AnAnswerOlderThanTheOneShownIsDropped) {
+    SearchRig rig;
+    auto& store = *rig.testing.store;
+    store.holdSearches = true;
+    rig.type("b");
+    ASSERT_EQ(store.heldSearches(), (std::vector<std::string>{"b"}));
+    // A newer search made on this thread answers first.
+    Staging::set(navigationOf(*rig.testing.model).searchQuery, std::string("bud"));
+    rig.screen.searchNow();
+    ASSERT_EQ(rig.screen.results()->rows().size(), 6u);
+    store.answerSearch(0);
+    rig.testing.executor.drain();
+    EXPECT_EQ(rig.screen.results()->rows().size(), 6u);
+    EXPECT_EQ(rig.screen.resultCount(), 4);
+    EXPECT_EQ(store.heldSearches().size(), 1u);
+}
+
+TEST(SearchScreenResults, ComingOnShowSearchesOnceAndShowsNoStateBeforeTheAnswer) {
+    SearchRig rig;
+    rig.type("bud");
+    rig.screen.setShown(false);  // the screen left, made anew on coming back
+    auto& store = *rig.testing.store;
+    store.holdSearches = true;
+    const int before = store.searchCalls;
+    SearchScreenModel reopened;
+    reopened.setBridge(&rig.bridge);
+    reopened.setShown(true);
+    rig.testing.executor.drain();
+    ASSERT_EQ(store.heldSearches(), (std::vector<std::string>{"bud"}));
+    // Neither "no results" nor the blank query's invitation while it runs.
+    EXPECT_FALSE(reopened.empty());
+    EXPECT_EQ(reopened.summary(), "");
+    store.answerSearch(0);
+    rig.testing.executor.drain();
+    EXPECT_EQ(store.searchCalls, before + 1);
+    EXPECT_EQ(reopened.results()->rows().size(), 6u);
+    EXPECT_EQ(reopened.summary(), "4 results in 2 meetings");
+    EXPECT_EQ(store.heldSearches().size(), 1u);
+    // The settled search is counted from that one answer.
+    rig.testing.executor.advance(Model::SearchSettle::delaySeconds);
+    EXPECT_EQ(rig.searchEvents().size(), 1u);
+}
+
 TEST(SearchScreenResults, EmptyStatesFollowQueryAndFilters) {
     SearchRig rig;
     EXPECT_TRUE(rig.screen.empty());
