@@ -371,6 +371,41 @@ TEST(MeetingContextPanel, TheChoosersHandTheirLocalChoicesToTheModel) {
     EXPECT_FALSE(rig.enabled("context.addFiles"));
 }
 
+// The context chooser alone, over a model `prepare` sets up, with Qt's
+// dialogs drawn in the window.
+struct ChooserRig {
+    explicit ChooserRig(const std::function<void(AppModelTesting&)>& prepare = {}) {
+        if (prepare) prepare(testing);
+        testing.executor.runQueued();
+        App::AppBridge::install(harness.engine(), bridge);
+        root = harness.loadInline(R"(
+            import QtQuick
+            import Orvo.App
+            import Orvo.Screens
+            Item {
+                width: 1100; height: 780
+                ContextPanelPresenter { id: presenter; bridge: AppBridge }
+                ContextChooser { objectName: "chooser"; presenter: presenter }
+            })");
+        chooser = root ? harness.find("chooser") : nullptr;
+    }
+
+    // The dialog of Qt's class `type` a choice opened.
+    QObject* open(bool folder, const char* type) {
+        QMetaObject::invokeMethod(chooser, folder ? "chooseFolder" : "chooseFiles");
+        harness.settle();
+        for (QObject* child : chooser->findChildren<QObject*>())
+            if (child->inherits(type) && child->property("visible").toBool()) return child;
+        return nullptr;
+    }
+
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    Testing::QmlHarness harness;
+    QObject* root = nullptr;
+    QObject* chooser = nullptr;
+};
+
 TEST(MeetingContextPanel, EachDialogOpensAtHomeThenWhereItsLastChoiceWas) {
     platform::testing::TemporaryFolder tmp("context-dialogs");
     tmp.write("docs/agenda.txt", "agenda");
@@ -380,37 +415,17 @@ TEST(MeetingContextPanel, EachDialogOpensAtHomeThenWhereItsLastChoiceWas) {
     const auto folderOf = [&](const std::string& name) {
         return QDir(QString::fromStdString((tmp / name).string())).canonicalPath();
     };
-    AppModelTesting testing;
-    testing.live->setAIEnabled(true);
-    testing.readContextFile = [](const std::filesystem::path&) {
-        Model::FileToText::Reading reading;
-        reading.text = "read";
-        return reading;
-    };
-    testing.executor.runQueued();
-    App::AppBridge bridge{testing.model};
-    Testing::QmlHarness harness;
-    App::AppBridge::install(harness.engine(), bridge);
-    QObject* root = harness.loadInline(R"(
-        import QtQuick
-        import Orvo.App
-        import Orvo.Screens
-        Item {
-            width: 1100; height: 780
-            ContextPanelPresenter { id: presenter; bridge: AppBridge }
-            ContextChooser { objectName: "chooser"; presenter: presenter }
-        })");
-    ASSERT_NE(root, nullptr);
-    QObject* chooser = harness.find("chooser");
-    ASSERT_NE(chooser, nullptr);
-    // The dialog of Qt's class `type` a choice opened.
-    const auto opened = [&](bool folder, const char* type) -> QObject* {
-        QMetaObject::invokeMethod(chooser, folder ? "chooseFolder" : "chooseFiles");
-        harness.settle();
-        for (QObject* child : chooser->findChildren<QObject*>())
-            if (child->inherits(type) && child->property("visible").toBool()) return child;
-        return nullptr;
-    };
+    ChooserRig rig([](AppModelTesting& testing) {
+        testing.live->setAIEnabled(true);
+        testing.readContextFile = [](const std::filesystem::path&) {
+            Model::FileToText::Reading reading;
+            reading.text = "read";
+            return reading;
+        };
+    });
+    ASSERT_NE(rig.chooser, nullptr);
+    Testing::QmlHarness& harness = rig.harness;
+    const auto opened = [&](bool folder, const char* type) { return rig.open(folder, type); };
     const auto shown = [](QObject* dialog) {
         return QDir(dialog->property("currentFolder").toUrl().toLocalFile()).canonicalPath();
     };
@@ -454,23 +469,9 @@ TEST(MeetingContextPanel, EachDialogOpensAtHomeThenWhereItsLastChoiceWas) {
 TEST(MeetingContextPanel, QtsInWindowDialogsShowTheMessageUnderAShortTitle) {
     platform::testing::TemporaryFolder tmp("context-dialogs");
     const platform::testing::ScopedVariable home("HOME", tmp.path().string());
-    AppModelTesting testing;
-    testing.executor.runQueued();
-    App::AppBridge bridge{testing.model};
-    Testing::QmlHarness harness;
-    App::AppBridge::install(harness.engine(), bridge);
-    QObject* root = harness.loadInline(R"(
-        import QtQuick
-        import Orvo.App
-        import Orvo.Screens
-        Item {
-            width: 1100; height: 780
-            ContextPanelPresenter { id: presenter; bridge: AppBridge }
-            ContextChooser { objectName: "chooser"; presenter: presenter }
-        })");
-    ASSERT_NE(root, nullptr);
-    QObject* chooser = harness.find("chooser");
-    ASSERT_NE(chooser, nullptr);
+    ChooserRig rig;
+    ASSERT_NE(rig.chooser, nullptr);
+    Testing::QmlHarness& harness = rig.harness;
     ASSERT_NE(harness.window(), nullptr);
     // The visible item of the window named `name`.
     const auto shown = [&](const QString& name) -> QQuickItem* {
@@ -496,8 +497,8 @@ TEST(MeetingContextPanel, QtsInWindowDialogsShowTheMessageUnderAShortTitle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        QMetaObject::invokeMethod(chooser, c.folder ? "chooseFolder" : "chooseFiles");
-        harness.settle();
+        QObject* dialog = rig.open(c.folder, c.type);
+        ASSERT_NE(dialog, nullptr);
         QQuickItem* title = shown("dialogTitleBarLabel");
         QQuickItem* message = shown("context.dialogMessage");
         ASSERT_NE(title, nullptr);
@@ -515,9 +516,7 @@ TEST(MeetingContextPanel, QtsInWindowDialogsShowTheMessageUnderAShortTitle) {
         for (QQuickItem* child : title->childItems())
             messages += child->objectName() == QStringLiteral("context.dialogMessage");
         EXPECT_EQ(messages, 1);
-        for (QObject* child : chooser->findChildren<QObject*>())
-            if (child->inherits(c.type) && child->property("visible").toBool())
-                QMetaObject::invokeMethod(child, "close");
+        QMetaObject::invokeMethod(dialog, "close");
         harness.settle();
     }
 }
