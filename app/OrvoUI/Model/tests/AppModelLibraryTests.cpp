@@ -397,6 +397,17 @@ TEST(AppModelLibrary, DeletingAudioSaysWhatHappenedAndItsUndoBringsTheFilesBack)
     EXPECT_FALSE(r.rig.store->hasAudio("a"));
 }
 
+// The toast of a swipe that deletes a meeting titled `title`.
+std::optional<std::string> toastOfDeleting(const std::string& title) {
+    AppModelTesting rig;
+    Meeting meeting;
+    meeting.id = "m";
+    meeting.title = title;
+    rig.store->addMeeting(meeting);
+    libraryOf(*rig).swipeDeleteMeeting("m");
+    return toastsOf(*rig).toast();
+}
+
 TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
     const std::string a32(32, 'a');
     // "Họp bàn kế hoạch quý với đối tác", 32 characters written with combining marks.
@@ -416,15 +427,8 @@ TEST(AppModelLibrary, LongTitlesAndTasksAreCutByUserPerceivedCharacters) {
          "Ho\u0323p ba\u0300n ke\u0302\u0301 hoa\u0323ch quy\u0301 vo\u031B\u0301i "
          "\u0111o\u0302\u0301i ta\u0301\u2026"},
     };
-    for (const auto& c : titles) {
-        AppModelTesting rig;
-        Meeting meeting;
-        meeting.id = "m";
-        meeting.title = c.title;
-        rig.store->addMeeting(meeting);
-        libraryOf(*rig).swipeDeleteMeeting("m");
-        EXPECT_EQ(toastsOf(*rig).toast(), "Deleted \u201C" + c.shown + "\u201D") << c.what;
-    }
+    for (const auto& c : titles)
+        EXPECT_EQ(toastOfDeleting(c.title), "Deleted \u201C" + c.shown + "\u201D") << c.what;
     const Case tasks[] = {
         {"36", std::string(36, 't'), std::string(36, 't')},
         {"37", std::string(37, 't'), std::string(35, 't') + "\u2026"},
@@ -463,15 +467,7 @@ TEST(AppModelLibrary, ATitleInAToastIsIsolatedFromTheSentence) {
          "Deleted \u201C" + fsi + std::string(28, 'a') + hebrew.substr(0, 4) + "\u2026" + pdi +
              "\u201D"},
     };
-    for (const auto& c : cases) {
-        AppModelTesting rig;
-        Meeting meeting;
-        meeting.id = "m";
-        meeting.title = c.title;
-        rig.store->addMeeting(meeting);
-        libraryOf(*rig).swipeDeleteMeeting("m");
-        EXPECT_EQ(toastsOf(*rig).toast(), c.toast) << c.what;
-    }
+    for (const auto& c : cases) EXPECT_EQ(toastOfDeleting(c.title), c.toast) << c.what;
 }
 
 TEST(AppModelLibrary, ASwipedActionItemLeavesTheListsUntilUndoneOrRejected) {
