@@ -51,7 +51,7 @@ ChunkedFileWriter::ChunkedFileWriter(const ConfinedFolder& stagingFolder, std::s
     auto existing = folder_.status(stagingName_);
     if (existing && S_ISREG(existing->st_mode) && existing->st_size == totalSize) {
         resumedExistingFile_ = true;
-        completed_ = readSidecarLocked();
+        readSidecarLocked();
         try {
             handle_ = folder_.openFile(stagingName_, O_WRONLY);
         } catch (const platform::files::FileError&) {
@@ -84,33 +84,82 @@ std::set<int> ChunkedFileWriter::completed() const {
     return completed_;
 }
 
-std::string ChunkedFileWriter::sidecarText(const std::set<int>& chunks, const std::string& commit) {
+std::map<int, std::int64_t> ChunkedFileWriter::partial() const {
+    std::lock_guard lock(mutex_);
+    return partial_;
+}
+
+std::string ChunkedFileWriter::sidecarText(const std::set<int>& chunks, const std::string& commit,
+                                           const std::map<int, std::int64_t>& partial) {
     nlohmann::ordered_json object;
     object["commit"] = commit;
     object["chunks"] = nlohmann::json::array();
     for (int chunk : chunks) object["chunks"].push_back(chunk);
+    // Older builds read only the two keys above and fetch such chunks whole.
+    if (!partial.empty()) {
+        object["partial"] = nlohmann::json::array();
+        for (const auto& [chunk, bytes] : partial)
+            object["partial"].push_back(nlohmann::ordered_json::array({chunk, bytes}));
+    }
     return object.dump();
 }
 
-std::set<int> ChunkedFileWriter::readSidecarLocked() const {
-    std::set<int> chunks;
+void ChunkedFileWriter::readSidecarLocked() {
+    completed_.clear();
+    partial_.clear();
     try {
         nlohmann::json object =
             nlohmann::json::parse(readText(folder_, sidecarName_), nullptr, false);
-        if (object.is_discarded() || !object.is_object()) return {};
+        if (object.is_discarded() || !object.is_object()) return;
         auto commit = object.find("commit");
         auto list = object.find("chunks");
-        if (commit == object.end() || !commit->is_string() || *commit != commit_) return {};
-        if (list == object.end() || !list->is_array()) return {};
+        if (commit == object.end() || !commit->is_string() || *commit != commit_) return;
+        if (list == object.end() || !list->is_array()) return;
+        std::set<int> chunks;
         for (const auto& value : *list) {
-            if (!value.is_number_integer()) return {};
+            if (!value.is_number_integer()) return;
             auto index = value.get<std::int64_t>();
             if (index >= 0 && index < chunkCount_) chunks.insert(static_cast<int>(index));
         }
+        completed_ = std::move(chunks);
+        auto held = object.find("partial");
+        if (held == object.end() || !held->is_array()) return;
+        std::map<int, std::int64_t> partial;
+        for (const auto& pair : *held) {
+            // Anything odd here costs only the chunks' starts, fetched again.
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
+                !pair[1].is_number_integer())
+                return;
+            const auto index = pair[0].get<std::int64_t>();
+            const auto bytes = pair[1].get<std::int64_t>();
+            if (index >= 0 && index < chunkCount_ && bytes > 0 &&
+                !completed_.count(static_cast<int>(index)))
+                partial[static_cast<int>(index)] = bytes;
+        }
+        partial_ = std::move(partial);
     } catch (const std::exception&) {
-        return {};
+        completed_.clear();
+        partial_.clear();
     }
-    return chunks;
+}
+
+void ChunkedFileWriter::writeAtLocked(std::span<const std::uint8_t> bytes, std::int64_t offset) {
+    const fs::path stagingPath = folder_.path() / stagingName_;
+    writeAllAt(handle_.get(), bytes, offset, stagingPath);
+    // The sidecar may only promise bytes that are on storage.
+    if (::fdatasync(handle_.get()) != 0) {
+        int err = errno;
+        throw platform::files::FileError("sync failed", stagingPath, err);
+    }
+}
+
+void ChunkedFileWriter::recordLocked() {
+    try {
+        folder_.writeAtomically(sidecarName_, sidecarText(completed_, commit_, partial_));
+    } catch (const std::exception&) {
+        // What was written stays done for this writer; a later attempt would
+        // only fetch it again.
+    }
 }
 
 void ChunkedFileWriter::write(std::span<const std::uint8_t> bytes, std::int64_t offset,
@@ -120,20 +169,23 @@ void ChunkedFileWriter::write(std::span<const std::uint8_t> bytes, std::int64_t 
         throw DownloadError::failedToDownload("write after close on chunk " +
                                               std::to_string(chunkIndex));
     }
-    const fs::path stagingPath = folder_.path() / stagingName_;
-    writeAllAt(handle_.get(), bytes, offset, stagingPath);
-    // The sidecar may only promise bytes that are on storage.
-    if (::fdatasync(handle_.get()) != 0) {
-        int err = errno;
-        throw platform::files::FileError("sync failed", stagingPath, err);
-    }
+    writeAtLocked(bytes, offset);
     completed_.insert(chunkIndex);
-    try {
-        folder_.writeAtomically(sidecarName_, sidecarText(completed_, commit_));
-    } catch (const std::exception&) {
-        // The chunk stays done for this writer; a later attempt would only
-        // fetch it again.
+    partial_.erase(chunkIndex);
+    recordLocked();
+}
+
+void ChunkedFileWriter::keepPartial(std::span<const std::uint8_t> bytes, std::int64_t offset,
+                                    int chunkIndex, std::int64_t heldBytes) {
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+        throw DownloadError::failedToDownload("write after close on chunk " +
+                                              std::to_string(chunkIndex));
     }
+    if (completed_.count(chunkIndex) || heldBytes <= 0) return;
+    writeAtLocked(bytes, offset);
+    partial_[chunkIndex] = heldBytes;
+    recordLocked();
 }
 
 void ChunkedFileWriter::close() {
@@ -248,14 +300,21 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                              static_cast<int>(plan.size()), revision);
 
     const std::set<int> alreadyDone = writer.completed();
+    const std::map<int, std::int64_t> held = writer.partial();
     RangedDownloadProgress progress(completedBeforeFile, totalBytes, file.path, progressHandler);
     std::vector<DownloadChunk> remaining;
+    // Per remaining chunk: the bytes from its start that an earlier try left
+    // on disk, which this one does not ask for again.
+    std::vector<std::int64_t> skipped;
     for (const DownloadChunk& chunk : plan) {
         if (alreadyDone.count(chunk.index)) {
             progress.addCompletedBytes(chunk.length());
-        } else {
-            remaining.push_back(chunk);
+            continue;
         }
+        remaining.push_back(chunk);
+        const auto kept = held.find(chunk.index);
+        skipped.push_back(kept != held.end() && kept->second < chunk.length() ? kept->second : 0);
+        if (skipped.back() > 0) progress.addCompletedBytes(skipped.back());
     }
 
     if (!remaining.empty()) {
@@ -268,10 +327,13 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
         std::vector<platform::http::Transfer> transfers(remaining.size());
         // The ranges in flight share one floor of speed: the file's.
         std::int64_t remainingBytes = 0;
-        for (const DownloadChunk& chunk : remaining) remainingBytes += chunk.length();
+        for (std::size_t i = 0; i < remaining.size(); ++i)
+            remainingBytes += remaining[i].length() - skipped[i];
         TransferPace pace(label, remainingBytes, context.limits, *context.clock);
         for (std::size_t i = 0; i < remaining.size(); ++i) {
-            const DownloadChunk& chunk = remaining[i];
+            // What this try asks for of the chunk: the part not yet on disk.
+            const DownloadChunk chunk{remaining[i].index, remaining[i].start + skipped[i],
+                                      remaining[i].end};
             platform::http::Transfer& transfer = transfers[i];
             transfer.request = hubRequest(url, context);
             if (file.url) transfer.request.bearerToken.reset();
@@ -309,22 +371,36 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 transfers, static_cast<std::size_t>(std::max(downloadRangeConcurrency(), 1)),
                 [&](std::size_t i, platform::http::Response&) {
                     const DownloadChunk& chunk = remaining[i];
+                    const std::int64_t expected = chunk.length() - skipped[i];
                     std::vector<std::uint8_t> buffer = std::move(buffers[i]);
-                    if (static_cast<std::int64_t>(buffer.size()) != chunk.length()) {
+                    if (static_cast<std::int64_t>(buffer.size()) != expected) {
                         throw DownloadError::failedToDownload(
                             label + " part " + std::to_string(chunk.index) + ": got " +
                             std::to_string(buffer.size()) + " bytes, expected " +
-                            std::to_string(chunk.length()));
+                            std::to_string(expected));
                     }
-                    writer.write(buffer, chunk.start, chunk.index);
-                    progress.addCompletedBytes(chunk.length());
+                    writer.write(buffer, chunk.start + skipped[i], chunk.index);
+                    progress.addCompletedBytes(expected);
                 },
                 context.stop);
         } catch (...) {
+            // What the ranges cut short or stopped had received is kept for
+            // the next try, which asks only for the rest of each. Failing to
+            // keep it costs only those bytes again, never the failure itself.
+            for (std::size_t i = 0; i < remaining.size(); ++i) {
+                if (buffers[i].empty()) continue;
+                try {
+                    writer.keepPartial(buffers[i], remaining[i].start + skipped[i],
+                                       remaining[i].index,
+                                       skipped[i] + static_cast<std::int64_t>(buffers[i].size()));
+                } catch (...) {
+                    break;
+                }
+            }
             writer.close();
             // A staging file without a chunk on it holds nothing to resume,
             // only room.
-            if (writer.completed().empty()) {
+            if (writer.completed().empty() && writer.partial().empty()) {
                 staging.remove(stagingName);
                 staging.remove(sidecarName);
             }

@@ -28,9 +28,10 @@ struct DownloadChunk {
     bool operator==(const DownloadChunk&) const = default;
 };
 
-// One per staging file. The sidecar holds the completed chunk indices and the
-// commit they were fetched at; a chunk is listed only after its bytes were
-// synced to storage, and the sidecar is replaced atomically and synced.
+// One per staging file. The sidecar holds the completed chunk indices, the
+// leading bytes held of chunks a transfer cut short, and the commit they were
+// fetched at; bytes are listed only after they were synced to storage, and
+// the sidecar is replaced atomically and synced.
 class ChunkedFileWriter {
   public:
     // Resumes a staging file of exactly totalSize whose sidecar names the same
@@ -45,19 +46,31 @@ class ChunkedFileWriter {
 
     bool resumedExistingFile() const { return resumedExistingFile_; }
     std::set<int> completed() const;
+    // Chunk index → bytes from the chunk's start already on disk, for chunks
+    // not completed; what the sidecar lists is not checked against lengths.
+    std::map<int, std::int64_t> partial() const;
 
     // Writes one chunk's bytes at their offset, syncs them and records the
     // chunk. Throws DownloadError after close(), FileError when the write or
     // sync fails (nothing is recorded then).
     void write(std::span<const std::uint8_t> bytes, std::int64_t offset, int chunkIndex);
+    // Writes the bytes a cut transfer of the chunk got at their offset, syncs
+    // them and records heldBytes as what of the chunk is on disk. Throws as
+    // write does.
+    void keepPartial(std::span<const std::uint8_t> bytes, std::int64_t offset, int chunkIndex,
+                     std::int64_t heldBytes);
     // Syncs and closes the file; idempotent.
     void close();
 
-    // The sidecar's text for a set of chunks at a commit.
-    static std::string sidecarText(const std::set<int>& chunks, const std::string& commit);
+    // The sidecar's text for a set of chunks (and the held starts of others)
+    // at a commit.
+    static std::string sidecarText(const std::set<int>& chunks, const std::string& commit,
+                                   const std::map<int, std::int64_t>& partial = {});
 
   private:
-    std::set<int> readSidecarLocked() const;
+    void readSidecarLocked();
+    void writeAtLocked(std::span<const std::uint8_t> bytes, std::int64_t offset);
+    void recordLocked();
     void closeLocked();
 
     bool resumedExistingFile_ = false;
@@ -69,6 +82,7 @@ class ChunkedFileWriter {
     UniqueFd handle_;
     int chunkCount_ = 0;
     std::set<int> completed_;
+    std::map<int, std::int64_t> partial_;
     bool closed_ = false;
 };
 

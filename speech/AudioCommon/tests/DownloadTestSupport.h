@@ -129,6 +129,7 @@ class FakeHub {
         std::map<std::string, int> statusForPath;    // e.g. 404, 500
         std::optional<std::string> foreignNextPage;  // a next link to another host
         int holdUntilInFlight = 0;                   // hold each range until this many run
+        int holdWholeUntilInFlight = 0;  // hold each whole-file answer until this many run
         // Hostile answers: a whole file that never ends (no length), one
         // that announces 2 GB, a listing that never ends, and whole files
         // sent trickleBytes at a time with trickleStep run after each piece.
@@ -180,10 +181,12 @@ class FakeHub {
             if (name == path) file.listedSha256 = std::move(digest);
         }
     }
+    // Good ranges before a drop count from here.
     template <class F>
     void configure(F&& change) {
         std::lock_guard lock(mutex_);
         change(behaviour_);
+        goodRanges_ = 0;
     }
 
     // What the hub and the CDN saw.
@@ -214,6 +217,8 @@ class FakeHub {
         return count;
     }
     int maxRangesInFlight() const { return maxInFlight_; }
+    // Bytes of file content written to the connections, whole and ranged.
+    std::int64_t servedBytes() const { return servedBytes_; }
     int stalledRequests() const { return stalled_; }
     // Pieces the hostile answers sent: a client that stops reading stops it.
     int hostileChunks() const { return hostileChunks_; }
@@ -305,9 +310,11 @@ class FakeHub {
         if (serveHostile(path, file->content, response)) return;
         if (range.empty() || behaviour_.ignoreRange) {
             bool stall = behaviour_.stallWholeFiles.count(path) > 0;
+            int hold = behaviour_.holdWholeUntilInFlight;
+            lock.unlock();
             response.status = 200;
             serve(response, content, 0, content->size(),
-                  stall ? content->size() / 2 : std::string::npos, stall, false);
+                  stall ? content->size() / 2 : std::string::npos, stall, false, hold);
             return;
         }
         std::size_t start = std::stoul(range.substr(6));
@@ -382,14 +389,15 @@ class FakeHub {
     void serve(httplib::Response& response, std::shared_ptr<const std::string> content,
                std::size_t start, std::size_t length, std::size_t cut, bool stall, bool isRange,
                int hold = 0) {
-        if (isRange) {
+        {
             std::unique_lock lock(flightMutex_);
-            ++inFlight_;
-            maxInFlight_ = std::max(maxInFlight_.load(), inFlight_);
+            int& running = isRange ? inFlight_ : wholeInFlight_;
+            ++running;
+            if (isRange) maxInFlight_ = std::max(maxInFlight_.load(), inFlight_);
             flightChanged_.notify_all();
             if (hold > 0) {
-                flightChanged_.wait_for(lock, std::chrono::milliseconds(300),
-                                        [&] { return inFlight_ >= hold; });
+                flightChanged_.wait_for(lock, std::chrono::milliseconds(isRange ? 300 : 1000),
+                                        [&] { return running >= hold; });
             }
         }
         response.set_chunked_content_provider(
@@ -409,13 +417,13 @@ class FakeHub {
                 }
                 std::size_t end = std::min(length, offset + 256 * 1024);
                 if (cut != std::string::npos) end = std::min(end, cut);
-                sink.write(content->data() + start + offset, end - offset);
+                if (!sink.write(content->data() + start + offset, end - offset)) return false;
+                servedBytes_ += static_cast<std::int64_t>(end - offset);
                 return true;
             },
             [this, isRange](bool) {
-                if (!isRange) return;
                 std::lock_guard lock(flightMutex_);
-                --inFlight_;
+                --(isRange ? inFlight_ : wholeInFlight_);
                 flightChanged_.notify_all();
             });
     }
@@ -431,8 +439,10 @@ class FakeHub {
     std::mutex flightMutex_;
     std::condition_variable flightChanged_;
     int inFlight_ = 0;
+    int wholeInFlight_ = 0;
     std::atomic<int> maxInFlight_{0};
     std::atomic<int> stalled_{0};
+    std::atomic<std::int64_t> servedBytes_{0};
     std::atomic<int> hostileChunks_{0};
 };
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -240,6 +241,9 @@ TEST_F(HubDownload, FortyMiBArriveInBoundedRangesAndResumeAfterADrop) {
     const auto sidecar = nlohmann::json::parse(readFile(staging + ".chunks"));
     EXPECT_EQ(sidecar["commit"], "c0ffee0000000000000000000000000000000001");
     const std::set<int> landed = sidecar["chunks"].get<std::set<int>>();
+    std::map<int, std::int64_t> held;
+    for (const auto& pair : sidecar.value("partial", nlohmann::json::array()))
+        held[pair[0].get<int>()] = pair[1].get<std::int64_t>();
     EXPECT_FALSE(landed.empty());
     EXPECT_LT(landed.size(), 10u);
     EXPECT_EQ(hub.maxRangesInFlight(), 3);
@@ -257,12 +261,15 @@ TEST_F(HubDownload, FortyMiBArriveInBoundedRangesAndResumeAfterADrop) {
     EXPECT_FALSE(fs::exists(folder / ".incomplete"));
     std::vector<FakeHub::Request> resumed = hub.requestsFor("model.safetensors");
     resumed.erase(resumed.begin(), resumed.begin() + static_cast<long>(seenBefore));
-    // Only the chunks the sidecar did not list were asked for again.
+    // Only what the sidecar did not list was asked for again: the chunks not
+    // done, each from where the cut left it.
     std::set<std::string> expectedRanges;
     for (const DownloadChunk& chunk : makeDownloadChunks(40 * MiB, 4 * MiB)) {
         if (!landed.count(chunk.index)) {
-            expectedRanges.insert("bytes=" + std::to_string(chunk.start) + "-" +
-                                  std::to_string(chunk.end));
+            const auto kept = held.find(chunk.index);
+            expectedRanges.insert(
+                "bytes=" + std::to_string(chunk.start + (kept == held.end() ? 0 : kept->second)) +
+                "-" + std::to_string(chunk.end));
         }
     }
     std::set<std::string> resumedRanges;
@@ -272,6 +279,67 @@ TEST_F(HubDownload, FortyMiBArriveInBoundedRangesAndResumeAfterADrop) {
     ASSERT_FALSE(fractions.empty());
     EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+}
+
+// A range cut mid-body keeps what it had received, and so do the ranges the
+// failure stopped beside it: the next try asks only for the rest of each.
+TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        const char* concurrency;
+        std::function<void(FakeHub::Behaviour&)> fault;
+        // Bytes the first try surely left on disk.
+        std::int64_t kept;
+        // What both tries are served together, when the cut is the only loss.
+        std::optional<std::int64_t> servedInAll;
+    };
+    const Case cases[] = {
+        {"the second of two ranges cut halfway", 2 * MiB, "1",
+         [](FakeHub::Behaviour& b) { b.rangesBeforeDrop = 1; }, MiB + MiB / 2, 2 * MiB},
+        // Nothing lands whole: every range is cut halfway while all are in
+        // flight; at least the one whose cut ended the try got its half.
+        {"every range in flight cut halfway", 4 * MiB, "4",
+         [](FakeHub::Behaviour& b) {
+             b.holdUntilInFlight = 4;
+             b.rangesBeforeDrop = 0;
+         },
+         MiB / 2, std::nullopt},
+    };
+    extra.set("HF_DOWNLOAD_RANGE_CHUNK", std::to_string(MiB));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        extra.set("HF_DOWNLOAD_RANGE_CONCURRENCY", c.concurrency);
+        const std::string path = std::string("cut-") + c.concurrency + ".safetensors";
+        const std::string weights = patternBytes(static_cast<std::size_t>(c.size), 5);
+        hub.addFile(path, weights);
+        const TemporaryFolder target;
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b = FakeHub::Behaviour{};
+            c.fault(b);
+        });
+        const std::int64_t before = hub.servedBytes();
+        EXPECT_EQ(downloadKindOf([&] {
+                      downloadFiles("o/m", target.path(), {path}, false,
+                                    std::vector<std::int64_t>{});
+                  }),
+                  DownloadError::Kind::networkUnavailable);
+        const std::int64_t firstTry = hub.servedBytes() - before;
+
+        hub.configure([](FakeHub::Behaviour& b) { b = FakeHub::Behaviour{}; });
+        EXPECT_EQ(failureOf([&] {
+                      downloadFiles("o/m", target.path(), {path}, false,
+                                    std::vector<std::int64_t>{});
+                  }),
+                  "");
+        const std::int64_t secondTry = hub.servedBytes() - before - firstTry;
+        EXPECT_EQ(sha256Hex(readFile(target / path)), sha256Hex(weights));
+        EXPECT_LE(secondTry, c.size - c.kept);
+        if (c.servedInAll) {
+            EXPECT_EQ(firstTry + secondTry, *c.servedInAll);
+        }
+        EXPECT_FALSE(fs::exists(target / ".incomplete"));
+    }
 }
 
 TEST_F(HubDownload, RangeAnswersMustBeExact) {
@@ -428,6 +496,46 @@ TEST_F(HubDownload, StoppingALoadThreadEndsItsRetries) {
     EXPECT_EQ(ended.get(), "cancelled");
     EXPECT_EQ(hub.listingRequests(), 1);
     EXPECT_FALSE(fs::exists(folder / "model.safetensors"));
+}
+
+// Two loads of one model at once, as a recording's two voice detectors
+// start: the later one waits for the transfer under way instead of fetching
+// the same file beside it into the same staging names, and both end with
+// the file.
+TEST_F(HubDownload, LoadsAtOnceShareOneTransferOfAFile) {
+    struct Case {
+        const char* path;
+        std::size_t size;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"small.safetensors", MiB / 2, 1},  // whole
+        {"large.safetensors", 3 * MiB, 6},  // six ranges of half a MiB
+    };
+    // Each answer waits a moment for a second transfer of its kind, so that
+    // a load fetching for itself is caught at it.
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.holdWholeUntilInFlight = 2;
+        b.holdUntilInFlight = 12;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string content = patternBytes(c.size, 3);
+        hub.addFile(c.path, content);
+        const TemporaryFolder target;
+        const auto load = [&] {
+            return failureOf([&] {
+                downloadFiles("o/m", target.path(), {c.path}, false, std::vector<std::int64_t>{});
+            });
+        };
+        auto first = std::async(std::launch::async, load);
+        auto second = std::async(std::launch::async, load);
+        EXPECT_EQ(first.get(), "");
+        EXPECT_EQ(second.get(), "");
+        EXPECT_EQ(hub.requestsFor(c.path).size(), c.requests);
+        EXPECT_EQ(sha256Hex(readFile(target / c.path)), sha256Hex(content));
+        EXPECT_FALSE(fs::exists(target / ".incomplete"));
+    }
 }
 
 TEST_F(HubDownload, UnreachableHubFallsBackOnlyToACompleteCache) {
