@@ -75,8 +75,10 @@ std::optional<Gathered> gather(ExportFormat format, const std::string& meetingID
     return gathered;
 }
 
+// The whole document goes through textForFile too: the summary comes as
+// one piece of stored text, lines and all.
 std::string joinedLines(const std::vector<std::string>& lines) {
-    return unicode::join(lines, "\n") + "\n";
+    return textForFile(unicode::join(lines, "\n") + "\n");
 }
 
 void append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
@@ -85,15 +87,15 @@ void append(std::vector<std::string>& lines, const std::vector<std::string>& mor
 
 std::string markdownDocument(const Gathered& g, const MeetingStore& store,
                              const ExportOptions& options) {
-    std::vector<std::string> lines = {"# " + g.meeting.title, "",
-                                      metaLine(g.meeting, options.calendar)};
+    std::vector<std::string> lines = {"# " + lineForFile(g.meeting.title), "",
+                                      lineForFile(metaLine(g.meeting, options.calendar))};
     if (!g.sections.empty()) {
         append(lines, {"", "## Summary", "", summaryMarkdown(store, g.meeting.id, g.sections)});
     }
     if (!g.items.empty()) {
         append(lines, {"", "## Action items", ""});
         for (const ActionItem& item : g.items)
-            lines.push_back(actionItemLine(item, g.meeting, store, options.calendar));
+            lines.push_back(lineForFile(actionItemLine(item, g.meeting, store, options.calendar)));
     }
     if (!g.lines.empty()) {
         const TranscriptExport transcript = TranscriptExport::make(
@@ -160,12 +162,13 @@ void appendSummaryText(std::vector<std::string>& lines, const Gathered& g,
 
 std::string textDocument(const Gathered& g, const MeetingStore& store,
                          const ExportOptions& options) {
-    std::vector<std::string> lines = {g.meeting.title, metaLine(g.meeting, options.calendar)};
+    std::vector<std::string> lines = {lineForFile(g.meeting.title),
+                                      lineForFile(metaLine(g.meeting, options.calendar))};
     appendSummaryText(lines, g, store);
     if (!g.items.empty()) {
         append(lines, {"", "ACTION ITEMS"});
         for (const ActionItem& item : g.items)
-            lines.push_back((store.isDone(item) ? "[x] " : "[ ] ") + item.task);
+            lines.push_back((store.isDone(item) ? "[x] " : "[ ] ") + lineForFile(item.task));
     }
     if (!g.lines.empty()) {
         const TranscriptExport transcript = TranscriptExport::make(
@@ -196,11 +199,10 @@ std::string subtitlesDocument(const Gathered& g, const MeetingStore& store,
         const std::int64_t start = line.seconds();
         const std::int64_t next = i + 1 < g.lines.size() ? g.lines[i + 1].seconds() : start + 4;
         const std::int64_t end = std::max(start + 1, std::min(start + 10, next));
-        std::string text = line.plainText(false);
         // A blank line ends a cue, so a line break of the text must not reach it.
-        std::replace_if(
-            text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        if (options.speakerNames) text = store.person(line.speakerID).name + ": " + text;
+        std::string text = lineForFile(line.plainText(false));
+        if (options.speakerNames)
+            text = lineForFile(store.person(line.speakerID).name) + ": " + text;
         cues.push_back(std::to_string(i + 1) + "\n" + srtTime(start) + " --> " + srtTime(end) +
                        "\n" + text + "\n");
     }

@@ -4,6 +4,7 @@
 #include "OrvoUI/Model/SpeakerPresence.h"
 #include "OrvoUI/Model/TranscriptParagraph.h"
 #include "OrvoUI/Model/UnicodeText.h"
+#include "Text/Text.h"
 
 #include <algorithm>
 #include <map>
@@ -32,12 +33,39 @@ std::optional<std::string> exportedTranslation(const TranscriptParagraph& paragr
     return unicode::join(pieces, " ");
 }
 
+// The text with each sequence that is not UTF-8 as U+FFFD. Line ends are
+// ASCII, so changing them first cuts or joins no sequence.
+std::string validUtf8(std::string text) {
+    if (platform::text::isValidUtf8(text)) return text;
+    return unicode::utf8(unicode::scalars(text));
+}
+
 bool anyLineIn(const TranscriptParagraph& paragraph, const std::set<std::string>& ids) {
     return std::any_of(paragraph.lines.begin(), paragraph.lines.end(),
                        [&](const TranscriptLine& line) { return ids.contains(line.id); });
 }
 
 }  // namespace
+
+std::string textForFile(std::string_view stored) {
+    std::string text;
+    text.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] != '\r') {
+            text.push_back(stored[i]);
+        } else if (i + 1 == stored.size() || stored[i + 1] != '\n') {
+            text.push_back('\n');
+        }
+    }
+    return validUtf8(std::move(text));
+}
+
+std::string lineForFile(std::string_view stored) {
+    std::string line(stored);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return validUtf8(std::move(line));
+}
 
 std::size_t TranscriptExport::lineCount() const {
     std::size_t count = 0;
@@ -114,17 +142,18 @@ std::vector<std::string> TranscriptExport::markdown(const Options& options) cons
     for (const Turn& turn : turns) {
         if (options.speakerNames) {
             lines.emplace_back();
-            lines.push_back("### " + turn.name +
+            lines.push_back("### " + lineForFile(turn.name) +
                             (turn.presence ? " \u00B7 " + *turn.presence : ""));
         }
         for (const Paragraph& paragraph : turn.paragraphs) {
             lines.emplace_back();
-            std::string line = options.timestamps ? "`" + paragraph.time + "` " : "";
-            line += paragraph.mark.highlighted ? "==" + paragraph.text + "==" : paragraph.text;
+            std::string line = options.timestamps ? "`" + lineForFile(paragraph.time) + "` " : "";
+            const std::string text = lineForFile(paragraph.text);
+            line += paragraph.mark.highlighted ? "==" + text + "==" : text;
             if (paragraph.mark.bookmarked) line += " \u2605";
             lines.push_back(std::move(line));
             if (paragraph.translation) {
-                std::string quoted = *paragraph.translation;
+                std::string quoted = textForFile(*paragraph.translation);
                 unicode::replaceAll(quoted, "\n", "\n> ");
                 lines.emplace_back();
                 lines.push_back("> " + quoted);
@@ -139,14 +168,16 @@ std::vector<std::string> TranscriptExport::text(const Options& options) const {
     for (const Turn& turn : turns) {
         if (options.speakerNames) {
             lines.emplace_back();
-            lines.push_back(turn.name + (turn.presence ? " (" + *turn.presence + ")" : ""));
+            lines.push_back(lineForFile(turn.name) +
+                            (turn.presence ? " (" + *turn.presence + ")" : ""));
         }
         for (const Paragraph& paragraph : turn.paragraphs) {
-            std::string line = options.timestamps ? paragraph.time + "  " : "";
-            line += paragraph.text;
+            std::string line = options.timestamps ? lineForFile(paragraph.time) + "  " : "";
+            line += lineForFile(paragraph.text);
             if (paragraph.mark.bookmarked) line += "  *";
             lines.push_back(std::move(line));
-            if (paragraph.translation) lines.push_back("    \u2192 " + *paragraph.translation);
+            if (paragraph.translation)
+                lines.push_back("    \u2192 " + textForFile(*paragraph.translation));
         }
     }
     return lines;

@@ -8,7 +8,8 @@
 // and cannot fail. The writers work on the value alone, on any thread, and
 // return lines without terminators (a line holds "\n" only where a
 // translation's own text has one). Nothing is escaped: names, times, texts
-// and translations are written as the user's own words.
+// and translations are written as the user's own words, in well-formed
+// UTF-8 with "\n" as the one line end (lineForFile, textForFile).
 
 #include "OrvoUI/Model/TranslationLanguages.h"
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace OrvoUI::Model {
@@ -77,5 +79,15 @@ struct TranscriptExport {
 
     bool operator==(const TranscriptExport&) const = default;
 };
+
+// Stored text as an export file holds it. Text written by an older build or
+// pasted may hold bytes that are not UTF-8, which other programs refuse or
+// garble a whole file for: they become U+FFFD. A carriage return, alone or
+// before a line feed, ends a line as "\n" does, since a lone one splits a
+// subtitle cue or a Markdown line for some readers and not for others.
+std::string textForFile(std::string_view stored);
+// The same for a field written on one line of the file (a title, a name, a
+// time, a line's text): each "\r" and each "\n" becomes a space.
+std::string lineForFile(std::string_view stored);
 
 }  // namespace OrvoUI::Model

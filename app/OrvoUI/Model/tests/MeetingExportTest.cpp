@@ -353,6 +353,50 @@ TEST(MeetingExport, JsonKeysDatesAndBrokenText) {
     EXPECT_EQ(json["transcript"][0]["text"], "cut \uFFFD");
 }
 
+// Text from an older build or a paste can hold carriage returns and bytes
+// that are not UTF-8. Every text file is UTF-8 throughout with "\n" line
+// ends: a title, the meta line, a task, a name and a cue stay on their line,
+// and the summary's "\r" ends its line as its "\n" does.
+TEST(MeetingExport, StoredLineEndsAndBrokenBytesLeaveWellFormedFiles) {
+    ExportStore store;
+    store.addPerson({"ana", "Ana\rLee \xC3\x28", "A", "", 1});
+    Meeting meeting = todaysMeeting("b", "Plan\rReview \xFF");
+    meeting.template_ = "Stand\r\nup";
+    store.addMeeting(meeting, {exportLine("x", "00:00:01", "ana", "cut\r\xE2\x82", 1, 1)});
+    store.setSummaryDocument("b", "## Notes\r\rfirst\r\nsecond \xC3");
+    SummaryItem point;
+    point.text = "one";
+    store.setSummary("b", {{"Notes", {point}}});
+    ActionItem item;
+    item.id = "a1";
+    item.task = "Send\rnotes \xFF";
+    item.ownerID = "ana";
+    item.meetingID = "b";
+    store.addActionItem(item);
+
+    const std::string meta = "Today \u00B7 5 min \u00B7 Stand  up\n";
+    const struct {
+        ExportFormat format;
+        std::string expected;
+    } cases[] = {
+        {ExportFormat::markdown,
+         "# Plan Review \uFFFD\n\n" + meta +
+             "\n## Summary\n\n## Notes\n\nfirst\nsecond \uFFFD\n"
+             "\n## Action items\n\n- [ ] Send notes \uFFFD (Ana Lee \uFFFD()\n"
+             "\n## Transcript\n\n### Ana Lee \uFFFD(\n\n`00:00:01` cut \uFFFD\n"},
+        {ExportFormat::text, "Plan Review \uFFFD\n" + meta +
+                                 "\nNOTES\nfirst second \uFFFD\n"
+                                 "\nACTION ITEMS\n[ ] Send notes \uFFFD\n"
+                                 "\nTRANSCRIPT\n\nAna Lee \uFFFD(\n00:00:01  cut \uFFFD\n"},
+        {ExportFormat::subtitles,
+         "1\n00:00:01,000 --> 00:00:05,000\nAna Lee \uFFFD(: cut \uFFFD\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.format));
+        EXPECT_EQ(rendered(c.format, store, {}, "b"), c.expected);
+    }
+}
+
 TEST(MeetingExport, FileNames) {
     const struct {
         const char* title;

@@ -195,3 +195,48 @@ TEST(TranscriptExport, WritesMarkdownAndTextLines) {
     EXPECT_EQ(plain.markdown(bare), (Lines{"", "==Hello== \u2605", "", "There", "", "There"}));
     EXPECT_EQ(plain.text(bare), (Lines{"Hello  *", "There", "There"}));
 }
+
+// Text from an older build or a paste can hold carriage returns and bytes
+// that are not UTF-8. The lines are UTF-8 throughout; a name, a time and a
+// paragraph stay on their line, and a translation's "\r" or "\r\n" ends its
+// line as its "\n" does.
+TEST(TranscriptExport, WritesStoredLineEndsAndBrokenBytesAsWellFormedLines) {
+    using Paragraph = TranscriptExport::Paragraph;
+    struct Case {
+        const char* name;
+        TranscriptExport::Turn turn;
+        Lines markdown;
+        Lines text;
+    };
+    const std::vector<Case> cases = {
+        {"line ends in the name and the paragraph",
+         {"s",
+          "Sam\rLee",
+          "S",
+          3,
+          std::nullopt,
+          {Paragraph{"00:12", "Hello\rthere\nfriend", std::nullopt, {false, true}}}},
+         {"", "### Sam Lee", "", "`00:12` ==Hello there friend=="},
+         {"", "Sam Lee", "00:12  Hello there friend"}},
+        {"CR, CRLF and LF in a translation",
+         {"s", "Sam", "S", 3, std::nullopt, {Paragraph{"00:13", "Hi", "A\rB\r\nC\nD\r", {}}}},
+         {"", "### Sam", "", "`00:13` Hi", "", "> A\n> B\n> C\n> D\n> "},
+         {"", "Sam", "00:13  Hi", "    \u2192 A\nB\nC\nD\n"}},
+        {"bytes that are not UTF-8",
+         {"s",
+          "Bad \xC3\x28",
+          "B",
+          3,
+          std::nullopt,
+          {Paragraph{"00:1\xFF", "cut \xE2\x82", "x \xED\xA0\x80 y", {true, false}}}},
+         {"", "### Bad \uFFFD(", "", "`00:1\uFFFD` cut \uFFFD \u2605", "",
+          "> x \uFFFD\uFFFD\uFFFD y"},
+         {"", "Bad \uFFFD(", "00:1\uFFFD  cut \uFFFD  *", "    \u2192 x \uFFFD\uFFFD\uFFFD y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TranscriptExport written{{c.turn}, std::nullopt};
+        EXPECT_EQ(written.markdown({}), c.markdown);
+        EXPECT_EQ(written.text({}), c.text);
+    }
+}
