@@ -439,7 +439,8 @@ void ExportSheetModel::save(AppModel& model, const Meeting& meeting) {
         toastsOf(model).showFailureToast("Couldn\u2019t prepare this export");
         return;
     }
-    const QUrl folder = proposedFolder();
+    const QUrl folder =
+        folder_ && QFileInfo(folder_->toLocalFile()).isDir() ? *folder_ : proposedFolder();
     dropReplacement();
     pending_ = PendingSave{std::move(*bytes), format_, folder};
     const QString name = qml(Model::MeetingExport::fileName(meeting, format_));
@@ -475,6 +476,18 @@ std::optional<QString> ExportSheetModel::savePath(const QUrl& chosen, const QUrl
     return path;
 }
 
+std::optional<QString> ExportSheetModel::chosenFolder(const QUrl& chosen, const QUrl& folder) {
+    if (!chosen.isRelative() && !chosen.isLocalFile()) return std::nullopt;
+    // Unlike chosenPath, a name that ends in "/" is read too: it names
+    // nothing but a folder.
+    QString path = chosen.isRelative() ? typedName(chosen) : chosen.toLocalFile();
+    if (path.isEmpty()) return std::nullopt;
+    if (QFileInfo(path).isRelative()) path = QDir(folder.toLocalFile()).filePath(path);
+    path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!QFileInfo(path).isDir()) return std::nullopt;
+    return path;
+}
+
 void ExportSheetModel::saveChosen(const QUrl& answer, const QUrl& shown,
                                   bool dialogConfirmsReplacing) {
     if (!pending_) return;
@@ -484,6 +497,23 @@ void ExportSheetModel::saveChosen(const QUrl& answer, const QUrl& shown,
     if (!model) return;
     const QUrl url = typedAnswer(answer, shown);
     const std::optional<QString> path = savePath(url, saving.folder, saving.format);
+    // A name that is a folder's writes nothing: the user meant to go there,
+    // and the next dialog starts in it. A folder that only the extension
+    // names leaves the next dialog where the name was typed.
+    std::optional<QString> folder = chosenFolder(url, saving.folder);
+    QString start = folder.value_or(QString());
+    if (!folder && path && QFileInfo(*path).isDir()) {
+        folder = path;
+        start = QFileInfo(*path).absolutePath();
+    }
+    if (folder) {
+        folder_ = QUrl::fromLocalFile(QDir(start).absolutePath() + QLatin1Char('/'));
+        const QString name = QFileInfo(*folder).fileName();
+        toastsOf(*model).showFailureToast(
+            Model::unicode::quoted((name.isEmpty() ? *folder : name).toStdString()) +
+            " is a folder. Choose a file name.");
+        return;
+    }
     if (!path) {
         toastsOf(*model).showFailureToast(
             "Couldn\u2019t save the file: it is not a file on this computer");
@@ -492,8 +522,7 @@ void ExportSheetModel::saveChosen(const QUrl& answer, const QUrl& shown,
     // Qt's in-window dialog never asks before a name it was given is
     // written over, nor could any dialog for a name that gains its
     // extension here: the sheet asks for both. A desktop's own dialog asked
-    // about the very name it answers. A folder of that name is no file to
-    // replace: the write fails on it with the system's reason.
+    // about the very name it answers.
     const bool dialogAsked =
         dialogConfirmsReplacing && url.isLocalFile() &&
         QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath()) == *path;

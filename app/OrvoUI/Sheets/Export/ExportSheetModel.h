@@ -14,10 +14,11 @@
 // Saving makes the bytes first, then asks the dialog; the answer comes back
 // through saveChosen or saveCancelled. A file already there is written over
 // only once the user answers `replacing` with replaceConfirmed; until then
-// it keeps its bytes. The file is replaced whole (a
-// temporary file beside it, renamed over it), keeping the mode of the file
-// it replaces; a failed write leaves any earlier file as it was. Main
-// thread only; the application model is held weakly.
+// it keeps its bytes. An answer that names a folder writes nothing and
+// says so; the next dialog starts in that folder. The file is replaced
+// whole (a temporary file beside it, renamed over it), keeping the mode of
+// the file it replaces; a failed write leaves any earlier file as it was.
+// Main thread only; the application model is held weakly.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Presenter.h"
@@ -230,6 +231,9 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     static std::optional<QString> chosenPath(const QUrl& chosen, const QUrl& folder);
     static std::optional<QString> savePath(const QUrl& chosen, const QUrl& folder,
                                            Model::ExportFormat format);
+    // The folder that is there at the place a chosen URL names as it stands
+    // ("Projects", "Projects/", ".."), absolute; none when it names no folder.
+    static std::optional<QString> chosenFolder(const QUrl& chosen, const QUrl& folder);
     static void trackUsage(Model::AppModel& model, Model::ExportFormat format, bool toClipboard);
 
     std::shared_ptr<DesignSystem::Clipboard> clipboard_;
@@ -241,6 +245,9 @@ class ExportSheetModel : public OrvoUI::App::Presenter {
     bool copy_ = false;
     bool translated_ = false;
     std::optional<PendingSave> pending_;
+    // Where the next dialog starts after an answer that named a folder, so
+    // that the user picks up a file name there; none for the proposed one.
+    std::optional<QUrl> folder_;
     std::optional<Replacement> replacement_;
     mutable std::map<CaptionKey, std::int64_t> sizes_;
 };

@@ -636,6 +636,64 @@ TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
     ::chmod(locked.c_str(), 0755);
 }
 
+// An answer that names a folder (chosen, typed, with a closing "/", with a
+// dot in its name, through "..", or a name whose extension makes a folder's) writes
+// nothing and says so plainly; the next dialog starts in that folder, or
+// where the name was typed when only the extension named one.
+TEST(ExportSheetModel, AFolderForAFileIsToldAndTheNextDialogStartsThere) {
+    platform::testing::TemporaryFolder folder("export-folder");
+    for (const char* made : {"shown/Projects", "shown/v1.2", "shown/notes.md"})
+        fs::create_directories(folder / made);
+    const QString root = QString::fromStdString(folder.path().string());
+    const QUrl shown = QUrl::fromLocalFile(root + QStringLiteral("/shown"));
+    const auto typed = [&](const char* name) {
+        return QUrl(shown.path() + QLatin1Char('/') + QString::fromUtf8(name));
+    };
+    struct Case {
+        const char* what;
+        QUrl chosen;
+        std::string folderName;
+        const char* startsIn;  // under the temporary folder
+    };
+    const std::vector<Case> cases = {
+        {"chosen whole", QUrl::fromLocalFile(root + QStringLiteral("/shown/Projects")), "Projects",
+         "shown/Projects"},
+        {"typed", typed("Projects"), "Projects", "shown/Projects"},
+        {"typed with a closing slash", typed("Projects/"), "Projects", "shown/Projects"},
+        {"a dot in its name", typed("v1.2"), "v1.2", "shown/v1.2"},
+        {"the folder above", typed("Projects/.."), "shown", "shown"},
+        {"made by the extension", typed("notes"), "notes.md", "shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportRig rig;
+        rig.sheet->setSaveDialog(nullptr);
+        std::vector<QUrl> starts;
+        QObject::connect(
+            rig.sheet.get(), &ExportSheetModel::saveDialogRequested,
+            [&](const QUrl& start, const QString&, const QString&) { starts.push_back(start); });
+        rig.sheet->exportMeeting();
+        rig.sheet->saveChosen(c.chosen, shown);
+        EXPECT_EQ(rig.toast(), "\u201C" + c.folderName + "\u201D is a folder. Choose a file name.");
+        EXPECT_TRUE(rig.toastFails());
+        EXPECT_TRUE(rig.sheetOpen());
+        EXPECT_EQ(rig.sheet->replacing(), QString());
+        EXPECT_TRUE(rig.testing.analytics->texts().empty());
+        for (const char* name : {"shown/Projects.md", "shown/v1.2.md", "shown.md"})
+            EXPECT_FALSE(fs::exists(folder / name)) << name;
+
+        rig.sheet->exportMeeting();
+        ASSERT_EQ(starts.size(), 2u);
+        const fs::path start = folder / c.startsIn;
+        EXPECT_EQ(starts[1], QUrl::fromLocalFile(
+                                 QString::fromStdString((start.lexically_normal() / "").string())));
+        rig.sheet->saveChosen(QUrl(starts[1].path() + QStringLiteral("minutes")), starts[1]);
+        EXPECT_EQ(rig.toast(), "Exported minutes.md");
+        EXPECT_EQ(exportFileText(start / "minutes.md"), rig.render(ExportFormat::markdown));
+        fs::remove(start / "minutes.md");
+    }
+}
+
 TEST(ExportSheetModel, APathThatIsNoLocalFileIsNotSaved) {
     ExportRig rig;
     rig.sheet->exportMeeting();
