@@ -1,5 +1,6 @@
 #include "Orvo/Process.h"
 
+#include "Error/ExceptionTypeName.h"
 #include "Files/Files.h"
 #include "Log/Log.h"
 #include "Orvo/AppEnvironment.h"
@@ -109,6 +110,19 @@ std::string toggleRecordingCommandOfThisProgram() {
     return toggleRecordingCommand(folders, error ? std::filesystem::path("orvo") : self);
 }
 
+// The step and the errno are the system's words and public; the folder is
+// the user's and stays private.
+void logLockFailure(const std::filesystem::path& folder, const std::exception& error) {
+    const auto& log = platform::appLogger("app");
+    const auto* file = dynamic_cast<const platform::files::FileError*>(&error);
+    const std::string path = file ? file->path().string() : folder.string();
+    if (const auto what = platform::files::logDescription(error))
+        log.error("the library cannot be locked: {} at {}", platform::pub(*what), path);
+    else
+        log.error("the library cannot be locked: {} at {}",
+                  platform::pub(platform::exceptionTypeName(error)), path);
+}
+
 }  // namespace
 
 int runApplication(int& argc, char** argv, const LaunchOptions& options) {
@@ -131,7 +145,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         } catch (const std::exception& error) {
             // A library whose lock cannot be made cannot be opened either;
             // the composition root falls back to a temporary one.
-            platform::appLogger("app").error("the library cannot be locked: {}", error.what());
+            logLockFailure(*folder, error);
         }
     }
     // Without a display Qt would abort making the application object; a

@@ -115,21 +115,22 @@ std::optional<LibraryLock> LibraryLock::tryTake(const std::filesystem::path& fol
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         const int error = errno;
-        throw platform::Error(
-            "cannot open the library lock " + path.string() + ": " + std::strerror(error),
+        throw platform::files::FileError(
+            "cannot open the library lock: " + std::string(std::strerror(error)), path, error,
             "The library's lock file " + path.string() + " cannot be opened.");
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) return std::nullopt;
-        throw platform::Error(
-            "cannot lock the library " + path.string() + ": " + std::strerror(error),
+        throw platform::files::FileError(
+            "cannot lock the library: " + std::string(std::strerror(error)), path, error,
             "The library's lock file " + path.string() + " cannot be locked.");
     }
     // What an earlier holder wrote is not this one.
     if (::ftruncate(fd, 0) != 0)
-        instanceLog().error("cannot clear the library lock: {}", std::strerror(errno));
+        instanceLog().error("cannot clear the library lock: {}",
+                            platform::pub(std::strerror(errno)));
     return LibraryLock(fd);
 }
 
@@ -177,7 +178,8 @@ void LibraryLock::announce(const std::string& busName) {
     // One write at the start: a reader sees no line, or the whole one.
     if (::ftruncate(fd_, 0) != 0 ||
         ::pwrite(fd_, line.data(), line.size(), 0) != static_cast<ssize_t>(line.size()))
-        instanceLog().error("cannot write the library lock's holder: {}", std::strerror(errno));
+        instanceLog().error("cannot write the library lock's holder: {}",
+                            platform::pub(std::strerror(errno)));
 }
 
 // ---- The running Orvo's side ----

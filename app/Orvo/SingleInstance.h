@@ -77,7 +77,8 @@ class LibraryLock {
 
     // The lock of the library in `folder`, made owner-only when missing;
     // none when another process holds it. Throws platform::Error when the
-    // folder or the file cannot be made or the lock cannot be asked for.
+    // folder or the file cannot be made or the lock cannot be asked for: a
+    // FileError naming the step, the errno and the path.
     static std::optional<LibraryLock> tryTake(const std::filesystem::path& folder);
     // What the holder of the library in `folder` has written, when it has;
     // a file that does not read as a holder gives none.

@@ -9,6 +9,7 @@
 #include "OrvoCapture/MeetingAudioWriter.h"
 
 #include "Crypto/Crypto.h"
+#include "Files/Files.h"
 #include "Text/Text.h"
 
 #include <algorithm>
@@ -84,10 +85,8 @@ namespace {
 
 // A few words for what stopped a track's file.
 std::string audioFailureReason(int errorNumber) {
+    if (auto reason = platform::files::failureReason(errorNumber)) return *std::move(reason);
     switch (errorNumber) {
-        case ENOSPC:
-        case EDQUOT:
-            return "the disk is full";
         case ENOENT:
             return "the recording's folder was removed";
         case 0:
@@ -130,7 +129,10 @@ void CaptureLiveSession::checkDiskSpace() {
     // the folder when they close.
     std::error_code error;
     if (!std::filesystem::is_directory(audio_->directory(), error)) {
-        stopOnWriteFailure("the recording's folder was removed");
+        // A drive that went away fails the look itself: the folder may
+        // still be there on it.
+        const auto reason = error ? platform::files::failureReason(error.value()) : std::nullopt;
+        stopOnWriteFailure(reason.value_or("the recording's folder was removed"));
         return;
     }
     if (!freeSpace_) return;

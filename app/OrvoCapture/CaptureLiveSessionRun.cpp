@@ -9,6 +9,7 @@
 
 #include "Channel/Channel.h"
 #include "Crypto/Crypto.h"
+#include "Files/Files.h"
 #include "Text/Text.h"
 
 #include <coroutine>
@@ -67,6 +68,7 @@ struct NextMessages {
 };
 
 std::string describe(const std::exception& error) {
+    if (auto reason = platform::files::failureReason(error)) return *std::move(reason);
     if (const auto* ours = dynamic_cast<const platform::Error*>(&error))
         return ours->userDescription();
     return error.what();

@@ -1,6 +1,7 @@
 #include "OrvoCapture/PendingTranscripts.h"
 
 #include "Error/Error.h"
+#include "Files/Files.h"
 #include "OrvoAudio/Clock.h"
 #include "OrvoAudio/FileAudioSource.h"
 #include "OrvoCapture/CaptureLog.h"
@@ -21,6 +22,7 @@ using OrvoUI::Model::QueuedTranscription;
 constexpr std::int64_t chunkSamples = 1600;
 
 std::string describePending(const std::exception& error) {
+    if (auto reason = platform::files::failureReason(error)) return *std::move(reason);
     if (const auto* ours = dynamic_cast<const platform::Error*>(&error))
         return ours->userDescription();
     return error.what();

@@ -5,6 +5,7 @@
 #include "AudioCommon/SystemAudioTapError.h"
 #include "Error/Error.h"
 #include "Error/ExceptionTypeName.h"
+#include "Files/Files.h"
 #include "OrvoCapture/CaptureFrontEndConfig.h"
 #include "OrvoCapture/CaptureLog.h"
 #include "OrvoCapture/MeetingAudioWriter.h"
@@ -27,6 +28,8 @@ using OrvoUI::Model::SpeakerEngine;
 
 // The sentence of an error for people.
 std::string describeBackend(const std::exception& error) {
+    // A system error's own text names the errno, not what the user can do.
+    if (auto reason = platform::files::failureReason(error)) return *std::move(reason);
     if (const auto* described = dynamic_cast<const platform::Error*>(&error)) {
         return described->userDescription();
     }

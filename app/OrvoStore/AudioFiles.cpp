@@ -97,6 +97,19 @@ std::optional<std::string> OrvoStore::relativeAudioPath(const fs::path& file) co
     return audio_paths::relativeInside(audioRoot(), file);
 }
 
+std::string OrvoStore::registeredAudioPath(const fs::path& file) const {
+    std::error_code unresolved;
+    auto relative = audio_paths::relativeInside(audioRoot(), file, &unresolved);
+    if (relative) return *std::move(relative);
+    // A path that cannot be looked at is not known to be outside: its drive
+    // may be gone. Told as what it is, errno and all.
+    if (unresolved)
+        throw platform::files::FileError("cannot resolve the audio file: " + unresolved.message(),
+                                         file, unresolved.value(),
+                                         "The audio file could not be read.");
+    throw StoreError::audioOutsideStore();
+}
+
 fs::path OrvoStore::audioURL(const AudioFileRecord& record) const {
     return audioRoot() / record.relativePath;
 }
@@ -106,8 +119,7 @@ fs::path OrvoStore::audioURL(const AudioFileRecord& record) const {
 AudioFileRecord OrvoStore::registerAudio(const std::string& meetingID, Track track,
                                          const fs::path& file, std::optional<std::int64_t> byteSize,
                                          double durationSeconds) {
-    const auto relative = relativeAudioPath(file);
-    if (!relative) throw StoreError::audioOutsideStore();
+    const auto relative = registeredAudioPath(file);
     const std::int64_t size = byteSize ? *byteSize : sizeOnDisk(file);
     if (existsOnDisk(file)) protect(file);
     const double t = now();
@@ -115,17 +127,16 @@ AudioFileRecord OrvoStore::registerAudio(const std::string& meetingID, Track tra
         c.run(
             "INSERT INTO audio_files (meeting_id, track, relative_path, byte_size, "
             "duration_seconds, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-            {meetingID, std::string(rawValue(track)), *relative, size, durationSeconds, t});
+            {meetingID, std::string(rawValue(track)), relative, size, durationSeconds, t});
         return c.lastInsertRowID();
     });
     notify({StoreChange::audio(meetingID)});
-    return AudioFileRecord{id, meetingID, track, *relative, size, durationSeconds, t, std::nullopt};
+    return AudioFileRecord{id, meetingID, track, relative, size, durationSeconds, t, std::nullopt};
 }
 
 std::optional<AudioFileRecord> OrvoStore::syncAudio(const std::string& meetingID, Track track,
                                                     const fs::path& file, double durationSeconds) {
-    const auto relative = relativeAudioPath(file);
-    if (!relative) throw StoreError::audioOutsideStore();
+    const auto relative = registeredAudioPath(file);
     const bool exists = existsOnDisk(file);
     const std::int64_t size = exists ? sizeOnDisk(file) : 0;
     if (exists) protect(file);
@@ -139,7 +150,7 @@ std::optional<AudioFileRecord> OrvoStore::syncAudio(const std::string& meetingID
             c.query(std::string("SELECT ") + kAudioColumns +
                         " FROM audio_files WHERE meeting_id = ? AND relative_path "
                         "= ? ORDER BY id LIMIT 1",
-                    {meetingID, *relative}, [&](const Row& r) { return audioRow(r, meetingID); });
+                    {meetingID, relative}, [&](const Row& r) { return audioRow(r, meetingID); });
         if (!rows.empty()) {
             AudioFileRecord row = rows.front();
             if (row.deletedAt) return std::nullopt;
@@ -160,8 +171,8 @@ std::optional<AudioFileRecord> OrvoStore::syncAudio(const std::string& meetingID
         c.run(
             "INSERT INTO audio_files (meeting_id, track, relative_path, byte_size, "
             "duration_seconds, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-            {meetingID, std::string(rawValue(track)), *relative, size, durationSeconds, t});
-        return AudioFileRecord{c.lastInsertRowID(), meetingID, track,       *relative, size,
+            {meetingID, std::string(rawValue(track)), relative, size, durationSeconds, t});
+        return AudioFileRecord{c.lastInsertRowID(), meetingID, track,       relative, size,
                                durationSeconds,     t,         std::nullopt};
     });
     notify({StoreChange::audio(meetingID)});

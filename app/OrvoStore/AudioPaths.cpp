@@ -7,10 +7,13 @@ namespace fs = std::filesystem;
 namespace OrvoStore::audio_paths {
 namespace {
 
-std::optional<fs::path> resolved(const fs::path& path) {
+std::optional<fs::path> resolved(const fs::path& path, std::error_code* failure = nullptr) {
     std::error_code ec;
     auto out = fs::weakly_canonical(path, ec);
-    if (ec) return std::nullopt;
+    if (ec) {
+        if (failure) *failure = ec;
+        return std::nullopt;
+    }
     return out.lexically_normal();
 }
 
@@ -48,10 +51,12 @@ std::optional<fs::path> contained(const fs::path& base, std::string_view relativ
     return path;
 }
 
-std::optional<std::string> relativeInside(const fs::path& base, const fs::path& file) {
+std::optional<std::string> relativeInside(const fs::path& base, const fs::path& file,
+                                          std::error_code* failure) {
     if (file.native().find('\0') != std::string::npos) return std::nullopt;
-    const auto root = resolved(base);
-    const auto path = resolved(file.is_absolute() ? file : fs::absolute(file));
+    const auto root = resolved(base, failure);
+    if (!root) return std::nullopt;
+    const auto path = resolved(file.is_absolute() ? file : fs::absolute(file), failure);
     if (!root || !path) return std::nullopt;
     const auto rest = below(*root, *path);
     if (!rest) return std::nullopt;

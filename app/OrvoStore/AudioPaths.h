@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace OrvoStore::audio_paths {
 
@@ -22,8 +23,11 @@ std::optional<std::filesystem::path> contained(const std::filesystem::path& base
                                                std::string_view relative);
 
 // The path of `file` below `base` ("id/me.m4a"), both resolved as above;
-// nothing unless the file lies strictly inside `base`.
+// nothing unless the file lies strictly inside `base`. When a path could
+// not be resolved at all (a drive gone, a loop of links), `failure` is set
+// to why, so that the caller can tell that from a path outside.
 std::optional<std::string> relativeInside(const std::filesystem::path& base,
-                                          const std::filesystem::path& file);
+                                          const std::filesystem::path& file,
+                                          std::error_code* failure = nullptr);
 
 }  // namespace OrvoStore::audio_paths

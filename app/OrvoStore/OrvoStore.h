@@ -771,6 +771,9 @@ class OrvoStore {
     static const std::unordered_set<std::string>& stopWords();
 
   private:
+    // relativeAudioPath for a file about to be registered: audioOutsideStore
+    // when it lies outside, a FileError when it cannot be resolved at all.
+    std::string registeredAudioPath(const std::filesystem::path& file) const;
     enum class Side { writer, reader };
 
     // The single-item update behind the action-item setters; `assignment`

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,58 @@ std::pair<int, fs::path> lockedTemporary(const fs::path& path) {
 }
 
 }  // namespace
+
+bool meansDriveUnavailable(int errnoValue) {
+    switch (errnoValue) {
+        // A drive unplugged, a network share gone, a medium failing: the
+        // file may well be intact where the drive is.
+        case ENOTCONN:
+        case EIO:
+        case ENODEV:
+        case ENXIO:
+        case ESTALE:
+        case EHOSTDOWN:
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string> failureReason(int errnoValue) {
+    if (meansDriveUnavailable(errnoValue)) return "the drive is not available";
+    switch (errnoValue) {
+        case ENOSPC:
+        case EDQUOT:
+            return "the disk is full";
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return "the folder can\u2019t be written to";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> failureReason(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const FileError*>(&error))
+        return failureReason(file->errnoValue());
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        const auto& category = system->code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return failureReason(system->code().value());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> logDescription(const std::exception& error) {
+    if (const auto* file = dynamic_cast<const FileError*>(&error))
+        return std::string(file->what()) + " (errno " + std::to_string(file->errnoValue()) + ")";
+    // std::filesystem's own what() names the paths: only its code is told.
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        const auto& code = system->code();
+        return code.message() + " (" + code.category().name() + " " + std::to_string(code.value()) +
+               ")";
+    }
+    return std::nullopt;
+}
 
 void writeAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
                      const AtomicWriteOptions& options) {

@@ -28,6 +28,21 @@ class FileError : public Error {
     int errno_;
 };
 
+// The few words shown for what stopped a file operation, for the system
+// errors people meet on removable and failing drives: "the drive is not
+// available", "the disk is full", "the folder can\u2019t be written to".
+// None for any other error number: the caller keeps its own words. The
+// system's own text is for log lines only.
+std::optional<std::string> failureReason(int errnoValue);
+// The error says the drive cannot be reached, not that a file is missing.
+bool meansDriveUnavailable(int errnoValue);
+// The same for a FileError or a system error (std::filesystem's included).
+std::optional<std::string> failureReason(const std::exception& error);
+// What failed, for a log line that may show it: the step, the system's text
+// and the errno of a FileError or a system error, never a path (paths stay
+// the caller's to show or hide); for any other error none.
+std::optional<std::string> logDescription(const std::exception& error);
+
 struct AtomicWriteOptions {
     mode_t mode = 0600;
     // Called after the temporary file is complete and synced, just before it

@@ -1,6 +1,7 @@
 #include "Orvo/SingleInstance.h"
 
 #include "Error/Error.h"
+#include "Files/Files.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -71,6 +74,35 @@ TEST(LibraryLock, AFolderThatCannotBeMadeIsAnError) {
     TemporaryFolder folder{"orvo-library-lock"};
     folder.write("file", "not a folder");
     EXPECT_THROW(LibraryLock::tryTake(folder / "file" / "library"), std::exception);
+}
+
+TEST(LibraryLock, WhatCannotBeLockedNamesTheStepTheErrnoAndTheFile) {
+    TemporaryFolder folder{"orvo-library-lock"};
+    folder.write("file", "not a folder");
+    // A folder where the lock file goes: it cannot be opened for writing.
+    std::filesystem::create_directories(folder / "library" / "orvo.lock");
+    const struct {
+        std::filesystem::path library;
+        std::filesystem::path failed;
+        int number;
+    } cases[] = {
+        {folder / "file" / "library", folder / "file" / "library", ENOTDIR},
+        {folder / "library", folder / "library" / "orvo.lock", EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library.string());
+        try {
+            LibraryLock::tryTake(c.library);
+            ADD_FAILURE() << "taken";
+        } catch (const platform::files::FileError& error) {
+            EXPECT_EQ(error.errnoValue(), c.number);
+            EXPECT_EQ(error.path(), c.failed);
+            const auto logged = platform::files::logDescription(error);
+            ASSERT_TRUE(logged);
+            EXPECT_NE(logged->find(std::strerror(c.number)), std::string::npos) << *logged;
+            EXPECT_NE(logged->find("errno " + std::to_string(c.number)), std::string::npos);
+        }
+    }
 }
 
 // A claim on a library this test holds, with a scripted hand-over.

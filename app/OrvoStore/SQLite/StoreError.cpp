@@ -76,7 +76,16 @@ bool StoreError::operator==(const StoreError& other) const {
 
 std::string StoreError::writeFailureText() const {
     if (kind_ != Kind::sqlite) return "the library could not be written";
-    if ((code_ & 0xff) == SQLITE_FULL) return "the disk is full";
+    switch (code_ & 0xff) {
+        case SQLITE_FULL:
+            return "the disk is full";
+        // What SQLite says of a drive gone from under an open library.
+        case SQLITE_IOERR:
+            if (code_ != SQLITE_IOERR_NOMEM) return "the drive is not available";
+            break;
+        case SQLITE_READONLY:
+            return "the library can\u2019t be written to";
+    }
     return sqlite3_errstr(code_);
 }
 

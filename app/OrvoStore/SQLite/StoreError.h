@@ -51,8 +51,8 @@ class StoreError : public platform::Error {
     std::string logDescription() const;
     std::string userDescription() const override { return description(); }
     // What kept a write from the disk, in a few words fit for a log line
-    // and for the user: "the disk is full", or SQLite's fixed text for the
-    // result code ("disk I/O error"); never SQLite's message.
+    // and for the user: "the disk is full", "the drive is not available",
+    // or SQLite's fixed text for the result code; never SQLite's message.
     std::string writeFailureText() const;
 
     bool operator==(const StoreError& other) const;

@@ -4,6 +4,7 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
+#include "Files/Files.h"
 #include "Text/Text.h"
 
 #include <cstdlib>
@@ -74,16 +75,23 @@ std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
     std::vector<OrvoUI::Model::AudioFileInfo> out;
     const auto rows = load([&] { return store_->audioFiles(meetingID, false); });
     if (!rows) return out;
+    // A library whose Audio folder is gone from where it was, once it had
+    // files, is on a drive that is not mounted there now.
+    std::error_code rootError;
+    const bool rootGone = !std::filesystem::is_directory(store_->audioRoot(), rootError);
     for (const auto& row : *rows) {
         const auto url = store_->audioRoot() / row.relativePath;
         std::error_code error;
         const auto size = std::filesystem::file_size(url, error);
         const bool available = std::filesystem::exists(url, error);
+        const bool unreachable =
+            !available &&
+            (rootGone || (error && platform::files::meansDriveUnavailable(error.value())));
         out.push_back({url.filename().string(), row.track,
                        size == static_cast<std::uintmax_t>(-1) || error
                            ? row.byteSize
                            : static_cast<std::int64_t>(size),
-                       row.durationSeconds, url, available});
+                       row.durationSeconds, url, available, unreachable});
     }
     return out;
 }

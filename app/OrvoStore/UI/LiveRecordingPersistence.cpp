@@ -376,9 +376,8 @@ void PersistentMeetingStore::noteLiveFailure(const std::string& meetingID,
     std::string reason = "the library could not be written";
     if (const auto* storeError = dynamic_cast<const StoreError*>(&error)) {
         reason = storeError->writeFailureText();
-    } else if (const auto* fileError = dynamic_cast<const platform::files::FileError*>(&error)) {
-        if (fileError->errnoValue() == ENOSPC || fileError->errnoValue() == EDQUOT)
-            reason = "the disk is full";
+    } else if (auto known = platform::files::failureReason(error)) {
+        reason = *std::move(known);
     }
     // The failure was logged once already; the session logs why it stops.
     liveFailures_.try_emplace(meetingID, OrvoUI::Model::LiveWriteFailure{reason, {}});

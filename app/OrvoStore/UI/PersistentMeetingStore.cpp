@@ -192,7 +192,9 @@ void PersistentMeetingStore::logFailure(const OrvoStore& store, const std::excep
     if (const auto* storeError = dynamic_cast<const StoreError*>(&error))
         text = storeError->logDescription();
     else if (dynamic_cast<const platform::files::FileError*>(&error))
-        text = "FileError";
+        // The step and the errno tell a drive gone from a file removed; the
+        // path stays out, as every value of the user's does.
+        text = "FileError: " + platform::files::logDescription(error).value_or("");
     else if (dynamic_cast<const std::bad_alloc*>(&error))
         text = "OutOfMemory";
     else

@@ -1,12 +1,14 @@
 #include "OrvoStore/OrvoStore.h"
 
 #include "FileMode.h"
+#include "Files/Files.h"
 #include "StoreFixture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -117,6 +119,40 @@ TEST_F(AudioFiles, RelativePathsStayStrictlyInsideTheAudioFolder) {
     fs::remove(link);
     fs::remove_all(real);
     fs::remove_all(outside);
+}
+
+TEST_F(AudioFiles, APathThatCannotBeResolvedIsNotCalledOutsideTheLibrary) {
+    // A loop of links fails the look at the path itself, as a drive gone
+    // from under the library does.
+    fs::create_directories(root / "Audio" / "m");
+    fs::create_symlink("loop", root / "Audio" / "m" / "loop");
+    const struct {
+        fs::path file;
+        int errnoValue;  // 0: refused as outside the Audio folder
+    } cases[] = {
+        {root / "Audio" / "m" / "loop" / "me.m4a", ELOOP},
+        {root / "Trash" / "m" / "me.m4a", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        for (const bool sync : {false, true}) {
+            try {
+                if (sync)
+                    store->syncAudio("m", Track::me, c.file, 1);
+                else
+                    store->registerAudio("m", Track::me, c.file, 1, 1);
+                ADD_FAILURE() << "registered";
+            } catch (const platform::files::FileError& error) {
+                EXPECT_EQ(error.errnoValue(), c.errnoValue);
+                EXPECT_EQ(error.path(), c.file);
+            } catch (const StoreError& error) {
+                EXPECT_EQ(c.errnoValue, 0);
+                EXPECT_EQ(error.kind(), StoreError::Kind::audioOutsideStore);
+            }
+        }
+    }
+    EXPECT_TRUE(announced().empty());
+    EXPECT_EQ(count("SELECT count(*) FROM audio_files"), 0);
 }
 
 TEST_F(AudioFiles, FoldersAndFilesAreOwnerOnly) {

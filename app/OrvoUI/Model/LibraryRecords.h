@@ -49,6 +49,9 @@ struct AudioFileInfo {
     double durationSeconds = 0;
     std::filesystem::path url{};
     bool isAvailable = false;  // the file exists on disk now
+    // Not available because its drive cannot be reached (unplugged, failing,
+    // the library's folders gone from its mount point), not known deleted.
+    bool isUnreachable = false;
 
     bool operator==(const AudioFileInfo&) const = default;
 };

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,6 +161,71 @@ TEST(ReadFile, MissingFileIsATypedReadError) {
     } catch (const FileError& e) {
         EXPECT_EQ(e.errnoValue(), ENOENT);
         EXPECT_EQ(e.userDescription(), "The file could not be read.");
+    }
+}
+
+TEST(FailureReason, TheErrorsOfAbsentFullAndLockedDrivesHaveOurOwnWords) {
+    const std::string absent = "the drive is not available";
+    const std::string full = "the disk is full";
+    const std::string locked = "the folder can\u2019t be written to";
+    const struct {
+        int number;
+        std::optional<std::string> reason;
+    } cases[] = {
+        {ENOTCONN, absent},
+        {EIO, absent},
+        {ENODEV, absent},
+        {ESTALE, absent},
+        {ENOSPC, full},
+        {EDQUOT, full},
+        {EROFS, locked},
+        {EACCES, locked},
+        // Not a drive's state: the caller's own words for these.
+        {ENOENT, std::nullopt},
+        {EINVAL, std::nullopt},
+        {0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.number));
+        EXPECT_EQ(failureReason(c.number), c.reason);
+        // The same number inside the errors that carry one.
+        EXPECT_EQ(failureReason(FileError("x", "/f", c.number)), c.reason);
+        EXPECT_EQ(failureReason(fs::filesystem_error(
+                      "x", "/f", std::error_code(c.number, std::generic_category()))),
+                  c.reason);
+    }
+    // An error of another kind carries no system error number.
+    EXPECT_EQ(failureReason(std::runtime_error("the drive is not available")), std::nullopt);
+    EXPECT_EQ(failureReason(std::system_error(std::error_code(EIO, std::future_category()))),
+              std::nullopt);
+}
+
+TEST(FailureReason, TheLogIsToldTheStepAndTheErrnoButNoPath) {
+    const std::string path = "/media/someone/drive/Audio/m1/me.m4a";
+    const std::string gone = std::strerror(ENOTCONN);
+    const struct {
+        std::exception_ptr error;
+        std::optional<std::string> text;
+    } cases[] = {
+        {std::make_exception_ptr(FileError("cannot create folder: " + gone, path, ENOTCONN)),
+         "cannot create folder: " + gone + " (errno " + std::to_string(ENOTCONN) + ")"},
+        {std::make_exception_ptr(
+             fs::filesystem_error("cannot create directories", path,
+                                  std::error_code(ENOTCONN, std::generic_category()))),
+         gone + " (generic " + std::to_string(ENOTCONN) + ")"},
+        {std::make_exception_ptr(std::runtime_error(path)), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& error) {
+            SCOPED_TRACE(error.what());
+            const auto text = logDescription(error);
+            EXPECT_EQ(text, c.text);
+            if (text) {
+                EXPECT_EQ(text->find("/media/someone"), std::string::npos);
+            }
+        }
     }
 }
 

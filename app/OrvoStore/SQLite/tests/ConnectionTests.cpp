@@ -226,3 +226,23 @@ TEST(StoreErrorText, DescriptionsAndLogDescriptions) {
     EXPECT_FALSE(StoreError::notFound("a") == StoreError::meetingFinished("a"));
     EXPECT_FALSE(StoreError::sqlite(5, "a") == StoreError::sqlite(5, "b"));
 }
+
+TEST(StoreErrorText, AWriteFailureIsToldInOurWordsNeverInSQLitesMessage) {
+    const std::string message = "disk I/O error: Transport endpoint is not connected";
+    const std::vector<std::pair<StoreError, std::string>> cases = {
+        {StoreError::sqlite(SQLITE_FULL, message), "the disk is full"},
+        // A drive unplugged under the open library fails its reads and
+        // writes with one of the I/O codes.
+        {StoreError::sqlite(SQLITE_IOERR, message), "the drive is not available"},
+        {StoreError::sqlite(SQLITE_IOERR_WRITE, message), "the drive is not available"},
+        {StoreError::sqlite(SQLITE_IOERR_FSTAT, message), "the drive is not available"},
+        {StoreError::sqlite(SQLITE_READONLY_DBMOVED, message),
+         "the library can\u2019t be written to"},
+        // Not the drive's doing: SQLite's fixed text for the code.
+        {StoreError::sqlite(SQLITE_IOERR_NOMEM, message), sqlite3_errstr(SQLITE_IOERR_NOMEM)},
+        {StoreError::sqlite(SQLITE_CORRUPT, message), sqlite3_errstr(SQLITE_CORRUPT)},
+        {StoreError::notFound("meeting"), "the library could not be written"},
+    };
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(error.writeFailureText(), text) << error.code();
+}

@@ -5,6 +5,7 @@
 #include "ObservableFixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace OrvoStore::UI {
 
@@ -46,6 +47,38 @@ TEST_F(Library, AWaveformIsComputedOnceAndRememberedUntilItsAudioChanges) {
     observable->undoDeleteAudio(*deletion);
     EXPECT_TRUE(observable->waveform("m1"));
     EXPECT_FALSE(observable->deleteAudio("m2"));
+}
+
+TEST_F(Library, AudioWhoseLibraryFoldersAreGoneIsUnreachableNotDeleted) {
+    // What a drive unmounted under the open library leaves: its mount point
+    // without the Audio folder. A removed file or meeting folder is gone.
+    const struct {
+        const char* name;
+        const char* removed;  // below the library; "" removes nothing
+        bool available;
+        bool unreachable;
+    } cases[] = {
+        {"on disk", "", true, false},
+        {"file removed", "Audio/m1/mic-me.wav", false, false},
+        {"meeting folder removed", "Audio/m1", false, false},
+        {"drive gone", "Audio", false, true},
+    };
+    addAudio();
+    const auto root = store->audioRoot().parent_path();
+    const auto audio = store->audioRoot();
+    const auto kept = folder.path() / "kept";
+    std::filesystem::copy(audio, kept, std::filesystem::copy_options::recursive);
+    auto observable = make(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(audio);
+        std::filesystem::copy(kept, audio, std::filesystem::copy_options::recursive);
+        if (*c.removed) std::filesystem::remove_all(root / c.removed);
+        const auto files = observable->audioFiles("m1");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].isAvailable, c.available);
+        EXPECT_EQ(files[0].isUnreachable, c.unreachable);
+    }
 }
 
 TEST_F(Library, AComputationEndingAfterTheStoreIsGoneChangesNothing) {

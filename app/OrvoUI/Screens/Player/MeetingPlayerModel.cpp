@@ -92,6 +92,11 @@ QString MeetingPlayerModel::audioState() const {
         rawValue(player ? player->audioState() : PlayerAudioState::absent));
 }
 
+bool MeetingPlayerModel::audioUnreachable() const {
+    const auto player = context();
+    return player && player->audioUnreachable();
+}
+
 QString MeetingPlayerModel::unplayableReason() const {
     const auto player = context();
     return player ? QString::fromStdString(player->unplayableReason()) : QString();

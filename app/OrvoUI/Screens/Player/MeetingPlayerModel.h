@@ -40,6 +40,8 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString audioState READ audioState NOTIFY changed)
     // Why the audio cannot be played while it is "unplayable", else "".
     Q_PROPERTY(QString unplayableReason READ unplayableReason NOTIFY changed)
+    // "missing" because the files' drive cannot be reached now.
+    Q_PROPERTY(bool audioUnreachable READ audioUnreachable NOTIFY changed)
     // The meeting has transcript lines, which the no-audio texts may say are
     // kept; a meeting still waiting for its transcript has none.
     Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY changed)
@@ -76,6 +78,7 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
 
     bool isPlaying() const;
     QString audioState() const;
+    bool audioUnreachable() const;
     QString unplayableReason() const;
     bool hasTranscript() const;
     QString durationText() const;

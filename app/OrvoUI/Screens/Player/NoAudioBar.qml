@@ -13,6 +13,9 @@ Item {
     required property MeetingPlayerModel player
     property bool compact: false
     readonly property bool missing: player.audioState === "missing"
+    // Missing only because the drive that holds it is not there now: not
+    // to be read as deleted.
+    readonly property bool unreachable: missing && player.audioUnreachable
     readonly property bool unplayable: player.audioState === "unplayable"
 
     objectName: AccessibilityID.playerNoAudio
@@ -52,6 +55,7 @@ Item {
                 id: title
                 Layout.fillWidth: true
                 text: root.unplayable ? qsTr("Can’t play the recording")
+                                      : root.unreachable ? qsTr("Drive not available")
                                       : root.missing ? qsTr("Audio file not found")
                                                      : qsTr("No audio on this computer")
                 textFormat: Text.PlainText
@@ -69,6 +73,10 @@ Item {
                 // transcript) nothing is said to be kept.
                 text: root.unplayable
                       ? root.player.unplayableReason
+                      : root.unreachable
+                        ? (root.player.hasTranscript
+                           ? qsTr("The recording’s drive isn’t available. The transcript is complete.")
+                           : qsTr("The recording’s drive isn’t available."))
                       : root.missing
                         ? (root.player.hasTranscript
                            ? qsTr("The recording isn’t on this computer. The transcript is complete.")

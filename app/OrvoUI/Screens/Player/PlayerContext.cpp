@@ -70,6 +70,13 @@ std::string PlayerContext::unplayableReason() const {
     return failed ? failed->userDescription(hasTranscript()) : std::string();
 }
 
+bool PlayerContext::audioUnreachable() const {
+    if (audioState() != PlayerAudioState::missing) return false;
+    const auto files = storeOf(*model).audioFiles(meetingID);
+    return std::any_of(files.begin(), files.end(),
+                       [](const Model::AudioFileInfo& file) { return file.isUnreachable; });
+}
+
 bool PlayerContext::audioUnreadable() const {
     const auto* failed = failure();
     return failed && failed->kind == Model::PlaybackFailure::Kind::unreadable &&

@@ -38,6 +38,9 @@ struct PlayerContext {
     // Why this meeting's audio cannot be played while `audioState` is
     // unplayable, else "".
     std::string unplayableReason() const;
+    // Missing because the drive that holds the files cannot be reached,
+    // rather than because they were removed.
+    bool audioUnreachable() const;
     // Unplayable because the player found no audio it can decode in the
     // files, rather than nothing to play them on.
     bool audioUnreadable() const;

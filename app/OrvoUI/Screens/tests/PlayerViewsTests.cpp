@@ -307,7 +307,7 @@ TEST(PlayerViewsQml, AnUnplayableRecordingSaysWhyInPlaceOfTheControls) {
 // transcript is kept stay with the meetings that have one.
 TEST(PlayerViewsQml, TheNoAudioTextsTellATranscriptIsKeptOnlyWhenThereIsOne) {
     struct Case {
-        const char* audio;  // "missing", "absent" or "unreadable"
+        const char* audio;  // "missing", "unreachable", "absent" or "unreadable"
         bool lines;
         const char* title;
         const char* explanation;
@@ -316,6 +316,11 @@ TEST(PlayerViewsQml, TheNoAudioTextsTellATranscriptIsKeptOnlyWhenThereIsOne) {
         {"missing", true, "Audio file not found",
          "The recording isn\u2019t on this computer. The transcript is complete."},
         {"missing", false, "Audio file not found", "The recording isn\u2019t on this computer."},
+        // Its drive not there: nothing says the recording is gone.
+        {"unreachable", true, "Drive not available",
+         "The recording\u2019s drive isn\u2019t available. The transcript is complete."},
+        {"unreachable", false, "Drive not available",
+         "The recording\u2019s drive isn\u2019t available."},
         {"absent", true, "No audio on this computer",
          "Deleted or never recorded \u00b7 the transcript is kept."},
         {"absent", false, "No audio on this computer", "Deleted or never recorded."},
@@ -333,6 +338,7 @@ TEST(PlayerViewsQml, TheNoAudioTextsTellATranscriptIsKeptOnlyWhenThereIsOne) {
             file.name = audio == "unreadable" ? "blank.m4a" : "a60.m4a";
             file.url = file.name;
             file.isAvailable = audio == "unreadable";
+            file.isUnreachable = audio == "unreachable";
             t.store->setAudioFiles("a", {file});
             if (audio == "absent") t.store->addAudio("a", {});
         });

@@ -18,6 +18,9 @@
 #include "OrvoUI/Model/TranslationLanguages.h"
 #include "OrvoUI/Model/UnicodeText.h"
 
+#include "Files/Files.h"
+#include "Log/Log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <QVariantMap>
 
 #include <array>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -86,16 +90,34 @@ constexpr std::array<OptionField, 8> optionFields = {{
     {"paragraphs", &ExportOptions::paragraphs},
 }};
 
+const platform::Logger& exportLogger() {
+    static const platform::Logger& instance = platform::appLogger("export");
+    return instance;
+}
+
+// Why a step of the write failed, read at once, before anything else can
+// change errno: our words for an absent, full or locked drive; Qt's, which
+// are the system's, for the rest, and those go to the log too.
+QString failureText(const QSaveFile& file) {
+    const int number = errno;
+    const QString system = file.errorString();
+    if (const auto reason = platform::files::failureReason(number)) {
+        exportLogger().error("file not saved: {}", platform::pub(system.toStdString()));
+        return QString::fromStdString(*reason);
+    }
+    return system;
+}
+
 // Why the write failed; none when the file is in place.
 std::optional<QString> writeWhole(const QString& path, const std::vector<std::uint8_t>& bytes) {
     QSaveFile file(path);
     // A folder that refuses the temporary file must not get the bytes
     // written into the earlier file in place.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (!file.open(QIODevice::WriteOnly)) return failureText(file);
     const QFileInfo earlier(path);
     if (earlier.exists() && !file.setPermissions(earlier.permissions())) {
-        const QString reason = file.errorString();
+        const QString reason = failureText(file);
         file.cancelWriting();
         return reason;
     }
@@ -104,11 +126,11 @@ std::optional<QString> writeWhole(const QString& path, const std::vector<std::ui
     // as they are flushed, which the commit does without telling: it would
     // put a cut or empty file in the earlier one's place.
     if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = failureText(file);
         file.cancelWriting();
         return reason;
     }
-    if (!file.commit()) return file.errorString();
+    if (!file.commit()) return failureText(file);
     return std::nullopt;
 }
 

@@ -612,11 +612,14 @@ TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
     struct Case {
         fs::path path;
         bool skip;
+        // Our words for a full or locked drive; else the system's reason.
+        std::optional<std::string> reason;
     };
     const std::vector<Case> cases = {
-        {folder.write(longName, "earlier"), false},
-        {folder.write("locked/notes.md", "earlier"), ::geteuid() == 0},
-        {disk.path() / "notes.md", !disk.mounted()},
+        {folder.write(longName, "earlier"), false, std::nullopt},
+        {folder.write("locked/notes.md", "earlier"), ::geteuid() == 0,
+         "the folder can\u2019t be written to"},
+        {disk.path() / "notes.md", !disk.mounted(), "the disk is full"},
     };
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     for (const Case& c : cases) {
@@ -626,9 +629,12 @@ TEST(ExportSheetModel, AFailedWriteLeavesTheEarlierFileAsItWas) {
         rig.sheet->exportMeeting();
         rig.sheet->saveChosen(QUrl::fromLocalFile(QString::fromStdString(c.path.string())));
         rig.sheet->replaceConfirmed();
-        // The reason is the system's, after the colon.
+        // The reason follows the colon.
         EXPECT_EQ(rig.toast().rfind("Couldn\u2019t save the file: ", 0), 0u) << rig.toast();
         EXPECT_GT(rig.toast().size(), std::string("Couldn\u2019t save the file: ").size());
+        if (c.reason) {
+            EXPECT_EQ(rig.toast(), "Couldn\u2019t save the file: " + *c.reason);
+        }
         EXPECT_TRUE(rig.sheetOpen());
         EXPECT_EQ(exportFileText(c.path), "earlier");
         EXPECT_TRUE(rig.testing.analytics->texts().empty());
