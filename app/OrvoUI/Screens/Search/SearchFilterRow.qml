@@ -97,7 +97,12 @@ Item {
                         filter: modelData
                         search: root.search
                     }
-                    onObjectAdded: (index, object) => filtersMenu.insertMenu(index, object)
+                    onObjectAdded: (index, object) => {
+                        filtersMenu.insertMenu(index, object);
+                        // Its entry tells the submenu how it was opened.
+                        const menu = object as SearchFilterMenu;
+                        menu.parentEntry = filtersMenu.itemAt(index) as T.MenuItem;
+                    }
                     onObjectRemoved: (index, object) => filtersMenu.removeMenu(object)
                 }
                 MenuItem {

@@ -1,12 +1,13 @@
 // The search screen on an offscreen window over the bridge and the kit's
 // fakes: hit identifiers per group, the field and the filters at each side
 // of the wide class, a click in a row's margin, the time text, a long
-// excerpt, and renders of results, filters and the empty state, light and
-// dark.
+// excerpt, the filter menus' rows made only while open and chosen by keys,
+// and renders of results, filters and the empty state, light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,50 @@ struct SearchPageRig {
         Staging::set(navigationOf(*testing.model).searchQuery, text);
         testing.executor.drain();
         settle();
+    }
+    // `count` named people, "Person 0" ("p0") and on, in the library.
+    void addPeople(int count) {
+        for (int i = 0; i < count; ++i) {
+            Model::Person person;
+            person.id = "p" + std::to_string(i);
+            person.name = "Person " + std::to_string(i);
+            testing.store->addPerson(person);
+        }
+        emit testing.store->changed(Model::MeetingStore::Topic::people);
+        settle();
+    }
+    // Every object of the page and of its open popups whose QML type is
+    // `type`, shown or not.
+    std::vector<QObject*> made(const char* type) {
+        const QString name = QString::fromLatin1(type);
+        std::vector<QObject*> found;
+        std::set<QObject*> seen;
+        std::vector<QObject*> pending{root, harness.window()->contentItem()};
+        while (!pending.empty()) {
+            QObject* object = pending.back();
+            pending.pop_back();
+            if (object == nullptr || !seen.insert(object).second) continue;
+            const QString className = QString::fromLatin1(object->metaObject()->className());
+            if (className == name || className.startsWith(name + QLatin1Char('_')))
+                found.push_back(object);
+            for (QObject* child : object->children()) pending.push_back(child);
+            if (auto* item = qobject_cast<QQuickItem*>(object)) {
+                for (QQuickItem* child : item->childItems()) pending.push_back(child);
+            }
+        }
+        return found;
+    }
+    // The rows of filter options made now, each of them a row of a menu.
+    int optionRows() { return static_cast<int>(made("SearchFilterOption").size()); }
+    // Whether a filter's menu or the narrow window's "Filters" menu shows.
+    bool anyMenuOpen() {
+        std::vector<QObject*> menus = made("SearchFilterMenu");
+        for (QObject* menu : made("OrvoMenu")) menus.push_back(menu);
+        return std::any_of(menus.begin(), menus.end(),
+                           [](QObject* menu) { return menu->property("visible").toBool(); });
+    }
+    std::string chosenPerson() {
+        return Model::searchFiltersOf(*testing.model).personID.value_or("anyone");
     }
     QQuickItem* item(const char* name) { return harness.findItem(QString::fromUtf8(name)); }
     QQuickItem* screen() { return item("screen"); }
@@ -247,6 +294,128 @@ TEST(SearchScreenQml, TabGoesFromTheFieldThroughTheChipsAndClearToTheHits) {
     rig.settle();
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
+}
+
+// A library of many people: the screen opens with no row of any filter's
+// options made, at either side of the wide class; an open Person menu makes
+// the rows in its view, not one per person, and a click on one of them
+// chooses that person.
+TEST(SearchScreenQml, FilterMenusMakeTheirRowsOnlyWhileOpenAndOnlyInView) {
+    for (const double width : {1100.0, 500.0}) {
+        SCOPED_TRACE(width);
+        SearchPageRig rig(width);
+        ASSERT_NE(rig.root, nullptr);
+        rig.addPeople(300);
+        EXPECT_EQ(rig.optionRows(), 0);
+        if (width > 1000) {
+            QQuickItem* chip = rig.item("search.filter.person");
+            ASSERT_NE(chip, nullptr);
+            rig.harness.click(chip);
+        } else {
+            QQuickItem* button = rig.part(rig.part(rig.screen(), "filterRow"), "filtersButton");
+            button->forceActiveFocus();
+            for (const Qt::Key key :
+                 {Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}) {
+                rig.harness.key(key);
+                rig.settle();
+            }
+        }
+        rig.settle();
+        const std::vector<QObject*> rows = rig.made("SearchFilterOption");
+        EXPECT_GT(rows.size(), 10u);
+        EXPECT_LT(rows.size(), 100u);
+        QQuickItem* fifth = nullptr;
+        for (QObject* row : rows) {
+            if (row->property("text").toString() == "Person 5")
+                fifth = qobject_cast<QQuickItem*>(row);
+        }
+        ASSERT_NE(fifth, nullptr);
+        rig.harness.click(fifth);
+        rig.settle();
+        EXPECT_EQ(rig.chosenPerson(), "p5");
+        EXPECT_FALSE(rig.anyMenuOpen());
+    }
+}
+
+// The open Person menu by keys, from its chip and as a submenu of the
+// narrow window's "Filters" menu: the arrows pass over the rule after
+// "Anyone" and go on past the rows first made, keeping the marked row in
+// view; Return, Enter and Space choose it and close every menu.
+TEST(SearchScreenQml, APersonIsChosenThroughTheOpenMenuByKeys) {
+    using Keys = std::vector<Qt::Key>;
+    const Keys toPerson = {Qt::Key_Return, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down};
+    auto join = [](Keys keys, const Keys& more) {
+        keys.insert(keys.end(), more.begin(), more.end());
+        return keys;
+    };
+    struct Case {
+        const char* what;
+        bool wide;
+        Keys keys;
+        std::string chosen;
+        std::string before = {};  // the person chosen first, if any
+    };
+    const std::vector<Case> cases = {
+        {"Down to the first person", true, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "p0"},
+        {"down and back up",
+         true,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up,
+          Qt::Key_Up, Qt::Key_Enter},
+         "p1"},
+        {"Up onto Anyone passes the rule",
+         true,
+         {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_Space},
+         "anyone",
+         "p7"},
+        {"far down the list", true, join(Keys(152, Qt::Key_Down), {Qt::Key_Return}), "p150"},
+        {"submenu opened by Right starts on Anyone", false,
+         join(toPerson, {Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}), "p1"},
+        {"Left goes back, Return opens it again", false,
+         join(toPerson, {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Return, Qt::Key_Down,
+                         Qt::Key_Return}),
+         "p0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchPageRig rig(c.wide ? 1100 : 500);
+        ASSERT_NE(rig.root, nullptr);
+        rig.addPeople(200);
+        if (!c.before.empty()) {
+            Model::SearchFilters filters;
+            filters.personID = c.before;
+            AppModelTesting::stageSearchFilters(*rig.testing.model, filters);
+            rig.settle();
+            ASSERT_EQ(rig.chosenPerson(), c.before);
+        }
+        QQuickItem* opener = c.wide
+                                 ? rig.item("search.filter.person")
+                                 : rig.part(rig.part(rig.screen(), "filterRow"), "filtersButton");
+        ASSERT_NE(opener, nullptr);
+        opener->forceActiveFocus();
+        if (c.wide) {
+            rig.harness.key(Qt::Key_Return);
+            rig.settle();
+        }
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            if (i + 1 == c.keys.size()) {
+                // The marked row, about to be chosen, is the focused one, in
+                // the menu's view.
+                QQuickItem* marked = rig.harness.window()->activeFocusItem();
+                ASSERT_NE(marked, nullptr);
+                EXPECT_TRUE(marked->property("highlighted").toBool());
+                QQuickItem* list =
+                    marked->parentItem() ? marked->parentItem()->parentItem() : nullptr;
+                ASSERT_NE(list, nullptr);
+                const QRectF shown = marked->mapRectToItem(list, marked->boundingRect());
+                EXPECT_GE(shown.top(), -0.5);
+                EXPECT_LE(shown.bottom(), list->height() + 0.5);
+            }
+            rig.harness.key(c.keys[i]);
+            rig.settle();
+        }
+        EXPECT_EQ(rig.chosenPerson(), c.chosen);
+        EXPECT_FALSE(rig.anyMenuOpen());
+    }
 }
 
 TEST(SearchScreenQml, RendersResultsFiltersAndEmptyStateLightAndDark) {
