@@ -126,6 +126,13 @@ QString MeetingPlayerModel::rateText() const {
     return QString::fromStdString(Model::formatRate(model ? playerOf(*model).rate() : 1.0f));
 }
 
+QStringList MeetingPlayerModel::rateTexts() const {
+    QStringList texts;
+    for (const float rate : Model::MeetingPlayer::rates)
+        texts.append(QString::fromStdString(Model::formatRate(rate)));
+    return texts;
+}
+
 double MeetingPlayerModel::position() const {
     const auto model = held();
     return model ? playbackOf(*model).playPosition.get() : 0.0;

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -50,6 +51,8 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     // The waveform's accessible value: "12:04 of 52:08".
     Q_PROPERTY(QString waveformValue READ waveformValue NOTIFY timeChanged)
     Q_PROPERTY(QString rateText READ rateText NOTIFY changed)
+    // The texts of every rate the player steps through, in its order.
+    Q_PROPERTY(QStringList rateTexts READ rateTexts CONSTANT)
     Q_PROPERTY(double position READ position NOTIFY timeChanged)
     // [lower, upper] of what the transcript shows, or null.
     Q_PROPERTY(QVariant viewport READ viewport NOTIFY changed)
@@ -85,6 +88,7 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     QString currentTimeText() const;
     QString waveformValue() const;
     QString rateText() const;
+    QStringList rateTexts() const;
     double position() const;
     QVariant viewport() const;
     QVariant fullBars() const { return barsValue(150); }

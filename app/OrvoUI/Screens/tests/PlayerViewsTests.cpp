@@ -379,6 +379,30 @@ TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
     EXPECT_EQ(playerOf(*rig.testing).meetingID(), "a");
 }
 
+// The speed button keeps one width through every rate, so the waveform
+// beside it and the duration keep their places as it steps.
+TEST(PlayerViewsQml, TheSpeedButtonKeepsOneWidthForEveryRate) {
+    BarsRig rig;
+    QQuickItem* const rate = rig.within("fullBar", "player.rate");
+    ASSERT_NE(rate, nullptr);
+    QQuickItem* const waveform = rig.within("fullBar", "player.waveform");
+    ASSERT_NE(waveform, nullptr);
+    const double width = rate->width();
+    const double waveformWidth = waveform->width();
+    QStringList seen;
+    for (std::size_t step = 0; step < Model::MeetingPlayer::rates.size(); ++step) {
+        seen.append(rate->property("text").toString());
+        EXPECT_EQ(rate->width(), width) << seen.back().toStdString();
+        EXPECT_EQ(waveform->width(), waveformWidth) << seen.back().toStdString();
+        auto* const label = rate->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->implicitWidth(), label->width()) << seen.back().toStdString() << " fits";
+        rig.harness.click(rate);
+        rig.settle();
+    }
+    EXPECT_EQ(seen, (QStringList{"1×", "1.25×", "1.5×", "2×", "0.75×"}));
+}
+
 // The narrow window's sheet, shown until it asks to close.
 constexpr const char* sheetScene = R"(
     import QtQuick
