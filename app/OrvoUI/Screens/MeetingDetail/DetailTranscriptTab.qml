@@ -524,5 +524,38 @@ Item {
             NumberAnimation { duration: Metrics.motion.slowDuration; easing.type: Easing.OutQuad }
         }
         onDone: root.tabModel.playerSheet = false
+
+        // The control the keys had reached when the sheet opened: it gets
+        // them back when the sheet closes. Opened by a click, there is none,
+        // and the keys go back to the window, where Space plays and pauses.
+        property Item opener: null
+        property int openerReason: Qt.TabFocusReason
+        // Opened by the mouse or the keys, the sheet takes the keys, so that
+        // Escape closes it.
+        onVisibleChanged: {
+            if (!sheet.visible || !sheet.shown || sheet.activeFocus)
+                return;
+            const focused = sheet.Window.activeFocusItem;
+            sheet.opener = focused && focused.visualFocus === true ? focused : null;
+            sheet.openerReason = sheet.opener ? sheet.opener.focusReason : Qt.TabFocusReason;
+            sheet.forceActiveFocus(Qt.OtherFocusReason);
+        }
+        onShownChanged: {
+            if (sheet.shown)
+                return;
+            const opener = sheet.opener;
+            sheet.opener = null;
+            // Only keys the sheet holds, or lost as it hid, go on.
+            const held = sheet.Window.activeFocusItem;
+            let within = held;
+            while (within && within !== sheet)
+                within = within.parent;
+            if (within !== sheet && held !== null && held !== sheet.Window.contentItem)
+                return;
+            if (opener && opener.visible)
+                opener.forceActiveFocus(sheet.openerReason);
+            else if (held)
+                held.focus = false;
+        }
     }
 }

@@ -15,10 +15,23 @@ PopShadow {
 
     radius: Metrics.radius.sheet
     implicitHeight: column.implicitHeight + Metrics.space.m + Metrics.space.l
-    // The buttons leave Escape unhandled, so it comes up to the sheet.
+    // The buttons leave Escape unhandled, so it comes up to the sheet; the
+    // host gives the sheet the keys when it opens, and a click on it takes
+    // them back from whatever lies under it.
     Keys.onEscapePressed: event => {
         event.accepted = true;
         root.done();
+    }
+
+    // The sheet is one surface: presses and hovering stop here, so the
+    // transcript and the mini player under it neither act nor show their
+    // tooltips through it.
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        onPressed: root.forceActiveFocus(Qt.MouseFocusReason)
+        onWheel: wheel => wheel.accepted = true
     }
 
     // Rounded on top only: a square strip covers the lower corners.

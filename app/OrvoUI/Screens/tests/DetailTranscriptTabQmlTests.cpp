@@ -42,6 +42,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -594,6 +595,64 @@ TEST(DetailTranscriptTabQml, NarrowWindowsShowTheMiniPlayerAndTheSheetReturnsUnt
     rig.tab()->setPlayerSheet(false);
     rig.settle();
     EXPECT_FALSE(visible("PlayerSheet_"));
+}
+
+// However opened, the sheet takes the keys, so Escape closes it, also after
+// a click on its title. Opened from the keys, they go back to the button
+// that opened it; opened by a click, to the window, which leaves Space to
+// the player. The sheet also covers the button's hover, so its tooltip
+// does not stand over the sheet.
+TEST(DetailTranscriptTabQml, TheSheetTakesEscapeHoweverOpenedAndCoversTheButtonUnderIt) {
+    struct Case {
+        bool byKeys;
+        const char* clickedFirst;
+    };
+    for (const Case& c : {Case{false, ""}, Case{false, "player.sheetTitle"}, Case{true, ""},
+                          Case{true, "player.sheetTitle"}}) {
+        SCOPED_TRACE(std::string(c.byKeys ? "keys " : "click ") + c.clickedFirst);
+        TranscriptTabRig rig(500, [](AppModelTesting& testing) {
+            testing.store->addAudio("m1", {1});
+            Model::AudioFileInfo file;
+            file.name = file.url = "a60.m4a";  // a minute of audio
+            file.isAvailable = true;
+            testing.store->setAudioFiles("m1", {file});
+        });
+        QQuickItem* const expand = rig.harness.findItem("player.expand");
+        ASSERT_NE(expand, nullptr);
+        ASSERT_TRUE(expand->isVisible());
+        if (c.byKeys) {
+            expand->forceActiveFocus(Qt::TabFocusReason);
+            rig.harness.key(Qt::Key_Return);
+        } else {
+            const QPoint over =
+                expand->mapToScene(QPointF(expand->width() / 2, expand->height() / 2)).toPoint();
+            QTest::mouseMove(rig.harness.window(), over);
+            rig.settle();
+            ASSERT_TRUE(expand->property("hovered").toBool());
+            rig.harness.click(expand);
+            // The hand that clicked rests, a point aside.
+            QTest::mouseMove(rig.harness.window(), over + QPoint(1, 0));
+        }
+        rig.settle();
+        ASSERT_TRUE(rig.tab()->playerSheet());
+        EXPECT_FALSE(expand->property("hovered").toBool()) << "its tooltip shows through the sheet";
+
+        if (*c.clickedFirst) {
+            QQuickItem* const part = rig.harness.findItem(QString::fromLatin1(c.clickedFirst));
+            ASSERT_NE(part, nullptr);
+            rig.harness.click(part);
+        }
+        rig.harness.key(Qt::Key_Escape);
+        rig.settle();
+        EXPECT_FALSE(rig.tab()->playerSheet());
+        EXPECT_EQ(expand->hasActiveFocus(), c.byKeys);
+        if (!c.byKeys) {
+            QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            space.setAccepted(false);
+            QCoreApplication::sendEvent(rig.harness.window(), &space);
+            EXPECT_FALSE(space.isAccepted()) << "Space is left to the player";
+        }
+    }
 }
 
 TEST(DetailTranscriptTabQml, FindTakesTheKeysToTheFindFieldWhichKeepsTheLinesHoldingItsText) {
