@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QQuickItem>
 
 #include <memory>
 
@@ -42,11 +43,17 @@ bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
     const auto* press = static_cast<QKeyEvent*>(event);
     if (!isPlayerKeyCode(press->key()) || (press->modifiers() & ~Qt::KeypadModifier)) return false;
     // The window's own delivery first; a press its items took is theirs.
+    // An item hidden while it had the focus keeps it, but takes no key the
+    // user cannot see it take (a toolbar button its tab hid).
+    const QQuickItem* focused = window_->activeFocusItem();
+    const bool hiddenFocus = focused && !focused->isVisible();
     const std::unique_ptr<QKeyEvent> copy(press->clone());
     copy->setAccepted(false);
-    delivering_ = true;
-    QCoreApplication::sendEvent(window_, copy.get());
-    delivering_ = false;
+    if (!hiddenFocus) {
+        delivering_ = true;
+        QCoreApplication::sendEvent(window_, copy.get());
+        delivering_ = false;
+    }
     if (!copy->isAccepted() && commands_)
         commands_->triggerUnclaimedKey(press->key(), int(press->modifiers()),
                                        press->isAutoRepeat());

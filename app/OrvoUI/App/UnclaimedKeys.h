@@ -3,7 +3,8 @@
 // item of a window took: each such press is first delivered to the window's
 // items as usual, and only when none accepted it does the table run the
 // key's command. So a focused button keeps its Space and a list its
-// arrows, and a text field keeps both (the table asks for that too).
+// arrows, and a text field keeps both (the table asks for that too); an
+// item that was hidden while it had the focus keeps none.
 // While `menuActive` (the menu bar walks its menus or has the focus) the
 // keys are the window's alone: the bar and its menus act on the arrows
 // without accepting them, and the player would skip as well.

@@ -8,7 +8,8 @@ import Orvo.DesignSystem
 // The app's segmented control: a rounded track of segments, the selected
 // one a raised pill. A click (or Space, Return, an assistive press) writes
 // `selection` and emits `selected(index)`, also for the segment already
-// selected; a selection outside the options marks none.
+// selected; a selection outside the options marks none. Segments take the
+// focus from Tab only, never from a click.
 //
 // With a `dropHandler` (index, text) => bool every segment takes drops of
 // the listed private drag types that came from this process; the handler
@@ -112,13 +113,27 @@ Item {
 
                     anchors.fill: parent
                     checkable: false
-                    focusPolicy: Qt.StrongFocus
+                    // Tab and the keys reach a segment; a click leaves the
+                    // focus where it was, so that the window's keys (Space
+                    // for the player) still reach what they did before.
+                    focusPolicy: Qt.TabFocus
                     hoverEnabled: true
                     leftPadding: root.paddingX
                     rightPadding: root.paddingX
                     topPadding: 0
                     bottomPadding: 0
                     implicitWidth: content.implicitWidth + leftPadding + rightPadding
+                    // A sibling that Tab reached gives up the keys to a
+                    // click, or its ring would stay and Space choose it
+                    // again; they go back to the window.
+                    onPressed: {
+                        const held = button.Window.activeFocusItem;
+                        let within = held;
+                        while (within && within !== root)
+                            within = within.parent;
+                        if (within === root && held !== button)
+                            held.focus = false;
+                    }
                     onClicked: root.pick(segment.index)
                     Keys.onReturnPressed: root.pick(segment.index)
                     Keys.onEnterPressed: root.pick(segment.index)

@@ -8,6 +8,8 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntry.h"
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/UnclaimedKeys.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/Model/AIAccessRequest.h"
 #include "OrvoUI/Model/AIServiceError.h"
@@ -18,6 +20,7 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Model/Areas/Observed.h"
@@ -29,6 +32,7 @@
 #include "OrvoUI/Model/Screen.h"
 #include "OrvoUI/Model/Services/AccountRecords.h"
 #include "OrvoUI/Model/Services/AppUpdater.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SheetKind.h"
 #include "OrvoUI/Model/TranscriptLine.h"
@@ -46,6 +50,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
@@ -365,6 +371,104 @@ TEST(MeetingDetailScreenQml, TheTranscriptTabStartsEachShowingAfreshAndPreparesI
     EXPECT_EQ(transcript->meetingID(), "m2");
     EXPECT_EQ(prepared(), std::optional<std::string>("m2"));
     EXPECT_EQ(transcript->turnRow("c"), 0);
+}
+
+// Space is the player's whenever no control took it: a segment clicked
+// with the mouse (a tab, a speaker filter) leaves it to the player, as the
+// window's key handler gets it, and so does a button clicked before it that
+// the new tab hides; a segment that Tab focused takes it.
+TEST(MeetingDetailScreenQml, AClickedSegmentLeavesSpaceToThePlayerAndAFocusedOneTakesIt) {
+    struct Case {
+        const char* clickedBefore;
+        const char* segment;
+        const char* focusedSegment;
+    };
+    const Case cases[] = {
+        {nullptr, "detail.tab.transcript", "detail.tab.info"},
+        {"summary.toggleTranscript", "detail.tab.transcript", "detail.tab.info"},
+        {nullptr, "detail.speakerFilter.p1", "detail.speakerFilter.all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segment);
+        AppModelTesting testing{[] {
+            AppModelTesting::Options options;
+            options.screen = Model::Screen::detail("m1", DetailTab::summary);
+            return options;
+        }()};
+        testing.store->addPerson(Model::Person{"p1", "Ann Lee", "A", "", 1});
+        Model::Meeting meeting = screenMeeting("m1", "Weekly sync", std::nullopt, 400);
+        meeting.speakerIDs = {"p1"};
+        meeting.durationSeconds = 60;
+        testing.store->addMeeting(meeting, {detailScreenLine("a", "We ship on Friday.")});
+        testing.store->addAudio("m1", {1});
+        Model::AudioFileInfo file;
+        file.name = file.url = "a60.m4a";  // a minute of audio
+        file.isAvailable = true;
+        testing.store->setAudioFiles("m1", {file});
+        testing.executor.drain();
+        App::AppBridge bridge{testing.model};
+        App::OrvoCommands commands{testing.model};
+        Testing::QmlHarness harness;
+        ASSERT_NE(loadFileTabs(bridge, harness), nullptr);
+        App::UnclaimedKeys keys;
+        keys.setWindow(harness.window());
+        keys.setCommands(&commands);
+        // Loading the audio runs in the background, then plays.
+        const auto finishLoads = [&] {
+            for (int round = 0; round < 3; ++round) {
+                testing.executor.releaseBackground();
+                testing.executor.runQueued();
+                harness.settle();
+            }
+        };
+        const auto space = [&] {
+            harness.key(Qt::Key_Space);
+            finishLoads();
+        };
+        if (std::string_view(c.segment) != "detail.tab.transcript") {
+            navigationOf(*testing).setDetailTab(DetailTab::transcript);
+            harness.settle();
+        }
+        finishLoads();
+
+        if (c.clickedBefore) {
+            QQuickItem* const before = harness.findItem(QString::fromLatin1(c.clickedBefore));
+            ASSERT_NE(before, nullptr);
+            harness.click(before);
+            ASSERT_TRUE(before->hasActiveFocus());
+        }
+        QQuickItem* const clicked = harness.findItem(QString::fromLatin1(c.segment));
+        ASSERT_NE(clicked, nullptr);
+        harness.click(clicked);
+        EXPECT_FALSE(clicked->hasActiveFocus());
+        EXPECT_EQ(navigationOf(*testing).screen.get().tab, DetailTab::transcript);
+        space();
+        EXPECT_TRUE(playerOf(*testing).isPlaying()) << "Space reached the player";
+        space();
+        EXPECT_FALSE(playerOf(*testing).isPlaying());
+
+        QQuickItem* const focused = harness.findItem(QString::fromLatin1(c.focusedSegment));
+        ASSERT_NE(focused, nullptr);
+        focused->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused->hasActiveFocus());
+        const auto selected = [&] {
+            return QQmlProperty::read(focused, "Accessible.selected", qmlContext(focused)).toBool();
+        };
+        ASSERT_FALSE(selected());
+        space();
+        EXPECT_FALSE(playerOf(*testing).isPlaying()) << "the focused segment took Space";
+        EXPECT_TRUE(selected()) << "and chose itself";
+
+        // A click on another segment takes the keys from the one Tab reached:
+        // its ring goes, and Space plays rather than choosing it again.
+        QQuickItem* const again = harness.findItem(QString::fromLatin1(c.segment));
+        ASSERT_NE(again, nullptr);
+        harness.click(again);
+        EXPECT_FALSE(focused->hasActiveFocus()) << "the click took the keys from it";
+        space();
+        EXPECT_TRUE(playerOf(*testing).isPlaying()) << "Space reached the player again";
+        EXPECT_FALSE(selected());
+    }
 }
 
 TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
