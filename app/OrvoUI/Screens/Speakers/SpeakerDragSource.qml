@@ -17,15 +17,19 @@ Item {
     default property alias content: holder.data
     readonly property bool draggable: root.speakers.allowance(speakerID).drag
 
+    // The capsule is made here rather than by a Loader: a Loader makes this
+    // file's bound components in a context of its own, which the engine
+    // refuses, and no drag would start.
     function beginDrag() {
-        preview.active = true;
-        const capsule = preview.item as Item;
+        const capsule = previewComponent.createObject(root) as Item;
         if (capsule === null)
             return;
-        capsule.grabToImage(result => {
+        const grabbing = capsule.grabToImage(result => {
             root.speakers.startDrag(root, root.speakerID, result.image);
-            preview.active = false;
+            capsule.destroy();
         });
+        if (!grabbing)
+            capsule.destroy();
     }
 
     implicitWidth: holder.childrenRect.width
@@ -43,13 +47,13 @@ Item {
                 root.beginDrag();
         }
     }
-    // Laid out far outside the window: it is only ever grabbed.
-    Loader {
-        id: preview
-        x: -10000
-        active: false
-        sourceComponent: ContinuousRect {
+    Component {
+        id: previewComponent
+
+        // Laid out far outside the window: it is only ever grabbed.
+        ContinuousRect {
             id: capsule
+            x: -10000
             readonly property speakerPersonFace person: root.speakers.person(root.speakerID)
             width: previewRow.implicitWidth + previewRow.x * 2
             height: previewRow.implicitHeight + previewRow.y * 2

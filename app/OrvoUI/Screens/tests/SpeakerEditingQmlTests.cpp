@@ -16,11 +16,14 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -244,6 +247,91 @@ TEST(SpeakerHeaderEditingQml, ADraggedSpeakerMergesIntoTheHeaderItIsDroppedOn) {
     EXPECT_EQ(rig.dropOn(rig.header("l3"), lines.get()), std::make_pair(true, true));
     EXPECT_EQ(rig.testing.store->speakerCalls,
               std::vector<std::string>{"reassignLines(m1, [l6], me)"});
+}
+
+// The drags the app starts while it is installed. Offscreen, a drag ends
+// as soon as it starts and is deleted afterwards, so what it offered is
+// copied when its deletion comes.
+class StartedDrags : public QObject {
+  public:
+    struct Drag {
+        QObject* source = nullptr;
+        std::unique_ptr<QMimeData> data = std::make_unique<QMimeData>();
+        QPixmap preview;
+    };
+    std::vector<Drag> drags;
+
+    StartedDrags() { QCoreApplication::instance()->installEventFilter(this); }
+    ~StartedDrags() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* drag =
+            event->type() == QEvent::DeferredDelete ? qobject_cast<QDrag*>(watched) : nullptr;
+        if (drag) {
+            Drag copy{drag->source(), std::make_unique<QMimeData>(), drag->pixmap()};
+            for (const QString& format : drag->mimeData()->formats())
+                copy.data->setData(format, drag->mimeData()->data(format));
+            drags.push_back(std::move(copy));
+        }
+        return false;
+    }
+};
+
+TEST(SpeakerHeaderEditingQml, DraggingAHeaderWithThePointerOffersItsSpeakerUnderAPreview) {
+    struct Case {
+        const char* from;
+        const char* onto;
+        bool drags;
+        std::vector<std::string> calls;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"l2", "l1", true, {"mergeSpeaker(m1, s2, s1)"}, "Merged Speaker 2 into Ann"},
+        {"l6", "l3", true, {"mergeSpeaker(m1, s3, me)"}, "Merged Speaker 3 into Me"},
+        {"l3", "l1", false, {}, ""},  // me
+        {"l5", "l1", false, {}, ""},  // pending
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        ScreenRig rig;
+        ASSERT_NE(rig.root, nullptr);
+        StartedDrags started;
+        QQuickItem* from = rig.header(c.from);
+        QQuickWindow* window = rig.harness.window();
+        const QPoint at = rig.centreOf(from).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 1; step <= 6; ++step) {
+            QTest::mouseMove(window, at + QPoint(step * 8, 0));
+            rig.harness.settle();
+        }
+        // The preview is grabbed when the scene is next drawn.
+        rig.harness.grab();
+        rig.harness.settle();
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at + QPoint(48, 0));
+        rig.harness.settle();
+
+        if (!c.drags) {
+            EXPECT_TRUE(started.drags.empty());
+            continue;
+        }
+        ASSERT_EQ(started.drags.size(), 1U);
+        const StartedDrags::Drag& drag = started.drags.front();
+        auto* source = qobject_cast<QQuickItem*>(drag.source);
+        ASSERT_NE(source, nullptr);
+        EXPECT_TRUE(from->isAncestorOf(source));
+        // The speaker's private type alone.
+        EXPECT_EQ(drag.data->formats().join(","), "application/x-orvo-speaker");
+        // A capsule wider than it is tall.
+        EXPECT_FALSE(drag.preview.isNull());
+        EXPECT_GT(drag.preview.width(), drag.preview.height());
+
+        EXPECT_EQ(rig.dropOn(rig.header(c.onto), drag.data.get()), std::make_pair(true, true));
+        EXPECT_EQ(rig.testing.store->speakerCalls, c.calls);
+        // With the merge's undo.
+        EXPECT_EQ(toastsOf(*rig.testing).toast(), c.toast);
+        EXPECT_TRUE(toastsOf(*rig.testing).toastCountdown().has_value());
+    }
 }
 
 TEST(SpeakerHeaderEditingQml, OutsideTextForeignDragsAndSecondPayloadsAreRefusedOrIgnored) {
