@@ -414,13 +414,18 @@ void PersistentMeetingStore::startDay() {
     emit changed(Topic::today);
 }
 
-void PersistentMeetingStore::reloadAround(const std::string& meetingID) {
+void PersistentMeetingStore::reloadAround(const std::string& changedMeeting) {
+    // Each step announces what it read, which can take away whatever held
+    // the caller's id; the later steps read a copy.
+    const std::string meetingID = changedMeeting;
     patchAround(meetingID);
     patchActions({meetingID});
     bumpRevision();
 }
 
-void PersistentMeetingStore::patchAround(const std::string& meetingID) {
+void PersistentMeetingStore::patchAround(const std::string& changedMeeting) {
+    // Read again after the meetings' announcement.
+    const std::string meetingID = changedMeeting;
     const auto attendees = [&] {
         const auto record = meetingRecords_.find(meetingID);
         return record == meetingRecords_.end() ? std::vector<std::string>{}

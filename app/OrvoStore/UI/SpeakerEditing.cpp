@@ -151,8 +151,12 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::reassignLines(
 }
 
 std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
-    const std::string& meetingID, const std::optional<std::optional<SpeakerEditResult>>& result) {
+    const std::string& editedMeeting,
+    const std::optional<std::optional<SpeakerEditResult>>& result) {
     if (!result || !*result) return std::nullopt;
+    // The reload announces the edit, which can take away whatever held the
+    // caller's id (a transcript row's callback, say); the edit names a copy.
+    const std::string meetingID = editedMeeting;
     // A recording picks the changed edits up at its next sync.
     liveOverrides_.erase(meetingID);
     // The user's speakers win over a speaker pass still waiting for the
@@ -162,8 +166,10 @@ std::optional<OrvoUI::Model::SpeakerEdit> PersistentMeetingStore::finishEdit(
     return OrvoUI::Model::SpeakerEdit{meetingID, (*result)->id, (*result)->lineCount};
 }
 
-void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& edit) {
+void PersistentMeetingStore::undoSpeakerEdit(const OrvoUI::Model::SpeakerEdit& undone) {
     executor_.assertMainThread();
+    // Copied: the reload can take away the caller's record.
+    const OrvoUI::Model::SpeakerEdit edit = undone;
     const auto own = ownWrites();
     load([&] { store_->undoSpeakerEdit(edit.meetingID, edit.id); });
     liveOverrides_.erase(edit.meetingID);

@@ -118,16 +118,19 @@ void ParagraphTextItem::run(const Model::TranscriptMenu::Action& action,
     if (!render_) return;
     std::vector<std::string> paragraph;
     for (const auto& each : render_->lines) paragraph.push_back(each.id);
-    const auto& translation = actions_.translation;
+    // A command's edit can make the paragraph anew and hand this item other
+    // callbacks while the chosen one still runs: it runs from a copy.
+    const Model::ParagraphActions actions = actions_;
+    const auto& translation = actions.translation;
     std::visit(
         [&](const auto& chosen) {
             using T = std::decay_t<decltype(chosen)>;
             if constexpr (std::is_same_v<T, Menu::Play>) {
-                if (actions_.onTap) actions_.onTap(line.id);
+                if (actions.onTap) actions.onTap(line.id);
             } else if constexpr (std::is_same_v<T, Menu::Bookmark>) {
-                if (actions_.onBookmark) actions_.onBookmark(line.id);
+                if (actions.onBookmark) actions.onBookmark(line.id);
             } else if constexpr (std::is_same_v<T, Menu::Highlight>) {
-                if (actions_.onHighlight) actions_.onHighlight(line.id);
+                if (actions.onHighlight) actions.onHighlight(line.id);
             } else if constexpr (std::is_same_v<T, Menu::Copy>) {
                 copy();
             } else if constexpr (std::is_same_v<T, Menu::CopyLine>) {
@@ -135,7 +138,7 @@ void ParagraphTextItem::run(const Model::TranscriptMenu::Action& action,
                     clipboard_->setPlainText(
                         QString::fromStdString(line.plainText(render_->showFiller)));
             } else if constexpr (std::is_same_v<T, Menu::Ask>) {
-                if (actions_.onAsk) actions_.onAsk(line.id);
+                if (actions.onAsk) actions.onAsk(line.id);
             } else if constexpr (std::is_same_v<T, Menu::TranslateParagraph>) {
                 if (translation && translation->onTranslateParagraph)
                     translation->onTranslateParagraph();
@@ -159,13 +162,13 @@ void ParagraphTextItem::run(const Model::TranscriptMenu::Action& action,
                 if (translation && translation->onDisplayModeChanged)
                     translation->onDisplayModeChanged(chosen.mode);
             } else if constexpr (std::is_same_v<T, Menu::MoveLine>) {
-                if (actions_.onMoveLines) actions_.onMoveLines({line.id}, chosen.speakerID);
+                if (actions.onMoveLines) actions.onMoveLines({line.id}, chosen.speakerID);
             } else if constexpr (std::is_same_v<T, Menu::MoveParagraph>) {
-                if (actions_.onMoveLines) actions_.onMoveLines(paragraph, chosen.speakerID);
+                if (actions.onMoveLines) actions.onMoveLines(paragraph, chosen.speakerID);
             } else if constexpr (std::is_same_v<T, Menu::NewSpeakerForLine>) {
-                if (actions_.onNewSpeaker) actions_.onNewSpeaker({line.id});
+                if (actions.onNewSpeaker) actions.onNewSpeaker({line.id});
             } else if constexpr (std::is_same_v<T, Menu::NewSpeakerForParagraph>) {
-                if (actions_.onNewSpeaker) actions_.onNewSpeaker(paragraph);
+                if (actions.onNewSpeaker) actions.onNewSpeaker(paragraph);
             }
         },
         action);

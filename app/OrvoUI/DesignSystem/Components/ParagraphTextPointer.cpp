@@ -177,7 +177,11 @@ bool ParagraphTextItem::tap(int index) {
     if (!render_ || index < 0 || index >= static_cast<int>(render_->lines.size()) ||
         !actions_.onTap)
         return false;
-    actions_.onTap(render_->lines[static_cast<std::size_t>(index)].id);
+    // Playing from the line can show the paragraph anew, which replaces its
+    // lines and callbacks while this one runs.
+    const auto onTap = actions_.onTap;
+    const std::string lineID = render_->lines[static_cast<std::size_t>(index)].id;
+    onTap(lineID);
     return true;
 }
 

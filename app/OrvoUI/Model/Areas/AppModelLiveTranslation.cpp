@@ -209,14 +209,18 @@ ParagraphActions::Translation AppModelTranslation::translationActions(
             translation.translationDisplayMode.set(TranslationDisplayMode::sideBySide);
         }
     };
+    // The paragraph holding these is made anew when what they change is
+    // announced, and they go with it while one still runs: each hands on
+    // copies of what it holds, never its captures.
     ParagraphActions::Translation actions;
     actions.liveTranslation = autoTranslateTranscript.get();
     actions.displayMode = translationDisplayMode.get();
     actions.onTranslateParagraph = [weak, held, showSideBySide] {
         const auto model = weak.lock();
         if (!model) return;
+        const auto paragraph = held;
         showSideBySide(translationOf(*model));
-        translationOf(*model).requestTranslation(*held, false);
+        translationOf(*model).requestTranslation(*paragraph, false);
     };
     actions.onTranslateAll = [weak, all = std::move(all), meetingID, showSideBySide] {
         const auto model = weak.lock();
@@ -226,26 +230,32 @@ ParagraphActions::Translation AppModelTranslation::translationActions(
         const std::vector<TranscriptLine> lines = all ? all() : std::vector<TranscriptLine>{};
         if (lines.empty() || !translation.translatorAvailable()) return;
         translation.warmUpTranslation();
-        translationsOf(*model).translate(lines, meetingID, LinePriority::backlog);
+        const std::optional<std::string> meeting = meetingID;
+        translationsOf(*model).translate(lines, meeting, LinePriority::backlog);
     };
     actions.onTranslateSelection = [weak, held](const std::string& selection) {
+        const auto paragraph = held;
         if (const auto model = weak.lock())
-            translationOf(*model).requestSelectionTranslation(*held, selection);
+            translationOf(*model).requestSelectionTranslation(*paragraph, selection);
     };
     actions.onRetry = [weak, held] {
-        if (const auto model = weak.lock()) translationOf(*model).retryTranslation(*held);
+        const auto paragraph = held;
+        if (const auto model = weak.lock()) translationOf(*model).retryTranslation(*paragraph);
     };
     actions.onRetranslate = [weak, held, key] {
         const auto model = weak.lock();
         if (!model) return;
         AppModelTranslation& translation = translationOf(*model);
-        translation.retranslate(*held, translation.translatedParagraphs.get().count(key) > 0);
+        const auto paragraph = held;
+        translation.retranslate(*paragraph, translation.translatedParagraphs.get().count(key) > 0);
     };
     actions.onHide = [weak, key] {
-        if (const auto model = weak.lock()) translationOf(*model).clearParagraphTranslation(key);
+        const std::string id = key;
+        if (const auto model = weak.lock()) translationOf(*model).clearParagraphTranslation(id);
     };
     actions.onClearSelection = [weak, key] {
-        if (const auto model = weak.lock()) translationOf(*model).clearSelectionTranslation(key);
+        const std::string id = key;
+        if (const auto model = weak.lock()) translationOf(*model).clearSelectionTranslation(id);
     };
     actions.onLiveTranslationChanged = [weak](bool on) {
         if (const auto model = weak.lock()) translationOf(*model).autoTranslateTranscript.set(on);

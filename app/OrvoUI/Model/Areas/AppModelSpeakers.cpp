@@ -328,18 +328,26 @@ AppModelSpeakers::ParagraphSpeakerActions AppModelSpeakers::paragraphSpeakerActi
     const SpeakerScope& scope) {
     assertMainThread();
     const std::weak_ptr<AppModel> model = weakOf(model_);
+    // The paragraph that holds these is made anew when the store announces
+    // the edit, and its callbacks go with it: an edit works on copies of
+    // what they hold, never on their captures.
     return {
         [model, scope] {
             const auto self = model.lock();
             return self ? speakersOf(*self).speakerChoices(scope) : std::vector<SpeakerChoice>{};
         },
         [model, scope](const std::vector<std::string>& lineIDs, const std::string& target) {
-            const auto self = model.lock();
-            if (self) speakersOf(*self).reassignLines(lineIDs, target, scope, true);
+            const SpeakerScope held = scope;
+            const std::vector<std::string> lines = lineIDs;
+            const std::string to = target;
+            if (const auto self = model.lock())
+                speakersOf(*self).reassignLines(lines, to, held, true);
         },
         [model, scope](const std::vector<std::string>& lineIDs) {
+            const SpeakerScope held = scope;
+            const std::vector<std::string> lines = lineIDs;
             if (const auto self = model.lock())
-                speakersOf(*self).moveLinesToNewSpeaker(lineIDs, scope);
+                speakersOf(*self).moveLinesToNewSpeaker(lines, held);
         },
     };
 }

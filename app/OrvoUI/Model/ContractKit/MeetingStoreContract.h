@@ -7,11 +7,16 @@
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace OrvoUI::Model::ContractKit {
 
@@ -124,6 +129,54 @@ TYPED_TEST_P(MeetingStoreContract, EachActualChangeIsAnnouncedOnce) {
     EXPECT_EQ(changes.of(Topic::meetingData), edit ? 1u : 0u);
 }
 
+// What an edit was handed can go with its announcement: the transcript row
+// whose callback asked rebuilds on it, and its captures with it. A store
+// that reads the caller's id again after announcing edits or reloads the
+// wrong meeting (or, the string freed, reads garbage); here the caller's
+// strings are only overwritten, so a store that kept copies never sees it.
+TYPED_TEST_P(MeetingStoreContract, AnEditDoesNotReadWhatItsAnnouncementTookAway) {
+    MeetingStore& store = this->store;
+    const auto& s = this->subject;
+    this->settle();
+    const auto speakerOfLine = [&] {
+        for (const TranscriptLine& line : store.transcript(s.meetingID))
+            if (line.id == s.lineID) return line.speakerID;
+        return std::string();
+    };
+    ASSERT_EQ(speakerOfLine(), "s1");
+
+    std::string callersID = s.meetingID;
+    std::vector<std::string> callersLines{s.lineID};
+    std::string callersTarget = "s2";
+    std::optional<SpeakerEdit> callersEdit;
+    QObject rebuilt;
+    QObject::connect(&store, &MeetingStore::changed, &rebuilt, [&] {
+        callersID = "gone";
+        callersLines = {"gone"};
+        callersTarget = "gone";
+        if (callersEdit) callersEdit->meetingID = "gone";
+    });
+
+    const auto edit = store.reassignLines(callersID, callersLines, callersTarget);
+    this->settle();
+    if (!edit) GTEST_SKIP() << "this store makes no speaker edits";
+    EXPECT_EQ(edit->meetingID, s.meetingID);
+    EXPECT_EQ(speakerOfLine(), "s2");
+
+    // The undo toast holds the record the undo is handed.
+    callersEdit = edit;
+    store.undoSpeakerEdit(*callersEdit);
+    this->settle();
+    EXPECT_EQ(speakerOfLine(), "s1");
+
+    callersID = s.meetingID;
+    const auto merge = store.mergeSpeaker(callersID, "s1", "s2");
+    this->settle();
+    ASSERT_TRUE(merge);
+    EXPECT_EQ(merge->meetingID, s.meetingID);
+    EXPECT_EQ(speakerOfLine(), "s2");
+}
+
 TYPED_TEST_P(MeetingStoreContract, EqualValuesAreNotAnnounced) {
     MeetingStore& store = this->store;
     const auto& s = this->subject;
@@ -187,8 +240,9 @@ TYPED_TEST_P(MeetingStoreContract, CallsOffTheMainThreadStopDebugBuilds) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(MeetingStoreContract, UnknownIDsAnswerNothingAndAnnounceNothing,
-                            EachActualChangeIsAnnouncedOnce, EqualValuesAreNotAnnounced,
-                            AFailedWriteChangesAndAnnouncesNothing,
+                            EachActualChangeIsAnnouncedOnce,
+                            AnEditDoesNotReadWhatItsAnnouncementTookAway,
+                            EqualValuesAreNotAnnounced, AFailedWriteChangesAndAnnouncesNothing,
                             AChangeMadeElsewhereIsShownAndAnnouncedOnce,
                             CallsOffTheMainThreadStopDebugBuilds);
 

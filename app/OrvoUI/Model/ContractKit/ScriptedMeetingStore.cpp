@@ -56,8 +56,10 @@ void ScriptedMeetingStore::declineSpeakerHint(const std::string& meetingID,
 }
 
 template <class Pick>
-std::optional<SpeakerEdit> ScriptedMeetingStore::relabel(const std::string& meetingID,
+std::optional<SpeakerEdit> ScriptedMeetingStore::relabel(const std::string& editedMeeting,
                                                          const std::string& to, Pick pick) {
+    // Read after the announcements, which can take the caller's string away.
+    const std::string meetingID = editedMeeting;
     if (!meeting(meetingID) || failWrites || !SpeakerKeys::canReceive(to)) return std::nullopt;
     const std::vector<TranscriptLine> before = transcript(meetingID);
     std::vector<TranscriptLine> after = before;

@@ -70,9 +70,12 @@ void SampleMeetingStore::declineSpeakerHint(const std::string&, const SpeakerHin
         emit changed(Topic::meetingData);
 }
 
-SpeakerEdit SampleMeetingStore::edit(const std::string& meetingID,
+SpeakerEdit SampleMeetingStore::edit(const std::string& editedMeeting,
                                      const std::vector<std::string>& lineIDs, const std::string& to,
                                      const std::optional<std::string>& carriedName) {
+    // The id is read after the announcements, which can take away whatever
+    // held the caller's string (a transcript row's callback, say).
+    const std::string meetingID = editedMeeting;
     const std::int64_t id = nextSpeakerEdit_++;
     const auto entry = lineSpeakers_.find(meetingID);
     speakerUndo_[id] = SpeakerUndo{
@@ -129,8 +132,11 @@ std::optional<SpeakerEdit> SampleMeetingStore::reassignLines(
     return edit(meetingID, moving, to, std::nullopt);
 }
 
-void SampleMeetingStore::undoSpeakerEdit(const SpeakerEdit& edit) {
+void SampleMeetingStore::undoSpeakerEdit(const SpeakerEdit& undone) {
     assertMainThread();
+    // Copied: the names' announcement can take the caller's record away
+    // before the mark is read.
+    const SpeakerEdit edit = undone;
     const auto found = speakerUndo_.find(edit.id);
     if (found == speakerUndo_.end() || found->second.meetingID != edit.meetingID) return;
     SpeakerUndo undo = std::move(found->second);

@@ -14,12 +14,15 @@
 #include "OrvoUI/Model/SpeakerOverrides.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -725,4 +728,34 @@ TEST(AppModelSpeakers, ParagraphActionsActInTheirScopeWhileTheModelLives) {
     actions.new_({"l1"});
     EXPECT_EQ(s.rig.store->speakerCalls, Calls{});
     EXPECT_EQ(s.rig.live->speakerCalls, Calls{});
+}
+
+// A transcript row holds its menu's callbacks, and the store's announcement
+// of a move makes the row anew: the callback that asked goes, and new ones
+// of the same kind take its memory, while the move still runs. The move
+// keeps to the scope it was asked in: the recording of "m1" takes it, and
+// its undo gives the lines back.
+TEST(AppModelSpeakers, AMoveOutlivesTheRowCallbackThatAskedForIt) {
+    SpeakerRig s(SpeakerRig::defaultLines(), Recording::pausedM1,
+                 std::vector<TranscriptLine>{spokenLine("l1", "s1")});
+    using Move = decltype(AppModelSpeakers::ParagraphSpeakerActions::move);
+    auto row = std::make_unique<Move>(speakersOf(s.model()).paragraphSpeakerActions(s.m1).move);
+    std::vector<AppModelSpeakers::ParagraphSpeakerActions> rebuilt;
+    QObject rows;
+    QObject::connect(s.rig.store.get(), &MeetingStore::changed, &rows, [&] {
+        if (!row) return;
+        row.reset();
+        for (int i = 0; i < 4; ++i)
+            rebuilt.push_back(
+                speakersOf(s.model()).paragraphSpeakerActions(SpeakerScope::meeting("m2")));
+    });
+
+    (*row)({"l2"}, "s1");
+    EXPECT_FALSE(row);
+    EXPECT_EQ(s.rig.store->speakerCalls, Calls{"reassignLines(m1, [l2], s1)"});
+    EXPECT_EQ(s.rig.live->speakerOverrides().lines,
+              (std::map<std::string, std::string>{{"l2", "s1"}}));
+    EXPECT_EQ(toastsOf(s.model()).toast(), "Moved 1 line to Host");
+    toastsOf(s.model()).dismissToast(true);
+    EXPECT_EQ(s.storeSpeakers(), speakersOf(SpeakerRig::defaultLines()));
 }

@@ -34,7 +34,9 @@ SpeakerPopoverAnchor {
         choices: root.choices
 
         SpeakerHeader {
-            person: root.speakers.person(root.speakerID)
+            // Read again on a rename, which changes no row; the revision
+            // is used, so that a compiled binding keeps the read.
+            person: root.speakers.person(root.speakers.revision >= 0 ? root.speakerID : "")
             name: root.header.name
             unnamed: root.header.unnamed
             renameable: root.header.renameable

@@ -438,8 +438,9 @@ void DetailTranscriptTabModel::toggleRename(const QString& turnID) {
 bool DetailTranscriptTabModel::dropOnSegment(int index, const QString& text) {
     const auto model = held();
     if (!model || !Rules::segmentTakesDrop(filterIDs_, index)) return false;
-    return speakersOf(*model).dropOnSpeaker(text.toStdString(),
-                                            filterIDs_[static_cast<std::size_t>(index)],
+    // The edit's announcement makes the segments anew under the call.
+    const std::string target = filterIDs_[static_cast<std::size_t>(index)];
+    return speakersOf(*model).dropOnSpeaker(text.toStdString(), target,
                                             Model::SpeakerScope::meeting(meetingID_));
 }
 

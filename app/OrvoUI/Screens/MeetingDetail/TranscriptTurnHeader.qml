@@ -22,7 +22,10 @@ SpeakerPopoverAnchor {
 
     readonly property string firstLineID: header.firstLineID
     readonly property bool renameable: header.renameable
-    readonly property speakerPersonFace person: root.speakers.person(speakerID)
+    // A rename changes no row, only the revision; it is used, so that a
+    // compiled binding keeps the read.
+    readonly property speakerPersonFace person: root.speakers.person(
+        root.speakers.revision >= 0 ? root.speakerID : "")
 
     speakerID: header.speakerID
     lineCount: () => root.tab.lineCount(root.speakerID)

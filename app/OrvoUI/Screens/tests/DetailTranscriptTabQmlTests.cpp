@@ -996,11 +996,84 @@ TEST(DetailTranscriptTabQml, ARenameReachesTheHeaderAlreadyDrawn) {
         return item ? item->property("header").value<TurnHeaderFace>().name : QString();
     };
     ASSERT_EQ(drawnName("t0a"), "Ann Lee");
+    // The initials the header's avatar draws.
+    const auto drawnInitials = [&](const QString& lineID) {
+        QQuickItem* item = rig.harness.findItem("speaker.header." + lineID);
+        while (item && !QString::fromLatin1(item->metaObject()->className())
+                            .startsWith(QLatin1String("TranscriptTurnHeader_")))
+            item = item->parentItem();
+        if (!item) return QString();
+        for (QQuickItem* avatar : item->findChildren<QQuickItem*>())
+            if (QString::fromLatin1(avatar->metaObject()->className())
+                    .startsWith(QLatin1String("SpeakerAvatar")))
+                return avatar->property("initials").toString();
+        return QString();
+    };
+    ASSERT_EQ(drawnInitials("t0a"), "A");
     const int rows = rig.tab()->rows()->rowCount();
     rig.testing.store->putPerson(Model::Person{"s1", "Hana Berg", "H", "", 1});
     rig.settle();
     EXPECT_EQ(rig.tab()->rows()->rowCount(), rows);
     EXPECT_EQ(drawnName("t0a"), "Hana Berg");
+    EXPECT_EQ(drawnInitials("t0a"), "H");
+}
+
+// The line menu's "Speaker" entries move the line from a row that the
+// move's own announcement makes anew; moves one after another, the same
+// line again among them, each land, and the undo gives the last back.
+TEST(DetailTranscriptTabQml, TheLineMenuMovesLinesToOtherSpeakersOneAfterAnother) {
+    TranscriptTabRig rig;
+    const auto speakerOf = [&](const std::string& lineID) {
+        for (const Model::TranscriptLine& line : rig.testing.store->transcript("m1"))
+            if (line.id == lineID) return line.speakerID;
+        return std::string();
+    };
+    // The entry titled `title` of the popup `menu`, looked for in its nested
+    // menus too.
+    std::function<QObject*(QObject*, const QString&, const QString&)> entryOf =
+        [&](QObject* menu, const QString& submenu, const QString& title) -> QObject* {
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item),
+                                      Q_ARG(int, i));
+            if (!item) continue;
+            auto* nested = item->property("subMenu").value<QObject*>();
+            if (nested && nested->property("title").toString() == submenu)
+                return entryOf(nested, QString(), title);
+            if (submenu.isEmpty() && item->property("text").toString() == title) return item;
+        }
+        return nullptr;
+    };
+    struct Move {
+        const char* line;
+        const char* to;
+        const char* key;
+    };
+    const Move moves[] = {
+        {"t0a", "Bo Tran", "s3"}, {"t1a", "Ann Lee", "s1"}, {"t0a", "Speaker 2", "s2"}};
+    for (const Move& move : moves) {
+        QQuickItem* view = rig.harness.findItem(QStringLiteral("transcript.paragraph.") +
+                                                QLatin1String(move.line));
+        ASSERT_NE(view, nullptr) << move.line;
+        auto* paragraph = view->property("textItem").value<QQuickItem*>();
+        ASSERT_NE(paragraph, nullptr) << move.line;
+        paragraph->forceActiveFocus(Qt::TabFocusReason);
+        rig.harness.key(Qt::Key_Menu);
+        rig.settle();
+        auto* menu = paragraph->property("openMenu").value<QObject*>();
+        ASSERT_NE(menu, nullptr) << move.line;
+        QObject* entry = entryOf(menu, QStringLiteral("Speaker"), QLatin1String(move.to));
+        ASSERT_NE(entry, nullptr) << move.line << " to " << move.to;
+        QMetaObject::invokeMethod(entry, "triggered");
+        rig.settle();
+        EXPECT_EQ(speakerOf(move.line), move.key) << move.line << " to " << move.to;
+        EXPECT_EQ(toastsOf(*rig.testing).toast(), std::string("Moved 1 line to ") + move.to);
+    }
+    toastsOf(*rig.testing).dismissToast(true);
+    rig.settle();
+    EXPECT_EQ(speakerOf("t0a"), "s3");
+    EXPECT_EQ(speakerOf("t1a"), "s1");
 }
 
 }  // namespace
