@@ -14,6 +14,14 @@ bool isPlayerKeyCode(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Left || key == Qt::Key_Right;
 }
 
+// Whether the item lies in a popup (a menu, a popover): the popup has the
+// keys, and one it leaves unused must not act on the meeting behind it.
+bool inPopup(const QQuickItem* item) {
+    for (; item; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem")) return true;
+    return false;
+}
+
 }  // namespace
 
 void UnclaimedKeys::setWindow(QQuickWindow* window) {
@@ -54,7 +62,7 @@ bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
         QCoreApplication::sendEvent(window_, copy.get());
         delivering_ = false;
     }
-    if (!copy->isAccepted() && commands_)
+    if (!copy->isAccepted() && commands_ && !inPopup(focused))
         commands_->triggerUnclaimedKey(press->key(), int(press->modifiers()),
                                        press->isAutoRepeat());
     event->accept();

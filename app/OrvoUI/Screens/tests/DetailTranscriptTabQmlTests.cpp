@@ -6,6 +6,8 @@
 #include "TestMeetings.h"
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/OrvoCommands.h"
+#include "OrvoUI/App/UnclaimedKeys.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
@@ -1074,6 +1076,54 @@ TEST(DetailTranscriptTabQml, TheLineMenuMovesLinesToOtherSpeakersOneAfterAnother
     rig.settle();
     EXPECT_EQ(speakerOf("t0a"), "s3");
     EXPECT_EQ(speakerOf("t1a"), "s1");
+}
+
+// An open line menu has the keys: an arrow it does not use neither seeks
+// the meeting behind it nor plays it; once it is closed they do.
+TEST(DetailTranscriptTabQml, AnOpenLineMenuKeepsThePlayersKeys) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        testing.store->addAudio("m1", {1});
+        Model::AudioFileInfo file;
+        file.name = file.url = "a60.m4a";  // a minute of audio
+        file.isAvailable = true;
+        testing.store->setAudioFiles("m1", {file});
+    });
+    App::OrvoCommands commands{rig.testing.model};
+    App::UnclaimedKeys keys;
+    keys.setWindow(rig.harness.window());
+    keys.setCommands(&commands);
+    const auto finishLoads = [&] {
+        for (int round = 0; round < 3; ++round) {
+            rig.testing.executor.releaseBackground();
+            rig.testing.executor.runQueued();
+            rig.settle();
+        }
+    };
+    finishLoads();
+    QQuickItem* view = rig.harness.findItem(QStringLiteral("transcript.paragraph.t0a"));
+    ASSERT_NE(view, nullptr);
+    auto* paragraph = view->property("textItem").value<QQuickItem*>();
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Menu);
+    rig.settle();
+    auto* menu = paragraph->property("openMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->property("visible").toBool());
+    const double before = playerOf(*rig.testing).currentTime();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Space}) {
+        rig.harness.key(key);
+        finishLoads();
+        EXPECT_EQ(playerOf(*rig.testing).currentTime(), before) << key;
+        EXPECT_FALSE(playerOf(*rig.testing).isPlaying()) << key;
+    }
+    QMetaObject::invokeMethod(menu, "close");
+    rig.settle();
+    paragraph->setFocus(false);
+    rig.settle();
+    rig.harness.key(Qt::Key_Right);
+    finishLoads();
+    EXPECT_GT(playerOf(*rig.testing).currentTime(), before) << "closed, Right skips";
 }
 
 }  // namespace
