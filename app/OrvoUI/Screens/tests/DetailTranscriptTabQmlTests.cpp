@@ -147,6 +147,15 @@ const char* narrowTranscriptTabQml = R"(
         }
     })";
 
+// The rig's meeting with a minute of playable audio.
+void withAMinuteOfAudio(AppModelTesting& testing) {
+    testing.store->addAudio("m1", {1});
+    Model::AudioFileInfo file;
+    file.name = file.url = "a60.m4a";
+    file.isAvailable = true;
+    testing.store->setAudioFiles("m1", {file});
+}
+
 struct TranscriptTabRig {
     AppModelTesting testing{[] {
         AppModelTesting::Options options;
@@ -612,13 +621,7 @@ TEST(DetailTranscriptTabQml, TheSheetTakesEscapeHoweverOpenedAndCoversTheButtonU
     for (const Case& c : {Case{false, ""}, Case{false, "player.sheetTitle"}, Case{true, ""},
                           Case{true, "player.sheetTitle"}}) {
         SCOPED_TRACE(std::string(c.byKeys ? "keys " : "click ") + c.clickedFirst);
-        TranscriptTabRig rig(500, [](AppModelTesting& testing) {
-            testing.store->addAudio("m1", {1});
-            Model::AudioFileInfo file;
-            file.name = file.url = "a60.m4a";  // a minute of audio
-            file.isAvailable = true;
-            testing.store->setAudioFiles("m1", {file});
-        });
+        TranscriptTabRig rig(500, withAMinuteOfAudio);
         QQuickItem* const expand = rig.harness.findItem("player.expand");
         ASSERT_NE(expand, nullptr);
         ASSERT_TRUE(expand->isVisible());
@@ -1081,13 +1084,7 @@ TEST(DetailTranscriptTabQml, TheLineMenuMovesLinesToOtherSpeakersOneAfterAnother
 // An open line menu has the keys: an arrow it does not use neither seeks
 // the meeting behind it nor plays it; once it is closed they do.
 TEST(DetailTranscriptTabQml, AnOpenLineMenuKeepsThePlayersKeys) {
-    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        testing.store->addAudio("m1", {1});
-        Model::AudioFileInfo file;
-        file.name = file.url = "a60.m4a";  // a minute of audio
-        file.isAvailable = true;
-        testing.store->setAudioFiles("m1", {file});
-    });
+    TranscriptTabRig rig(1000, withAMinuteOfAudio);
     App::OrvoCommands commands{rig.testing.model};
     App::UnclaimedKeys keys;
     keys.setWindow(rig.harness.window());
