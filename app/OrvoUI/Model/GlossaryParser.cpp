@@ -35,12 +35,6 @@ bool inSet(const std::array<std::string_view, N>& set, std::string_view name) {
     return std::find(set.begin(), set.end(), name) != set.end();
 }
 
-// Invalid bytes become U+FFFD, so every row holds UTF-8.
-std::string validUtf8(std::string_view text) {
-    if (platform::text::isValidUtf8(text)) return std::string(text);
-    return unicode::utf8(unicode::scalars(text));
-}
-
 // An object item with lower-cased keys; of keys that lower-case alike the
 // first one written is kept.
 std::vector<std::pair<std::string, const Json*>> lowerCasedKeys(const Json& object) {
@@ -319,7 +313,8 @@ Parsed parse(std::string_view input, std::optional<std::string_view> fileExtensi
     if (input.size() > maximumInputBytes)
         throw GlossaryImportError("glossary import text over the size limit",
                                   "That file is over 2 MB: a glossary is a list of words.");
-    std::string owned = validUtf8(input);
+    // Invalid bytes become U+FFFD, so every row holds UTF-8.
+    std::string owned = unicode::validUtf8(std::string(input));
     std::string_view text = owned;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const std::string_view trimmed = trimmedWhiteSpace(text);

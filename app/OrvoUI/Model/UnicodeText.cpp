@@ -219,6 +219,11 @@ std::string collapseWhiteSpace(std::string_view text) {
     return out;
 }
 
+std::string validUtf8(std::string text) {
+    if (platform::text::isValidUtf8(text)) return text;
+    return utf8(scalars(text));
+}
+
 std::string quoted(std::string_view userText) {
     return "\u201C" + platform::text::directionIsolated(userText) + "\u201D";
 }

@@ -64,6 +64,10 @@ std::string collapseWhiteSpace(std::string_view utf8);
 
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
+// The text with each sequence that is not UTF-8 as U+FFFD; well-formed
+// text comes back as it is.
+std::string validUtf8(std::string text);
+
 // A name or title of the user's between curly quotes, for a sentence of the
 // app's own ("Deleted “Weekly sync”"): isolated as
 // platform::text::directionIsolated does, so right-to-left text or a pasted

@@ -33,13 +33,6 @@ std::optional<std::string> exportedTranslation(const TranscriptParagraph& paragr
     return unicode::join(pieces, " ");
 }
 
-// The text with each sequence that is not UTF-8 as U+FFFD. Line ends are
-// ASCII, so changing them first cuts or joins no sequence.
-std::string validUtf8(std::string text) {
-    if (platform::text::isValidUtf8(text)) return text;
-    return unicode::utf8(unicode::scalars(text));
-}
-
 bool anyLineIn(const TranscriptParagraph& paragraph, const std::set<std::string>& ids) {
     return std::any_of(paragraph.lines.begin(), paragraph.lines.end(),
                        [&](const TranscriptLine& line) { return ids.contains(line.id); });
@@ -57,14 +50,15 @@ std::string textForFile(std::string_view stored) {
             text.push_back('\n');
         }
     }
-    return validUtf8(std::move(text));
+    // Line ends are ASCII: changing them first cuts or joins no sequence.
+    return unicode::validUtf8(std::move(text));
 }
 
 std::string lineForFile(std::string_view stored) {
     std::string line(stored);
     std::replace_if(
         line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return validUtf8(std::move(line));
+    return unicode::validUtf8(std::move(line));
 }
 
 std::size_t TranscriptExport::lineCount() const {
