@@ -1,6 +1,7 @@
 #include "OrvoEngine/EngineModule.h"
 
 #include "AudioCommon/DownloadContext.h"
+#include "AudioCommon/FileTransfers.h"
 #include "Log/Log.h"
 #include "Modules/Modules.h"
 
@@ -90,6 +91,9 @@ SpeechEngine& DeferredEngine::engine() {
         try {
             if (!file_) throw EngineLoadError("the program's folder could not be found.");
             engine_ = EngineModule::open(*file_);
+            // Before any load: a file the module's loaders fetch while this
+            // program's code fetches it too comes once.
+            engine_->shareFileTransfers(AudioCommon::FileTransfers::current());
             engineLog().info("speech engine module loaded");
             if (modelThreads_) engine_->setModelThreads(*modelThreads_);
         } catch (const EngineLoadError& error) {

@@ -48,7 +48,8 @@ std::shared_ptr<SpeechEngine> open(const std::filesystem::path& file);
 }  // namespace EngineModule
 
 // An engine that opens its module on the first call and forwards every call
-// to the module's engine; a module that failed is not tried again.
+// to the module's engine; a module that failed is not tried again. The
+// module's downloads share this program's transfers of model files.
 class DeferredEngine final : public SpeechEngine {
   public:
     // `file` none: the running program's place could not be found, and

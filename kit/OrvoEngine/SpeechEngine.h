@@ -27,8 +27,9 @@
 #include <vector>
 
 namespace AudioCommon {
+class FileTransfers;
 class StreamingVADProvider;
-}
+}  // namespace AudioCommon
 
 namespace OrvoEngine {
 
@@ -107,6 +108,16 @@ class SpeechEngine {
     // own copy of it, which the caller's scope does not reach.
     virtual void runWithDownloadStop(std::stop_token stop, const std::function<void()>& load) = 0;
 
+    // Makes the downloads of this engine's loaders claim their files in
+    // `transfers`, the caller's registry (AudioCommon::FileTransfers), so
+    // that a load and a download of the caller's fetch a file once between
+    // them. The engine module keeps its own copy of the download code and so
+    // a registry of its own; DeferredEngine hands it the program's as it
+    // opens it. An engine built into the caller uses the caller's already.
+    virtual void shareFileTransfers(std::shared_ptr<AudioCommon::FileTransfers> transfers) {
+        (void)transfers;
+    }
+
     // A publisher's checkpoint turned into the folder its loader reads
     // (the recognizer's, the aligner's and the speaker networks'). Throws
     // the converter's error, platform::CancellationError once stopped; an
@@ -130,7 +141,7 @@ struct EngineEntry {
     std::shared_ptr<SpeechEngine> (*makeEngine)();
 };
 
-inline constexpr int engineInterfaceVersion = 4;
+inline constexpr int engineInterfaceVersion = 5;
 inline constexpr const char* engineEntrySymbol = "orvo_engine_entry";
 
 }  // namespace OrvoEngine

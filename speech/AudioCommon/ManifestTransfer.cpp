@@ -2,6 +2,7 @@
 
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
+#include "AudioCommon/FileTransfers.h"
 #include "AudioCommon/RangedDownload.h"
 #include "AudioCommon/TransferPace.h"
 #include "Files/Files.h"
@@ -12,15 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <stop_token>
 
 namespace AudioCommon::HuggingFaceDownloader {
 
@@ -88,105 +85,6 @@ void discardStaged(const RepoFile& file, const ConfinedFolder& modelFolder) {
     }
     removeStagingDirectoryIfEmpty(modelFolder.path());
 }
-
-// Loads that start together (the two voice detectors of a recording, a
-// load beside Settings' download) would each fetch the same file into the
-// same staging names. The first caller for a destination brings it; a later
-// one waits for that transfer, follows its progress, and takes what it
-// placed.
-class FileInFlight {
-  public:
-    // Held by the caller that fetches; the file is free again once it goes.
-    class Claim {
-      public:
-        Claim() = default;
-        Claim(std::string key, std::shared_ptr<FileInFlight> fetch)
-            : key_(std::move(key)), fetch_(std::move(fetch)) {}
-        Claim(Claim&& other) noexcept = default;
-        Claim& operator=(Claim&&) = delete;
-        Claim(const Claim&) = delete;
-        ~Claim() {
-            if (!fetch_) return;
-            {
-                std::lock_guard lock(registryMutex());
-                auto entry = registry().find(key_);
-                if (entry != registry().end() && entry->second.lock() == fetch_)
-                    registry().erase(entry);
-            }
-            {
-                std::lock_guard lock(fetch_->mutex_);
-                fetch_->finished_ = true;
-            }
-            fetch_->changed_.notify_all();
-        }
-        // False for a caller that waited for another's transfer instead.
-        bool held() const { return fetch_ != nullptr; }
-        void progressed(std::int64_t bytes) const {
-            {
-                std::lock_guard lock(fetch_->mutex_);
-                fetch_->bytes_ = std::max(fetch_->bytes_, bytes);
-            }
-            fetch_->changed_.notify_all();
-        }
-
-      private:
-        std::string key_;
-        std::shared_ptr<FileInFlight> fetch_;
-    };
-
-    // The claim on the destination once no other caller of this process
-    // fetches it; until then, waits for the one that does, handing its
-    // file's progress in bytes to `follow`. Throws CancellationError once
-    // stopped (the other transfer goes on).
-    static Claim claim(const std::filesystem::path& destination, std::stop_token stop,
-                       const std::function<void(std::int64_t)>& follow) {
-        const std::string key = destination.lexically_normal().string();
-        std::shared_ptr<FileInFlight> running;
-        {
-            std::lock_guard lock(registryMutex());
-            auto& slot = registry()[key];
-            running = slot.lock();
-            if (!running) {
-                auto fetch = std::make_shared<FileInFlight>();
-                slot = fetch;
-                return Claim(key, std::move(fetch));
-            }
-        }
-        running->wait(stop, follow);
-        return {};
-    }
-
-  private:
-    void wait(std::stop_token stop, const std::function<void(std::int64_t)>& follow) {
-        std::unique_lock lock(mutex_);
-        std::int64_t told = -1;
-        while (!finished_) {
-            if (bytes_ != told) {
-                told = bytes_;
-                lock.unlock();
-                if (follow) follow(told);
-                lock.lock();
-                continue;
-            }
-            changed_.wait(lock, stop, [&] { return finished_ || bytes_ != told; });
-            if (stop.stop_requested()) throw platform::CancellationError();
-        }
-    }
-
-    static std::mutex& registryMutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::map<std::string, std::weak_ptr<FileInFlight>>& registry() {
-        static std::map<std::string, std::weak_ptr<FileInFlight>> files;
-        return files;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable_any changed_;
-    bool finished_ = false;
-    std::int64_t bytes_ = 0;
-};
 
 }  // namespace
 
@@ -309,7 +207,8 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
                 requireFreeSpace(folder, missingBytes(files, *modelFolder), context);
                 checkedSpace = true;
             }
-            std::optional<FileInFlight::Claim> claim;
+            const std::shared_ptr<FileTransfers> transfers = FileTransfers::current();
+            std::unique_ptr<FileTransfers::Transfer> claim;
             bool placedByAnother = false;
             const std::filesystem::path destination = std::filesystem::absolute(folder) / path;
             const auto follow = [&](std::int64_t bytes) {
@@ -319,10 +218,8 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
                     file.path);
             };
             while (!claim && !placedByAnother) {
-                FileInFlight::Claim got = FileInFlight::claim(destination, context.stop, follow);
-                if (got.held()) {
-                    claim.emplace(std::move(got));
-                } else {
+                claim = transfers->claim(destination, context.stop, follow);
+                if (!claim) {
                     // What the other transfer placed was verified there; a
                     // transfer that failed leaves the file to this one.
                     placedByAnother = parent.fileSize(name) == file.size;

@@ -1,6 +1,7 @@
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
 #include "AudioCommon/DownloadContext.h"
+#include "AudioCommon/FileTransfers.h"
 #include "MLXCommon/CoreMLLoader.h"
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/ThreadBudget.h"
@@ -158,6 +159,12 @@ void LibtorchEngine::runWithDownloadStop(std::stop_token stop, const std::functi
     // they are linked with: in the module, the module's.
     const AudioCommon::DownloadStopScope downloads(std::move(stop));
     load();
+}
+
+void LibtorchEngine::shareFileTransfers(std::shared_ptr<AudioCommon::FileTransfers> transfers) {
+    // The registry the loaders' copy of the download code claims files in:
+    // in the module, the module's, until it takes the program's.
+    AudioCommon::FileTransfers::share(std::move(transfers));
 }
 
 void LibtorchEngine::setModelThreads(int threads) {

@@ -66,6 +66,7 @@ class LibtorchEngine final : public SpeechEngine {
                                                int bits) override;
     void setModelThreads(int threads) override;
     void runWithDownloadStop(std::stop_token stop, const std::function<void()>& load) override;
+    void shareFileTransfers(std::shared_ptr<AudioCommon::FileTransfers> transfers) override;
     void convertCheckpoint(const AudioCommon::CheckpointConversion& request,
                            const AudioCommon::ConversionProgress& progress,
                            std::stop_token stop) override;

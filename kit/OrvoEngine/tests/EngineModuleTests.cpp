@@ -1,11 +1,15 @@
 // Finding and opening the engine module: where it lies beside the program,
 // the clear failure of a module that is missing, not a library, or of
 // another build, both at once and from the deferred engine on every call,
-// and the stop of a load's thread reaching the downloads inside it.
+// the stop of a load's thread reaching the downloads inside it, and a file
+// fetched once between a load inside it and a download of the program's.
 
 #include "OrvoEngine/EngineModule.h"
 
 #include "AudioCommon/DownloadContext.h"
+#include "AudioCommon/DownloadError.h"
+#include "AudioCommon/HuggingFaceDownloader.h"
+#include "DownloadTestSupport.h"
 #include "Error/Error.h"
 #include "Http/testing/LoopbackServer.h"
 #include "testing/Deadline.h"
@@ -13,14 +17,18 @@
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace OrvoEngine {
 namespace {
@@ -177,6 +185,148 @@ TEST(EngineModule, StoppingALoadsThreadEndsTheDownloadsInTheModule) {
         }
         EXPECT_EQ(ended.get(), "cancelled");
         EXPECT_EQ(requests, 1);
+    }
+}
+
+// The voice model's weights as the module's loader reads them strictly: each
+// tensor at its shape, of small values that differ from place to place.
+std::string sileroWeightsFile() {
+    const std::vector<std::pair<std::string, std::vector<std::int64_t>>> tensors{
+        {"stft.weight", {258, 256, 1}},  {"encoder.0.weight", {128, 3, 129}},
+        {"encoder.0.bias", {128}},       {"encoder.1.weight", {64, 3, 128}},
+        {"encoder.1.bias", {64}},        {"encoder.2.weight", {64, 3, 64}},
+        {"encoder.2.bias", {64}},        {"encoder.3.weight", {128, 3, 64}},
+        {"encoder.3.bias", {128}},       {"lstm.Wx", {512, 128}},
+        {"lstm.Wh", {512, 128}},         {"lstm.bias", {512}},
+        {"decoder.weight", {1, 1, 128}}, {"decoder.bias", {1}},
+    };
+    nlohmann::ordered_json header = nlohmann::ordered_json::object();
+    std::string data;
+    for (const auto& [name, shape] : tensors) {
+        std::int64_t count = 1;
+        for (std::int64_t size : shape) count *= size;
+        const std::size_t start = data.size();
+        for (std::int64_t i = 0; i < count; ++i) {
+            const float value = static_cast<float>((start / 4 + i) % 251) / 1000.0f;
+            char bytes[sizeof value];
+            std::memcpy(bytes, &value, sizeof value);
+            data.append(bytes, sizeof value);
+        }
+        header[name] = {{"dtype", "F32"}, {"shape", shape}, {"data_offsets", {start, data.size()}}};
+    }
+    std::string text = header.dump();
+    while (text.size() % 8 != 0) text += ' ';
+    std::string file(8, '\0');
+    for (int i = 0; i < 8; ++i) file[i] = static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+    return file + text + data;
+}
+
+// Settings' download runs in the program and a recording's load in the
+// module, each on its own copy of the download code. Wanted by both at once,
+// the voice model's file is fetched once, by whichever asked first, and both
+// end with it whole; a first transfer that fails leaves the file to the
+// other, which fetches it itself. Fetched beside each other, the two wrote
+// into the same staging names: one could fail with "The file could not be
+// saved.", or a file in ranges end up missing although both said done.
+TEST(EngineModule, ALoadInTheModuleAndADownloadOfTheProgramFetchAFileOnce) {
+    using AudioCommon::testing::FakeHub;
+    using AudioCommon::testing::sha256Hex;
+    enum class First { download, load };
+    struct Case {
+        const char* name;
+        First first;
+        // In three ranges, one at a time; otherwise whole.
+        bool ranged;
+        // The first answer for the file drops halfway, ending the one try
+        // of the download that asked first.
+        bool firstAnswerCut;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"a download, then a load beside it", First::download, false, false, 1},
+        {"a load in ranges, then a download beside it", First::load, true, false, 3},
+        {"a download cut short, then the load fetches the file itself", First::download, false,
+         true, 2},
+    };
+    // The catalogue's voice model, which the module's loader fetches.
+    const std::string repository = "kestrova/Silero-VAD-v6.2.1-MLX";
+    const std::string weights = sileroWeightsFile();
+    DeferredEngine engine(fs::path(ORVO_ENGINE_MODULE));
+    {
+        // Opened beforehand, so that a load asking second reaches the hub at
+        // once rather than after the tensor library's start.
+        platform::testing::TemporaryFolder empty("orvo-engine-open");
+        const platform::testing::ScopedVariable folder("QWEN3_CACHE_DIR", empty.path().string());
+        EXPECT_NE(engineFailure([&] { (void)engine.loadVoiceModel(true); }), "");
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        FakeHub hub;
+        hub.addFile("model.safetensors", weights);
+        // Each answer waits a moment for a second transfer of its kind, so
+        // that a caller fetching for itself is caught at it.
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b.holdWholeUntilInFlight = 2;
+            b.holdUntilInFlight = 2;
+            b.wholeDropsLeft = test.firstAnswerCut ? 1 : 0;
+        });
+        platform::testing::TemporaryFolder cache("orvo-engine-share");
+        const platform::testing::ScopedVariable endpoint("HF_ENDPOINT", hub.endpoint());
+        const platform::testing::ScopedVariable folder("QWEN3_CACHE_DIR", cache.path().string());
+        const std::optional<std::string> ranges =
+            test.ranged ? std::optional<std::string>(std::to_string(weights.size() / 3 + 1))
+                        : std::nullopt;
+        const platform::testing::ScopedVariable threshold("HF_DOWNLOAD_RANGE_THRESHOLD", ranges);
+        const platform::testing::ScopedVariable chunk("HF_DOWNLOAD_RANGE_CHUNK", ranges);
+        const platform::testing::ScopedVariable oneAtATime(
+            "HF_DOWNLOAD_RANGE_CONCURRENCY",
+            test.ranged ? std::optional<std::string>("1") : std::nullopt);
+        const fs::path model = AudioCommon::HuggingFaceDownloader::getCacheDirectory(repository);
+
+        // What each call ended with: "" done, else its error.
+        const auto download = [&]() -> std::string {
+            try {
+                AudioCommon::HuggingFaceDownloader::downloadFilesByteWeighted(
+                    repository, model, {"model.safetensors"}, false, std::vector<std::int64_t>{});
+            } catch (const AudioCommon::DownloadError& error) {
+                return error.kind() == AudioCommon::DownloadError::Kind::networkUnavailable
+                           ? "network"
+                           : error.what();
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+            return "";
+        };
+        const auto load = [&]() -> std::string {
+            try {
+                if (!engine.loadVoiceModel(false)) return "no model";
+            } catch (const std::exception& error) {
+                return error.what();
+            }
+            return "";
+        };
+        std::function<std::string()> asksFirst = download;
+        std::function<std::string()> asksSecond = load;
+        if (test.first == First::load) std::swap(asksFirst, asksSecond);
+        std::future<std::string> first = std::async(std::launch::async, asksFirst);
+        // The first caller holds the file once its transfer reaches the hub.
+        ASSERT_TRUE(platform::testing::eventually(
+            [&] { return !hub.requestsFor("model.safetensors").empty(); }));
+        std::future<std::string> second = std::async(std::launch::async, asksSecond);
+        if (!platform::testing::readyWithin(first, std::chrono::seconds(60)) ||
+            !platform::testing::readyWithin(second, std::chrono::seconds(60))) {
+            // The calls cannot be abandoned: they use the hub and the
+            // environment of this test.
+            ADD_FAILURE() << "a fetch did not end";
+            std::abort();
+        }
+        EXPECT_EQ(first.get(), test.firstAnswerCut ? "network" : "");
+        EXPECT_EQ(second.get(), "");
+        EXPECT_EQ(hub.requestsFor("model.safetensors").size(), test.requests);
+        EXPECT_EQ(test.ranged ? hub.maxRangesInFlight() : hub.maxWholeFilesInFlight(), 1);
+        EXPECT_EQ(sha256Hex(AudioCommon::testing::readFile(model / "model.safetensors")),
+                  sha256Hex(weights));
+        EXPECT_FALSE(fs::exists(model / ".incomplete"));
     }
 }
 

@@ -130,6 +130,7 @@ class FakeHub {
         std::optional<std::string> foreignNextPage;  // a next link to another host
         int holdUntilInFlight = 0;                   // hold each range until this many run
         int holdWholeUntilInFlight = 0;  // hold each whole-file answer until this many run
+        int wholeDropsLeft = 0;          // drop this many whole-file answers halfway
         // Hostile answers: a whole file that never ends (no length), one
         // that announces 2 GB, a listing that never ends, and whole files
         // sent trickleBytes at a time with trickleStep run after each piece.
@@ -217,6 +218,7 @@ class FakeHub {
         return count;
     }
     int maxRangesInFlight() const { return maxInFlight_; }
+    int maxWholeFilesInFlight() const { return maxWholeInFlight_; }
     // Bytes of file content written to the connections, whole and ranged.
     std::int64_t servedBytes() const { return servedBytes_; }
     int stalledRequests() const { return stalled_; }
@@ -310,11 +312,13 @@ class FakeHub {
         if (serveHostile(path, file->content, response)) return;
         if (range.empty() || behaviour_.ignoreRange) {
             bool stall = behaviour_.stallWholeFiles.count(path) > 0;
+            bool drop = behaviour_.wholeDropsLeft > 0;
+            if (drop) --behaviour_.wholeDropsLeft;
             int hold = behaviour_.holdWholeUntilInFlight;
             lock.unlock();
             response.status = 200;
             serve(response, content, 0, content->size(),
-                  stall ? content->size() / 2 : std::string::npos, stall, false, hold);
+                  stall || drop ? content->size() / 2 : std::string::npos, stall, false, hold);
             return;
         }
         std::size_t start = std::stoul(range.substr(6));
@@ -393,7 +397,8 @@ class FakeHub {
             std::unique_lock lock(flightMutex_);
             int& running = isRange ? inFlight_ : wholeInFlight_;
             ++running;
-            if (isRange) maxInFlight_ = std::max(maxInFlight_.load(), inFlight_);
+            std::atomic<int>& most = isRange ? maxInFlight_ : maxWholeInFlight_;
+            most = std::max(most.load(), running);
             flightChanged_.notify_all();
             if (hold > 0) {
                 flightChanged_.wait_for(lock, std::chrono::milliseconds(isRange ? 300 : 1000),
@@ -441,6 +446,7 @@ class FakeHub {
     int inFlight_ = 0;
     int wholeInFlight_ = 0;
     std::atomic<int> maxInFlight_{0};
+    std::atomic<int> maxWholeInFlight_{0};
     std::atomic<int> stalled_{0};
     std::atomic<std::int64_t> servedBytes_{0};
     std::atomic<int> hostileChunks_{0};
