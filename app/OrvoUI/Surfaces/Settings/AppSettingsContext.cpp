@@ -123,6 +123,8 @@ SettingsFacts AppSettingsContext::facts() const {
     f.speechModels = device.speechModels();
     f.speechDownloadNeedsAccount = modelSetupOf(*model).speechDownloadNeedsAccount;
     f.storage = device.storage();
+    f.translationEngine = translationOf(*model).translationEngine.get();
+    f.liveState = liveOf(*model).state();
     f.microphone = device.microphone();
     f.inputDeviceName = device.inputDeviceName();
     f.systemDescription = device.macDescription();

@@ -14,7 +14,9 @@
 #include "OrvoUI/Model/Services/AccountRecords.h"
 #include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/Services/LiveRecords.h"
 #include "OrvoUI/Model/SpeakerPresence.h"
+#include "OrvoUI/Model/TranslationEngineState.h"
 #include "OrvoUI/Model/WebSummary.h"
 
 #include <cstdint>
@@ -47,6 +49,9 @@ struct SettingsFacts {
     // or comes from the model repositories.
     bool speechDownloadNeedsAccount = true;
     std::optional<Model::StorageUsage> storage{};
+    // What the translation files' rows say while their button is off.
+    Model::TranslationEngineState translationEngine{};
+    Model::LiveState liveState = Model::LiveState::idle;
     Model::MicrophonePermission microphone = Model::MicrophonePermission::notDetermined;
     std::optional<std::string> inputDeviceName{};
     std::string systemDescription{};

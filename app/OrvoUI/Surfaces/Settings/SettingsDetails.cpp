@@ -271,10 +271,27 @@ FilesFace speechFiles(const Model::ModelSetup& setup,
     return face;
 }
 
+std::optional<FilesBlock> translationFilesBlock(const Model::TranslationEngineState& engine,
+                                                const std::optional<Model::StorageUsage>& storage,
+                                                Model::LiveState live) {
+    // While downloading Cancel is there to press; unmeasured files offer
+    // no button at all.
+    if (engine.kind == Model::TranslationEngineState::Kind::downloading || !storage)
+        return std::nullopt;
+    if (storage->translationModelBytes < 1) {
+        if (engine.kind != Model::TranslationEngineState::Kind::unavailable) return std::nullopt;
+        return FilesBlock{"This copy of Orvo has no Orvo service to download them from.", true};
+    }
+    if (live != Model::LiveState::idle)
+        return FilesBlock{"Stop the recording to delete them.", false};
+    return std::nullopt;
+}
+
 FilesFace translationFiles(const Model::TranslationEngineState& engine,
                            const std::optional<Model::StorageUsage>& storage, Model::LiveState live,
                            bool besideModelRow) {
     FilesFace face;
+    const bool blocked = translationFilesBlock(engine, storage, live).has_value();
     const std::string download =
         besideModelRow ? "settings.translation.files.download" : "settings.translation.download";
     if (engine.kind == Model::TranslationEngineState::Kind::downloading) {
@@ -296,12 +313,12 @@ FilesFace translationFiles(const Model::TranslationEngineState& engine,
         face.buttonID = download;
         // A build with nowhere to download the model from offers no press
         // that does nothing.
-        face.buttonEnabled = engine.kind != Model::TranslationEngineState::Kind::unavailable;
+        face.buttonEnabled = !blocked;
         return face;
     }
     face.status = Count::bytes(storage->translationModelBytes);
     face.button = FilesButton::remove;
-    face.buttonEnabled = live == Model::LiveState::idle;
+    face.buttonEnabled = !blocked;
     face.buttonID = besideModelRow ? "settings.translation.files.delete"
                                    : "settings.storage.translationFiles.delete";
     return face;

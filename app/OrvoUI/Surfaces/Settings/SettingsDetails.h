@@ -127,6 +127,20 @@ struct FilesFace {
     std::string buttonID{};
     std::optional<std::string> failure{};  // the line under the row
 };
+
+// Why the translation files control's button is off, while it is: the
+// build has nowhere to download the model from (the engine is
+// unavailable: no Orvo service is named), or a recording holds the files.
+// The control's row says it in place of its description.
+struct FilesBlock {
+    std::string reason{};
+    bool problem = false;  // drawn as a problem: nothing the user can wait out
+    bool operator==(const FilesBlock&) const = default;
+};
+std::optional<FilesBlock> translationFilesBlock(const Model::TranslationEngineState& engine,
+                                                const std::optional<Model::StorageUsage>& storage,
+                                                Model::LiveState live);
+
 FilesFace speechFiles(const Model::ModelSetup& setup,
                       const std::optional<Model::SpeechModelStatus>& speech, Model::LiveState live);
 FilesFace translationFiles(const Model::TranslationEngineState& engine,

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/ModelThreads.h"
+#include "OrvoUI/Surfaces/Settings/SettingsDetails.h"
 #include "OrvoUI/Surfaces/Settings/SettingsTableRows.h"
 
 #include <cstdint>
@@ -127,7 +128,25 @@ SettingsRowGroup microphoneGroup() {
                  plain<K::noiseFilter>(), "settings.transcription.noiseFilter")}};
 }
 
-SettingsRowGroup translationGroup() {
+namespace {
+
+SettingsRow translationFilesRow(const SettingsFacts& facts, std::string description,
+                                std::string id) {
+    SettingsRow r = row("Translation files", std::move(description), plain<K::translationFiles>(),
+                        std::move(id));
+    // A button that cannot be pressed says why beside it.
+    if (!facts.hasModel) return r;
+    if (const auto block = SettingsDetails::translationFilesBlock(facts.translationEngine,
+                                                                  facts.storage, facts.liveState)) {
+        r.sub = block->reason;
+        r.subDanger = block->problem;
+    }
+    return r;
+}
+
+}  // namespace
+
+SettingsRowGroup translationGroup(const SettingsFacts& facts) {
     return {
         "Translation",
         {row("Live translation",
@@ -151,8 +170,8 @@ SettingsRowGroup translationGroup() {
          row("Translation model",
              "Runs on this computer. Nothing you say is sent anywhere to be translated.",
              plain<K::translationEngine>(), "settings.translation.engine"),
-         row("Translation files", "Download them here, or delete them to free the space.",
-             plain<K::translationFiles>(), "settings.translation.files"),
+         translationFilesRow(facts, "Download them here, or delete them to free the space.",
+                             "settings.translation.files"),
          row("Stored translations",
              "Kept with each meeting and reused for the same sentences. Deleting a meeting "
              "deletes its translations.",
@@ -260,16 +279,17 @@ SettingsRowGroup diagnosticsGroup() {
                         SettingsActionID::resetAnalyticsID)}};
 }
 
-SettingsRowGroup downloadedFilesGroup() {
+SettingsRowGroup downloadedFilesGroup(const SettingsFacts& facts) {
     return {"Downloaded files",
             {row("Speech files",
                  "What Orvo needs to transcribe on this computer. Delete them to free the space; "
                  "download them again here when you want to record.",
                  plain<K::speechFiles>(), "settings.storage.speechFiles"),
-             row("Translation files",
+             translationFilesRow(
+                 facts,
                  "Only used to translate meetings. Delete them to free the space; download them "
                  "again from Settings › Translation or the first time you translate.",
-                 plain<K::translationFiles>(), "settings.storage.translationFiles")}};
+                 "settings.storage.translationFiles")}};
 }
 
 SettingsRow cleanUpRow(const SettingsFacts& facts) {

@@ -160,7 +160,7 @@ Groups storageReal(const SettingsFacts& facts) {
          storageUsedRow(facts)}};
     if (offersSampleMeetings(facts)) first.rows.push_back(sampleMeetingsRow());
     return {std::move(first),
-            downloadedFilesGroup(),
+            downloadedFilesGroup(facts),
             {"Clean up", {cleanUpRow(facts), cleanUpModelsRow(facts)}}};
 }
 
@@ -339,7 +339,7 @@ SettingsRow memoryAvailableMock() {
 
 Groups transcriptionDesign(const SettingsFacts& facts) {
     if (facts.hasModel) {
-        SettingsRow speech = row("Speech files", downloadedFilesGroup().rows.front().sub,
+        SettingsRow speech = row("Speech files", downloadedFilesGroup(facts).rows.front().sub,
                                  plain<K::speechFiles>(), "settings.speechModels", Icon::memory);
         return {{"Speech model", {std::move(speech), memoryAvailableMock(), preloadRow()}},
                 microphoneGroup(),
@@ -354,7 +354,7 @@ Groups transcriptionDesign(const SettingsFacts& facts) {
                    status("Not downloaded", 0, "Download"), Icon::memory),
               mock("Use", {}, segment("Use", {"Standard", "High accuracy"}, 0)),
               memoryAvailableMock()}},
-            translationGroup(),
+            translationGroup(facts),
             recognitionGroup(true)};
 }
 
@@ -374,7 +374,7 @@ Groups storageDesign(const SettingsFacts& facts) {
                             mock("5.9 GB used", {}, plain<K::stack>())}};
     if (offersSampleMeetings(facts)) first.rows.push_back(sampleMeetingsRow());
     Groups groups{std::move(first)};
-    if (facts.hasModel) groups.push_back(downloadedFilesGroup());
+    if (facts.hasModel) groups.push_back(downloadedFilesGroup(facts));
     groups.push_back(
         {"Clean up",
          {cleanUpRow(facts), mock("Back up everything",
@@ -462,7 +462,7 @@ std::vector<SettingsRowGroup> real(SettingsTab tab, const SettingsFacts& facts,
         case Tab::transcription:
             return transcriptionReal(facts);
         case Tab::translation:
-            return {translationGroup()};
+            return {translationGroup(facts)};
         case Tab::ai:
             return aiGroups(facts, signInFormOpen);
         case Tab::privacy:
@@ -501,7 +501,7 @@ std::vector<SettingsRowGroup> design(SettingsTab tab, const SettingsFacts& facts
         case Tab::transcription:
             return transcriptionDesign(facts);
         case Tab::translation:
-            return {translationGroup()};
+            return {translationGroup(facts)};
         case Tab::ai:
             return aiGroups(facts, signInFormOpen);
         case Tab::privacy:

@@ -22,14 +22,14 @@ std::vector<SettingsRowGroup> design(SettingsTab tab, const SettingsFacts& facts
 // The builders the tables share.
 SettingsRowGroup languagesGroup(const SettingsFacts& facts);
 SettingsRowGroup microphoneGroup();
-SettingsRowGroup translationGroup();
+SettingsRowGroup translationGroup(const SettingsFacts& facts);
 std::vector<SettingsRowGroup> aiGroups(const SettingsFacts& facts, bool signInFormOpen);
 std::vector<SettingsRow> serverRows();
 SettingsRowGroup knowledgeGroup();
 SettingsRowGroup tokensGroup(const SettingsFacts& facts);
 std::string usageCaption(const SettingsFacts& facts);
 SettingsRowGroup diagnosticsGroup();
-SettingsRowGroup downloadedFilesGroup();
+SettingsRowGroup downloadedFilesGroup(const SettingsFacts& facts);
 SettingsRow cleanUpRow(const SettingsFacts& facts);
 SettingsRow cleanUpModelsRow(const SettingsFacts& facts);
 SettingsRowGroup memoryGroup(const SettingsFacts& facts);

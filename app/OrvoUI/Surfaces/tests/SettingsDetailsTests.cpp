@@ -9,10 +9,19 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace OrvoUI::Surfaces {
+
+namespace SettingsDetails {
+// Failures name the reason rather than its bytes.
+void PrintTo(const FilesBlock& block, std::ostream* out) {
+    *out << '"' << block.reason << '"' << (block.problem ? " (a problem)" : "");
+}
+}  // namespace SettingsDetails
+
 namespace {
 
 namespace Details = SettingsDetails;
@@ -340,6 +349,62 @@ TEST(SettingsDetails, TranslationFilesAndStoredTranslations) {
 
     EXPECT_EQ(Details::storedTranslationsText(0, 0), "None");
     EXPECT_EQ(Details::storedTranslationsText(3, 1'200'000), "3 · 1.2 MB");
+}
+
+// Every state the translation files control can be in: its button is off
+// exactly when there is a reason to say, and the reason is the one that
+// holds.
+TEST(SettingsDetails, TranslationFilesButtonIsOffOnlyWithItsReason) {
+    using B = Details::FilesButton;
+    using L = Model::LiveState;
+    Model::StorageUsage present;
+    present.translationModelBytes = 1'700'000'000;
+    const Model::StorageUsage absent;
+    const std::optional<Details::FilesBlock> none;
+    const Details::FilesBlock noSource{
+        "This copy of Orvo has no Orvo service to download them from.", true};
+    const Details::FilesBlock recording{"Stop the recording to delete them.", false};
+    const auto unavailable = TranslationEngineState::unavailable("Translation model not installed");
+    const auto downloading = TranslationEngineState::downloading({0.3, {}, {}});
+    struct Case {
+        const char* name;
+        TranslationEngineState engine;
+        std::optional<Model::StorageUsage> storage;
+        L live;
+        B button;
+        std::optional<Details::FilesBlock> block;
+    };
+    const std::vector<Case> cases{
+        {"needs a download", TranslationEngineState::needsDownload(), absent, L::idle, B::download,
+         none},
+        {"needs a download while recording", TranslationEngineState::needsDownload(), absent,
+         L::recording, B::download, none},
+        {"a failed download offers it again", TranslationEngineState::failed("Try again"), absent,
+         L::idle, B::download, none},
+        {"nowhere to download from", unavailable, absent, L::idle, B::download, noSource},
+        {"nowhere to download from, paused", unavailable, absent, L::paused, B::download, noSource},
+        {"downloading: Cancel", downloading, absent, L::idle, B::cancel, none},
+        {"downloading while recording: Cancel", downloading, present, L::recording, B::cancel,
+         none},
+        {"present", TranslationEngineState::ready(), present, L::idle, B::remove, none},
+        {"present while recording", TranslationEngineState::ready(), present, L::recording,
+         B::remove, recording},
+        {"present while paused", TranslationEngineState::notLoaded(), present, L::paused, B::remove,
+         recording},
+        {"present though the engine is unavailable", unavailable, present, L::idle, B::remove,
+         none},
+        {"not measured", unavailable, std::nullopt, L::recording, B::none, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto block = Details::translationFilesBlock(c.engine, c.storage, c.live);
+        EXPECT_EQ(block, c.block);
+        for (const bool beside : {false, true}) {
+            const auto face = Details::translationFiles(c.engine, c.storage, c.live, beside);
+            EXPECT_EQ(face.button, c.button);
+            EXPECT_EQ(face.buttonEnabled, !c.block.has_value());
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // through General, Privacy and Models (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
@@ -23,6 +24,7 @@
 #include "SettingsViewRig.h"
 
 #include <QAccessible>
+#include <QColor>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -161,6 +163,55 @@ TEST(SettingsModelControls, TheEngineOffersWhatItsStateAllowsAndRunsWhatWasShown
     EXPECT_EQ(translationOf(*rig.testing.model).translationEngine.get(),
               TranslationEngineState::ready());
     EXPECT_EQ(unloads, 1) << "a late Cancel is no Unload";
+}
+
+// A greyed button of the translation files says why beside it, and the
+// row's description comes back once the button works.
+TEST(SettingsModelControls, TheTranslationFilesButtonSaysWhyItIsOff) {
+    const QString noSource =
+        QStringLiteral("This copy of Orvo has no Orvo service to download them from.");
+    const QString recording = QStringLiteral("Stop the recording to delete them.");
+    const QString description =
+        QStringLiteral("Download them here, or delete them to free the space.");
+    ModelControlsRig rig;
+    const auto shown = [&](const QString& text) {
+        return rig.find([&](QQuickItem* item) { return item->property("text") == text; });
+    };
+    Model::StorageUsage storage;
+    rig.testing.device->setStorage(storage);
+    Staging::set(translationOf(*rig.testing.model).translationEngine,
+                 TranslationEngineState::unavailable("Translation model not installed"));
+    rig.open("translation");
+    auto* download = rig.named("settings.translation.files.download");
+    ASSERT_TRUE(download);
+    EXPECT_FALSE(download->isEnabled());
+    auto* reason = shown(noSource);
+    ASSERT_TRUE(reason) << "the greyed Download says nothing";
+    EXPECT_EQ(
+        reason->property("color").value<QColor>(),
+        DesignSystem::toQColor(DesignSystem::Tok::danger().rgba(DesignSystem::ColorScheme::light)))
+        << "nothing to wait out: drawn as a problem";
+    EXPECT_FALSE(shown(description));
+    SettingsTesting::keepPicture(rig.harness.grab(), "settings-translation-files-no-source");
+
+    storage.translationModelBytes = 1'700'000'000;
+    rig.testing.device->setStorage(storage);
+    Staging::set(translationOf(*rig.testing.model).translationEngine,
+                 TranslationEngineState::ready());
+    rig.testing.live->start();
+    rig.settle();
+    auto* remove = rig.named("settings.translation.files.delete");
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_TRUE(shown(recording)) << "the greyed Delete… says nothing";
+    EXPECT_FALSE(shown(noSource));
+    SettingsTesting::keepPicture(rig.harness.grab(), "settings-translation-files-recording");
+
+    rig.testing.executor.runUntilDone(rig.testing.live->finish());
+    rig.settle();
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_FALSE(shown(recording));
+    EXPECT_TRUE(shown(description));
 }
 
 TEST(SettingsModelControls, ClearingStoredTranslationsAsksFirst) {

@@ -268,6 +268,77 @@ TEST(SettingsTables, SpeechBundleSubText) {
     EXPECT_NE(ready.sub->find("skipped: denoiser."), std::string::npos) << *ready.sub;
 }
 
+// The translation files' rows, on the Translation and Storage tabs, say why
+// their button is off in place of their description, and only then.
+TEST(SettingsTables, TranslationFilesRowsSayWhyTheirButtonIsOff) {
+    using Engine = Model::TranslationEngineState;
+    const std::string translationTab = "Download them here, or delete them to free the space.";
+    const std::string storageTab =
+        "Only used to translate meetings. Delete them to free the space; download them again "
+        "from Settings › Translation or the first time you translate.";
+    Model::StorageUsage present;
+    present.translationModelBytes = 1'700'000'000;
+    struct Case {
+        const char* name;
+        bool hasModel;
+        Engine engine;
+        Model::StorageUsage storage;
+        Model::LiveState live;
+        std::optional<std::string> reason;  // none: the description
+        bool danger;
+    };
+    const std::vector<Case> cases{
+        {"nowhere to download from",
+         true,
+         Engine::unavailable("Translation model not installed"),
+         {},
+         Model::LiveState::idle,
+         "This copy of Orvo has no Orvo service to download them from.",
+         true},
+        {"recording holds the files", true, Engine::ready(), present, Model::LiveState::recording,
+         "Stop the recording to delete them.", false},
+        {"paused holds them too", true, Engine::ready(), present, Model::LiveState::paused,
+         "Stop the recording to delete them.", false},
+        {"a download to offer",
+         true,
+         Engine::needsDownload(),
+         {},
+         Model::LiveState::recording,
+         std::nullopt,
+         false},
+        {"files to delete", true, Engine::ready(), present, Model::LiveState::idle, std::nullopt,
+         false},
+        {"no model draws no control",
+         false,
+         Engine::unavailable("x"),
+         {},
+         Model::LiveState::idle,
+         std::nullopt,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto facts = modelFacts();
+        facts.hasModel = c.hasModel;
+        facts.translationEngine = c.engine;
+        facts.storage = c.storage;
+        facts.liveState = c.live;
+        const struct {
+            std::vector<SettingsRowGroup> groups;
+            const std::string& description;
+        } tables[] = {{Tables::real(Tab::translation, facts, false), translationTab},
+                      {Tables::design(Tab::translation, facts, false), translationTab},
+                      {Tables::real(Tab::storage, facts, false), storageTab}};
+        for (const auto& table : tables) {
+            const auto* files = findRow(table.groups, "Translation files");
+            if (!c.hasModel && !files) continue;  // Storage lists them only with a model
+            ASSERT_TRUE(files);
+            EXPECT_EQ(files->sub, c.reason.value_or(table.description));
+            EXPECT_EQ(files->subDanger, c.danger);
+        }
+    }
+}
+
 TEST(SettingsTables, AllowedLanguagesAndSampleMeetings) {
     auto facts = modelFacts();
     facts.allowedLanguages = {Model::SpokenLanguage::en};
