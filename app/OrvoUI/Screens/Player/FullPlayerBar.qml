@@ -6,8 +6,8 @@ import Orvo.Screens
 
 // The player under the transcript in medium and wide windows: skips,
 // play/pause, the time, the waveform over the speaker timeline with the
-// bookmarks, the duration and the speed; the wide no-audio bar when the
-// audio cannot be played.
+// bookmarks, the duration and the speed, under the notice of a track that
+// cannot be heard; the wide no-audio bar when the audio cannot be played.
 Rectangle {
     id: root
 
@@ -15,7 +15,7 @@ Rectangle {
     readonly property bool playable: player.audioState === "playable"
 
     color: Tok.bg2
-    implicitHeight: playable ? 66 : noAudio.implicitHeight
+    implicitHeight: playable ? 66 + notice.room : noAudio.implicitHeight
 
     Hairline {
         edge: Qt.TopEdge
@@ -29,9 +29,20 @@ Rectangle {
         player: root.player
     }
 
-    RowLayout {
-        anchors.fill: parent
+    PlayerTrackNotice {
+        id: notice
+        anchors.top: parent.top
+        anchors.left: controls.left
+        anchors.right: controls.right
         anchors.topMargin: Metrics.space.group
+        visible: root.playable && notice.shown
+        player: root.player
+    }
+
+    RowLayout {
+        id: controls
+        anchors.fill: parent
+        anchors.topMargin: Metrics.space.group + notice.room
         anchors.bottomMargin: Metrics.space.m
         anchors.leftMargin: 20
         anchors.rightMargin: 20

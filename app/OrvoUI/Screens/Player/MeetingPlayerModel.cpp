@@ -102,6 +102,17 @@ QString MeetingPlayerModel::unplayableReason() const {
     return player ? QString::fromStdString(player->unplayableReason()) : QString();
 }
 
+QString MeetingPlayerModel::missingTrack() const {
+    const auto player = context();
+    const auto missing = player ? player->missingTrack() : std::nullopt;
+    return missing ? QString::fromStdString(std::string(rawValue(missing->track))) : QString();
+}
+
+QString MeetingPlayerModel::trackNotice() const {
+    const auto player = context();
+    return player ? QString::fromStdString(player->trackNotice()) : QString();
+}
+
 bool MeetingPlayerModel::hasTranscript() const {
     const auto player = context();
     return player && player->hasTranscript();

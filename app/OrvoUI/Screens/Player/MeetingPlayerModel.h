@@ -43,6 +43,11 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString unplayableReason READ unplayableReason NOTIFY changed)
     // "missing" because the files' drive cannot be reached now.
     Q_PROPERTY(bool audioUnreachable READ audioUnreachable NOTIFY changed)
+    // "me" or "others" while that track has no file to play and the other
+    // plays, else "".
+    Q_PROPERTY(QString missingTrack READ missingTrack NOTIFY changed)
+    // What the playing bars say of that track, else "".
+    Q_PROPERTY(QString trackNotice READ trackNotice NOTIFY changed)
     // The meeting has transcript lines, which the no-audio texts may say are
     // kept; a meeting still waiting for its transcript has none.
     Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY changed)
@@ -83,6 +88,8 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     QString audioState() const;
     bool audioUnreachable() const;
     QString unplayableReason() const;
+    QString missingTrack() const;
+    QString trackNotice() const;
     bool hasTranscript() const;
     QString durationText() const;
     QString currentTimeText() const;

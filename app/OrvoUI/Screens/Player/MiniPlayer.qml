@@ -5,7 +5,8 @@ import Orvo.Screens
 
 // The one-row player under the transcript in the two narrowest classes:
 // play/pause, the playing line or the meeting's short title, the time and
-// rate, and the button that opens the player sheet.
+// rate, and the button that opens the player sheet, under the notice of a
+// track that cannot be heard.
 Rectangle {
     id: root
 
@@ -14,7 +15,8 @@ Rectangle {
     signal expand()
 
     color: Tok.bg2
-    implicitHeight: playable ? row.implicitHeight + Metrics.space.s * 2 : noAudio.implicitHeight
+    implicitHeight: playable ? row.implicitHeight + Metrics.space.s * 2 + notice.room
+                             : noAudio.implicitHeight
 
     NoAudioBar {
         id: noAudio
@@ -24,12 +26,22 @@ Rectangle {
         player: root.player
     }
 
+    PlayerTrackNotice {
+        id: notice
+        anchors.top: parent.top
+        anchors.left: row.left
+        anchors.right: row.right
+        anchors.topMargin: Metrics.space.s
+        visible: root.playable && notice.shown
+        player: root.player
+    }
+
     RowLayout {
         id: row
         anchors.fill: parent
         anchors.leftMargin: Metrics.space.block
         anchors.rightMargin: Metrics.space.block
-        anchors.topMargin: Metrics.space.s
+        anchors.topMargin: Metrics.space.s + notice.room
         anchors.bottomMargin: Metrics.space.s
         spacing: Metrics.space.group
         visible: root.playable

@@ -77,6 +77,41 @@ bool PlayerContext::audioUnreachable() const {
                        [](const Model::AudioFileInfo& file) { return file.isUnreachable; });
 }
 
+std::optional<MissingTrack> PlayerContext::missingTrack() const {
+    // The sample store lists its files without them on disk and plays its
+    // demo anyway.
+    if (storeOf(*model).isSampleStore() || audioState() != PlayerAudioState::playable)
+        return std::nullopt;
+    const auto files = storeOf(*model).audioFiles(meetingID);
+    for (const Model::Track track : {Model::Track::me, Model::Track::others}) {
+        bool listed = false;
+        bool heard = false;
+        bool unreachable = false;
+        for (const Model::AudioFileInfo& file : files) {
+            if (file.track != track) continue;
+            listed = true;
+            heard = heard || file.isAvailable;
+            unreachable = unreachable || file.isUnreachable;
+        }
+        // A track never recorded (no system audio to capture) lists no
+        // file and is not missing.
+        if (listed && !heard) return MissingTrack{track, unreachable};
+    }
+    return std::nullopt;
+}
+
+std::string PlayerContext::trackNotice() const {
+    const auto missing = missingTrack();
+    if (!missing) return {};
+    const bool mic = missing->track == Model::Track::me;
+    const std::string name = mic ? "microphone" : "system audio";
+    const std::string playing =
+        mic ? "Playing the system audio only." : "Playing the microphone only.";
+    return missing->unreachable
+               ? "The " + name + " track\u2019s drive isn\u2019t available. " + playing
+               : "The " + name + " track is missing. " + playing;
+}
+
 bool PlayerContext::audioUnreadable() const {
     const auto* failed = failure();
     return failed && failed->kind == Model::PlaybackFailure::Kind::unreadable &&

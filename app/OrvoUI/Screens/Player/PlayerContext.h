@@ -6,6 +6,7 @@
 // the meeting id, and reads both again on every call, so a view that asks
 // inside a binding sees the newest state. Main thread only.
 
+#include "OrvoUI/Model/Track.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranscriptProgress.h"
 #include "OrvoUI/Model/WaveBar.h"
@@ -28,6 +29,14 @@ enum class PlayerAudioState { playable, missing, absent, unplayable };
 
 std::string rawValue(PlayerAudioState state);
 
+// A track the player has no file of while the other track plays.
+struct MissingTrack {
+    Model::Track track = Model::Track::me;
+    // Its file is on a drive that cannot be reached now, not removed.
+    bool unreachable = false;
+    bool operator==(const MissingTrack&) const = default;
+};
+
 struct PlayerContext {
     std::shared_ptr<Model::AppModel> model;
     std::string meetingID;
@@ -41,6 +50,12 @@ struct PlayerContext {
     // Missing because the drive that holds the files cannot be reached,
     // rather than because they were removed.
     bool audioUnreachable() const;
+    // The one track that cannot be heard while the rest plays; none while
+    // every listed track has its file, and none while nothing plays (the
+    // no-audio bar speaks for that).
+    std::optional<MissingTrack> missingTrack() const;
+    // What the player bars say of that track, else "".
+    std::string trackNotice() const;
     // Unplayable because the player found no audio it can decode in the
     // files, rather than nothing to play them on.
     bool audioUnreadable() const;

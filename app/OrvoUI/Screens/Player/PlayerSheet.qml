@@ -4,9 +4,9 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // The larger player over the bottom of the transcript in narrow windows:
-// the meeting's title, the waveform, the skips around play/pause, and the
-// time, rate and duration. "Done", or Escape from any of its buttons, asks
-// the host to close it.
+// the meeting's title, the notice of a track that cannot be heard, the
+// waveform, the skips around play/pause, and the time, rate and duration.
+// "Done", or Escape from any of its buttons, asks the host to close it.
 PopShadow {
     id: root
 
@@ -85,6 +85,10 @@ PopShadow {
                 fontWeight: 600
                 onActivated: root.done()
             }
+        }
+        PlayerTrackNotice {
+            Layout.fillWidth: true
+            player: root.player
         }
         PlayerWaveform {
             Layout.fillWidth: true

@@ -1,8 +1,9 @@
 // The player context over the kit's store and the real player on scripted
-// compositions: whose playing it reports, the audio states, durations,
-// bars, bookmarks, the playing line, seeks with their reveals, skips that
-// never reveal, the rate cycle, play on one meeting while another plays,
-// and the mini player's label.
+// compositions: whose playing it reports, the audio states, a track that
+// has no file while the other plays, durations, bars, bookmarks, the
+// playing line, seeks with their reveals, skips that never reveal, the rate
+// cycle, play on one meeting while another plays, and the mini player's
+// label.
 
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using OrvoUI::Model::Staging;
@@ -185,6 +187,88 @@ TEST(PlayerContext, AnUnreadableMeetingWithoutLinesIsNotToldItsTranscriptIsKept)
         EXPECT_EQ(player.audioUnreadable(), c.unreadable);
         EXPECT_EQ(MeetingPlayerModel(desk.rig.model, c.id).hasTranscript(), c.lines);
     }
+}
+
+// A meeting's two tracks, each on disk, removed or on a drive that is not
+// there: while one plays, the bars name the other; nothing is said while
+// both play, while neither does (the no-audio bar speaks for that), or of a
+// track that was never recorded.
+TEST(PlayerContext, ATrackWithoutItsFileIsToldWhileTheOtherPlays) {
+    enum class Disk { unlisted, here, removed, driveAway };
+    struct Case {
+        const char* name;
+        Disk me;
+        Disk others;
+        PlayerAudioState state;
+        const char* track;  // "" for none
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"both here", Disk::here, Disk::here, PlayerAudioState::playable, "", ""},
+        {"me removed", Disk::removed, Disk::here, PlayerAudioState::playable, "me",
+         "The microphone track is missing. Playing the system audio only."},
+        {"others removed", Disk::here, Disk::removed, PlayerAudioState::playable, "others",
+         "The system audio track is missing. Playing the microphone only."},
+        {"me's drive away", Disk::driveAway, Disk::here, PlayerAudioState::playable, "me",
+         "The microphone track\u2019s drive isn\u2019t available. Playing the system audio only."},
+        {"others' drive away", Disk::here, Disk::driveAway, PlayerAudioState::playable, "others",
+         "The system audio track\u2019s drive isn\u2019t available. Playing the microphone only."},
+        {"both removed", Disk::removed, Disk::removed, PlayerAudioState::missing, "", ""},
+        {"both drives away", Disk::driveAway, Disk::driveAway, PlayerAudioState::missing, "", ""},
+        {"only me recorded", Disk::here, Disk::unlisted, PlayerAudioState::playable, "", ""},
+        {"only others recorded", Disk::unlisted, Disk::here, PlayerAudioState::playable, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        std::vector<AudioFileInfo> files;
+        for (const auto& [track, disk, name] :
+             {std::tuple{Model::Track::me, c.me, "a60.m4a"},
+              std::tuple{Model::Track::others, c.others, "a59.m4a"}}) {
+            if (disk == Disk::unlisted) continue;
+            AudioFileInfo made = file(name, disk == Disk::here);
+            made.track = track;
+            made.isUnreachable = disk == Disk::driveAway;
+            files.push_back(made);
+        }
+        desk.rig.store->setAudioFiles("a", files);
+        const auto player = desk.context("a");
+        MeetingPlayerModel view(desk.rig.model, "a");
+        const auto told = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(player.audioState(), c.state);
+            const auto missing = player.missingTrack();
+            EXPECT_EQ(missing ? rawValue(missing->track) : "", std::string_view(c.track));
+            EXPECT_EQ(player.trackNotice(), c.notice);
+            EXPECT_EQ(view.missingTrack().toStdString(), c.track);
+            EXPECT_EQ(view.trackNotice().toStdString(), c.notice);
+        };
+        told("before playing");
+        playbackOf(*desk.rig).togglePlayback("a");
+        desk.finishLoads();
+        EXPECT_EQ(player.isPlaying(), c.state == PlayerAudioState::playable);
+        told("while playing");
+    }
+}
+
+// A track whose file the player could not read is not told as missing:
+// the bar says the recording can't be played; nor does the sample store,
+// which lists its files without them on disk, tell of any.
+TEST(PlayerContext, NoTrackIsToldMissingWhenNothingPlaysOrOnTheSampleStore) {
+    Desk desk;
+    AudioFileInfo mic = file("a60.m4a", false);
+    AudioFileInfo call = file("video.mov", true);
+    call.track = Model::Track::others;
+    desk.rig.store->setAudioFiles("u", {mic, call});
+    playbackOf(*desk.rig).togglePlayback("u");
+    desk.finishLoads();
+    EXPECT_EQ(desk.context("u").audioState(), PlayerAudioState::unplayable);
+    EXPECT_EQ(desk.context("u").trackNotice(), "");
+
+    AppModelTesting sample(AppModelTesting::Options{.sampleStore = true});
+    const std::string id = Model::SampleData::meetings().front().id;
+    ASSERT_FALSE(storeOf(*sample.model).audioFiles(id).empty());
+    EXPECT_EQ(PlayerContext({sample.model, id}).missingTrack(), std::nullopt);
 }
 
 TEST(PlayerContext, TheSampleStoreIsPlayableOrAbsentAndShowsItsDemoValues) {

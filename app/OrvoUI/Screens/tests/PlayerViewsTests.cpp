@@ -2,9 +2,10 @@
 // the bridge and the kit's store: identifiers, the waveform's placeholder
 // while a meeting has none, seeking by click and drag, the disabled play
 // button, diamonds that let clicks through, the progress line, the compact
-// no-audio text, a recording that cannot be played, the keyboard path, a
-// screen reader's press; the inspector's groups, centring, clicks and
-// laziness; then the scenes drawn light and dark.
+// no-audio text, a recording that cannot be played, the notice of a track
+// without its file in every player view, the keyboard path, a screen
+// reader's press; the inspector's groups, centring, clicks and laziness;
+// then the scenes drawn light and dark.
 
 #include "ListKeysTable.h"
 
@@ -352,6 +353,72 @@ TEST(PlayerViewsQml, TheNoAudioTextsTellATranscriptIsKeptOnlyWhenThereIsOne) {
         EXPECT_EQ(QQmlProperty::read(noAudio, "Accessible.name", qmlContext(noAudio)).toString(),
                   QString::fromUtf8(c.title) + ". " + QString::fromUtf8(c.explanation));
     }
+}
+
+// Every player view of a meeting, the narrow ones included.
+constexpr const char* everyPlayerScene = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        width: 720
+        height: 640
+        color: Tok.win
+        MeetingPlayerModel { id: player; bridge: AppBridge; meetingID: "a" }
+        Column {
+            width: parent.width
+            spacing: 20
+            FullPlayerBar { objectName: "fullBar"; width: parent.width; player: player }
+            MiniPlayerBar { objectName: "miniBar"; width: parent.width; player: player }
+            MiniPlayer { objectName: "miniPlayer"; width: 390; player: player }
+            PlayerSheet { objectName: "sheet"; width: 390; player: player }
+        }
+    })";
+
+// A meeting whose microphone file is gone plays its system audio: every
+// view that plays it says so above its controls, which stay; once the file
+// is back the notice goes and gives its room back.
+TEST(PlayerViewsQml, AMissingTrackIsToldAboveTheControlsOfEveryPlayerView) {
+    const auto track = [](Model::Track which, bool available) {
+        Model::AudioFileInfo file;
+        file.name = which == Model::Track::me ? "a60.m4a" : "a59.m4a";
+        file.url = file.name;
+        file.track = which;
+        file.isAvailable = available;
+        return file;
+    };
+    BarsRig rig(
+        [&](AppModelTesting& t) {
+            t.store->setAudioFiles(
+                "a", {track(Model::Track::me, false), track(Model::Track::others, true)});
+        },
+        everyPlayerScene);
+    ASSERT_NE(rig.root, nullptr);
+    const double fullHeight = rig.item("fullBar")->height();
+    for (const char* view : {"fullBar", "miniBar", "miniPlayer", "sheet"}) {
+        SCOPED_TRACE(view);
+        QQuickItem* notice = rig.within(view, "player.trackNotice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(QQmlProperty::read(notice, "Accessible.name", qmlContext(notice)).toString(),
+                  "The microphone track is missing. Playing the system audio only.");
+        QQuickItem* play = rig.within(view, "player.playPause");
+        ASSERT_NE(play, nullptr);
+        const QRectF told = notice->mapRectToScene(notice->childrenRect());
+        EXPECT_GT(told.height(), 0);
+        EXPECT_LE(told.bottom(), play->mapRectToScene(play->boundingRect()).top());
+        const QRectF bar = rig.item(view)->mapRectToScene(rig.item(view)->boundingRect());
+        EXPECT_TRUE(bar.contains(told)) << "inside its view";
+    }
+
+    rig.testing.store->setAudioFiles(
+        "a", {track(Model::Track::me, true), track(Model::Track::others, true)});
+    rig.testing.store->toggleMark(Model::LineMark::bookmark, "a", "a1");  // announces
+    rig.settle();
+    for (const char* view : {"fullBar", "miniBar", "miniPlayer", "sheet"})
+        EXPECT_EQ(rig.within(view, "player.trackNotice"), nullptr) << view;
+    EXPECT_LT(rig.item("fullBar")->height(), fullHeight);
+    EXPECT_EQ(rig.item("fullBar")->height(), 66);
 }
 
 TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
