@@ -36,26 +36,24 @@ Item {
                     currentFolder: AppBridge.navigation.dialogFolder("contextFolder")
                 });
                 dialogs.folderDialog.open();
-                dialogs.explain("folderDialogListView", qsTr("Add folder"), dialogs.presenter.folderMessage);
+                dialogs.explain(InWindowDialogs.folderDialogs(dialogs.T.Overlay.overlay), qsTr("Add folder"),
+                                dialogs.presenter.folderMessage);
             } else {
                 fileDialog.currentFolder = AppBridge.navigation.dialogFolder("contextFiles");
                 fileDialog.open();
-                dialogs.explain("fileDialogListView", qsTr("Add files"), dialogs.presenter.filesMessage);
+                dialogs.explain(InWindowDialogs.fileDialogs(dialogs.T.Overlay.overlay), qsTr("Add files"),
+                                dialogs.presenter.filesMessage);
             }
         }
     }
 
-    // Qt's in-window dialog whose list is named `list`, if that is the one
-    // open: a desktop's own dialog leaves nothing in the overlay. The
+    // The open one of `found`, Qt's in-window dialogs of the kind just
+    // opened, gets `heading` as its title and `message` under it. The
     // message hangs under the title inside the title's own item, grown to
     // hold it, so Qt's column of title and folder bar stays as Qt made it.
-    function explain(list: string, heading: string, message: string) {
-        const overlay = dialogs.T.Overlay.overlay;
-        if (!overlay)
-            return;
-        for (let i = 0; i < overlay.children.length; ++i) {
-            const item = overlay.children[i];
-            if (!item.visible || !item.contentItem || item.contentItem.objectName !== list || !item.header)
+    function explain(found: var, heading: string, message: string) {
+        for (const item of found) {
+            if (!item.visible || !item.header)
                 continue;
             const column = item.header.contentItem;
             let title = null;

@@ -65,16 +65,10 @@ SheetCard {
     // leaves nothing in the overlay.
     function fitDialog() {
         root.inWindowDialog = false;
-        const overlay = root.T.Overlay.overlay;
-        if (!overlay)
-            return;
-        for (let i = 0; i < overlay.children.length; ++i) {
-            const item = overlay.children[i];
-            if (item.contentItem && item.contentItem.objectName === "fileDialogListView") {
-                root.inWindowDialog = true;
-                root.paint(item);
-                root.fitNameField(item);
-            }
+        for (const dialog of InWindowDialogs.fileDialogs(root.T.Overlay.overlay)) {
+            root.inWindowDialog = true;
+            root.paint(dialog);
+            root.fitNameField(dialog);
         }
     }
 
