@@ -6,12 +6,12 @@
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
 #include "Orvo/MainWindowFrame.h"
+#include "Orvo/ShownScreenWalk.h"
 #include "Orvo/UITestWindowPlacement.h"
 #include "Orvo/WindowActivation.h"
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/Window/MainWindow.h"
 #include "OrvoUI/App/Window/RootLayout.h"
-#include "OrvoUI/DesignSystem/AccessibilityID.h"
 #include "OrvoUI/DesignSystem/BrandImages.h"
 #include "OrvoUI/DesignSystem/Components/ComponentRules.h"
 #include "OrvoUI/DesignSystem/Environment.h"
@@ -147,25 +147,9 @@ void onQuitSignal(int) {
     [[maybe_unused]] const auto written = ::write(quitSignalPipe[1], &byte, 1);
 }
 
-// The "screen." items of `window` that show, and the notice of missing
-// speech models: read on the window's thread, or on the render thread while
-// the window's thread waits for a sync.
+// What `window` shows, for its log.
 std::vector<std::string> shownScreenNames(const QQuickWindow* window) {
-    static const QString missingModels = QString::fromUtf8(
-        OrvoUI::DesignSystem::AccessibilityID::missingModelsBanner.data(),
-        static_cast<qsizetype>(OrvoUI::DesignSystem::AccessibilityID::missingModelsBanner.size()));
-    std::vector<std::string> names;
-    std::vector<const QQuickItem*> items{window->contentItem()};
-    while (!items.empty()) {
-        const QQuickItem* item = items.back();
-        items.pop_back();
-        if (!item->isVisible()) continue;
-        if (item->objectName().startsWith(QStringLiteral("screen.")) ||
-            item->objectName() == missingModels)
-            names.push_back(item->objectName().toStdString());
-        for (const QQuickItem* child : item->childItems()) items.push_back(child);
-    }
-    return names;
+    return walkShownScreens(*window->contentItem()).names;
 }
 
 // The line owed for the next frame of the main window, from the window's

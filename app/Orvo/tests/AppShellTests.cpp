@@ -1100,6 +1100,41 @@ TEST(AppShell, TheFirstScreenOfTheFrameIsLoggedOnceItIsMade) {
     EXPECT_EQ(seen.messages(), std::vector<std::string>{"root view shows screen.live"});
 }
 
+// The window tests read the notice from the line of the screen that holds
+// it, where it sits above what the screen scrolls.
+TEST(AppShell, TheMissingModelsNoticeIsLoggedWithEachScreenThatShowsIt) {
+    ShellRig rig;
+    OrvoUI::App::AppBridge bridge{rig.testing.model};
+    rig.showScreens(bridge);
+    Staging::set(modelSetupOf(*rig.testing).modelsRequired, true);
+    rig.testing.device->setSpeechFilesPresent(false);
+    ShownLines seen;
+    QQuickWindow* main = openPastTheFirstFrame(rig);
+    ASSERT_NE(main, nullptr);
+    const auto sorted = [&seen] {
+        std::vector<std::string> messages = seen.messages();
+        std::sort(messages.begin(), messages.end());
+        seen.clear();
+        return messages;
+    };
+    EXPECT_EQ(sorted(), (std::vector<std::string>{"root view shows banner.missingModels",
+                                                  "root view shows screen.home"}));
+    const struct {
+        OrvoUI::Model::Screen::Kind kind;
+        const char* name;
+    } screens[] = {{OrvoUI::Model::Screen::Kind::live, "screen.live"},
+                   {OrvoUI::Model::Screen::Kind::home, "screen.home"}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        Staging::set(navigationOf(*rig.testing).screen, OrvoUI::Model::Screen{screen.kind});
+        rig.harness.settle();
+        emit main->frameSwapped();
+        EXPECT_EQ(sorted(),
+                  (std::vector<std::string>{"root view shows banner.missingModels",
+                                            std::string("root view shows ") + screen.name}));
+    }
+}
+
 TEST(AppShell, TheMeetingsScreenShowsAndGoesWithTheWindow) {
     // The meetings list waits for midnight on the executor; when the
     // engine's objects go, that wait stops there.
