@@ -131,10 +131,12 @@ std::optional<AgentAction> AgentToolHost::action(const std::string& tool,
         const auto meeting = findMeeting(*wanted);
         if (!meeting) return std::nullopt;
         const bool aiOff = !env_->isAIAllowed(meeting->id);
-        return make(Kind::readMeeting,
-                    "Read the meeting " + unicode::quoted(meeting->title) +
-                        (aiOff ? " (AI is off for it)" : ""),
-                    aiOff);
+        auto action = make(Kind::readMeeting,
+                           "Read the meeting " + unicode::quoted(meeting->title) +
+                               (aiOff ? " (AI is off for it)" : ""),
+                           aiOff);
+        shownReads_[action.id] = {meeting->id, aiOff};
+        return action;
     }
     if (tool == AgentTools::listFiles) {
         const auto path = actionArgument(args, "path");
@@ -176,9 +178,9 @@ QCoro::Task<AgentToolOutput> AgentToolHost::run(AgentAction action, std::string,
         case Kind::searchMeetings:
             co_return searchMeetings(stringArgument(args, "query").value_or(""));
         case Kind::readMeeting:
-            // Found the way the action found it, so the meeting read is the
-            // one the user was shown.
-            co_return readMeeting(actionArgument(args, "meeting").value_or(""));
+            // The meeting the card named, by id: a rename or delete while the
+            // card waited must not lead to another meeting.
+            co_return readMeeting(action.id);
         case Kind::listFiles:
             co_return co_await listFiles(stringArgument(args, "path"));
         case Kind::readFile:
@@ -282,9 +284,18 @@ AgentToolOutput AgentToolHost::searchMeetings(const std::string& raw) {
     return {joined(texts), std::move(lineIDs), false};
 }
 
-AgentToolOutput AgentToolHost::readMeeting(const std::string& wanted) {
-    const auto meeting = wanted.empty() ? std::nullopt : findMeeting(wanted);
-    if (!meeting) return failedWith("no such meeting");
+AgentToolOutput AgentToolHost::readMeeting(const std::string& actionID) {
+    const auto shown = shownReads_.find(actionID);
+    if (shown == shownReads_.end()) return failedWith("no such meeting");
+    const auto meetings = env_->meetings();
+    const auto meeting = std::find_if(meetings.begin(), meetings.end(), [&](const Meeting& m) {
+        return m.id == shown->second.meetingID;
+    });
+    if (meeting == meetings.end()) return failedWith("no such meeting");
+    // Asked again now: AI may have been turned off while the card waited,
+    // and an allow given on a card that did not say so covers nothing of it.
+    if (!shown->second.aiOffShown && !env_->isAIAllowed(meeting->id))
+        return failedWith("AI is off for this meeting");
     const auto entries =
         lineEntries(*meeting, maxMeetingLines, [](const std::string&) { return true; });
     if (entries.empty()) return {"the meeting has no transcript text", {}, false};

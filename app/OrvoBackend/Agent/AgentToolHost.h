@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -64,6 +65,12 @@ class AgentToolHost final : public AgentHost {
         std::string text;
         std::string lineID;
     };
+    // The meeting a read_meeting card named, by id, and whether the card
+    // said AI was off for it: what the user's allow covers.
+    struct ShownRead {
+        std::string meetingID;
+        bool aiOffShown = false;
+    };
 
     std::optional<OrvoUI::Model::Meeting> findMeeting(const std::string& text) const;
     // The lines of the meeting that have text, in the form the service reads,
@@ -74,7 +81,7 @@ class AgentToolHost final : public AgentHost {
     void logRead(const std::string& meetingID, std::size_t lines, std::int64_t characters);
 
     AgentToolOutput searchMeetings(const std::string& query);
-    AgentToolOutput readMeeting(const std::string& text);
+    AgentToolOutput readMeeting(const std::string& actionID);
     QCoro::Task<AgentToolOutput> listFiles(std::optional<std::string> path);
     QCoro::Task<AgentToolOutput> readFile(std::string path);
     QCoro::Task<AgentToolOutput> searchFiles(std::string query, std::optional<std::string> path);
@@ -84,6 +91,7 @@ class AgentToolHost final : public AgentHost {
     OrvoRuntime::MainExecutor& executor_;
     std::stop_token stop_;
     Clock now_;
+    std::map<std::string, ShownRead> shownReads_;  // by action id
 };
 
 }  // namespace OrvoBackend::Agent

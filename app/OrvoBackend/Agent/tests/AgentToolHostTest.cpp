@@ -177,6 +177,63 @@ TEST_F(Tools, ApprovalModesThroughTheLoop) {
     }
 }
 
+// What a read_meeting card reads is decided when the user allows it: the
+// meeting the card named, by id, and nothing of it once AI is off for it
+// unless the card said so.
+TEST_F(Tools, AnAllowedReadTakesTheCardsMeetingAsItIsThen) {
+    const std::string loanTitle = "Loan Origination – Requirement Workshop";
+    struct Case {
+        std::string name;
+        bool aiOffOnCard;
+        std::function<void(FakeEnvironment&)> whileTheCardWaits;
+        std::string content;  // of the tool's result in the next step
+        bool logged;          // an agent row in the loan meeting's request log
+    };
+    const std::vector<Case> cases = {
+        {"AI still on", false, [](FakeEnvironment&) {},
+         loanTitle + "\n[loan~l1 4-4] s1: rates are fixed", true},
+        {"AI turned off", false, [](FakeEnvironment& e) { e.aiOff = {"loan"}; },
+         R"({"error":"AI is off for this meeting"})", false},
+        {"renamed", false, [](FakeEnvironment& e) { e.library[0].title = "Q3 plan"; },
+         "Q3 plan\n[loan~l1 4-4] s1: rates are fixed", true},
+        {"deleted", false, [](FakeEnvironment& e) { e.library.erase(e.library.begin()); },
+         R"({"error":"no such meeting"})", false},
+        // The card asked about an AI-off meeting and the user allowed it.
+        {"AI off on the card", true, [](FakeEnvironment&) {},
+         loanTitle + "\n[loan~l1 4-4] s1: rates are fixed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env = std::make_shared<FakeEnvironment>();
+        env->add("loan", loanTitle, {line("l1", 4, "rates are fixed")});
+        env->add("review", "Loan review", {line("r1", 9, "someone else's numbers")});
+        if (c.aiOffOnCard) env->aiOff = {"loan"};
+        make(AgentApprovalMode::manual);
+        env->decide = [&](const AgentAction&) {
+            c.whileTheCardWaits(*env);
+            return AgentDecision::allow;
+        };
+        StepScript script(service);
+        script.tool("read_meeting", {{"meeting", "Loan"}});
+        script.final("done");
+        AgentLoop loop(host, AgentTools::specs());
+        executor.runUntilDone(loop.run("goal"));
+
+        ASSERT_EQ(env->asked.size(), 1u);
+        EXPECT_EQ(env->asked[0].summary, "Read the meeting “" + loanTitle + "”" +
+                                             (c.aiOffOnCard ? " (AI is off for it)" : ""));
+        const auto requests = script.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        const auto steps = requests[1]["steps"];
+        ASSERT_EQ(steps.size(), 2u);
+        EXPECT_EQ(steps[1]["content"], c.content);
+        const auto known = requests[1]["known_ids"];
+        EXPECT_EQ(known, c.logged ? Json::array({"loan~l1"}) : Json::array());
+        EXPECT_EQ(env->logged.size(), c.logged ? 1u : 0u);
+        for (const auto& entry : env->logged) EXPECT_EQ(entry.meetingID, "loan");
+    }
+}
+
 TEST_F(Tools, SearchMeetingsTakesFiveLinesEachAndTwentyInAll) {
     env->names = {{"s1", "Ann"}, {"s2", "Bo b@o.io"}};
     env->add("off", "Secret plans", {line("l1", 0, "budget secret")});
