@@ -179,7 +179,9 @@ QCoro::Task<std::optional<AgentLoop::Answer>> AgentLoop::run(std::string goal) {
                     co_return std::nullopt;
                 }
                 auto output = co_await host->run(*action, name, args);
-                report(AgentEvent::Tool{name, false, action->summary});
+                AgentEvent::Tool ran{name, false, action->summary};
+                if (output.failed) ran.failure = output.words.empty() ? output.text : output.words;
+                report(std::move(ran));
                 knownIDs.insert(knownIDs.end(), output.lineIDs.begin(), output.lineIDs.end());
                 if (output.failed) {
                     history.push_back({"tool", "{\"error\":" +

@@ -32,6 +32,8 @@ struct AgentToolOutput {
     std::string text;                  // the result, or the reason of a failure
     std::vector<std::string> lineIDs;  // "<meetingID>~<lineID>" the text mentions
     bool failed = false;
+    // A failure as the step row tells it; the text stands in when empty.
+    std::string words{};
     bool operator==(const AgentToolOutput&) const = default;
 };
 

@@ -58,18 +58,36 @@ std::string joined(const std::vector<std::string>& parts) {
     return out;
 }
 
-std::string failureName(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AgentFileAccess::Error& failure) {
-        return std::string(platform::rawValue(failure.failure()));
-    } catch (...) {
-    }
-    return "could not read";
+// `reason` goes to the service as the tool's error; `words` tell the user.
+AgentToolOutput failedWith(std::string reason, std::string words) {
+    return {std::move(reason), {}, true, std::move(words)};
 }
 
-AgentToolOutput failedWith(std::string reason) {
-    return {std::move(reason), {}, true};
+// The service reads the failure's case name.
+AgentToolOutput fileFailure(std::exception_ptr thrown) {
+    using Failure = AgentFileAccess::Failure;
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const AgentFileAccess::Error& error) {
+        const auto words = [&]() -> std::string {
+            switch (error.failure()) {
+                case Failure::notGranted:
+                    return "not among the files you allowed";
+                case Failure::notFound:
+                    return "nothing is there";
+                case Failure::notText:
+                    return "not a file it can read";
+                case Failure::tooLarge:
+                    return "too large to read";
+                case Failure::unreadable:
+                    break;
+            }
+            return "it could not be read";
+        }();
+        return failedWith(std::string(platform::rawValue(error.failure())), words);
+    } catch (...) {
+    }
+    return failedWith("could not read", "it could not be read");
 }
 
 bool isConvertedDocument(const std::string& path) {
@@ -189,7 +207,7 @@ QCoro::Task<AgentToolOutput> AgentToolHost::run(AgentAction action, std::string,
             co_return co_await searchFiles(stringArgument(args, "query").value_or(""),
                                            stringArgument(args, "path"));
     }
-    co_return failedWith("could not read");
+    co_return failedWith("could not read", "it could not be read");
 }
 
 QCoro::Task<AgentDecision> AgentToolHost::approve(AgentAction action) {
@@ -254,7 +272,7 @@ void AgentToolHost::logRead(const std::string& meetingID, std::size_t lines,
 AgentToolOutput AgentToolHost::searchMeetings(const std::string& raw) {
     const std::string query(text::trimmedWhiteSpace(raw));
     const std::string folded = text::foldCaseAndDiacritics(query);
-    if (folded.empty()) return failedWith("no query");
+    if (folded.empty()) return failedWith("no query", "there was nothing to search for");
 
     const auto meetings = env_->meetings();
     std::vector<std::string> texts;
@@ -285,17 +303,19 @@ AgentToolOutput AgentToolHost::searchMeetings(const std::string& raw) {
 }
 
 AgentToolOutput AgentToolHost::readMeeting(const std::string& actionID) {
+    const AgentToolOutput noSuchMeeting =
+        failedWith("no such meeting", "the meeting is no longer in your library");
     const auto shown = shownReads_.find(actionID);
-    if (shown == shownReads_.end()) return failedWith("no such meeting");
+    if (shown == shownReads_.end()) return noSuchMeeting;
     const auto meetings = env_->meetings();
     const auto meeting = std::find_if(meetings.begin(), meetings.end(), [&](const Meeting& m) {
         return m.id == shown->second.meetingID;
     });
-    if (meeting == meetings.end()) return failedWith("no such meeting");
+    if (meeting == meetings.end()) return noSuchMeeting;
     // Asked again now: AI may have been turned off while the card waited,
     // and an allow given on a card that did not say so covers nothing of it.
     if (!shown->second.aiOffShown && !env_->isAIAllowed(meeting->id))
-        return failedWith("AI is off for this meeting");
+        return failedWith("AI is off for this meeting", "AI is off for it, so nothing was sent");
     const auto entries =
         lineEntries(*meeting, maxMeetingLines, [](const std::string&) { return true; });
     if (entries.empty()) return {"the meeting has no transcript text", {}, false};
@@ -325,7 +345,7 @@ QCoro::Task<AgentToolOutput> AgentToolHost::listFiles(std::optional<std::string>
         for (auto& name : names) name = redact(name);
         co_return AgentToolOutput{joined(names), {}, false};
     } catch (...) {
-        co_return failedWith(failureName(std::current_exception()));
+        co_return fileFailure(std::current_exception());
     }
 }
 
@@ -362,7 +382,7 @@ QCoro::Task<AgentToolOutput> AgentToolHost::readFile(std::string path) {
         if (converted.truncated) out += "\n[truncated]";
         co_return AgentToolOutput{std::move(out), {}, false};
     } catch (...) {
-        co_return failedWith(failureName(std::current_exception()));
+        co_return fileFailure(std::current_exception());
     }
 }
 
@@ -378,7 +398,7 @@ QCoro::Task<AgentToolOutput> AgentToolHost::searchFiles(std::string query,
         for (auto& hit : hits) hit = redact(hit);
         co_return AgentToolOutput{joined(hits), {}, false};
     } catch (...) {
-        co_return failedWith(failureName(std::current_exception()));
+        co_return fileFailure(std::current_exception());
     }
 }
 

@@ -243,6 +243,11 @@ TEST_F(AgentLoopRun, ToolResultsAreCutAndFailuresEscaped) {
     const auto& steps = host->requests[2].steps;
     EXPECT_EQ(steps[1].content, std::string(60'000, 'x'));
     EXPECT_EQ(steps[3].content, "{\"error\":\"a\\\"b\\\\c" + std::string(395, 'y') + "\"}");
+    // The rows: the first step did its work; the second failed, and with no
+    // words of the host's its whole reason is told.
+    ASSERT_EQ(host->events.size(), 3u);
+    EXPECT_EQ(std::get<AgentEvent::Tool>(host->events[0].kind).failure, std::nullopt);
+    EXPECT_EQ(std::get<AgentEvent::Tool>(host->events[1].kind).failure, failure);
 }
 
 TEST(AgentLoopText, JSONLiteral) {

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace OrvoBackend::Agent {
 namespace {
 
@@ -292,7 +294,7 @@ TEST_F(Tools, SearchMeetingsTakesFiveLinesEachAndTwentyInAll) {
     const auto none = call("search_meetings", {{"query", "zebra"}});
     EXPECT_EQ(none, (AgentToolOutput{"no matching lines in meetings with AI on", {}, false}));
     EXPECT_EQ(runAs(AgentAction::Kind::searchMeetings, "search_meetings", {{"query", " \n"}}),
-              (AgentToolOutput{"no query", {}, true}));
+              (AgentToolOutput{"no query", {}, true, "there was nothing to search for"}));
     EXPECT_EQ(env->searches.size(), 2u);  // an empty query searches nothing
 }
 
@@ -330,8 +332,9 @@ TEST_F(Tools, ReadMeetingFindsByIdTitleOrPartAndReadsFourHundredLines) {
 
     EXPECT_EQ(call("read_meeting", {{"meeting", "Empty"}}),
               (AgentToolOutput{"the meeting has no transcript text", {}, false}));
-    EXPECT_EQ(runAs(AgentAction::Kind::readMeeting, "read_meeting", {{"meeting", "zzz"}}),
-              (AgentToolOutput{"no such meeting", {}, true}));
+    EXPECT_EQ(
+        runAs(AgentAction::Kind::readMeeting, "read_meeting", {{"meeting", "zzz"}}),
+        (AgentToolOutput{"no such meeting", {}, true, "the meeting is no longer in your library"}));
     EXPECT_EQ(env->logged.size(), 3u);
 }
 
@@ -361,19 +364,82 @@ TEST_F(Tools, FileFailuresGiveTheirCaseNames) {
         std::string tool;
         Json args;
         std::string text;
+        std::string words;
     };
+    const std::string notAllowed = "not among the files you allowed";
     const std::vector<Case> cases = {
-        {"read_file", {{"path", "../secret.txt"}}, "notGranted"},
-        {"read_file", {{"path", "/etc/hostname"}}, "notGranted"},
-        {"read_file", {{"path", "missing.md"}}, "notFound"},
-        {"read_file", {{"path", "sub"}}, "notText"},
-        {"read_file", {{"path", "binary.txt"}}, "notText"},
-        {"read_file", {{"path", "huge.txt"}}, "tooLarge"},
-        {"list_files", {{"path", "../"}}, "notGranted"},
-        {"search_files", {{"query", "x"}, {"path", "nope"}}, "notFound"},
+        {"read_file", {{"path", "../secret.txt"}}, "notGranted", notAllowed},
+        {"read_file", {{"path", "/etc/hostname"}}, "notGranted", notAllowed},
+        {"read_file", {{"path", "missing.md"}}, "notFound", "nothing is there"},
+        {"read_file", {{"path", "sub"}}, "notText", "not a file it can read"},
+        {"read_file", {{"path", "binary.txt"}}, "notText", "not a file it can read"},
+        {"read_file", {{"path", "huge.txt"}}, "tooLarge", "too large to read"},
+        {"list_files", {{"path", "../"}}, "notGranted", notAllowed},
+        {"search_files", {{"query", "x"}, {"path", "nope"}}, "notFound", "nothing is there"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(call(c.tool, c.args), (AgentToolOutput{c.text, {}, true})) << c.args.dump();
+        EXPECT_EQ(call(c.tool, c.args), (AgentToolOutput{c.text, {}, true, c.words}))
+            << c.args.dump();
+    }
+}
+
+// Every step that ran is reported with whether it did its work: a refused or
+// failed one with its reason in words, while the service still reads the
+// error it is told about.
+TEST_F(Tools, AStepThatRanIsReportedAsDoneOrFailedWithWhy) {
+    tmp.write("outside/secret.txt", "top secret");
+    fs::create_symlink(tmp / "outside/secret.txt", root / "link.txt");
+    fs::create_hard_link(tmp / "outside/secret.txt", root / "hard.txt");
+    tmp.write("Files/.hidden/h.txt", "hidden");
+    ASSERT_EQ(::mkfifo((root / "pipe.txt").c_str(), 0600), 0);
+    env->add("m1", "Weekly sync", {line("l1", 0, "budget talk")});
+    const std::string notAllowed = "not among the files you allowed";
+    struct Case {
+        std::string tool;
+        Json args;
+        std::optional<std::string> failure;  // none: done
+        std::string content;                 // the next step's result of it
+    };
+    const std::vector<Case> cases = {
+        {"read_file", {{"path", "../outside/secret.txt"}}, notAllowed, R"({"error":"notGranted"})"},
+        {"read_file", {{"path", "link.txt"}}, notAllowed, R"({"error":"notGranted"})"},
+        {"read_file", {{"path", "hard.txt"}}, notAllowed, R"({"error":"notGranted"})"},
+        {"read_file", {{"path", "/etc/passwd"}}, notAllowed, R"({"error":"notGranted"})"},
+        {"read_file", {{"path", ".hidden/h.txt"}}, notAllowed, R"({"error":"notGranted"})"},
+        {"read_file", {{"path", "pipe.txt"}}, "not a file it can read", R"({"error":"notText"})"},
+        {"read_file", {{"path", "missing.md"}}, "nothing is there", R"({"error":"notFound"})"},
+        {"list_files", {{"path", "nope"}}, "nothing is there", R"({"error":"notFound"})"},
+        {"read_file",
+         {{"path", "notes.md"}},
+         std::nullopt,
+         "notes.md\nintro\n  Q3 Budget mail [email]  \n"},
+        {"search_files", {{"query", "zebra"}}, std::nullopt, "no matches"},
+        {"search_meetings",
+         {{"query", "zebra"}},
+         std::nullopt,
+         "no matching lines in meetings with AI on"},
+        {"read_meeting",
+         {{"meeting", "weekly"}},
+         std::nullopt,
+         "Weekly sync\n[m1~l1 0-0] s1: budget talk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool + " " + c.args.dump());
+        env->events.clear();
+        StepScript script(service);
+        script.tool(c.tool, c.args);
+        script.final("done");
+        AgentLoop loop(host, AgentTools::specs());
+        executor.runUntilDone(loop.run("goal"));
+
+        ASSERT_EQ(env->events.size(), 2u);
+        const auto* step = std::get_if<AgentEvent::Tool>(&env->events[0].kind);
+        ASSERT_NE(step, nullptr);
+        EXPECT_FALSE(step->denied);
+        EXPECT_EQ(step->failure, c.failure);
+        const auto requests = script.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1]["steps"][1]["content"], c.content);
     }
 }
 

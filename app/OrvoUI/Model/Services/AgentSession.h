@@ -83,6 +83,9 @@ struct AgentEvent {
         std::string name;
         bool denied = false;  // the user refused the step
         std::string detail;
+        // Why a step that ran did not do its work, in the user's words; none
+        // when it did.
+        std::optional<std::string> failure{};
         bool operator==(const Tool&) const = default;
     };
     struct Final {

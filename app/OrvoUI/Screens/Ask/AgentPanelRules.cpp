@@ -54,6 +54,9 @@ StepLook stepLook(const Model::AgentEvent& event) {
         return {"lightbulb", "t3", thought->text, true};
     if (const auto* tool = std::get_if<Event::Tool>(&event.kind)) {
         if (tool->denied) return {"block", "warnText", "Not allowed: " + tool->detail, false};
+        if (tool->failure)
+            return {"error", "danger", "Failed: " + tool->detail + " \u2014 " + *tool->failure,
+                    false};
         return {"check", "localText", tool->detail, false};
     }
     // A turn keeps its answer and failure apart from its steps; should one

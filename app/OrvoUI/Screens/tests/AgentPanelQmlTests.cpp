@@ -480,6 +480,30 @@ TEST(AgentPanelQml, StepRowsShowTheirKindAndOnlyTheLastOfAFinishedRunClosesTheTi
     EXPECT_FALSE(connector(2));
 }
 
+TEST(AgentPanelQml, AStepTheAppRefusedShowsTheFailureMarkAndWhy) {
+    AgentPanelRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    rig.script->asks = false;
+    rig.model()->start("Find refunds");
+    rig.draw();
+    rig.session().emitEvent(Model::AgentEvent::make(
+        Model::AgentEvent::Tool{"read_file", false, "Read the file ../outside/secret.txt",
+                                "not among the files you allowed"}));
+    rig.draw();
+    QQuickItem* row = rig.shown("agent.step.2");
+    ASSERT_NE(row, nullptr);
+    const QString text =
+        "Failed: Read the file ../outside/secret.txt — not among the files you allowed";
+    EXPECT_EQ(row->property("icon").toString(), "error");
+    EXPECT_EQ(row->property("tone").toString(), "danger");
+    EXPECT_EQ(row->property("label").value<QQuickItem*>()->property("text").toString(), text);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), text);
+    // The step the app did carry out keeps its check.
+    EXPECT_EQ(rig.shown("agent.step.1")->property("icon").toString(), "check");
+}
+
 TEST(AgentPanelQml, TheCardsTitleAndNoticeFollowTheStep) {
     struct Case {
         bool alwaysAsk;

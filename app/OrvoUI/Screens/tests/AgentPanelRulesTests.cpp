@@ -52,6 +52,18 @@ TEST(AgentPanelRules, AStepRowShowsThoughtsAndToolStepsByKind) {
          {"check", "localText", "Read roadmap.md", false}},
         {AgentEvent::Tool{"readFile", true, "Read roadmap.md"},
          {"block", "warnText", "Not allowed: Read roadmap.md", false}},
+        // A step that ran and failed, or was refused by the app, says so and why.
+        {AgentEvent::Tool{"readFile", false, "Read the file /etc/passwd",
+                          "not among the files you allowed"},
+         {"error", "danger", "Failed: Read the file /etc/passwd — not among the files you allowed",
+          false}},
+        {AgentEvent::Tool{"readMeeting", false, "Read the meeting “Board”",
+                          "AI is off for it, so nothing was sent"},
+         {"error", "danger",
+          "Failed: Read the meeting “Board” — AI is off for it, so nothing was sent", false}},
+        // Denied wins: a refused step never ran.
+        {AgentEvent::Tool{"readFile", true, "Read roadmap.md", "nothing is there"},
+         {"block", "warnText", "Not allowed: Read roadmap.md", false}},
         {AgentEvent::Failed{"Stopped."}, {"error", "danger", "Stopped.", false}},
     };
     for (const Case& c : cases) {
