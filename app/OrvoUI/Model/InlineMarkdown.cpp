@@ -186,6 +186,38 @@ class Reader {
         return c == '\\' || c == '`' || c == '[' || c == '*' || c == '_' || c == '~';
     }
 
+    // The ")" that closes the target starting at `at`, or npos. An address
+    // may hold parentheses ("https://x.org/a_(b)") when they pair up or are
+    // escaped; white space ends it, and an address with it is no link.
+    static std::size_t targetEnd(std::string_view s, std::size_t at) {
+        int open = 0;
+        for (std::size_t k = at; k < s.size(); ++k) {
+            const char c = s[k];
+            if (c == '\\' && k + 1 < s.size() && isPunctuation(s[k + 1])) {
+                ++k;
+            } else if (c == '(') {
+                ++open;
+            } else if (c == ')') {
+                if (open == 0) return k;
+                --open;
+            } else if (isSpace(c)) {
+                return std::string_view::npos;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    // The target as it points: an escaped punctuation mark is the mark.
+    static std::string unescaped(std::string_view target) {
+        std::string out;
+        out.reserve(target.size());
+        for (std::size_t k = 0; k < target.size(); ++k) {
+            if (target[k] == '\\' && k + 1 < target.size() && isPunctuation(target[k + 1])) ++k;
+            out.push_back(target[k]);
+        }
+        return out;
+    }
+
     // "[label](target)" at `at`: the position after it once read, else 0.
     std::size_t link(std::string_view s, std::size_t at, const Run& marks, int depth) {
         int nesting = 0;
@@ -206,12 +238,12 @@ class Reader {
         if (close == std::string_view::npos || close + 1 >= s.size() || s[close + 1] != '(') {
             return 0;
         }
-        const std::size_t end = s.find(')', close + 2);
+        const std::size_t end = targetEnd(s, close + 2);
         if (end == std::string_view::npos) return 0;
-        const std::string_view target = s.substr(close + 2, end - close - 2);
-        if (target.empty() || target.find_first_of(" \t\n<>") != std::string_view::npos) return 0;
+        const std::string target = unescaped(s.substr(close + 2, end - close - 2));
+        if (target.empty() || target.find_first_of("<>") != std::string::npos) return 0;
         Run inner = marks;
-        if (SummaryDocument::isAllowedLinkTarget(target)) inner.link = std::string(target);
+        if (SummaryDocument::isAllowedLinkTarget(target)) inner.link = target;
         read(s.substr(at + 1, close - at - 1), inner, depth + 1);
         return end + 1;
     }

@@ -78,6 +78,19 @@ TEST(InlineMarkdown, MarksLinksAndLiteralText) {
          "[**t**](https://x.org)",
          {MdRun{.text = "t", .strong = true, .link = "https://x.org"}}},
         {"bracket without target", "[not a link]", {plainRun("[not a link]")}},
+        {"address holding paired parentheses",
+         "[safe link](https://example.com/path_(x))",
+         {linkRun("safe link", "https://example.com/path_(x)")}},
+        {"paired parentheses, then more text",
+         "[t](https://x.org/a_(b)_(c)) (d)",
+         {linkRun("t", "https://x.org/a_(b)_(c)"), plainRun(" (d)")}},
+        {"escaped parenthesis in the address",
+         "[t](https://x.org/a\\)b)",
+         {linkRun("t", "https://x.org/a)b")}},
+        {"unpaired parenthesis makes no link",
+         "[t](https://x.org/a(b)",
+         {plainRun("[t](https://x.org/a(b)")}},
+        {"space in the address makes no link", "[t](a b)", {plainRun("[t](a b)")}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InlineMarkdown::parse(c.text), c.runs) << c.name;
