@@ -80,6 +80,12 @@ QTextBlockFormat blockFormat(const TextAttributes& attributes) {
     format.setLeftMargin(p.headIndent);
     format.setTextIndent(p.firstLineHeadIndent - p.headIndent);
     format.setLineHeight(p.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    // Table cells are parted by tabs; wide stops keep a column's cells
+    // lined up where the default ones would push a long cell onward.
+    QList<QTextOption::Tab> tabs;
+    for (const double stop : ParagraphValues::tabStops)
+        tabs.append(QTextOption::Tab(stop, QTextOption::LeftTab));
+    format.setTabPositions(tabs);
     return format;
 }
 
