@@ -89,6 +89,36 @@ QTextBlockFormat blockFormat(const TextAttributes& attributes) {
     return format;
 }
 
+// The way a paragraph reads: that of its first strong letter, so an Arabic
+// paragraph runs right to left whatever the rest of the document is; one
+// with no letter at all keeps the document's way.
+Qt::LayoutDirection directionOf(const QString& text) {
+    for (const QChar c : text) {
+        switch (c.direction()) {
+            case QChar::DirL:
+                return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL:
+                return Qt::RightToLeft;
+            default:
+                break;
+        }
+    }
+    return Qt::LayoutDirectionAuto;
+}
+
+QTextBlockFormat directed(const QTextBlock& block) {
+    QTextBlockFormat format = block.blockFormat();
+    const Qt::LayoutDirection direction = directionOf(block.text());
+    format.setLayoutDirection(direction);
+    // The head indent stands on the side the paragraph starts from.
+    const bool rtl = direction == Qt::RightToLeft;
+    const qreal indent = std::max(format.leftMargin(), format.rightMargin());
+    format.setLeftMargin(rtl ? 0 : indent);
+    format.setRightMargin(rtl ? indent : 0);
+    return format;
+}
+
 template <typename T>
 void setIf(QTextCharFormat& format, int property, const std::optional<T>& value) {
     if (value) format.setProperty(property, *value);
@@ -198,7 +228,19 @@ void fill(QTextDocument& document, const Model::AttributedText& text,
             }
         }
     }
+    followTextDirection(document, 0, document.characterCount());
     cursor.endEditBlock();
+}
+
+void followTextDirection(QTextDocument& document, int from, int to) {
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.findBlock(std::max(0, from));
+         block.isValid() && block.position() <= to; block = block.next()) {
+        const QTextBlockFormat wanted = directed(block);
+        if (wanted == block.blockFormat()) continue;
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(wanted);
+    }
 }
 
 Model::AttributedText read(const QTextDocument& document) {

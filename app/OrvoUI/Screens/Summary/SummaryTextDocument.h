@@ -42,6 +42,8 @@ Model::TextAttributes attributes(const QTextCharFormat& format);
 // Replaces the whole content of `document` with `text`.
 void fill(QTextDocument& document, const Model::AttributedText& text,
           DesignSystem::ColorScheme scheme);
+// Lays every paragraph touching [from, to] out in its own text's direction.
+void followTextDirection(QTextDocument& document, int from, int to);
 // The document's text with the summary attributes of every run.
 Model::AttributedText read(const QTextDocument& document);
 

@@ -247,15 +247,19 @@ void SummaryTextView::contentsChange(int position, int removed, int added) {
     if (updating_ || !document_) return;
     if (reveal_) reveal_->cancel();
     typedSinceState_ = true;
-    if (added <= 0 || preediting()) return;
-    // What the user types takes the typing attributes, not those of the
-    // neighbouring text the document would give it.
+    if (preediting()) return;
     updating_ = true;
-    QTextCursor cursor(document_);
-    cursor.setPosition(position);
-    cursor.setPosition(std::min(position + added, document_->characterCount() - 1),
-                       QTextCursor::KeepAnchor);
-    cursor.setCharFormat(SummaryTextDocument::charFormat(typing_, scheme_));
+    if (added > 0) {
+        // What the user types takes the typing attributes, not those of the
+        // neighbouring text the document would give it.
+        QTextCursor cursor(document_);
+        cursor.setPosition(position);
+        cursor.setPosition(std::min(position + added, document_->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+        cursor.setCharFormat(SummaryTextDocument::charFormat(typing_, scheme_));
+    }
+    // The first letter of an edited paragraph may now read the other way.
+    SummaryTextDocument::followTextDirection(*document_, position, position + std::max(0, added));
     updating_ = false;
 }
 

@@ -47,5 +47,45 @@ TEST(SummaryTextDocument, TableCellsLineUpAtTheWideTabStops) {
     }
 }
 
+TEST(SummaryTextDocument, EachParagraphRunsInItsOwnTextsDirection) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {
+        {"English", "Hello.", Qt::LeftToRight},
+        {"Arabic", "\u0645\u0631\u062d\u0628\u0627.", Qt::RightToLeft},
+        {"Hebrew after a number", "42 \u05e9\u05dc\u05d5\u05dd", Qt::RightToLeft},
+        {"Arabic with English inside", "\u0645\u0631\u062d\u0628\u0627 English.", Qt::RightToLeft},
+        {"Arabic list item", "- \u0645\u0631\u062d\u0628\u0627", Qt::RightToLeft},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ensureGuiApplication();
+        QTextDocument document;
+        // The document's own way is left to right, as the editor's is.
+        QTextOption option = document.defaultTextOption();
+        option.setTextDirection(Qt::LeftToRight);
+        document.setDefaultTextOption(option);
+        const std::string markdown = std::string("Intro line.\n\n") + c.markdown;
+        fillWith(document, markdown.c_str());
+        EXPECT_EQ(document.firstBlock().textDirection(), Qt::LeftToRight);
+        EXPECT_EQ(document.lastBlock().textDirection(), c.direction);
+    }
+}
+
+// An item's indent stands where it starts reading: the right for Arabic.
+TEST(SummaryTextDocument, AnItemIsIndentedFromTheSideItStartsOn) {
+    QTextDocument document;
+    fillWith(document, "- one\n- \u0645\u0631\u062d\u0628\u0627");
+    const QTextBlockFormat left = document.firstBlock().blockFormat();
+    const QTextBlockFormat right = document.lastBlock().blockFormat();
+    EXPECT_GT(left.leftMargin(), 0);
+    EXPECT_EQ(left.rightMargin(), 0);
+    EXPECT_EQ(right.leftMargin(), 0);
+    EXPECT_EQ(right.rightMargin(), left.leftMargin());
+}
+
 }  // namespace
 }  // namespace OrvoUI::Screens

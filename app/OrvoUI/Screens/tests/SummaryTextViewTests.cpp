@@ -3,6 +3,8 @@
 #include "OrvoUI/App/TextEditTarget.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -295,6 +297,38 @@ TEST(SummaryTextViewUndo, TheEditMenuUndoesAndRedoesThroughTheViewsStack) {
     page.view->clearUndo();
     EXPECT_FALSE(target.can(Action::undo));
     EXPECT_GT(changes.count(), 0);
+}
+
+// Types letters that have no key of a test keyboard.
+void typeLetters(EditorPage& page, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(page.harness.window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(page.harness.window(), &release);
+    page.harness.settle();
+}
+
+// A paragraph runs in its own text's direction, also once it is typed.
+TEST(SummaryTextViewDirection, EachParagraphFollowsItsOwnText) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown(
+        QStringLiteral("Hello there.\n\n\u0645\u0631\u062d\u0628\u0627 "
+                       "\u0628\u0627\u0644\u0639\u0627\u0644\u0645."));
+    QTextDocument* document = page.view->document();
+    ASSERT_EQ(document->blockCount(), 2);
+    EXPECT_EQ(document->firstBlock().textDirection(), Qt::LeftToRight);
+    EXPECT_EQ(document->lastBlock().textDirection(), Qt::RightToLeft);
+
+    page.select(page.view->length(), 0);
+    page.harness.key(Qt::Key_Return);
+    typeLetters(page, QStringLiteral("\u05e9\u05dc\u05d5\u05dd"));
+    ASSERT_EQ(document->blockCount(), 3);
+    EXPECT_EQ(document->lastBlock().textDirection(), Qt::RightToLeft);
+    // A Hebrew word typed before its first letter turns the paragraph round.
+    page.select(0, 0);
+    typeLetters(page, QStringLiteral("\u05d0 "));
+    EXPECT_EQ(document->firstBlock().textDirection(), Qt::RightToLeft);
 }
 
 TEST(SummaryTextViewReadOnly, SwallowsUndoAndRedoAndRecordsNothing) {
