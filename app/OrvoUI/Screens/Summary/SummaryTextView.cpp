@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryRichText.h"
+#include "OrvoUI/Screens/Summary/SummaryClipboard.h"
 #include "OrvoUI/Screens/Summary/SummaryEditorController.h"
 #include "OrvoUI/Screens/Summary/SummaryTextDocument.h"
 #include "OrvoUI/Screens/Summary/SummaryTranslationReveal.h"
@@ -510,6 +511,29 @@ void SummaryTextView::paste() {
     replaceDocument(copy, {static_cast<int>(begin + insert.length()), 0}, tr("Paste"), true);
 }
 
+void SummaryTextView::copy() {
+    const Selection s = selection();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !document_ || s.length <= 0) return;
+    const AttributedText current = text();
+    const std::size_t begin = std::min<std::size_t>(current.length(), s.location);
+    const std::size_t end = std::min<std::size_t>(current.length(), begin + s.length);
+    // The text edit's own copy would write the scheme's colours and the
+    // page's sizes into the HTML.
+    clipboard->setMimeData(SummaryClipboard::mimeData(current.substring(begin, end)));
+}
+
+void SummaryTextView::cut() {
+    if (!editable_ || !document_ || selection().length <= 0) return;
+    copy();
+    // Removed as the text edit would, so that it is an edit like typing.
+    const Selection s = selection();
+    QTextCursor cursor(document_);
+    cursor.setPosition(s.location);
+    cursor.setPosition(s.location + s.length, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 void SummaryTextView::insertNewline() {
     if (!editable_ || !document_) return;
     const std::string prefix = typing_.prefix.value_or("");
@@ -615,7 +639,12 @@ bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
         });
     }
     if (flags == Qt::ShiftModifier && key == Qt::Key_Insert) return take([&] { paste(); });
+    if (flags == Qt::ControlModifier && (key == Qt::Key_C || key == Qt::Key_Insert))
+        return take([&] { copy(); });
     if (!editable_) return false;
+    if ((flags == Qt::ControlModifier && key == Qt::Key_X) ||
+        (flags == Qt::ShiftModifier && key == Qt::Key_Delete))
+        return take([&] { cut(); });
     if (flags == (Qt::ControlModifier | Qt::AltModifier) && key >= Qt::Key_0 && key <= Qt::Key_3) {
         static constexpr SummaryBlockStyle styles[] = {
             SummaryBlockStyle::body, SummaryBlockStyle::heading1, SummaryBlockStyle::heading2,

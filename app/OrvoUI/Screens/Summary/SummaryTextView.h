@@ -5,7 +5,7 @@
 // safe), list continuation on Return, and one undo stack of whole-document
 // snapshots with the commands' names. The document's own undo is off, so
 // every step, typing included, is one of ours; the Edit menu runs the
-// view's undo, redo and paste. Main thread.
+// view's undo, redo, cut, copy and paste. Main thread.
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/AttributedText.h"
@@ -76,6 +76,10 @@ class SummaryTextView : public QObject {
     Q_INVOKABLE void applyBlock(const QString& style);
     void applyBlock(Model::SummaryBlockStyle style);
     Q_INVOKABLE void paste();
+    // The selection as plain text and as HTML of its structure, without the
+    // editor's colours and sizes; cut then removes it as typing would.
+    Q_INVOKABLE void copy();
+    Q_INVOKABLE void cut();
     Q_INVOKABLE void insertNewline();
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -297,6 +298,74 @@ TEST(SummaryTextViewUndo, TheEditMenuUndoesAndRedoesThroughTheViewsStack) {
     page.view->clearUndo();
     EXPECT_FALSE(target.can(Action::undo));
     EXPECT_GT(changes.count(), 0);
+}
+
+// Every way of copying puts the structure on the clipboard and none of the
+// scheme's look; cut removes what it copied as one undoable edit.
+TEST(SummaryTextViewCopy, CopiesTheStructureWithoutTheSchemesColours) {
+    enum class Way { ctrlC, ctrlInsert, editMenu, lockedCtrlC, cut };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", Way::ctrlC},       {"Ctrl+Insert", Way::ctrlInsert},
+        {"Edit menu", Way::editMenu}, {"Ctrl+C while locked", Way::lockedCtrlC},
+        {"Ctrl+X", Way::cut},
+    };
+    const QString markdown =
+        QStringLiteral("# Title\n\nSome **bold** and a [link](https://x.org/a).\n\n- one\n- two");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.view->setDark(true);
+        App::TextEditTarget target;
+        target.focusMoved(page.edit);
+        page.setMarkdown(markdown);
+        const QString shown = page.plainText();
+        page.select(0, page.view->length());
+        QGuiApplication::clipboard()->clear();
+        switch (c.way) {
+            case Way::ctrlC:
+                page.harness.key(Qt::Key_C, Qt::ControlModifier);
+                break;
+            case Way::ctrlInsert:
+                page.harness.key(Qt::Key_Insert, Qt::ControlModifier);
+                break;
+            case Way::editMenu:
+                EXPECT_TRUE(target.run(App::TextEditTarget::Action::copy));
+                break;
+            case Way::lockedCtrlC:
+                page.view->setEditable(false);
+                page.harness.key(Qt::Key_C, Qt::ControlModifier);
+                break;
+            case Way::cut:
+                page.harness.key(Qt::Key_X, Qt::ControlModifier);
+                break;
+        }
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(data->hasHtml());
+        const QString html = data->html();
+        EXPECT_FALSE(html.contains(QStringLiteral("color"))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("font-size"))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QStringLiteral("#f2f2f5"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("<h1>Title</h1>"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("<strong>bold</strong>")));
+        EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"https://x.org/a\">link</a>")));
+        EXPECT_TRUE(
+            html.contains(QStringLiteral("<ul><li><p>one</p></li><li><p>two</p></li></ul>")))
+            << html.toStdString();
+        EXPECT_EQ(data->text(), shown);
+        if (c.way == Way::cut) {
+            EXPECT_EQ(page.plainText(), "");
+            page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(page.markdown(), markdown);
+        } else {
+            EXPECT_EQ(page.markdown(), markdown);
+        }
+    }
 }
 
 // Types letters that have no key of a test keyboard.
