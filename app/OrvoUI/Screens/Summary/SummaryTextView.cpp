@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,8 @@ using Model::TextAttributes;
 namespace Rich = Model::SummaryRichText;
 
 constexpr int typingCommandId = 1;
+// Typing after a pause this long (seconds) is a new undo step.
+constexpr double typingPause = 2.0;
 constexpr char16_t bulletMarker[] = u"\u2022 ";
 
 std::u16string u16(const std::string& text) {
@@ -73,18 +76,22 @@ class SummaryTextView::SnapshotCommand : public QUndoCommand {
   public:
     SnapshotCommand(SummaryTextView& view, AttributedText before, Selection beforeSelection,
                     AttributedText after, Selection afterSelection, const QString& name,
-                    bool typing)
+                    bool typing, bool continues = false)
         : QUndoCommand(name),
           view_(view),
           before_(std::move(before)),
           beforeSelection_(beforeSelection),
           after_(std::move(after)),
           afterSelection_(afterSelection),
-          typing_(typing) {}
+          typing_(typing),
+          continues_(continues) {}
 
     int id() const override { return typing_ ? typingCommandId : -1; }
+    // Typing joins the step before it only while it goes on where that one
+    // ended, so that one undo takes back one stretch of typing.
     bool mergeWith(const QUndoCommand* other) override {
         const auto* next = static_cast<const SnapshotCommand*>(other);
+        if (!next->continues_) return false;
         after_ = next->after_;
         afterSelection_ = next->afterSelection_;
         return true;
@@ -107,11 +114,17 @@ class SummaryTextView::SnapshotCommand : public QUndoCommand {
     AttributedText after_;
     Selection afterSelection_;
     bool typing_;
+    bool continues_;
     bool first_ = true;
 };
 
 SummaryTextView::SummaryTextView(QObject* parent)
-    : QObject(parent), typing_(plainAttributes("body", "")) {
+    : QObject(parent),
+      typingClock([] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }),
+      typing_(plainAttributes("body", "")) {
     connect(&undo_, &QUndoStack::indexChanged, this, &SummaryTextView::undoStateChanged);
     // Typing merged into the top step after an undo drops the redo steps
     // without moving the index.
@@ -128,6 +141,7 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
     if (textEdit_ == item) return;
     if (textEdit_) {
         disconnect(textEdit_, nullptr, this, nullptr);
+        textEdit_->removeEventFilter(this);
         textEdit_->setProperty(App::TextEditTarget::operationsProperty, QVariant());
     }
     textEdit_ = item;
@@ -139,10 +153,17 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
         textEdit_->setProperty(App::TextEditTarget::operationsProperty,
                                QVariant::fromValue<QObject*>(this));
         textEdit_->setProperty("readOnly", !editable_);
+        // A click ends a stretch of typing even where the caret stays.
+        textEdit_->installEventFilter(this);
         connect(textEdit_, SIGNAL(selectionStartChanged()), this, SLOT(selectionChangedSlot()));
     }
     attachDocument();
     emit textEditChanged();
+}
+
+bool SummaryTextView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == textEdit_ && event->type() == QEvent::MouseButtonPress) typingBreak_ = true;
+    return QObject::eventFilter(watched, event);
 }
 
 void SummaryTextView::setEditable(bool editable) {
@@ -274,9 +295,13 @@ void SummaryTextView::contentsChanged() {
     if (reverted_) return;
     state_ = text();
     stateSelection_ = selection();
+    const double now = typingClock ? typingClock() : 0;
+    const bool continues = !typingBreak_ && now - lastTyping_ < typingPause;
+    lastTyping_ = now;
+    typingBreak_ = false;
     if (typingUndo_ && editable_)
         undo_.push(new SnapshotCommand(*this, before, beforeSelection, state_, stateSelection_,
-                                       tr("Typing"), true));
+                                       tr("Typing"), true, continues));
 }
 
 void SummaryTextView::typingFromCaret() {
@@ -299,7 +324,13 @@ void SummaryTextView::selectionChangedSlot() {
     if (updating_ || !document_) return;
     const Selection s = selection();
     typingFromCaret();
-    if (!typedSinceState_) stateSelection_ = s;
+    if (!typedSinceState_) {
+        // The caret moved away from where typing left it: what is typed
+        // next is a step of its own.
+        if (s.location != stateSelection_.location || s.length != stateSelection_.length)
+            typingBreak_ = true;
+        stateSelection_ = s;
+    }
     if (onSelectionChange) onSelectionChange();
 }
 
@@ -318,6 +349,7 @@ void SummaryTextView::fill(const AttributedText& document, Selection s) {
     state_ = document;
     stateSelection_ = selection();
     typedSinceState_ = false;
+    typingBreak_ = true;
 }
 
 void SummaryTextView::replaceDocument(const AttributedText& document, Selection s,

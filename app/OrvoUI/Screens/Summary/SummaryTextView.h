@@ -126,6 +126,8 @@ class SummaryTextView : public QObject {
     std::function<void()> onEdit;
     // The selection moved other than by a silent fill.
     std::function<void()> onSelectionChange;
+    // Seconds, for the pause that ends a stretch of typing; a test's own.
+    std::function<double()> typingClock;
 
   signals:
     void textEditChanged();
@@ -137,6 +139,9 @@ class SummaryTextView : public QObject {
     void undoStateChanged();
     // Something the user asked for was refused (with the beep).
     void refused();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private slots:
     void selectionChangedSlot();
@@ -168,6 +173,10 @@ class SummaryTextView : public QObject {
     bool typingUndo_ = false;
     bool updating_ = false;
     bool typedSinceState_ = false;
+    // What is typed next starts an undo step of its own (after a caret
+    // move, a click or a whole-document change).
+    bool typingBreak_ = true;
+    double lastTyping_ = 0;
     bool reverted_ = false;
     DesignSystem::ColorScheme scheme_ = DesignSystem::ColorScheme::light;
     Model::TextAttributes typing_;

@@ -300,6 +300,58 @@ TEST(SummaryTextViewUndo, TheEditMenuUndoesAndRedoesThroughTheViewsStack) {
     EXPECT_GT(changes.count(), 0);
 }
 
+// One undo takes back one stretch of typing: moving the caret (even back
+// to where it was), clicking or pausing starts the next.
+TEST(SummaryTextViewUndo, TypingIsOneStepUntilACaretMoveAClickOrAPause) {
+    enum class Break { none, caretMove, click, pause };
+    struct Case {
+        const char* name;
+        Break between;
+        const char* afterOneUndo;
+    };
+    const Case cases[] = {
+        {"typing on", Break::none, "one"},
+        {"caret moved away and back", Break::caretMove, "oneab"},
+        {"click where the caret is", Break::click, "oneab"},
+        {"pause", Break::pause, "oneab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        double now = 100;
+        page.view->typingClock = [&now] { return now; };
+        page.setMarkdown("one");
+        page.select(3, 0);
+        page.harness.type("ab");
+        now += 0.5;
+        switch (c.between) {
+            case Break::none:
+                break;
+            case Break::caretMove:
+                page.harness.key(Qt::Key_Left);
+                page.harness.key(Qt::Key_Right);
+                break;
+            case Break::click: {
+                // Right of the line's end, which leaves the caret there.
+                const QRectF caret = page.edit->property("cursorRectangle").toRectF();
+                page.harness.click(page.edit, caret.center() + QPointF(40, 0));
+                break;
+            }
+            case Break::pause:
+                now += 5;
+                break;
+        }
+        ASSERT_EQ(page.view->selection().location, 5);
+        page.harness.type("cd");
+        ASSERT_EQ(page.markdown(), "oneabcd");
+        page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(page.markdown(), c.afterOneUndo);
+        page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(page.markdown(), "one");
+    }
+}
+
 // Every way of copying puts the structure on the clipboard and none of the
 // scheme's look; cut removes what it copied as one undoable edit.
 TEST(SummaryTextViewCopy, CopiesTheStructureWithoutTheSchemesColours) {
