@@ -173,10 +173,14 @@ void SummaryTextView::setEditable(bool editable) {
         // The text edit moves its cursor to the end whenever its read-only
         // state changes; locking or unlocking keeps what was selected.
         const Selection kept = selection();
+        // The caret's trip to the end and back would scroll the page to
+        // keep it in view; the reader stays where they were.
+        const QVariant contentY = viewport_ ? viewport_->property("contentY") : QVariant();
         const bool wasUpdating = updating_;
         updating_ = true;
         textEdit_->setProperty("readOnly", !editable_);
         select(kept);
+        if (contentY.isValid()) viewport_->setProperty("contentY", contentY);
         updating_ = wasUpdating;
     }
     emit editableChanged();
@@ -247,7 +251,8 @@ SummaryTextView::Selection SummaryTextView::selection() const {
     if (!textEdit_) return {};
     const int start = textEdit_->property("selectionStart").toInt();
     const int end = textEdit_->property("selectionEnd").toInt();
-    return {start, std::max(0, end - start)};
+    const bool backward = end > start && textEdit_->property("cursorPosition").toInt() == start;
+    return {start, std::max(0, end - start), backward};
 }
 
 void SummaryTextView::select(Selection s) {
@@ -255,8 +260,12 @@ void SummaryTextView::select(Selection s) {
     const int length = document_->characterCount() - 1;
     const int location = std::clamp(s.location, 0, std::max(0, length));
     const int end = std::min(length, location + std::max(0, s.length));
-    QMetaObject::invokeMethod(textEdit_, "select", Q_ARG(int, location), Q_ARG(int, end));
-    // select() leaves the cursor at the end; a caret goes where it was asked.
+    // select() puts the anchor at its first position and the cursor at its
+    // second.
+    const bool backward = s.backward && end > location;
+    QMetaObject::invokeMethod(textEdit_, "select", Q_ARG(int, backward ? end : location),
+                              Q_ARG(int, backward ? location : end));
+    // A caret goes where it was asked.
     if (end == location) textEdit_->setProperty("cursorPosition", location);
 }
 
@@ -356,7 +365,7 @@ void SummaryTextView::replaceDocument(const AttributedText& document, Selection 
                                       const QString& action, bool recordUndo) {
     if (!document_) return;
     const int length = static_cast<int>(document.length());
-    Selection clamped;
+    Selection clamped = s;
     clamped.location = std::min(length, s.location);
     clamped.length = std::min(std::max(0, length - s.location), s.length);
     if (recordUndo) {

@@ -51,6 +51,10 @@ class SummaryTextView : public QObject {
     struct Selection {
         int location = 0;
         int length = 0;
+        // The anchor at the end and the moving edge at the start, as a
+        // selection made leftwards or upwards has them; Shift with the
+        // arrows goes on moving that edge.
+        bool backward = false;
     };
 
     explicit SummaryTextView(QObject* parent = nullptr);

@@ -273,6 +273,52 @@ TEST(SummaryMarkdownEditor, LockingClosesTheShelfKeepsTheSelectionAndOffersOnlyR
     EXPECT_TRUE(page.item("summary.stylePicker")->isVisible());
 }
 
+// The lock changes what the text allows, not where the reader is: the page
+// stays put with a caret or a selection (made either way) in view, and the
+// selection keeps its anchor.
+TEST(SummaryMarkdownEditor, LockingAndUnlockingLeaveThePageWhereItWas) {
+    struct Case {
+        const char* name;
+        int length;
+        bool backward;
+    };
+    const Case cases[] = {
+        {"caret", 0, false},
+        {"selection", 12, false},
+        {"selection made leftwards", 12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorView page({.height = 300});
+        ASSERT_TRUE(page.ready());
+        QString longer = sample;
+        for (int i = 0; i < 40; ++i)
+            longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
+        page.surface->setMarkdown(longer);
+        page.harness.settle();
+        auto* area = page.editor->property("area").value<QQuickItem*>();
+        const int at = page.offset(QStringLiteral("Paragraph 20 adds"));
+        page.view->select({at, c.length, c.backward});
+        page.harness.settle();
+        // The selected line in the middle of the viewport.
+        const double line =
+            area->property("contentY").toDouble() + page.controller->selectionAnchor().y();
+        area->setProperty("contentY", line - 150);
+        page.harness.settle();
+        const double contentY = area->property("contentY").toDouble();
+
+        for (const bool locked : {true, false}) {
+            page.harness.click(page.item("summary.editMode"));
+            EXPECT_EQ(page.prop("editingLocked"), locked);
+            EXPECT_DOUBLE_EQ(area->property("contentY").toDouble(), contentY) << locked;
+            const SummaryTextView::Selection kept = page.view->selection();
+            EXPECT_EQ(kept.location, at);
+            EXPECT_EQ(kept.length, c.length);
+            EXPECT_EQ(kept.backward, c.backward);
+        }
+    }
+}
+
 // From the keys: the capsule takes them, and one executor turn after the
 // change they are back in the text, whose selection stayed.
 TEST(SummaryMarkdownEditor, LockingFromTheKeysHandsThemBackToTheTextOneTurnLater) {

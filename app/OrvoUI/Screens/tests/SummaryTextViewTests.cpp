@@ -352,6 +352,39 @@ TEST(SummaryTextViewUndo, TypingIsOneStepUntilACaretMoveAClickOrAPause) {
     }
 }
 
+// A selection made leftwards keeps its anchor through a command and its
+// undo, so Shift+Ctrl+Left goes on extending it.
+TEST(SummaryTextViewSelection, ACommandKeepsASelectionMadeLeftwards) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool undo;
+    };
+    const Case cases[] = {
+        {"bold", Qt::Key_B, Qt::ControlModifier, false},
+        {"heading", Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, false},
+        {"bold undone", Qt::Key_B, Qt::ControlModifier, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown("one two three");
+        page.select(13, 0);
+        for (int i = 0; i < 5; ++i) page.harness.key(Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_TRUE(page.view->selection().backward);
+        page.harness.key(c.key, c.modifiers);
+        if (c.undo) page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(page.view->selection().location, 8);
+        EXPECT_EQ(page.view->selection().length, 5);
+        EXPECT_TRUE(page.view->selection().backward);
+        page.harness.key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(page.view->selection().location, 4);
+        EXPECT_EQ(page.view->selection().length, 9);
+    }
+}
+
 // Every way of copying puts the structure on the clipboard and none of the
 // scheme's look; cut removes what it copied as one undoable edit.
 TEST(SummaryTextViewCopy, CopiesTheStructureWithoutTheSchemesColours) {
