@@ -12,6 +12,8 @@
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/ThreadBudget.h"
 #include "OrvoAnalytics/AnalyticsQueue.h"
+#include "OrvoBackend/API/ChatRecords.h"
+#include "OrvoBackend/API/WireJSON.h"
 #include "OrvoBackend/Adapters/BackendAdapters.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Testing/FakeCognito.h"
@@ -1226,6 +1228,100 @@ TEST(AppEnvironment, ALiveSummaryCarriesTheAttachedContextOnlyWhileTheModelLives
     EXPECT_FALSE(withoutModel.empty());
     EXPECT_FALSE(anyBodyHas(withoutModel, marker));
     service.releaseJobs();
+}
+
+// A signed-in run against the fake service on loopback over the seeded
+// library, its questions asked as the Ask screen and a meeting's chat ask
+// them.
+struct QuestionsRun {
+    OrvoBackend::Testing::FakeCognito cognito;
+    OrvoBackend::Testing::FakeOrvoService service;
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    RunFactories factories;
+    std::shared_ptr<OrvoCapture::CaptureLiveSession> capture;
+    AppEnvironment environment{executor};
+    std::shared_ptr<AppModel> model;
+    std::shared_ptr<OrvoStore::UI::PersistentMeetingStore> store;
+
+    QuestionsRun() {
+        cognito.addUser("ada@example.com", "correct horse", "Ada");
+        auto dependencies = factories.dependencies();
+        dependencies.makeBackend = testing::loopbackBackend(service, cognito);
+        dependencies.makeCapture = idleCaptureSession(capture);
+        model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+        store = environment.lastBuilt().store.lock();
+        const auto backend = environment.lastBuilt().backend.lock();
+        executor.runUntilDone(backend->account()->signIn("ada@example.com", "correct horse"));
+        executor.drain();
+    }
+    ~QuestionsRun() {
+        service.releaseJobs();
+        service.release();
+    }
+
+    // Asks in the meeting's chat, or on the Ask screen about the meeting.
+    bool ask(bool chat, const std::string& meetingID, const std::string& question) {
+        return chat ? askOf(*model).askAboutMeeting(meetingID, question)
+                    : askOf(*model).askQuestion(question, AskScope::meeting(meetingID));
+    }
+    std::vector<AskTurn> turns(bool chat, const std::string& meetingID) const {
+        if (!chat) return askOf(*model).askTurns.get();
+        const auto& chats = askOf(*model).chatTurns.get();
+        const auto found = chats.find(meetingID);
+        return found == chats.end() ? std::vector<AskTurn>{} : found->second;
+    }
+    // Whole seconds of virtual time, each poll answered as it goes out.
+    void pass(int seconds) {
+        for (int second = 0; second < seconds; ++second) {
+            executor.drain();
+            executor.advance(1);
+        }
+        executor.drain();
+    }
+    // The chat request of a submitted job, as the service received it.
+    OrvoBackend::API::ChatRequest sentChat(std::size_t job) const {
+        return OrvoBackend::API::decode<OrvoBackend::API::ChatRequest>(service.jobs().at(job).body);
+    }
+};
+
+// Stop, on the Ask screen and in a meeting's chat, ends the request: no
+// poll follows, nothing answered is logged, and the stopped question is no
+// turn of the conversation that the next question carries.
+TEST(AppEnvironment, AStoppedQuestionStopsPollingAndLeavesNoTurnBehind) {
+    QuestionsRun run;
+    ASSERT_TRUE(run.store);
+    ASSERT_TRUE(accountOf(*run.model).state().isSignedIn());
+    for (const bool chat : {false, true}) {
+        SCOPED_TRACE(chat ? "meeting chat" : "Ask screen");
+        const std::string meetingID = chat ? "m2" : "m1";
+        const auto logged = run.store->cloudLog(meetingID).size();
+        run.service.holdJobs();
+        ASSERT_TRUE(run.ask(chat, meetingID, "Stopped?"));
+        run.pass(3);
+        const std::size_t job = run.service.jobs().size() - 1;
+        const std::size_t polled = run.service.jobs()[job].polls;
+        EXPECT_GE(polled, 3u);
+
+        askOf(*run.model).stopAnswering(run.turns(chat, meetingID).back());
+        EXPECT_TRUE(run.turns(chat, meetingID).empty());
+        run.pass(20);
+        EXPECT_EQ(run.service.jobs()[job].polls, polled);
+        // Had it kept polling, the job would be done from here on.
+        run.service.releaseJobs();
+        run.pass(5);
+        EXPECT_EQ(run.service.jobs()[job].polls, polled);
+        const auto entries = run.store->cloudLog(meetingID);
+        for (std::size_t i = logged; i < entries.size(); ++i) EXPECT_FALSE(entries[i].succeeded);
+
+        ASSERT_TRUE(run.ask(chat, meetingID, "Next?"));
+        run.pass(2);
+        ASSERT_EQ(run.turns(chat, meetingID).size(), 1u);
+        EXPECT_TRUE(run.turns(chat, meetingID).back().answer);
+        ASSERT_EQ(run.service.jobs().size(), job + 2);
+        EXPECT_EQ(run.sentChat(job + 1).question, "Next?");
+        EXPECT_EQ(run.sentChat(job + 1).history, std::nullopt);
+    }
 }
 
 }  // namespace

@@ -175,6 +175,9 @@ QCoro::Task<Response> OrvoAPIClient::runJob(std::string route, Request request,
     int failures = 0;
     while (true) {
         auto outcome = co_await pollJob<Response>(*jobID, route, stop);
+        // A stop that fired while the last poll was answered ends the job
+        // too: the caller has let go of it, so its answer is nobody's.
+        if (stop.stop_requested()) throw OrvoAPIError(Case::cancelled);
         if (outcome.response) co_return std::move(*outcome.response);
         if (!outcome.failure) {
             failures = 0;

@@ -38,9 +38,16 @@ QCoro::Task<OrvoUI::Model::Answer> BackendAskAdapter::answer(OrvoUI::Model::Catc
 
 QCoro::Task<OrvoUI::Model::Answer> BackendAskAdapter::answerQuestion(
     std::string question, OrvoUI::Model::AskScope scope) {
+    return answerQuestion(std::move(question), std::move(scope), {});
+}
+
+QCoro::Task<OrvoUI::Model::Answer> BackendAskAdapter::answerQuestion(std::string question,
+                                                                     OrvoUI::Model::AskScope scope,
+                                                                     std::stop_token stop) {
     auto service = service_;
     try {
-        co_return uiAnswer(co_await service->answer(std::move(question), std::move(scope)));
+        co_return uiAnswer(co_await service->answer(std::move(question), std::move(scope),
+                                                    std::nullopt, std::move(stop)));
     } catch (const OrvoAPIError& error) {
         throw aiServiceError(error);
     }

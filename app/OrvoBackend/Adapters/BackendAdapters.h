@@ -39,6 +39,9 @@ class BackendAskAdapter final : public OrvoUI::Model::AskService {
                                               OrvoUI::Model::AskScope scope) override;
     QCoro::Task<OrvoUI::Model::Answer> answerQuestion(std::string question,
                                                       OrvoUI::Model::AskScope scope) override;
+    QCoro::Task<OrvoUI::Model::Answer> answerQuestion(std::string question,
+                                                      OrvoUI::Model::AskScope scope,
+                                                      std::stop_token stop) override;
 
     const std::shared_ptr<BackendAskService>& service() const { return service_; }
 

@@ -6,6 +6,7 @@
 #include "RecordFixtures.h"
 
 #include "OrvoBackend/API/WireJSON.h"
+#include "OrvoBackend/Testing/JobTransport.h"
 
 #include <gmock/gmock.h>
 
@@ -183,6 +184,20 @@ TEST_F(ServerJobs, CancellingDuringAWaitSendsNothingMore) {
     EXPECT_EQ(failureOf(executor, std::move(task)).errorCase(), Case::cancelled);
     EXPECT_EQ(service.requestCount(), sent);
     EXPECT_EQ(executor.now(), 0);
+}
+
+TEST_F(ServerJobs, AStopThatFiresWhileAPollIsAnsweredEndsTheJob) {
+    auto transport =
+        std::make_shared<Testing::JobTransport>(std::make_shared<PlatformHTTPTransport>(executor));
+    OrvoAPIClient stoppable{service.baseURL(), tokens, executor, transport,
+                            testsupport::fixedWallClock};
+    std::stop_source stop;
+    transport->afterPoll([&stop] { stop.request_stop(); });
+    // The job is done at its first poll, whose answer the stop overtook.
+    EXPECT_EQ(failureOf(executor, stoppable.chat(chatRequest(), stop.get_token())).errorCase(),
+              Case::cancelled);
+    EXPECT_EQ(transport->polls(), 1u);
+    EXPECT_EQ(service.jobs().back().polls, 1u);
 }
 
 TEST_F(ServerJobs, SubmissionAnswersWithoutAUsableJobID) {

@@ -206,9 +206,10 @@ QCoro::Task<void> AppModelAsk::answerTask(OrvoRuntime::MainExecutor& executor,
         co_return;
     }
 
-    // Named, not a temporary of the awaiting expression, which g++ 12
-    // destroys twice.
-    auto call = outcomeOf(service->answerQuestion(turn.question, turn.scope));
+    // The stop reaches the request too: a stopped question sends nothing
+    // more and is not kept as a turn of the conversation. Named, not a
+    // temporary of the awaiting expression, which g++ 12 destroys twice.
+    auto call = outcomeOf(service->answerQuestion(turn.question, turn.scope, stop));
     const AskOutcome outcome = co_await std::move(call);
     const std::optional<Answer>& answer = outcome.answer;
 

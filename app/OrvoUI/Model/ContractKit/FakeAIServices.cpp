@@ -85,6 +85,11 @@ QCoro::Task<Answer> FakeAskService::answerQuestion(std::string question, AskScop
     return reply(Call{std::nullopt, std::move(question), std::move(scope)});
 }
 
+QCoro::Task<Answer> FakeAskService::answerQuestion(std::string question, AskScope scope,
+                                                   std::stop_token stop) {
+    return reply(Call{std::nullopt, std::move(question), std::move(scope), std::move(stop)});
+}
+
 QCoro::Task<Answer> FakeAskService::reply(Call call) {
     calls.push_back(call);
     std::shared_ptr<Hold> hold = holdCalls ? std::make_shared<Hold>() : nullptr;

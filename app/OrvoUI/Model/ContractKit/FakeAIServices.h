@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ class FakeAskService : public AskService {
         std::optional<CatchUpPrompt> prompt;
         std::string question;
         AskScope scope;
+        // The caller's, for a typed question asked with one.
+        std::stop_token stop{};
     };
 
     Answer answerGiven;
@@ -69,6 +72,8 @@ class FakeAskService : public AskService {
 
     QCoro::Task<Answer> answer(CatchUpPrompt prompt, AskScope scope) override;
     QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope) override;
+    QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope,
+                                       std::stop_token stop) override;
 
   private:
     struct Hold;

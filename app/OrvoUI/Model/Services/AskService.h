@@ -12,7 +12,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <stop_token>
 #include <string>
+#include <utility>
 
 namespace OrvoUI::Model {
 
@@ -22,6 +24,14 @@ class AskService {
 
     virtual QCoro::Task<Answer> answer(CatchUpPrompt prompt, AskScope scope) = 0;
     virtual QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope) = 0;
+    // The same, ended by the token: a question the user stopped sends
+    // nothing more and leaves no turn for later questions. One that cannot
+    // be stopped answers as above.
+    virtual QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope,
+                                               std::stop_token stop) {
+        (void)stop;
+        return answerQuestion(std::move(question), std::move(scope));
+    }
 };
 
 }  // namespace OrvoUI::Model

@@ -338,6 +338,27 @@ TEST(AppModelAsk, StoppingRemovesPendingAndFailedTurnsAndLeavesNoTrace) {
     EXPECT_EQ(turnIDs(r.chat("m2")), std::vector<std::int64_t>{turns[2].id});
 }
 
+// The stop reaches the request of an Ask-screen turn and of a chat turn
+// alike; the request of a turn already answered is left alone.
+TEST(AppModelAsk, StoppingATurnStopsItsRequest) {
+    AskRig r;
+    AppModel& m = r.model();
+    ASSERT_TRUE(askOf(m).askQuestion("On the Ask screen?", AskScope::meeting("m1")));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "In the chat?"));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "Answered?"));
+    r.settle();
+    const auto& calls = r.rig.ask->calls;
+    ASSERT_EQ(calls.size(), 3u);
+    r.rig.ask->release(2, askAnswer("Yes."));
+    for (const auto& call : calls) EXPECT_FALSE(call.stop.stop_requested());
+
+    askOf(m).stopAnswering(r.onlyAskTurn());
+    for (const AskTurn& turn : r.chat("m2")) askOf(m).stopAnswering(turn);
+    EXPECT_TRUE(calls[0].stop.stop_requested());
+    EXPECT_TRUE(calls[1].stop.stop_requested());
+    EXPECT_FALSE(calls[2].stop.stop_requested());
+}
+
 TEST(AppModelAsk, ANewChatDropsTheLateAnswer) {
     AskRig r;
     AppModel& m = r.model();

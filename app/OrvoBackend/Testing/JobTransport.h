@@ -1,0 +1,35 @@
+#pragma once
+// A transport for tests of the job protocol's exchanges: it passes each one
+// to the transport it wraps, and can run a step of the test right after a
+// job poll was answered, before the caller sees the answer.
+
+#include "OrvoBackend/API/HTTP.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace OrvoBackend::Testing {
+
+class JobTransport final : public API::HTTPTransport {
+  public:
+    explicit JobTransport(std::shared_ptr<API::HTTPTransport> inner);
+
+    QCoro::Task<platform::http::Response> send(platform::http::Request request,
+                                               std::stop_token stop = {}) override;
+    QCoro::Task<platform::http::ResponseHead> sendForHead(platform::http::Request request,
+                                                          std::stop_token stop = {}) override;
+
+    // Called on the caller's thread after each poll the service answered.
+    void afterPoll(std::function<void()> step) { afterPoll_ = std::move(step); }
+    // Polls asked for so far.
+    std::size_t polls() const { return polls_; }
+
+  private:
+    std::shared_ptr<API::HTTPTransport> inner_;
+    std::function<void()> afterPoll_;
+    std::atomic<std::size_t> polls_{0};
+};
+
+}  // namespace OrvoBackend::Testing
