@@ -1286,8 +1286,9 @@ struct QuestionsRun {
 };
 
 // Stop, on the Ask screen and in a meeting's chat, ends the request: no
-// poll follows, nothing answered is logged, and the stopped question is no
-// turn of the conversation that the next question carries.
+// poll follows, the log keeps it as a failed request, not an answered one,
+// and the stopped question is no turn of the conversation that the next
+// question carries.
 TEST(AppEnvironment, AStoppedQuestionStopsPollingAndLeavesNoTurnBehind) {
     QuestionsRun run;
     ASSERT_TRUE(run.store);
@@ -1311,8 +1312,11 @@ TEST(AppEnvironment, AStoppedQuestionStopsPollingAndLeavesNoTurnBehind) {
         run.service.releaseJobs();
         run.pass(5);
         EXPECT_EQ(run.service.jobs()[job].polls, polled);
+        // The service had the request, so the log says so, as a failure.
         const auto entries = run.store->cloudLog(meetingID);
-        for (std::size_t i = logged; i < entries.size(); ++i) EXPECT_FALSE(entries[i].succeeded);
+        ASSERT_EQ(entries.size(), logged + 1);
+        EXPECT_FALSE(entries.back().succeeded);
+        EXPECT_EQ(entries.back().kind, CloudRequestKind::ask);
 
         ASSERT_TRUE(run.ask(chat, meetingID, "Next?"));
         run.pass(2);

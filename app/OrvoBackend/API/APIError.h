@@ -87,6 +87,13 @@ class OrvoAPIError : public platform::Error {
     bool isTransient() const;
     std::string userDescription() const override;
 
+    // Whether the service had already accepted the request as a job when
+    // this ended it: the request reached the service whatever the case
+    // says, even `offline` or `cancelled`. Not part of equality, which is
+    // about what went wrong.
+    bool jobAccepted() const { return jobAccepted_; }
+    void markJobAccepted() { jobAccepted_ = true; }
+
     bool operator==(const OrvoAPIError& other) const;
 
   private:
@@ -97,6 +104,7 @@ class OrvoAPIError : public platform::Error {
     std::optional<double> retryAfter_;
     std::optional<std::int64_t> number_;
     std::optional<RequestLimits::Violation> violation_;
+    bool jobAccepted_ = false;
 };
 
 std::string_view caseName(OrvoAPIError::Case errorCase);

@@ -129,6 +129,9 @@ class OrvoAPIClient {
 
     template <class Response, class Request>
     QCoro::Task<Response> runJob(std::string route, Request request, std::stop_token stop);
+    // The polls of an accepted job until it is done, fails or is stopped.
+    template <class Response>
+    QCoro::Task<Response> pollUntilDone(std::string jobID, std::string route, std::stop_token stop);
     template <class Response>
     QCoro::Task<PollOutcome<Response>> pollJob(std::string jobID, std::string route,
                                                std::stop_token stop);

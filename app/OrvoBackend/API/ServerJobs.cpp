@@ -145,6 +145,38 @@ QCoro::Task<OrvoAPIClient::PollOutcome<Response>> OrvoAPIClient::pollJob(std::st
     co_return outcome;
 }
 
+template <class Response>
+QCoro::Task<Response> OrvoAPIClient::pollUntilDone(std::string jobID, std::string route,
+                                                   std::stop_token stop) {
+    // The continuous clock: a wall-clock change cannot cut a job short.
+    const double deadline = executor_.now() + Timeouts::insights;
+    int waits = 0;
+    int failures = 0;
+    while (true) {
+        auto outcome = co_await pollJob<Response>(jobID, route, stop);
+        // A stop that fired while the last poll was answered ends the job
+        // too: the caller has let go of it, so its answer is nobody's.
+        if (stop.stop_requested()) throw OrvoAPIError(Case::cancelled);
+        if (outcome.response) co_return std::move(*outcome.response);
+        if (!outcome.failure) {
+            failures = 0;
+        } else if (isRetriedPollFailure(*outcome.failure) && failures < 4) {
+            ++failures;
+        } else {
+            throw *outcome.failure;
+        }
+        if (executor_.now() >= deadline) throw OrvoAPIError(Case::timedOut);
+        ++waits;
+        bool cancelled = false;
+        try {
+            co_await executor_.sleep(waits < 6 ? 1.0 : 2.0, stop);
+        } catch (const platform::CancellationError&) {
+            cancelled = true;
+        }
+        if (cancelled) throw OrvoAPIError(Case::cancelled);
+    }
+}
+
 template <class Response, class Request>
 QCoro::Task<Response> OrvoAPIClient::runJob(std::string route, Request request,
                                             std::stop_token stop) {
@@ -169,32 +201,13 @@ QCoro::Task<Response> OrvoAPIClient::runJob(std::string route, Request request,
     // The answer's own status, so a 200 without a job id does not pass for 202.
     if (!jobID) throw OrvoAPIError::invalidResponse(submitted.status);
 
-    // The continuous clock: a wall-clock change cannot cut a job short.
-    const double deadline = executor_.now() + Timeouts::insights;
-    int waits = 0;
-    int failures = 0;
-    while (true) {
-        auto outcome = co_await pollJob<Response>(*jobID, route, stop);
-        // A stop that fired while the last poll was answered ends the job
-        // too: the caller has let go of it, so its answer is nobody's.
-        if (stop.stop_requested()) throw OrvoAPIError(Case::cancelled);
-        if (outcome.response) co_return std::move(*outcome.response);
-        if (!outcome.failure) {
-            failures = 0;
-        } else if (isRetriedPollFailure(*outcome.failure) && failures < 4) {
-            ++failures;
-        } else {
-            throw *outcome.failure;
-        }
-        if (executor_.now() >= deadline) throw OrvoAPIError(Case::timedOut);
-        ++waits;
-        bool cancelled = false;
-        try {
-            co_await executor_.sleep(waits < 6 ? 1.0 : 2.0, stop);
-        } catch (const platform::CancellationError&) {
-            cancelled = true;
-        }
-        if (cancelled) throw OrvoAPIError(Case::cancelled);
+    // From here on the service holds the request: however the job ends,
+    // its failure says so, and the request log counts it as sent.
+    try {
+        co_return co_await pollUntilDone<Response>(*jobID, route, stop);
+    } catch (OrvoAPIError& error) {
+        error.markJobAccepted();
+        throw;
     }
 }
 

@@ -9,6 +9,9 @@ namespace OrvoBackend::Adapters::RequestLog {
 
 bool isExempt(const API::OrvoAPIError& error) {
     using Case = API::OrvoAPIError::Case;
+    // The service holds what was sent, so the log shows it, however the job
+    // ended: a connection lost while polling, or the user's stop.
+    if (error.jobAccepted()) return false;
     switch (error.errorCase()) {
         case Case::requestTooLarge:
         case Case::notSignedIn:

@@ -17,7 +17,9 @@
 
 namespace OrvoBackend::Adapters::RequestLog {
 
-// Failures before anything reached the service, or that the user caused.
+// Failures before anything reached the service, or that the user caused
+// before the service accepted the request; never one after it accepted the
+// job.
 bool isExempt(const API::OrvoAPIError& error);
 
 // The context hash of `source` when `sent` carries every one of its lines,
@@ -33,8 +35,8 @@ using Clock = std::function<double()>;  // seconds since 1970
 // Awaits a service call and writes one entry per meeting it carried: after
 // the answer with `succeeded` and the answer's model and tokens on the first
 // entry only (a sum over the log counts a request once), after a failure
-// unless nothing reached the service. Needs nothing of the caller, which
-// may be gone by then.
+// unless it is exempt. Needs nothing of the caller, which may be gone by
+// then.
 template <class Response>
 QCoro::Task<Response> logged(QCoro::Task<Response> call,
                              std::vector<OrvoUI::Model::CloudRequestLog> entries, Recorder recorder,

@@ -1,11 +1,22 @@
 #include "OrvoBackend/Testing/JobTransport.h"
 
+#include <string_view>
+
 namespace OrvoBackend::Testing {
 
 namespace {
 
 bool isJobPoll(const platform::http::Request& request) {
     return request.method == "GET" && request.url.find("/v1/jobs/") != std::string::npos;
+}
+
+bool isSubmission(const platform::http::Request& request) {
+    const std::string_view url = request.url;
+    return request.method == "POST" && url.ends_with("/v1/jobs");
+}
+
+[[noreturn]] void loseConnection() {
+    throw API::TransportError(API::TransportFailure::offline());
 }
 
 }  // namespace
@@ -16,6 +27,7 @@ QCoro::Task<platform::http::Response> JobTransport::send(platform::http::Request
                                                          std::stop_token stop) {
     const bool poll = isJobPoll(request);
     if (poll) ++polls_;
+    if ((poll && losePolls_) || (isSubmission(request) && loseSubmissions_)) loseConnection();
     auto answer = co_await inner_->send(std::move(request), std::move(stop));
     if (poll && afterPoll_) afterPoll_();
     co_return answer;

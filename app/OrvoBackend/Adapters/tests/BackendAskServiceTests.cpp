@@ -8,6 +8,7 @@
 #include "OrvoBackend/API/WireJSON.h"
 #include "OrvoBackend/Adapters/RequestLog.h"
 #include "OrvoBackend/Testing/FakeOrvoService.h"
+#include "OrvoBackend/Testing/JobTransport.h"
 #include "OrvoBackend/Testing/PlantedSecrets.h"
 #include "OrvoBackend/Testing/ScriptedTokenProvider.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
@@ -476,6 +477,73 @@ TEST_F(Asking, TheExemptListIsExactly) {
     };
     for (const auto& [error, exempt] : cases) {
         EXPECT_EQ(RequestLog::isExempt(error), exempt) << static_cast<int>(error.errorCase());
+        // Once the service had accepted the job, every ending is logged.
+        auto accepted = error;
+        accepted.markJobAccepted();
+        EXPECT_FALSE(RequestLog::isExempt(accepted)) << static_cast<int>(error.errorCase());
+    }
+}
+
+// Once the service has accepted the job, the request reached it: its end is
+// a failed entry whatever ended it, a connection lost while polling and the
+// user's stop included. Before that, the same failures leave no entry.
+TEST_F(Asking, AJobTheServiceAcceptedIsLoggedHoweverItEnds) {
+    auto transport = std::make_shared<Testing::JobTransport>(
+        std::make_shared<API::PlatformHTTPTransport>(executor));
+    BackendAskService over{
+        std::make_shared<API::OrvoAPIClient>(service.baseURL(),
+                                             std::make_shared<Testing::ScriptedTokenProvider>(),
+                                             executor, transport),
+        executor, [](const AskScope&) {
+            return std::optional(meetingOf("m-1", {appLine("l1", "00:00:01", "hello")}));
+        }};
+    over.setRecorder([this](const CloudRequestLog& entry) { logged.push_back(entry); });
+    struct Row {
+        const char* name;
+        std::function<void(std::stop_source&)> arrange;
+        Case expected;
+        bool logs;
+    };
+    const std::vector<Row> rows = {
+        {"polls lost", [&](std::stop_source&) { transport->losePolls(true); }, Case::offline, true},
+        {"stopped while polling",
+         [&](std::stop_source& stop) {
+             service.holdJobs();
+             transport->afterPoll([&stop] { stop.request_stop(); });
+         },
+         Case::cancelled, true},
+        {"a stored failure",
+         [&](std::stop_source&) {
+             service.scriptNextJob(
+                 {FakeOrvoService::doneJob(FakeAnswer::nestedError(500, "internal_error"))});
+         },
+         Case::internalError, true},
+        {"submission lost", [&](std::stop_source&) { transport->loseSubmissions(true); },
+         Case::offline, false},
+        {"stopped before sending", [](std::stop_source& stop) { stop.request_stop(); },
+         Case::cancelled, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        logged.clear();
+        std::stop_source stop;
+        row.arrange(stop);
+        EXPECT_EQ(failureOf(over.answer("What?", AskScope::meeting("m-1"), std::nullopt,
+                                        stop.get_token()))
+                      .errorCase(),
+                  row.expected);
+        ASSERT_EQ(logged.size(), row.logs ? 1u : 0u);
+        if (row.logs) {
+            EXPECT_EQ(logged[0].kind, CloudRequestKind::ask);
+            EXPECT_EQ(logged[0].lineCount, 1);
+            EXPECT_FALSE(logged[0].succeeded);
+            EXPECT_FALSE(logged[0].model);
+        }
+        EXPECT_TRUE(over.history(AskScope::meeting("m-1")).empty());
+        transport->losePolls(false);
+        transport->loseSubmissions(false);
+        transport->afterPoll({});
+        service.releaseJobs();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "OrvoBackend/API/WireJSON.h"
 #include "OrvoBackend/Adapters/LiveSummaryUpdater.h"
 #include "OrvoBackend/Testing/FakeOrvoService.h"
+#include "OrvoBackend/Testing/JobTransport.h"
 #include "OrvoBackend/Testing/PlantedSecrets.h"
 #include "OrvoBackend/Testing/ScriptedTokenProvider.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
@@ -358,6 +359,27 @@ TEST_F(Updating, OfflineIsNotLogged) {
     EXPECT_EQ(snapshot.lastError->errorCase(), Case::offline);
     EXPECT_TRUE(logged.empty());
     EXPECT_EQ(offline.requestsSent(), 1);
+}
+
+// Lost once the service had taken the job: the lines reached it, so they
+// are logged.
+TEST_F(Updating, OfflineAfterTheServiceTookTheJobIsLogged) {
+    auto transport = std::make_shared<Testing::JobTransport>(
+        std::make_shared<API::PlatformHTTPTransport>(executor));
+    transport->losePolls(true);
+    LiveSummaryUpdater dropping(
+        std::make_shared<API::OrvoAPIClient>(service.baseURL(),
+                                             std::make_shared<Testing::ScriptedTokenProvider>(),
+                                             executor, transport),
+        "m-1", {}, [] { return true; }, nameOf);
+    dropping.setRecorder([this](const CloudRequestLog& entry) { logged.push_back(entry); });
+    const auto snapshot =
+        executor.runUntilDone(dropping.update(liveLines(0, 1, std::string(250, 'a'))));
+    EXPECT_EQ(snapshot.state, LiveSummaryState::offline);
+    EXPECT_EQ(service.jobs().size(), 1u);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_FALSE(logged[0].succeeded);
+    EXPECT_EQ(logged[0].lineCount, 1);
 }
 
 TEST_F(Updating, AnOutlineCitingOnlyUnsentLinesFiltersToNothing) {
