@@ -1328,6 +1328,35 @@ TEST(AppEnvironment, AStoppedQuestionStopsPollingAndLeavesNoTurnBehind) {
     }
 }
 
+// After New chat the next question on the Ask screen carries no earlier
+// turn, not even the answer to a question still under way at the click.
+TEST(AppEnvironment, ANewChatSendsNoTurnOfTheConversationBefore) {
+    QuestionsRun run;
+    ASSERT_TRUE(accountOf(*run.model).state().isSignedIn());
+    ASSERT_TRUE(run.ask(false, "m1", "First?"));
+    run.pass(2);
+    ASSERT_TRUE(run.ask(false, "m1", "Second?"));
+    run.pass(2);
+    ASSERT_EQ(run.service.jobs().size(), 2u);
+    // Until then the conversation goes on.
+    ASSERT_TRUE(run.sentChat(1).history);
+    EXPECT_EQ(run.sentChat(1).history->size(), 1u);
+
+    run.service.holdJobs();
+    ASSERT_TRUE(run.ask(false, "m1", "Under way?"));
+    run.pass(2);
+    askOf(*run.model).newAskChat();
+    run.service.releaseJobs();
+    run.pass(5);
+    EXPECT_TRUE(run.turns(false, "m1").empty());
+
+    ASSERT_TRUE(run.ask(false, "m1", "Fresh?"));
+    run.pass(2);
+    ASSERT_EQ(run.service.jobs().size(), 4u);
+    EXPECT_EQ(run.sentChat(3).question, "Fresh?");
+    EXPECT_EQ(run.sentChat(3).history, std::nullopt);
+}
+
 }  // namespace
 }  // namespace Orvo
 

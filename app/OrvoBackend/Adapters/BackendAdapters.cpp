@@ -53,6 +53,10 @@ QCoro::Task<OrvoUI::Model::Answer> BackendAskAdapter::answerQuestion(std::string
     }
 }
 
+void BackendAskAdapter::forgetConversation(const OrvoUI::Model::AskScope& scope) {
+    service_->clearHistory(scope);
+}
+
 // Account.
 
 AccountServiceAdapter::AccountServiceAdapter(std::shared_ptr<AccountModel> model,

@@ -42,6 +42,7 @@ class BackendAskAdapter final : public OrvoUI::Model::AskService {
     QCoro::Task<OrvoUI::Model::Answer> answerQuestion(std::string question,
                                                       OrvoUI::Model::AskScope scope,
                                                       std::stop_token stop) override;
+    void forgetConversation(const OrvoUI::Model::AskScope& scope) override;
 
     const std::shared_ptr<BackendAskService>& service() const { return service_; }
 

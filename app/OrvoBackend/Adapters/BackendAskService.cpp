@@ -74,6 +74,9 @@ struct BackendAskService::State {
 
     std::unordered_map<AskScope, std::vector<ChatTurn>> history;
     std::unordered_map<AskScope, std::set<std::string>> libraryHistoryMeetingIDs;
+    // Raised for a scope each time its conversation is forgotten, so a reply
+    // to a question asked before does not join the new one.
+    std::unordered_map<AskScope, std::uint64_t> conversation;
     std::int64_t catchUpWindow = 300;
     Recorder recorder;
     NotesProvider notes;
@@ -218,6 +221,7 @@ QCoro::Task<AskAnswer> BackendAskService::oneMeeting(std::shared_ptr<State> stat
     // The service may go away during the wait; it is reached again only
     // through a weak reference.
     std::weak_ptr<State> weak = state;
+    const std::uint64_t asOf = state->conversation[scope];
     auto call = RequestLog::logged(state->client->chat(std::move(request), std::move(stop)),
                                    {std::move(entry)}, state->recorder, state->now);
     state.reset();
@@ -227,7 +231,9 @@ QCoro::Task<AskAnswer> BackendAskService::oneMeeting(std::shared_ptr<State> stat
     resolver.add(sentLines);
     AskAnswer result{asked, response.answer.status, response.answer.answer,
                      resolver.resolve(response.answer.citations), suggestion(response.answer)};
-    if (auto alive = weak.lock()) alive->remember({asked, response.answer.answer}, scope);
+    if (auto alive = weak.lock(); alive && alive->conversation[scope] == asOf) {
+        alive->remember({asked, response.answer.answer}, scope);
+    }
     co_return result;
 }
 
@@ -371,7 +377,9 @@ void BackendAskService::remember(const ChatTurn& turn, const AskScope& scope) {
 
 void BackendAskService::clearHistory(const AskScope& scope) {
     state_->history.erase(scope);
+    // A library reply finds no meeting set and is not kept either.
     state_->libraryHistoryMeetingIDs.erase(scope);
+    ++state_->conversation[scope];
 }
 
 std::vector<ChatTurn> BackendAskService::history(const AskScope& scope) const {

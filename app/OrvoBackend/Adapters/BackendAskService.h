@@ -101,7 +101,8 @@ class BackendAskService {
         const std::string& question, const std::optional<std::string>& meetingID) const;
     // Keeps a turn with both texts, redacted and clamped, the last 10 per scope.
     void remember(const API::ChatTurn& turn, const OrvoUI::Model::AskScope& scope);
-    // Forgets the scope's turns and the meetings they covered.
+    // Forgets the scope's turns and the meetings they covered; a reply to a
+    // question asked before is not kept either.
     void clearHistory(const OrvoUI::Model::AskScope& scope);
     std::vector<API::ChatTurn> history(const OrvoUI::Model::AskScope& scope) const;
 

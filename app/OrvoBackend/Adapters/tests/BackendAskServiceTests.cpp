@@ -742,6 +742,29 @@ TEST_F(AskingTheLibrary, OverlappingQuestionsOverDifferentMeetingsDoNotMixTurns)
     EXPECT_EQ(sent()[2].history, (std::vector<ChatTurn>{{"Over B?", "The answer."}}));
 }
 
+// A forgotten conversation starts again, and a reply to a question asked
+// before it was forgotten stays out of the new one.
+TEST_F(AskingTheLibrary, AForgottenConversationKeepsALateReplyOut) {
+    meetings["m-1"] = meetingOf("m-1", {appLine("l1", "00:00:01", "hello")});
+    library = {libraryMeeting("m-a", {appLine("a1", "00:00:01", "alpha")})};
+    for (const auto& scope : {AskScope::meeting("m-1"), AskScope::allMeetings()}) {
+        SCOPED_TRACE(scope.isAcrossMeetings() ? "library" : "one meeting");
+        answer("First?", scope);
+        ASSERT_EQ(ask.history(scope).size(), 1u);
+        service.holdJobs();
+        auto late = ask.answer("Late?", scope);
+        executor.drain();
+        ask.clearHistory(scope);
+        EXPECT_TRUE(ask.history(scope).empty());
+        service.releaseJobs();
+        EXPECT_EQ(executor.runUntilDone(std::move(late)).text, "The answer.");
+        EXPECT_TRUE(ask.history(scope).empty());
+        answer("After?", scope);
+        EXPECT_EQ(sent().back().question, "After?");
+        EXPECT_EQ(sent().back().history, std::nullopt);
+    }
+}
+
 TEST_F(AskingTheLibrary, AQuestionOnlyLibraryProviderSeesNoWorkspace) {
     std::vector<std::string> questions;
     BackendAskService plain{

@@ -387,6 +387,18 @@ void AppModelAsk::stopAnswering(const AskTurn& turn) {
 
 void AppModelAsk::newAskChat() {
     assertMainThread();
+    // What the screen no longer shows is not sent either: the service
+    // forgets the conversations of the turns it let go and of the scope the
+    // next question goes to. Answers still under way find no turn here.
+    std::vector<AskScope> scopes;
+    for (const AskTurn& turn : askTurns.get()) scopes.push_back(turn.scope);
+    if (auto next = askScope()) scopes.push_back(std::move(*next));
+    std::vector<AskScope> forgotten;
+    for (const AskScope& scope : scopes) {
+        if (std::find(forgotten.begin(), forgotten.end(), scope) != forgotten.end()) continue;
+        model_.askService().forgetConversation(scope);
+        forgotten.push_back(scope);
+    }
     askTurns.set(std::vector<AskTurn>{});
     askHasAnswer.set(false);
 }

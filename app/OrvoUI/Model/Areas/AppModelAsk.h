@@ -109,6 +109,8 @@ class AppModelAsk final : public AppModelArea {
     // Cancels the turn's task and removes it unless it was answered; the
     // live turn cannot be stopped.
     void stopAnswering(const AskTurn& turn);
+    // An empty Ask-screen conversation; the next question in any scope it
+    // held, or in the current Ask scope, carries no earlier turn.
     void newAskChat();
     // "<meeting id>~<line id>", split at the first "~": that line of the
     // stored meeting, labelled with its short title.

@@ -57,6 +57,8 @@ class FakeAskService : public AskService {
     std::vector<AskScope> failing;  // answered with nothingToSend
     // Every call in order, held or not.
     std::vector<Call> calls;
+    // The scopes whose conversation the model asked to forget, in order.
+    std::vector<AskScope> forgotten;
     // Each call from now on waits until release or fail names it by its
     // index in `calls`; it then resumes the caller at once. Held calls skip
     // `answerGiven`, `failing` and `scopes`. Calls still held at destruction
@@ -74,6 +76,7 @@ class FakeAskService : public AskService {
     QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope) override;
     QCoro::Task<Answer> answerQuestion(std::string question, AskScope scope,
                                        std::stop_token stop) override;
+    void forgetConversation(const AskScope& scope) override { forgotten.push_back(scope); }
 
   private:
     struct Hold;

@@ -32,6 +32,10 @@ class AskService {
         (void)stop;
         return answerQuestion(std::move(question), std::move(scope));
     }
+    // Forgets the earlier turns kept for the scope, a reply still under way
+    // included, so that the next question there starts a new conversation.
+    // A service that keeps no conversation has nothing to forget.
+    virtual void forgetConversation(const AskScope& scope) { (void)scope; }
 };
 
 }  // namespace OrvoUI::Model

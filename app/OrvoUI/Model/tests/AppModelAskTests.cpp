@@ -373,6 +373,26 @@ TEST(AppModelAsk, ANewChatDropsTheLateAnswer) {
     EXPECT_TRUE(AppModelTesting::answerTasks(m).empty());
 }
 
+// What a new chat no longer shows is not sent with the next question: the
+// service forgets, once each, the conversation of every scope the screen
+// let go and of the scope its next question goes to; a meeting's chat is
+// not the screen's.
+TEST(AppModelAsk, ANewChatForgetsTheConversationsItLetGo) {
+    AskRig r;
+    AppModel& m = r.model();
+    askOf(m).scopeToMeeting("m3");
+    ASSERT_TRUE(askOf(m).askQuestion("About m1?", AskScope::meeting("m1")));
+    ASSERT_TRUE(askOf(m).askQuestion("Across?", AskScope::allMeetings()));
+    ASSERT_TRUE(askOf(m).askQuestion("About m1 again?", AskScope::meeting("m1")));
+    ASSERT_TRUE(askOf(m).askAboutMeeting("m2", "In the chat?"));
+    r.settle();
+    EXPECT_TRUE(r.rig.ask->forgotten.empty());
+    askOf(m).newAskChat();
+    EXPECT_EQ(r.rig.ask->forgotten,
+              (std::vector<AskScope>{AskScope::meeting("m1"), AskScope::allMeetings(),
+                                     AskScope::meeting("m3")}));
+}
+
 TEST(AppModelAsk, RetryAsksAgainAsANewTurnAndKeepsTheOldOneWhenRefused) {
     AskRig r;
     AppModel& m = r.model();
