@@ -6,7 +6,9 @@
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Files/FileCopy.h"
+#include "Files/Files.h"
 #include "Files/FreeSpace.h"
+#include "Log/Log.h"
 #include "MLXCommon/SafeTensorsHeader.h"
 #include "Orvo/SpeechModelSource.h"
 
@@ -29,6 +31,11 @@ namespace SpeechModels = OrvoCapture::SpeechModels;
 using OrvoUI::Model::SpeechModelItem;
 
 namespace {
+
+const platform::Logger& importLog() {
+    static const platform::Logger& logger = platform::appLogger("models");
+    return logger;
+}
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
@@ -310,6 +317,15 @@ std::optional<std::string> copyInto(const fs::path& staging, const std::vector<C
     return std::nullopt;
 }
 
+// What the item says of a copy the file system refused: our words for a
+// drive that is gone, full or read-only, the system's text for the log.
+std::string copyFailure(const std::exception& error) {
+    importLog().error("a model folder could not be copied: {}",
+                      platform::pub(platform::files::logDescription(error).value_or("")));
+    const auto reason = platform::files::failureReason(error);
+    return reason ? "couldn\u2019t copy: " + *reason : std::string("couldn\u2019t copy");
+}
+
 // Puts the staged folder in the model's place; an older folder there is
 // moved aside first and put back when the move fails.
 void swapIn(const fs::path& staging, const fs::path& target) {
@@ -527,11 +543,10 @@ SpeechModelItem placeEntry(const fs::path& folder, const Entry& entry,
         swapIn(staging.path(), target);
         staging.release();
     } catch (const fs::filesystem_error& error) {
-        item.result = "couldn\u2019t copy: " + error.code().message();
+        item.result = copyFailure(error);
         return item;
     } catch (const platform::files::FileError& error) {
-        item.result = "couldn\u2019t copy: " +
-                      std::error_code(error.errnoValue(), std::generic_category()).message();
+        item.result = copyFailure(error);
         return item;
     }
     item.state = SpeechModelItem::State::installed;

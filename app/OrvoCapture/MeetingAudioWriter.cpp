@@ -2,6 +2,7 @@
 
 #include "AudioCommon/SerialWorker.h"
 #include "Media/CodecLibrary.h"
+#include "Media/MediaError.h"
 #include "Media/PlainM4A.h"
 #include "OrvoCapture/CaptureLog.h"
 
@@ -78,8 +79,7 @@ struct TrackAudioWriter::Encoder {
     void fail(const char* stage, int code) {
         if (failed) return;
         failed = true;
-        // FFmpeg's codes for system errors are the negated error numbers.
-        const int errorNumber = code < 0 && code > -4096 ? -code : 0;
+        const int errorNumber = platform::media::systemErrorNumber(code);
         {
             std::lock_guard guard(owner.lock_);
             owner.failure_ = AudioWriteFailure{owner.track_, stage, errorNumber};

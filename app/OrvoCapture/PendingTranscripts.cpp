@@ -2,6 +2,7 @@
 
 #include "Error/Error.h"
 #include "Files/Files.h"
+#include "OrvoAudio/AudioDecodeError.h"
 #include "OrvoAudio/Clock.h"
 #include "OrvoAudio/FileAudioSource.h"
 #include "OrvoCapture/CaptureLog.h"
@@ -23,6 +24,13 @@ constexpr std::int64_t chunkSamples = 1600;
 
 std::string describePending(const std::exception& error) {
     if (auto reason = platform::files::failureReason(error)) return *std::move(reason);
+    if (const auto* decoding = dynamic_cast<const OrvoAudio::AudioDecodeError*>(&error)) {
+        // The system's text names the file and its errno: the log's.
+        captureLog().error("a recorded meeting's audio could not be decoded: {}",
+                           platform::pub(decoding->what()));
+        if (auto reason = platform::files::failureReason(decoding->errnoValue()))
+            return *std::move(reason);
+    }
     if (const auto* ours = dynamic_cast<const platform::Error*>(&error))
         return ours->userDescription();
     return error.what();

@@ -40,20 +40,23 @@ void appendMono(const PlanarAudio& channels, std::vector<float>& out) {
     for (std::size_t i = 0; i < frames; ++i) dst[i] *= scale;
 }
 
+AudioDecodeError unreadable(const fs::path& path, const MediaError& error) {
+    return AudioDecodeError::unreadable(path, error.detail(), error.errnoValue());
+}
+
 // Opens the file, reporting a missing or unreadable one with the system's
 // own message rather than the decoder's.
 std::unique_ptr<AudioFileReader> open(const fs::path& path) {
     std::error_code error;
     const auto status = fs::status(path, error);
     if (error || !fs::exists(status)) {
-        throw AudioDecodeError::unreadable(
-            path, error ? error.message()
-                        : std::make_error_code(std::errc::no_such_file_or_directory).message());
+        const auto why = error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
+        throw AudioDecodeError::unreadable(path, why.message(), why.value());
     }
     try {
         return std::make_unique<AudioFileReader>(path);
     } catch (const MediaError& e) {
-        throw AudioDecodeError::unreadable(path, e.detail());
+        throw unreadable(path, e);
     }
 }
 
@@ -74,7 +77,7 @@ std::vector<float> load(const fs::path& path) {
         appendMono(channels, mono);
         channels.clear();
     } catch (const MediaError& e) {
-        throw AudioDecodeError::unreadable(path, e.detail());
+        throw unreadable(path, e);
     } catch (const std::bad_alloc&) {
         throw AudioDecodeError::conversionFailed(path);
     }
@@ -113,7 +116,7 @@ std::vector<float> BlockReader::next(std::size_t count) {
         try {
             frames = file_->read(blockFrames_, block);
         } catch (const MediaError& e) {
-            throw AudioDecodeError::unreadable(path_, e.detail());
+            throw unreadable(path_, e);
         }
         if (frames == 0) {
             atEnd_ = true;
@@ -148,7 +151,7 @@ double duration(const fs::path& path) {
             total += n;
         }
     } catch (const MediaError& e) {
-        throw AudioDecodeError::unreadable(path, e.detail());
+        throw unreadable(path, e);
     }
     return static_cast<double>(total) / rate;
 }

@@ -150,8 +150,9 @@ struct AudioFileReader::State {
         ff.avformat_close_input(&format);
     }
 
-    [[noreturn]] void fail(MediaError::Kind kind, const std::string& detail) const {
-        throw MediaError(kind, path, detail);
+    // `code`: FFmpeg's error, whose system error number is kept.
+    [[noreturn]] void fail(MediaError::Kind kind, const std::string& detail, int code = 0) const {
+        throw MediaError(kind, path, detail, systemErrorNumber(code));
     }
 
     // Decodes until a frame with samples is ready; false at the end.
@@ -182,7 +183,8 @@ struct AudioFileReader::State {
                 continue;
             }
             if (received != AVERROR(EAGAIN)) {
-                fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(received));
+                fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(received),
+                     received);
             }
             if (flushed) {
                 finished = true;
@@ -224,7 +226,8 @@ struct AudioFileReader::State {
             const int read = ff.av_read_frame(format, packet);
             if (read < 0) {
                 if (read != AVERROR_EOF) {
-                    fail(MediaError::Kind::decodeFailed, "reading failed: " + ff.errorText(read));
+                    fail(MediaError::Kind::decodeFailed, "reading failed: " + ff.errorText(read),
+                         read);
                 }
                 ff.avcodec_send_packet(codec, nullptr);
                 flushed = true;
@@ -243,7 +246,8 @@ struct AudioFileReader::State {
                 continue;
             }
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(sent));
+                fail(MediaError::Kind::decodeFailed, "decoding failed: " + ff.errorText(sent),
+                     sent);
             }
             return;
         }
@@ -259,7 +263,8 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     if (error || fs::is_directory(absolute, error)) {
-        state_->fail(MediaError::Kind::cannotOpen, "cannot open " + path.filename().string());
+        state_->fail(MediaError::Kind::cannotOpen, "cannot open " + path.filename().string(),
+                     error ? AVERROR(error.value()) : 0);
     }
 
     state_->fileBytes = fs::file_size(absolute, error);
@@ -276,7 +281,8 @@ AudioFileReader::AudioFileReader(const fs::path& path) : state_(std::make_unique
         const bool notAudio = opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL) ||
                               opened == AVERROR_DEMUXER_NOT_FOUND;
         state_->fail(notAudio ? MediaError::Kind::notAudio : MediaError::Kind::cannotOpen,
-                     "cannot open " + path.filename().string() + ": " + ff.errorText(opened));
+                     "cannot open " + path.filename().string() + ": " + ff.errorText(opened),
+                     opened);
     }
     if (ff.avformat_find_stream_info(state_->format, nullptr) < 0) {
         state_->fail(MediaError::Kind::notAudio,
@@ -404,7 +410,8 @@ void AudioFileReader::seek(std::int64_t frame) {
         0);
     if (sought < 0) {
         st.fail(MediaError::Kind::decodeFailed,
-                "cannot seek in " + st.path.filename().string() + ": " + ff.errorText(sought));
+                "cannot seek in " + st.path.filename().string() + ": " + ff.errorText(sought),
+                sought);
     }
     ff.avcodec_flush_buffers(st.codec);
     st.flushed = false;

@@ -22,7 +22,17 @@ std::string userText(MediaError::Kind kind) {
 
 }  // namespace
 
-MediaError::MediaError(Kind kind, std::filesystem::path path, const std::string& detail)
-    : Error(detail, userText(kind)), kind_(kind), path_(std::move(path)), detail_(detail) {}
+MediaError::MediaError(Kind kind, std::filesystem::path path, const std::string& detail,
+                       int errnoValue)
+    : Error(detail, userText(kind)),
+      kind_(kind),
+      path_(std::move(path)),
+      detail_(detail),
+      errno_(errnoValue) {}
+
+int systemErrorNumber(int code) {
+    // FFmpeg's own codes are tags far below any error number.
+    return code < 0 && code > -4096 ? -code : 0;
+}
 
 }  // namespace platform::media

@@ -19,16 +19,25 @@ class MediaError : public Error {
         resamplerFailed,
     };
 
-    MediaError(Kind kind, std::filesystem::path path, const std::string& detail);
+    // `errnoValue`: the system's error number behind the failure (the
+    // file's drive gone, a read refused), 0 when it had none.
+    MediaError(Kind kind, std::filesystem::path path, const std::string& detail,
+               int errnoValue = 0);
 
     Kind kind() const { return kind_; }
     const std::filesystem::path& path() const { return path_; }
     const std::string& detail() const { return detail_; }
+    int errnoValue() const { return errno_; }
 
   private:
     Kind kind_;
     std::filesystem::path path_;
     std::string detail_;
+    int errno_;
 };
+
+// The system's error number of an FFmpeg error code, which for system
+// errors is the negated number; 0 for FFmpeg's own codes.
+int systemErrorNumber(int code);
 
 }  // namespace platform::media

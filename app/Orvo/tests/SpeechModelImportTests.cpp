@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <functional>
 #include <stop_token>
@@ -367,6 +372,36 @@ TEST(SpeechModelImport, ACopyThatCannotFitIsRefusedBeforeItFillsTheDisk) {
     EXPECT_EQ(items[1].state, SpeechModelItem::State::failed);
     EXPECT_TRUE(items[1].result.starts_with("Not enough free space: ")) << items[1].result;
     EXPECT_EQ(accountFolder(disk.path()), std::vector<std::string>{"Alpha"});
+}
+
+// A cache the file system refuses to write into says why in our words
+// (the system's text is for the log), or only that the copy failed.
+TEST(SpeechModelImport, ACopyTheDriveRefusesSaysWhyInOurWords) {
+    platform::testing::SmallFileSystem disk{"orvo-import-locked", 4 << 20};
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    // Read-only, as a drive whose file system went bad is remounted.
+    ASSERT_EQ(::mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    TemporaryFolder chosen;
+    TemporaryFolder other;
+    writeAlpha(chosen.path() / "Alpha");
+    // A file where the cache's folder would be: no words of ours fit that.
+    writeFile(other.path() / "cache", "not a folder");
+    const struct {
+        const char* name;
+        fs::path cache;
+        const char* result;
+    } cases[] = {
+        {"read-only drive", disk.path(), "couldn\u2019t copy: the folder can\u2019t be written to"},
+        {"a file in the way", other.path() / "cache" / "models", "couldn\u2019t copy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto items = SpeechModelImport::importFolder(chosen.path(), catalogue(), c.cache);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].state, SpeechModelItem::State::failed);
+        EXPECT_EQ(items[0].result, c.result);
+    }
 }
 
 TEST(SpeechModelImport, TheCatalogueEntriesKnowOnlyTheirNames) {

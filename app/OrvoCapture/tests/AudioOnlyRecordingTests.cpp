@@ -23,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -97,10 +99,13 @@ struct Library {
         return services;
     }
 
-    std::shared_ptr<PendingTranscripts> pending(std::vector<std::string>* failures = nullptr) {
+    std::shared_ptr<PendingTranscripts> pending(
+        std::vector<std::string>* failures = nullptr,
+        decltype(PendingTranscripts::Services::runPipeline) runPipeline = {}) {
         PendingTranscripts::Services services;
         services.queue = library;
         services.makeBackend = Capture::backendFactory(options, this->services());
+        services.runPipeline = std::move(runPipeline);
         auto pending = std::make_shared<PendingTranscripts>(*executor, std::move(services));
         if (failures)
             pending->setFailureHandler(
@@ -585,6 +590,42 @@ TEST(PendingTranscripts, AMeetingWhoseFilesAreGoneFailsAloudAndStaysQueued) {
     rig.executor->drain();
     EXPECT_EQ(failures.size(), 1u);
     EXPECT_EQ(rig.store->queuedTranscriptions(), std::vector<std::string>{id});
+}
+
+// A file that stops reading halfway is told by what stopped it: the
+// library's drive, in our words, or the file itself; never the system's
+// text.
+TEST(PendingTranscripts, AFileThatCannotBeReadIsToldInOurWords) {
+    const fs::path mine = speech("unread-mine", "Good morning.", 0.2);
+    const struct {
+        int number;
+        const char* told;
+    } cases[] = {
+        {EIO, "the drive is not available"},
+        {ENOSPC, "the disk is full"},
+        {0, "The audio file could not be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        Library rig;
+        rig.installModels();
+        const std::string id = queuedMeeting(rig, mine, mine);
+        std::vector<std::string> failures;
+        auto pending = rig.pending(
+            &failures,
+            [&c](const OrvoPipeline::PipelineRunner&,
+                 std::stop_token) -> OrvoPipeline::PipelineRunner::Result {
+                throw OrvoAudio::AudioDecodeError::unreadable(
+                    "mic-me.m4a", c.number ? std::strerror(c.number) : "decoding failed", c.number);
+            });
+        pending->kick();
+        rig.executor->drain();
+        EXPECT_EQ(failures, std::vector<std::string>{
+                                std::string("The transcript of a recorded meeting could not be "
+                                            "made: ") +
+                                c.told});
+        EXPECT_EQ(rig.store->queuedTranscriptions(), std::vector<std::string>{id});
+    }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -195,6 +198,54 @@ TEST(AudioFileDecoder, UnreadableFilesNameTheFileAndTheReason) {
                  AudioDecodeError);
     EXPECT_EQ(std::string(AudioDecodeError::conversionFailed("/x/b.m4a").what()),
               "cannot convert b.m4a to 16 kHz mono");
+}
+
+// What people read of a file that cannot be read: our words for the
+// errors of a drive that is gone, full or locked, a plain sentence for any
+// other; the system's own text stays in what(), for the log.
+TEST(AudioFileDecoder, UnreadableFilesAreToldInOurWordsAndLoggedInTheSystems) {
+    const struct {
+        int number;
+        const char* told;
+    } cases[] = {
+        {EIO, "The audio file could not be read: the drive is not available."},
+        {ENOTCONN, "The audio file could not be read: the drive is not available."},
+        {ENOSPC, "The audio file could not be read: the disk is full."},
+        {EACCES, "The audio file could not be read: the folder can\u2019t be written to."},
+        {ENOENT, "The audio file could not be read."},
+        {0, "The audio file could not be read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string system = c.number ? std::strerror(c.number) : "decoding failed";
+        const auto error = AudioDecodeError::unreadable("/x/mic-me.m4a", system, c.number);
+        EXPECT_EQ(error.userDescription(), c.told);
+        EXPECT_EQ(error.errnoValue(), c.number);
+        EXPECT_EQ(std::string(error.what()), "cannot read audio mic-me.m4a: " + system);
+    }
+
+    // The system's number reaches the error from the decoder itself: a
+    // socket refuses to be opened as a file with ENXIO, which a drive that
+    // went away gives too.
+    TempFolder folder;
+    const fs::path socketPath = folder / "mic-me.m4a";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    try {
+        AudioFileDecoder::load(socketPath);
+        FAIL() << "a socket was decoded";
+    } catch (const AudioDecodeError& e) {
+        EXPECT_EQ(e.errnoValue(), ENXIO);
+        EXPECT_EQ(e.userDescription(),
+                  "The audio file could not be read: the drive is not available.");
+        EXPECT_NE(std::string(e.what()).find(std::strerror(ENXIO)), std::string::npos) << e.what();
+    }
+    ::close(listening);
 }
 
 TEST(AudioFileDecoder, RefusesRatesThatWouldMakeASmallFileHuge) {
