@@ -42,6 +42,8 @@ std::string CaptureCondition::title() const {
             return "The disk is almost full";
         case Kind::noDiskSpace:
             return "Not enough disk space to record";
+        case Kind::cannotSave:
+            return "The recording could not be saved";
         case Kind::microphoneMissing:
             return "No microphone \u2014 recording the call audio only";
         case Kind::systemAudioMissing:
@@ -104,6 +106,8 @@ std::string CaptureCondition::message() const {
             return text + " Orvo stops the recording before the disk is full.";
         case Kind::noDiskSpace:
             return text + " Free some space on it, then start again.";
+        case Kind::cannotSave:
+            return conditionSentence(text) + " Check the library\u2019s drive, then start again.";
         case Kind::microphoneMissing:
             return conditionSentence(text) +
                    " Connect a microphone or choose one in your system's sound settings.";
@@ -131,6 +135,7 @@ std::optional<LiveBannerKind> CaptureCondition::banner() const {
         case Kind::echo:
             return LiveBannerKind::echo;
         case Kind::writeFailed:
+        case Kind::cannotSave:
             return LiveBannerKind::writeFailed;
         case Kind::lowDiskSpace:
         case Kind::noDiskSpace:
@@ -162,6 +167,7 @@ bool CaptureCondition::isFatal() const {
         case Kind::microphoneDenied:
         case Kind::writeFailed:
         case Kind::noDiskSpace:
+        case Kind::cannotSave:
         case Kind::soundServerUnavailable:
             return true;
         case Kind::microphoneMissing:

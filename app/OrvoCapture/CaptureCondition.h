@@ -28,6 +28,8 @@ struct CaptureCondition {
         writeFailed,
         lowDiskSpace,  // text: how much is free, as a sentence
         noDiskSpace,   // text: how much is free, as a sentence
+        // text: why, in a few words ("the drive is not available")
+        cannotSave,
         // One source could not start and the other one records.
         microphoneMissing,       // text: why the microphone could not start
         systemAudioMissing,      // text: why the system audio could not be recorded
@@ -39,8 +41,8 @@ struct CaptureCondition {
     Kind kind = Kind::pipelineFailed;
     std::vector<std::string> items;  // modelMissing, writeFailed
     // microphoneFailed, microphoneUnavailable, pipelineFailed, transcriptionBehind,
-    // writeFailed, lowDiskSpace, noDiskSpace, microphoneMissing, systemAudioMissing,
-    // soundServerUnavailable
+    // writeFailed, lowDiskSpace, noDiskSpace, cannotSave, microphoneMissing,
+    // systemAudioMissing, soundServerUnavailable
     std::string text;
     // writeFailed: the meeting's finish could not be written, so the next
     // launch completes it.
@@ -83,6 +85,11 @@ struct CaptureCondition {
     // Too little room to start a recording that could be closed cleanly.
     static CaptureCondition noDiskSpace(std::string text) {
         return {Kind::noDiskSpace, {}, std::move(text)};
+    }
+    // The recording could not start because the library cannot keep it:
+    // its folder could not be made, or its drive failed as it started.
+    static CaptureCondition cannotSave(std::string reason) {
+        return {Kind::cannotSave, {}, std::move(reason)};
     }
 
     // The recording started on the system audio alone: the microphone

@@ -225,6 +225,12 @@ bool CaptureLiveSession::startAudio(CaptureBackend& backend) {
         }
         audio_ = std::make_shared<MeetingAudioRecording>(*folder, 16000);
         backend.recordAudio(audio_);
+    } else if (const auto failure = recorder_->liveWriteFailure(*plannedMeetingID_)) {
+        // The library could not make the recording's folder (its drive gone,
+        // full or locked): a recording without its audio would be lost.
+        log_.error("recording not started: {}", platform::pub(failure->reason));
+        report(CaptureCondition::cannotSave(failure->reason));
+        return false;
     }
     return true;
 }

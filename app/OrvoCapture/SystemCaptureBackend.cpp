@@ -26,14 +26,21 @@ using OrvoDomain::Track;
 using OrvoUI::Model::MicrophonePermission;
 using OrvoUI::Model::SpeakerEngine;
 
-// The sentence of an error for people.
-std::string describeBackend(const std::exception& error) {
-    // A system error's own text names the errno, not what the user can do.
-    if (auto reason = platform::files::failureReason(error)) return *std::move(reason);
+// The sentence of a device's error for people: the microphone's or the
+// system audio's own, never a drive's words, which an error number such as
+// ENODEV would give a microphone that went away.
+std::string describeDevice(const std::exception& error) {
     if (const auto* described = dynamic_cast<const platform::Error*>(&error)) {
         return described->userDescription();
     }
     return error.what();
+}
+
+// The sentence of an error of files for people.
+std::string describeBackend(const std::exception& error) {
+    // A system error's own text names the errno, not what the user can do.
+    if (auto reason = platform::files::failureReason(error)) return *std::move(reason);
+    return describeDevice(error);
 }
 
 std::optional<double> hostSeconds(const AudioCommon::CapturedAudioChunk& chunk) {
@@ -49,6 +56,15 @@ std::function<void(const AudioCommon::CapturedAudioChunk&)> pushInto(
 }
 
 }  // namespace
+
+CaptureCondition SystemCaptureBackend::startFailure(const std::exception& error) {
+    // The library's drive failing as the recording starts is not the
+    // microphone's fault: told as what it is, a recording that cannot be kept.
+    if (auto reason = platform::files::failureReason(error))
+        return CaptureCondition::cannotSave(*std::move(reason));
+    return CaptureCondition::microphoneFailed("The microphone could not start: " +
+                                              describeDevice(error));
+}
 
 // Holds `hardware_`; conditions queued meanwhile reach the callback once it
 // is released, so the callback never runs under one of the backend's locks.
@@ -219,8 +235,7 @@ CaptureComponents SystemCaptureBackend::prepare(Report report, std::stop_token s
         throw;
     } catch (const std::exception& error) {
         finish();
-        throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
-                                                                describeBackend(error)));
+        throw CaptureFailure(startFailure(error));
     }
     startFiller();
     components->sources = {me_, others_};
@@ -416,7 +431,7 @@ void SystemCaptureBackend::startMic() {
                                         [this](const std::string&) { micLost(); });
     } catch (const std::exception& error) {
         throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
-                                                                describeBackend(error)));
+                                                                describeDevice(error)));
     }
     const auto state = mic->microphoneState();
     if (state.kind == AudioCommon::MicrophoneState::Kind::error && !state.message.empty()) {
@@ -533,12 +548,12 @@ std::optional<std::string> SystemCaptureBackend::startTap() {
     } catch (const AudioCommon::SystemAudioTapError& error) {
         // Its texts are the tap's own and name nothing of the user's.
         captureLog().error("system audio did not start: {}", platform::pub(error.what()));
-        failure = describeBackend(error);
+        failure = describeDevice(error);
     } catch (const std::exception& error) {
         // The recording goes on without the system audio.
         captureLog().error("system audio did not start: {}",
                            platform::pub(platform::currentExceptionTypeName()));
-        failure = describeBackend(error);
+        failure = describeDevice(error);
     } catch (...) {
         captureLog().error("system audio did not start: {}",
                            platform::pub(platform::currentExceptionTypeName()));
@@ -701,7 +716,13 @@ void SystemCaptureBackend::resume() {
     } catch (const CaptureFailure& failure) {
         queueReport(failure.condition());
     } catch (const std::exception& error) {
-        queueReport(CaptureCondition::microphoneFailed(describeBackend(error)));
+        // Files that stopped while the recording went on end it as any
+        // write that fails; anything else is the microphone's.
+        if (auto reason = platform::files::failureReason(error)) {
+            queueReport(CaptureCondition::writeFailed(*std::move(reason)));
+        } else {
+            queueReport(CaptureCondition::microphoneFailed(describeDevice(error)));
+        }
     }
 }
 

@@ -1,7 +1,16 @@
 #include "OrvoCapture/CaptureBackend.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoCapture/SystemCaptureBackend.h"
+
+#include "Files/Files.h"
+#include "PulseAudio/PulseContext.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 namespace OrvoCapture {
 namespace {
@@ -52,6 +61,9 @@ TEST(CaptureCondition, TextsBannersAndFatality) {
          std::nullopt, false},
         {C::microphoneRestored(), "The microphone records again",
          "Orvo records your microphone again.", std::nullopt, false},
+        {C::cannotSave("the drive is not available"), "The recording could not be saved",
+         "The drive is not available. Check the library\u2019s drive, then start again.",
+         LiveBannerKind::writeFailed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -79,6 +91,38 @@ TEST(CaptureCondition, EqualityAndTheFailureThatCarriesIt) {
         EXPECT_EQ(error.userDescription(), "Transcription stopped: /home/ann/x failed");
     }
     EXPECT_EQ(CaptureFailure(C::echo()), CaptureFailure(C::echo()));
+}
+
+// A start that threw names what failed: the files of a recording whose
+// drive is gone, full or locked are not the microphone's fault; anything
+// else keeps the microphone's words, never a drive's.
+TEST(CaptureCondition, AStartThatThrewNamesWhatFailed) {
+    const platform::pulse::PulseError refused("connection refused", 6);
+    const struct {
+        const char* name;
+        std::exception_ptr error;
+        CaptureCondition condition;
+    } cases[] = {
+        {"drive gone",
+         std::make_exception_ptr(platform::files::FileError("cannot open", "/m/a", EIO)),
+         C::cannotSave("the drive is not available")},
+        {"disk full",
+         std::make_exception_ptr(std::filesystem::filesystem_error(
+             "write", std::error_code(ENOSPC, std::generic_category()))),
+         C::cannotSave("the disk is full")},
+        {"sound server", std::make_exception_ptr(refused),
+         C::microphoneFailed("The microphone could not start: " + refused.userDescription())},
+        {"anything else", std::make_exception_ptr(std::runtime_error("busy")),
+         C::microphoneFailed("The microphone could not start: busy")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& error) {
+            EXPECT_EQ(SystemCaptureBackend::startFailure(error), c.condition);
+        }
+    }
 }
 
 // Only the five required operations.

@@ -301,6 +301,44 @@ TEST_F(FullDiskSession, ARemovedAudioFolderStopsTheRecording) {
     EXPECT_EQ(finishedLines(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// A recording whose folder the library could not make does not start: its
+// audio would be lost, and the banner says what failed, not the
+// microphone. A library that gives no folder without a failure (no audio
+// kept on this computer) still records.
+TEST(CaptureLiveSession, ARecordingWhoseFolderTheLibraryCouldNotMakeDoesNotStart) {
+    const struct {
+        const char* name;
+        std::optional<OrvoUI::Model::LiveWriteFailure> failure;
+        OrvoUI::Model::LiveState state;
+    } cases[] = {
+        {"drive gone", OrvoUI::Model::LiveWriteFailure{"the drive is not available", {}},
+         OrvoUI::Model::LiveState::idle},
+        {"no folder, no failure", std::nullopt, OrvoUI::Model::LiveState::recording},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        auto recorder = std::make_shared<RecordingRecorder>();
+        recorder->writeFailure = c.failure;
+        rig.session->setRecorder(recorder);
+        rig.session->start();
+        EXPECT_EQ(rig.session->state(), c.state);
+        if (c.failure) {
+            EXPECT_EQ(rig.backend().calls, (std::vector<std::string>{"apply", "preflight"}))
+                << "nothing was prepared";
+            ASSERT_TRUE(rig.session->condition());
+            EXPECT_EQ(*rig.session->condition(),
+                      CaptureCondition::cannotSave("the drive is not available"));
+            EXPECT_EQ(rig.session->banner(), OrvoUI::Model::LiveBannerKind::writeFailed);
+            ASSERT_TRUE(rig.session->bannerText());
+            EXPECT_EQ(rig.session->bannerText()->title, "The recording could not be saved");
+        } else {
+            EXPECT_FALSE(rig.backend().audio);
+            EXPECT_FALSE(rig.session->condition());
+        }
+    }
+}
+
 TEST(DiskSpacePolicy, WarnsBelowTheMarginAndStopsWhereTheFilesCouldNotClose) {
     const DiskSpacePolicy policy;
     constexpr auto MB = DiskSpacePolicy::megabyte;

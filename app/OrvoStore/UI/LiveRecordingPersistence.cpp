@@ -132,7 +132,9 @@ std::optional<std::filesystem::path> PersistentMeetingStore::liveAudioDirectory(
     const std::string& meetingID) {
     executor_.assertMainThread();
     if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return std::nullopt;
-    auto folder = load([&] { return store_->audioDirectory(meetingID); });
+    // A folder that cannot be made is kept as the recording's failure: the
+    // session does not record what it could not keep.
+    auto folder = liveLoad(meetingID, [&] { return store_->audioDirectory(meetingID); });
     // Named before any sound is written, so a kill before the first line
     // still leads the next launch to the folder.
     if (folder) markLive(meetingID);

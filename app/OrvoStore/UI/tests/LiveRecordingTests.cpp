@@ -4,11 +4,13 @@
 
 #include "ObservableFixture.h"
 
+#include "Files/Files.h"
 #include "OrvoStore/LiveTranscriptWriter.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 #include <fcntl.h>
@@ -283,6 +285,38 @@ TEST_F(LiveRecording, AudioAndRosterReachTheLibraryWhileRecording) {
     EXPECT_EQ(store->roster(id).size(), 1u);
     observable->setLiveRoomVoices(RoomVoices::separate, 2, id);
     EXPECT_EQ(store->meeting(id)->roomVoices, RoomVoices::separate);
+}
+
+// A recording's folder that the library's drive refuses is kept as the
+// recording's failure, in a few words, so that the session does not record
+// what it could not keep; the recording's meeting does not need to exist.
+TEST_F(LiveRecording, AnAudioFolderTheDriveRefusesIsKeptAsTheRecordingsFailure) {
+    const struct {
+        int number;
+        const char* reason;
+    } cases[] = {
+        {EIO, "the drive is not available"},
+        {ENOSPC, "the disk is full"},
+        {EROFS, "the folder can\u2019t be written to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        auto operations = OrvoStore::defaultFileOperations();
+        operations.makeFolder = [&c](const std::filesystem::path& folder) {
+            throw platform::files::FileError("cannot create folder", folder, c.number);
+        };
+        store->setFileOperations(std::move(operations));
+        const std::string planned = std::string("PLANNED-") + std::to_string(c.number);
+        EXPECT_FALSE(observable->liveAudioDirectory(planned));
+        const auto failure = observable->liveWriteFailure(planned);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->reason, c.reason);
+        // Another recording's writes are not this one's.
+        EXPECT_FALSE(observable->liveWriteFailure(id));
+    }
+    store->setFileOperations(OrvoStore::defaultFileOperations());
+    EXPECT_TRUE(observable->liveAudioDirectory("PLANNED-OK"));
+    EXPECT_FALSE(observable->liveWriteFailure("PLANNED-OK"));
 }
 
 // Sets a path's modification time, in seconds since 1970.
