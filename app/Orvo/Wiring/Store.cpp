@@ -1,5 +1,6 @@
 #include "Orvo/Wiring/Run.h"
 
+#include "Orvo/DriveWatch.h"
 #include "Orvo/FailureText.h"
 #include "Orvo/ModelBundleInstaller.h"
 #include "Orvo/PreferenceWiring.h"
@@ -62,6 +63,9 @@ Library AppEnvironment::openLibrary(const LaunchOptions& options,
                                          .whole = ResidentMemory::releaseFreedPages});
         // "Today" and "Yesterday" move on at midnight while the app is open.
         observing->followDays();
+        // A drive that comes or goes brings the audio on it within reach or
+        // takes it away: the meetings on show follow.
+        watchDrives(*observing, [store = observing.get()] { store->drivesChanged(); });
         return observing;
     };
     try {

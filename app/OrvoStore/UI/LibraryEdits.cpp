@@ -93,7 +93,36 @@ std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
                            : static_cast<std::int64_t>(size),
                        row.durationSeconds, url, available, unreachable});
     }
+    noteAudioReach(meetingID, out);
     return out;
+}
+
+void PersistentMeetingStore::noteAudioReach(
+    const std::string& meetingID, const std::vector<OrvoUI::Model::AudioFileInfo>& files) const {
+    AudioReach reach;
+    for (const auto& file : files) reach.emplace_back(file.isAvailable, file.isUnreachable);
+    std::erase_if(audioReach_, [&](const auto& noted) { return noted.first == meetingID; });
+    // A meeting without files has nothing a drive could bring back.
+    if (reach.empty()) return;
+    audioReach_.emplace_back(meetingID, std::move(reach));
+    if (audioReach_.size() > audioReachKept) audioReach_.erase(audioReach_.begin());
+}
+
+void PersistentMeetingStore::drivesChanged() {
+    executor_.assertMainThread();
+    std::vector<std::string> moved;
+    // Looked at again in the order they were asked about, so that the
+    // newest stays newest.
+    const auto noted = audioReach_;
+    for (const auto& [meetingID, before] : noted) {
+        AudioReach now;
+        for (const auto& file : audioFiles(meetingID))
+            now.emplace_back(file.isAvailable, file.isUnreachable);
+        if (now.empty() || now == before) continue;
+        forgetWaveform(meetingID);
+        moved.push_back(meetingID);
+    }
+    if (!moved.empty()) bumpRevision(std::move(moved));
 }
 
 std::optional<AudioDeletion> PersistentMeetingStore::deleteAudio(const std::string& meetingID) {

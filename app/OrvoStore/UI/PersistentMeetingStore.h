@@ -161,6 +161,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // lists that changed, then `today`. Waits on the executor, waking for
     // nothing else; ends with the object.
     void followDays();
+    // A drive was mounted or unmounted: the audio of the meetings looked at
+    // lately is looked at again, and the meetings whose files came within
+    // reach or went out of it are announced (`meetingData`).
+    void drivesChanged();
     // The same with the snapshot read on a worker (the reader connection),
     // applied back on the main thread while the object still exists.
     QCoro::Task<void> refresh();
@@ -820,6 +824,14 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::function<void()> restIn_;
     std::set<std::string> waveformMissing_;
     std::set<std::string> waveformTasks_;
+    // Whether each file was on disk or out of reach when audioFiles last
+    // answered, for the meetings asked about last (newest last): what a
+    // drive change is compared with.
+    using AudioReach = std::vector<std::pair<bool, bool>>;
+    mutable std::vector<std::pair<std::string, AudioReach>> audioReach_;
+    static constexpr std::size_t audioReachKept = 16;
+    void noteAudioReach(const std::string& meetingID,
+                        const std::vector<OrvoUI::Model::AudioFileInfo>& files) const;
 
     // Posted work checks it on the main thread, where the object dies too.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace OrvoStore::UI {
 
@@ -78,6 +81,51 @@ TEST_F(Library, AudioWhoseLibraryFoldersAreGoneIsUnreachableNotDeleted) {
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].isAvailable, c.available);
         EXPECT_EQ(files[0].isUnreachable, c.unreachable);
+    }
+}
+
+// A drive unmounted or mounted again while a meeting is shown: the
+// meetings whose audio was looked at are looked at again, and only those
+// whose files came within reach or went out of it are announced.
+TEST_F(Library, AMeetingsAudioFollowsItsDriveGoingAndComingBack) {
+    addAudio();
+    addTone("m2", 1);
+    const auto audio = store->audioRoot();
+    const auto away = folder.path() / "unmounted";
+    auto observable = make(true);
+    std::vector<std::optional<std::vector<std::string>>> announced;
+    QObject::connect(observable.get(), &PersistentMeetingStore::changed, [&](Topic topic) {
+        if (topic == Topic::meetingData) announced.push_back(observable->changedMeetingData());
+    });
+    // Only m1 is on show; m2 is not looked at.
+    ASSERT_TRUE(observable->audioFiles("m1").at(0).isAvailable);
+    const struct {
+        const char* name;
+        const char* move;  // "out", "in" or "" for nothing
+        bool unreachable;
+        bool told;
+    } steps[] = {
+        {"nothing changed", "", false, false},
+        {"drive gone", "out", true, true},
+        {"still gone", "", true, false},
+        {"drive back", "in", false, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (std::string(step.move) == "out") std::filesystem::rename(audio, away);
+        if (std::string(step.move) == "in") std::filesystem::rename(away, audio);
+        announced.clear();
+        const auto revision = observable->revision();
+        observable->drivesChanged();
+        if (step.told) {
+            EXPECT_EQ(announced, (std::vector<std::optional<std::vector<std::string>>>{
+                                     std::vector<std::string>{"m1"}}));
+            EXPECT_EQ(observable->revision(), revision + 1);
+        } else {
+            EXPECT_TRUE(announced.empty());
+            EXPECT_EQ(observable->revision(), revision);
+        }
+        EXPECT_EQ(observable->audioFiles("m1").at(0).isUnreachable, step.unreachable);
     }
 }
 

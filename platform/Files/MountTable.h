@@ -1,0 +1,30 @@
+#pragma once
+// The process's table of mounted file systems, watched: a drive plugged in
+// or pulled out, a share mounted or lost changes it, and the kernel marks
+// the table's file (/proc/self/mountinfo) with a priority event when it
+// does, so that a caller waits on its descriptor instead of looking again
+// and again.
+
+namespace platform::files {
+
+class MountTableWatch {
+  public:
+    // Throws FileError when the table cannot be opened.
+    MountTableWatch();
+    ~MountTableWatch();
+    MountTableWatch(const MountTableWatch&) = delete;
+    MountTableWatch& operator=(const MountTableWatch&) = delete;
+
+    // Readable for priority events (POLLPRI; an exceptional condition to
+    // select) once the table changed. Asking the kernel, by poll or by
+    // select, takes the event: the next one comes with the next change.
+    int fd() const { return fd_; }
+    // Whether the table changed since the watch began or since the event
+    // was last taken, without waiting; takes the event.
+    bool changed() const;
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace platform::files
