@@ -72,6 +72,10 @@ class AppEnvironment {
             OrvoRuntime::MainExecutor&, const DeviceSetup&)>;
 
         std::optional<std::filesystem::path> storeRoot;
+        // The file that keeps where the library's drive was
+        // (OrvoStore::LibraryDrive); none: a library whose drive is not
+        // mounted is not told from a new one.
+        std::optional<std::filesystem::path> libraryDriveMemory;
         // Empty: the service of the installed configuration, its tokens in
         // the keyring.
         MakeBackend makeBackend;

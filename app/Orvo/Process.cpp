@@ -16,6 +16,7 @@
 #include "Orvo/UpdateStartup.h"
 #include "OrvoRuntime/BeginAhead.h"
 #include "OrvoRuntime/QtMainExecutor.h"
+#include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/QmlModules.h"
@@ -131,7 +132,18 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // Before the library is opened, and so before its recovery: a library
     // that another Orvo holds is that Orvo's to show and to record into.
     std::optional<LibraryLock> lock;
-    if (const auto folder = lockedLibraryFolder(options)) {
+    // Where the library's drive was, for a launch without it: UI tests'
+    // libraries are their own and leave nothing behind.
+    const std::optional<std::filesystem::path> driveMemory =
+        options.uiTesting ? std::nullopt : OrvoStore::LibraryDrive::defaultMemory();
+    const auto folder = lockedLibraryFolder(options);
+    if (folder && OrvoStore::LibraryDrive(driveMemory).isAbsent(*folder)) {
+        // Nothing is made at the place of a library whose drive is not
+        // mounted, not even its lock; the composition root falls back to a
+        // temporary library and says so.
+        platform::appLogger("app").error("the library's drive is not mounted at {}",
+                                         folder->string());
+    } else if (folder) {
         try {
             ClaimSetup claim;
             claim.action = request.action;
@@ -230,6 +242,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     UpdateStartup::Relaunch relaunch;
     auto quitForRelaunch = std::make_shared<std::function<void()>>();
     AppEnvironment::Dependencies dependencies;
+    dependencies.libraryDriveMemory = driveMemory;
     dependencies.relaunch = relaunch.hook([quitForRelaunch] {
         if (*quitForRelaunch) (*quitForRelaunch)();
     });

@@ -7,6 +7,7 @@
 #include "Files/Files.h"
 #include "Media/AudioFileReader.h"
 
+#include <cerrno>
 #include <set>
 #include <system_error>
 
@@ -87,6 +88,18 @@ void OrvoStore::moveBack(const std::vector<std::pair<fs::path, fs::path>>& moved
 
 fs::path OrvoStore::audioDirectory(const std::string& meetingID) {
     if (!audio_paths::isPlainComponent(meetingID)) throw StoreError::audioOutsideStore();
+    // The Audio folder is laid out with the library: one gone since is on a
+    // drive that is not mounted now (its empty mount point left), and making
+    // it again would put the recording on whatever is at its place.
+    std::error_code missing;
+    if (!fs::is_directory(audioRoot(), missing)) {
+        // Not there at all: the device that held it is missing.
+        const int why = missing && missing.value() != ENOENT ? missing.value() : ENODEV;
+        throw platform::files::FileError(
+            "the library's Audio folder is not there: " +
+                std::error_code(why, std::generic_category()).message(),
+            audioRoot(), why, "The library's drive is not available.");
+    }
     const fs::path folder = audioRoot() / meetingID;
     files_.makeFolder(folder);
     protect(folder);

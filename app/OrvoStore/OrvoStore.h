@@ -77,7 +77,8 @@ class OrvoStore {
     static std::filesystem::path defaultRoot();
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path databaseURL() const { return root_ / "orvo.sqlite"; }
+    static constexpr std::string_view databaseName = "orvo.sqlite";
+    std::filesystem::path databaseURL() const { return root_ / databaseName; }
     std::filesystem::path audioRoot() const { return root_ / "Audio"; }
     double now() const { return now_(); }
     const platform::Logger& log() const { return log_; }

@@ -104,7 +104,8 @@ void AppEnvironment::describeDataMode(const Wiring::Run& run, const Wiring::Stor
     std::string mode;
     for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
     housekeepingOf(*model).describeDataMode(mode);
-    housekeepingOf(*model).sayLibraryIsTemporary(persistent && library.temporary);
+    housekeepingOf(*model).sayLibraryIsTemporary(persistent && library.temporary,
+                                                 library.driveAbsent);
     appLog().info("data mode: {}", platform::pub(mode));
 }
 

@@ -73,6 +73,8 @@ struct Library {
     // The opened library itself, for work that needs no observing store.
     std::shared_ptr<OrvoStore::OrvoStore> database;
     bool temporary = false;
+    // The library was not opened because its drive is not mounted.
+    bool driveAbsent = false;
     bool bothFailed = false;
 };
 

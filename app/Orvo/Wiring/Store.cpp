@@ -7,8 +7,11 @@
 #include "Orvo/ResidentMemory.h"
 #include "Orvo/ServiceHooks.h"
 
+#include "Files/Files.h"
+
 #include "Log/Log.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/SampleDataImporter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
@@ -19,6 +22,7 @@
 #include "OrvoUI/Model/SampleData/SampleDataGlossary.h"
 #include "OrvoUI/Model/SampleData/SampleMeetingStore.h"
 
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <string>
@@ -68,12 +72,23 @@ Library AppEnvironment::openLibrary(const LaunchOptions& options,
         watchDrives(*observing, [store = observing.get()] { store->drivesChanged(); });
         return observing;
     };
+    const OrvoStore::LibraryDrive drive(options.uiTesting ? std::nullopt
+                                                          : dependencies.libraryDriveMemory);
     try {
+        const auto folder = root ? *root : OrvoStore::OrvoStore::defaultRoot();
+        // Opening would lay out a new library on whatever is at its place.
+        library.driveAbsent = drive.isAbsent(folder);
+        if (library.driveAbsent)
+            throw platform::files::FileError("the library's drive is not mounted", folder, ENODEV,
+                                             "The library's drive is not available.");
         library.store = wrap(open(root));
+        drive.remember(folder);
         return library;
     } catch (const std::exception& error) {
+        // A file error's step and errno say why; its path stays out.
+        const auto why = platform::files::logDescription(error);
         appLog().error("local store unavailable, using an empty temporary one: {}",
-                       platform::pub(failureText(error)));
+                       platform::pub(failureText(error) + (why ? ": " + *why : "")));
     }
     try {
         library.store = wrap(open(LaunchOptions::temporaryStoreRoot()));

@@ -71,6 +71,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -865,6 +870,71 @@ TEST(AppEnvironment, AFailedLibraryIsLoggedByItsKindAndNeverByItsMessage) {
     ASSERT_TRUE(errors[0].starts_with(prefix));
     EXPECT_GT(errors[0].size(), prefix.size());
     EXPECT_EQ(errors[0].find(factories.folder.path().string()), std::string::npos) << errors[0];
+}
+
+// A library on a drive that is not mounted at the next launch: nothing of
+// it is made on its empty mount point, a temporary library stands in and
+// says so, and the log says why; with the drive back it opens as it was.
+TEST(AppEnvironment, ALibraryWhoseDriveIsNotMountedIsNotMadeAgainOnItsMountPoint) {
+    // The drive: a folder of its own, mounted where the library is looked for.
+    platform::testing::TemporaryFolder drive("orvo-library-drive");
+    platform::testing::TemporaryFolder mountPoint("orvo-library-mount");
+    if (::mount(drive.path().c_str(), mountPoint.path().c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+    platform::testing::TemporaryFolder state("orvo-library-drives");
+    const auto root = mountPoint.path() / "Orvo";
+    // A launch on the library, with what it opened; whether a temporary
+    // library stood in, and whether the library's drive was said absent.
+    bool driveAbsent = false;
+    const auto launch = [&](std::vector<std::optional<std::filesystem::path>>* opened = nullptr) {
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        dependencies.storeRoot = root;
+        dependencies.libraryDriveMemory = state.path() / "library-drives.json";
+        std::vector<std::optional<std::filesystem::path>> roots;
+        dependencies.openLibrary = [&roots](const std::optional<std::filesystem::path>& at) {
+            roots.push_back(at);
+            return std::make_shared<OrvoStore::OrvoStore>(*at);
+        };
+        bool temporary = false;
+        {
+            AppEnvironment environment(executor);
+            const auto model =
+                environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+            temporary = housekeepingOf(*model).libraryIsTemporary.get();
+            driveAbsent = housekeepingOf(*model).libraryDriveIsAbsent.get();
+        }
+        for (const auto& at : roots)
+            if (at != root) std::filesystem::remove_all(*at);
+        if (opened) *opened = roots;
+        return temporary;
+    };
+    EXPECT_FALSE(launch());
+    ASSERT_TRUE(std::filesystem::exists(drive.path() / "Orvo" / "orvo.sqlite"));
+
+    ASSERT_EQ(::umount2(mountPoint.path().c_str(), MNT_DETACH), 0);
+    {
+        platform::testing::LogCapture logs;
+        std::vector<std::optional<std::filesystem::path>> opened;
+        EXPECT_TRUE(launch(&opened));
+        EXPECT_TRUE(driveAbsent);
+        EXPECT_FALSE(std::filesystem::exists(root)) << "made again on the empty mount point";
+        ASSERT_EQ(opened.size(), 1u) << "only the temporary library is opened";
+        EXPECT_NE(opened[0], std::optional(root));
+        const auto errors = appLines(logs, platform::LogLevel::error);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].find("the library's drive is not mounted"), std::string::npos)
+            << errors[0];
+    }
+
+    ASSERT_EQ(::mount(drive.path().c_str(), mountPoint.path().c_str(), nullptr, MS_BIND, nullptr),
+              0);
+    std::vector<std::optional<std::filesystem::path>> opened;
+    EXPECT_FALSE(launch(&opened));
+    EXPECT_FALSE(driveAbsent);
+    EXPECT_EQ(opened, (std::vector<std::optional<std::filesystem::path>>{root}));
+    ::umount2(mountPoint.path().c_str(), MNT_DETACH);
 }
 
 TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {

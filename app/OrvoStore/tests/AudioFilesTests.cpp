@@ -165,6 +165,25 @@ TEST_F(AudioFiles, FoldersAndFilesAreOwnerOnly) {
     EXPECT_EQ(modeOf(folder / "me.wav"), 0600u);
 }
 
+// The library's Audio folder gone since it was laid out (its drive
+// unmounted under the open library, leaving the mount point without it) is
+// not made again for a recording: what it would hold would land on
+// whatever is at its place. The library's own folder stays as it is.
+TEST_F(AudioFiles, AMeetingsFolderIsNotMadeWhereTheAudioFolderIsGone) {
+    fs::remove_all(root / "Audio");
+    try {
+        store->audioDirectory("m");
+        FAIL() << "a folder was made";
+    } catch (const platform::files::FileError& error) {
+        EXPECT_EQ(platform::files::failureReason(error), "the drive is not available");
+        EXPECT_EQ(error.userDescription(), "The library's drive is not available.");
+    }
+    EXPECT_FALSE(fs::exists(root / "Audio"));
+    // Back at its place, it is used again.
+    fs::create_directory(root / "Audio");
+    EXPECT_EQ(store->audioDirectory("m"), root / "Audio" / "m");
+}
+
 TEST_F(AudioFiles, RegisterListAndHasAudio) {
     clock = 42;
     const auto first = add("m/me.wav");

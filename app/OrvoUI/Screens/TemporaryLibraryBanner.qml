@@ -12,7 +12,9 @@ Item {
     id: root
 
     readonly property bool shown: AppBridge.gate.temporaryLibrary
-    readonly property string title: qsTr("Your library couldn\u2019t be opened")
+    readonly property string title: AppBridge.gate.temporaryLibraryDriveAbsent
+                                    ? qsTr("Your library\u2019s drive isn\u2019t available")
+                                    : qsTr("Your library couldn\u2019t be opened")
 
     objectName: AccessibilityID.temporaryLibraryBanner
     visible: root.shown

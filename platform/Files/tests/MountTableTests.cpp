@@ -1,5 +1,6 @@
 #include "Files/MountTable.h"
 #include "testing/SmallFileSystem.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace {
 
+namespace fs = std::filesystem;
+using platform::files::mountPointOf;
 using platform::files::MountTableWatch;
 
 constexpr int cannotIsolate = 77;
@@ -49,6 +54,36 @@ TEST(MountTableWatch, WakesOnceForEachMountAndUnmount) {
     if (WEXITSTATUS(status) == cannotIsolate)
         GTEST_SKIP() << "mounting needs a mount namespace of its own here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that did not hold";
+}
+
+// A drive whose name the table writes escaped (a space) is found, also for
+// a folder on it that is not there yet; a folder beside it is not on it.
+TEST(MountPointOf, NamesTheMountThatHoldsAPathOrTheFolderAboveIt) {
+    platform::testing::TemporaryFolder base("orvo-mount-point");
+    const fs::path drive = fs::canonical(base.path()) / "My Drive";
+    fs::create_directory(drive);
+    fs::create_directory(base.path() / "beside");
+    if (::mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount here";
+    const struct {
+        const char* name;
+        fs::path path;
+        bool onDrive;
+    } cases[] = {
+        {"the drive", drive, true},
+        {"a folder not made yet", drive / "Orvo" / "Audio", true},
+        {"beside it", base.path() / "beside", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto point = mountPointOf(c.path);
+        ASSERT_TRUE(point);
+        EXPECT_EQ(*point == drive, c.onDrive) << *point;
+    }
+    ::umount2(drive.c_str(), MNT_DETACH);
+    const auto after = mountPointOf(drive / "Orvo");
+    ASSERT_TRUE(after);
+    EXPECT_NE(*after, drive) << "an empty mount point is on the drive above";
 }
 
 }  // namespace

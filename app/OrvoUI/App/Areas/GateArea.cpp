@@ -123,6 +123,11 @@ bool GateArea::temporaryLibrary() const {
     return read<bool>([](const AppModel& m) { return housekeepingOf(m).libraryIsTemporary.get(); });
 }
 
+bool GateArea::temporaryLibraryDriveAbsent() const {
+    return read<bool>(
+        [](const AppModel& m) { return housekeepingOf(m).libraryDriveIsAbsent.get(); });
+}
+
 void GateArea::dismissMissingModelsBanner() {
     act([](AppModel& m) { modelSetupOf(m).dismissMissingModelsBanner(); });
 }

@@ -43,6 +43,10 @@ class AppModelHousekeeping final : public AppModelArea {
     // there is not found again by the next launch.
     Observed<AppModelHousekeeping, bool> libraryIsTemporary{*this, Topic::libraryIsTemporary,
                                                             false};
+    // Set with it: the library could not be opened because its drive is
+    // not mounted (nothing of it was made at its place).
+    Observed<AppModelHousekeeping, bool> libraryDriveIsAbsent{*this, Topic::libraryIsTemporary,
+                                                              false};
     // The age in days beyond which the manual clean-up removes audio: the
     // retention's days, 30 when audio is kept for ever.
     std::int64_t cleanUpDays() const;
@@ -56,7 +60,10 @@ class AppModelHousekeeping final : public AppModelArea {
     void describeDataMode(std::string description) {
         dataModeDescription.set(std::move(description));
     }
-    void sayLibraryIsTemporary(bool temporary) { libraryIsTemporary.set(temporary); }
+    void sayLibraryIsTemporary(bool temporary, bool driveAbsent = false) {
+        libraryDriveIsAbsent.set(temporary && driveAbsent);
+        libraryIsTemporary.set(temporary);
+    }
 
   private:
     friend class AppModel;

@@ -251,14 +251,26 @@ TEST(MissingModelsBanner, IsHiddenOnceTheModelsAreThere) {
 }
 
 // Shown for the whole run while a temporary library stands in, with nothing
-// to press that could hide it; never otherwise.
+// to press that could hide it; never otherwise. It names why when it is
+// known that the library's drive is not mounted.
 TEST(TemporaryLibraryBanner, StaysForTheRunOnlyWhileTheLibraryIsTemporary) {
-    for (const bool temporary : {false, true}) {
-        SCOPED_TRACE(temporary ? "temporary" : "the user's library");
+    const struct {
+        const char* name;
+        bool temporary;
+        bool driveAbsent;
+        const char* title;  // shown
+    } cases[] = {
+        {"the user's library", false, false, nullptr},
+        {"temporary", true, false, "Your library couldn\u2019t be opened"},
+        {"temporary, the drive not mounted", true, true,
+         "Your library\u2019s drive isn\u2019t available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         AppModelTesting testing;
         App::AppBridge bridge{testing.model};
         Testing::QmlHarness harness;
-        housekeepingOf(*testing).sayLibraryIsTemporary(temporary);
+        housekeepingOf(*testing).sayLibraryIsTemporary(c.temporary, c.driveAbsent);
         App::AppBridge::install(harness.engine(), bridge);
         ASSERT_NE(harness.loadInline(R"(
             import QtQuick
@@ -272,17 +284,16 @@ TEST(TemporaryLibraryBanner, StaysForTheRunOnlyWhileTheLibraryIsTemporary) {
         harness.grab();
         QQuickItem* banner = harness.findItem(QStringLiteral("banner.temporaryLibrary"));
         ASSERT_NE(banner, nullptr);
-        EXPECT_EQ(banner->isVisible(), temporary);
-        EXPECT_EQ(banner->implicitHeight() > 0, temporary);
+        EXPECT_EQ(banner->isVisible(), c.temporary);
+        EXPECT_EQ(banner->implicitHeight() > 0, c.temporary);
         for (const char* control : {"banner.dismiss", "banner.action", "banner.secondAction"}) {
             const QQuickItem* item = harness.findItem(QString::fromLatin1(control));
             EXPECT_TRUE(!item || !item->isVisible()) << control;
         }
-        if (!temporary) continue;
+        if (!c.temporary) continue;
         // Every line of it fits the narrowest window.
         EXPECT_LE(banner->childrenRect().right(), banner->width() + 0.5);
-        EXPECT_EQ(banner->property("title").toString(),
-                  QStringLiteral("Your library couldn\u2019t be opened"));
+        EXPECT_EQ(banner->property("title").toString(), QString::fromUtf8(c.title));
     }
 }
 
