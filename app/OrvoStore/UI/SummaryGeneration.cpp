@@ -26,11 +26,22 @@ constexpr const char* meetingGone = "This meeting no longer exists.";
 constexpr const char* pageChanged = "The page changed; select the part again.";
 constexpr const char* pageChangedDuringEdit =
     "The page changed while the edit was made; select the part again.";
+constexpr const char* nothingCited =
+    "The summary that came back cited nothing in the transcript. Try again.";
 
 std::unordered_set<std::string> lineIDs(const std::vector<TranscriptLine>& lines) {
     std::unordered_set<std::string> ids;
     for (const auto& line : lines) ids.insert(line.id);
     return ids;
+}
+
+// Whether a draft holds anything to show: the summarizer drops every point
+// that cites no line it was sent, so an answer citing nothing comes back
+// as an empty draft, and stored it would hide the summary the user had.
+bool holdsSomething(const OrvoUI::Model::SummaryDraft& draft) {
+    return !draft.actionItems.empty() ||
+           std::any_of(draft.sections.begin(), draft.sections.end(),
+                       [](const auto& section) { return !section.items.empty(); });
 }
 
 std::size_t occurrences(std::string_view text, std::string_view part) {
@@ -153,6 +164,10 @@ QCoro::Task<void> PersistentMeetingStore::regenerateSummaryWithInstruction(
     }
     if (!isAlive(alive)) throw AIServiceError::failed(meetingGone, AIFailureKind::unknown);
     admitAnswer(request, failure);
+    if (!holdsSomething(*draft)) {
+        failGeneration(request, std::make_exception_ptr(AIServiceError::failed(
+                                    nothingCited, AIFailureKind::invalidModelOutput)));
+    }
     try {
         attach(*draft, meetingID, record.template_);
     } catch (...) {

@@ -69,6 +69,10 @@ class StoreInterfaces : public ObservableStore {
         addTone("m1", 1);
         persistent = make(false);
         persistent->setSummarizer(summarizer);
+        // An answer with something in it: an empty one is refused.
+        OrvoUI::Model::SummaryItem point;
+        point.text = "Budget approved";
+        summarizer->draft.sections = {{"Overview", {point}}};
     }
 
     ActionItem item(const std::string& id) const {

@@ -242,6 +242,60 @@ TEST_F(Generation, FailuresMarkTheMeetingFailedAndReachTheCaller) {
     EXPECT_TRUE(infoLines().empty());
 }
 
+TEST_F(Generation, AnAnswerOfWhichNothingSurvivesKeepsTheSummaryTheUserHad) {
+    using OrvoUI::Model::DraftActionItem;
+    using OrvoUI::Model::SummaryItem;
+    using OrvoUI::Model::SummarySection;
+    const SummaryItem cited{std::nullopt,
+                            true,
+                            std::nullopt,
+                            "Budget approved",
+                            std::nullopt,
+                            false,
+                            {Citation{"L1", "00:00", "m1"}}};
+    struct Case {
+        const char* what;
+        OrvoUI::Model::SummaryDraft draft;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"no sections at all", {}, false},
+        {"only empty sections",
+         {{SummarySection{"Topics", {}}, SummarySection{"Decisions", {}}}, {}},
+         false},
+        {"one cited point", {{SummarySection{"Topics", {cited}}}, {}}, true},
+        {"only an action item", {{}, {DraftActionItem{"Book a room"}}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->saveSummary("m1", "General", {{"Earlier", {}}});
+        store->setAIState("m1", AIState::ready);
+        const auto before = store->summaryVersions("m1");
+        summarizer->draft = c.draft;
+        auto run = start(observable->regenerateSummary("m1"));
+        answer();
+        ASSERT_TRUE(run->done);
+        if (c.stored) {
+            run->rethrow();
+            EXPECT_EQ(store->summaryVersions("m1").size(), before.size() + 1);
+            EXPECT_EQ(store->meeting("m1")->aiState, AIState::ready);
+            continue;
+        }
+        const auto error = failure([&] { run->rethrow(); });
+        EXPECT_EQ(error.errorCase(), AIServiceError::Case::failed);
+        EXPECT_EQ(error.failureKind(), AIFailureKind::invalidModelOutput);
+        EXPECT_EQ(error.message(),
+                  "The summary that came back cited nothing in the transcript. Try again.");
+        EXPECT_EQ(store->meeting("m1")->aiState, AIState::failed);
+        EXPECT_EQ(store->summaryVersions("m1"), before);
+        ASSERT_TRUE(store->currentSummary("m1"));
+        EXPECT_EQ(store->currentSummary("m1")->version, before.back());
+    }
+    EXPECT_EQ(infoLines(),
+              (std::vector<std::string>{"summary generated: 1 sections, 0 action items",
+                                        "summary generated: 0 sections, 1 action items"}));
+}
+
 TEST_F(Generation, RequestsThatCannotStartSayWhyAndChangeNothing) {
     store->setPrivacy("m2", PrivacyState::localOnly);
     MeetingRecord empty;
