@@ -35,6 +35,13 @@ using OrvoUI::Model::SummaryMention;
 using OrvoUI::Model::TranscriptLine;
 
 constexpr std::string_view requestRefused = "Use a shorter instruction or selection.";
+constexpr std::string_view instructionMissing = "Type an instruction first.";
+constexpr std::string_view documentRefused =
+    "The summary holds embedded images or executable content, which can\u2019t be sent. Remove "
+    "them, then try again.";
+constexpr std::string_view selectionGone =
+    "The selected passage is no longer in the summary. Select it again.";
+constexpr std::string_view operationRefused = "The assistant can only ask or refine.";
 constexpr std::string_view lineTooLong =
     "A transcript paragraph exceeds the context limit. Split it before requesting assistance.";
 constexpr std::string_view contextTooLarge =
@@ -165,14 +172,19 @@ QCoro::Task<OrvoUI::Model::SummaryAssistantResult> SummaryAssistantAdapter::run(
     const std::string& editedID = request.meetingID;
     if (!store->isAIAllowed(editedID)) throw AIServiceError::aiOff();
 
+    // Each refusal names what to change: a length message for a blank
+    // instruction or an unsafe document sent the user the wrong way.
     if (isUnusable(request.instruction) ||
-        platform::text::trimmedWhiteSpace(request.instruction).empty() ||
-        !OrvoUI::Model::SummaryDocument::isSafe(request.document) ||
-        platform::text::graphemeCount(request.selection) > maxSelectionCharacters ||
-        (!request.selection.empty() && !containsCanonically(request.document, request.selection)) ||
-        (request.operation != "ask" && request.operation != "refine")) {
+        platform::text::graphemeCount(request.selection) > maxSelectionCharacters) {
         throw failure(requestRefused);
     }
+    if (platform::text::trimmedWhiteSpace(request.instruction).empty())
+        throw failure(instructionMissing);
+    if (!OrvoUI::Model::SummaryDocument::isSafe(request.document)) throw failure(documentRefused);
+    if (!request.selection.empty() && !containsCanonically(request.document, request.selection))
+        throw failure(selectionGone);
+    if (request.operation != "ask" && request.operation != "refine")
+        throw failure(operationRefused);
 
     const Run reading(*store);
     std::vector<ContextEntry> context;

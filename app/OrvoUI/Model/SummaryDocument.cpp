@@ -85,6 +85,90 @@ std::pair<std::size_t, std::size_t> blockMarks(std::string_view s) {
     return {0, 0};
 }
 
+bool isSchemeCharacter(char c) {
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-';
+}
+
+// The length of an address in angle brackets at `at` ("<https://…>") whose
+// target a rendered link may point at; 0 for anything else after a "<".
+std::size_t allowedAutolink(std::string_view s, std::size_t at) {
+    std::size_t i = at + 1;
+    while (i < s.size() && isSchemeCharacter(s[i])) ++i;
+    if (i == at + 1 || !isAsciiLetter(s[at + 1]) || i >= s.size() || s[i] != ':') return 0;
+    const std::size_t close = s.find_first_of("<> \t", i);
+    if (close == std::string_view::npos || s[close] != '>') return 0;
+    return isAllowedLinkTarget(s.substr(at + 1, close - at - 1)) ? close - at + 1 : 0;
+}
+
+// Whether "](" at `at` opens the target of a link to a javascript: or data:
+// address, which no rendered link follows.
+bool opensRefusedTarget(std::string_view s, std::size_t at) {
+    std::size_t i = at + 2;
+    while (i < s.size() && unicode::isWhiteSpace(scalarAt(s, i).first)) i = scalarAt(s, i).second;
+    std::size_t end = i;
+    while (end < s.size() && isAsciiLetter(s[end])) ++end;
+    const std::string scheme = platform::text::lowercased(s.substr(i, end - i));
+    if (scheme != "javascript" && scheme != "data") return false;
+    while (end < s.size() && unicode::isWhiteSpace(scalarAt(s, end).first))
+        end = scalarAt(s, end).second;
+    return end < s.size() && s[end] == ':';
+}
+
+// The offsets of one line of point text that get a backslash so that the
+// line reads as the text it is wherever the service wrote something that
+// Markdown would take for HTML, an image or a link to a script: a "<" that
+// opens no allowed address, the "[" of "![", the "]" of a link to a
+// javascript: or data: address, and, inside a code span that holds such
+// text (where a backslash is no escape), every mark of the span, which is
+// then written as plain text. What the editor saves escapes the same way.
+std::vector<bool> inlineMarks(std::string_view s) {
+    std::vector<bool> marks(s.size(), false);
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '\\') {
+            i += 2;
+        } else if (c == '`') {
+            std::size_t run = i;
+            while (run < s.size() && s[run] == '`') ++run;
+            const std::size_t length = run - i;
+            std::size_t close = run;
+            while ((close = s.find('`', close)) != std::string_view::npos) {
+                std::size_t end = close;
+                while (end < s.size() && s[end] == '`') ++end;
+                if (end - close == length) break;
+                close = end;
+            }
+            if (close == std::string_view::npos) {
+                i = run;
+                continue;
+            }
+            const std::size_t end = close + length;
+            if (!isSafe(s.substr(i, end - i))) {
+                for (std::size_t k = i; k < end; ++k)
+                    marks[k] = literalMarks.find(s[k]) != std::string_view::npos;
+            }
+            i = end;
+        } else if (c == '<') {
+            if (const std::size_t link = allowedAutolink(s, i)) {
+                i += link;
+                continue;
+            }
+            marks[i] = true;
+            ++i;
+        } else if (c == '!' && i + 1 < s.size() && s[i + 1] == '[') {
+            marks[i + 1] = true;
+            i += 2;
+        } else if (c == ']' && i + 1 < s.size() && s[i + 1] == '(' && opensRefusedTarget(s, i)) {
+            marks[i] = true;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return marks;
+}
+
 // A point's text as it goes into the document: its inline Markdown as it
 // stands, with every line kept inside the point. The lines of a fenced
 // block in it are written as plain text, which the overview shows where it
@@ -103,9 +187,12 @@ std::string pointText(std::string_view text) {
             trimmed.empty() ? line.size() : static_cast<std::size_t>(trimmed.data() - line.data());
         const auto [from, to] = blockMarks(line.substr(lead));
         const bool fence = isFence(line.substr(lead));
+        const bool plain = inFence && !fence;
+        const std::vector<bool> inline_ =
+            plain ? std::vector<bool>(line.size(), false) : inlineMarks(line);
         for (std::size_t i = 0; i < line.size(); ++i) {
-            const bool marked = i >= lead + from && i < lead + to;
-            if (marked || (inFence && !fence && literalMarks.find(line[i]) != std::string::npos))
+            const bool marked = (i >= lead + from && i < lead + to) || inline_[i];
+            if (marked || (plain && literalMarks.find(line[i]) != std::string::npos))
                 out.push_back('\\');
             out.push_back(line[i]);
         }
@@ -221,15 +308,17 @@ bool containsMarkdownImage(std::string_view text) {
     }
 }
 
-// A "<" after an odd number of backslashes is Markdown text, not a tag (the
-// editor writes a typed "<" that way), so it is masked before the tag
-// search. The mask is no space, so it cannot join what follows to a "](".
-std::string withoutEscapedAngles(std::string_view text) {
+// A "<" or "]" after an odd number of backslashes is Markdown text, not a
+// tag or the end of a link's text (the editor writes a typed "<", "[" and
+// "]" that way), so it is masked before the tag and link search. The mask
+// is no space, so it cannot join what follows to a "](".
+std::string withoutEscapedMarks(std::string_view text) {
     std::string masked(text);
-    if (text.find("\\<") == std::string_view::npos) return masked;
+    if (text.find("\\<") == std::string_view::npos && text.find("\\]") == std::string_view::npos)
+        return masked;
     std::size_t backslashes = 0;
     for (char& c : masked) {
-        if (c == '<' && backslashes % 2 == 1) c = '_';
+        if ((c == '<' || c == ']') && backslashes % 2 == 1) c = '_';
         backslashes = c == '\\' ? backslashes + 1 : 0;
     }
     return masked;
@@ -257,7 +346,7 @@ bool isSafe(std::string_view text) {
     // stay linear. A search ICU had to give up on counts as unsafe.
     static const unicode::Regex forbidden(
         R"((?is)<\s*(script|iframe|object|embed|img|svg|style)\b|(?:\]\(\s*|<)(?:javascript|data)\s*:)");
-    return !forbidden.find(withoutEscapedAngles(text)).value_or(true);
+    return !forbidden.find(withoutEscapedMarks(text)).value_or(true);
 }
 
 bool isAllowedLinkTarget(std::string_view destination) {

@@ -247,10 +247,18 @@ TEST_F(Assisting, MentionsWithAIOffAndBeyondTheEighth) {
 }
 
 TEST_F(Assisting, RequestChecksSendNothing) {
+    // Each refusal says what to change; "" passes.
+    const std::string shorter = "Use a shorter instruction or selection.";
+    const std::string blank = "Type an instruction first.";
+    const std::string reselect =
+        "The selected passage is no longer in the summary. Select it again.";
+    const std::string unsafe =
+        "The summary holds embedded images or executable content, which can\u2019t be sent. "
+        "Remove them, then try again.";
     struct Check {
         std::string name;
         SummaryAssistantRequest request;
-        bool passes;
+        std::string refusal;
     };
     auto with = [&](auto change) {
         auto r = request();
@@ -258,35 +266,38 @@ TEST_F(Assisting, RequestChecksSendNothing) {
         return r;
     };
     const std::vector<Check> checks = {
-        {"2000 characters", with([](auto& r) { r.instruction = std::string(2000, 'i'); }), true},
-        {"2001 characters", with([](auto& r) { r.instruction = std::string(2001, 'i'); }), false},
-        {"blank", with([](auto& r) { r.instruction = " \n\t\n "; }), false},
-        {"NUL", with([](auto& r) { r.instruction = std::string("a\0b", 3); }), false},
+        {"2000 characters", with([](auto& r) { r.instruction = std::string(2000, 'i'); }), ""},
+        {"2001 characters", with([](auto& r) { r.instruction = std::string(2001, 'i'); }), shorter},
+        {"blank", with([](auto& r) { r.instruction = " \n\t\n "; }), blank},
+        {"NUL", with([](auto& r) { r.instruction = std::string("a\0b", 3); }), shorter},
         {"16000 selection", with([](auto& r) {
              r.selection = std::string(16000, 's');
              r.document += r.selection;
          }),
-         true},
+         ""},
         {"16001 selection", with([](auto& r) {
              r.selection = std::string(16001, 's');
              r.document += r.selection;
          }),
-         false},
-        {"other case", with([](auto& r) { r.selection = "PLAN with"; }), false},
-        {"not in the document", with([](auto& r) { r.selection = "Budget"; }), false},
+         shorter},
+        {"other case", with([](auto& r) { r.selection = "PLAN with"; }), reselect},
+        {"not in the document", with([](auto& r) { r.selection = "Budget"; }), reselect},
         // The document holds U+00E9; the selection spells it with a combining accent.
-        {"canonically equal", with([](auto& r) { r.selection = "cafe\u0301"; }), true},
-        {"operation Ask", with([](auto& r) { r.operation = "Ask"; }), false},
-        {"operation ask", with([](auto& r) { r.operation = "ask"; }), true},
-        {"unsafe document", with([](auto& r) { r.document = "![x](http://e/x.png)"; }), false},
+        {"canonically equal", with([](auto& r) { r.selection = "cafe\u0301"; }), ""},
+        {"operation Ask", with([](auto& r) { r.operation = "Ask"; }),
+         "The assistant can only ask or refine."},
+        {"operation ask", with([](auto& r) { r.operation = "ask"; }), ""},
+        {"unsafe document", with([](auto& r) { r.document = "![x](http://e/x.png)"; }), unsafe},
+        {"tag in the document", with([](auto& r) { r.document = "Dana <script>: go"; }), unsafe},
+        {"escaped tag", with([](auto& r) { r.document = "Dana \\<script>: go"; }), ""},
     };
     std::size_t sentCount = 0;
     for (const auto& check : checks) {
-        if (check.passes) {
+        if (check.refusal.empty()) {
             run(check.request);
             EXPECT_EQ(service.jobs().size(), ++sentCount) << check.name;
         } else {
-            expectRefused(check.request, "Use a shorter instruction or selection.");
+            expectRefused(check.request, check.refusal);
             EXPECT_EQ(service.jobs().size(), sentCount) << check.name;
         }
     }

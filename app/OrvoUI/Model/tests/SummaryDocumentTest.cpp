@@ -81,6 +81,18 @@ std::vector<std::string> editorBlocks(const std::string& markdown) {
 
 }  // namespace
 
+// The paragraphs of the editor's rendering, as plain text.
+std::vector<std::string> editorLines(const std::string& markdown) {
+    const std::u16string units = SummaryRichText::render(markdown).attributed.string();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= units.size();) {
+        const std::size_t end = std::min(units.find(u'\n', start), units.size());
+        lines.push_back(utf16::toUtf8(std::u16string_view(units).substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
 // A point whose text holds block syntax is written into its own section and
 // read back from there, by the overview's outline and by the editor, with
 // every line of it shown as written and the next section left whole.
@@ -148,6 +160,50 @@ TEST(SummaryDocument, PointsStayInTheirSections) {
     }
 }
 
+// The service writes what it likes into a point; the document made of it
+// must pass the safety check (or the assistant could not be sent it) and
+// still read as the text that was written, in the editor and the outline.
+TEST(SummaryDocument, PointsThatLookLikeHTMLAreWrittenAsText) {
+    struct Case {
+        std::string name;
+        SummaryItem point;
+        std::string shown;  // the point's line in the editor
+    };
+    const std::vector<Case> cases = {
+        {"tag inside a line", documentItem("Overview with <img src=x onerror=alert(1)> tag"),
+         "Overview with <img src=x onerror=alert(1)> tag"},
+        {"tag opening the line", documentItem("<script>alert(1)</script> x"),
+         "<script>alert(1)</script> x"},
+        {"tag in the owner", documentItem("Do *it*", false, std::nullopt, "Dana <script>"),
+         "\u2022 Dana <script>: Do it"},
+        {"image", documentItem("see ![chart](https://example.org/c.png)"),
+         "see ![chart](https://example.org/c.png)"},
+        {"script links",
+         documentItem("[bad](javascript:alert(1)), [raw]( DATA :x) and [ok](https://example.org)"),
+         "[bad](javascript:alert(1)), [raw]( DATA :x) and ok"},
+        {"tag in a code span", documentItem("a `<img src=x>` b"), "a `<img src=x>` b"},
+        {"harmless code span and addresses",
+         documentItem("`<b>` 5 < 6 <https://example.org> <javascript:x>"),
+         "<b> 5 < 6 https://example.org <javascript:x>"},
+        {"escaped already", documentItem("\\<img src=x> kept"), "<img src=x> kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string markdown =
+            D::markdown({{"Overview", {c.point}}, {"Decisions", {documentItem("Ship it", true)}}});
+        EXPECT_TRUE(D::isSafe(markdown)) << markdown;
+        EXPECT_EQ(editorBlocks(markdown), (std::vector<std::string>{"Overview", "Decisions"}))
+            << markdown;
+        const std::vector<std::string> lines = editorLines(markdown);
+        ASSERT_GE(lines.size(), 2u) << markdown;
+        EXPECT_EQ(lines[1], c.shown) << markdown;
+        // What the editor saves of it is as safe.
+        EXPECT_TRUE(D::isSafe(
+            SummaryRichText::serialize(SummaryRichText::render(markdown).attributed).markdown))
+            << markdown;
+    }
+}
+
 TEST(SummaryDocument, SafetyCheck) {
     struct Case {
         std::string text;
@@ -168,6 +224,8 @@ TEST(SummaryDocument, SafetyCheck) {
         {"<img src=x>", false},
         {"\\<b> then <img src=x>", false},
         {"[a](\\<javascript:x)", true},
+        {"[a\\](javascript:x)", true},
+        {"[a\\\\](javascript:x)", false},
         {"[a](javascript:x)", false},
         {"<scripts>", true},
         {"</style>", true},
