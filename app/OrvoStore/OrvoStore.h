@@ -442,8 +442,10 @@ class OrvoStore {
     // The edited Markdown of the meeting's current version, if saved.
     std::optional<std::string> summaryMarkdown(const std::string& meetingID);
     // notFound("valid summary document") for text that fails the document
-    // safety check, notFound("summary") without a current version.
-    void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID);
+    // safety check, notFound("summary") without a current version (or
+    // without the version named).
+    void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID,
+                             std::optional<std::int64_t> version = std::nullopt);
     // The hash of the transcript context last sent for the meeting; no
     // announcement.
     void rememberCloudContext(const std::string& meetingID, const std::string& hash);

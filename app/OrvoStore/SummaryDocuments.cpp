@@ -19,7 +19,8 @@ std::optional<std::string> OrvoStore::summaryMarkdown(const std::string& meeting
     });
 }
 
-void OrvoStore::saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) {
+void OrvoStore::saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID,
+                                    std::optional<std::int64_t> version) {
     if (!OrvoUI::Model::SummaryDocument::isSafe(markdown))
         throw StoreError::notFound("valid summary document");
     // The safety check counts characters as the user sees them, the table
@@ -29,9 +30,14 @@ void OrvoStore::saveSummaryMarkdown(const std::string& markdown, const std::stri
                                   OrvoUI::Model::SummaryDocument::maximumCharacters);
     const double t = now();
     write([&](Connection& c) {
+        const auto id = [](const Row& r) { return r.int_(0); };
         const auto ids =
-            c.query("SELECT id FROM summaries WHERE meeting_id = ? AND is_current = 1 LIMIT 1",
-                    {meetingID}, [](const Row& r) { return r.int_(0); });
+            version
+                ? c.query("SELECT id FROM summaries WHERE meeting_id = ? AND version = ? LIMIT 1",
+                          {meetingID, *version}, id)
+                : c.query(
+                      "SELECT id FROM summaries WHERE meeting_id = ? AND is_current = 1 LIMIT 1",
+                      {meetingID}, id);
         if (ids.empty()) throw StoreError::notFound("summary");
         c.run(
             "INSERT INTO summary_documents (summary_id, markdown, updated_at) VALUES (?, ?, ?) ON "

@@ -328,6 +328,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::optional<std::string> summaryMarkdown(const std::string& meetingID) const override;
     // Throws StoreError.
     void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
+    void saveSummaryVersionMarkdown(const std::string& markdown, const std::string& meetingID,
+                                    std::int64_t version) override;
     std::optional<OrvoUI::Model::WebSummary> webSummary(
         const std::string& meetingID, OrvoUI::Model::WebSummaryLayout layout) const override;
     std::vector<OrvoUI::Model::WebSummaryLayout> webSummaryLayouts(

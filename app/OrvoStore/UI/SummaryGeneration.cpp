@@ -253,6 +253,15 @@ void PersistentMeetingStore::saveSummaryMarkdown(const std::string& markdown,
     bumpRevision();
 }
 
+void PersistentMeetingStore::saveSummaryVersionMarkdown(const std::string& markdown,
+                                                        const std::string& meetingID,
+                                                        std::int64_t version) {
+    executor_.assertMainThread();
+    const auto own = ownWrites();
+    store_->saveSummaryMarkdown(markdown, meetingID, version);
+    bumpRevision();
+}
+
 std::optional<WebSummary> PersistentMeetingStore::webSummary(
     const std::string& meetingID, OrvoUI::Model::WebSummaryLayout layout) const {
     executor_.assertMainThread();

@@ -40,6 +40,23 @@ TEST_F(SummaryDocuments, BelongToTheVersionTheyWereSavedFor) {
     EXPECT_EQ(store->summaryMarkdown("m"), "# Second");
 }
 
+// Text typed into a version after a newer one became current goes to the
+// version it was typed in; the current one and versions never stored are
+// left alone.
+TEST_F(SummaryDocuments, AnEarlierVersionNamedTakesItsOwnText) {
+    store->saveSummary("m", "General", {});
+    store->saveSummary("m", "General", {});
+    store->saveSummaryMarkdown("# Current", "m");
+    announced();
+    store->saveSummaryMarkdown("# Typed into one", "m", 1);
+    EXPECT_EQ(announced(), std::vector{StoreChange::summary("m")});
+    EXPECT_EQ(store->summaryMarkdown("m"), "# Current");
+    EXPECT_THROW(store->saveSummaryMarkdown("# Nowhere", "m", 3), StoreError);
+    EXPECT_EQ(count("SELECT count(*) FROM summary_documents"), 2);
+    store->restoreSummary("m", 1);
+    EXPECT_EQ(store->summaryMarkdown("m"), "# Typed into one");
+}
+
 TEST_F(SummaryDocuments, UnsafeOrOverlongTextIsRefusedAndNothingChanges) {
     store->saveSummary("m", "General", {});
     store->saveSummaryMarkdown("kept", "m");

@@ -23,6 +23,7 @@
 #include "Error/Error.h"
 
 #include <algorithm>
+#include <charconv>
 #include <coroutine>
 #include <exception>
 
@@ -101,6 +102,17 @@ std::string AppModelSummaryTranslation::summaryDocumentKey(const std::string& me
     return meetingID + "#" + std::to_string(current == versions.end() ? 0 : current->number);
 }
 
+std::int64_t AppModelSummaryTranslation::documentVersion(std::string_view documentKey) {
+    const auto hash = documentKey.rfind('#');
+    if (hash == std::string_view::npos) return 0;
+    const std::string_view number = documentKey.substr(hash + 1);
+    std::int64_t version = 0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), version);
+    if (error != std::errc() || end != number.data() + number.size()) return 0;
+    return version;
+}
+
 std::string AppModelSummaryTranslation::summaryTranslationKey(const std::string& meetingID,
                                                               const std::string& markdown) const {
     assertMainThread();
@@ -133,6 +145,28 @@ bool AppModelSummaryTranslation::saveSummaryMarkdown(const std::string& markdown
     }
     summaryDocuments.update(
         [&](auto& entries) { entries[summaryDocumentKey(meetingID)] = markdown; });
+    return true;
+}
+
+bool AppModelSummaryTranslation::saveSummaryMarkdown(const std::string& markdown,
+                                                     const std::string& meetingID,
+                                                     const std::string& documentKey) {
+    assertMainThread();
+    if (documentKey == summaryDocumentKey(meetingID))
+        return saveSummaryMarkdown(markdown, meetingID);
+    const std::int64_t version = documentVersion(documentKey);
+    if (!documentKey.starts_with(meetingID + "#") || version < 1) return false;
+    if (!SummaryDocument::isSafe(markdown)) {
+        toasts_.showGuidanceToast(std::string(unsafeSummaryToast));
+        return false;
+    }
+    try {
+        store().saveSummaryVersionMarkdown(markdown, meetingID, version);
+    } catch (...) {
+        toasts_.showFailureToast(std::string(summarySaveFailedToast));
+        return false;
+    }
+    summaryDocuments.update([&](auto& entries) { entries[documentKey] = markdown; });
     return true;
 }
 

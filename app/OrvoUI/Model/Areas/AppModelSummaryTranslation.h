@@ -17,11 +17,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 namespace OrvoRuntime {
 class MainExecutor;
@@ -59,6 +61,8 @@ class AppModelSummaryTranslation final : public AppModelArea {
     // The meeting id, "#" and the current summary version's number ("0"
     // without one).
     std::string summaryDocumentKey(const std::string& meetingID) const;
+    // The version number of a document key; 0 for none.
+    static std::int64_t documentVersion(std::string_view documentKey);
     // The document key, ":", the target code, ":" and the SHA-256 of the text.
     std::string summaryTranslationKey(const std::string& meetingID,
                                       const std::string& markdown) const;
@@ -67,6 +71,11 @@ class AppModelSummaryTranslation final : public AppModelArea {
     // false, with the reason as a toast, when the text is refused or the
     // store fails; the editor keeps the text either way.
     bool saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID);
+    // The same for the version a document key names, current or not: text
+    // typed into a version stays with it when a newer one becomes current.
+    // Nothing is written for a key without a version (false).
+    bool saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID,
+                             const std::string& documentKey);
     // The current text's finished translation and draft. A run under way
     // notices at its next check and stops without a word.
     void removeSummaryTranslation(const std::string& meetingID);

@@ -317,6 +317,14 @@ std::optional<std::string> ScriptedMeetingStore::summaryMarkdown(
     return found->second;
 }
 
+void ScriptedMeetingStore::saveSummaryVersionMarkdown(const std::string& markdown,
+                                                      const std::string& meetingID,
+                                                      std::int64_t version) {
+    assertMainThread();
+    summaryVersionSaves.emplace_back(meetingID + "#" + std::to_string(version), markdown);
+    if (failWrites) throw platform::Error("summary write failed");
+}
+
 void ScriptedMeetingStore::saveSummaryMarkdown(const std::string& markdown,
                                                const std::string& meetingID) {
     assertMainThread();

@@ -124,6 +124,11 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
     // Every saveSummaryMarkdown call as (meeting, markdown), failed or not.
     std::vector<std::pair<std::string, std::string>> summarySaves;
+    void saveSummaryVersionMarkdown(const std::string& markdown, const std::string& meetingID,
+                                    std::int64_t version) override;
+    // Every saveSummaryVersionMarkdown call as (meeting#version, markdown),
+    // failed or not; the text is kept nowhere else.
+    std::vector<std::pair<std::string, std::string>> summaryVersionSaves;
     // The meetings whose speakers changed after their summary was made.
     std::set<std::string> speakersChangedMeetings;
     bool speakersChangedSinceSummary(const std::string& meetingID) const override;

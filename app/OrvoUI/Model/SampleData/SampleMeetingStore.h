@@ -146,6 +146,8 @@ class SampleMeetingStore final : public MeetingStore {
     // Throws AIServiceError for Markdown SummaryDocument::isSafe refuses;
     // the meeting id is not checked.
     void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID) override;
+    void saveSummaryVersionMarkdown(const std::string& markdown, const std::string& meetingID,
+                                    std::int64_t version) override;
     // Versions 3, 2 and 1 of the demo summary, for "loan" only.
     std::vector<SummaryVersion> summaryVersions(const std::string& meetingID) const override;
     // The demo summary as it read at the version, for any meeting id.

@@ -150,10 +150,16 @@ std::optional<std::string> SampleMeetingStore::summaryMarkdown(const std::string
 
 void SampleMeetingStore::saveSummaryMarkdown(const std::string& markdown,
                                              const std::string& meetingID) {
+    saveSummaryVersionMarkdown(markdown, meetingID, currentVersion_);
+}
+
+void SampleMeetingStore::saveSummaryVersionMarkdown(const std::string& markdown,
+                                                    const std::string& meetingID,
+                                                    std::int64_t version) {
     assertMainThread();
     if (!SummaryDocument::isSafe(markdown))
         throw AIServiceError::failed(invalidMarkdown, AIFailureKind::unknown);
-    setIfChanged(summaryDocuments_[markdownKey(meetingID, currentVersion_)], markdown,
+    setIfChanged(summaryDocuments_[markdownKey(meetingID, version)], markdown,
                  [this] { emit changed(Topic::meetingData); });
 }
 

@@ -69,6 +69,12 @@ void MeetingStore::saveSummaryMarkdown(const std::string&, const std::string&) {
     assertMainThread();
 }
 
+void MeetingStore::saveSummaryVersionMarkdown(const std::string&, const std::string&,
+                                              std::int64_t) {
+    assertMainThread();
+    throw platform::Error("summary versions are not kept here");
+}
+
 std::optional<WebSummary> MeetingStore::webSummary(const std::string&, WebSummaryLayout) const {
     assertMainThread();
     return std::nullopt;

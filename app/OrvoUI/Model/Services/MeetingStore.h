@@ -131,6 +131,11 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     virtual std::optional<std::string> summaryMarkdown(const std::string& meetingID) const;
     // May throw the library's error.
     virtual void saveSummaryMarkdown(const std::string& markdown, const std::string& meetingID);
+    // The same for a version that is not current (edits typed into it
+    // before a newer one arrived); throws when the store keeps no such
+    // version.
+    virtual void saveSummaryVersionMarkdown(const std::string& markdown,
+                                            const std::string& meetingID, std::int64_t version);
     virtual std::optional<WebSummary> webSummary(const std::string& meetingID,
                                                  WebSummaryLayout layout) const;
     virtual std::vector<WebSummaryLayout> webSummaryLayouts(const std::string& meetingID) const;

@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSummaries.h"
 #include "OrvoUI/Model/Areas/AppModelSummaryTranslation.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTopic.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
@@ -63,7 +64,7 @@ DetailSummaryTabState::~DetailSummaryTabState() {
     const auto model = held();
     letGo();
     if (model && !meetingID_.empty() && !documentKey_.empty()) {
-        saveIfCurrent(*model, draft_.toStdString(), meetingID_, documentKey_);
+        saveTyped(*model, draft_.toStdString(), meetingID_, documentKey_);
     }
 }
 
@@ -320,12 +321,16 @@ void DetailSummaryTabState::refresh() {
     const Model::MeetingStore& store = storeOf(*model);
 
     // A new current version, or another meeting: the draft starts again
-    // from the stored document.
+    // from the stored document. Typing not yet written belongs to the
+    // version it was typed in, never to the new one.
     const std::string key = summaryTranslationOf(*model).summaryDocumentKey(meetingID_);
     if (key != documentKey_) {
-        documentKey_ = key;
+        const std::string typedKey = std::exchange(documentKey_, key);
+        const bool unsaved = !typedKey.empty() && draft_ != savedDraft_;
+        const std::string typed = unsaved ? draft_.toStdString() : std::string();
         emit documentKeyChanged();
         reload();
+        if (unsaved) keepInEarlierVersion(*model, typed, meetingID_, typedKey);
     }
 
     const Model::SummaryViewMode mode = summariesOf(*model).summaryViewMode.get();
@@ -441,6 +446,7 @@ void DetailSummaryTabState::reload() {
     stop(saveTask_);
     stop(settleTask_);
     const QString stored = QString::fromStdString(storedDocument());
+    savedDraft_ = stored;
     if (stored != draft_) {
         draft_ = stored;
         emit draftChanged();
@@ -509,25 +515,45 @@ QCoro::Task<void> DetailSummaryTabState::saveLater(QPointer<DetailSummaryTabStat
     if (!self || stop.stop_requested()) co_return;
     self->saveTask_.reset();
     if (const auto model = self->held()) {
-        saveIfCurrent(*model, markdown, meetingID, documentKey);
+        self->saveTyped(*model, markdown, meetingID, documentKey);
     }
 }
 
-void DetailSummaryTabState::saveIfCurrent(AppModel& model, const std::string& markdown,
-                                          const std::string& meetingID,
-                                          const std::string& documentKey) {
-    // Typed for a version that is no longer current: never written into
-    // the new one.
-    if (summaryTranslationOf(model).summaryDocumentKey(meetingID) != documentKey) return;
-    if (markdown == summaryTranslationOf(model).summaryMarkdown(meetingID)) return;
-    summaryTranslationOf(model).saveSummaryMarkdown(markdown, meetingID);
+void DetailSummaryTabState::saveTyped(AppModel& model, const std::string& markdown,
+                                      const std::string& meetingID,
+                                      const std::string& documentKey) {
+    auto& documents = summaryTranslationOf(model);
+    const bool ours = meetingID == meetingID_ && documentKey == documentKey_;
+    if (documents.summaryDocumentKey(meetingID) != documentKey) {
+        // The store holds a newer version that this tab has not heard of
+        // yet; once it has, the text is written already.
+        if (ours && QString::fromStdString(markdown) == savedDraft_) return;
+        keepInEarlierVersion(model, markdown, meetingID, documentKey);
+        if (ours) savedDraft_ = QString::fromStdString(markdown);
+        return;
+    }
+    if (markdown == documents.summaryMarkdown(meetingID)) return;
+    if (documents.saveSummaryMarkdown(markdown, meetingID) && ours)
+        savedDraft_ = QString::fromStdString(markdown);
+}
+
+void DetailSummaryTabState::keepInEarlierVersion(AppModel& model, const std::string& markdown,
+                                                 const std::string& meetingID,
+                                                 const std::string& documentKey) {
+    auto& documents = summaryTranslationOf(model);
+    if (!documents.saveSummaryMarkdown(markdown, meetingID, documentKey)) return;
+    using Area = Model::AppModelSummaryTranslation;
+    const std::int64_t current = Area::documentVersion(documents.summaryDocumentKey(meetingID));
+    toastsOf(model).showToast("Version " + std::to_string(current) +
+                              " is now current. Your edits are kept in version " +
+                              std::to_string(Area::documentVersion(documentKey)) + ".");
 }
 
 void DetailSummaryTabState::flushSave() {
     stop(saveTask_);
     const auto model = held();
     if (!model || meetingID_.empty() || documentKey_.empty()) return;
-    saveIfCurrent(*model, draft_.toStdString(), meetingID_, documentKey_);
+    saveTyped(*model, draft_.toStdString(), meetingID_, documentKey_);
 }
 
 // Settling and translating.

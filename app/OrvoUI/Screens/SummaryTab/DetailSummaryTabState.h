@@ -322,7 +322,13 @@ class DetailSummaryTabState : public OrvoUI::App::Presenter {
     bool textFormShown() const;
     void followTextForm();
     void scheduleSave(const QString& markdown);
-    static void saveIfCurrent(Model::AppModel& model, const std::string& markdown,
+    // Writes text typed under a document key: into the current version,
+    // or, once another version is current, into the one it was typed in.
+    void saveTyped(Model::AppModel& model, const std::string& markdown,
+                   const std::string& meetingID, const std::string& documentKey);
+    // Text typed into a version that is no longer current, written there
+    // with a word where to find it.
+    void keepInEarlierVersion(Model::AppModel& model, const std::string& markdown,
                               const std::string& meetingID, const std::string& documentKey);
     void restartSettle();
     void setSettledDraft(const QString& settled);
@@ -375,6 +381,8 @@ class DetailSummaryTabState : public OrvoUI::App::Presenter {
 
     // What the last refresh found.
     std::string documentKey_;
+    // The draft as it was last loaded or written under the document key.
+    QString savedDraft_;
     std::optional<Model::SummaryViewMode> viewMode_;
     bool formShown_ = false;
     std::string translationIdentity_;

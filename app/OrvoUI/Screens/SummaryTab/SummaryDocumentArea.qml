@@ -133,7 +133,23 @@ ColumnLayout {
                     Repeater {
                         id: editors
 
+                        // Whether the editor that a new document key
+                        // replaced held the focus, and the paragraph of its
+                        // caret: its successor takes the focus with the
+                        // caret at the end of that paragraph, so that typing
+                        // goes on in the document on screen.
+                        property bool refocus: false
+                        property int paragraph: 0
+
                         model: [root.tabState.documentKey]
+                        onItemRemoved: (index, item) => {
+                            const gone = item as SummaryMarkdownEditor;
+                            editors.refocus = gone !== null && gone.area.textEdit.activeFocus;
+                            if (!editors.refocus)
+                                return;
+                            const text = gone.area.textEdit;
+                            editors.paragraph = text.getText(0, text.cursorPosition).split("\n").length - 1;
+                        }
 
                         SummaryMarkdownEditor {
                             id: editor
@@ -144,7 +160,26 @@ ColumnLayout {
                             height: editorSlot.height
                             clip: true
                             editable: true
-                            Component.onCompleted: editor.markdown = Qt.binding(() => root.tabState.draft)
+                            Component.onCompleted: {
+                                editor.markdown = Qt.binding(() => root.tabState.draft);
+                                if (editors.refocus) {
+                                    editors.refocus = false;
+                                    const paragraph = editors.paragraph;
+                                    Qt.callLater(() => editor.takeFocus(paragraph));
+                                }
+                            }
+                            function takeFocus(paragraph: int) {
+                                const text = editor.area.textEdit;
+                                const all = text.getText(0, text.length);
+                                let end = -1;
+                                for (let at = 0; at <= paragraph && end < all.length; ++at) {
+                                    end = all.indexOf("\n", end + 1);
+                                    if (end < 0)
+                                        end = all.length;
+                                }
+                                text.forceActiveFocus();
+                                text.cursorPosition = Math.max(0, end);
+                            }
                             scrollSynchronization: root.tabState.sideBySide
                                                    ? root.tabState.translationScroll : null
                             inlineTranslation: root.tabState.inlineTranslation

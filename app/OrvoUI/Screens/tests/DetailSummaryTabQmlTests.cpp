@@ -483,6 +483,51 @@ TEST(DetailSummaryTabQml, KeysReachTheDraftAndEveryControlIsNamed) {
     }
 }
 
+// Typing while a new version arrives: the new editor takes over the focus
+// the old one had, so the next keys land in the document on screen at the
+// end of the paragraph the caret was in, and
+// what was typed into the old version stays there. An editor without the
+// focus does not take it.
+TEST(DetailSummaryTabQml, TypingGoesOnInTheNewVersionsEditor) {
+    for (const bool typing : {true, false}) {
+        SCOPED_TRACE(typing ? "typing" : "not in the editor");
+        SummaryTabQmlRig rig([](AppModelTesting& t) {
+            t.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it.");
+            t.store->setSummaryVersions("m1", {{1, "Version 1", true}});
+            Staging::set(summariesOf(*t).summaryViewMode, Model::SummaryViewMode::document);
+        });
+        ASSERT_TRUE(rig.state);
+        QQuickItem* text = rig.editorText();
+        ASSERT_TRUE(text);
+        if (typing) {
+            text->forceActiveFocus();
+            rig.harness.key(Qt::Key_End, Qt::ControlModifier);
+            rig.harness.type(QStringLiteral(" Now"));
+            rig.settle();
+            ASSERT_EQ(rig.state->draft(), QStringLiteral("## Notes\n\nShip it. Now"));
+        }
+        rig.testing.store->setSummaryVersions("m1",
+                                              {{2, "Version 2", true}, {1, "Version 1", false}});
+        rig.testing.store->setStoredSummaryMarkdown("m1", "## Notes\n\nShip it on Monday.");
+        emit rig.testing.store->changed(Model::MeetingStore::Topic::meetingData);
+        rig.settle();
+
+        QQuickItem* fresh = rig.editorText();
+        ASSERT_TRUE(fresh);
+        ASSERT_NE(fresh, text);
+        EXPECT_EQ(fresh->hasActiveFocus(), typing);
+        rig.harness.type(QStringLiteral(" Later"));
+        rig.settle();
+        // At the end of the paragraph the caret was in.
+        EXPECT_EQ(rig.state->draft(), typing
+                                          ? QStringLiteral("## Notes\n\nShip it on Monday. Later")
+                                          : QStringLiteral("## Notes\n\nShip it on Monday."));
+        using Saves = std::vector<std::pair<std::string, std::string>>;
+        EXPECT_EQ(rig.testing.store->summaryVersionSaves,
+                  (typing ? Saves{{"m1#1", "## Notes\n\nShip it. Now"}} : Saves{}));
+    }
+}
+
 // A new document (a regenerated version made current, another meeting)
 // makes the editor afresh. The tab may be laid out again before the next
 // frame, once the old editor is gone: as the window is resized, or as the

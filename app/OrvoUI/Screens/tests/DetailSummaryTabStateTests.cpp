@@ -538,6 +538,88 @@ TEST(DetailSummaryTabAutosave, ScriptedEditsSaveAfterAPauseOrAtOnceOnLeaving) {
     }
 }
 
+// Typing into version 1 while version 2 arrives: what was not written yet
+// goes to version 1, never into version 2, and the user hears where it is.
+TEST(DetailSummaryTabAutosave, TypingNotYetWrittenStaysWithTheVersionItWasTypedIn) {
+    const QString first = QStringLiteral("## Decisions\n\n- Ship the beta on Friday");
+    const std::string kept = "Version 2 is now current. Your edits are kept in version 1.";
+    struct Row {
+        const char* name;
+        std::function<void(SummaryTabDesk&)> script;
+        Saves saves;         // into the current version
+        Saves versionSaves;  // into an earlier one, by document key
+        std::optional<std::string> toast;
+    };
+    const auto arrive = [](SummaryTabDesk& desk) { desk.makeCurrent("m1", 2, "## Version two"); };
+    const std::vector<Row> rows = {
+        {"an edit 0.2 s before the arrival",
+         [&](SummaryTabDesk& desk) {
+             desk.type(first + " late edit");
+             desk.advance(0.2);
+             arrive(desk);
+         },
+         {},
+         {{"m1#1", (first + " late edit").toStdString()}},
+         kept},
+        {"the pause ends after the store changed but before the tab heard of it",
+         [&](SummaryTabDesk& desk) {
+             desk.type(first + " racing");
+             desk.rig.store->setSummaryVersions("m1",
+                                                {{2, "Version 2", true}, {1, "Version 1", false}});
+             desk.rig.store->setStoredSummaryMarkdown("m1", "## Version two");
+             desk.advance(0.35);
+             emit desk.rig.store->changed(Model::MeetingStore::Topic::meetingData);
+             desk.rig.executor.runQueued();
+         },
+         {},
+         {{"m1#1", (first + " racing").toStdString()}},
+         kept},
+        {"every edit written before the arrival",
+         [&](SummaryTabDesk& desk) {
+             desk.type(first + " done");
+             desk.advance(0.35);
+             arrive(desk);
+         },
+         {{"m1", (first + " done").toStdString()}},
+         {},
+         std::nullopt},
+        {"an edit taken back before the arrival",
+         [&](SummaryTabDesk& desk) {
+             desk.type(first + " x");
+             desk.type(first);
+             arrive(desk);
+         },
+         {},
+         {},
+         std::nullopt},
+        {"an earlier version that will not take it",
+         [&](SummaryTabDesk& desk) {
+             desk.type(first + " lost?");
+             desk.rig.store->failWrites = true;
+             arrive(desk);
+         },
+         {},
+         {{"m1#1", (first + " lost?").toStdString()}},
+         "Couldn\u2019t save the summary. Your text is still in the editor."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SummaryTabDesk desk;
+        desk.rig.store->setSummaryVersions("m1", {{1, "Version 1", true}});
+        desk.rig.store->setStoredSummaryMarkdown("m1", first.toStdString());
+        desk.open();
+        ASSERT_EQ(desk.tab->documentKey(), QStringLiteral("m1#1"));
+        row.script(desk);
+        EXPECT_EQ(desk.tab->documentKey(), QStringLiteral("m1#2"));
+        EXPECT_EQ(desk.tab->draft(), QStringLiteral("## Version two"));
+        desk.advance(2);
+        EXPECT_EQ(desk.saves(), row.saves);
+        EXPECT_EQ(desk.rig.store->summaryVersionSaves, row.versionSaves);
+        EXPECT_EQ(toastsOf(*desk.rig).toast(), row.toast);
+        EXPECT_EQ(summaryTranslationOf(*desk.rig).summaryMarkdown("m1"), "## Version two");
+    }
+}
+
 TEST(DetailSummaryTabAutosave, AFailedWriteKeepsTheDraftAndTheNextPauseTriesAgain) {
     SummaryTabDesk desk;
     desk.rig.store->setStoredSummaryMarkdown("m1", "Start");
