@@ -37,6 +37,10 @@ ScreenToolbar {
     spacing: Metrics.space.snug
     showsDivider: false
 
+    HoverHandler {
+        id: pointer
+    }
+
     IconButton {
         objectName: AccessibilityID.detailBack
         iconName: "chevron_left"
@@ -101,11 +105,18 @@ ScreenToolbar {
         onActivated: toolbar.detail.toggleSplit()
     }
     DetailToolbarButton {
+        id: regenerate
         objectName: AccessibilityID.detailRegenerate
         iconName: "refresh"
         title: toolbar.detail.wide ? qsTr("Regenerate") : ""
         spokenTitle: qsTr("Regenerate")
         enabled: toolbar.detail.regenerateEnabled
+        // Why it is greyed, when nothing can be sent; a greyed button gets
+        // no hover of its own, so the toolbar's pointer shows the tooltip.
+        help: toolbar.detail.regenerateHelp
+        pointed: pointer.hovered
+                 && regenerate.contains(regenerate.mapFromItem(pointer.parent, pointer.point.position))
+        Accessible.description: toolbar.detail.regenerateHelp
         onActivated: toolbar.detail.regenerate()
     }
     DetailToolbarButton {

@@ -11,11 +11,14 @@ ToolbarTextButton {
     id: toolbarButton
     property string help: ""
     property string spokenTitle: ""
+    // The pointer rests on the button, told by an enabled item around it
+    // (a greyed button hears no hover itself).
+    property bool pointed: false
     fontSize: Type.size(Type.Control)
     iconColor: Tok.t1
     opacity: enabled ? 1 : 0.45
     Layout.alignment: Qt.AlignVCenter
     Accessible.name: toolbarButton.spokenTitle
-    ToolTip.visible: toolbarButton.hovered && toolbarButton.help.length > 0
+    ToolTip.visible: (toolbarButton.hovered || toolbarButton.pointed) && toolbarButton.help.length > 0
     ToolTip.text: toolbarButton.help
 }

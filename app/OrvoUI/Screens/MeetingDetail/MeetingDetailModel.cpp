@@ -237,7 +237,11 @@ void MeetingDetailModel::refresh() {
             layoutOf(*model).panelWidth(Model::Panel::transcriptInspector, sizeClass_);
         const auto& jobs = summariesOf(*model).summaryJobs.get();
         const auto job = jobs.find(meetingID_);
-        next.regenerateEnabled = job == jobs.end() || !job->second.isGenerating();
+        // As the summary's own Generate: a meeting with no transcript lines
+        // has nothing to send, and its request could only fail.
+        const bool hasLines = !storeOf(*model).transcript(meetingID_).empty();
+        next.regenerateEnabled = hasLines && (job == jobs.end() || !job->second.isGenerating());
+        if (!hasLines) next.regenerateHelp = tr("There\u2019s no transcript to summarize yet.");
         const Model::Screen& screen = navigationOf(*model).screen.get();
         if (screen.kind == Model::Screen::Kind::detail && !meetingID_.empty() &&
             screen.meetingID == meetingID_ && screen.request.editTitle)

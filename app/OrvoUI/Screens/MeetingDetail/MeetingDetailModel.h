@@ -139,6 +139,8 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool summaryTranscriptVisible READ summaryTranscriptVisible NOTIFY changed)
     Q_PROPERTY(bool splitDetail READ splitDetail NOTIFY changed)
     Q_PROPERTY(bool regenerateEnabled READ regenerateEnabled NOTIFY changed)
+    // Why Regenerate is greyed when nothing can be sent; "" otherwise.
+    Q_PROPERTY(QString regenerateHelp READ regenerateHelp NOTIFY changed)
     // The number of the request on screen to put this meeting's title into
     // editing; each new number opens the editor once, 0 asks nothing.
     Q_PROPERTY(int titleEditRequest READ titleEditRequest NOTIFY changed)
@@ -212,6 +214,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
     bool summaryTranscriptVisible() const { return shown_.summaryTranscriptVisible; }
     bool splitDetail() const { return shown_.splitDetail; }
     bool regenerateEnabled() const { return shown_.regenerateEnabled; }
+    QString regenerateHelp() const { return shown_.regenerateHelp; }
     int titleEditRequest() const { return shown_.titleEditRequest; }
     QStringList tabLabels() const;
     QStringList tabNames() const;
@@ -261,6 +264,7 @@ class MeetingDetailModel : public OrvoUI::App::Presenter {
         bool summaryTranscriptVisible = false;
         bool splitDetail = false;
         bool regenerateEnabled = true;
+        QString regenerateHelp{};
         int titleEditRequest = 0;
         QString listTitle{};
         bool transcriptWaiting = false;

@@ -144,6 +144,13 @@ Model::Meeting detailMeeting(std::string id, std::string title, std::optional<st
     return TestMeetings::ready(std::move(id), std::move(title), std::move(folder), startedAt);
 }
 
+Model::TranscriptLine detailLine(std::string id) {
+    Model::TranscriptLine line;
+    line.id = std::move(id);
+    line.text = "We ship on Friday";
+    return line;
+}
+
 // Sales (f1) holds m1 and m3, Design (f2) m2, m4 is unfiled and m5 sits in a
 // workspace that is gone.
 struct DetailRig {
@@ -287,6 +294,9 @@ TEST(MeetingDetailModel, TheDemoLibraryShowsItsFixedDateAndDuration) {
 
 TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
     DetailRig rig;
+    rig.testing.store->setTranscript("m1", {detailLine("l1")});
+    emit rig.testing.store->changed(Model::MeetingStore::Topic::meetingData);
+    rig.testing.executor.drain();
     QSignalSpy changed(&rig.detail, &MeetingDetailModel::changed);
     EXPECT_TRUE(rig.detail.regenerateEnabled());
     Staging::set(summariesOf(*rig.testing).summaryJobs, {{"m2", Model::AIJobStatus::generating()}});
@@ -298,6 +308,46 @@ TEST(MeetingDetailModel, RegenerateIsDisabledOnlyWhileThisMeetingsJobRuns) {
     Staging::set(summariesOf(*rig.testing).summaryJobs,
                  {{"m1", Model::AIJobStatus::failed(Model::AIServiceError::signInRequired())}});
     EXPECT_TRUE(rig.detail.regenerateEnabled());
+}
+
+// Without transcript lines a request has nothing to send: Regenerate is
+// greyed and says why, as the summary's empty card is, whatever the job.
+TEST(MeetingDetailModel, RegenerateNeedsATranscriptToSend) {
+    const QString why = QStringLiteral("There\u2019s no transcript to summarize yet.");
+    struct Case {
+        const char* name;
+        bool lines;
+        std::optional<Model::AIJobStatus> job;
+        bool enabled;
+        QString help;
+    };
+    const Case cases[] = {
+        {"lines, no job", true, std::nullopt, true, {}},
+        {"lines, generating", true, Model::AIJobStatus::generating(), false, {}},
+        {"no lines", false, std::nullopt, false, why},
+        {"no lines, a failed job", false,
+         Model::AIJobStatus::failed(Model::AIServiceError::nothingToSend()), false, why},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailRig rig;
+        if (c.lines) rig.testing.store->setTranscript("m1", {detailLine("l1")});
+        emit rig.testing.store->changed(Model::MeetingStore::Topic::meetingData);
+        std::map<std::string, Model::AIJobStatus> jobs;
+        if (c.job) jobs.emplace("m1", *c.job);
+        Staging::set(summariesOf(*rig.testing).summaryJobs, jobs);
+        rig.testing.executor.drain();
+        EXPECT_EQ(rig.detail.regenerateEnabled(), c.enabled);
+        EXPECT_EQ(rig.detail.regenerateHelp(), c.help);
+    }
+    // Lines that arrive later bring it back.
+    DetailRig rig;
+    ASSERT_FALSE(rig.detail.regenerateEnabled());
+    rig.testing.store->setTranscript("m1", {detailLine("l1")});
+    emit rig.testing.store->changed(Model::MeetingStore::Topic::meetingData);
+    rig.testing.executor.drain();
+    EXPECT_TRUE(rig.detail.regenerateEnabled());
+    EXPECT_EQ(rig.detail.regenerateHelp(), QString());
 }
 
 TEST(MeetingDetailModel, RegenerateOpensTheSummaryAndAsksForTheShownFormsComposerOnlyWithAI) {

@@ -54,6 +54,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,15 @@ struct DetailScreenRig {
         App::AppBridge::install(harness.engine(), bridge);
         host = harness.loadInline(detailHostQml());
         if (host) setWidth(width);
+    }
+    // A line in m1's transcript, so that there is something to summarize.
+    void transcribe() {
+        Model::TranscriptLine line;
+        line.id = "l1";
+        line.text = "We ship on Friday";
+        testing.store->setTranscript("m1", {line});
+        emit testing.store->changed(Model::MeetingStore::Topic::meetingData);
+        harness.settle();
     }
     void setWidth(double width) {
         host->setProperty("width", width);
@@ -495,6 +505,7 @@ TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
 TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     DetailScreenRig rig(1100);
     ASSERT_NE(rig.host, nullptr);
+    rig.transcribe();
     QQuickItem* regenerate = rig.item("detail.regenerate");
     EXPECT_TRUE(regenerate->isEnabled());
     Staging::set(summariesOf(*rig.testing).summaryJobs, {{"m1", Model::AIJobStatus::generating()}});
@@ -511,6 +522,34 @@ TEST(MeetingDetailScreenQml, RegenerateWaitsForARunningJobAndAsksForAIFirst) {
     EXPECT_EQ(rig.shown(), Model::Screen::detail("m1", DetailTab::summary));
     EXPECT_FALSE(summariesOf(*rig.testing).summaryGenerationRequest.get().has_value());
     EXPECT_TRUE(aiAccessOf(*rig.testing).aiAccessRequest.get().has_value());
+}
+
+// With no transcript there is nothing to send: Regenerate is greyed, and
+// both the pointer resting on it and assistive tools learn why.
+TEST(MeetingDetailScreenQml, AGreyedRegenerateSaysWhy) {
+    DetailScreenRig rig(1100);
+    ASSERT_NE(rig.host, nullptr);
+    QQuickItem* regenerate = rig.item("detail.regenerate");
+    ASSERT_TRUE(regenerate);
+    EXPECT_FALSE(regenerate->isEnabled());
+    EXPECT_EQ(Testing::accessibleDescription(regenerate),
+              QStringLiteral("There\u2019s no transcript to summarize yet."));
+    const QPoint over =
+        regenerate->mapToScene(QPointF(regenerate->width() / 2, regenerate->height() / 2))
+            .toPoint();
+    // From elsewhere: the pointer may rest where an earlier window left it.
+    QTest::mouseMove(rig.harness.window(), over + QPoint(0, 200));
+    rig.harness.settle();
+    QTest::mouseMove(rig.harness.window(), over);
+    rig.harness.settle();
+    EXPECT_TRUE(regenerate->property("pointed").toBool());
+    QTest::mouseMove(rig.harness.window(), over + QPoint(0, 200));
+    rig.harness.settle();
+    EXPECT_FALSE(regenerate->property("pointed").toBool());
+
+    rig.transcribe();
+    EXPECT_TRUE(regenerate->isEnabled());
+    EXPECT_EQ(Testing::accessibleDescription(regenerate), QString());
 }
 
 TEST(MeetingDetailScreenQml, EachWidthClassShowsItsButtonsColumnsAndInspector) {
@@ -624,6 +663,7 @@ TEST(MeetingDetailScreenQml, TheFactsTheRowBesideTheTabsCutsAreInItsPopover) {
 TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
     DetailScreenRig rig(1800);
     ASSERT_NE(rig.host, nullptr);
+    rig.transcribe();
     std::set<QString> reached;
     for (int step = 0; step < 60; ++step) {
         rig.harness.key(Qt::Key_Tab);
