@@ -88,17 +88,31 @@ void OrvoStore::moveBack(const std::vector<std::pair<fs::path, fs::path>>& moved
 
 fs::path OrvoStore::audioDirectory(const std::string& meetingID) {
     if (!audio_paths::isPlainComponent(meetingID)) throw StoreError::audioOutsideStore();
-    // The Audio folder is laid out with the library: one gone since is on a
-    // drive that is not mounted now (its empty mount point left), and making
-    // it again would put the recording on whatever is at its place.
-    std::error_code missing;
-    if (!fs::is_directory(audioRoot(), missing)) {
-        // Not there at all: the device that held it is missing.
-        const int why = missing && missing.value() != ENOENT ? missing.value() : ENODEV;
-        throw platform::files::FileError(
-            "the library's Audio folder is not there: " +
-                std::error_code(why, std::generic_category()).message(),
-            audioRoot(), why, "The library's drive is not available.");
+    // The Audio folder is laid out with the library. Gone while the database
+    // is gone from beside it too, it was on a drive that is not mounted now
+    // (its empty mount point left), and making it again would put the
+    // recording on whatever is at its place; gone from beside the database,
+    // it was removed, and is made again as at the library's first open.
+    std::error_code looked;
+    const fs::file_status status = fs::status(audioRoot(), looked);
+    if (!fs::is_directory(status)) {
+        const bool absent =
+            status.type() == fs::file_type::not_found && (!looked || looked.value() == ENOENT);
+        std::error_code unused;
+        if (absent && fs::exists(databaseURL(), unused)) {
+            files_.makeFolder(audioRoot());
+            protect(audioRoot());
+        } else if (absent || looked) {
+            const int why = looked && looked.value() != ENOENT ? looked.value() : ENODEV;
+            throw platform::files::FileError(
+                "the library's Audio folder is not there: " +
+                    std::error_code(why, std::generic_category()).message(),
+                audioRoot(), why, "The library's drive is not available.");
+        } else {
+            throw platform::files::FileError("the library's Audio folder is not a folder",
+                                             audioRoot(), ENOTDIR,
+                                             "The library's Audio folder can't be written to.");
+        }
     }
     const fs::path folder = audioRoot() / meetingID;
     files_.makeFolder(folder);

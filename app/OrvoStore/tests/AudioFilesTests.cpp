@@ -169,19 +169,56 @@ TEST_F(AudioFiles, FoldersAndFilesAreOwnerOnly) {
 // unmounted under the open library, leaving the mount point without it) is
 // not made again for a recording: what it would hold would land on
 // whatever is at its place. The library's own folder stays as it is.
-TEST_F(AudioFiles, AMeetingsFolderIsNotMadeWhereTheAudioFolderIsGone) {
-    fs::remove_all(root / "Audio");
-    try {
-        store->audioDirectory("m");
-        FAIL() << "a folder was made";
-    } catch (const platform::files::FileError& error) {
-        EXPECT_EQ(platform::files::failureReason(error), "the drive is not available");
-        EXPECT_EQ(error.userDescription(), "The library's drive is not available.");
+// A drive unmounted under the open library leaves its empty mount point:
+// no Audio folder and no database beside it. A recording's folder is not
+// made there; an Audio folder removed from beside the database is made
+// again, and something else at its place is not taken for a folder.
+TEST_F(AudioFiles, AMeetingsFolderIsMadeOnlyWhereTheLibraryIs) {
+    enum class AtAudio { removed, removedWithTheDatabase, aFile };
+    struct Case {
+        const char* name;
+        AtAudio audio;
+        std::optional<std::string> reason;  // none: the folder is made
+        const char* told;
+    };
+    const Case cases[] = {
+        {"removed beside the database", AtAudio::removed, std::nullopt, ""},
+        {"gone with the database", AtAudio::removedWithTheDatabase, "the drive is not available",
+         "The library's drive is not available."},
+        {"a file at its place", AtAudio::aFile, std::nullopt,
+         "The library's Audio folder can't be written to."},
+    };
+    const fs::path database = root / "orvo.sqlite";
+    const fs::path away = root.parent_path() / (root.filename().string() + "-database-away");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(root / "Audio");
+        if (test.audio == AtAudio::aFile) platform::files::writeAtomically(root / "Audio", "x");
+        if (test.audio == AtAudio::removedWithTheDatabase) fs::rename(database, away);
+        std::optional<fs::path> made;
+        std::string told;
+        std::optional<std::string> reason;
+        try {
+            made = store->audioDirectory("m");
+        } catch (const platform::files::FileError& error) {
+            told = error.userDescription();
+            reason = platform::files::failureReason(error);
+        }
+        if (test.audio == AtAudio::removedWithTheDatabase) fs::rename(away, database);
+        if (test.audio == AtAudio::removed) {
+            EXPECT_EQ(made, root / "Audio" / "m");
+            EXPECT_TRUE(fs::is_directory(root / "Audio" / "m"));
+        } else {
+            EXPECT_EQ(made, std::nullopt);
+            EXPECT_EQ(told, test.told);
+            EXPECT_EQ(reason, test.reason);
+            EXPECT_FALSE(fs::is_directory(root / "Audio"));
+        }
+        fs::remove_all(root / "Audio");
+        fs::create_directory(root / "Audio");
+        // Back at its place, it is used again.
+        EXPECT_EQ(store->audioDirectory("m"), root / "Audio" / "m");
     }
-    EXPECT_FALSE(fs::exists(root / "Audio"));
-    // Back at its place, it is used again.
-    fs::create_directory(root / "Audio");
-    EXPECT_EQ(store->audioDirectory("m"), root / "Audio" / "m");
 }
 
 TEST_F(AudioFiles, RegisterListAndHasAudio) {
