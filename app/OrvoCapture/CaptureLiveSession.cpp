@@ -375,9 +375,12 @@ void CaptureLiveSession::setAIEnabled(bool enabled) {
 }
 
 void CaptureLiveSession::aiChanged() {
+    // Between recordings the flag is the next recording's: the last
+    // meeting, still named here until the next start, keeps what the user
+    // chose while it was recorded.
+    if (state_ == LiveState::idle) return;
     if (recordedMeetingID_ && recorder_)
         recorder_->setLiveAIEnabled(aiEnabled_, *recordedMeetingID_);
-    if (state_ == LiveState::idle) return;
     const LiveSummaryState next = !aiEnabled_        ? LiveSummaryState::off
                                   : summary_.empty() ? LiveSummaryState::waiting
                                                      : LiveSummaryState::ok;

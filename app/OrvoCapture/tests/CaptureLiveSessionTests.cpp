@@ -491,6 +491,30 @@ TEST(CaptureLiveSession, TurningAIOnOrOffDuringARecordingSetsTheSummaryState) {
     EXPECT_EQ(recorder->named("ai").size(), 1u);
 }
 
+// After a recording the flag goes back to the new meetings' default, and
+// the session still names the meeting it stored until the next start: that
+// meeting keeps what the user chose while recording it.
+TEST(CaptureLiveSession, TheFlagBetweenRecordingsLeavesTheLastMeetingAlone) {
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "turned on while recording" : "turned off while recording");
+        SessionRig rig;
+        auto recorder = std::make_shared<RecordingRecorder>();
+        rig.session->setRecorder(recorder);
+        rig.session->setAIEnabled(!chosen);
+        rig.startReady();
+        rig.event(lineEvent(pipelineLine("a", Track::me, 1, 2, "a stored line")));
+        const std::string meeting = *rig.session->recordedMeetingID();
+        rig.session->setAIEnabled(chosen);
+        ASSERT_EQ(recorder->named("ai").size(), 1u);
+        EXPECT_EQ(recorder->named("ai").front().meetingID, meeting);
+        rig.runToEnd(rig.session->finish());
+
+        rig.session->setAIEnabled(!chosen);
+        rig.session->setAIEnabled(chosen);
+        EXPECT_EQ(recorder->named("ai").size(), 1u);
+    }
+}
+
 TEST(CaptureLiveSession, TitlesFollowTheTitleRules) {
     SessionRig rig;
     auto recorder = std::make_shared<RecordingRecorder>();
