@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/Areas/AppModel.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -220,6 +221,8 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
     } else {
         aiAccess_.passRecordingBoundary();
         aiAccess_.cancelAIConsent();
+        // The last recording's catch-up answer is about that meeting.
+        askOf(model_).dismissCatchUp();
         finishedMeetingID_.reset();
         const auto folderID = workspaces_.recordingFolderID();
         library_.chooseRecordingFolder(folderID ? FolderScope::folder(*folderID)

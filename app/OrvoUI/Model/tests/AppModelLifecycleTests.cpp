@@ -3,6 +3,7 @@
 // scripted session and store.
 
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
+#include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -382,7 +383,12 @@ TEST(AppModelLifecycle, BeginningFromIdleStartsAFreshRecordingBoundary) {
                  AIAccessRequest{.target = {AIAccessTarget::NextRecording{}}});
     Staging::set(aiAccessOf(*rig).aiConsentProgress, 0.5);
     Staging::set(navigationOf(*rig).sheet, SheetKind::of(SheetKind::Kind::palette));
+    // The last recording's catch-up answer.
+    Staging::set(askOf(*rig).catchUp, CatchUpPrompt::miss);
+    Staging::set(askOf(*rig).catchUpTurn, AskTurn{.id = 7, .question = "What did I miss?"});
     recordingOf(*rig).startRecording(Trigger::manual);
+    EXPECT_EQ(askOf(*rig).catchUp.get(), std::nullopt);
+    EXPECT_EQ(askOf(*rig).catchUpTurn.get(), std::nullopt);
     EXPECT_EQ(AppModelTesting::liveAIConsentGeneration(*rig), 1);
     EXPECT_EQ(AppModelTesting::aiAccessRevisions(*rig).at("live"), 1);
     EXPECT_FALSE(aiAccessOf(*rig).aiAccessRequest.get());
