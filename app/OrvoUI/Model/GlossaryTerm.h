@@ -33,8 +33,9 @@ inline bool sameLibraryTermKey(std::string_view a, std::string_view b) {
 }
 
 // A glossary kept in memory (the sample and test stores) as the library
-// keeps its rows: `term` replaces the one under its key or comes last, and
-// a deletion removes the one under the key. Whether the glossary changed.
+// keeps its rows: `term` updates the one under its key, whose spelling
+// stays, or comes last, and a deletion removes the one under the key.
+// Whether the glossary changed.
 inline bool keepLibraryTerm(std::vector<GlossaryTerm>& glossary, const GlossaryTerm& term) {
     const auto known = std::find_if(glossary.begin(), glossary.end(), [&](const GlossaryTerm& g) {
         return sameLibraryTermKey(g.term, term.term);
@@ -43,8 +44,10 @@ inline bool keepLibraryTerm(std::vector<GlossaryTerm>& glossary, const GlossaryT
         glossary.push_back(term);
         return true;
     }
-    if (*known == term) return false;
-    *known = term;
+    GlossaryTerm kept = term;
+    kept.term = known->term;
+    if (*known == kept) return false;
+    *known = std::move(kept);
     return true;
 }
 

@@ -28,7 +28,7 @@ bool sameTerm(std::string_view a, std::string_view b) {
 // tells whether the row it keeps under the term now holds what was saved.
 bool holds(const std::vector<GlossaryTerm>& glossary, const GlossaryTerm& saved) {
     return std::any_of(glossary.begin(), glossary.end(), [&](const GlossaryTerm& stored) {
-        return sameLibraryTermKey(stored.term, saved.term) && stored.aliases == saved.aliases &&
+        return stored.term == saved.term && stored.aliases == saved.aliases &&
                stored.definition == saved.definition && stored.language == saved.language;
     });
 }
@@ -72,7 +72,13 @@ std::optional<std::string> AppModelLibrary::saveGlossaryTerm(
     // The new form goes in first, so that a refused save leaves the old term
     // where it was; only then does the old form go, unless the library keeps
     // both under one key, where deleting the old would delete the new.
-    store().saveGlossaryTerm(saved);
+    // A change of letter case alone stays under the library's key, where a
+    // save keeps the stored spelling: the old row goes and the new one comes
+    // in the same write.
+    if (replacing && *replacing != t && sameLibraryTermKey(*replacing, t))
+        store().editGlossary({*replacing}, {saved});
+    else
+        store().saveGlossaryTerm(saved);
     if (!holds(store().glossary(), saved)) {
         std::string problem = "Couldn\u2019t save " + unicode::quoted(t);
         toasts_.showFailureToast(problem);

@@ -148,8 +148,9 @@ TEST(AppModelGlossary, AnEditKeepsTheSeenCountAndCategoryAndDropsTheOldForm) {
     };
     const Case cases[] = {
         {"a new spelling", "KYC", "eKYC", {"term", "\u00FCber", "SLA", "eKYC"}, "12"},
-        // One row under the library's key: replaced where it stands.
-        {"ASCII case only", "term", "Term", {"KYC", "Term", "\u00FCber", "SLA"}, "5"},
+        // One row under the library's key, whose save keeps the stored
+        // spelling: the old row goes in the same write, as a new spelling's.
+        {"ASCII case only", "term", "Term", {"KYC", "\u00FCber", "SLA", "Term"}, "5"},
         // Two rows under the library's key: the new one is added, the old deleted.
         {"case beyond ASCII", "\u00FCber", "\u00DCber", {"KYC", "term", "SLA", "\u00DCber"}, "7"},
         {"unchanged", "SLA", "SLA", {"KYC", "term", "\u00FCber", "SLA"}, "2"},

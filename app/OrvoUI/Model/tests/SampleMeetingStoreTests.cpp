@@ -239,7 +239,10 @@ TEST_F(SampleStoreTest, GlossaryEditsAreKeptAndKeyedAsTheLibraryKeysTerms) {
     ASSERT_EQ(store.glossary().size(), demo + 1);
     store.saveGlossaryTerm({"KANBAN", "Term", "kan ban", "Boards", "EN", "0"});
     ASSERT_EQ(store.glossary().size(), demo + 1);
-    EXPECT_EQ(store.glossary().back().term, "KANBAN");
+    // Updated under its key, with the spelling it was stored with, as the
+    // library keeps it.
+    EXPECT_EQ(store.glossary().back().term, "Kanban");
+    EXPECT_EQ(store.glossary().back().aliases, "kan ban");
     store.saveGlossaryTerm({"KANBAN", "Term", "kan ban", "Boards", "EN", "0"});
     EXPECT_EQ(announced, 2);  // an equal write changes nothing
     store.deleteGlossaryTerm("kanban");
