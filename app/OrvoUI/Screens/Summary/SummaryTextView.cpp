@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -129,6 +130,10 @@ SummaryTextView::SummaryTextView(QObject* parent)
     // Typing merged into the top step after an undo drops the redo steps
     // without moving the index.
     connect(&undo_, &QUndoStack::canRedoChanged, this, &SummaryTextView::undoStateChanged);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Selection && primaryWatched_) primaryWritten_ = true;
+        });
 }
 
 SummaryTextView::~SummaryTextView() {
@@ -162,8 +167,49 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
 }
 
 bool SummaryTextView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == textEdit_ && event->type() == QEvent::MouseButtonPress) typingBreak_ = true;
+    if (watched != textEdit_) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            typingBreak_ = true;
+            watchPrimarySelection();
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            watchPrimarySelection();
+            break;
+        default:
+            break;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void SummaryTextView::watchPrimarySelection() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (primaryWatched_ || !clipboard || !clipboard->supportsSelection()) return;
+    primaryWatched_ = true;
+    primaryWritten_ = false;
+    // The text edit writes while it handles the event, which has not begun
+    // yet; the check runs once it is done.
+    auto check = [view = QPointer<SummaryTextView>(this)] {
+        if (!view) return;
+        view->primaryWatched_ = false;
+        if (std::exchange(view->primaryWritten_, false)) view->offerPrimarySelection();
+    };
+    if (OrvoRuntime::MainExecutor* executor = DesignSystem::viewExecutor(textEdit_))
+        executor->post(std::move(check));
+    else
+        QTimer::singleShot(0, this, std::move(check));
+}
+
+void SummaryTextView::offerPrimarySelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const AttributedText selected = selectedText();
+    // Another program's selection since then is left alone.
+    if (!clipboard || !clipboard->ownsSelection() || selected.empty()) return;
+    // The text edit's own data carries the scheme's colours and the page's
+    // sizes, as its copy would.
+    clipboard->setMimeData(SummaryClipboard::mimeData(selected), QClipboard::Selection);
 }
 
 void SummaryTextView::setEditable(bool editable) {
@@ -552,16 +598,22 @@ void SummaryTextView::paste() {
     replaceDocument(copy, {static_cast<int>(begin + insert.length()), 0}, tr("Paste"), true);
 }
 
-void SummaryTextView::copy() {
+AttributedText SummaryTextView::selectedText() const {
     const Selection s = selection();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || !document_ || s.length <= 0) return;
+    if (!document_ || s.length <= 0) return {};
     const AttributedText current = text();
     const std::size_t begin = std::min<std::size_t>(current.length(), s.location);
     const std::size_t end = std::min<std::size_t>(current.length(), begin + s.length);
+    return current.substring(begin, end);
+}
+
+void SummaryTextView::copy() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const AttributedText selected = selectedText();
+    if (!clipboard || selected.empty()) return;
     // The text edit's own copy would write the scheme's colours and the
     // page's sizes into the HTML.
-    clipboard->setMimeData(SummaryClipboard::mimeData(current.substring(begin, end)));
+    clipboard->setMimeData(SummaryClipboard::mimeData(selected));
 }
 
 void SummaryTextView::cut() {

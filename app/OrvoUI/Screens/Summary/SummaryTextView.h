@@ -5,7 +5,8 @@
 // safe), list continuation on Return, and one undo stack of whole-document
 // snapshots with the commands' names. The document's own undo is off, so
 // every step, typing included, is one of ours; the Edit menu runs the
-// view's undo, redo, cut, copy and paste. Main thread.
+// view's undo, redo, cut, copy and paste. What the user selects is offered
+// to a middle click as a copy would put it on the clipboard. Main thread.
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 #include "OrvoUI/Model/AttributedText.h"
@@ -165,6 +166,13 @@ class SummaryTextView : public QObject {
     void focus();
     bool preediting() const;
     void typingFromCaret();
+    // The selected part of the text; empty for a caret.
+    Model::AttributedText selectedText() const;
+    // Called before the text edit handles a press, click or key, after
+    // which it may write the selection into the desktop's primary
+    // selection with its own colours and sizes.
+    void watchPrimarySelection();
+    void offerPrimarySelection();
     Model::TextAttributes restyled(const Model::TextAttributes& attributes) const;
 
     QPointer<QQuickItem> textEdit_;
@@ -182,6 +190,10 @@ class SummaryTextView : public QObject {
     bool typingBreak_ = true;
     double lastTyping_ = 0;
     bool reverted_ = false;
+    // Between a watched event and the check after it; whether the primary
+    // selection was written meanwhile.
+    bool primaryWatched_ = false;
+    bool primaryWritten_ = false;
     DesignSystem::ColorScheme scheme_ = DesignSystem::ColorScheme::light;
     Model::TextAttributes typing_;
     // The text and selection after the last step, the "before" of the next.

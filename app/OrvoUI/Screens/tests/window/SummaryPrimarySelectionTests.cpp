@@ -1,0 +1,154 @@
+// The summary text's primary selection on a real window system: the
+// program runs on a private X server (scripts/web-test), where a selection
+// made with the mouse or the keys is offered to a middle click at once.
+// The offscreen platform has no primary selection.
+
+#include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace OrvoUI::Screens {
+namespace {
+
+using testing::EditorPage;
+using testing::EditorPageOptions;
+
+// What a paste from `mode` would find.
+struct Offered {
+    std::string formats;
+    std::string html;
+    std::string text;
+};
+
+Offered offered(QClipboard::Mode mode) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+    if (!data) return {};
+    QStringList formats = data->formats();
+    formats.sort();
+    return {formats.join(QLatin1Char(' ')).toStdString(), data->html().toStdString(),
+            data->text().toStdString()};
+}
+
+QPoint at(EditorPage& page, QPointF point) {
+    return page.edit->mapToScene(point).toPoint();
+}
+
+// A drag with the left button over the first line, from its start.
+void drag(EditorPage& page) {
+    QWindow* window = page.harness.window();
+    const qreal y = page.edit->property("topPadding").toReal() + 6;
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(page, {2, y}));
+    for (qreal x = 12; x <= 120; x += 12) QTest::mouseMove(window, at(page, {x, y}));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(page, {120, y}));
+}
+
+// Whichever way the user selects, in the document, while it is locked and
+// in a read-only text, a middle click gets what a copy of the selection
+// puts on the clipboard: the structure without the editor's dark-scheme
+// colours and sizes.
+TEST(SummaryPrimarySelection, OffersWhatACopyWouldPutOnTheClipboard) {
+    enum class Way { drag, doubleClick, shiftArrows, selectAll };
+    struct Case {
+        const char* name;
+        Way way;
+        bool primary = true;
+        bool locked = false;
+    };
+    const Case cases[] = {
+        {"a drag", Way::drag},
+        {"a double click", Way::doubleClick},
+        {"Shift+Right", Way::shiftArrows},
+        {"Ctrl+A", Way::selectAll},
+        {"a drag while locked", Way::drag, true, true},
+        {"Ctrl+A in a translation", Way::selectAll, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPageOptions options;
+        options.primary = c.primary;
+        options.editable = c.primary;
+        EditorPage page(options);
+        ASSERT_TRUE(page.ready());
+        page.view->setDark(true);
+        if (c.locked) page.view->setEditable(false);
+        page.setMarkdown(QStringLiteral("# Title words\n\nSome **bold** text.\n\n- one\n- two"));
+        page.edit->forceActiveFocus();
+        page.select(0, 0);
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
+        page.harness.settle();
+        switch (c.way) {
+            case Way::drag:
+                drag(page);
+                break;
+            case Way::doubleClick:
+                QTest::mouseDClick(page.harness.window(), Qt::LeftButton, Qt::NoModifier,
+                                   at(page, {4, page.edit->property("topPadding").toReal() + 6}));
+                break;
+            case Way::shiftArrows:
+                for (int i = 0; i < 3; ++i)
+                    QTest::keyClick(page.harness.window(), Qt::Key_Right, Qt::ShiftModifier);
+                break;
+            case Way::selectAll:
+                QTest::keyClick(page.harness.window(), Qt::Key_A, Qt::ControlModifier);
+                break;
+        }
+        page.harness.settle();
+        ASSERT_GT(page.view->selection().length, 0);
+        const Offered primary = offered(QClipboard::Selection);
+        EXPECT_EQ(primary.html.find("color"), std::string::npos) << primary.html;
+        EXPECT_EQ(primary.html.find("font-size"), std::string::npos) << primary.html;
+        EXPECT_NE(primary.html.find("<h1>"), std::string::npos) << primary.html;
+
+        page.view->copy();
+        const Offered copied = offered(QClipboard::Clipboard);
+        EXPECT_EQ(primary.formats, copied.formats);
+        EXPECT_EQ(primary.html, copied.html);
+        EXPECT_EQ(primary.text, copied.text);
+        EXPECT_FALSE(primary.text.empty());
+    }
+}
+
+// The primary selection written from elsewhere (a transcript's selection,
+// another program) while the summary holds a selection stays as it was.
+TEST(SummaryPrimarySelection, LeavesASelectionWrittenElsewhere) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown(QStringLiteral("Some **bold** text."));
+    page.edit->forceActiveFocus();
+    page.select(0, 0);
+    page.harness.settle();
+    QTest::keyClick(page.harness.window(), Qt::Key_A, Qt::ControlModifier);
+    page.harness.settle();
+    ASSERT_NE(offered(QClipboard::Selection).html.find("<strong>"), std::string::npos);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("elsewhere"), QClipboard::Selection);
+    page.harness.settle();
+    QTest::keyClick(page.harness.window(), Qt::Key_B, Qt::ControlModifier);
+    page.harness.settle();
+    EXPECT_EQ(offered(QClipboard::Selection).text, "elsewhere");
+}
+
+}  // namespace
+}  // namespace OrvoUI::Screens
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // The build lists the tests with no display.
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    // As the offscreen harness sets them up for itself.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
