@@ -4,6 +4,7 @@
 #include "AudioCommon/DownloadSettings.h"
 #include "AudioCommon/FileTransfers.h"
 #include "AudioCommon/RangedDownload.h"
+#include "AudioCommon/TransferLock.h"
 #include "AudioCommon/TransferPace.h"
 #include "Files/Files.h"
 #include "Http/Client.h"
@@ -84,6 +85,19 @@ void discardStaged(const RepoFile& file, const ConfinedFolder& modelFolder) {
     } catch (const std::exception&) {
     }
     removeStagingDirectoryIfEmpty(modelFolder.path());
+}
+
+// Bytes of the file that its staging files hold: a transfer's progress as
+// another process can see it.
+std::int64_t stagedBytes(const RepoFile& file, const ConfinedFolder& modelFolder,
+                         std::int64_t threshold, const std::string& revision) {
+    try {
+        const ConfinedFolder staging = modelFolder.subfolder(stagingFolderName, false);
+        if (file.size >= threshold) return stagedRangedBytes(staging, file, revision);
+        return staging.fileSize(stagingFileName(file.path) + ".whole");
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 }  // namespace
@@ -224,6 +238,24 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
                     // transfer that failed leaves the file to this one.
                     placedByAnother = parent.fileSize(name) == file.size;
                 }
+            }
+            // Another process fetching the file holds this one back as a
+            // caller of this process would; the callers waiting here follow
+            // what it has on disk.
+            std::optional<TransferLock> held;
+            if (!placedByAnother) {
+                std::int64_t told = -1;
+                held.emplace(*modelFolder, stagingFileName(file.path), *context.clock, context.stop,
+                             [&] {
+                                 const std::int64_t staged =
+                                     stagedBytes(file, *modelFolder, threshold, revision);
+                                 if (staged == told) return;
+                                 told = staged;
+                                 claim->progressed(staged);
+                                 follow(staged);
+                             });
+                // Placed while this process waited, or before it looked.
+                placedByAnother = parent.fileSize(name) == file.size;
             }
             if (placedByAnother) {
                 completed = saturatingAdd(completed, std::max<std::int64_t>(file.size, 0));

@@ -37,6 +37,54 @@ std::string readText(const ConfinedFolder& folder, const std::string& name) {
     }
 }
 
+// What a sidecar vouches for at a commit: the completed chunks and the
+// leading bytes held of others. Nothing when it cannot be read or names
+// another commit.
+struct SidecarRecord {
+    std::set<int> completed;
+    std::map<int, std::int64_t> partial;
+};
+
+SidecarRecord readSidecar(const ConfinedFolder& folder, const std::string& sidecarName,
+                          int chunkCount, const std::string& commit) {
+    SidecarRecord record;
+    try {
+        nlohmann::json object =
+            nlohmann::json::parse(readText(folder, sidecarName), nullptr, false);
+        if (object.is_discarded() || !object.is_object()) return record;
+        auto listedCommit = object.find("commit");
+        auto list = object.find("chunks");
+        if (listedCommit == object.end() || !listedCommit->is_string() || *listedCommit != commit)
+            return record;
+        if (list == object.end() || !list->is_array()) return record;
+        std::set<int> chunks;
+        for (const auto& value : *list) {
+            if (!value.is_number_integer()) return record;
+            auto index = value.get<std::int64_t>();
+            if (index >= 0 && index < chunkCount) chunks.insert(static_cast<int>(index));
+        }
+        record.completed = std::move(chunks);
+        auto held = object.find("partial");
+        if (held == object.end() || !held->is_array()) return record;
+        std::map<int, std::int64_t> partial;
+        for (const auto& pair : *held) {
+            // Anything odd here costs only the chunks' starts, fetched again.
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
+                !pair[1].is_number_integer())
+                return record;
+            const auto index = pair[0].get<std::int64_t>();
+            const auto bytes = pair[1].get<std::int64_t>();
+            if (index >= 0 && index < chunkCount && bytes > 0 &&
+                !record.completed.count(static_cast<int>(index)))
+                partial[static_cast<int>(index)] = bytes;
+        }
+        record.partial = std::move(partial);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return record;
+}
+
 }  // namespace
 
 ChunkedFileWriter::ChunkedFileWriter(const ConfinedFolder& stagingFolder, std::string stagingName,
@@ -51,7 +99,9 @@ ChunkedFileWriter::ChunkedFileWriter(const ConfinedFolder& stagingFolder, std::s
     auto existing = folder_.status(stagingName_);
     if (existing && S_ISREG(existing->st_mode) && existing->st_size == totalSize) {
         resumedExistingFile_ = true;
-        readSidecarLocked();
+        SidecarRecord record = readSidecar(folder_, sidecarName_, chunkCount_, commit_);
+        completed_ = std::move(record.completed);
+        partial_ = std::move(record.partial);
         try {
             handle_ = folder_.openFile(stagingName_, O_WRONLY);
         } catch (const platform::files::FileError&) {
@@ -102,45 +152,6 @@ std::string ChunkedFileWriter::sidecarText(const std::set<int>& chunks, const st
             object["partial"].push_back(nlohmann::ordered_json::array({chunk, bytes}));
     }
     return object.dump();
-}
-
-void ChunkedFileWriter::readSidecarLocked() {
-    completed_.clear();
-    partial_.clear();
-    try {
-        nlohmann::json object =
-            nlohmann::json::parse(readText(folder_, sidecarName_), nullptr, false);
-        if (object.is_discarded() || !object.is_object()) return;
-        auto commit = object.find("commit");
-        auto list = object.find("chunks");
-        if (commit == object.end() || !commit->is_string() || *commit != commit_) return;
-        if (list == object.end() || !list->is_array()) return;
-        std::set<int> chunks;
-        for (const auto& value : *list) {
-            if (!value.is_number_integer()) return;
-            auto index = value.get<std::int64_t>();
-            if (index >= 0 && index < chunkCount_) chunks.insert(static_cast<int>(index));
-        }
-        completed_ = std::move(chunks);
-        auto held = object.find("partial");
-        if (held == object.end() || !held->is_array()) return;
-        std::map<int, std::int64_t> partial;
-        for (const auto& pair : *held) {
-            // Anything odd here costs only the chunks' starts, fetched again.
-            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
-                !pair[1].is_number_integer())
-                return;
-            const auto index = pair[0].get<std::int64_t>();
-            const auto bytes = pair[1].get<std::int64_t>();
-            if (index >= 0 && index < chunkCount_ && bytes > 0 &&
-                !completed_.count(static_cast<int>(index)))
-                partial[static_cast<int>(index)] = bytes;
-        }
-        partial_ = std::move(partial);
-    } catch (const std::exception&) {
-        completed_.clear();
-        partial_.clear();
-    }
 }
 
 void ChunkedFileWriter::writeAtLocked(std::span<const std::uint8_t> bytes, std::int64_t offset) {
@@ -412,6 +423,27 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
     destinationFolder.remove(destinationName);
     staging.moveTo(stagingName, destinationFolder, destinationName);
     staging.remove(sidecarName);
+}
+
+std::int64_t stagedRangedBytes(const ConfinedFolder& stagingFolder, const RepoFile& file,
+                               const std::string& revision) {
+    const std::string stagingName = stagingFileName(file.path);
+    const auto staged = stagingFolder.status(stagingName);
+    if (!staged || !S_ISREG(staged->st_mode) || staged->st_size != file.size) return 0;
+    const std::vector<DownloadChunk> plan =
+        makeDownloadChunks(file.size, rangedDownloadChunkBytes());
+    const SidecarRecord record = readSidecar(stagingFolder, stagingName + ".chunks",
+                                             static_cast<int>(plan.size()), revision);
+    std::int64_t bytes = 0;
+    for (const DownloadChunk& chunk : plan) {
+        if (record.completed.count(chunk.index)) {
+            bytes += chunk.length();
+        } else if (const auto held = record.partial.find(chunk.index);
+                   held != record.partial.end()) {
+            bytes += std::min(held->second, chunk.length());
+        }
+    }
+    return bytes;
 }
 
 void removeStagingDirectoryIfEmpty(const fs::path& modelFolder) {

@@ -68,7 +68,6 @@ class ChunkedFileWriter {
                                    const std::map<int, std::int64_t>& partial = {});
 
   private:
-    void readSidecarLocked();
     void writeAtLocked(std::span<const std::uint8_t> bytes, std::int64_t offset);
     void recordLocked();
     void closeLocked();
@@ -138,6 +137,12 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                     const ConfinedFolder& modelFolder, std::int64_t completedBeforeFile,
                     std::int64_t totalBytes, const ByteProgressHandler& progressHandler,
                     const DownloadContext& context, const std::string& revision = "main");
+
+// Bytes of a ranged file on disk in the staging folder by its sidecar at
+// the revision: how far a transfer of it has come, another process's
+// included. 0 without a staging file of the file's size.
+std::int64_t stagedRangedBytes(const ConfinedFolder& stagingFolder, const RepoFile& file,
+                               const std::string& revision);
 
 // Removes the model folder's ".incomplete" when it is empty; never fails.
 void removeStagingDirectoryIfEmpty(const std::filesystem::path& modelFolder);

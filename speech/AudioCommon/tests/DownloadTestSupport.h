@@ -452,4 +452,38 @@ class FakeHub {
     std::atomic<int> hostileChunks_{0};
 };
 
+// Two callers fetch a file into one folder at once, through
+// `fetchTogether(folder, path)`, which checks that both succeed: a file of
+// half a MiB, fetched whole, and one of six ranges (with a range threshold
+// of 1 MiB and chunks of half a MiB). Each answer waits a moment for a
+// second transfer of its kind, so that a caller fetching for itself beside
+// the other is caught at it; the file must be fetched once and be whole.
+inline void expectOneTransferForTwo(
+    FakeHub& hub,
+    const std::function<void(const std::filesystem::path&, const std::string&)>& fetchTogether) {
+    struct Case {
+        const char* path;
+        std::size_t size;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"small.safetensors", 512 * 1024, 1},
+        {"large.safetensors", 3 * 1024 * 1024, 6},
+    };
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.holdWholeUntilInFlight = 2;
+        b.holdUntilInFlight = 12;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string content = patternBytes(c.size, 3);
+        hub.addFile(c.path, content);
+        const TemporaryFolder target;
+        fetchTogether(target.path(), c.path);
+        EXPECT_EQ(hub.requestsFor(c.path).size(), c.requests);
+        EXPECT_EQ(sha256Hex(readFile(target / c.path)), sha256Hex(content));
+        EXPECT_FALSE(std::filesystem::exists(target / ".incomplete"));
+    }
+}
+
 }  // namespace AudioCommon::testing

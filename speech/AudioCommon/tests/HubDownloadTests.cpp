@@ -503,39 +503,16 @@ TEST_F(HubDownload, StoppingALoadThreadEndsItsRetries) {
 // the same file beside it into the same staging names, and both end with
 // the file.
 TEST_F(HubDownload, LoadsAtOnceShareOneTransferOfAFile) {
-    struct Case {
-        const char* path;
-        std::size_t size;
-        std::size_t requests;
-    };
-    const Case cases[] = {
-        {"small.safetensors", MiB / 2, 1},  // whole
-        {"large.safetensors", 3 * MiB, 6},  // six ranges of half a MiB
-    };
-    // Each answer waits a moment for a second transfer of its kind, so that
-    // a load fetching for itself is caught at it.
-    hub.configure([](FakeHub::Behaviour& b) {
-        b.holdWholeUntilInFlight = 2;
-        b.holdUntilInFlight = 12;
-    });
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        const std::string content = patternBytes(c.size, 3);
-        hub.addFile(c.path, content);
-        const TemporaryFolder target;
+    testing::expectOneTransferForTwo(hub, [](const fs::path& target, const std::string& path) {
         const auto load = [&] {
-            return failureOf([&] {
-                downloadFiles("o/m", target.path(), {c.path}, false, std::vector<std::int64_t>{});
-            });
+            return failureOf(
+                [&] { downloadFiles("o/m", target, {path}, false, std::vector<std::int64_t>{}); });
         };
         auto first = std::async(std::launch::async, load);
         auto second = std::async(std::launch::async, load);
         EXPECT_EQ(first.get(), "");
         EXPECT_EQ(second.get(), "");
-        EXPECT_EQ(hub.requestsFor(c.path).size(), c.requests);
-        EXPECT_EQ(sha256Hex(readFile(target / c.path)), sha256Hex(content));
-        EXPECT_FALSE(fs::exists(target / ".incomplete"));
-    }
+    });
 }
 
 TEST_F(HubDownload, UnreachableHubFallsBackOnlyToACompleteCache) {
