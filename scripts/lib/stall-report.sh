@@ -1,8 +1,10 @@
 # Sourced by the window tests: when the program shows no window in time,
 # what it was doing then, so that a rare stall on a CI machine can be told
 # from a window the test did not recognise. Prints the X server's visible
-# windows (name and geometry) and, for each of the program's threads, its
-# name, state, processor ticks and the kernel call it waits in.
+# windows (name and geometry); for each of the program's threads its name,
+# state, processor ticks and the kernel call it waits in; and the main
+# thread's system call with the sockets it holds, named by their paths, so
+# that a wait on the X server, the session bus or the sound server shows.
 stall_report() {
   local pid="$1" id task
   echo "--- visible windows:"
@@ -20,5 +22,19 @@ stall_report() {
     read -r -a fields <<<"$rest"
     printf '%s %s %s+%s %s\n' "$(cat "$task/comm" 2>/dev/null)" "${fields[0]}" \
       "${fields[11]}" "${fields[12]}" "$(cat "$task/wchan" 2>/dev/null)"
+  done
+  echo "--- the main thread's system call (number and arguments):"
+  cat "/proc/$pid/syscall" 2>/dev/null || true
+  echo "--- its open files (sockets with their paths where they have one):"
+  local fd target inode path
+  for fd in /proc/"$pid"/fd/*; do
+    target="$(readlink "$fd" 2>/dev/null)" || continue
+    path=""
+    if [[ "$target" == socket:* ]]; then
+      inode="${target#socket:[}"
+      inode="${inode%]}"
+      path="$(awk -v inode="$inode" '$7 == inode { print $8 }' /proc/net/unix 2>/dev/null)"
+    fi
+    printf '%s -> %s %s\n' "${fd##*/}" "$target" "$path"
   done
 }
