@@ -73,6 +73,10 @@ void MeetingPlayer::setFailure(std::optional<PlaybackFailure> failure) {
     setIfChanged(failure_, std::move(failure), [&] { emit changed(Topic::failure); });
 }
 
+void MeetingPlayer::setUnreadableFiles(std::vector<std::filesystem::path> files) {
+    setIfChanged(unreadableFiles_, std::move(files), [&] { emit changed(Topic::unreadableFiles); });
+}
+
 QCoro::Task<bool> MeetingPlayer::load(std::string meetingID,
                                       std::vector<std::filesystem::path> files) {
     assertMainThread();
@@ -111,10 +115,20 @@ QCoro::Task<bool> MeetingPlayer::install(std::int64_t token,
         failure = PlaybackFailure{PlaybackFailure::Kind::soundServer, error.what()};
     }
     if (alive.expired() || loadToken_ != token) co_return false;
+    // Which files the decoder turned down: a composition that plays the
+    // others must not pass for the whole meeting. A composition that threw
+    // said nothing of its files.
+    const auto heard = [](const AudioCommon::AudioComposition::Track& track) {
+        return track.hasAudio && std::isfinite(track.duration) && track.duration > 0;
+    };
+    std::vector<std::filesystem::path> unreadable;
+    for (std::size_t i = 0; i < tracks.size() && i < files.size(); ++i) {
+        if (!heard(tracks[i])) unreadable.push_back(files[i]);
+    }
+    setUnreadableFiles(std::move(unreadable));
     double longest = 0;
     for (const auto& track : tracks) {
-        if (track.hasAudio && std::isfinite(track.duration))
-            longest = std::max(longest, track.duration);
+        if (heard(track)) longest = std::max(longest, track.duration);
     }
     if (failure || longest <= 0) {
         // The files were read before the output was opened, so a composition
@@ -229,6 +243,7 @@ void MeetingPlayer::unload() {
     pendingSeek_.reset();
     playWhenLoaded_ = false;
     setFailure(std::nullopt);
+    setUnreadableFiles({});
 }
 
 void MeetingPlayer::seek(double seconds) {

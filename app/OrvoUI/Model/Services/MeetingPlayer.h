@@ -3,8 +3,9 @@
 // files laid over one another from time zero. Keeps an observable state for
 // the screens, accepts seeks and plays asked for while the audio loads, and
 // reports the position every quarter second while it plays. A load that
-// gives nothing to play says why, for the player views to show; nothing is
-// thrown. Main thread only.
+// gives nothing to play says why, and every load names the files it found
+// no audio in, for the player views to show; nothing is thrown. Main
+// thread only.
 
 #include "AudioCommon/AudioComposition.h"
 #include "OrvoRuntime/MainExecutor.h"
@@ -48,7 +49,16 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     Q_OBJECT
 
   public:
-    enum class Topic { meetingID, isLoaded, isPlaying, currentTime, duration, rate, failure };
+    enum class Topic {
+        meetingID,
+        isLoaded,
+        isPlaying,
+        currentTime,
+        duration,
+        rate,
+        failure,
+        unreadableFiles
+    };
     Q_ENUM(Topic)
 
     // The cycle order of cycleRate().
@@ -73,6 +83,10 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     // could not open the output again), cleared by the next load and by
     // unload().
     const std::optional<PlaybackFailure>& failure() const { return failure_; }
+    // The files of the newest load that were opened and held no audio the
+    // composition can decode, in the order given; the others still play.
+    // Cleared by the next load and by unload().
+    const std::vector<std::filesystem::path>& unreadableFiles() const { return unreadableFiles_; }
 
     // Told every new position, on the main thread.
     void setOnTime(std::function<void(double)> onTime) { onTime_ = std::move(onTime); }
@@ -110,6 +124,7 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     void setPlaying(bool playing);
     void setCurrentTime(double seconds);
     void setFailure(std::optional<PlaybackFailure> failure);
+    void setUnreadableFiles(std::vector<std::filesystem::path> files);
 
     OrvoRuntime::MainExecutor& executor_;
     CompositionFactory makeComposition_;
@@ -121,6 +136,7 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     double duration_ = 0;
     float rate_ = 1.0f;
     std::optional<PlaybackFailure> failure_;
+    std::vector<std::filesystem::path> unreadableFiles_;
 
     std::function<void(double)> onTime_;
     std::shared_ptr<AudioCommon::AudioComposition> composition_;  // the platform player

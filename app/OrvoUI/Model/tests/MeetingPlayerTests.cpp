@@ -374,3 +374,53 @@ TEST(MeetingPlayer, AFailureLastsUntilTheNextLoadOrAnUnload) {
     EXPECT_EQ(rig.player->failure(), std::nullopt);
     EXPECT_TRUE(rig.player->isLoaded());
 }
+
+// A file the composition found no audio in is named, whether the others
+// play or not, until the next load or an unload; a newer load's answer is
+// not overwritten by an older one, and a composition that threw names none.
+TEST(MeetingPlayer, NamesTheFilesItFoundNoAudioIn) {
+    using Files = std::vector<std::filesystem::path>;
+    struct Case {
+        Files files;
+        bool loaded;
+        Files unreadable;
+    };
+    const Case cases[] = {
+        {{"a60.m4a", "a75.m4a"}, true, {}},
+        {{"a60.m4a", "cut.m4a"}, true, {"cut.m4a"}},
+        {{"empty.m4a", "a12.5.m4a"}, true, {"empty.m4a"}},
+        {{"a0.m4a", "a10.m4a"}, true, {"a0.m4a"}},
+        {{"video.mp4", "notes.txt"}, false, {"video.mp4", "notes.txt"}},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        SCOPED_TRACE(c.files.back().string());
+        EXPECT_EQ(rig.load(c.files), c.loaded);
+        EXPECT_EQ(rig.player->unreadableFiles(), c.unreadable);
+        EXPECT_EQ(
+            std::count(rig.topics.begin(), rig.topics.end(), MeetingPlayer::Topic::unreadableFiles),
+            c.unreadable.empty() ? 0 : 1);
+        EXPECT_TRUE(rig.load({"a10.m4a"}, "m2"));
+        EXPECT_EQ(rig.player->unreadableFiles(), Files{});
+        EXPECT_EQ(rig.load(c.files, "m3"), c.loaded);
+        EXPECT_EQ(rig.player->unreadableFiles(), c.unreadable);
+        rig.player->unload();
+        EXPECT_EQ(rig.player->unreadableFiles(), Files{});
+    }
+
+    Rig rig;
+    auto first = rig.player->load("m4", {"video.mp4"});
+    auto second = rig.player->load("m5", {"a45.m4a", "blank.m4a"});
+    rig.ex.releaseBackground();
+    EXPECT_FALSE(rig.ex.runUntilDone(std::move(first)));
+    EXPECT_TRUE(rig.ex.runUntilDone(std::move(second)));
+    EXPECT_EQ(rig.player->unreadableFiles(), Files{"blank.m4a"});
+
+    platform::testing::LogCapture logs;
+    ManualMainExecutor ex;
+    MeetingPlayer player(ex, [] { return std::make_shared<UnreachableComposition>(); });
+    auto task = player.load("m1", {"video.mp4"});
+    ex.releaseBackground();
+    EXPECT_FALSE(ex.runUntilDone(std::move(task)));
+    EXPECT_EQ(player.unreadableFiles(), Files{});
+}

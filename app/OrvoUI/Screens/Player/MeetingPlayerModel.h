@@ -43,8 +43,8 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(QString unplayableReason READ unplayableReason NOTIFY changed)
     // "missing" because the files' drive cannot be reached now.
     Q_PROPERTY(bool audioUnreachable READ audioUnreachable NOTIFY changed)
-    // "me" or "others" while that track has no file to play and the other
-    // plays, else "".
+    // "me" or "others" while that track cannot be heard (its file gone or
+    // undecodable) and the other plays, else "".
     Q_PROPERTY(QString missingTrack READ missingTrack NOTIFY changed)
     // What the playing bars say of that track, else "".
     Q_PROPERTY(QString trackNotice READ trackNotice NOTIFY changed)

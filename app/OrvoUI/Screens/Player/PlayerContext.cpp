@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace OrvoUI::Screens {
 
@@ -22,6 +23,21 @@ namespace {
 
 // Lines longer than this many characters are cut in the mini player.
 constexpr std::size_t labelLimit = 40;
+
+// "microphone track is missing" and the like, after "The ".
+std::string whatBecameOf(const MissingTrack& missing) {
+    const std::string name =
+        missing.track == Model::Track::me ? "microphone track" : "system audio track";
+    switch (missing.cause) {
+        case MissingTrack::Cause::unreachable:
+            return name + "\u2019s drive isn\u2019t available";
+        case MissingTrack::Cause::unreadable:
+            return name + " can\u2019t be read";
+        case MissingTrack::Cause::removed:
+            break;
+    }
+    return name + " is missing";
+}
 
 }  // namespace
 
@@ -77,39 +93,57 @@ bool PlayerContext::audioUnreachable() const {
                        [](const Model::AudioFileInfo& file) { return file.isUnreachable; });
 }
 
-std::optional<MissingTrack> PlayerContext::missingTrack() const {
-    // The sample store lists its files without them on disk and plays its
-    // demo anyway.
-    if (storeOf(*model).isSampleStore() || audioState() != PlayerAudioState::playable)
-        return std::nullopt;
+std::vector<MissingTrack> PlayerContext::unheardTracks() const {
     const auto files = storeOf(*model).audioFiles(meetingID);
+    // What the player found of this very meeting's files; nothing before it
+    // has tried them.
+    const auto& player = playerOf(*model);
+    const auto& held = player.meetingID();
+    const auto undecoded = held && *held == meetingID ? player.unreadableFiles()
+                                                      : std::vector<std::filesystem::path>();
+    std::vector<MissingTrack> unheard;
     for (const Model::Track track : {Model::Track::me, Model::Track::others}) {
         bool listed = false;
+        bool present = false;
         bool heard = false;
         bool unreachable = false;
         for (const Model::AudioFileInfo& file : files) {
             if (file.track != track) continue;
             listed = true;
-            heard = heard || file.isAvailable;
             unreachable = unreachable || file.isUnreachable;
+            if (!file.isAvailable) continue;
+            present = true;
+            heard =
+                heard || std::find(undecoded.begin(), undecoded.end(), file.url) == undecoded.end();
         }
         // A track never recorded (no system audio to capture) lists no
         // file and is not missing.
-        if (listed && !heard) return MissingTrack{track, unreachable};
+        if (!listed || heard) continue;
+        const auto cause = present       ? MissingTrack::Cause::unreadable
+                           : unreachable ? MissingTrack::Cause::unreachable
+                                         : MissingTrack::Cause::removed;
+        unheard.push_back({track, cause});
     }
-    return std::nullopt;
+    return unheard;
+}
+
+std::optional<MissingTrack> PlayerContext::missingTrack() const {
+    // The sample store lists its files without them on disk and plays its
+    // demo anyway.
+    if (storeOf(*model).isSampleStore() || audioState() != PlayerAudioState::playable)
+        return std::nullopt;
+    const auto unheard = unheardTracks();
+    if (unheard.empty()) return std::nullopt;
+    return unheard.front();
 }
 
 std::string PlayerContext::trackNotice() const {
     const auto missing = missingTrack();
     if (!missing) return {};
-    const bool mic = missing->track == Model::Track::me;
-    const std::string name = mic ? "microphone" : "system audio";
-    const std::string playing =
-        mic ? "Playing the system audio only." : "Playing the microphone only.";
-    return missing->unreachable
-               ? "The " + name + " track\u2019s drive isn\u2019t available. " + playing
-               : "The " + name + " track is missing. " + playing;
+    const std::string playing = missing->track == Model::Track::me
+                                    ? "Playing the system audio only."
+                                    : "Playing the microphone only.";
+    return "The " + whatBecameOf(*missing) + ". " + playing;
 }
 
 bool PlayerContext::audioUnreadable() const {

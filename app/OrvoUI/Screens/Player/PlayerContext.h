@@ -29,11 +29,15 @@ enum class PlayerAudioState { playable, missing, absent, unplayable };
 
 std::string rawValue(PlayerAudioState state);
 
-// A track the player has no file of while the other track plays.
+// A track of the meeting that cannot be heard, and why.
 struct MissingTrack {
+    enum class Cause {
+        removed,      // its file is not on disk
+        unreachable,  // its file is on a drive that cannot be reached now
+        unreadable,   // its file is there, but the player found no audio in it
+    };
     Model::Track track = Model::Track::me;
-    // Its file is on a drive that cannot be reached now, not removed.
-    bool unreachable = false;
+    Cause cause = Cause::removed;
     bool operator==(const MissingTrack&) const = default;
 };
 
@@ -51,8 +55,9 @@ struct PlayerContext {
     // rather than because they were removed.
     bool audioUnreachable() const;
     // The one track that cannot be heard while the rest plays; none while
-    // every listed track has its file, and none while nothing plays (the
-    // no-audio bar speaks for that).
+    // every listed track has its file and the player has not found one it
+    // cannot decode, and none while nothing plays (the no-audio bar speaks
+    // for that).
     std::optional<MissingTrack> missingTrack() const;
     // What the player bars say of that track, else "".
     std::string trackNotice() const;
@@ -96,6 +101,9 @@ struct PlayerContext {
     // The failure of the player's newest load when that load was this
     // meeting's, else none.
     const Model::PlaybackFailure* failure() const;
+    // Every recorded track that cannot be heard, the microphone first: its
+    // files gone, or, once the player has tried them, none of them decoded.
+    std::vector<MissingTrack> unheardTracks() const;
 };
 
 // The mini player's label text: at most `limit` grapheme clusters, else the

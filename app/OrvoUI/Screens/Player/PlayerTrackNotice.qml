@@ -4,8 +4,9 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // The line a playing bar shows over its controls while one of the
-// meeting's two tracks has no file to play: which one, and that only the
-// other is heard. Nothing, and no room, while every track plays.
+// meeting's two tracks cannot be heard (its file gone or undecodable):
+// which one, why, and that only the other is heard. Nothing, and no room,
+// while every track plays.
 Item {
     id: root
 

@@ -1,9 +1,9 @@
 // The player context over the kit's store and the real player on scripted
 // compositions: whose playing it reports, the audio states, a track that
-// has no file while the other plays, durations, bars, bookmarks, the
-// playing line, seeks with their reveals, skips that never reveal, the rate
-// cycle, play on one meeting while another plays, and the mini player's
-// label.
+// has no file or one the player cannot decode while the other plays,
+// durations, bars, bookmarks, the playing line, seeks with their reveals,
+// skips that never reveal, the rate cycle, play on one meeting while
+// another plays, and the mini player's label.
 
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -98,6 +98,26 @@ struct Desk {
         return reveal ? reveal->token : 0;
     }
 };
+
+// Where a track's file is: `unreadable` is on disk with nothing the player
+// can decode in it.
+enum class Disk { unlisted, here, unreadable, removed, driveAway };
+
+// Gives meeting "a" a microphone and a system audio file as the disks say.
+void placeTracks(Desk& desk, Disk me, Disk others) {
+    std::vector<AudioFileInfo> files;
+    for (const auto& [track, disk, name] : {std::tuple{Model::Track::me, me, "a60.m4a"},
+                                            std::tuple{Model::Track::others, others, "a59.m4a"}}) {
+        if (disk == Disk::unlisted) continue;
+        // The scripted player decodes "a…" names only.
+        AudioFileInfo made = file(disk == Disk::unreadable ? std::string("cut-") + name : name,
+                                  disk == Disk::here || disk == Disk::unreadable);
+        made.track = track;
+        made.isUnreachable = disk == Disk::driveAway;
+        files.push_back(made);
+    }
+    desk.rig.store->setAudioFiles("a", files);
+}
 
 TEST(PlayerContext, PlayingAndAudioStateByWhatThePlayerHolds) {
     struct Case {
@@ -194,7 +214,6 @@ TEST(PlayerContext, AnUnreadableMeetingWithoutLinesIsNotToldItsTranscriptIsKept)
 // both play, while neither does (the no-audio bar speaks for that), or of a
 // track that was never recorded.
 TEST(PlayerContext, ATrackWithoutItsFileIsToldWhileTheOtherPlays) {
-    enum class Disk { unlisted, here, removed, driveAway };
     struct Case {
         const char* name;
         Disk me;
@@ -221,17 +240,7 @@ TEST(PlayerContext, ATrackWithoutItsFileIsToldWhileTheOtherPlays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Desk desk;
-        std::vector<AudioFileInfo> files;
-        for (const auto& [track, disk, name] :
-             {std::tuple{Model::Track::me, c.me, "a60.m4a"},
-              std::tuple{Model::Track::others, c.others, "a59.m4a"}}) {
-            if (disk == Disk::unlisted) continue;
-            AudioFileInfo made = file(name, disk == Disk::here);
-            made.track = track;
-            made.isUnreachable = disk == Disk::driveAway;
-            files.push_back(made);
-        }
-        desk.rig.store->setAudioFiles("a", files);
+        placeTracks(desk, c.me, c.others);
         const auto player = desk.context("a");
         MeetingPlayerModel view(desk.rig.model, "a");
         const auto told = [&](const char* when) {
@@ -248,6 +257,67 @@ TEST(PlayerContext, ATrackWithoutItsFileIsToldWhileTheOtherPlays) {
         desk.finishLoads();
         EXPECT_EQ(player.isPlaying(), c.state == PlayerAudioState::playable);
         told("while playing");
+    }
+}
+
+// A track whose file is on disk but holds nothing the player can decode
+// (cut short, empty, not audio, not readable) is told once the player has
+// tried it, as a missing one is; with neither track heard, the no-audio
+// bar speaks.
+TEST(PlayerContext, ATrackThePlayerCannotDecodeIsToldWhileTheOtherPlays) {
+    struct Case {
+        const char* name;
+        Disk me;
+        Disk others;
+        bool lines;
+        PlayerAudioState state;
+        const char* track;  // "" for none
+        const char* notice;
+        const char* reason;  // why nothing plays, "" while something does
+    };
+    const Case cases[] = {
+        {"neither", Disk::here, Disk::here, true, PlayerAudioState::playable, "", "", ""},
+        {"me unreadable", Disk::unreadable, Disk::here, true, PlayerAudioState::playable, "me",
+         "The microphone track can\u2019t be read. Playing the system audio only.", ""},
+        {"others unreadable", Disk::here, Disk::unreadable, true, PlayerAudioState::playable,
+         "others", "The system audio track can\u2019t be read. Playing the microphone only.", ""},
+        {"both unreadable", Disk::unreadable, Disk::unreadable, true, PlayerAudioState::unplayable,
+         "", "", "Its audio files can\u2019t be read \u00b7 the transcript is kept."},
+        {"both unreadable, no lines", Disk::unreadable, Disk::unreadable, false,
+         PlayerAudioState::unplayable, "", "", "Its audio files can\u2019t be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        if (!c.lines) desk.rig.store->setTranscript("a", {});
+        placeTracks(desk, c.me, c.others);
+        const auto player = desk.context("a");
+        MeetingPlayerModel view(desk.rig.model, "a");
+        // Nothing is guessed of a file the player has not opened yet.
+        EXPECT_EQ(player.audioState(), PlayerAudioState::playable);
+        const auto gone = [](Disk disk) {
+            return disk == Disk::removed || disk == Disk::driveAway;
+        };
+        EXPECT_EQ(player.missingTrack() ? rawValue(player.missingTrack()->track) : "",
+                  gone(c.me)       ? "me"
+                  : gone(c.others) ? "others"
+                                   : "")
+            << "before playing";
+
+        playbackOf(*desk.rig).togglePlayback("a");
+        desk.finishLoads();
+        EXPECT_EQ(player.audioState(), c.state);
+        EXPECT_EQ(player.isPlaying(), c.state == PlayerAudioState::playable);
+        const auto missing = player.missingTrack();
+        EXPECT_EQ(missing ? rawValue(missing->track) : "", std::string_view(c.track));
+        if (missing) {
+            EXPECT_EQ(missing->cause, MissingTrack::Cause::unreadable);
+        }
+        EXPECT_EQ(player.trackNotice(), c.notice);
+        EXPECT_EQ(player.unplayableReason(), c.reason);
+        EXPECT_EQ(view.missingTrack().toStdString(), c.track);
+        EXPECT_EQ(view.trackNotice().toStdString(), c.notice);
+        EXPECT_EQ(view.unplayableReason().toStdString(), c.reason);
     }
 }
 

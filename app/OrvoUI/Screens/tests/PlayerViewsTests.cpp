@@ -3,9 +3,9 @@
 // while a meeting has none, seeking by click and drag, the disabled play
 // button, diamonds that let clicks through, the progress line, the compact
 // no-audio text, a recording that cannot be played, the notice of a track
-// without its file in every player view, the keyboard path, a screen
-// reader's press; the inspector's groups, centring, clicks and laziness;
-// then the scenes drawn light and dark.
+// without its file or with one the player cannot decode in every player
+// view, the keyboard path, a screen reader's press; the inspector's groups,
+// centring, clicks and laziness; then the scenes drawn light and dark.
 
 #include "ListKeysTable.h"
 
@@ -376,49 +376,68 @@ constexpr const char* everyPlayerScene = R"(
         }
     })";
 
-// A meeting whose microphone file is gone plays its system audio: every
-// view that plays it says so above its controls, which stay; once the file
-// is back the notice goes and gives its room back.
-TEST(PlayerViewsQml, AMissingTrackIsToldAboveTheControlsOfEveryPlayerView) {
-    const auto track = [](Model::Track which, bool available) {
+// A meeting whose microphone file is gone, or there but undecodable, plays
+// its system audio: every view that plays it says so above its controls,
+// which stay; once the file is back the notice goes and gives its room
+// back.
+TEST(PlayerViewsQml, AnUnheardTrackIsToldAboveTheControlsOfEveryPlayerView) {
+    struct Case {
+        const char* mic;  // its file name; the scripted player decodes "a…" only
+        bool available;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"a60.m4a", false, "The microphone track is missing. Playing the system audio only."},
+        {"cut.m4a", true,
+         "The microphone track can\u2019t be read. Playing the system audio only."},
+    };
+    const auto track = [](Model::Track which, const char* name, bool available) {
         Model::AudioFileInfo file;
-        file.name = which == Model::Track::me ? "a60.m4a" : "a59.m4a";
+        file.name = name;
         file.url = file.name;
         file.track = which;
         file.isAvailable = available;
         return file;
     };
-    BarsRig rig(
-        [&](AppModelTesting& t) {
-            t.store->setAudioFiles(
-                "a", {track(Model::Track::me, false), track(Model::Track::others, true)});
-        },
-        everyPlayerScene);
-    ASSERT_NE(rig.root, nullptr);
-    const double fullHeight = rig.item("fullBar")->height();
-    for (const char* view : {"fullBar", "miniBar", "miniPlayer", "sheet"}) {
-        SCOPED_TRACE(view);
-        QQuickItem* notice = rig.within(view, "player.trackNotice");
-        ASSERT_NE(notice, nullptr);
-        EXPECT_EQ(QQmlProperty::read(notice, "Accessible.name", qmlContext(notice)).toString(),
-                  "The microphone track is missing. Playing the system audio only.");
-        QQuickItem* play = rig.within(view, "player.playPause");
-        ASSERT_NE(play, nullptr);
-        const QRectF told = notice->mapRectToScene(notice->childrenRect());
-        EXPECT_GT(told.height(), 0);
-        EXPECT_LE(told.bottom(), play->mapRectToScene(play->boundingRect()).top());
-        const QRectF bar = rig.item(view)->mapRectToScene(rig.item(view)->boundingRect());
-        EXPECT_TRUE(bar.contains(told)) << "inside its view";
-    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mic);
+        BarsRig rig(
+            [&](AppModelTesting& t) {
+                t.store->setAudioFiles("a", {track(Model::Track::me, c.mic, c.available),
+                                             track(Model::Track::others, "a59.m4a", true)});
+            },
+            everyPlayerScene);
+        ASSERT_NE(rig.root, nullptr);
+        // What the player finds when it opens the files, as the transcript
+        // tab has it do on showing.
+        playbackOf(*rig.testing).preparePlayback("a");
+        rig.testing.executor.releaseBackground();
+        rig.settle();
+        const double fullHeight = rig.item("fullBar")->height();
+        for (const char* view : {"fullBar", "miniBar", "miniPlayer", "sheet"}) {
+            SCOPED_TRACE(view);
+            QQuickItem* notice = rig.within(view, "player.trackNotice");
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(QQmlProperty::read(notice, "Accessible.name", qmlContext(notice)).toString(),
+                      QString::fromUtf8(c.notice));
+            QQuickItem* play = rig.within(view, "player.playPause");
+            ASSERT_NE(play, nullptr);
+            const QRectF told = notice->mapRectToScene(notice->childrenRect());
+            EXPECT_GT(told.height(), 0);
+            EXPECT_LE(told.bottom(), play->mapRectToScene(play->boundingRect()).top());
+            const QRectF bar = rig.item(view)->mapRectToScene(rig.item(view)->boundingRect());
+            EXPECT_TRUE(bar.contains(told)) << "inside its view";
+        }
 
-    rig.testing.store->setAudioFiles(
-        "a", {track(Model::Track::me, true), track(Model::Track::others, true)});
-    rig.testing.store->toggleMark(Model::LineMark::bookmark, "a", "a1");  // announces
-    rig.settle();
-    for (const char* view : {"fullBar", "miniBar", "miniPlayer", "sheet"})
-        EXPECT_EQ(rig.within(view, "player.trackNotice"), nullptr) << view;
-    EXPECT_LT(rig.item("fullBar")->height(), fullHeight);
-    EXPECT_EQ(rig.item("fullBar")->height(), 66);
+        rig.testing.store->setAudioFiles("a", {track(Model::Track::me, "a60.m4a", true),
+                                               track(Model::Track::others, "a59.m4a", true)});
+        rig.testing.store->toggleMark(Model::LineMark::bookmark, "a", "a1");  // announces
+        rig.settle();
+        for (const char* view : {"fullBar", "miniBar", "miniPlayer", "sheet"})
+            EXPECT_EQ(rig.within(view, "player.trackNotice"), nullptr) << view;
+        EXPECT_LT(rig.item("fullBar")->height(), fullHeight);
+        EXPECT_EQ(rig.item("fullBar")->height(), 66);
+    }
 }
 
 TEST(PlayerViewsQml, TabReachesTheTransportAndSpacePressesIt) {
