@@ -24,7 +24,7 @@ namespace {
 // Lines longer than this many characters are cut in the mini player.
 constexpr std::size_t labelLimit = 40;
 
-// "microphone track is missing" and the like, after "The ".
+// "microphone track is missing" and the like, for "The …" or "the …".
 std::string whatBecameOf(const MissingTrack& missing) {
     const std::string name =
         missing.track == Model::Track::me ? "microphone track" : "system audio track";
@@ -83,7 +83,20 @@ const Model::PlaybackFailure* PlayerContext::failure() const {
 
 std::string PlayerContext::unplayableReason() const {
     const auto* failed = failure();
-    return failed ? failed->userDescription(hasTranscript()) : std::string();
+    if (!failed) return {};
+    const auto tracks = unheardTracks();
+    // One track gone and the other unreadable: "its audio files can't be
+    // read" would hide that one of them is not there at all.
+    const bool eachItsOwn =
+        failed->kind == Model::PlaybackFailure::Kind::unreadable &&
+        std::any_of(tracks.begin(), tracks.end(), [](const MissingTrack& track) {
+            return track.cause != MissingTrack::Cause::unreadable;
+        });
+    if (!eachItsOwn) return failed->userDescription(hasTranscript());
+    std::string told;
+    for (const MissingTrack& track : tracks)
+        told += (told.empty() ? "The " : " and the ") + whatBecameOf(track);
+    return told + (hasTranscript() ? " \u00b7 the transcript is kept." : ".");
 }
 
 bool PlayerContext::audioUnreachable() const {

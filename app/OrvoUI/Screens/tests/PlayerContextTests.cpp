@@ -263,7 +263,7 @@ TEST(PlayerContext, ATrackWithoutItsFileIsToldWhileTheOtherPlays) {
 // A track whose file is on disk but holds nothing the player can decode
 // (cut short, empty, not audio, not readable) is told once the player has
 // tried it, as a missing one is; with neither track heard, the no-audio
-// bar speaks.
+// bar names what became of each when they differ.
 TEST(PlayerContext, ATrackThePlayerCannotDecodeIsToldWhileTheOtherPlays) {
     struct Case {
         const char* name;
@@ -285,6 +285,17 @@ TEST(PlayerContext, ATrackThePlayerCannotDecodeIsToldWhileTheOtherPlays) {
          "", "", "Its audio files can\u2019t be read \u00b7 the transcript is kept."},
         {"both unreadable, no lines", Disk::unreadable, Disk::unreadable, false,
          PlayerAudioState::unplayable, "", "", "Its audio files can\u2019t be read."},
+        {"me removed, others unreadable", Disk::removed, Disk::unreadable, true,
+         PlayerAudioState::unplayable, "", "",
+         "The microphone track is missing and the system audio track can\u2019t be read "
+         "\u00b7 the transcript is kept."},
+        {"me unreadable, others removed, no lines", Disk::unreadable, Disk::removed, false,
+         PlayerAudioState::unplayable, "", "",
+         "The microphone track can\u2019t be read and the system audio track is missing."},
+        {"me's drive away, others unreadable", Disk::driveAway, Disk::unreadable, true,
+         PlayerAudioState::unplayable, "", "",
+         "The microphone track\u2019s drive isn\u2019t available and the system audio track "
+         "can\u2019t be read \u00b7 the transcript is kept."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -329,6 +329,10 @@ TEST(PlayerViewsQml, TheNoAudioTextsTellATranscriptIsKeptOnlyWhenThereIsOne) {
          "Its audio files can\u2019t be read \u00b7 the transcript is kept."},
         {"unreadable", false, "Can\u2019t play the recording",
          "Its audio files can\u2019t be read."},
+        // Each track lost its own way: both are named.
+        {"gone and unreadable", true, "Can\u2019t play the recording",
+         "The microphone track is missing and the system audio track can\u2019t be read "
+         "\u00b7 the transcript is kept."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.audio) + (c.lines ? " with lines" : " without lines"));
@@ -340,10 +344,18 @@ TEST(PlayerViewsQml, TheNoAudioTextsTellATranscriptIsKeptOnlyWhenThereIsOne) {
             file.url = file.name;
             file.isAvailable = audio == "unreadable";
             file.isUnreachable = audio == "unreachable";
-            t.store->setAudioFiles("a", {file});
+            std::vector<Model::AudioFileInfo> files{file};
+            if (audio == "gone and unreadable") {
+                Model::AudioFileInfo call = file;
+                call.name = call.url = "blank.m4a";
+                call.track = Model::Track::others;
+                call.isAvailable = true;
+                files.push_back(call);
+            }
+            t.store->setAudioFiles("a", files);
             if (audio == "absent") t.store->addAudio("a", {});
         });
-        if (audio == "unreadable") {
+        if (audio == "unreadable" || audio == "gone and unreadable") {
             playbackOf(*rig.testing).togglePlayback("a");
             rig.testing.executor.releaseBackground();
             rig.settle();
