@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/InlineMarkdown.h"
 
+#include "OrvoUI/Model/Markdown/MarkdownTree.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 
 #include <algorithm>
@@ -113,6 +114,53 @@ std::size_t findCloser(std::string_view s, std::size_t at, std::size_t length, i
     return std::string_view::npos;
 }
 
+bool isDigit(char c, bool hex) {
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The length of the character reference at `at` ("&amp;", "&#38;",
+// "&#x26;"), or 0 when none stands there.
+std::size_t referenceLength(std::string_view s, std::size_t at) {
+    std::size_t k = at + 1;
+    if (k < s.size() && s[k] == '#') {
+        ++k;
+        const bool hex = k < s.size() && (s[k] == 'x' || s[k] == 'X');
+        if (hex) ++k;
+        const std::size_t digits = k;
+        while (k < s.size() && k - digits < (hex ? 6u : 7u) && isDigit(s[k], hex)) ++k;
+        if (k == digits) return 0;
+    } else {
+        const std::size_t name = k;
+        while (k < s.size() && k - name < 32 && (isAsciiLetter(s[k]) || isDigit(s[k], false))) ++k;
+        if (k == name || !isAsciiLetter(s[name])) return 0;
+    }
+    return k < s.size() && s[k] == ';' ? k + 1 - at : 0;
+}
+
+// The text a character reference stands for as the editor's parser reads
+// it, so that the row shows what the document shows; empty for a name it
+// does not know.
+std::string referenced(std::string_view reference) {
+    const std::optional<markdown::Tree> tree = markdown::parse(reference);
+    if (!tree) return {};
+    std::string text;
+    int texts = 0;
+    for (const markdown::Node& node : tree->nodes) {
+        if (node.kind == markdown::NodeKind::text) {
+            ++texts;
+            text = node.literal;
+        } else if (node.kind != markdown::NodeKind::document &&
+                   node.kind != markdown::NodeKind::paragraph) {
+            return {};
+        }
+    }
+    return texts == 1 && text != reference ? text : std::string();
+}
+
 class Reader {
   public:
     explicit Reader(std::vector<Run>& out) : out_(out) {}
@@ -145,6 +193,16 @@ class Reader {
                 put(code, body);
                 i = close + length;
                 continue;
+            }
+            if (c == '&') {
+                if (const std::size_t length = referenceLength(s, i); length > 0) {
+                    if (const std::string character = referenced(s.substr(i, length));
+                        !character.empty()) {
+                        put(marks, character);
+                        i += length;
+                        continue;
+                    }
+                }
             }
             if (c == '[') {
                 if (const std::size_t next = link(s, i, marks, depth); next != 0) {
@@ -183,7 +241,7 @@ class Reader {
 
   private:
     static bool isSpecial(char c) {
-        return c == '\\' || c == '`' || c == '[' || c == '*' || c == '_' || c == '~';
+        return c == '\\' || c == '`' || c == '[' || c == '*' || c == '_' || c == '~' || c == '&';
     }
 
     // The ")" that closes the target starting at `at`, or npos. An address
@@ -284,6 +342,10 @@ std::string plainText(const std::vector<Run>& runs) {
     std::string text;
     for (const auto& run : runs) text += run.text;
     return text;
+}
+
+std::string plainText(std::string_view text) {
+    return plainText(parse(text));
 }
 
 }  // namespace OrvoUI::Model::InlineMarkdown

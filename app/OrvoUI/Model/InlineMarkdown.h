@@ -1,7 +1,8 @@
 #pragma once
 // Inline Markdown of one summary item read as styled runs: strong, emphasis,
-// code, strikethrough and links. Everything else, block syntax and raw HTML
-// included, stays literal, and white space and line breaks are kept as
+// code, strikethrough and links, with escapes and character references read
+// as the characters they stand for. Everything else, block syntax and raw
+// HTML included, stays literal, and white space and line breaks are kept as
 // written. Links keep their target only when a summary may point there.
 // Pure functions, any thread.
 
@@ -29,5 +30,8 @@ std::vector<Run> parse(std::string_view text);
 
 // The text the runs show, without marks.
 std::string plainText(const std::vector<Run>& runs);
+// The text inline Markdown shows where no marks are drawn (chips, titles,
+// a copy, a name read aloud): escapes and character references read.
+std::string plainText(std::string_view text);
 
 }  // namespace OrvoUI::Model::InlineMarkdown

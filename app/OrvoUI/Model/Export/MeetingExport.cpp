@@ -110,12 +110,6 @@ std::string markdownDocument(const Gathered& g, const MeetingStore& store,
     return joinedLines(lines);
 }
 
-// A summary item is stored as inline Markdown; a text file gets the text the
-// overview shows, as its Copy puts it on the clipboard.
-std::string plainItemText(std::string_view markdown) {
-    return InlineMarkdown::plainText(InlineMarkdown::parse(markdown));
-}
-
 // A paragraph's prefix less its list marker, which the rendered text already
 // carries as "\u2022 " or "1. ": the quote marks and the nesting indent.
 std::string_view leadOf(std::string_view prefix) {
@@ -134,9 +128,12 @@ void appendSummaryText(std::vector<std::string>& lines, const Gathered& g,
     const std::optional<std::string> edited = store.summaryMarkdown(g.meeting.id);
     if (!edited) {
         for (const SummarySection& section : g.sections) {
-            append(lines, {"", platform::text::uppercased(plainItemText(section.title))});
+            // Stored as inline Markdown: a text file gets the text the
+            // overview shows, as its Copy puts it on the clipboard.
+            append(lines,
+                   {"", platform::text::uppercased(InlineMarkdown::plainText(section.title))});
             for (const SummaryItem& item : section.items)
-                lines.push_back("\u2022 " + plainItemText(item.text));
+                lines.push_back("\u2022 " + InlineMarkdown::plainText(item.text));
         }
         return;
     }

@@ -1,6 +1,8 @@
+#include "OrvoUI/Model/InlineMarkdown.h"
 #include "OrvoUI/Model/SummaryDocument.h"
 #include "OrvoUI/Model/SummaryOverview.h"
 #include "OrvoUI/Model/SummaryRichText.h"
+#include "OrvoUI/Model/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -289,4 +291,72 @@ TEST(SummaryOverviewCache, ParsesAndIndexesOncePerText) {
     EXPECT_TRUE(cache.sections("").empty());
     cache.citations(build);
     EXPECT_EQ(builds, 3);
+}
+
+namespace {
+
+// The Markdown the editor saves for a document typed as a heading and one
+// list line under it: the typed texts go into the paragraphs the editor
+// made of "## Heading" and "- Line", with those paragraphs' attributes.
+std::string typedDocument(const std::u16string& heading, const std::u16string& line) {
+    AttributedText text = SummaryRichText::render("## Heading\n\n- Line").attributed;
+    const std::size_t atLine = text.string().find(u"Line");
+    text.replace(atLine, atLine + 4, AttributedText(line, text.attributesAt(atLine)));
+    text.replace(0, 7, AttributedText(heading, text.attributesAt(0)));
+    return SummaryRichText::serialize(text).markdown;
+}
+
+}  // namespace
+
+// What the user typed in the editor comes back in the overview as typed: the
+// title, the task, the owner and due chips show neither the escapes the
+// editor saved nor markup read out of the text.
+TEST(SummaryOverviewText, TypedTextShowsAsTyped) {
+    struct Case {
+        std::u16string title, owner, task, due;
+    };
+    const std::vector<Case> cases = {
+        {u"Action items", u"Ana", u"Send the deck", u"Friday<script>x</script>"},
+        {u"Next steps & risks", u"Ana", u"Send the deck & notes", u"Fri & Mon"},
+        {u"Actions *now*", u"Bo", u"2*3 = 6 and a_b_c", u"*Friday*"},
+        {u"Action \\ items", u"Chi", u"Path C:\\tmp\\ and \\*", u"Fri\\"},
+        {u"Actions <b>bold</b>", u"Dana", u"Keep <img src=x> as text", u"<i>soon</i>"},
+        {u"Action [items](https://x.org)", u"Eve", u"`code` and ~~old~~", u"[Mon](y)"},
+        {u"Follow-up #1 | two", u"O'Brien", u"Reply &amp; file it", u"&lt;Monday&gt;"},
+    };
+    for (const Case& c : cases) {
+        const std::string markdown =
+            typedDocument(c.title, c.owner + u": " + c.task + u" \u00B7 due " + c.due);
+        SCOPED_TRACE(markdown);
+        const std::vector<O::Section> sections = O::parse(markdown);
+        ASSERT_EQ(sections.size(), 1u);
+        ASSERT_EQ(sections.front().items.size(), 1u);
+        const O::Item& item = sections.front().items.front();
+        EXPECT_EQ(InlineMarkdown::plainText(sections.front().title), utf16::toUtf8(c.title));
+        ASSERT_TRUE(item.owner.has_value());
+        EXPECT_EQ(InlineMarkdown::plainText(*item.owner), utf16::toUtf8(c.owner));
+        EXPECT_EQ(InlineMarkdown::plainText(item.task()), utf16::toUtf8(c.task));
+        ASSERT_TRUE(item.due().has_value());
+        EXPECT_EQ(InlineMarkdown::plainText(*item.due()), utf16::toUtf8(c.due));
+    }
+}
+
+// A document from the store may hold character references the editor reads
+// as the characters they stand for; the overview shows those characters too.
+TEST(SummaryOverviewText, StoredReferencesShowAsTheEditorShowsThem) {
+    const std::string markdown =
+        "## Actions &amp; risks\n\n- Ana: Check &lt;script&gt; &#38; &#x26; &copy; &nope; "
+        "`&amp;` \u00B7 due Fri &amp; Mon\n";
+    const std::vector<O::Section> sections = O::parse(markdown);
+    ASSERT_EQ(sections.size(), 1u);
+    const O::Item& item = sections.front().items.front();
+    EXPECT_EQ(InlineMarkdown::plainText(sections.front().title), "Actions & risks");
+    EXPECT_EQ(item.owner, "Ana");
+    EXPECT_EQ(InlineMarkdown::plainText(item.task()), "Check <script> & & \u00A9 &nope; &amp;");
+    EXPECT_EQ(InlineMarkdown::plainText(*item.due()), "Fri & Mon");
+    // As the editor shows the same lines.
+    const std::u16string shown = SummaryRichText::render(markdown).attributed.string();
+    EXPECT_NE(shown.find(u"Actions & risks"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"Check <script> & & \u00A9 &nope; &amp; \u00B7 due Fri & Mon"),
+              std::u16string::npos);
 }

@@ -57,7 +57,7 @@ Item {
     readonly property real chipInsetX: 7
     implicitHeight: line.implicitHeight + root.insetY * 2
     Accessible.role: Accessible.ListItem
-    Accessible.name: root.item.text
+    Accessible.name: root.item.plainText
 
     Rectangle {
         anchors.fill: parent

@@ -101,6 +101,8 @@ class OverviewItemFace {
     Q_PROPERTY(QString owner READ owner CONSTANT)
     Q_PROPERTY(QString ownerInitial READ ownerInitial CONSTANT)
     Q_PROPERTY(QString text READ text CONSTANT)
+    // The text as the row shows it, without its marks: the row's name.
+    Q_PROPERTY(QString plainText READ plainText CONSTANT)
     Q_PROPERTY(bool actionLine READ actionLine CONSTANT)
     Q_PROPERTY(QString task READ task CONSTANT)
     Q_PROPERTY(QString due READ due CONSTANT)
@@ -115,6 +117,7 @@ class OverviewItemFace {
         QString number;
         QString owner;
         QString text;
+        QString plainText;
         QString task;
         QString due;
         QString headlineFirst;
@@ -133,6 +136,7 @@ class OverviewItemFace {
     QString owner() const { return texts_.owner; }
     QString ownerInitial() const { return texts_.owner.left(1).toUpper(); }
     QString text() const { return texts_.text; }
+    QString plainText() const { return texts_.plainText; }
     bool actionLine() const { return actionLine_; }
     QString task() const { return texts_.task; }
     QString due() const { return texts_.due; }

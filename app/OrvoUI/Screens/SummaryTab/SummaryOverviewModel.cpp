@@ -39,6 +39,10 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+QString plain(std::string_view markdown) {
+    return qs(Model::InlineMarkdown::plainText(markdown));
+}
+
 QString themeName(Theme theme) {
     switch (theme) {
         case Theme::overview:
@@ -180,13 +184,16 @@ OverviewSectionFace SummaryOverviewModel::sectionValue(const Section& section,
         }
         const auto headline = item.headline();
         const auto due = item.due();
+        // The chips and the row's name draw no marks: they show the text
+        // the Markdown stands for, not its escapes and references.
         OverviewItemFace::Texts texts{
             .kind = kindName(item.kind),
             .number = QString::number(item.number),
-            .owner = item.owner ? qs(*item.owner) : QString(),
+            .owner = item.owner ? plain(*item.owner) : QString(),
             .text = qs(item.text),
+            .plainText = plain(item.text),
             .task = qs(item.task()),
-            .due = due ? qs(*due) : QString(),
+            .due = due ? plain(*due) : QString(),
             .headlineFirst = headline ? qs(headline->first) : QString(),
             .headlineRest = headline ? qs(headline->rest) : QString(),
         };
@@ -196,7 +203,7 @@ OverviewSectionFace SummaryOverviewModel::sectionValue(const Section& section,
     }
     QStringList diagrams;
     for (const auto& source : section.diagrams) diagrams.push_back(qs(source));
-    return OverviewSectionFace(section.id, qs(section.title), themeName(theme),
+    return OverviewSectionFace(section.id, plain(section.title), themeName(theme),
                                OverviewTintFace(Overview::tint(theme)), std::move(items),
                                std::move(diagrams));
 }
@@ -306,10 +313,7 @@ void SummaryOverviewModel::openCitation(const QString& lineID, const QString& ti
 void SummaryOverviewModel::copy(int sectionID, int itemID, const QString& text) {
     // The item is stored as inline Markdown; the clipboard gets the text the
     // row shows, as selecting it would copy, not its marks and escapes.
-    namespace Inline = Model::InlineMarkdown;
-    if (clipboard_)
-        clipboard_->setPlainText(
-            QString::fromStdString(Inline::plainText(Inline::parse(text.toStdString()))));
+    if (clipboard_) clipboard_->setPlainText(plain(text.toStdString()));
     const QString key = QString::number(sectionID) + QLatin1Char(':') + QString::number(itemID);
     if (copied_.insert(key).second) emit copiedChanged();
     const auto model = held();

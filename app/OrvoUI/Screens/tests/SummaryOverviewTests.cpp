@@ -311,6 +311,44 @@ TEST(SummaryOverviewRows, CopyLeavesTheMarkdownOfTheItemBehind) {
     }
 }
 
+// The document as the editor saves what the user typed: the pieces drawn
+// without marks (the card's and the pill's title, the owner and due chips,
+// the row's name) show the typed text, not the escapes or references.
+TEST(SummaryOverviewRows, ChipsTitlesAndNamesShowTheTextAsTyped) {
+    const std::string markdown =
+        "## Next steps \\& risks\n\n"
+        "- Ana: Send the deck \\& notes \\*now\\* \u00B7 due Friday\\<script\\>x\\</script\\>\n\n"
+        "## Decisions &amp; more\n\n- Ship it\n";
+    OverviewRig rig(Model::SizeClass::l, markdown, {});
+    ASSERT_NE(rig.overview, nullptr);
+    QQuickItem* row =
+        rig.row(QStringLiteral("Send the deck \\& notes \\*now\\* \u00B7 due "
+                               "Friday\\<script\\>x\\</script\\>"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(OverviewRig::child(row, "dueText")->property("text").toString(),
+              QStringLiteral("Friday<script>x</script>"));
+    EXPECT_EQ(OverviewRig::child(row, "ownerInitial")->property("text").toString(),
+              QStringLiteral("A"));
+    EXPECT_EQ(row->property("item").value<OverviewItemFace>().owner(), QStringLiteral("Ana"));
+    EXPECT_EQ(OverviewRig::child(row, "textView")->property("text").toString(),
+              QStringLiteral("Send the deck & notes *now*"));
+    EXPECT_EQ(QQmlProperty::read(row, QStringLiteral("Accessible.name"), qmlContext(row)),
+              QStringLiteral("Send the deck & notes *now* \u00B7 due Friday<script>x</script>"));
+
+    const QStringList titles = {QStringLiteral("Next steps & risks"),
+                                QStringLiteral("Decisions & more")};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(titles[i].toStdString());
+        const int id = rig.overview->sections().at(i).id();
+        QQuickItem* pill = rig.item(QStringLiteral("summary.overview.jump.%1").arg(id));
+        QQuickItem* card = rig.item(QStringLiteral("summary.overview.section.%1").arg(id));
+        ASSERT_NE(pill, nullptr);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(OverviewRig::child(pill, "titleText")->property("text").toString(), titles[i]);
+        EXPECT_EQ(OverviewRig::child(card, "titleText")->property("text").toString(), titles[i]);
+    }
+}
+
 TEST(SummaryOverviewJump, UnfoldsScrollsAndFlashesTheLatestSection) {
     // Still motion: the scroll lands at once rather than in a spring.
     OverviewRig rig(Model::SizeClass::l, overviewMarkdown, OverviewRig::defaultStored(),
