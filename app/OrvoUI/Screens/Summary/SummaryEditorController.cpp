@@ -1,10 +1,14 @@
 #include "OrvoUI/Screens/Summary/SummaryEditorController.h"
 
+#include "OrvoUI/Screens/Summary/SummaryEditorRules.h"
 #include "OrvoUI/Screens/Summary/SummaryTextDocument.h"
 #include "OrvoUI/Screens/Summary/SummaryTextView.h"
 
 #include <QQuickWindow>
 #include <QRectF>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -48,6 +52,20 @@ int positionAt(QQuickItem* textEdit, QPointF point) {
     return position;
 }
 
+// The first position of the line after the one holding `position`, or the
+// end of the text after its last line.
+int nextLineStart(const QTextDocument& document, int position) {
+    const QTextBlock block = document.findBlock(position);
+    if (!block.isValid()) return std::max(0, document.characterCount() - 1);
+    if (const QTextLayout* layout = block.layout()) {
+        const QTextLine line = layout->lineForTextPosition(position - block.position());
+        if (line.isValid() && line.lineNumber() + 1 < layout->lineCount())
+            return block.position() + layout->lineAt(line.lineNumber() + 1).textStart();
+    }
+    const QTextBlock next = block.next();
+    return next.isValid() ? next.position() : std::max(0, document.characterCount() - 1);
+}
+
 }  // namespace
 
 SummaryEditorController::SummaryEditorController(QObject* parent) : QObject(parent) {}
@@ -77,12 +95,24 @@ void SummaryEditorController::refresh() {
             const QPointF top = viewport->mapToItem(textEdit, QPointF(0, 0));
             const QPointF bottom =
                 viewport->mapToItem(textEdit, QPointF(viewport->width(), viewport->height()));
-            const int visibleBegin = positionAt(textEdit, top);
+            const QTextDocument* document = view_->document();
+            int visibleBegin = positionAt(textEdit, top);
+            // A line the top edge cuts through is not in view: the toolbar
+            // stands by the next one, not above the view.
+            if (document && rectangleAt(textEdit, visibleBegin).top() < top.y())
+                visibleBegin = nextLineStart(*document, visibleBegin);
             const int visibleEnd = positionAt(textEdit, bottom) + 1;
             const int begin = std::max(visibleBegin, selection.location);
             const int end = std::min(visibleEnd, selection.location + selection.length);
             inView = begin < end;
-            anchor = inView ? begin : selection.location;
+            if (!inView) {
+                anchor = selection.location;
+            } else if (document) {
+                anchor = selectionToolbarAnchor(
+                    begin, end, [document](int at) { return document->characterAt(at); });
+            } else {
+                anchor = begin;
+            }
         }
         const QPointF corner =
             textEdit->mapToItem(viewport, rectangleAt(textEdit, anchor).topLeft());

@@ -25,6 +25,8 @@ class SummaryEditorController : public QObject {
     Q_PROPERTY(bool code READ code NOTIFY codeChanged)
     Q_PROPERTY(int selectionLength READ selectionLength NOTIFY selectionLengthChanged)
     Q_PROPERTY(int selectionLocation READ selectionLocation NOTIFY selectionLocationChanged)
+    // In the viewport's space: the top-left corner of the caret, or of the
+    // first selected character that shows on a line wholly in view.
     Q_PROPERTY(QPointF selectionAnchor READ selectionAnchor NOTIFY selectionAnchorChanged)
     Q_PROPERTY(bool selectionVisible READ selectionVisible NOTIFY selectionVisibleChanged)
     Q_PROPERTY(OrvoUI::Screens::SummaryTextView* view READ view WRITE setView NOTIFY viewChanged)

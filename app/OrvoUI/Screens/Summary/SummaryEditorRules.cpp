@@ -26,6 +26,12 @@ bool showsSelectionToolbar(const SelectionToolbarInputs& inputs) {
            (!inputs.editingLocked || inputs.hasAssistance);
 }
 
+int selectionToolbarAnchor(int begin, int end, const std::function<QChar(int)>& characterAt) {
+    for (int at = begin; at < end; ++at)
+        if (!characterAt(at).isSpace()) return at;
+    return begin;
+}
+
 QPointF selectionToolbarCentre(QPointF anchor, double width, double height, bool editingLocked) {
     const double h = selectionToolbarHalfWidth(editingLocked);
     const double x = std::min(std::max(h, anchor.x() + h - 12), std::max(h, width - h));

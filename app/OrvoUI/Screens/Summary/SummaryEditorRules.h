@@ -9,12 +9,14 @@
 #include "OrvoUI/Screens/Summary/SummaryFormatFaces.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QChar>
 #include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 Q_MOC_INCLUDE("OrvoUI/Screens/Summary/SummaryEditorController.h")
@@ -42,6 +44,13 @@ struct SelectionToolbarInputs {
 // A caret shows nothing, nor a selection out of view; the open shelf
 // replaces the toolbar; in viewing mode it shows only to offer "Refine".
 bool showsSelectionToolbar(const SelectionToolbarInputs& inputs);
+
+// The position the toolbar stands by, in the part [begin, end) of a
+// selection that is in view: its first character that shows, past the line
+// ends and blanks that a selection dragged from the end of a line starts
+// with, whose place is at the end of the line above; `begin` when nothing
+// in the part shows.
+int selectionToolbarAnchor(int begin, int end, const std::function<QChar(int)>& characterAt);
 
 // The toolbar's centre in the editor's space of `width` by `height`, for a
 // selection whose first visible line starts at `anchor`: its assumed left

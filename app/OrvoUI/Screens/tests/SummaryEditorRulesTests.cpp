@@ -33,6 +33,29 @@ TEST(SummaryEditorRules, TheToolbarCentreFollowsTheAnchorInsideTheSpace) {
     }
 }
 
+TEST(SummaryEditorRules, TheToolbarStandsByTheFirstSelectedCharacterThatShows) {
+    struct Case {
+        const char* name;
+        QString text;
+        int begin, end;
+        int anchor;
+    };
+    // U+2029 ends a paragraph in the editor's document, U+2028 a line.
+    const Case cases[] = {
+        {"a word", QStringLiteral("Risks\u2029The sync"), 6, 9, 6},
+        {"from the end of a heading", QStringLiteral("Risks\u2029The sync"), 5, 9, 6},
+        {"past blank paragraphs", QStringLiteral("a\u2029\u2029 \u2029b"), 1, 6, 5},
+        {"from the end of a line", QStringLiteral("a\u2028\tb"), 1, 4, 3},
+        {"a wrapped line's closing space", QStringLiteral("one two"), 3, 7, 4},
+        {"nothing but line ends", QStringLiteral("a\u2029\u2029b"), 1, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(selectionToolbarAnchor(c.begin, c.end, [&](int at) { return c.text.at(at); }),
+                  c.anchor);
+    }
+}
+
 TEST(SummaryEditorRules, TheToolbarShowsForAVisibleSelectionUnlessTheShelfOrTheLockHidesIt) {
     struct Case {
         const char* name;

@@ -124,6 +124,66 @@ TEST(SummaryMarkdownEditor, TheToolbarFollowsAVisibleSelectionAtTheRulesCentre) 
     EXPECT_FALSE(page.toolbarShown());
 }
 
+// A selection dragged from the end of a heading starts with the heading's
+// invisible line end; its toolbar, full or only "Refine", stands by the
+// text it shows, not over the heading at that line end.
+TEST(SummaryMarkdownEditor, TheToolbarStandsByTheSelectedTextInBothModes) {
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "viewing" : "editing");
+        EditorView page;
+        ASSERT_TRUE(page.ready());
+        if (locked) page.harness.click(page.item("summary.editMode"));
+        ASSERT_EQ(page.prop("editingLocked"), locked);
+        const int text = page.offset(QStringLiteral("The sync"));
+        page.select(text, 8);
+        ASSERT_TRUE(page.toolbarShown());
+        const QPointF byText = page.controller->selectionAnchor();
+
+        page.select(page.offset(QStringLiteral("Risks")) + 5,
+                    text + 8 - page.offset(QStringLiteral("Risks")) - 5);
+        ASSERT_TRUE(page.toolbarShown());
+        EXPECT_EQ(page.controller->selectionAnchor(), byText);
+        QQuickItem* toolbar = page.item("summary.selectionToolbar");
+        const QPointF centre = SummaryEditorRules::toolbarCentre(byText, 600, 420, locked);
+        EXPECT_DOUBLE_EQ(toolbar->x() + toolbar->width() / 2, centre.x());
+        EXPECT_DOUBLE_EQ(toolbar->y() + toolbar->height() / 2, centre.y());
+    }
+}
+
+// Scrolled so that the top edge cuts through the selection's first line,
+// the toolbar stands by its next line, inside the view, and does not go.
+TEST(SummaryMarkdownEditor, ASelectionCutByTheTopEdgeKeepsItsToolbarInView) {
+    EditorView page({.height = 300});
+    ASSERT_TRUE(page.ready());
+    QString longer = sample;
+    for (int i = 0; i < 30; ++i)
+        longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
+    page.surface->setMarkdown(longer);
+    page.harness.settle();
+    const int from = page.offset(QStringLiteral("Paragraph 3 "));
+    const int to = page.offset(QStringLiteral("Paragraph 6 "));
+    auto* area = page.editor->property("area").value<QQuickItem*>();
+    // Where a selection's anchor lies in the scrolled content.
+    const auto contentAnchor = [&] {
+        return page.controller->selectionAnchor() +
+               QPointF(0, area->property("contentY").toDouble());
+    };
+    page.select(page.offset(QStringLiteral("Paragraph 4 ")), 9);
+    const QPointF secondLine = contentAnchor();
+    page.select(from, to - from);
+    const QPointF firstLine = contentAnchor();
+
+    // The first line's top 4 points above the view.
+    area->setProperty("contentY", firstLine.y() + 4);
+    page.harness.settle();
+    ASSERT_TRUE(page.toolbarShown());
+    EXPECT_EQ(contentAnchor(), secondLine);
+    const QPointF anchor = page.controller->selectionAnchor();
+    QQuickItem* toolbar = page.item("summary.selectionToolbar");
+    EXPECT_GE(toolbar->y(), 0);
+    EXPECT_NEAR(toolbar->y() + toolbar->height() / 2, std::max(anchor.y() - 28, 30.0), 0.5);
+}
+
 TEST(SummaryMarkdownEditor, ASelectionScrolledAwayOrNearTheBottomShowsNoToolbar) {
     EditorView page({.height = 300});
     ASSERT_TRUE(page.ready());
