@@ -57,6 +57,11 @@ TooltipGate {
 
         function onAboutToShow() {
             const tip = gate.tip;
+            // The text was taken when the delay began; the item's help may
+            // have changed since (a click that switched what it does), and
+            // only an open tooltip follows it by itself.
+            if (tip.parent !== null)
+                tip.text = tip.parent.T.ToolTip.text;
             gate.shows = tip.text.length > 0 && gate.allows(tip.parent);
             if (!gate.shows) {
                 Qt.callLater(() => {

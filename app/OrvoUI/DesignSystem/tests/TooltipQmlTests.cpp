@@ -26,6 +26,7 @@ constexpr const char* tooltipScene = R"(
         property alias star: star
         property alias sheet: sheet
         property string starHelp: "Star"
+        property int starDelay: 0
         // Hovered as Qt Quick makes an item that moves under a resting
         // pointer hovered, without the pointer moving.
         property bool underRestingPointer: false
@@ -45,7 +46,7 @@ constexpr const char* tooltipScene = R"(
             x: 20; y: 20; width: 100; height: 40
             hoverEnabled: true
             ToolTip.visible: hovered
-            ToolTip.delay: 0
+            ToolTip.delay: parent.starDelay
             ToolTip.text: parent.starHelp
         }
         Item {
@@ -138,6 +139,29 @@ TEST(TooltipQml, APressClosesItUntilThePointerLeavesAndComesBack) {
     rig.moveTo(centre);
     EXPECT_TRUE(rig.shown());
     EXPECT_EQ(rig.text(), QStringLiteral("Unstar"));
+}
+
+// A control's help can change while its tooltip waits out its delay (a
+// click that switches what the control does) and while it shows: the
+// tooltip reads the help as it is then, not as it was when the pointer came.
+TEST(TooltipQml, ItsTextFollowsTheHelpChangedDuringTheDelayOrWhileShown) {
+    TooltipRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    rig.root->setProperty("starDelay", 30);
+    rig.moveTo(rig.centreOf("star"));
+    ASSERT_FALSE(rig.shown()) << "still waiting";
+    rig.root->setProperty("starHelp", QStringLiteral("Unstar"));
+    // Qt's own delay timer, not the app's executor, opens it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shown(); }, 2000));
+    QQuickItem* words = rig.harness.findItem(QStringLiteral("tooltip.text"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(rig.text(), QStringLiteral("Unstar"));
+    EXPECT_EQ(words->property("text").toString(), QStringLiteral("Unstar"));
+
+    rig.root->setProperty("starHelp", QStringLiteral("Star"));
+    rig.settle();
+    EXPECT_TRUE(rig.shown());
+    EXPECT_EQ(words->property("text").toString(), QStringLiteral("Star"));
 }
 
 TEST(TooltipQml, AnOpenSheetKeepsTheTooltipsOfWhatItCovers) {

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,33 @@ TEST(AIStatusButton, ShowsItsThreeLooksAndAPressWithAIOnTurnsItOff) {
                       scope ? "Choose meetings for AI" : "Allow AI for this meeting?");
         }
     }
+}
+
+// Clicked before its tooltip's delay ran out, the button turns AI off, and
+// the tooltip then opening under the resting pointer names what a press
+// does now, not what it did when the pointer came.
+TEST(AIStatusButton, ItsTooltipFollowsTheSwitchItMakes) {
+    AIAccessRig rig;
+    rig.sheets.testing.store->setAIAllowed("m1", true);
+    rig.loadHost(600, 400,
+                 QStringLiteral("TooltipHost {}\n"
+                                "AIStatusButton { x: 40; y: 40; presenter: hostAccess; "
+                                "targetKind: AIAccessArea.Meeting; targetID: \"m1\" }"));
+    QQuickItem* button = rig.item("meeting.aiAccess");
+    ASSERT_NE(button, nullptr);
+    const QPoint centre =
+        button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseMove(rig.harness().window(), QPoint(590, 390));
+    QTest::mouseMove(rig.harness().window(), centre);
+    rig.settle();
+    QTest::mouseClick(rig.harness().window(), Qt::LeftButton, {}, centre);
+    rig.settle();
+    ASSERT_FALSE(rig.sheets.testing.store->isAIAllowed("m1"));
+    ASSERT_EQ(rig.text("aiStatus.text"), "AI off");
+
+    // Qt's own delay timer opens the tooltip.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.shows("tooltip.text"); }, 3000));
+    EXPECT_EQ(rig.text("tooltip.text"), "Review and enable AI access");
 }
 
 TEST(AIAccessConfirmation, EachTargetSaysWhatAICanReadAndTheReasonOnlyWhenGiven) {
