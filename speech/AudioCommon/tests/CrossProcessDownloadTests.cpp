@@ -44,14 +44,13 @@ pid_t otherProcessDownloading(const fs::path& folder, const std::string& path,
     if (child != 0) return child;
     int code = 1;
     try {
-        downloadFilesByteWeighted(
-            "o/m", folder, {path}, false, std::vector<std::int64_t>{},
-            [&](double, std::int64_t done, std::int64_t, const std::string&) {
-                if (stopAt < 0 || done < stopAt) return;
-                const char byte = 1;
-                if (::write(told, &byte, 1) != 1) ::_exit(3);
-                for (;;) ::pause();
-            });
+        downloadFilesByteWeighted("o/m", folder, {path}, false, std::vector<std::int64_t>{},
+                                  [&](double, std::int64_t done, std::int64_t, const std::string&) {
+                                      if (stopAt < 0 || done < stopAt) return;
+                                      const char byte = 1;
+                                      if (::write(told, &byte, 1) != 1) ::_exit(3);
+                                      for (;;) ::pause();
+                                  });
         code = 0;
     } catch (...) {
     }
@@ -174,9 +173,8 @@ TEST_F(CrossProcessDownload, TwoProcessesFetchAFileOnceAndBothHaveIt) {
     testing::expectOneTransferForTwo(hub, [](const fs::path& target, const std::string& path) {
         const pid_t other = otherProcessDownloading(target, path);
         auto here = std::async(std::launch::async, [&] {
-            return outcomeOf([&] {
-                downloadFiles("o/m", target, {path}, false, std::vector<std::int64_t>{});
-            });
+            return outcomeOf(
+                [&] { downloadFiles("o/m", target, {path}, false, std::vector<std::int64_t>{}); });
         });
         EXPECT_EQ(awaitedOutcome(here), "");
         EXPECT_EQ(exitCodeOf(other), 0);
