@@ -45,6 +45,7 @@ class ColorTokens : public QObject {
     Q_PROPERTY(QColor accentButton READ accentButton NOTIFY changed)
     Q_PROPERTY(QColor accentSoft READ accentSoft NOTIFY changed)
     Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
     Q_PROPERTY(QColor live READ live NOTIFY changed)
     Q_PROPERTY(QColor liveText READ liveText NOTIFY changed)
     Q_PROPERTY(QColor liveSoft READ liveSoft NOTIFY changed)
@@ -105,6 +106,7 @@ class ColorTokens : public QObject {
     QColor accentButton() const { return resolved(Token::accentButton); }
     QColor accentSoft() const { return resolved(Token::accentSoft); }
     QColor accentText() const { return resolved(Token::accentText); }
+    QColor focusRing() const { return resolved(Token::focusRing); }
     QColor live() const { return resolved(Token::live); }
     QColor liveText() const { return resolved(Token::liveText); }
     QColor liveSoft() const { return resolved(Token::liveSoft); }

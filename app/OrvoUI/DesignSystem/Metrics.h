@@ -99,6 +99,11 @@ inline constexpr double menuRow = 26;
 inline constexpr double sidebarRow = 28;
 // A divider's thickness and a border's width.
 inline constexpr double hairline = 1;
+// The keyboard-focus ring around a control: a gap in the window's colour
+// next to the control's edge, then the ring, each this wide and never
+// scaled, so the ring stays 2 pixels at any size.
+inline constexpr double focusGap = 2;
+inline constexpr double focusRing = 2;
 // The small buttons, chips and fields of panels, filter bars and headers.
 inline constexpr double smallControl = 24;
 // The thickness of the bar of a speech model's download.

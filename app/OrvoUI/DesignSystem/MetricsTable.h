@@ -154,6 +154,8 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal menuRow READ menuRow CONSTANT FINAL)
     Q_PROPERTY(qreal sidebarRow READ sidebarRow CONSTANT FINAL)
     Q_PROPERTY(qreal hairline READ hairline CONSTANT FINAL)
+    Q_PROPERTY(qreal focusGap READ focusGap CONSTANT FINAL)
+    Q_PROPERTY(qreal focusRing READ focusRing CONSTANT FINAL)
     Q_PROPERTY(qreal smallControl READ smallControl CONSTANT FINAL)
     Q_PROPERTY(qreal messageWidth READ messageWidth CONSTANT FINAL)
     Q_PROPERTY(qreal progressBar READ progressBar CONSTANT FINAL)
@@ -173,6 +175,8 @@ class DimMetrics : public QObject {
     static qreal menuRow() { return Dim::menuRow; }
     static qreal sidebarRow() { return Dim::sidebarRow; }
     static qreal hairline() { return Dim::hairline; }
+    static qreal focusGap() { return Dim::focusGap; }
+    static qreal focusRing() { return Dim::focusRing; }
     static qreal smallControl() { return Dim::smallControl; }
     static qreal messageWidth() { return Dim::messageWidth; }
     static qreal progressBar() { return Dim::progressBar; }

@@ -72,6 +72,12 @@ std::vector<OrvoColor> makeTokens() {
         {Token::accentButton, {accentLight, oklch(0.57, 0.19, 282)}},
         {Token::accentSoft, {accentLight.with(0.10), accentDark.with(0.17)}},
         {Token::accentText, {oklch(0.45, 0.20, 282), oklch(0.80, 0.12, 282)}},
+        // The keyboard-focus ring, drawn a window-coloured gap away from the
+        // control: near-black indigo in the light appearance and near-white
+        // in the dark, so that it stands 3:1 or more off every background and
+        // off the accent button's fill. A ring in the accent would vanish on
+        // the accent-filled controls.
+        {Token::focusRing, {oklch(0.18, 0.06, 282), oklch(0.95, 0.03, 282)}},
         {Token::live, {liveLight, liveDark}},
         {Token::liveText, {hex(0xa90000), hex(0xff9b92)}},
         {Token::liveSoft, {liveLight.with(0.09), liveDark.with(0.14)}},

@@ -39,6 +39,7 @@ enum class Token {
     accentButton,
     accentSoft,
     accentText,
+    focusRing,
     live,
     liveText,
     liveSoft,
@@ -85,6 +86,7 @@ constexpr auto rawValueTable(Token) {
         {Token::accentButton, "accentButton"},
         {Token::accentSoft, "accentSoft"},
         {Token::accentText, "accentText"},
+        {Token::focusRing, "focusRing"},
         {Token::live, "live"},
         {Token::liveText, "liveText"},
         {Token::liveSoft, "liveSoft"},
@@ -192,6 +194,9 @@ inline const OrvoColor& accentSoft() {
 }
 inline const OrvoColor& accentText() {
     return color(Token::accentText);
+}
+inline const OrvoColor& focusRing() {
+    return color(Token::focusRing);
 }
 inline const OrvoColor& live() {
     return color(Token::live);

@@ -3,10 +3,12 @@ import QtQuick
 import Orvo.DesignSystem
 
 // The kit's keyboard-focus ring around a rounded control it is laid over
-// (anchors.fill the control): a 1-point accent line just outside the edge
-// and a 3-point soft halo centred 2.5 points out. Takes no hits. A control
-// shows its ring only while it has the keyboard's focus, so the lines are
-// made only while the ring is shown.
+// (anchors.fill the control): a band in the window's colour just outside
+// the edge, then a Tok.focusRing ring outside that. The gap parts the ring
+// from the control's own fill, so the ring shows as plainly on an accent
+// button as on a plain one, and the ring stands off the background around
+// it. Takes no hits. A control shows its ring only while it has the
+// keyboard's focus, so the lines are made only while the ring is shown.
 Item {
     id: root
 
@@ -17,22 +19,27 @@ Item {
 
     MadeWhile {
         when: root.visible
-        // The halo, and the line over it.
+        // The ring, and the gap inside it.
         delegate: ContinuousRect {
+            id: outline
+
+            readonly property real gap: Metrics.dim.focusGap
+            readonly property real ring: Metrics.dim.focusRing
+
             anchors.fill: root
-            anchors.margins: -4
-            radius: root.radius + 4
+            anchors.margins: -(gap + ring)
+            radius: root.radius + gap + ring
             color: "transparent"
-            borderColor: Tok.accentSoft
-            borderWidth: 3
+            borderColor: Tok.focusRing
+            borderWidth: ring
 
             ContinuousRect {
                 anchors.fill: parent
-                anchors.margins: 3
-                radius: root.radius + 1
+                anchors.margins: outline.ring
+                radius: root.radius + outline.gap
                 color: "transparent"
-                borderColor: Tok.accent
-                borderWidth: Metrics.dim.hairline
+                borderColor: Tok.win
+                borderWidth: outline.gap
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "ContrastRatio.h"
 #include "OrvoUI/DesignSystem/Tok.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ const std::vector<TokenHalves> designValues = {
     {Token::accentButton, "#5d4ed6", 1, "#6a60e2", 1},
     {Token::accentSoft, "#5d4ed6", 0.10, "#908ffe", 0.17},
     {Token::accentText, "#4c36be", 1, "#b1b4ff", 1},
+    {Token::focusRing, "#0e0c2b", 1, "#ebedff", 1},
     {Token::live, "#d92d20", 1, "#ff5b4f", 1},
     {Token::liveText, "#a90000", 1, "#ff9b92", 1},
     {Token::liveSoft, "#d92d20", 0.09, "#ff5b4f", 0.14},
@@ -155,6 +157,39 @@ TEST(TokValues, FixedColoursIgnoreTheAppearance) {
     EXPECT_EQ(FixedColor::trafficRed(), QColor("#ff5f57"));
     EXPECT_EQ(FixedColor::trafficYellow(), QColor("#febc2e"));
     EXPECT_EQ(FixedColor::trafficGreen(), QColor("#28c840"));
+}
+
+// The focus ring is a Tok.focusRing ring laid a Tok.win gap outside the
+// control: the ring must stand off whatever the control sits on, and the
+// gap off the accent fills, so that the ring reads on an accent control as
+// on any other.
+TEST(TokContrast, TheFocusRingStandsOffTheBackgroundsAndTheGapOffTheAccent) {
+    const Token backgrounds[] = {Token::win,  Token::bg2, Token::side, Token::surface,
+                                 Token::elev, Token::pop, Token::glass};
+    const Token accentFills[] = {Token::accent, Token::accentButton};
+    const auto solid = [](Token token, ColorScheme scheme) {
+        return toQColor(Tok::color(token).rgba(scheme, false, true));
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        const QColor ring = solid(Token::focusRing, scheme);
+        const QColor gap = solid(Token::win, scheme);
+        for (const Token background : backgrounds) {
+            EXPECT_GE(contrastRatio(ring, solid(background, scheme)), 3.0) << rawValue(background);
+        }
+        for (const Token fill : accentFills) {
+            EXPECT_GE(contrastRatio(gap, solid(fill, scheme)), 3.0) << rawValue(fill);
+        }
+        // The accent buttons, switches and check boxes: the ring stands off
+        // their fill even without the gap.
+        EXPECT_GE(contrastRatio(ring, solid(Token::accentButton, scheme)), 3.0);
+    }
+    // The light accent is the button's fill. The dark one is too light for
+    // any colour to stand 3:1 off both it and the dark window; the gap parts
+    // the ring from it there.
+    EXPECT_GE(contrastRatio(solid(Token::focusRing, ColorScheme::light),
+                            solid(Token::accent, ColorScheme::light)),
+              3.0);
 }
 
 struct Selection {
