@@ -120,7 +120,6 @@ Column {
             objectName: AccessibilityID.settingsSpeechModelHost
             name: qsTr("Host")
             text: root.keptHost
-            KeyNavigation.tab: owner
             onAccepted: root.apply()
         }
     }
@@ -135,8 +134,6 @@ Column {
             objectName: AccessibilityID.settingsSpeechModelOwner
             name: qsTr("Owner")
             text: root.keptOwner
-            KeyNavigation.backtab: host
-            KeyNavigation.tab: use
             onAccepted: root.apply()
         }
     }
@@ -160,8 +157,6 @@ Column {
             objectName: AccessibilityID.settingsSpeechModelRepositoryApply
             text: qsTr("Use")
             Accessible.name: qsTr("Use this host and owner")
-            KeyNavigation.backtab: owner
-            KeyNavigation.tab: reset
             onActivated: root.apply()
         }
         SmallButton {
@@ -170,8 +165,6 @@ Column {
             text: qsTr("Reset to Default")
             enabled: !root.repository.isDefault
             Accessible.name: text
-            KeyNavigation.backtab: use
-            KeyNavigation.tab: token
             onActivated: {
                 root.problem = "";
                 AppBridge.gate.resetSpeechModelRepository();
@@ -196,8 +189,6 @@ Column {
             id: token
             objectName: AccessibilityID.settingsSpeechModelToken
             name: qsTr("Access token")
-            KeyNavigation.backtab: reset
-            KeyNavigation.tab: keep
             onAccepted: {
                 if (keep.enabled)
                     keep.activated();
@@ -227,8 +218,6 @@ Column {
                 text: qsTr("Keep")
                 enabled: token.typed.trim() !== ""
                 Accessible.name: qsTr("Keep this token")
-                KeyNavigation.backtab: token
-                KeyNavigation.tab: forget
                 onActivated: AppBridge.gate.keepHubToken(token.typed)
             }
             SmallButton {
@@ -237,8 +226,6 @@ Column {
                 text: qsTr("Forget")
                 enabled: root.repository.tokenStored
                 Accessible.name: qsTr("Forget the kept token")
-                KeyNavigation.backtab: keep
-                KeyNavigation.tab: trust
                 onActivated: AppBridge.gate.forgetHubToken()
             }
         }
@@ -249,7 +236,6 @@ Column {
             text: root.repository.mirrorTrusted ? qsTr("Stop Sending the Token to This Mirror")
                                                 : qsTr("Send the Token to This Mirror")
             Accessible.name: text
-            KeyNavigation.backtab: forget
             onActivated: AppBridge.gate.setMirrorTrusted(!root.repository.mirrorTrusted)
         }
     }

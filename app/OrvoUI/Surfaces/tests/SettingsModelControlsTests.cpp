@@ -857,6 +857,40 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
 // once it is kept, the token is never shown back; a refused one stays
 // typed), forgotten by "Forget"; for a
 // mirror, whether the token may go to it. Each is a Tab stop.
+// With nothing typed or kept its buttons are off and no mirror is named:
+// Tab still goes on past the token field, and Shift+Tab comes back to it.
+TEST(SettingsModelControls, TabLeavesAnEmptyTokenFieldWhoseButtonsAreOff) {
+    ModelControlsRig rig(900);
+    rig.open("models");
+    rig.settle();
+    Model::AppModel& model = *rig.testing.model;
+    modelSetupOf(model).speechModelRepositoryDefaults = {"https://hub.example.org", "catalogue"};
+    hooksOf(model).onSpeechModelRepositoryChange =
+        [](const Model::SpeechModelRepository&) -> std::optional<std::string> {
+        return std::nullopt;
+    };
+    hooksOf(model).onHubTokenChange = [](std::optional<std::string>) {};
+    Staging::set(modelSetupOf(model).speechModelRepository,
+                 {"https://hub.example.org", "catalogue"});
+    rig.settle();
+    QQuickItem* keep = rig.named("settings.speechModels.token.keep");
+    QQuickItem* forget = rig.named("settings.speechModels.token.forget");
+    ASSERT_TRUE(keep && forget);
+    ASSERT_FALSE(keep->isEnabled());
+    ASSERT_FALSE(forget->isEnabled());
+    ASSERT_EQ(rig.named("settings.speechModels.mirrorTrust"), nullptr);
+
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.token"));
+    rig.harness.key(Qt::Key_Tab);
+    rig.settle();
+    const QString after = rig.focusedName();
+    EXPECT_NE(after, "settings.speechModels.token");
+    EXPECT_FALSE(after.isEmpty());
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    rig.settle();
+    EXPECT_EQ(rig.focusedName(), "settings.speechModels.token");
+}
+
 TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHand) {
     ModelControlsRig rig(900);
     rig.open("models");
