@@ -93,15 +93,17 @@ void documentRank(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context
                   int argumentCount, sqlite3_value** arguments) {
     QueryFigures* figures = nullptr;
     int rc = queryFigures(api, fts, figures);
-    int instances = 0;
-    if (rc == SQLITE_OK) {
-        std::fill(figures->frequency.begin(), figures->frequency.end(), 0.0);
-        rc = api->xInstCount(fts, &instances);
-    }
-    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-        int phrase = 0, column = 0, offset = 0;
-        rc = api->xInst(fts, i, &phrase, &column, &offset);
-        if (rc == SQLITE_OK) figures->frequency[static_cast<std::size_t>(phrase)] += 1.0;
+    // Each phrase's instances are walked on their own: the list of all
+    // instances in order costs FTS5 every phrase for each instance, which
+    // grows with the square of the phrases a query repeats.
+    for (std::size_t i = 0; rc == SQLITE_OK && i < figures->frequency.size(); ++i) {
+        Fts5PhraseIter iter;
+        int column = 0, offset = 0;
+        double count = 0.0;
+        rc = api->xPhraseFirst(fts, static_cast<int>(i), &iter, &column, &offset);
+        for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &iter, &column, &offset))
+            count += 1.0;
+        figures->frequency[i] = count;
     }
     double D = 0.0;
     if (rc == SQLITE_OK) {

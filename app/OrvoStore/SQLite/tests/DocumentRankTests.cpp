@@ -51,11 +51,16 @@ class DocumentRank : public ::testing::Test {
 };
 
 TEST_F(DocumentRank, EqualsBm25ToTheLastBitForEveryMatch) {
-    const std::vector<std::string> expressions = {
+    std::vector<std::string> expressions = {
         R"("budget")",      R"("budget" *)",         R"("bud" *)",     R"("plan" "budget" *)",
         R"("every")",       R"("every" "review" *)", R"("ngan" *)",    R"("cafe" "q3")",
         R"("budget plan")", R"("sách" "ngân" *)",    R"("nothing" *)", R"("b" *)",
     };
+    // A phrase named twice, and the operators: each phrase counts what bm25
+    // counts, near-filtered, or nothing in a row without it.
+    expressions.insert(expressions.end(),
+                       {R"("plan" "plan" "budget" "plan" *)", R"("plan" OR "review")",
+                        R"(NEAR("budget" "plan", 2))", R"("budget" NOT "plan")"});
     std::size_t compared = 0;
     for (const auto& expression : expressions) {
         std::vector<std::pair<std::int64_t, double>> reference;
