@@ -13,9 +13,17 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace OrvoStore {
 namespace {
+
+// The different words a search takes, in the order typed; those after are
+// left out, as if the text ended with the last one taken. Every phrase more
+// is another pass over the index and more work for every line that matches,
+// so a pasted page took minutes; an AND of this many different words
+// already names a line, and no typed search comes near it.
+constexpr std::size_t kMaxSearchWords = 32;
 
 constexpr char kStartMark = '\x01';
 constexpr char kEndMark = '\x02';
@@ -388,13 +396,25 @@ std::optional<std::string> likeLiteral(std::string_view pattern) {
 // An FTS5 phrase over a trigram index that every text containing `literal`
 // matches (the index folds case as LIKE does, and more), or nothing when
 // the literal is shorter than a trigram: then the index cannot narrow.
+// Only the literal's first characters go into it: every text holding the
+// literal holds them, the LIKE behind the index checks the rest, and the
+// phrase of a pasted page had the index match thousands of trigrams in
+// every candidate.
 std::optional<std::string> trigramPhrase(std::string_view literal) {
+    constexpr std::size_t kMaxPhraseCharacters = 64;
     std::size_t characters = 0;
-    for (const char c : literal)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    std::size_t end = literal.size();  // behind the last character taken
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if ((static_cast<unsigned char>(literal[i]) & 0xC0) == 0x80) continue;
+        if (characters == kMaxPhraseCharacters) {
+            end = i;
+            break;
+        }
+        ++characters;
+    }
     if (characters < 3 || literal.find('\0') != std::string_view::npos) return std::nullopt;
     std::string phrase = "\"";
-    for (const char c : literal) {
+    for (const char c : literal.substr(0, end)) {
         phrase += c;
         if (c == '"') phrase += '"';
     }
@@ -429,28 +449,40 @@ MeetingLookup meetingLookup(Connection& c, const std::string& index, const std::
 // Pieces of the statements
 
 std::optional<std::string> OrvoStore::ftsQuery(std::string_view text) {
-    std::vector<std::string> phrases;
+    // The searchable pieces, up to the last one the cap lets in.
+    std::vector<std::string_view> pieces;
+    std::unordered_set<std::string_view> distinct;
     for (const auto piece : OrvoUI::Model::unicode::wordsSeparatedByWhiteSpace(text)) {
-        const auto characters = OrvoUI::Model::unicode::graphemes(piece);
-        const bool searchable = std::any_of(characters.begin(), characters.end(), [](auto c) {
-            return search_text::isLetter(c) || search_text::isNumber(c);
-        });
-        if (!searchable) continue;
+        if (!distinct.contains(piece)) {
+            const auto characters = OrvoUI::Model::unicode::graphemes(piece);
+            const bool searchable = std::any_of(characters.begin(), characters.end(), [](auto c) {
+                return search_text::isLetter(c) || search_text::isNumber(c);
+            });
+            if (!searchable) continue;
+            if (distinct.size() == kMaxSearchWords) break;
+            distinct.insert(piece);
+        }
+        pieces.push_back(piece);
+    }
+    if (pieces.empty()) return std::nullopt;
+    auto quoted = [](std::string_view piece) {
         std::string phrase = "\"";
         for (const char c : piece) {
             phrase += c;
             if (c == '"') phrase += '"';
         }
-        phrase += '"';
-        phrases.push_back(std::move(phrase));
-    }
-    if (phrases.empty()) return std::nullopt;
+        return phrase + '"';
+    };
+    // A piece said again asks for nothing new of an AND, so its phrase is
+    // written once; the last piece stays a prefix even when it came before.
     std::string expression;
-    for (const auto& phrase : phrases) {
-        if (!expression.empty()) expression += ' ';
-        expression += phrase;
+    std::unordered_set<std::string_view> written;
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (!written.insert(pieces[i]).second) continue;
+        expression += quoted(pieces[i]);
+        expression += ' ';
     }
-    return expression + " *";
+    return expression + quoted(pieces.back()) + " *";
 }
 
 std::string OrvoStore::likePattern(std::string_view text) {

@@ -748,7 +748,8 @@ class OrvoStore {
 
     // Every white-space separated piece holding a letter or number, as a
     // quoted phrase (quotes doubled), the last one a prefix; none without
-    // such a piece.
+    // such a piece. A piece given again is written once, and the pieces
+    // after the 32nd different one are left out.
     static std::optional<std::string> ftsQuery(std::string_view text);
     // Matches `text` anywhere, with backslash as the escape character.
     static std::string likePattern(std::string_view text);

@@ -39,6 +39,33 @@ TEST(SearchPieces, FtsQueryQuotesEveryPieceAndPrefixesTheLast) {
         EXPECT_EQ(OrvoStore::ftsQuery(text), expression) << text;
 }
 
+// A piece said again finds no other line, so its phrase comes once; the
+// last piece stays the prefix. Only the first 32 different pieces count.
+TEST(SearchPieces, FtsQueryTakesEachPieceOnceAndAtMost32) {
+    std::string many, words31, first32;
+    for (int i = 1; i <= 40; ++i) {
+        const std::string word = "w" + std::to_string(i);
+        many += word + " ";
+        if (i < 32) words31 += word + " ";
+        if (i < 32) first32 += "\"" + word + "\" ";
+    }
+    std::string pasted;
+    for (int i = 0; i < 800; ++i) pasted += "ananba ";
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"plan plan plan", R"("plan" "plan" *)"},
+        {"a b a b", R"("a" "b" "b" *)"},
+        {"plan budget plan", R"("plan" "budget" "plan" *)"},
+        {"Plan plan", R"("Plan" "plan" *)"},
+        {"plan -- plan !!", R"("plan" "plan" *)"},
+        {pasted, R"("ananba" "ananba" *)"},
+        {many, first32 + R"("w32" *)"},
+        {many + "w1", first32 + R"("w32" *)"},
+        {words31 + "w32 w1 w33", first32 + R"("w32" "w1" *)"},
+    };
+    for (const auto& [text, expression] : cases)
+        EXPECT_EQ(OrvoStore::ftsQuery(text), expression) << text.substr(0, 80);
+}
+
 TEST(SearchPieces, LikePatternEscapesWildcardsAndBackslash) {
     EXPECT_EQ(OrvoStore::likePattern("50%"), "%50\\%%");
     EXPECT_EQ(OrvoStore::likePattern("a_b\\c"), "%a\\_b\\\\c%");
@@ -243,6 +270,52 @@ TEST_F(Search, IndexPassesOfAnUnfilteredSearch) {
     EXPECT_TRUE(overrun.meetings.empty());
     EXPECT_EQ(overrun.summaryCount, 4);
     EXPECT_EQ(passes["meetings_trigrams MATCH"], 1);
+}
+
+// Titles and tasks are narrowed through their index by the query's first
+// 64 characters, and the pattern decides the rest: a pasted page reads the
+// index as its first line does.
+TEST_F(Search, ALongQueryNarrowsTitlesAndTasksByItsStart) {
+    const std::string unit = "quarterly budget review and plan ";
+    const std::string wanted = unit + unit + "quarterly budget review";
+    LibraryBuilder(*store).meeting({"m-long", wanted, clock - 2 * 86400});
+    LibraryBuilder(*store).meeting({"m-near", unit + unit + "quarterly budget overview", clock});
+    store->write([&](Connection& c) {
+        c.run(
+            "INSERT INTO action_items (id, meeting_id, task, position, created_at, "
+            "updated_at) VALUES ('a-long', 'm-long', ?, 3, 1, 1), ('a-near', 'm-near', ?, 4, "
+            "1, 1)",
+            {"Send the " + wanted, "Send the " + unit + unit + "quarterly budget overview"});
+    });
+    const auto found = run(wanted);
+    EXPECT_EQ(meetingIDs(found), (std::vector<std::string>{"m-long"}));
+    EXPECT_EQ(itemIDs(found), (std::vector<std::string>{"a-long"}));
+
+    // Every trigram of the page is in both indexes, though not the page.
+    const std::string twice = "ananba quarterly plan ananba quarterly plan";
+    LibraryBuilder(*store).meeting({"m-page", twice, clock - 3 * 86400});
+    store->write([&](Connection& c) {
+        c.run(
+            "INSERT INTO action_items (id, meeting_id, task, position, created_at, "
+            "updated_at) VALUES ('a-page', 'm-page', ?, 5, 1, 1)",
+            {twice});
+    });
+    int reads = 0;
+    store->traceReads([&](std::string_view sql) {
+        if (sql.find("trigrams") != std::string_view::npos) ++reads;
+    });
+    auto readsFor = [&](const std::string& q) {
+        reads = 0;
+        const auto r = run(q);
+        EXPECT_TRUE(r.meetings.empty() && r.actionItems.empty()) << q.substr(0, 80);
+        return reads;
+    };
+    std::string page;
+    while (page.size() < 4000) page += "ananba quarterly plan ";
+    const int start = readsFor(page.substr(0, 64));
+    EXPECT_GT(start, 0);
+    EXPECT_EQ(readsFor(page), start);
+    store->traceReads({});
 }
 
 TEST_F(Search, ActionItemsSkipRejectedSuggestions) {
