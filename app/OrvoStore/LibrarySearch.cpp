@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stop_token>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -421,6 +422,21 @@ std::optional<std::string> trigramPhrase(std::string_view literal) {
     return phrase + "\"";
 }
 
+// While it lives, the connection's statements end once `stop` is asked;
+// it goes before the read's COMMIT, which must run whatever was asked.
+class StopChecks {
+  public:
+    StopChecks(Connection& c, const std::stop_token& stop) : c_(c) {
+        if (stop.stop_possible()) c_.stopWhen([stop] { return stop.stop_requested(); });
+    }
+    ~StopChecks() { c_.stopWhen({}); }
+    StopChecks(const StopChecks&) = delete;
+    StopChecks& operator=(const StopChecks&) = delete;
+
+  private:
+    Connection& c_;
+};
+
 // How the meetings matching a pattern are best found: through the
 // candidates an index of theirs gives for `phrase` (`index` is
 // "meetings_trigrams" or "meetings_short_grams") or by walking meetings
@@ -557,6 +573,26 @@ std::pair<std::string, std::vector<SQLValue>> OrvoStore::meetingConditions(
 
 SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::SearchFilters& filters,
                                 std::int64_t limit) {
+    return *search(query, filters, limit, std::stop_token());
+}
+
+std::optional<SearchResults> OrvoStore::search(std::string_view query,
+                                               const OrvoUI::Model::SearchFilters& filters,
+                                               std::int64_t limit, std::stop_token stop) {
+    if (stop.stop_requested()) return std::nullopt;
+    // One read whose statements end once `stop` is asked; false then.
+    auto reading = [&](const auto& body) {
+        try {
+            read([&](Connection& c) {
+                const StopChecks checks(c, stop);
+                body(c);
+            });
+            return true;
+        } catch (const StoreError& error) {
+            if (error.interrupted() && stop.stop_requested()) return false;
+            throw;
+        }
+    };
     SearchResults results;
     results.query = std::string(query);
     const auto expression = ftsQuery(query);
@@ -577,13 +613,14 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
     };
 
     if (!expression) {
-        read([&](Connection& c) {
+        const bool done = reading([&](Connection& c) {
             c.forEachRow("SELECT m.id, m.title FROM meetings m WHERE 1 = 1" + meetingClause +
                              " ORDER BY m.started_at DESC LIMIT ?",
                          with({}, false, true), [&](const Row& row) {
                              results.meetings.push_back({row.text(0), {row.text(1), "", ""}});
                          });
         });
+        if (!done) return std::nullopt;
         return results;
     }
 
@@ -600,7 +637,7 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
         "\nWHERE summary_fts MATCH ?";
     const std::string pattern = likePattern(trimmed);
 
-    read([&](Connection& c) {
+    const bool done = reading([&](Connection& c) {
         // A person filter is also a meeting condition.
         const bool unfiltered = conditions.empty();
         if (unfiltered) {
@@ -743,6 +780,7 @@ SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::Sea
                      splitAround(task, trimmed).value_or(Snippet{task, "", ""})});
             });
     });
+    if (!done) return std::nullopt;
     return results;
 }
 

@@ -36,6 +36,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -740,6 +741,11 @@ class OrvoStore {
     // lists the meetings that pass them. One read on the reader.
     SearchResults search(std::string_view query, const OrvoUI::Model::SearchFilters& filters,
                          std::int64_t limit);
+    // The same, given up once `stop` is asked, even inside a statement:
+    // nothing then, and the reader is free again for the next read.
+    std::optional<SearchResults> search(std::string_view query,
+                                        const OrvoUI::Model::SearchFilters& filters,
+                                        std::int64_t limit, std::stop_token stop);
 
     // The filter conditions on the meetings table under `alias`, joined by
     // " AND ", with the values for their placeholders.

@@ -285,6 +285,20 @@ void Connection::traceStatements(StatementTrace trace) {
     installTrace();
 }
 
+void Connection::stopWhen(StopCheck stopped) {
+    stopCheck_ = std::move(stopped);
+    if (!stopCheck_) {
+        sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        handle_, 1000,
+        [](void* context) -> int {
+            return static_cast<Connection*>(context)->stopCheck_() ? 1 : 0;
+        },
+        this);
+}
+
 void Connection::installTrace() {
     if (!unguardedWriteTrace_ && !statementTrace_) {
         sqlite3_trace_v2(handle_, 0, nullptr, nullptr);

@@ -120,6 +120,13 @@ class Connection {
     using StatementTrace = std::function<void(std::string_view sql)>;
     void traceStatements(StatementTrace trace);
 
+    // While set, a running statement asks `stopped` every thousand or so
+    // steps of SQLite's machine and, once it answers true, ends with
+    // SQLITE_INTERRUPT, thrown as StoreError like any failure. Empty: every
+    // statement runs to its end.
+    using StopCheck = std::function<bool()>;
+    void stopWhen(StopCheck stopped);
+
   private:
     void installTrace();
     sqlite3_stmt* prepared(const std::string& sql);
@@ -131,6 +138,7 @@ class Connection {
     UnguardedWriteTrace unguardedWriteTrace_;
     StatementTrace statementTrace_;
     LogCommitHook logCommitHook_;
+    StopCheck stopCheck_;
     bool deletingMeetings_ = false;
 };
 

@@ -74,6 +74,10 @@ bool StoreError::operator==(const StoreError& other) const {
            found_ == other.found_ && supported_ == other.supported_;
 }
 
+bool StoreError::interrupted() const {
+    return kind_ == Kind::sqlite && (code_ & 0xff) == SQLITE_INTERRUPT;
+}
+
 std::string StoreError::writeFailureText() const {
     if (kind_ != Kind::sqlite) return "the library could not be written";
     switch (code_ & 0xff) {

@@ -50,6 +50,9 @@ class StoreError : public platform::Error {
     // quote a constraint or a value; what() returns the same.
     std::string logDescription() const;
     std::string userDescription() const override { return description(); }
+    // sqlite: a statement ended by its connection's stop check
+    // (Connection::stopWhen), not by a failure of the library.
+    bool interrupted() const;
     // What kept a write from the disk, in a few words fit for a log line
     // and for the user: "the disk is full", "the drive is not available",
     // or SQLite's fixed text for the result code; never SQLite's message.

@@ -42,6 +42,7 @@
 #include <optional>
 #include <semaphore>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -300,8 +301,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // made from its records back on the main thread, as searchFiltered makes
     // them, or none once this object is gone. A search not started when the
     // object goes is skipped, and the object's end waits for one running.
+    // A stop ends the search where it is, freeing the reader: none then.
     QCoro::Task<std::vector<OrvoUI::Model::SearchResultGroup>> searchFilteredInBackground(
-        std::string query, OrvoUI::Model::SearchFilters filters) const override;
+        std::string query, OrvoUI::Model::SearchFilters filters,
+        std::stop_token stop) const override;
 
     // Summaries through the summarizer. Each request checks the meeting
     // before its one await and again after it: a meeting whose AI went off,

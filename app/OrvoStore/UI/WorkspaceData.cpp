@@ -201,11 +201,12 @@ std::vector<OrvoUI::Model::SearchResultGroup> PersistentMeetingStore::searchFilt
 
 QCoro::Task<std::vector<OrvoUI::Model::SearchResultGroup>>
 PersistentMeetingStore::searchFilteredInBackground(std::string query,
-                                                   OrvoUI::Model::SearchFilters filters) const {
+                                                   OrvoUI::Model::SearchFilters filters,
+                                                   std::stop_token stop) const {
     executor_.assertMainThread();
     const std::weak_ptr<bool> alive = alive_;
     auto work = [store = store_, searches = searches_, query = std::move(query),
-                 filters = std::move(filters)]() -> std::optional<SearchResults> {
+                 filters = std::move(filters), stop]() -> std::optional<SearchResults> {
         {
             const std::lock_guard lock(searches->mutex);
             if (searches->closed) return std::nullopt;
@@ -213,7 +214,7 @@ PersistentMeetingStore::searchFilteredInBackground(std::string query,
         }
         std::optional<SearchResults> results;
         try {
-            results = store->search(query, filters, searchHitLimit);
+            results = store->search(query, filters, searchHitLimit, stop);
         } catch (const std::exception& error) {
             logFailure(*store, error);
         }

@@ -318,6 +318,37 @@ TEST_F(Search, ALongQueryNarrowsTitlesAndTasksByItsStart) {
     store->traceReads({});
 }
 
+// A search asked to stop ends inside the statement it is in: none of its
+// later statements starts, only the read's COMMIT, and the reader serves the
+// next search as ever. One asked before it starts reads nothing.
+TEST_F(Search, AStoppedSearchEndsInTheStatementItIsIn) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back("budget line " + std::to_string(i) + (i % 3 ? " again" : ""));
+    LibraryBuilder(*store).meeting({"m-many", "Many lines", clock}).lines("m-many", texts);
+    std::stop_source stop;
+    std::vector<std::string> afterStop;
+    store->traceReads([&](std::string_view sql) {
+        // Statements FTS5 runs for its own tables name them with their schema.
+        if (stop.stop_requested() && sql.find("'main'.") == std::string_view::npos)
+            afterStop.emplace_back(sql);
+        if (sql.find("FROM transcript_fts f") != std::string_view::npos) stop.request_stop();
+    });
+    const auto stopped = store->search("budget", {}, 20, stop.get_token());
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(afterStop, (std::vector<std::string>{"COMMIT"}));
+
+    afterStop.clear();
+    store->traceReads([&](std::string_view sql) { afterStop.emplace_back(sql); });
+    EXPECT_FALSE(store->search("budget", {}, 20, stop.get_token()));
+    EXPECT_TRUE(afterStop.empty());
+    store->traceReads({});
+    const auto next = store->search("budget", {}, 20, std::stop_source().get_token());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->transcriptCount, 3004);
+    EXPECT_EQ(next->transcript.size(), 20u);
+}
+
 TEST_F(Search, ActionItemsSkipRejectedSuggestions) {
     const auto r = run("budget");
     EXPECT_EQ(itemIDs(r), (std::vector<std::string>{"a2", "a1"}));

@@ -134,7 +134,7 @@ TEST_F(ObservableStore, TheSearchOnAWorkerGroupsAsTheSearchOnThisThread) {
     standup.template_ = "Standup";
     const auto inBackground = [&](const std::string& query,
                                   const OrvoUI::Model::SearchFilters& filters) {
-        auto groups = observable->searchFilteredInBackground(query, filters);
+        auto groups = observable->searchFilteredInBackground(query, filters, {});
         // The read waits for a worker; the main thread goes on meanwhile.
         EXPECT_EQ(executor.releaseBackground(), 1u) << query;
         return executor.runUntilDone(std::move(groups));
@@ -153,16 +153,46 @@ TEST_F(ObservableStore, TheSearchOnAWorkerGroupsAsTheSearchOnThisThread) {
     EXPECT_EQ(inBackground("budget", standup).at(0).hits.size(), 1u);
 }
 
+// A stop asked while the search reads ends it there: no groups, and no
+// failure logged, since nothing failed.
+TEST_F(ObservableStore, AStoppedSearchAnswersNothingAndLogsNothing) {
+    std::vector<NewLine> lines;
+    for (int i = 0; i < 500; ++i)
+        lines.push_back(NewLine::make("L" + std::to_string(i), i * 1000, i * 1000 + 900, "s1",
+                                      std::nullopt, LineLanguage::en, "The budget slips again",
+                                      std::nullopt));
+    store->appendLines("m1", lines);
+    auto observable = make(false);
+    std::stop_source stop;
+    int afterStop = 0;
+    store->traceReads([&](std::string_view sql) {
+        // FTS5's statements on its own tables name them with their schema.
+        if (stop.stop_requested() && sql.starts_with("SELECT") &&
+            sql.find("'main'.") == std::string_view::npos)
+            ++afterStop;
+        if (sql.find("FROM transcript_fts f") != std::string_view::npos) stop.request_stop();
+    });
+    auto stopped = observable->searchFilteredInBackground("budget", {}, stop.get_token());
+    EXPECT_EQ(executor.releaseBackground(), 1u);
+    EXPECT_TRUE(executor.runUntilDone(std::move(stopped)).empty());
+    store->traceReads({});
+    EXPECT_EQ(afterStop, 0) << "the statement in hand was the last";
+    EXPECT_TRUE(storeLog().empty());
+    auto next = observable->searchFilteredInBackground("budget", {}, {});
+    executor.releaseBackground();
+    EXPECT_EQ(executor.runUntilDone(std::move(next)).at(0).count, "500");
+}
+
 TEST_F(ObservableStore, ASearchNotStartedWhenTheObjectGoesNeverReachesTheStore) {
     auto observable = make(false);
     hide("action_items");
     // A search that reaches the store now fails and says so...
-    auto reached = observable->searchFilteredInBackground("budget", {});
+    auto reached = observable->searchFilteredInBackground("budget", {}, {});
     executor.releaseBackground();
     EXPECT_TRUE(executor.runUntilDone(std::move(reached)).empty());
     EXPECT_EQ(storeLog().size(), 1u);
     // ...and one still waiting for a worker when the object goes is skipped.
-    auto waiting = observable->searchFilteredInBackground("budget", {});
+    auto waiting = observable->searchFilteredInBackground("budget", {}, {});
     observable.reset();
     EXPECT_EQ(executor.releaseBackground(), 1u);
     EXPECT_TRUE(executor.runUntilDone(std::move(waiting)).empty());

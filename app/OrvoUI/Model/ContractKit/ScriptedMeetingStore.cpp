@@ -558,12 +558,13 @@ std::vector<SearchResultGroup> ScriptedMeetingStore::searchFiltered(
 }
 
 QCoro::Task<std::vector<SearchResultGroup>> ScriptedMeetingStore::searchFilteredInBackground(
-    std::string query, SearchFilters filters) const {
+    std::string query, SearchFilters filters, std::stop_token stop) const {
     assertMainThread();
     if (!holdSearches) co_return searchFiltered(query, filters);
     auto held = std::make_shared<HeldSearch>();
     held->query = std::move(query);
     held->filters = std::move(filters);
+    held->stop = std::move(stop);
     heldSearches_.push_back(held);
     // A named awaiter: g++ 12 may destroy a braced temporary awaited in
     // place twice, dropping the shared hold.
@@ -576,6 +577,10 @@ std::vector<std::string> ScriptedMeetingStore::heldSearches() const {
     std::vector<std::string> queries;
     for (const auto& held : heldSearches_) queries.push_back(held->query);
     return queries;
+}
+
+bool ScriptedMeetingStore::stopAsked(std::size_t index) const {
+    return heldSearches_.at(index)->stop.stop_requested();
 }
 
 void ScriptedMeetingStore::answerSearch(std::size_t index) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,11 +217,13 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
                                                   const SearchFilters& filters) const override;
     // With `holdSearches`, each background search waits, in the order asked,
     // until answerSearch(i) answers the i-th with what searchFiltered finds
-    // then (`heldSearches` its query); otherwise it answers at once.
+    // then (`heldSearches` its query, `stopAsked` whether its caller asked it
+    // to stop); otherwise it answers at once.
     bool holdSearches = false;
     QCoro::Task<std::vector<SearchResultGroup>> searchFilteredInBackground(
-        std::string query, SearchFilters filters) const override;
+        std::string query, SearchFilters filters, std::stop_token stop) const override;
     std::vector<std::string> heldSearches() const;
+    bool stopAsked(std::size_t index) const;
     void answerSearch(std::size_t index);
 
   private:
@@ -241,6 +244,7 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
     struct HeldSearch {
         std::string query{};
         SearchFilters filters{};
+        std::stop_token stop{};
         std::coroutine_handle<> waiter{};
         std::vector<SearchResultGroup> groups{};
         bool answered = false;

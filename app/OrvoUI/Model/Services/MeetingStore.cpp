@@ -214,7 +214,7 @@ std::vector<SearchResultGroup> MeetingStore::searchFiltered(const std::string& q
 }
 
 QCoro::Task<std::vector<SearchResultGroup>> MeetingStore::searchFilteredInBackground(
-    std::string query, SearchFilters filters) const {
+    std::string query, SearchFilters filters, std::stop_token) const {
     co_return searchFiltered(query, filters);
 }
 

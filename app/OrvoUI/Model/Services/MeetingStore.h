@@ -52,6 +52,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,10 +196,11 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
                                                           const SearchFilters& filters) const;
     // The same groups for a screen that must not wait on the search: a store
     // whose search reads the disk runs the read on a worker and makes the
-    // groups on the main thread once it is back. The default answers at once
-    // with searchFiltered.
+    // groups on the main thread once it is back. Once `stop` is asked, nobody
+    // looks at the answer: such a store ends the read early and answers none.
+    // The default answers at once with searchFiltered.
     virtual QCoro::Task<std::vector<SearchResultGroup>> searchFilteredInBackground(
-        std::string query, SearchFilters filters) const;
+        std::string query, SearchFilters filters, std::stop_token stop) const;
     virtual void setTemplate(const std::string& meetingID, const std::string& templateName);
     virtual ActionStatus status(const ActionItem& item) const;
     virtual void setStatus(const std::string& itemID, ActionStatus status);

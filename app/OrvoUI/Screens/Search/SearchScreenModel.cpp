@@ -119,6 +119,7 @@ SearchScreenModel::SearchScreenModel(QObject* parent) : App::Presenter(parent), 
 
 SearchScreenModel::~SearchScreenModel() {
     *alive_ = false;
+    running_.request_stop();
 }
 
 void SearchScreenModel::setShown(bool shown) {
@@ -162,6 +163,7 @@ void SearchScreenModel::following(const std::shared_ptr<AppModel>& model) {
     // Another model's groups are not this one's; an answer on its way is
     // another model's too.
     ++serial_;
+    running_.request_stop();
     answered_ = false;
     if (!groups_.empty()) {
         groups_.clear();
@@ -195,22 +197,30 @@ void SearchScreenModel::search() {
     }
     searchFilters_ = Model::searchFiltersOf(*model);
     refreshFilters();
+    std::string query = navigationOf(*model).searchQuery.get();
     if (searching_) {
         again_ = true;
+        // Other words or filters make its answer one that is never shown.
+        // The same ones, asked again for a change of the library, let it
+        // finish: a library that keeps changing would stop every search.
+        if (query != runningQuery_ || searchFilters_ != runningFilters_) running_.request_stop();
         return;
     }
     searching_ = true;
     const std::uint64_t serial = ++serial_;
-    std::string query = navigationOf(*model).searchQuery.get();
-    auto answer = storeOf(*model).searchFilteredInBackground(query, searchFilters_);
-    OrvoRuntime::spawn(
-        awaitAnswer(alive_, std::move(answer), serial, std::move(query), searchFilters_),
-        "search-screen");
+    running_ = std::stop_source();
+    runningQuery_ = query;
+    runningFilters_ = searchFilters_;
+    auto answer =
+        storeOf(*model).searchFilteredInBackground(query, searchFilters_, running_.get_token());
+    OrvoRuntime::spawn(awaitAnswer(alive_, std::move(answer), serial, std::move(query),
+                                   searchFilters_, running_.get_token()),
+                       "search-screen");
 }
 
 QCoro::Task<void> SearchScreenModel::awaitAnswer(
     std::weak_ptr<bool> alive, QCoro::Task<std::vector<Model::SearchResultGroup>> answer,
-    std::uint64_t serial, std::string query, Model::SearchFilters filters) {
+    std::uint64_t serial, std::string query, Model::SearchFilters filters, std::stop_token stop) {
     std::vector<Model::SearchResultGroup> groups;
     try {
         groups = co_await std::move(answer);
@@ -220,12 +230,13 @@ QCoro::Task<void> SearchScreenModel::awaitAnswer(
     }
     const auto live = alive.lock();
     if (!live || !*live) co_return;
-    answered(serial, std::move(query), std::move(filters), std::move(groups));
+    answered(serial, std::move(query), std::move(filters), std::move(groups),
+             stop.stop_requested());
 }
 
 void SearchScreenModel::answered(std::uint64_t serial, std::string query,
                                  Model::SearchFilters filters,
-                                 std::vector<Model::SearchResultGroup> groups) {
+                                 std::vector<Model::SearchResultGroup> groups, bool stopped) {
     searching_ = false;
     const bool again = std::exchange(again_, false);
     const auto model = held();
@@ -237,8 +248,10 @@ void SearchScreenModel::answered(std::uint64_t serial, std::string query,
     }
     // An answer to an earlier query is dropped for the newest; one to the
     // same query is shown even when the library changed meanwhile, and the
-    // search runs again for the change.
-    const bool newest = query == navigationOf(*model).searchQuery.get() &&
+    // search runs again for the change. A stopped search may have found
+    // nothing for want of time, so its answer is never shown, even when the
+    // query came back to its words meanwhile.
+    const bool newest = !stopped && query == navigationOf(*model).searchQuery.get() &&
                         filters == Model::searchFiltersOf(*model);
     if (newest) show(std::move(query), std::move(filters), std::move(groups));
     if (again || !newest) search();

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,9 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     QCoro::Task<void> awaitAnswer(std::weak_ptr<bool> alive,
                                   QCoro::Task<std::vector<Model::SearchResultGroup>> answer,
                                   std::uint64_t serial, std::string query,
-                                  Model::SearchFilters filters);
+                                  Model::SearchFilters filters, std::stop_token stop);
     void answered(std::uint64_t serial, std::string query, Model::SearchFilters filters,
-                  std::vector<Model::SearchResultGroup> groups);
+                  std::vector<Model::SearchResultGroup> groups, bool stopped);
     void show(std::string query, Model::SearchFilters filters,
               std::vector<Model::SearchResultGroup> groups);
     void refreshFilters();
@@ -140,6 +141,11 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     // A search is on the store's worker; another was asked for meanwhile.
     bool searching_ = false;
     bool again_ = false;
+    // Stops the search on the worker once its answer would not be shown,
+    // so it no longer holds the library's reader; and what it searches.
+    std::stop_source running_;
+    std::string runningQuery_;
+    Model::SearchFilters runningFilters_;
     // Of the newest search started or made; an answer of an older one is
     // not shown.
     std::uint64_t serial_ = 0;

@@ -154,6 +154,57 @@ TEST(SearchScreenResults, OnlyTheNewestQuerysAnswerShowsAndOneSearchRunsAtATime)
     EXPECT_EQ(store.heldSearches(), (std::vector<std::string>{"b", "budget", "budget"}));
 }
 
+// The search on its way stops once its answer would not be shown, rather
+// than hold the library's reader: at other words or filters, and when the
+// screen goes, but not when the library changes under the same words.
+TEST(SearchScreenResults, ASearchForWordsNoLongerAskedForIsStopped) {
+    SearchRig rig;
+    auto& store = *rig.testing.store;
+    store.holdSearches = true;
+    rig.type("bud");
+    emit store.changed(Model::MeetingStore::Topic::meetingData);
+    rig.testing.executor.drain();
+    EXPECT_FALSE(store.stopAsked(0));
+    rig.type("budget");
+    EXPECT_TRUE(store.stopAsked(0));
+    // Back to the stopped search's words before it answers: what it found
+    // in the time it had (here nothing) is not shown, it is searched anew.
+    rig.type("bud");
+    store.searchScript = [](const std::string&, const Model::SearchFilters&) {
+        return std::vector<Model::SearchResultGroup>{};
+    };
+    QSignalSpy shown(&rig.screen, &SearchScreenModel::resultsChanged);
+    store.answerSearch(0);
+    rig.testing.executor.drain();
+    EXPECT_EQ(shown.count(), 0);
+    ASSERT_EQ(store.heldSearches(), (std::vector<std::string>{"bud", "bud"}));
+    EXPECT_FALSE(store.stopAsked(1));
+    store.searchScript = resultsFor;
+    store.answerSearch(1);
+    rig.testing.executor.drain();
+    EXPECT_EQ(rig.screen.results()->rows().size(), 6u);
+
+    rig.type("budg");
+    ASSERT_EQ(store.heldSearches().size(), 3u);
+    Model::SearchFilters filters;
+    filters.hasActionItems = true;
+    AppModelTesting::stageSearchFilters(*rig.testing.model, filters);
+    rig.testing.executor.drain();
+    EXPECT_TRUE(store.stopAsked(2));
+    store.answerSearch(2);
+    rig.testing.executor.drain();
+    ASSERT_EQ(store.heldSearches().size(), 4u);
+    {
+        SearchScreenModel other;
+        other.setBridge(&rig.bridge);
+        other.setShown(true);
+        rig.testing.executor.drain();
+        ASSERT_EQ(store.heldSearches().size(), 5u);
+        EXPECT_FALSE(store.stopAsked(4));
+    }
+    EXPECT_TRUE(store.stopAsked(4));
+}
+
 TEST(SearchScreenResults, AnAnswerOlderThanTheOneShownIsDropped) {
     SearchRig rig;
     auto& store = *rig.testing.store;
