@@ -573,17 +573,23 @@ std::pair<std::string, std::vector<SQLValue>> OrvoStore::meetingConditions(
 
 SearchResults OrvoStore::search(std::string_view query, const OrvoUI::Model::SearchFilters& filters,
                                 std::int64_t limit) {
-    return *search(query, filters, limit, std::stop_token());
+    return *searchOn(Side::reader, query, filters, limit, std::stop_token());
 }
 
 std::optional<SearchResults> OrvoStore::search(std::string_view query,
                                                const OrvoUI::Model::SearchFilters& filters,
                                                std::int64_t limit, std::stop_token stop) {
+    return searchOn(Side::searcher, query, filters, limit, stop);
+}
+
+std::optional<SearchResults> OrvoStore::searchOn(Side side, std::string_view query,
+                                                 const OrvoUI::Model::SearchFilters& filters,
+                                                 std::int64_t limit, const std::stop_token& stop) {
     if (stop.stop_requested()) return std::nullopt;
     // One read whose statements end once `stop` is asked; false then.
     auto reading = [&](const auto& body) {
         try {
-            read([&](Connection& c) {
+            readOn(side, [&](Connection& c) {
                 const StopChecks checks(c, stop);
                 body(c);
             });

@@ -124,6 +124,8 @@ OrvoStore::OrvoStore(fs::path root, Clock now)
 
     reader_ = std::make_unique<Connection>(path, false);
     reader_->execute("PRAGMA query_only = ON; PRAGMA temp_store = MEMORY;");
+    searcher_ = std::make_unique<Connection>(path, false);
+    searcher_->execute("PRAGMA query_only = ON; PRAGMA temp_store = MEMORY;");
     // A commit leaves the log to the upkeep instead of copying it into the
     // database before it returns.
     checkpointer_ = std::make_unique<Connection>(path, false);
@@ -161,16 +163,29 @@ OrvoStore::~OrvoStore() {
 
 // Transactions
 
+OrvoStore::SideParts OrvoStore::parts(Side side) {
+    switch (side) {
+        case Side::writer:
+            return {writerMutex_, writerOwner_, *writer_};
+        case Side::reader:
+            return {readerMutex_, readerOwner_, *reader_};
+        case Side::searcher:
+            return {searcherMutex_, searcherOwner_, *searcher_};
+    }
+    platform::programmingError("OrvoStore: a connection of no side");
+}
+
 OrvoStore::Transaction::Transaction(OrvoStore& store, Side side) : store_(store), side_(side) {
     const bool writer = side == Side::writer;
-    auto& owner = writer ? store.writerOwner_ : store.readerOwner_;
+    const SideParts used = store.parts(side);
+    auto& owner = used.owner;
     if (owner.load() == std::this_thread::get_id()) {
         platform::programmingError("OrvoStore: nested ", writer ? "write" : "read",
                                    " on one thread would deadlock");
     }
-    lock_ = std::unique_lock(writer ? store.writerMutex_ : store.readerMutex_);
+    lock_ = std::unique_lock(used.mutex);
     owner.store(std::this_thread::get_id());
-    connection_ = writer ? store.writer_.get() : store.reader_.get();
+    connection_ = &used.connection;
     // The transaction statements come from the connection's cache like any
     // other: parsing them anew took longer than a short read's own query.
     try {
@@ -196,7 +211,7 @@ OrvoStore::Transaction::~Transaction() {
             // The caller's error, if any, is the one that matters.
         }
     }
-    (side_ == Side::writer ? store_.writerOwner_ : store_.readerOwner_).store(std::thread::id());
+    store_.parts(side_).owner.store(std::thread::id());
 }
 
 bool OrvoStore::checkpoint() {
@@ -217,8 +232,12 @@ void OrvoStore::traceUnguardedWrites(Connection::UnguardedWriteTrace trace) {
 }
 
 void OrvoStore::traceReads(Connection::StatementTrace trace) {
-    std::lock_guard lock(readerMutex_);
-    reader_->traceStatements(std::move(trace));
+    {
+        std::lock_guard lock(readerMutex_);
+        reader_->traceStatements(trace);
+    }
+    std::lock_guard lock(searcherMutex_);
+    searcher_->traceStatements(std::move(trace));
 }
 
 std::int64_t OrvoStore::schemaVersion() {

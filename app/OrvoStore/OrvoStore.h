@@ -153,7 +153,8 @@ class OrvoStore {
     // Reports every data-changing statement the writer runs outside a
     // transaction (see Connection::traceUnguardedWrites); empty stops it.
     void traceUnguardedWrites(Connection::UnguardedWriteTrace trace);
-    // Reports every statement the reader runs; empty stops it.
+    // Reports every statement the readers run (the reader's and the
+    // background search's); empty stops it.
     void traceReads(Connection::StatementTrace trace);
 
     // Meetings (MeetingOperations.cpp)
@@ -741,8 +742,11 @@ class OrvoStore {
     // lists the meetings that pass them. One read on the reader.
     SearchResults search(std::string_view query, const OrvoUI::Model::SearchFilters& filters,
                          std::int64_t limit);
-    // The same, given up once `stop` is asked, even inside a statement:
-    // nothing then, and the reader is free again for the next read.
+    // The same for a caller off the main thread, given up once `stop` is
+    // asked, even inside a statement: nothing then. It reads on a reader of
+    // its own, so the main thread's reads never wait for it: in
+    // write-ahead logging, reads on separate connections do not wait for
+    // one another, only those sharing one connection take turns.
     std::optional<SearchResults> search(std::string_view query,
                                         const OrvoUI::Model::SearchFilters& filters,
                                         std::int64_t limit, std::stop_token stop);
@@ -784,7 +788,7 @@ class OrvoStore {
     // relativeAudioPath for a file about to be registered: audioOutsideStore
     // when it lies outside, a FileError when it cannot be resolved at all.
     std::string registeredAudioPath(const std::filesystem::path& file) const;
-    enum class Side { writer, reader };
+    enum class Side { writer, reader, searcher };
 
     // The single-item update behind the action-item setters; `assignment`
     // is always one of the setters' literal texts.
@@ -820,6 +824,24 @@ class OrvoStore {
         std::unique_lock<std::mutex> lock_;
         bool finished_ = false;
     };
+    // The mutex, owner and connection of a side.
+    struct SideParts {
+        std::mutex& mutex;
+        std::atomic<std::thread::id>& owner;
+        Connection& connection;
+    };
+    SideParts parts(Side side);
+
+    // read() on the reader or the background search's own.
+    template <class Body>
+    auto readOn(Side side, Body&& body) -> std::invoke_result_t<Body&, Connection&> {
+        Transaction transaction(*this, side);
+        return body(transaction.connection());
+    }
+    // Both searches, reading on `side`.
+    std::optional<SearchResults> searchOn(Side side, std::string_view query,
+                                          const OrvoUI::Model::SearchFilters& filters,
+                                          std::int64_t limit, const std::stop_token& stop);
 
     struct Observers {
         mutable std::mutex mutex;
@@ -851,6 +873,10 @@ class OrvoStore {
     std::unique_ptr<Connection> reader_;
     std::mutex readerMutex_;
     std::atomic<std::thread::id> readerOwner_{};
+    // The background search's reader, as the reader is.
+    std::unique_ptr<Connection> searcher_;
+    std::mutex searcherMutex_;
+    std::atomic<std::thread::id> searcherOwner_{};
     // Used by the upkeep alone, for its checkpoints.
     std::unique_ptr<Connection> checkpointer_;
     // Held by a full checkpoint and the upkeep's, which would otherwise find

@@ -297,11 +297,12 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     std::vector<OrvoUI::Model::SearchResultGroup> search(const std::string& query) const override;
     std::vector<OrvoUI::Model::SearchResultGroup> searchFiltered(
         const std::string& query, const OrvoUI::Model::SearchFilters& filters) const override;
-    // The store's search on a worker, on the reader connection; the groups
-    // made from its records back on the main thread, as searchFiltered makes
-    // them, or none once this object is gone. A search not started when the
-    // object goes is skipped, and the object's end waits for one running.
-    // A stop ends the search where it is, freeing the reader: none then.
+    // The store's search on a worker, on a reader connection of its own, so
+    // the main thread's reads never wait for it; the groups made from its
+    // records back on the main thread, as searchFiltered makes them, or none
+    // once this object is gone. A search not started when the object goes
+    // is skipped, and the object's end waits for one running.
+    // A stop ends the search where it is: no groups then.
     QCoro::Task<std::vector<OrvoUI::Model::SearchResultGroup>> searchFilteredInBackground(
         std::string query, OrvoUI::Model::SearchFilters filters,
         std::stop_token stop) const override;

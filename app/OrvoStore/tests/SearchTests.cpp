@@ -349,6 +349,26 @@ TEST_F(Search, AStoppedSearchEndsInTheStatementItIsIn) {
     EXPECT_EQ(next->transcript.size(), 20u);
 }
 
+// The background search reads on a connection of its own: in the middle of
+// its statements the reader is free for another read (here on the same
+// thread, which on a shared connection would stop the process), and the
+// search still sees the one state it started with.
+TEST_F(Search, ABackgroundSearchLeavesTheReaderFree) {
+    std::optional<std::int64_t> linesMeanwhile;
+    store->traceReads([&](std::string_view sql) {
+        if (linesMeanwhile || sql.find("FROM transcript_fts f") == std::string_view::npos) return;
+        linesMeanwhile = store->read(
+            [](Connection& c) { return c.scalarInt("SELECT count(*) FROM transcript_lines"); });
+        LibraryBuilder(*store).meeting({"m-late", "Late", clock}).lines("m-late", {"budget late"});
+    });
+    const auto found = store->search("budget", {}, 20, std::stop_source().get_token());
+    store->traceReads({});
+    EXPECT_EQ(linesMeanwhile, 8);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->transcriptCount, 4) << "the line written meanwhile is not in this search";
+    EXPECT_EQ(run("budget").transcriptCount, 5);
+}
+
 TEST_F(Search, ActionItemsSkipRejectedSuggestions) {
     const auto r = run("budget");
     EXPECT_EQ(itemIDs(r), (std::vector<std::string>{"a2", "a1"}));
