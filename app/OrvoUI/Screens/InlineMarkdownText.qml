@@ -6,6 +6,7 @@ import Orvo.Screens
 // One item's inline Markdown, read-only and wrapping: marks from C++ as
 // character formats, an optional lead sentence before the text. Links are
 // shown, never followed; their address shows while the pointer rests on one.
+// A selection copies as the plain text shown, never as the marks' HTML.
 TextEdit {
     id: root
 
@@ -18,6 +19,7 @@ TextEdit {
     readOnly: true
     selectByMouse: true
     ReadOnlyText.passesShortcuts: true
+    PlainTextCopy.enabled: true
     wrapMode: TextEdit.Wrap
     textFormat: TextEdit.PlainText
     activeFocusOnTab: false

@@ -19,7 +19,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -130,10 +129,6 @@ SummaryTextView::SummaryTextView(QObject* parent)
     // Typing merged into the top step after an undo drops the redo steps
     // without moving the index.
     connect(&undo_, &QUndoStack::canRedoChanged, this, &SummaryTextView::undoStateChanged);
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Selection && primaryWatched_) primaryWritten_ = true;
-        });
 }
 
 SummaryTextView::~SummaryTextView() {
@@ -168,45 +163,15 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
 
 bool SummaryTextView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != textEdit_) return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            typingBreak_ = true;
-            watchPrimarySelection();
-            break;
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-            watchPrimarySelection();
-            break;
-        default:
-            break;
-    }
+    if (event->type() == QEvent::MouseButtonPress) typingBreak_ = true;
+    if (DesignSystem::PrimarySelectionWatch::mayWrite(*event)) primary_.arm(textEdit_);
     return QObject::eventFilter(watched, event);
-}
-
-void SummaryTextView::watchPrimarySelection() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (primaryWatched_ || !clipboard || !clipboard->supportsSelection()) return;
-    primaryWatched_ = true;
-    primaryWritten_ = false;
-    // The text edit writes while it handles the event, which has not begun
-    // yet; the check runs once it is done.
-    auto check = [view = QPointer<SummaryTextView>(this)] {
-        if (!view) return;
-        view->primaryWatched_ = false;
-        if (std::exchange(view->primaryWritten_, false)) view->offerPrimarySelection();
-    };
-    if (OrvoRuntime::MainExecutor* executor = DesignSystem::viewExecutor(textEdit_))
-        executor->post(std::move(check));
-    else
-        QTimer::singleShot(0, this, std::move(check));
 }
 
 void SummaryTextView::offerPrimarySelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const AttributedText selected = selectedText();
-    // Another program's selection since then is left alone.
-    if (!clipboard || !clipboard->ownsSelection() || selected.empty()) return;
+    if (!clipboard || selected.empty()) return;
     // The text edit's own data carries the scheme's colours and the page's
     // sizes, as its copy would.
     clipboard->setMimeData(SummaryClipboard::mimeData(selected), QClipboard::Selection);

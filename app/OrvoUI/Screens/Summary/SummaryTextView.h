@@ -9,6 +9,7 @@
 // to a middle click as a copy would put it on the clipboard. Main thread.
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
+#include "OrvoUI/DesignSystem/PrimarySelectionWatch.h"
 #include "OrvoUI/Model/AttributedText.h"
 #include "OrvoUI/Model/SummaryBlockStyle.h"
 #include "OrvoUI/Screens/Summary/SummaryTranslationReveal.h"
@@ -168,10 +169,8 @@ class SummaryTextView : public QObject {
     void typingFromCaret();
     // The selected part of the text; empty for a caret.
     Model::AttributedText selectedText() const;
-    // Called before the text edit handles a press, click or key, after
-    // which it may write the selection into the desktop's primary
-    // selection with its own colours and sizes.
-    void watchPrimarySelection();
+    // Writes the selection into the desktop's primary selection as a copy
+    // would, over the text edit's own colours and sizes.
     void offerPrimarySelection();
     Model::TextAttributes restyled(const Model::TextAttributes& attributes) const;
 
@@ -190,10 +189,7 @@ class SummaryTextView : public QObject {
     bool typingBreak_ = true;
     double lastTyping_ = 0;
     bool reverted_ = false;
-    // Between a watched event and the check after it; whether the primary
-    // selection was written meanwhile.
-    bool primaryWatched_ = false;
-    bool primaryWritten_ = false;
+    DesignSystem::PrimarySelectionWatch primary_{[this] { offerPrimarySelection(); }};
     DesignSystem::ColorScheme scheme_ = DesignSystem::ColorScheme::light;
     Model::TextAttributes typing_;
     // The text and selection after the last step, the "before" of the next.

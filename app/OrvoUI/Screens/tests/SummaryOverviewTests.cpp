@@ -5,6 +5,7 @@
 // keyboard; long texts; then the overview drawn light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/TextEditTarget.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -16,6 +17,9 @@
 
 #include "testing/TemporaryFolder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -308,6 +312,52 @@ TEST(SummaryOverviewRows, CopyLeavesTheMarkdownOfTheItemBehind) {
         rig.overview->copy(1, 1, QString::fromStdString(c.stored));
         ASSERT_FALSE(rig.clipboard->texts.empty());
         EXPECT_EQ(rig.clipboard->texts.back().toStdString(), c.copied) << c.stored;
+    }
+}
+
+// A selection in a card's text is copied as the text it shows, as the
+// row's copy button and the transcript copy: no HTML carrying the scheme's
+// colours or the card's sizes, whether by the keys or the Edit menu.
+TEST(SummaryOverviewRows, ASelectedTextCopiesAsPlainTextOnly) {
+    enum class Way { ctrlC, ctrlInsert, editMenu };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", Way::ctrlC}, {"Ctrl+Insert", Way::ctrlInsert}, {"Edit menu", Way::editMenu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OverviewRig rig(Model::SizeClass::l, overviewMarkdown, OverviewRig::defaultStored(),
+                        DesignSystem::ColorScheme::dark);
+        ASSERT_NE(rig.overview, nullptr);
+        QQuickItem* text = OverviewRig::child(
+            rig.row("Send the **minutes** · due Friday · due Monday"), "textView");
+        ASSERT_NE(text, nullptr);
+        App::TextEditTarget target;
+        rig.harness.click(text, {4, text->height() / 2});
+        ASSERT_TRUE(text->hasActiveFocus());
+        target.focusMoved(text);
+        QMetaObject::invokeMethod(text, "selectAll");
+        rig.settle();
+        ASSERT_EQ(text->property("selectedText").toString(), "Send the minutes · due Friday");
+        QGuiApplication::clipboard()->clear();
+        switch (c.way) {
+            case Way::ctrlC:
+                rig.harness.key(Qt::Key_C, Qt::ControlModifier);
+                break;
+            case Way::ctrlInsert:
+                rig.harness.key(Qt::Key_Insert, Qt::ControlModifier);
+                break;
+            case Way::editMenu:
+                EXPECT_TRUE(target.run(App::TextEditTarget::Action::copy));
+                break;
+        }
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->formats().join(QLatin1Char(' ')).toStdString(), "text/plain");
+        EXPECT_EQ(data->text(), "Send the minutes · due Friday");
+        EXPECT_TRUE(rig.clipboard->texts.empty());
     }
 }
 

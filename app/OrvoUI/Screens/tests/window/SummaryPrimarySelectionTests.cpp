@@ -1,14 +1,17 @@
-// The summary text's primary selection on a real window system: the
-// program runs on a private X server (scripts/web-test), where a selection
-// made with the mouse or the keys is offered to a middle click at once.
+// The summary text's primary selection on a real window system, in the
+// document and in an overview card's text: the program runs on a private X
+// server (scripts/web-test), where a selection made with the mouse or the
+// keys is offered to a middle click at once.
 // The offscreen platform has no primary selection.
 
 #include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
+#include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QSGRendererInterface>
 #include <QTest>
 
@@ -135,6 +138,80 @@ TEST(SummaryPrimarySelection, LeavesASelectionWrittenElsewhere) {
     QTest::keyClick(page.harness.window(), Qt::Key_B, Qt::ControlModifier);
     page.harness.settle();
     EXPECT_EQ(offered(QClipboard::Selection).text, "elsewhere");
+}
+
+// An overview card's text offers a middle click what its copy puts on the
+// clipboard: the plain text shown, without the marks' HTML in the dark
+// scheme's colours, however the user selects.
+TEST(SummaryPrimarySelection, AnOverviewTextOffersItsPlainText) {
+    enum class Way { drag, doubleClick, selectAll };
+    struct Case {
+        const char* name;
+        Way way;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {"a drag", Way::drag, "Send the minutes"},
+        {"a double click", Way::doubleClick, "Send"},
+        {"Ctrl+A", Way::selectAll, "Send the minutes to Ann"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::QmlHarness harness;
+        auto look = Testing::QmlHarness::fixedEnvironment();
+        look.colorScheme = DesignSystem::ColorScheme::dark;
+        harness.setEnvironment(look);
+        harness.loadInline(R"qml(
+            import QtQuick
+            import Orvo.Screens
+            Item {
+                width: 600; height: 200
+                InlineMarkdownText {
+                    objectName: "cardText"
+                    width: 500
+                    markdown: "Send the **minutes** to [Ann](https://example.org/ann)"
+                }
+            })qml");
+        QQuickItem* text = harness.findItem(QStringLiteral("cardText"));
+        ASSERT_NE(text, nullptr);
+        QWindow* window = harness.window();
+        const qreal y = text->height() / 2;
+        const auto at = [text](qreal x, qreal y) { return text->mapToScene({x, y}).toPoint(); };
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
+        harness.settle();
+        switch (c.way) {
+            case Way::drag: {
+                // Back from the end of "minutes", measured in the text's own
+                // layout, to the start.
+                QRectF end;
+                QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, end),
+                                          Q_ARG(int, 16));
+                QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(end.x(), y));
+                for (qreal x = end.x() - 10; x > 0; x -= 10) QTest::mouseMove(window, at(x, y));
+                QTest::mouseMove(window, at(0, y));
+                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(0, y));
+                break;
+            }
+            case Way::doubleClick:
+                QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at(4, y));
+                break;
+            case Way::selectAll:
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(4, y));
+                harness.settle();
+                QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+                break;
+        }
+        harness.settle();
+        ASSERT_EQ(text->property("selectedText").toString().toStdString(), c.offered);
+        const Offered primary = offered(QClipboard::Selection);
+        EXPECT_EQ(primary.formats, "text/plain");
+        EXPECT_EQ(primary.text, c.offered);
+
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        const Offered copied = offered(QClipboard::Clipboard);
+        EXPECT_EQ(copied.formats, "text/plain");
+        EXPECT_EQ(copied.text, c.offered);
+    }
 }
 
 }  // namespace

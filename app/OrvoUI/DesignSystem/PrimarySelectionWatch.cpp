@@ -1,0 +1,56 @@
+#include "OrvoUI/DesignSystem/PrimarySelectionWatch.h"
+
+#include "OrvoUI/DesignSystem/ViewExecutor.h"
+
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <utility>
+
+namespace OrvoUI::DesignSystem {
+
+PrimarySelectionWatch::PrimarySelectionWatch(std::function<void()> offer, QObject* parent)
+    : QObject(parent), offer_(std::move(offer)) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Selection && armed_) written_ = true;
+        });
+}
+
+bool PrimarySelectionWatch::mayWrite(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PrimarySelectionWatch::arm(const QObject* textEdit) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (armed_ || !clipboard || !clipboard->supportsSelection()) return;
+    armed_ = true;
+    written_ = false;
+    // The text edit writes while it handles the event, which has not begun
+    // yet; the check runs once it is done.
+    auto check = [watch = QPointer<PrimarySelectionWatch>(this)] {
+        if (!watch) return;
+        watch->armed_ = false;
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        // Another program's selection since then is left alone.
+        if (std::exchange(watch->written_, false) && clipboard && clipboard->ownsSelection())
+            watch->offer_();
+    };
+    if (OrvoRuntime::MainExecutor* executor = viewExecutor(textEdit))
+        executor->post(std::move(check));
+    else
+        QTimer::singleShot(0, this, std::move(check));
+}
+
+}  // namespace OrvoUI::DesignSystem
