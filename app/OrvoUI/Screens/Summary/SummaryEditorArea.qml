@@ -105,6 +105,9 @@ Flickable {
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         selectByMouse: true
+        // Locked or read-only, the keys still move the caret and select for
+        // copying; a read-only TextEdit would otherwise ignore them.
+        selectByKeyboard: true
         persistentSelection: true
         color: Tok.t1
         selectionColor: Tok.accentSoft

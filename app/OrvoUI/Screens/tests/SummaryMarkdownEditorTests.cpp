@@ -401,6 +401,46 @@ TEST(SummaryMarkdownEditor, LockingFromTheKeysHandsThemBackToTheTextOneTurnLater
     EXPECT_TRUE(page.toolbarShown());  // "Refine" only
 }
 
+// Locked, and in the read-only uses, the keys still move a caret and
+// select for copying, while what is typed changes nothing.
+TEST(SummaryMarkdownEditor, ALockedOrReadOnlyTextSelectsFromTheKeysAndTakesNoTyping) {
+    struct Case {
+        const char* name;
+        bool editable;
+    };
+    const Case cases[] = {{"locked", true}, {"read-only", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorView page({.editable = c.editable});
+        ASSERT_TRUE(page.ready());
+        if (c.editable) page.editor->setProperty("editingLocked", true);
+        page.harness.settle();
+        ASSERT_FALSE(page.view->editable());
+        const int at = page.offset(QStringLiteral("old importer"));
+        page.select(at, 0);
+        page.edit->forceActiveFocus();
+        page.harness.settle();
+
+        for (int i = 0; i < 3; ++i) page.harness.key(Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(page.view->selection().location, at);
+        EXPECT_EQ(page.view->selection().length, 3);
+        // On to the next word's start.
+        page.harness.key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(page.edit->property("selectedText").toString().toStdString(), "old ");
+        page.harness.key(Qt::Key_Right);
+        for (int i = 0; i < 2; ++i) page.harness.key(Qt::Key_Left, Qt::ShiftModifier);
+        EXPECT_EQ(page.view->selection().location, at + 2);
+        EXPECT_EQ(page.view->selection().length, 2);
+        EXPECT_TRUE(page.view->selection().backward);
+
+        page.harness.type(QStringLiteral("x"));
+        page.harness.key(Qt::Key_Backspace);
+        page.harness.key(Qt::Key_Return);
+        EXPECT_EQ(page.surface->markdown(), sample);
+        EXPECT_EQ(page.edit->property("selectedText").toString().toStdString(), "d ");
+    }
+}
+
 TEST(SummaryMarkdownEditor, UnderReduceMotionTheShelfComesAndGoesAtOnce) {
     EditorView page;
     ASSERT_TRUE(page.ready());

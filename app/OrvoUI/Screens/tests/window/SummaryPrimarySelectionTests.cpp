@@ -72,6 +72,7 @@ TEST(SummaryPrimarySelection, OffersWhatACopyWouldPutOnTheClipboard) {
         {"Shift+Right", Way::shiftArrows},
         {"Ctrl+A", Way::selectAll},
         {"a drag while locked", Way::drag, true, true},
+        {"Shift+Right while locked", Way::shiftArrows, true, true},
         {"Ctrl+A in a translation", Way::selectAll, false},
     };
     for (const Case& c : cases) {
