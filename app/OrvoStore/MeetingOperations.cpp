@@ -371,7 +371,10 @@ void OrvoStore::deleteMeeting(const std::string& id) {
         removeInside(audioRoot(), p);
         removeInside(root() / "Trash", p);
     }
+    // The meeting's folders go with it: its audio's, and the one its audio
+    // was moved into when it went to the trash.
     removeInside(audioRoot(), id);
+    removeInside(root() / "Trash", id);
     // Everything the meeting's rows took with them, named, so a listener
     // reads that meeting and the lists it was part of rather than the whole
     // library.

@@ -466,6 +466,31 @@ TEST_F(MeetingOperations, DeleteRemovesRowsFilesAndTrashCopies) {
     EXPECT_EQ(announced(), ghost);
 }
 
+// A meeting deleted after its audio went to the trash takes its trash
+// folder with it; another meeting's trash stays, and a link in the place of
+// the folder never leads the removal out of the library.
+TEST_F(MeetingOperations, DeleteTakesTheMeetingsTrashFolderWithIt) {
+    const fs::path outside = root.parent_path() / (root.filename().string() + "-outside");
+    for (const std::string id : {"m", "other"}) {
+        store->createMeeting(meetingRecord(id));
+        touch(root / "Audio" / id / "me.wav");
+        store->registerAudio(id, Track::me, root / "Audio" / id / "me.wav", std::nullopt, 1);
+        store->deleteAudio(id);
+        ASSERT_TRUE(fs::exists(root / "Trash" / id / "me.wav"));
+    }
+    store->createMeeting(meetingRecord("linked"));
+    touch(outside / "keep.wav");
+    fs::create_directory_symlink(outside, root / "Trash" / "linked");
+
+    store->deleteMeeting("m");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "Trash" / "m")));
+    EXPECT_TRUE(fs::is_directory(root / "Trash"));
+    EXPECT_TRUE(fs::exists(root / "Trash" / "other" / "me.wav"));
+    store->deleteMeeting("linked");
+    EXPECT_TRUE(fs::exists(outside / "keep.wav"));
+    fs::remove_all(outside);
+}
+
 TEST_F(MeetingOperations, DeleteRefusesIdsThatAreNotOnePathComponent) {
     const std::vector<std::string> refused = {"", ".", "..", "../x", "a/b", std::string("a\0b", 3)};
     store->createMeeting(meetingRecord("m"));
