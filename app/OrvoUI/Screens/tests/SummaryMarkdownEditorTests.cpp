@@ -32,6 +32,14 @@ const QString sample = QStringLiteral(
     "more release.\n\n#### Risks\n\nThe sync service still drops long uploads.\n\n- Mia writes "
     "the release note\n- Jon checks the installer");
 
+// The sample and `paragraphs` more: taller than a view 300 points high.
+QString longerSample(int paragraphs) {
+    QString longer = sample;
+    for (int i = 0; i < paragraphs; ++i)
+        longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
+    return longer;
+}
+
 struct EditorViewOptions {
     bool editable = true;
     bool assistance = true;
@@ -155,10 +163,7 @@ TEST(SummaryMarkdownEditor, TheToolbarStandsByTheSelectedTextInBothModes) {
 TEST(SummaryMarkdownEditor, ASelectionCutByTheTopEdgeKeepsItsToolbarInView) {
     EditorView page({.height = 300});
     ASSERT_TRUE(page.ready());
-    QString longer = sample;
-    for (int i = 0; i < 30; ++i)
-        longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
-    page.surface->setMarkdown(longer);
+    page.surface->setMarkdown(longerSample(30));
     page.harness.settle();
     const int from = page.offset(QStringLiteral("Paragraph 3 "));
     const int to = page.offset(QStringLiteral("Paragraph 6 "));
@@ -187,10 +192,7 @@ TEST(SummaryMarkdownEditor, ASelectionCutByTheTopEdgeKeepsItsToolbarInView) {
 TEST(SummaryMarkdownEditor, ASelectionScrolledAwayOrNearTheBottomShowsNoToolbar) {
     EditorView page({.height = 300});
     ASSERT_TRUE(page.ready());
-    QString longer = sample;
-    for (int i = 0; i < 30; ++i)
-        longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
-    page.surface->setMarkdown(longer);
+    page.surface->setMarkdown(longerSample(30));
     page.harness.settle();
     page.select(page.offset(QStringLiteral("ship the beta")), 13);
     ASSERT_TRUE(page.toolbarShown());
@@ -351,10 +353,7 @@ TEST(SummaryMarkdownEditor, LockingAndUnlockingLeaveThePageWhereItWas) {
         SCOPED_TRACE(c.name);
         EditorView page({.height = 300});
         ASSERT_TRUE(page.ready());
-        QString longer = sample;
-        for (int i = 0; i < 40; ++i)
-            longer += QStringLiteral("\n\nParagraph %1 adds a little more to the notes.").arg(i);
-        page.surface->setMarkdown(longer);
+        page.surface->setMarkdown(longerSample(40));
         page.harness.settle();
         auto* area = page.editor->property("area").value<QQuickItem*>();
         const int at = page.offset(QStringLiteral("Paragraph 20 adds"));
