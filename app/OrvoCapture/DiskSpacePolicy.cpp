@@ -39,7 +39,11 @@ std::string DiskSpacePolicy::sizeText(std::uint64_t bytes) {
             std::to_chars(text, text + sizeof text, gigabytes, std::chars_format::fixed, 1);
         return std::string(text, written.ptr) + " GB";
     }
-    return std::to_string(bytes / megabyte) + " MB";
+    // Rounded down, so the room told is never more than there is; a disk
+    // with less than a megabyte left tells what it has, not "0 MB".
+    if (bytes >= megabyte) return std::to_string(bytes / megabyte) + " MB";
+    if (bytes >= kilobyte) return std::to_string(bytes / kilobyte) + " KB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 }  // namespace OrvoCapture

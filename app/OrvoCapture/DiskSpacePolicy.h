@@ -11,7 +11,8 @@ namespace OrvoCapture {
 struct DiskSpacePolicy {
     enum class Verdict { enough, low, exhausted };
 
-    static constexpr std::uint64_t megabyte = 1000 * 1000;
+    static constexpr std::uint64_t kilobyte = 1000;
+    static constexpr std::uint64_t megabyte = 1000 * kilobyte;
     // How often a recording asks the disk, in seconds of the session's clock.
     static constexpr double checkInterval = 10;
 
@@ -32,7 +33,7 @@ struct DiskSpacePolicy {
     std::uint64_t hardLimit(std::uint64_t trackBytes) const { return reserve + trackBytes; }
     Verdict verdict(std::uint64_t available, std::uint64_t trackBytes) const;
 
-    // "150 MB", as the live screen says it.
+    // "150 MB", "2.5 GB", "500 KB", "12 bytes", as the live screen says it.
     static std::string sizeText(std::uint64_t bytes);
 };
 

@@ -289,6 +289,14 @@ TEST_F(FullDiskSession, TheFreeRoomIsCheckedBeforeStartingAndEveryTenSeconds) {
     EXPECT_EQ(session.banner(), OrvoUI::Model::LiveBannerKind::lowDiskSpace);
     EXPECT_EQ(rig.backend().calls, (std::vector<std::string>{"apply", "preflight"}));
     EXPECT_FALSE(fs::exists(space->asked.back()));
+
+    // A disk with less than a megabyte left says how little, not "0 MB".
+    space->available = 500'000;
+    session.start();
+    ASSERT_TRUE(session.condition());
+    EXPECT_EQ(session.condition()->message(),
+              "Only 500 KB is free on the library's disk. Free some space on it, then start "
+              "again.");
 }
 
 TEST_F(FullDiskSession, ARemovedAudioFolderStopsTheRecording) {
@@ -370,6 +378,22 @@ TEST(DiskSpacePolicy, WarnsBelowTheMarginAndStopsWhereTheFilesCouldNotClose) {
     // Qt gives the app the user's locale; the English text keeps its point.
     const platform::testing::CommaDecimalLocale comma;
     EXPECT_EQ(DiskSpacePolicy::sizeText(2500 * MB), "2.5 GB");
+}
+
+// Rounded down in the largest unit that leaves at least 1: the room told is
+// never more than there is, and never "0 MB" while some is left.
+TEST(DiskSpacePolicy, SizesUnderAMegabyteSayHowMuchIsLeft) {
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 bytes"},          {1, "1 byte"},
+        {999, "999 bytes"},      {1000, "1 KB"},
+        {500'000, "500 KB"},     {999'999, "999 KB"},
+        {1'000'000, "1 MB"},     {1'999'999, "1 MB"},
+        {999'999'999, "999 MB"}, {1'000'000'000, "1.0 GB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DiskSpacePolicy::sizeText(c.bytes), c.text) << c.bytes;
 }
 
 }  // namespace
