@@ -50,6 +50,8 @@ std::string CaptureCondition::title() const {
             return "No system audio \u2014 recording the microphone only";
         case Kind::soundServerUnavailable:
             return "No sound server";
+        case Kind::microphoneLost:
+            return "The microphone stopped";
         case Kind::microphoneRestored:
             return "The microphone records again";
     }
@@ -117,6 +119,8 @@ std::string CaptureCondition::message() const {
         case Kind::soundServerUnavailable:
             return "Orvo can't record: no sound server answers (" + text +
                    "). Start the sound server (PipeWire or PulseAudio), then start again.";
+        case Kind::microphoneLost:
+            return "The microphone stopped sending audio. Orvo keeps recording the system audio.";
         case Kind::microphoneRestored:
             return "Orvo records your microphone again.";
     }
@@ -141,6 +145,7 @@ std::optional<LiveBannerKind> CaptureCondition::banner() const {
         case Kind::noDiskSpace:
             return LiveBannerKind::lowDiskSpace;
         case Kind::microphoneMissing:
+        case Kind::microphoneLost:
             return LiveBannerKind::micDenied;
         case Kind::systemAudioMissing:
             return LiveBannerKind::silent;
@@ -173,6 +178,7 @@ bool CaptureCondition::isFatal() const {
         case Kind::microphoneMissing:
         case Kind::systemAudioMissing:
         case Kind::microphoneUnavailable:
+        case Kind::microphoneLost:
         case Kind::systemAudioUnavailable:
         case Kind::echo:
         case Kind::transcriptionBehind:

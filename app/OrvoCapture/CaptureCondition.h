@@ -34,6 +34,8 @@ struct CaptureCondition {
         microphoneMissing,       // text: why the microphone could not start
         systemAudioMissing,      // text: why the system audio could not be recorded
         soundServerUnavailable,  // text: why the sound server could not be reached
+        // The running microphone stopped sending audio; the system audio goes on.
+        microphoneLost,
         // The microphone delivers again after a problem was told.
         microphoneRestored,
     };
@@ -105,6 +107,10 @@ struct CaptureCondition {
     static CaptureCondition soundServerUnavailable(std::string reason) {
         return {Kind::soundServerUnavailable, {}, std::move(reason)};
     }
+
+    // The microphone went away mid-recording (unplugged, its device
+    // removed): it started, so it is no start that failed.
+    static CaptureCondition microphoneLost() { return {Kind::microphoneLost, {}, {}}; }
 
     // The microphone records again (it came back, or was switched on again
     // after it could not start): its banner goes.

@@ -506,8 +506,7 @@ void SystemCaptureBackend::micLost() {
     // the system has an input again.
     micAwaited_ = true;
     me_->setMuted(true);
-    if (report)
-        report(CaptureCondition::microphoneUnavailable("The microphone stopped sending audio."));
+    if (report) report(CaptureCondition::microphoneLost());
 }
 
 std::function<void(const AudioCommon::CapturedAudioChunk&)> SystemCaptureBackend::pushMicrophone() {

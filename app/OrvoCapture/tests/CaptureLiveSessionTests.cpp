@@ -294,8 +294,10 @@ TEST(CaptureLiveSession, AMicrophoneThatRecordsAgainTakesItsBannerDown) {
         std::optional<LiveBannerKind> after;
     };
     const Case cases[] = {
-        {"lost", CaptureCondition::microphoneUnavailable("The microphone stopped sending audio."),
-         std::nullopt, std::nullopt},
+        {"lost", CaptureCondition::microphoneLost(), std::nullopt, std::nullopt},
+        {"switched on and could not start",
+         CaptureCondition::microphoneUnavailable("The microphone could not start."), std::nullopt,
+         std::nullopt},
         {"missing at the start", CaptureCondition::microphoneMissing("no microphone"), std::nullopt,
          std::nullopt},
         {"an echo shown since", CaptureCondition::microphoneMissing("no microphone"),

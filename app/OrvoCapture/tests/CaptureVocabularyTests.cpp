@@ -44,6 +44,10 @@ TEST(CaptureCondition, TextsBannersAndFatality) {
         {C::microphoneUnavailable("Microphone access is off."), "The microphone could not start",
          "Microphone access is off. Orvo keeps recording the system audio.",
          LiveBannerKind::micDenied, false},
+        // A microphone that ran and stopped is no start that failed.
+        {C::microphoneLost(), "The microphone stopped",
+         "The microphone stopped sending audio. Orvo keeps recording the system audio.",
+         LiveBannerKind::micDenied, false},
         {C::pipelineFailed("Transcription stopped: no memory."), "Transcription stopped",
          "Transcription stopped: no memory.", std::nullopt, true},
         {C::microphoneDenied(), "Microphone access is off",

@@ -198,8 +198,7 @@ TEST_F(ProgressSaves, AHealthProblemsBannerGoesWhenTheProblemEndsAndShowsAgainWh
         {"still lost", lost, {}, LiveBannerKind::silent},
         {"back", {}, {}, std::nullopt},
         {"lost again", lost, {}, LiveBannerKind::silent},
-        {"the microphone's banner over it", lost,
-         CaptureCondition::microphoneUnavailable("The microphone stopped sending audio."),
+        {"the microphone's banner over it", lost, CaptureCondition::microphoneLost(),
          LiveBannerKind::micDenied},
         {"back under the microphone's banner", {}, {}, LiveBannerKind::micDenied},
     };
@@ -215,7 +214,7 @@ TEST_F(ProgressSaves, AHealthProblemsBannerGoesWhenTheProblemEndsAndShowsAgainWh
         EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording);
     }
     ASSERT_TRUE(session.bannerText());
-    EXPECT_EQ(session.bannerText()->title, "The microphone could not start");
+    EXPECT_EQ(session.bannerText()->title, "The microphone stopped");
 }
 
 TEST(RecordingOnThePipeline, ARecordingOfTwoFilesThroughTheRealRunnerStoresItsLines) {

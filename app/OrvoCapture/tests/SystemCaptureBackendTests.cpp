@@ -603,8 +603,10 @@ TEST(SystemCaptureBackend, AMicrophoneLostWhileRecordingIsReportedAndTheCallGoes
     context->unloadModule(*microphone);
 
     ASSERT_TRUE(platform::testing::eventually([&] { return !reports.all().empty(); }));
-    const C lost = C::microphoneUnavailable("The microphone stopped sending audio.");
+    const C lost = C::microphoneLost();
     EXPECT_EQ(reports.all(), std::vector<C>{lost});
+    // It started: the banner tells of a microphone that stopped.
+    EXPECT_EQ(lost.title(), "The microphone stopped");
     EXPECT_EQ(lost.message(),
               "The microphone stopped sending audio. Orvo keeps recording the system audio.");
     EXPECT_EQ(lost.banner(), OrvoUI::Model::LiveBannerKind::micDenied);
@@ -648,7 +650,7 @@ TEST(SystemCaptureBackend, ALostMicrophoneComesBackOnTheSystemsNextInput) {
         }
         ASSERT_TRUE(microphone);
         context->unloadModule(*microphone);
-        const C lost = C::microphoneUnavailable("The microphone stopped sending audio.");
+        const C lost = C::microphoneLost();
         if (!c.spare) {
             ASSERT_TRUE(platform::testing::eventually([&] { return !reports.all().empty(); }));
             EXPECT_EQ(reports.all(), std::vector<C>{lost});
