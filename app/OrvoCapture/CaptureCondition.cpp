@@ -52,6 +52,8 @@ std::string CaptureCondition::title() const {
             return "No sound server";
         case Kind::microphoneLost:
             return "The microphone stopped";
+        case Kind::nothingRecorded:
+            return "Nothing is being recorded";
         case Kind::microphoneRestored:
             return "The microphone records again";
     }
@@ -121,6 +123,9 @@ std::string CaptureCondition::message() const {
                    "). Start the sound server (PipeWire or PulseAudio), then start again.";
         case Kind::microphoneLost:
             return "The microphone stopped sending audio. Orvo keeps recording the system audio.";
+        case Kind::nothingRecorded:
+            return "Neither the microphone nor the system audio is sending audio, so the recording "
+                   "holds only silence. Orvo records again as soon as either one is back.";
         case Kind::microphoneRestored:
             return "Orvo records your microphone again.";
     }
@@ -149,6 +154,8 @@ std::optional<LiveBannerKind> CaptureCondition::banner() const {
             return LiveBannerKind::micDenied;
         case Kind::systemAudioMissing:
             return LiveBannerKind::silent;
+        case Kind::nothingRecorded:
+            return LiveBannerKind::nothingRecorded;
         case Kind::soundServerUnavailable:
         case Kind::microphoneFailed:
         case Kind::pipelineFailed:
@@ -179,6 +186,7 @@ bool CaptureCondition::isFatal() const {
         case Kind::systemAudioMissing:
         case Kind::microphoneUnavailable:
         case Kind::microphoneLost:
+        case Kind::nothingRecorded:
         case Kind::systemAudioUnavailable:
         case Kind::echo:
         case Kind::transcriptionBehind:

@@ -36,6 +36,8 @@ struct CaptureCondition {
         soundServerUnavailable,  // text: why the sound server could not be reached
         // The running microphone stopped sending audio; the system audio goes on.
         microphoneLost,
+        // Neither source sends audio while the recording runs.
+        nothingRecorded,
         // The microphone delivers again after a problem was told.
         microphoneRestored,
     };
@@ -111,6 +113,10 @@ struct CaptureCondition {
     // The microphone went away mid-recording (unplugged, its device
     // removed): it started, so it is no start that failed.
     static CaptureCondition microphoneLost() { return {Kind::microphoneLost, {}, {}}; }
+
+    // The microphone is away and the system audio too (lost, or not
+    // chosen): the recording goes on, holding silence until either is back.
+    static CaptureCondition nothingRecorded() { return {Kind::nothingRecorded, {}, {}}; }
 
     // The microphone records again (it came back, or was switched on again
     // after it could not start): its banner goes.

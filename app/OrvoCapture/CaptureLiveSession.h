@@ -324,6 +324,9 @@ class CaptureLiveSession final : public OrvoUI::Model::LiveSession {
     // A problem that is over: its banner goes, and shows again should the
     // problem come back.
     void problemOver(OrvoUI::Model::LiveBannerKind kind);
+    // The problem the backend's health told of is over, or gave way to
+    // another.
+    void healthProblemOver();
     void accumulate();
     void applyReady(const Message::Ready& ready);
 

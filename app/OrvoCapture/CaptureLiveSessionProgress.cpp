@@ -71,14 +71,26 @@ void CaptureLiveSession::tick() {
     if (partialSince_ && partial_ && now() - *partialSince_ > stalePartialSeconds)
         setPartial(std::nullopt);
     // A condition may end the recording; nothing below needs the backend.
-    if (auto problem = backend_->health()) {
-        if (problem->banner()) healthBanner_ = problem->banner();
+    const auto problem = backend_->health();
+    const auto kind = problem ? problem->banner() : std::nullopt;
+    // Over, or another now: the system audio came back, or one of the two
+    // sources that were both away did.
+    if (healthBanner_ && healthBanner_ != kind) healthProblemOver();
+    if (problem) {
+        if (kind) healthBanner_ = kind;
         report(*problem);
-    } else if (healthBanner_) {
-        // Over: the system audio came back.
-        problemOver(*std::exchange(healthBanner_, std::nullopt));
     }
     if (state_ == LiveState::recording) watchWrites();
+}
+
+void CaptureLiveSession::healthProblemOver() {
+    const bool shown = banner_ == healthBanner_;
+    problemOver(*std::exchange(healthBanner_, std::nullopt));
+    // A microphone still away is told again once the banner over it goes:
+    // its own banner goes only when it records again.
+    if (shown && !banner_ && shownBanners_.contains(LiveBannerKind::micDenied) &&
+        bannerTexts_.contains(LiveBannerKind::micDenied))
+        setBanner(LiveBannerKind::micDenied);
 }
 
 namespace {

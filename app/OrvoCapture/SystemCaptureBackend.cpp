@@ -745,15 +745,21 @@ std::optional<CaptureCondition> SystemCaptureBackend::health() {
     bool retry = false;
     {
         std::lock_guard guard(lock_);
-        if (!settings_.sources.systemAudio) return std::nullopt;
-        retry = tapLost_ && running_ && now >= nextTapRetry_;
+        retry = settings_.sources.systemAudio && tapLost_ && running_ && now >= nextTapRetry_;
     }
     // Asked on every tick of the recording: a server that came back gets
     // the system audio again without a pause and a resume.
     if (retry) reconnectTap();
     {
         std::lock_guard guard(lock_);
-        if (tapUnavailable_) return CaptureCondition::systemAudioUnavailable();
+        const bool micAway = settings_.sources.microphone && micAwaited_;
+        const bool tapAway = settings_.sources.systemAudio && tapUnavailable_;
+        // Each source's own banner would tell only half of it: the
+        // microphone's says the system audio goes on.
+        if (micAway && (tapAway || !settings_.sources.systemAudio))
+            return CaptureCondition::nothingRecorded();
+        if (!settings_.sources.systemAudio) return std::nullopt;
+        if (tapAway) return CaptureCondition::systemAudioUnavailable();
     }
     if (others_->health().kind == OrvoAudio::HealthWatchdog::Status::Kind::silentSuspected) {
         return CaptureCondition::systemAudioUnavailable();

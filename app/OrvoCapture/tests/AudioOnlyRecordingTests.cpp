@@ -264,9 +264,10 @@ TEST(AudioOnlyRecording, WithoutAMicrophoneTheCallTrackIsRecordedAndTheLiveScree
 }
 
 // The sound server goes away in the middle of a recording and comes back at
-// the same address: the live screen says the system audio is missing while
-// it is away, both tracks keep time, and the system audio records again by
-// itself once the server is back, in its place on the clock.
+// the same address: the live screen says that nothing is recorded while it
+// is away (the microphone went with it), both tracks keep time, and both
+// sources record again by themselves once the server is back, the system
+// audio in its place on the clock.
 TEST(AudioOnlyRecording, ASoundServerThatGoesAwayIsToldAndTheSystemAudioComesBackWithIt) {
     platform::pulse::PrivateSoundServer server(
         {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
@@ -292,23 +293,23 @@ TEST(AudioOnlyRecording, ASoundServerThatGoesAwayIsToldAndTheSystemAudioComesBac
         while (!condition() && since() < limit) recordFor(rig, 0.1);
         return condition();
     };
-    const auto systemAudioBanner = [&] {
-        return session->banner() == OrvoUI::Model::LiveBannerKind::silent;
+    const auto nothingRecordedBanner = [&] {
+        return session->banner() == OrvoUI::Model::LiveBannerKind::nothingRecorded;
     };
     recordFor(rig, 1);
-    EXPECT_FALSE(systemAudioBanner());
+    EXPECT_FALSE(session->banner());
 
     server.shutDown();
-    ASSERT_TRUE(recordUntil(systemAudioBanner));
+    ASSERT_TRUE(recordUntil(nothingRecordedBanner));
     ASSERT_TRUE(session->bannerText());
-    EXPECT_EQ(session->bannerText()->title, "No system audio");
+    EXPECT_EQ(session->bannerText()->title, "Nothing is being recorded");
     recordFor(rig, 3);
     EXPECT_EQ(session->state(), LiveState::recording);
-    EXPECT_TRUE(systemAudioBanner());
+    EXPECT_TRUE(nothingRecordedBanner());
 
     server.startAgain();
     chooseDevices();
-    ASSERT_TRUE(recordUntil([&] { return !systemAudioBanner(); }));
+    ASSERT_TRUE(recordUntil([&] { return !session->banner(); })) << "each source told as back";
     EXPECT_EQ(session->state(), LiveState::recording);
     const double played = since();
     const pid_t call = server.spawn({"paplay", "--device=call_sink", theirs.string()});

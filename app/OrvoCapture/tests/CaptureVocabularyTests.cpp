@@ -48,6 +48,10 @@ TEST(CaptureCondition, TextsBannersAndFatality) {
         {C::microphoneLost(), "The microphone stopped",
          "The microphone stopped sending audio. Orvo keeps recording the system audio.",
          LiveBannerKind::micDenied, false},
+        {C::nothingRecorded(), "Nothing is being recorded",
+         "Neither the microphone nor the system audio is sending audio, so the recording holds "
+         "only silence. Orvo records again as soon as either one is back.",
+         LiveBannerKind::nothingRecorded, false},
         {C::pipelineFailed("Transcription stopped: no memory."), "Transcription stopped",
          "Transcription stopped: no memory.", std::nullopt, true},
         {C::microphoneDenied(), "Microphone access is off",

@@ -44,6 +44,16 @@ class ProgressSaves : public ::testing::Test {
             lineEvent(pipelineLine(id, Track::me, start, start + 1, text, SpeakerLabel::me())));
     }
     std::size_t count(const std::string& name) const { return recorder->named(name).size(); }
+    // What the backend reports, then one tick with its health as given.
+    void tickWith(const std::optional<CaptureCondition>& reported,
+                  const std::optional<CaptureCondition>& health) {
+        if (reported) {
+            rig.backend().report(*reported);
+            rig.executor->drain();
+        }
+        rig.backend().healthNow = health;
+        rig.executor->advance(1.5 * CaptureLiveSession::tickInterval);
+    }
 
     platform::testing::TemporaryFolder folder{"capture-progress"};
     SessionRig rig;
@@ -204,17 +214,56 @@ TEST_F(ProgressSaves, AHealthProblemsBannerGoesWhenTheProblemEndsAndShowsAgainWh
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        if (step.reported) {
-            rig.backend().report(*step.reported);
-            rig.executor->drain();
-        }
-        rig.backend().healthNow = step.health;
-        rig.executor->advance(1.5 * CaptureLiveSession::tickInterval);
+        tickWith(step.reported, step.health);
         EXPECT_EQ(session.banner(), step.banner);
         EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording);
     }
     ASSERT_TRUE(session.bannerText());
     EXPECT_EQ(session.bannerText()->title, "The microphone stopped");
+}
+
+// Both sources away, in either order: the banner says that nothing is
+// recorded, and as each source comes back the one still away is told.
+TEST_F(ProgressSaves, NeitherSourceSendingIsToldAndEachSourceBackTellsTheOtherStillAway) {
+    using OrvoUI::Model::LiveBannerKind;
+    const auto nothing = CaptureCondition::nothingRecorded();
+    const auto noSystemAudio = CaptureCondition::systemAudioUnavailable();
+    struct Step {
+        const char* what;
+        std::optional<CaptureCondition> reported;  // by the backend, before the tick
+        std::optional<CaptureCondition> health;
+        std::optional<LiveBannerKind> banner;
+        const char* title;  // of the banner shown; "" for none
+    };
+    const std::vector<Step> steps{
+        {"the microphone goes",
+         CaptureCondition::microphoneLost(),
+         {},
+         LiveBannerKind::micDenied,
+         "The microphone stopped"},
+        {"the sound server too",
+         {},
+         nothing,
+         LiveBannerKind::nothingRecorded,
+         "Nothing is being recorded"},
+        {"still both", {}, nothing, LiveBannerKind::nothingRecorded, "Nothing is being recorded"},
+        {"the system audio back", {}, {}, LiveBannerKind::micDenied, "The microphone stopped"},
+        {"away again", {}, nothing, LiveBannerKind::nothingRecorded, "Nothing is being recorded"},
+        {"the microphone back", CaptureCondition::microphoneRestored(), noSystemAudio,
+         LiveBannerKind::silent, "No system audio"},
+        {"the microphone away again", CaptureCondition::microphoneLost(), nothing,
+         LiveBannerKind::nothingRecorded, "Nothing is being recorded"},
+        {"the microphone back again", CaptureCondition::microphoneRestored(), noSystemAudio,
+         LiveBannerKind::silent, "No system audio"},
+        {"all back", {}, {}, std::nullopt, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        tickWith(step.reported, step.health);
+        EXPECT_EQ(session.banner(), step.banner);
+        EXPECT_EQ(session.bannerText() ? session.bannerText()->title : "", step.title);
+        EXPECT_EQ(session.state(), OrvoUI::Model::LiveState::recording);
+    }
 }
 
 TEST(RecordingOnThePipeline, ARecordingOfTwoFilesThroughTheRealRunnerStoresItsLines) {

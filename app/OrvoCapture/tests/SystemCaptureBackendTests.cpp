@@ -351,10 +351,13 @@ TEST_F(FillerTest, KeepsSilentTracksBehindTheHostClockTickByTick) {
               "The microphone could not start: the sound server has no microphone, only "
               "monitors of its outputs");
     EXPECT_TRUE(backend->me()->isMuted());
+    // Neither source records: that is what the health tells, not half of it.
+    EXPECT_EQ(backend->health(), C::nothingRecorded());
 
-    // System audio switched off: the tap's failure is forgotten.
+    // System audio switched off: the tap's failure is forgotten, and the
+    // microphone that could not start leaves nothing recorded still.
     backend->apply(settingsWith(true, false));
-    EXPECT_EQ(backend->health(), std::nullopt);
+    EXPECT_EQ(backend->health(), C::nothingRecorded());
     EXPECT_TRUE(backend->others()->isMuted());
     advance(0.25);
     EXPECT_EQ(backend->others()->emitted(), 21600);  // muted, still advancing

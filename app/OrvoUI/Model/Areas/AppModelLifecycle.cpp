@@ -30,7 +30,8 @@ namespace {
 
 using Event = OrvoAnalytics::AnalyticsEvent;
 
-// The disk banners have no kind of their own in the events.
+// The disk banners, and the one of a recording that gets no audio at all,
+// have no kind of their own in the events.
 std::optional<Event::CaptureConditionKind> conditionOf(LiveBannerKind banner) {
     switch (banner) {
         case LiveBannerKind::echo:
@@ -49,6 +50,7 @@ std::optional<Event::CaptureConditionKind> conditionOf(LiveBannerKind banner) {
             return Event::CaptureConditionKind::micDenied;
         case LiveBannerKind::lowDiskSpace:
         case LiveBannerKind::writeFailed:
+        case LiveBannerKind::nothingRecorded:
             return std::nullopt;
     }
     return Event::CaptureConditionKind::echo;

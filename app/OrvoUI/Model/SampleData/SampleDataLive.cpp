@@ -167,14 +167,19 @@ const std::map<BannerKind, Banner>& banners() {
          {Icon::micOff, "Microphone access is off",
           "Allow Orvo to use the microphone in your system's sound settings, then start again.",
           "Open Sound Settings", Tone::danger}},
-        // The disk banners always show their condition's own words; these
-        // stand in only where a banner is shown without one.
+        // The disk banners, and the one of a recording that gets no audio,
+        // always show their condition's own words; these stand in only where
+        // a banner is shown without one.
         {BannerKind::lowDiskSpace,
          {Icon::hardDrive, "The disk is almost full",
           "Orvo stops the recording before the library's disk is full.", std::nullopt, Tone::warn}},
         {BannerKind::writeFailed,
          {Icon::error, "Recording stopped",
           "Orvo could not write the recording. What was stored until then is kept.", std::nullopt,
+          Tone::danger}},
+        {BannerKind::nothingRecorded,
+         {Icon::block, "Nothing is being recorded",
+          "Neither the microphone nor the system audio is sending audio.", "Open Sound Settings",
           Tone::danger}},
     };
     return byKind;

@@ -27,7 +27,8 @@ struct InputLevels {
 };
 
 // lowDiskSpace and writeFailed: the library's disk is filling, or a write
-// of the recording failed and stopped it.
+// of the recording failed and stopped it. nothingRecorded: neither the
+// microphone nor the system audio sends audio while the recording runs.
 enum class LiveBannerKind {
     echo,
     silent,
@@ -38,6 +39,7 @@ enum class LiveBannerKind {
     micDenied,
     lowDiskSpace,
     writeFailed,
+    nothingRecorded,
 };
 
 constexpr auto rawValueTable(LiveBannerKind) {
@@ -51,6 +53,7 @@ constexpr auto rawValueTable(LiveBannerKind) {
         {LiveBannerKind::micDenied, "micDenied"},
         {LiveBannerKind::lowDiskSpace, "lowDiskSpace"},
         {LiveBannerKind::writeFailed, "writeFailed"},
+        {LiveBannerKind::nothingRecorded, "nothingRecorded"},
     });
 }
 

@@ -104,9 +104,9 @@ TEST(SampleDataCatchUp, PromptsAndBannersRoundTripTheirRawValues) {
     EXPECT_EQ(allRawValues<Demo::Prompt>(),
               (std::array<std::string_view, 5>{"miss", "sum", "person", "oq", "draft"}));
     EXPECT_EQ(allRawValues<Demo::BannerKind>(),
-              (std::array<std::string_view, 9>{"echo", "silent", "memory", "long", "offline",
-                                               "modelMissing", "micDenied", "lowDiskSpace",
-                                               "writeFailed"}));
+              (std::array<std::string_view, 10>{"echo", "silent", "memory", "long", "offline",
+                                                "modelMissing", "micDenied", "lowDiskSpace",
+                                                "writeFailed", "nothingRecorded"}));
     EXPECT_EQ(fromRawValue<Demo::Prompt>("oq"), Demo::Prompt::oq);
     EXPECT_FALSE(fromRawValue<Demo::Prompt>("summary"));
     EXPECT_FALSE(fromRawValue<Demo::Prompt>("Miss"));
@@ -180,6 +180,10 @@ TEST(SampleDataCatchUp, OneBannerPerKindWithTheLinuxWords) {
         {K::writeFailed,
          {Icon::error, "Recording stopped",
           "Orvo could not write the recording. What was stored until then is kept.", std::nullopt,
+          Tone::danger}},
+        {K::nothingRecorded,
+         {Icon::block, "Nothing is being recorded",
+          "Neither the microphone nor the system audio is sending audio.", "Open Sound Settings",
           Tone::danger}},
     };
     EXPECT_EQ(Demo::banners(), expected);

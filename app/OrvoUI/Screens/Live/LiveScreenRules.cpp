@@ -184,7 +184,8 @@ std::string privacyHelp(bool aiOn, const std::string& providerLabel) {
 }
 
 bool othersActive(const std::optional<Model::LiveBannerKind>& banner) {
-    return banner != Model::LiveBannerKind::silent;
+    return banner != Model::LiveBannerKind::silent &&
+           banner != Model::LiveBannerKind::nothingRecorded;
 }
 
 std::vector<LiveMoreItem> liveMoreItems(SizeClass sizeClass,

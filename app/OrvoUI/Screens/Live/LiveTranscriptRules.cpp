@@ -90,6 +90,7 @@ BannerAction bannerAction(LiveBannerKind kind) {
     switch (kind) {
         case LiveBannerKind::micDenied:
         case LiveBannerKind::silent:
+        case LiveBannerKind::nothingRecorded:
             return BannerAction::soundSettings;
         case LiveBannerKind::modelMissing:
             return BannerAction::storageSettings;

@@ -370,6 +370,7 @@ TEST(LiveToolbarRules, TextsNameTheCommandTableKeys) {
     EXPECT_EQ(privacyTarget(LiveState::paused),
               Model::AIAccessTarget{Model::AIAccessTarget::Live{}});
     EXPECT_FALSE(othersActive(Model::LiveBannerKind::silent));
+    EXPECT_FALSE(othersActive(Model::LiveBannerKind::nothingRecorded));
     EXPECT_TRUE(othersActive(Model::LiveBannerKind::echo));
     EXPECT_TRUE(othersActive(std::nullopt));
 }

@@ -185,6 +185,8 @@ TEST(LiveTranscriptRules, BannersKeepIconToneAndActionAndTakeTheConditionsWords)
         {LiveBannerKind::offline, "", Rules::BannerAction::none},
         {LiveBannerKind::modelMissing, "Open Settings", Rules::BannerAction::storageSettings},
         {LiveBannerKind::micDenied, "Open Sound Settings", Rules::BannerAction::soundSettings},
+        {LiveBannerKind::nothingRecorded, "Open Sound Settings",
+         Rules::BannerAction::soundSettings},
     };
     const Model::LiveBannerText words{"Echo on this machine", "Your speakers reach the mic."};
     for (const Case& c : cases) {
