@@ -64,23 +64,37 @@ Rectangle {
     WindowLayout.size: Qt.size(root.width, root.height)
     WindowLayout.contentWidth: root.inFrame ? root.frame.contentWidth : root.width
 
+    // Under the card the shell hides once a frame of it was drawn: its rows
+    // then know which of their children hide by themselves.
+    function coverShell() {
+        if (!root.consentOpen) {
+            shell.covered = false;
+            return;
+        }
+        shell.grabToImage(() => shell.covered = root.consentOpen, Qt.size(1, 1));
+    }
+
     onSizeClassChanged: root.writeSizeClass()
-    Component.onCompleted: root.writeSizeClass()
+    onConsentOpenChanged: root.coverShell()
+    Component.onCompleted: {
+        root.writeSizeClass();
+        root.coverShell();
+    }
 
     // What fills the window.
     Item {
         id: shell
 
-        // Set once the still picture of the shell lies under the card.
-        property bool pictured: false
+        // Set while it lies hidden under the card.
+        property bool covered: false
 
         objectName: AccessibilityID.rootShell
         anchors.fill: parent
         enabled: !root.consentOpen
         // Assistive tools would still reach the children of an ignored
-        // item, so under the card the shell gives way to a picture of
-        // itself.
-        visible: !shell.pictured
+        // item, so under the card the shell is hidden and drawn by
+        // `shellPicture` instead.
+        visible: !shell.covered
         Accessible.ignored: root.consentOpen
 
         // Each layer is made only while it fills the window.
@@ -194,25 +208,15 @@ Rectangle {
         ready: !AppBridge.launching
     }
 
-    Image {
+    // The hidden shell as it is drawn now, not a still of it: a recording
+    // under the card goes on, and its timer and meters with it.
+    ShaderEffectSource {
         id: shellPicture
         anchors.fill: parent
-        visible: shell.pictured
+        sourceItem: root.consentOpen ? shell : null
+        live: true
+        visible: root.consentOpen
         Accessible.ignored: true
-    }
-
-    onConsentOpenChanged: {
-        if (!root.consentOpen) {
-            shell.pictured = false;
-            shellPicture.source = "";
-            return;
-        }
-        shell.grabToImage(result => {
-            if (!root.consentOpen)
-                return;
-            shellPicture.source = result.url;
-            shell.pictured = true;
-        });
     }
 
     // The consent card, made afresh for each request; under it a blocker

@@ -262,6 +262,15 @@ struct RootScene {
         harness.window()->resize(static_cast<int>(width), static_cast<int>(height));
         settle();
     }
+    // A consent request opens its card, and a frame is drawn under it.
+    void openConsent(const std::string& id) {
+        Model::AIAccessRequest request;
+        request.id = id;
+        Staging::set(aiAccessOf(*testing).aiAccessRequest, request);
+        settle();
+        harness.grab();
+        settle();
+    }
     void render(const std::string& name) {
         const char* folder = std::getenv("ORVO_ROOT_RENDERS");
         if (!folder) return;
@@ -870,13 +879,7 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     scene.settle();
     ASSERT_EQ(scene.root->property("underClicks").toInt(), 1);
 
-    Model::AIAccessRequest request;
-    request.id = "r1";
-    Staging::set(aiAccessOf(*scene.testing).aiAccessRequest, request);
-    scene.settle();
-    // A frame drawn: the shell's picture takes its place.
-    scene.harness.grab();
-    scene.settle();
+    scene.openConsent("r1");
     EXPECT_TRUE(scene.shows("standIn.card"));
     EXPECT_EQ(scene.builds("card"), 1);
     scene.harness.click(under);
@@ -889,9 +892,7 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     EXPECT_FALSE(names.contains("Under"));
     EXPECT_FALSE(names.contains("Sidebar"));
 
-    request.id = "r2";
-    Staging::set(aiAccessOf(*scene.testing).aiAccessRequest, request);
-    scene.settle();
+    scene.openConsent("r2");
     EXPECT_EQ(scene.builds("card"), 2);
     EXPECT_EQ(scene.count("standIn.card"), 1);
 
@@ -904,6 +905,36 @@ TEST(RootView, ConsentCardBlocksTheWindowAndIsRebuiltForEachRequest) {
     names.clear();
     collectAccessibleNames(scene.harness.window(), names);
     EXPECT_TRUE(names.contains("Under"));
+}
+
+// Under the card the window goes on drawing what changes, as the timer and
+// meters of a recording do, yet stays out of assistive tools' reach.
+TEST(RootView, UnderTheConsentCardTheWindowIsDrawnAsItIsNow) {
+    RootScene scene(1100, 780);
+    QQuickItem* home = scene.item("standIn.home");
+    ASSERT_NE(home, nullptr);
+    // A corner of the screen, clear of the card and of the stand-in's buttons.
+    const QPoint corner = home->mapToScene({home->width() - 8, home->height() - 8}).toPoint();
+    const QColor before = scene.harness.grab().pixelColor(corner);
+
+    scene.openConsent("r1");
+    ASSERT_TRUE(scene.shows("standIn.card"));
+    EXPECT_EQ(scene.harness.grab().pixelColor(corner), before) << "the shell is drawn";
+
+    const QColor changed("#d02030");
+    ASSERT_NE(changed, before);
+    home->setProperty("color", changed);
+    // A layer drawn in software takes in its source's change in the frame
+    // after it; a still picture never does.
+    for (int frame = 0; frame < 2; ++frame) {
+        scene.settle();
+        scene.harness.grab();
+    }
+    scene.settle();
+    EXPECT_EQ(scene.harness.grab().pixelColor(corner), changed);
+    std::set<QString> names;
+    collectAccessibleNames(scene.harness.window(), names);
+    EXPECT_FALSE(names.contains("Under"));
 }
 
 // Reading the shared tooltip makes the style's whole control: a launch

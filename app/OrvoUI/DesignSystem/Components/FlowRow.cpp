@@ -87,6 +87,7 @@ void FlowRow::itemChange(ItemChange change, const ItemChangeData& data) {
         polish();
     } else if (change == ItemChildRemovedChange) {
         disconnect(data.item, nullptr, this, nullptr);
+        hiddenChildren_.erase(data.item);
         polish();
     }
     QQuickItem::itemChange(change, data);
@@ -97,10 +98,19 @@ void FlowRow::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometr
     if (newGeometry.width() != oldGeometry.width()) polish();
 }
 
-std::vector<QQuickItem*> FlowRow::shownChildren() const {
+std::vector<QQuickItem*> FlowRow::shownChildren() {
+    // While the row is hidden every child reads as hidden, whatever its own
+    // `visible` says: the ones hidden by themselves when the row last showed
+    // stay out, and the rest (children added since too) keep their places.
+    const bool judged = isVisible();
+    if (judged) hiddenChildren_.clear();
     std::vector<QQuickItem*> shown;
     for (QQuickItem* child : childItems()) {
-        if (child->isVisible()) shown.push_back(child);
+        if (judged ? child->isVisible() : !hiddenChildren_.contains(child)) {
+            shown.push_back(child);
+        } else if (judged) {
+            hiddenChildren_.insert(child);
+        }
     }
     return shown;
 }

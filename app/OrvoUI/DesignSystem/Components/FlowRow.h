@@ -5,7 +5,9 @@
 // Lines are `lineSpacing` apart (`spacing` while it is unset), as tall as
 // their tallest child, which all share their top. The implicit width is
 // the one-line width; the implicit height is that of the lines at the
-// current width, so a row given a width grows downwards.
+// current width, so a row given a width grows downwards. A row hidden with
+// an ancestor keeps its lines, as Qt's own layouts do (a window's content
+// under a card is hidden and still drawn).
 //
 //     FlowRow { width: parent.width; spacing: 6; Chip { } Chip { } }
 
@@ -15,6 +17,7 @@
 #include <QSizeF>
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace OrvoUI::DesignSystem {
@@ -62,9 +65,12 @@ class FlowRow : public QQuickItem {
     void updatePolish() override;
 
   private:
-    std::vector<QQuickItem*> shownChildren() const;
+    std::vector<QQuickItem*> shownChildren();
 
     qreal spacing_ = 0;
+    // The children hidden by themselves when the row was last laid out
+    // while shown.
+    std::set<QQuickItem*> hiddenChildren_;
     std::optional<qreal> lineSpacing_;
 };
 

@@ -157,6 +157,26 @@ TEST(FlowRow, LaysItsChildrenOutAsTheGeometrySaysAndFollowsTheirChanges) {
     auto* free = root->property("free").value<QQuickItem*>();
     EXPECT_DOUBLE_EQ(free->width(), 100);
     EXPECT_DOUBLE_EQ(free->height(), 20);
+
+    // Hidden with an ancestor (the window's content under the consent card
+    // is, and is still drawn), it keeps its lines; a child given to it
+    // meanwhile takes its place after the rest, here on a line of its own.
+    const QRectF c = at("c");
+    auto* scene = qobject_cast<QQuickItem*>(root);
+    scene->setVisible(false);
+    auto* added = new QQuickItem();
+    added->setImplicitWidth(20);
+    added->setImplicitHeight(10);
+    added->setParentItem(flow);
+    relayOut();
+    EXPECT_EQ(at("c"), c);
+    EXPECT_EQ(QRectF(added->position(), added->size()), QRectF(0, 40, 20, 10));
+    EXPECT_DOUBLE_EQ(flow->implicitHeight(), 50) << "the hidden child stays out";
+    // Shown again, each child says for itself.
+    scene->setVisible(true);
+    harness.findItem(QStringLiteral("hidden"))->setVisible(true);
+    relayOut();
+    EXPECT_GT(flow->implicitHeight(), 500);
 }
 
 }  // namespace
