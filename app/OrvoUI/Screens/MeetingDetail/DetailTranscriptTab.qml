@@ -93,6 +93,18 @@ Item {
             Layout.fillWidth: true
             tab: root.tabModel
             wide: root.wide
+            // A control outside the transcript gets the keys back; a
+            // paragraph may stand far from where the find left the list,
+            // so the keys go to the paragraph the list came back to.
+            onFindClosed: (opener, reason) => {
+                let within = opener;
+                while (within && within !== list)
+                    within = within.parent;
+                if (opener && opener.visible && within !== list)
+                    opener.forceActiveFocus(reason);
+                else
+                    list.focusShown();
+            }
         }
 
         Column {
@@ -173,6 +185,10 @@ Item {
                 property int centredRow: -1
                 // Set while centring lays the list out again.
                 property bool centring: false
+                // The keys go to the paragraph the pending reveal centres.
+                property bool focusOnCentre: false
+                // Where the rows start across the list.
+                readonly property real rowX: 12
 
                 objectName: AccessibilityID.detailTranscript
                 anchors.fill: parent
@@ -243,8 +259,13 @@ Item {
                     centreLater.restart();
                 }
                 function centre(row: int, animated: bool) {
-                    if (row < 0 || row >= count)
+                    if (row < 0 || row >= count) {
+                        if (focusOnCentre) {
+                            focusOnCentre = false;
+                            focusShown();
+                        }
                         return;
+                    }
                     centring = true;
                     scrolling.stop();
                     centredRow = animated ? -1 : row;
@@ -261,8 +282,40 @@ Item {
                         }
                     }
                     centring = false;
+                    if (focusOnCentre) {
+                        focusOnCentre = false;
+                        focusRow(row);
+                    }
                     if (animated)
                         glide(from, contentY, 250, Easing.InOutQuad);
+                }
+                // The keys to the paragraph a reveal is bringing to the
+                // middle, else to the one shown there, ringed: a key sent
+                // them, and nothing else shows where they are.
+                function focusShown() {
+                    if (centreLater.running) {
+                        focusOnCentre = true;
+                        return;
+                    }
+                    let row = indexAt(rowX, contentY + height / 2);
+                    if (row < 0)
+                        row = indexAt(rowX, contentY + topMargin);
+                    if (!focusRow(row))
+                        list.forceActiveFocus(Qt.OtherFocusReason);
+                }
+                function focusRow(row: int): bool {
+                    const made = row >= 0 ? itemAtIndex(row) : null;
+                    if (made === null)
+                        return false;
+                    const parts = made.children;
+                    for (let i = 0; i < parts.length; ++i) {
+                        const part = parts[i];
+                        if (part instanceof TranscriptParagraphView) {
+                            part.textItem.forceActiveFocus(Qt.TabFocusReason);
+                            return true;
+                        }
+                    }
+                    return false;
                 }
                 // The view resized, or its rows moved under it: rows made
                 // before the list had its width take their height a layout
@@ -401,7 +454,7 @@ Item {
                     // whichever rows the list made first.
                     onParentChanged: ControlRules.keepInRowOrder(entry, entry.index)
                     Component.onCompleted: ControlRules.keepInRowOrder(entry, entry.index)
-                    x: 12
+                    x: list.rowX
                     width: Math.max(Math.min(780, list.width - 36), 0)
                     height: gap + headerHeight + paragraphView.height
 

@@ -52,6 +52,8 @@ void DetailTranscriptTabModel::setMeetingID(const QString& meetingID) {
     columnCache_ = {};
     viewportCache_ = {};
     foldedLines_.clear();
+    viewportTurns_.clear();
+    findReturn_.reset();
     // The rows first: the tab reveals the playing line on the change.
     refresh();
     emit meetingIDChanged();
@@ -152,12 +154,40 @@ void DetailTranscriptTabModel::setBookmarksOnly(bool on) {
 
 void DetailTranscriptTabModel::setFindText(const QString& text) {
     if (text == findText_) return;
+    const bool wasFinding = !findText_.trimmed().isEmpty();
+    const bool finding = !text.trimmed().isEmpty();
+    // A find takes away the rows around the place the reader stood, so that
+    // place is kept while the rows are all there.
+    if (!wasFinding && finding) findReturn_ = firstLineInView();
+    // Back among all the lines, the reader stays at the match they had
+    // reached, or, with none, where they stood before the find.
+    std::optional<std::string> back;
+    if (wasFinding && !finding) {
+        if (currentMatch_ >= 0 && currentMatch_ < static_cast<int>(matches_.size()))
+            back = matches_[static_cast<std::size_t>(currentMatch_)].lineID;
+        else
+            back = std::move(findReturn_);
+        findReturn_.reset();
+    }
     findText_ = text;
     // A new find starts at its first match.
     currentMatch_ = 0;
     emit viewStateChanged();
     refresh();
-    emit foundChanged();
+    if (back)
+        emit revealRequested(QString::fromStdString(*back), false);
+    else
+        emit foundChanged();
+}
+
+std::optional<std::string> DetailTranscriptTabModel::firstLineInView() const {
+    if (viewportTurns_.empty()) return std::nullopt;
+    const std::string& first = viewportTurns_.front();
+    for (const Model::TranscriptTurn& turn : turns_)
+        if (turn.id() == first && !turn.paragraphs.empty() &&
+            !turn.paragraphs.front().lines.empty())
+            return turn.paragraphs.front().lines.front().id;
+    return std::nullopt;
 }
 
 void DetailTranscriptTabModel::stepFind(bool backwards) {
@@ -469,6 +499,7 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
     if (!model) return;
     std::vector<std::string> ids;
     for (const QString& id : turnIDs) ids.push_back(id.toStdString());
+    viewportTurns_ = ids;
     const auto lines = storeOf(*model).transcript(meetingID_);
     const auto turns = Model::TranscriptTurn::group(
         viewportCache_.paragraphs(lines, settingsOf(*model).groupTranscriptParagraphs.get()));
@@ -487,6 +518,7 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
 }
 
 void DetailTranscriptTabModel::clearViewport() {
+    viewportTurns_.clear();
     if (const auto model = held()) layoutOf(*model).showTranscriptViewport(std::nullopt);
 }
 
@@ -499,6 +531,7 @@ void DetailTranscriptTabModel::startShowing() {
     playerSheet_ = false;
     findText_.clear();
     currentMatch_ = -1;
+    findReturn_.reset();
     refresh();
     emit viewStateChanged();
 }

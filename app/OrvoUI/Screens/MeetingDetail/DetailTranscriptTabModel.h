@@ -233,7 +233,8 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     // Each new request, also for the same edge or line.
     void scrollRequested(bool top);
     // The find text changed, and with it the rows: the list shows what it
-    // found from the first.
+    // found from the first. A find that ends reveals instead the line of
+    // its current match, or the line the list showed first when it began.
     void foundChanged();
     void revealRequested(const QString& lineID, bool animated);
     // Find in the transcript was asked for: the find field takes the keys.
@@ -243,6 +244,7 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     TopicTable topics() override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
     void refresh();
+    std::optional<std::string> firstLineInView() const;
     void refreshFilters(const std::vector<Model::TranscriptLine>& lines, bool keepSelection);
     Model::TranscriptParagraphView paragraphView(const Model::TranscriptParagraph& paragraph,
                                                  const std::string& turnSpeakerID);
@@ -262,6 +264,11 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     };
     std::vector<FoundMatch> matches_;
     int currentMatch_ = -1;
+    // The turns the list last said it shows, and the first line of the
+    // first of them when the find began: where the find gives the reader
+    // back when it ends without a match.
+    std::vector<std::string> viewportTurns_;
+    std::optional<std::string> findReturn_;
     // Each line's text as shown, folded once for every key of a find, by
     // line id; remade when the line's text or the filler words' showing
     // changed since.

@@ -20,6 +20,15 @@ Item {
     readonly property alias segments: segments
     readonly property alias translateMenu: translateMenu
     readonly property alias findField: find
+    // The control the keys had reached when Ctrl+F took them to the find
+    // field, and how it had got them; null when they were nowhere, or the
+    // mouse had put them there.
+    property Item findOpener: null
+    property int findOpenerReason: Qt.TabFocusReason
+
+    // Escape left the find field: the keys go back to the opener given,
+    // else to the transcript. The bar holds no opener after.
+    signal findClosed(Item opener, int reason)
 
     // How far the buttons stand in from the bar's sides.
     readonly property real insetX: 20
@@ -143,8 +152,10 @@ Item {
                 text: root.tab.findText
                 onTextEdited: text => root.tab.findText = text
                 input.Keys.onEscapePressed: {
+                    const opener = root.findOpener;
+                    root.findOpener = null;
                     root.tab.findText = "";
-                    find.input.focus = false;
+                    root.findClosed(opener, root.findOpenerReason);
                 }
                 input.Accessible.description: root.tab.matchCount > 0
                                               ? qsTr("Match %1 of %2").arg(root.tab.currentMatch + 1).arg(root.tab.matchCount)
@@ -209,6 +220,15 @@ Item {
         target: root.tab
 
         function onFindRequested() {
+            const focused = root.Window.activeFocusItem;
+            let within = focused;
+            while (within && within !== find)
+                within = within.parent;
+            if (within !== find) {
+                root.findOpener = focused && focused.visualFocus === true ? focused : null;
+                root.findOpenerReason = root.findOpener && root.findOpener.focusReason !== undefined
+                                        ? root.findOpener.focusReason : Qt.TabFocusReason;
+            }
             find.input.forceActiveFocus();
             find.input.selectAll();
         }

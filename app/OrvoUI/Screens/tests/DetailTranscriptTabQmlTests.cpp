@@ -911,6 +911,71 @@ TEST(DetailTranscriptTabQml, FindMarksEveryMatchAndReturnStepsTheCurrentOne) {
     EXPECT_TRUE(paragraphText(rig, "t0a")->findRanges().empty());
 }
 
+// Escape in the find field leaves the find where the reader is: at the
+// match they had reached, or with none where they stood before it, the
+// keys given back to the control they came from, or, from nowhere or from
+// the transcript, to that paragraph, ringed.
+TEST(DetailTranscriptTabQml, EscapeFromAFindKeepsThePlaceAndGivesTheKeysBack) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        int returns;
+        // The control focused by Tab before Ctrl+F; "" for none.
+        const char* opener;
+        // The line the list comes back to; "" for the first line in view
+        // before the find.
+        const char* back;
+    };
+    const Case cases[] = {
+        {"from nowhere, a match reached", "T2", 3, "", "t20b"},
+        {"from a paragraph, a match reached", "T2", 3, "paragraph", "t20b"},
+        {"from the Edit button", "T2", 3, "Edit", "t20b"},
+        {"from nowhere, no match", "no such words", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranscriptTabRig rig;
+        ASSERT_NE(rig.host, nullptr);
+        rig.harness.window()->requestActivate();
+        // Away from both ends, where the reader stands.
+        layoutOf(*rig.testing).revealTranscriptLine("t33a");
+        rig.settle();
+        const QStringList inView = rig.list()->property("reported").toStringList();
+        ASSERT_FALSE(inView.isEmpty());
+        const QString back =
+            std::string(c.back).empty() ? inView.front().mid(2) : QString::fromLatin1(c.back);
+        QQuickItem* opener = nullptr;
+        if (std::string(c.opener) == "Edit") {
+            for (QQuickItem* item : rig.host->findChildren<QQuickItem*>())
+                if (Testing::accessibleName(item) == "Edit") opener = item;
+        } else if (std::string(c.opener) == "paragraph") {
+            opener = paragraphText(rig, "t33a");
+        }
+        if (std::string(c.opener).size() > 0) {
+            ASSERT_NE(opener, nullptr);
+            opener->forceActiveFocus(Qt::TabFocusReason);
+        }
+
+        layoutOf(*rig.testing).findInTranscript();
+        rig.settle();
+        rig.harness.type(QString::fromLatin1(c.typed));
+        for (int i = 0; i < c.returns; ++i) rig.harness.key(Qt::Key_Return);
+        rig.settle();
+        rig.harness.key(Qt::Key_Escape);
+        rig.settle();
+
+        EXPECT_EQ(rig.tab()->findText(), "");
+        EXPECT_NEAR(rig.centreOf(back), rig.listMiddle(), 40) << back.toStdString();
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        if (std::string(c.opener) == "Edit") {
+            EXPECT_EQ(focused, opener);
+        } else {
+            EXPECT_EQ(focused, paragraphText(rig, back)) << back.toStdString();
+            EXPECT_TRUE(focused && Testing::showsFocusRing(focused));
+        }
+    }
+}
+
 TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
         Model::SpeakerHint hint;
