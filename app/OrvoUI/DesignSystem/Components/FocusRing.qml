@@ -9,11 +9,17 @@ import Orvo.DesignSystem
 // button as on a plain one, and the ring stands off the background around
 // it. Takes no hits. A control shows its ring only while it has the
 // keyboard's focus, so the lines are made only while the ring is shown.
+//
+// `inside` draws the same ring within the control's bounds, its outer edge
+// on the control's edge: for the rows of a list that clips its sides and
+// lays its rows edge to edge, where a ring outside is cut off by the list
+// and covered by the next row.
 Item {
     id: root
 
     // The control's own corner radius.
     property real radius: 0
+    property bool inside: false
 
     Accessible.ignored: true
 
@@ -27,8 +33,8 @@ Item {
             readonly property real ring: Metrics.dim.focusRing
 
             anchors.fill: root
-            anchors.margins: -(gap + ring)
-            radius: root.radius + gap + ring
+            anchors.margins: root.inside ? 0 : -(gap + ring)
+            radius: root.inside ? root.radius : root.radius + gap + ring
             color: "transparent"
             borderColor: Tok.focusRing
             borderWidth: ring
@@ -36,7 +42,8 @@ Item {
             ContinuousRect {
                 anchors.fill: parent
                 anchors.margins: outline.ring
-                radius: root.radius + outline.gap
+                radius: root.inside ? Math.max(root.radius - outline.ring, 0)
+                                    : root.radius + outline.gap
                 color: "transparent"
                 borderColor: Tok.win
                 borderWidth: outline.gap

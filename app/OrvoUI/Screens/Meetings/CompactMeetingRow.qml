@@ -17,6 +17,8 @@ MeetingInteractions {
     readonly property alias folderText: folderText
 
     implicitHeight: 32
+    // Rows of the list meet edge to edge: the ring stays within the row.
+    ringInside: true
 
     HoverHandler {
         id: hover

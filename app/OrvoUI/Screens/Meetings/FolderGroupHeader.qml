@@ -32,6 +32,9 @@ T.AbstractButton {
     // arrows move it without a Tab, and a closing menu hands it back. A
     // click that focused it shows none.
     readonly property bool showsFocus: root.activeFocus && root.focusReason !== Qt.MouseFocusReason
+    // The room the ring leaves at the trailing end, where the list's scroll
+    // bar lies over the header.
+    property real ringTrailing: 0
 
     objectName: AccessibilityID.meetingsGroup(groupKey)
     implicitHeight: 32
@@ -56,8 +59,12 @@ T.AbstractButton {
             edge: Qt.BottomEdge
             color: Tok.border
         }
+        // Within the header: the list clips its sides and the row under
+        // it would cover a ring drawn outside.
         FocusRing {
             anchors.fill: parent
+            anchors.rightMargin: root.ringTrailing
+            inside: true
             visible: root.showsFocus
         }
     }

@@ -23,6 +23,12 @@ Item {
     required property FolderLookup folders
     // The corner radius of the focus ring.
     property real radius: 0
+    // The ring within the bounds, for the rows of the list, which meet edge
+    // to edge in a list that clips its sides.
+    property bool ringInside: false
+    // The room the ring leaves at the row's trailing end, where the list's
+    // scroll bar lies over it.
+    property real ringTrailing: 0
     default property alias content: swipe.content
     readonly property alias swipe: swipe
     // The window's width class as MeetingEntries.columns counts it: 0 for
@@ -118,7 +124,9 @@ Item {
 
         FocusRing {
             anchors.fill: parent
+            anchors.rightMargin: root.ringTrailing
             radius: root.radius
+            inside: root.ringInside
             visible: root.activeFocus
         }
     }

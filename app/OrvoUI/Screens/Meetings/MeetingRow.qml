@@ -28,6 +28,8 @@ MeetingInteractions {
     }
 
     implicitHeight: Math.max(52, line.implicitHeight)
+    // Rows of the list meet edge to edge: the ring stays within the row.
+    ringInside: true
 
     HoverHandler {
         id: hover

@@ -393,6 +393,7 @@ Rectangle {
                                         focusPolicy: Qt.ClickFocus
                                         focus: true
                                         width: body.width
+                                        ringTrailing: bar.width
                                         groupKey: slot.groupKey
                                         folderID: slot.folderID
                                         folders: toolbarModel.folders
@@ -417,6 +418,7 @@ Rectangle {
                                     MeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
                                         width: body.width
+                                        ringTrailing: bar.width
                                         activeFocusOnTab: false
                                         focus: true
                                         meeting: slot.meeting
@@ -432,6 +434,7 @@ Rectangle {
                                     CompactMeetingRow {
                                         objectName: slot.shownName(AccessibilityID.meetingRow(slot.meeting.id))
                                         width: body.width
+                                        ringTrailing: bar.width
                                         activeFocusOnTab: false
                                         focus: true
                                         meeting: slot.meeting

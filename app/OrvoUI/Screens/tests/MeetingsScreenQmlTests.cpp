@@ -536,6 +536,74 @@ TEST(MeetingsScreenQml, TheItemWithTheKeysShowsItsRingAndReturnOpensTheRow) {
     EXPECT_TRUE(ringed(rig.row("m1")));
 }
 
+// The ring of the item with the keys is drawn: along each of its four
+// sides, within the item (the list clips its sides and the next item covers
+// its foot) and clear of the scroll bar over the items' trailing end, the
+// pixels differ from those drawn while the keys are elsewhere. Tab into the
+// list rings the group header first, Down the row under it.
+TEST(MeetingsScreenQml, TheRingOfTheItemWithTheKeysShowsOnEverySide) {
+    // How much of each side of `box` (scene points) changed between the
+    // two pictures, looking 3 points in from the side: the least of the
+    // four shares.
+    const auto leastSideChanged = [](const QImage& before, const QImage& after, const QRectF& box) {
+        const QRect in = box.toAlignedRect();
+        const auto changed = [&](int x, int y) { return before.pixel(x, y) != after.pixel(x, y); };
+        const auto share = [&](bool across, int from, int to, int edge, int inward) {
+            int hit = 0;
+            for (int along = from; along < to; ++along) {
+                bool any = false;
+                for (int depth = 0; depth < 3 && !any; ++depth) {
+                    const int line = edge + inward * depth;
+                    any = across ? changed(along, line) : changed(line, along);
+                }
+                hit += any ? 1 : 0;
+            }
+            return to > from ? static_cast<double>(hit) / (to - from) : 0.0;
+        };
+        // The corners left out: a rounded ring turns there.
+        const int l = in.left(), r = in.right(), t = in.top(), b = in.bottom();
+        return std::min({share(true, l + 6, r - 6, t, 1), share(true, l + 6, r - 6, b, -1),
+                         share(false, t + 6, b - 6, l, 1), share(false, t + 6, b - 6, r, -1)});
+    };
+    for (const auto layout : {Model::MeetingsLayout::list, Model::MeetingsLayout::compact}) {
+        for (const auto scheme :
+             {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(layout)) +
+                         (scheme == DesignSystem::ColorScheme::dark ? " dark" : " light"));
+            DesignSystem::EnvironmentOverrides environment;
+            environment.colorScheme = scheme;
+            ScreenRig rig(1300, 0, environment);
+            ASSERT_NE(rig.page, nullptr);
+            Staging::set(navigationOf(*rig.testing.model).meetingsLayout, layout);
+            rig.sync();
+            QQuickItem* search = rig.find("toolbar.search");
+            ASSERT_NE(search, nullptr);
+            search->forceActiveFocus(Qt::TabFocusReason);
+            rig.sync();
+            const QImage elsewhere = rig.harness.grab();
+            QQuickItem* view = rig.view();
+            QQuickItem* bar = rig.scroller()->property("bar").value<QQuickItem*>();
+            ASSERT_TRUE(view && bar);
+            // Where items show: the list's viewport less the scroll bar.
+            const QRectF shown =
+                view->mapRectToScene(QRectF(0, 0, view->width() - bar->width(), view->height()));
+            const auto ringShown = [&](QQuickItem* item) {
+                const QImage now = rig.harness.grab();
+                const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+                                       .intersected(shown);
+                return leastSideChanged(elsewhere, now, box);
+            };
+
+            rig.key(Qt::Key_Tab);
+            ASSERT_EQ(rig.harness.window()->activeFocusItem(), rig.group("f1"));
+            EXPECT_GT(ringShown(rig.group("f1")), 0.9) << "the header Tab reached";
+            rig.key(Qt::Key_Down);
+            ASSERT_EQ(rig.harness.window()->activeFocusItem(), rig.row("m1"));
+            EXPECT_GT(ringShown(rig.row("m1")), 0.9) << "the row under it";
+        }
+    }
+}
+
 // The list's items on show lie one under the other within the list's
 // length: none it let go of as it scrolled or filtered is left drawn over
 // the rest or past the end.
