@@ -46,6 +46,69 @@ Rectangle {
         AppBridge.navigation.openSettings();
     }
 
+    // Whether the keys are in the column, the name of the control that has
+    // them, and how it got them: when the column turns between full and
+    // rail under it, the control hides or goes, and the keys go to the
+    // control of the same name in the new column, else to the column's
+    // first stop, instead of staying on a control no one sees. Kept while
+    // the keys fall to a scope around the column; cleared when they move
+    // on elsewhere.
+    property bool keysIn: false
+    property string keysName: ""
+    property int keysReason: Qt.OtherFocusReason
+
+    function keysMoved(now: Item) {
+        if (ControlRules.within(now, root)) {
+            root.keysIn = true;
+            // A scope of the column the keys fell to keeps the name.
+            if (now.activeFocusOnTab && now.visible) {
+                root.keysName = now.objectName;
+                const control = now as T.Control;
+                root.keysReason = control !== null ? control.focusReason : Qt.TabFocusReason;
+            }
+        } else if (now !== null && !ControlRules.within(root, now)) {
+            root.keysIn = false;
+        }
+    }
+    function keepKeys() {
+        const held = root.Window.activeFocusItem;
+        if (!root.keysIn || (held !== null && held.visible && ControlRules.within(held, root)))
+            return;
+        const like = root.keysName !== "" ? root.shownControl(root, root.keysName) : null;
+        const stop = like ?? root.nextItemInFocusChain(true);
+        if (stop !== null && ControlRules.within(stop, root))
+            stop.forceActiveFocus(root.keysReason);
+    }
+    // The visible Tab stop named `name` within `item`.
+    function shownControl(item: Item, name: string): Item {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i];
+            if (!child.visible)
+                continue;
+            if (child.objectName === name && child.activeFocusOnTab)
+                return child;
+            const inside = root.shownControl(child, name);
+            if (inside !== null)
+                return inside;
+        }
+        return null;
+    }
+
+    onFullChanged: keepLater.restart()
+    // On the event loop's next turn, once the new column's controls are made.
+    Timer {
+        id: keepLater
+        interval: 0
+        onTriggered: root.keepKeys()
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            root.keysMoved(root.Window.activeFocusItem);
+        }
+    }
+
     // An outline section, loaded by file so that it is made with the
     // sidebar's presenter, and again when another file is given.
     component SectionSlot: Loader {

@@ -166,6 +166,46 @@ TEST(SidebarView, TheExpandButtonSwitchesTheRailToTheFullColumnByKeyboard) {
     EXPECT_EQ(scene.sidebar()->width(), 220);
 }
 
+// The column turned between rail and full under the keys gives them to
+// the control of the same name in the new column, else to its first stop,
+// with the ring the keys show; never to a control that hid or went.
+TEST(SidebarView, TogglingTheColumnKeepsTheKeysOnAShownControl) {
+    struct Case {
+        const char* name;
+        SizeClass sizeClass;
+        const char* focused;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the rail's expand button, which the full column has not", SizeClass::m, "sidebar.expand",
+         "sidebar.home"},
+        {"a row both columns have", SizeClass::m, "sidebar.ask", "sidebar.ask"},
+        {"Settings, from the card to the rail's foot", SizeClass::l, "sidebar.settings",
+         "sidebar.settings"},
+        {"the library header, which the rail has not", SizeClass::l, "sidebar.workspace",
+         "sidebar.expand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SidebarScene scene(c.sizeClass);
+        scene.harness.window()->requestActivate();
+        QQuickItem* before = scene.item(c.focused);
+        ASSERT_NE(before, nullptr);
+        ASSERT_TRUE(before->isVisible());
+        before->forceActiveFocus(Qt::TabFocusReason);
+        scene.settle();
+        ASSERT_TRUE(before->hasActiveFocus());
+
+        layoutOf(*scene.testing).toggleSidebar(c.sizeClass);
+        scene.settle();
+        QQuickItem* now = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->objectName().toStdString(), c.after);
+        EXPECT_TRUE(now->isVisible());
+        EXPECT_TRUE(Testing::showsFocusRing(now));
+    }
+}
+
 TEST(SidebarView, TheWayBackToTheRecordingShowsOnlyWhileOneRuns) {
     SidebarScene scene;
     EXPECT_FALSE(scene.shows("sidebar.live"));

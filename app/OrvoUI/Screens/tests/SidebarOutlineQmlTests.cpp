@@ -600,6 +600,32 @@ QObject* outlineSectionOf(QQuickItem* item) {
     return item;
 }
 
+// The Meetings row is an outline entry in the full column and a plain row
+// on the rail: turned under the keys, the column gives them to the other
+// form of the row, ringed, both ways.
+TEST(SidebarOutlineQml, TheKeysStayOnTheMeetingsRowAsTheColumnTurns) {
+    OutlineScene scene(OutlineSeed::counts, outlineStill(), QByteArray(outlineSwitchingScene));
+    ASSERT_NE(scene.root, nullptr);
+    scene.root->setProperty("meetingsFile",
+                            QUrl("qrc:/Orvo/Screens/Sidebar/SidebarMeetingsSection.qml"));
+    scene.settle();
+    scene.harness.window()->requestActivate();
+    QQuickItem* outlineRow = scene.item("sidebar.meetings");
+    ASSERT_NE(outlineRow, nullptr);
+    outlineRow->forceActiveFocus(Qt::TabFocusReason);
+    scene.settle();
+    for (const bool railed : {true, false}) {
+        SCOPED_TRACE(railed ? "to the rail" : "back to the full column");
+        scene.root->setProperty("railed", railed);
+        scene.settle();
+        QQuickItem* now = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->objectName().toStdString(), "sidebar.meetings");
+        EXPECT_TRUE(now->isVisible());
+        EXPECT_TRUE(Testing::showsFocusRing(now));
+    }
+}
+
 // The texts of the workspace submenu of an open meeting menu, a checked one
 // with a "*" after it.
 QStringList outlineMoveEntries(QObject* meetingMenu) {
