@@ -278,7 +278,8 @@ TEST(RootViewRoutes, KeysThatClosePopupsLeaveTheRingWhereTheFocusComesBack) {
     const Case cases[] = {
         {"the palette, Escape", true, {Qt::Key_Escape}, false},
         {"the More menu, Escape", false, {Qt::Key_Escape}, false},
-        {"Export from the More menu", false, {Qt::Key_Down, Qt::Key_Return}, true},
+        // Opened by the keys, the menu starts on its first entry, Export.
+        {"Export from the More menu", false, {Qt::Key_Return}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

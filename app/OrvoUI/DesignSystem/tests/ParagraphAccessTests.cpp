@@ -365,7 +365,9 @@ TEST_F(ParagraphAccess, DestroyingTheItemLeavesNoElementBehind) {
 
 TEST_F(ParagraphAccess, KeysOpenThePopupAndChooseFromIt) {
     text->apply(accessRenderOf({"a", "b"}, true));
-    text->forceActiveFocus();
+    // The keys bring the focus, as Tab does.
+    text->setFocus(false);
+    text->forceActiveFocus(Qt::TabFocusReason);
     harness.settle();
     struct Case {
         Qt::Key key;
@@ -380,8 +382,8 @@ TEST_F(ParagraphAccess, KeysOpenThePopupAndChooseFromIt) {
         QPointer<QObject> menu = openMenu();
         ASSERT_NE(menu, nullptr) << which;
         EXPECT_EQ(menu->property("line").toInt(), 0) << which;
-        // The first entry is "Bookmark": the paragraph offers no playing here.
-        harness.key(Qt::Key_Down);
+        // The first entry is "Bookmark": the paragraph offers no playing
+        // here. Opened by the keys, the menu starts on it.
         harness.key(Qt::Key_Return);
         settleDeletions();
         EXPECT_EQ(bookmarks, std::vector<std::string>{"a"}) << which;
@@ -570,8 +572,9 @@ TEST(ParagraphAccessRender, TheOpenMenuInBothSchemes) {
                                                  : "paragraph-menu-light.png"));
         auto* menu = text->property("openMenu").value<QObject*>();
         ASSERT_NE(menu, nullptr);
+        // In the second entry: the first shows the keys' highlight.
         const QPointF inside = text->mapToScene(
-            QPointF(menu->property("x").toReal() + 12, menu->property("y").toReal() + 6));
+            QPointF(menu->property("x").toReal() + 12, menu->property("y").toReal() + 6 + 26));
         const QColor pop = Tok::pop().color(scheme);
         const QColor seen = image.pixelColor(inside.toPoint());
         EXPECT_NEAR(seen.red(), pop.red(), 3);

@@ -1173,7 +1173,9 @@ TEST(DetailTranscriptTabQml, AnOpenLineMenuKeepsThePlayersKeys) {
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->property("visible").toBool());
     const double before = playerOf(*rig.testing).currentTime();
-    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Space}) {
+    // The menu opens on its first entry, "Play from Here", which Space
+    // would choose: Space is tried on the last entry instead.
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_Space}) {
         rig.harness.key(key);
         finishLoads();
         EXPECT_EQ(playerOf(*rig.testing).currentTime(), before) << key;

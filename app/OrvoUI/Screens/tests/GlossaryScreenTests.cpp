@@ -264,9 +264,9 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), std::nullopt);
     EXPECT_EQ(rig.part("list")->property("currentTerm").toString(), "e-KYC");
+    // The menu opens on its first entry, Edit.
     rig.harness.key(Qt::Key_Menu);
     rig.harness.settle();
-    rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.harness.settle();
     EXPECT_EQ(rig.sheet(), Model::SheetKind::glossaryTerm("e-KYC"));
@@ -275,7 +275,6 @@ TEST(GlossaryScreenQml, TheMenuKeyOpensTheTermMenuWhoseEntriesEditAndDelete) {
     rig.part("list")->forceActiveFocus();
     rig.harness.key(Qt::Key_F10, Qt::ShiftModifier);
     rig.harness.settle();
-    rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.harness.settle();

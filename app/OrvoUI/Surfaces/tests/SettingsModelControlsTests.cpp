@@ -632,9 +632,9 @@ TEST(SettingsModelControls, AKeyboardPassThroughGeneralPrivacyAndModels) {
     EXPECT_TRUE(aiAccessOf(*rig.testing.model).aiAccessRequest.get());
     EXPECT_FALSE(Model::newMeetingsAIOnOf(*rig.testing.model));
     ASSERT_TRUE(rig.tabTo("settings.privacy.keepAudio"));
+    // Opened by the keys, the menu starts on its first option, 7 days.
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
     EXPECT_EQ(housekeepingOf(*rig.testing.model).audioRetention.get(), Model::AudioRetention::week);
@@ -683,9 +683,9 @@ TEST(SettingsModelControls, TheThreadsMenuChoosesAutomaticOrACount) {
     EXPECT_EQ(accessible->text(QAccessible::Name), "Threads for models");
     EXPECT_EQ(accessible->text(QAccessible::Description), "Automatic");
     EXPECT_EQ(rig.controls.modelThreadsMenu().items().size(), 7);
+    // From the first option, Automatic, one down.
     rig.harness.key(Qt::Key_Return);
     rig.settle();
-    rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Down);
     rig.harness.key(Qt::Key_Return);
     rig.settle();
