@@ -28,6 +28,12 @@ Item {
         anchors.fill: parent
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        // The page keys the focused control leaves scroll the pane, as the
+        // arrows do.
+        Keys.onPressed: event => {
+            if (PageKeys.move(scroller.contentItem as Flickable, event))
+                event.accepted = true;
+        }
 
         Column {
             x: root.sidePadding

@@ -426,19 +426,24 @@ TEST(SettingsScreen, TheStripScrollsToTheChipTheKeyboardIsOn) {
     EXPECT_TRUE(pastTheEdge) << "the last chips start beyond the header's width";
 }
 
+// The Transcription tab, shown: the flickable its pane's one scroll view
+// scrolls with; null when there is not exactly one pane with one.
+QQuickItem* transcriptionPaneFlick(SettingsRig& rig) {
+    rig.viewModel()->selectTab("transcription");
+    rig.settle();
+    const auto panes = settingsItemsOfType(rig.view(), "SettingsPane");
+    if (panes.size() != 1u) return nullptr;
+    const auto scrollers = settingsItemsOfType(panes.front(), "ScrollView");
+    return scrollers.size() == 1u ? scrollers.front()->property("contentItem").value<QQuickItem*>()
+                                  : nullptr;
+}
+
 // Each tab opens at its top, wherever the one before was scrolled to.
 TEST(SettingsScreen, EachTabOpensAtItsTop) {
     for (const double width : {900.0, 500.0}) {
         SCOPED_TRACE(width);
         SettingsRig rig(width);
-        rig.viewModel()->selectTab("transcription");
-        rig.settle();
-        const auto panes = settingsItemsOfType(rig.view(), "SettingsPane");
-        ASSERT_EQ(panes.size(), 1u);
-        // The pane's scroll view, and the flickable it scrolls with.
-        const auto scrollers = settingsItemsOfType(panes.front(), "ScrollView");
-        ASSERT_EQ(scrollers.size(), 1u);
-        auto* flick = scrollers.front()->property("contentItem").value<QQuickItem*>();
+        QQuickItem* flick = transcriptionPaneFlick(rig);
         ASSERT_TRUE(flick);
         const double bottom = flick->property("contentHeight").toDouble() - flick->height();
         ASSERT_GT(bottom, 0) << "the tab is taller than the pane";
@@ -452,6 +457,46 @@ TEST(SettingsScreen, EachTabOpensAtItsTop) {
                       flick->property("originY").toDouble());
             flick->setProperty("contentY", 40);
         }
+    }
+}
+
+// From a control of the pane, the page keys it leaves scroll the pane:
+// Page Down and Page Up by its height less a line, End and Home to either
+// end, never past them.
+TEST(SettingsScreen, ThePageKeysScrollThePaneFromItsControls) {
+    for (const double width : {900.0, 500.0}) {
+        SCOPED_TRACE(width);
+        SettingsRig rig(width);
+        // Short, so that the tab is more than a page high.
+        rig.root->setProperty("height", 420);
+        rig.harness.window()->resize(static_cast<int>(width), 420);
+        rig.harness.window()->requestActivate();
+        QQuickItem* flick = transcriptionPaneFlick(rig);
+        ASSERT_TRUE(flick);
+        const auto at = [&] { return flick->property("contentY").toDouble(); };
+        const double top = flick->property("originY").toDouble();
+        const double bottom = top + flick->property("contentHeight").toDouble() - flick->height();
+        const double page = flick->height() - 40;
+        ASSERT_GT(bottom - top, page) << "the tab is more than a page high";
+        // The pane's first control takes the keys.
+        QQuickItem* control = flick->nextItemInFocusChain(true);
+        ASSERT_TRUE(control && flick->isAncestorOf(control));
+        control->forceActiveFocus(Qt::TabFocusReason);
+        rig.settle();
+        ASSERT_NEAR(at(), top, 0.5);
+
+        rig.harness.key(Qt::Key_PageDown);
+        EXPECT_NEAR(at(), top + page, 0.5);
+        rig.harness.key(Qt::Key_End);
+        EXPECT_NEAR(at(), bottom, 0.5);
+        rig.harness.key(Qt::Key_PageDown);
+        EXPECT_NEAR(at(), bottom, 0.5) << "no further than the end";
+        rig.harness.key(Qt::Key_PageUp);
+        EXPECT_NEAR(at(), bottom - page, 0.5);
+        rig.harness.key(Qt::Key_Home);
+        EXPECT_NEAR(at(), top, 0.5);
+        rig.harness.key(Qt::Key_PageUp);
+        EXPECT_NEAR(at(), top, 0.5) << "no further than the top";
     }
 }
 
