@@ -75,6 +75,19 @@ void OrvoStore::removeIgnoringFailure(const fs::path& path) {
     }
 }
 
+void OrvoStore::removeEmptyTrashFolder(const std::string& meetingID) {
+    if (!audio_paths::isPlainComponent(meetingID)) return;
+    const fs::path trashRoot = root() / "Trash";
+    std::error_code ec;
+    // Only the folder itself: a link there is left alone, wherever it leads.
+    if (!fs::is_directory(fs::symlink_status(trashRoot / meetingID, ec))) return;
+    const auto folder = audio_paths::contained(trashRoot, meetingID);
+    if (!folder) return;
+    // Removing a folder fails unless it is empty, so a file trashed
+    // meanwhile, or one no row names, keeps it.
+    fs::remove(*folder, ec);
+}
+
 void OrvoStore::moveBack(const std::vector<std::pair<fs::path, fs::path>>& moved) {
     for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
         try {
@@ -352,6 +365,7 @@ void OrvoStore::undoDeleteAudio(const AudioDeletion& deletion) {
             throw;
         }
     });
+    removeEmptyTrashFolder(deletion.meetingID);
     notify({StoreChange::audio(deletion.meetingID)});
 }
 
@@ -380,6 +394,7 @@ std::int64_t OrvoStore::purgeDeletedAudio(double cutoff) {
             removeIgnoringFailure(*path);
         }
     }
+    for (const auto& id : meetings) removeEmptyTrashFolder(id);
     std::vector<StoreChange> changes;
     for (const auto& id : meetings) changes.push_back(StoreChange::audio(id));
     notify(changes);

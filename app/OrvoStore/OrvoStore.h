@@ -802,6 +802,9 @@ class OrvoStore {
 
     // Clean-up that must not fail the operation it follows.
     void removeIgnoringFailure(const std::filesystem::path& path);
+    // The folder the trash made for a meeting, once nothing is left in it;
+    // a folder still holding anything, or a link in its place, stays.
+    void removeEmptyTrashFolder(const std::string& meetingID);
     // Undoes moves (from, to) newest first, ignoring failures.
     void moveBack(
         const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moved);

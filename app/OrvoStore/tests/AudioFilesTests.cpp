@@ -379,6 +379,55 @@ TEST_F(AudioFiles, DeleteToTrashUndoAndPurge) {
     EXPECT_FALSE(fs::exists(audio("m/others.wav")));
 }
 
+// The trash folder a meeting's audio went into goes once an undo or a
+// purge has emptied it; one that still holds a file stays, and a link in its
+// place is never followed, not even to an empty folder.
+TEST_F(AudioFiles, AnEmptiedTrashFolderGoesAfterUndoAndPurge) {
+    add("m/me.wav");
+    add("m/others.wav", Track::others);
+    clock = 100;
+    store->undoDeleteAudio(store->deleteAudio("m"));
+    EXPECT_FALSE(fs::exists(trash("m"))) << "after an undo";
+    EXPECT_TRUE(fs::is_directory(root / "Trash"));
+    EXPECT_TRUE(fs::exists(audio("m/me.wav")));
+
+    store->deleteAudio("m");
+    writeFile(trash("m/unnamed.wav"));
+    EXPECT_EQ(store->purgeDeletedAudio(200), 2);
+    EXPECT_TRUE(fs::exists(trash("m/unnamed.wav"))) << "a file no row names keeps the folder";
+    fs::remove(trash("m/unnamed.wav"));
+
+    add("m/a.wav");
+    add("m/b.wav");
+    const auto both = store->deleteAudio("m");
+    exec("UPDATE audio_files SET deleted_at = 50 WHERE id = ?", {both.fileIDs.front()});
+    EXPECT_EQ(store->purgeDeletedAudio(60), 1);
+    EXPECT_EQ(fs::exists(trash("m/a.wav")) + fs::exists(trash("m/b.wav")), 1)
+        << "the folder keeps the file still in the trash";
+    EXPECT_EQ(store->purgeDeletedAudio(200), 1);
+    EXPECT_FALSE(fs::exists(trash("m"))) << "after the last purge";
+
+    const auto outside = root.parent_path() / (root.filename().string() + "-outside");
+    fs::create_directories(outside / "empty");
+    fs::create_directories(trash("other"));
+    for (const auto& [id, target] :
+         {std::pair{"linked", outside / "empty"}, std::pair{"inside", trash("other")}}) {
+        exec(
+            "INSERT INTO meetings (id, title, started_at, created_at, updated_at) VALUES (?, "
+            "'T', 1, 1, 1)",
+            {std::string(id)});
+        exec(
+            "INSERT INTO audio_files (meeting_id, track, relative_path, created_at, deleted_at) "
+            "VALUES (?, 'me', ?, 1, 5)",
+            {std::string(id), std::string(id) + "/me.wav"});
+        fs::create_directory_symlink(target, trash(id));
+    }
+    EXPECT_EQ(store->purgeDeletedAudio(200), 2);
+    EXPECT_TRUE(fs::is_directory(outside / "empty"));
+    EXPECT_TRUE(fs::is_directory(trash("other")));
+    fs::remove_all(outside);
+}
+
 TEST_F(AudioFiles, FailedMoveToTheTrashPutsEveryFileBack) {
     const auto a = add("m/a.wav");
     const auto b = add("m/b.wav");
