@@ -11,6 +11,19 @@ std::string transcriptProgressText(double fraction) {
     return "Transcribing \u00B7 " + std::to_string(percent) + "%";
 }
 
+std::string transcriptLossBody(AudioLoss loss, std::string_view eachTrack) {
+    switch (loss) {
+        case AudioLoss::gone:
+            return std::string(transcriptLostBody);
+        case AudioLoss::unreadable:
+            if (eachTrack.empty()) return std::string(transcriptUnreadableBody);
+            return std::string(eachTrack) + ", so no transcript can be made.";
+        case AudioLoss::none:
+            break;
+    }
+    return {};
+}
+
 std::optional<double> waitingTranscriptFraction(const std::map<std::string, double>& progress,
                                                 const std::string& meetingID) {
     const auto found = progress.find(meetingID);

@@ -35,6 +35,11 @@ inline constexpr std::string_view transcriptUnreadableBody =
 // on disk), or the player found nothing it can decode in its files.
 enum class AudioLoss { none, gone, unreadable };
 
+// Why no transcript can be made from audio lost as `loss`, "" for none.
+// `eachTrack` (PlayerContext's eachTrackLost) stands in for "Its audio
+// files" when the tracks of unreadable audio were lost in different ways.
+std::string transcriptLossBody(AudioLoss loss, std::string_view eachTrack);
+
 // The fraction of a meeting among those waiting (AppModel's
 // transcriptProgress), clamped to 0...1; none when it waits for nothing.
 std::optional<double> waitingTranscriptFraction(const std::map<std::string, double>& progress,

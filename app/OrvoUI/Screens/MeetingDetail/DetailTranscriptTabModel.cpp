@@ -352,14 +352,16 @@ void DetailTranscriptTabModel::refresh() {
         waiting_ = lines.empty() ? Model::waitingTranscriptFraction(
                                        recordingOf(*model).transcriptProgress.get(), meetingID_)
                                  : std::nullopt;
-        audioLoss_ =
-            waiting_ ? PlayerContext{model, meetingID_}.audioLoss() : Model::AudioLoss::none;
+        const PlayerContext player{model, meetingID_};
+        audioLoss_ = waiting_ ? player.audioLoss() : Model::AudioLoss::none;
+        eachTrackLost_ = waiting_ ? player.eachTrackLost() : std::string();
     } else {
         bookmarks_.clear();
         highlights_.clear();
         playing_.reset();
         waiting_.reset();
         audioLoss_ = Model::AudioLoss::none;
+        eachTrackLost_.clear();
     }
     refreshFilters(lines, true);
     metrics_ = DesignSystem::TranscriptRules::fittedToTimes(Model::TranscriptMetrics::standard,
@@ -414,9 +416,8 @@ QString DetailTranscriptTabModel::pendingTitle() const {
 
 QString DetailTranscriptTabModel::pendingBody() const {
     if (!waiting_) return {};
-    if (audioLoss_ == Model::AudioLoss::gone) return QString::fromUtf8(Model::transcriptLostBody);
-    if (audioLoss_ == Model::AudioLoss::unreadable)
-        return QString::fromUtf8(Model::transcriptUnreadableBody);
+    if (audioLoss_ != Model::AudioLoss::none)
+        return QString::fromStdString(Model::transcriptLossBody(audioLoss_, eachTrackLost_));
     if (!(*waiting_ > 0)) return QString::fromUtf8(Model::transcriptPendingBody);
     return QStringLiteral("The lines appear here once the transcript is made.");
 }
@@ -543,6 +544,7 @@ void DetailTranscriptTabModel::endShowing() {
     matches_.clear();
     waiting_.reset();
     audioLoss_ = Model::AudioLoss::none;
+    eachTrackLost_.clear();
     columnCache_ = {};
     viewportCache_ = {};
     foldedLines_.clear();

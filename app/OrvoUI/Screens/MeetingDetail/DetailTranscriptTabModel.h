@@ -297,6 +297,8 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     // While it waits, why no transcript can come from its audio and none
     // may be promised.
     Model::AudioLoss audioLoss_ = Model::AudioLoss::none;
+    // With it, what became of each track when they were lost differently.
+    std::string eachTrackLost_;
     bool refreshing_ = false;
     bool showing_ = false;
 };

@@ -84,19 +84,25 @@ const Model::PlaybackFailure* PlayerContext::failure() const {
 std::string PlayerContext::unplayableReason() const {
     const auto* failed = failure();
     if (!failed) return {};
+    const std::string each = eachTrackLost();
+    if (each.empty()) return failed->userDescription(hasTranscript());
+    return each + (hasTranscript() ? " \u00b7 the transcript is kept." : ".");
+}
+
+std::string PlayerContext::eachTrackLost() const {
+    const auto* failed = failure();
+    if (!failed || failed->kind != Model::PlaybackFailure::Kind::unreadable) return {};
     const auto tracks = unheardTracks();
     // One track gone and the other unreadable: "its audio files can't be
     // read" would hide that one of them is not there at all.
-    const bool eachItsOwn =
-        failed->kind == Model::PlaybackFailure::Kind::unreadable &&
-        std::any_of(tracks.begin(), tracks.end(), [](const MissingTrack& track) {
-            return track.cause != MissingTrack::Cause::unreadable;
-        });
-    if (!eachItsOwn) return failed->userDescription(hasTranscript());
+    const bool eachItsOwn = std::any_of(
+        tracks.begin(), tracks.end(),
+        [](const MissingTrack& track) { return track.cause != MissingTrack::Cause::unreadable; });
+    if (!eachItsOwn) return {};
     std::string told;
     for (const MissingTrack& track : tracks)
         told += (told.empty() ? "The " : " and the ") + whatBecameOf(track);
-    return told + (hasTranscript() ? " \u00b7 the transcript is kept." : ".");
+    return told;
 }
 
 bool PlayerContext::audioUnreachable() const {

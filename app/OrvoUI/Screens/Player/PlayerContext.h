@@ -51,6 +51,11 @@ struct PlayerContext {
     // Why this meeting's audio cannot be played while `audioState` is
     // unplayable, else "".
     std::string unplayableReason() const;
+    // What became of each track when the player found one unreadable and
+    // the other is not there ("The microphone track is missing and the
+    // system audio track can’t be read"), else "": the no-audio bar and
+    // the tabs waiting for a transcript name both alike.
+    std::string eachTrackLost() const;
     // Missing because the drive that holds the files cannot be reached,
     // rather than because they were removed.
     bool audioUnreachable() const;

@@ -131,9 +131,11 @@ DetailWebSummaryModel::Shown DetailWebSummaryModel::read() const {
     next.lineCount = static_cast<int>(lines.size());
     if (lines.empty()) {
         if (const auto fraction = Model::waitingTranscriptFraction(
-                recordingOf(*model).transcriptProgress.get(), meetingID_))
-            next.wait = SummaryMakingRules::transcriptWait(
-                *fraction, PlayerContext{model, meetingID_}.audioLoss());
+                recordingOf(*model).transcriptProgress.get(), meetingID_)) {
+            const PlayerContext player{model, meetingID_};
+            next.wait = SummaryMakingRules::transcriptWait(*fraction, player.audioLoss(),
+                                                           player.eachTrackLost());
+        }
     }
     next.page = store.webSummary(meetingID_, next.layout);
     const auto& jobs = summariesOf(*model).summaryJobs.get();

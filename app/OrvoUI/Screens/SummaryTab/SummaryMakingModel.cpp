@@ -74,8 +74,9 @@ SummaryMakingModel::Shown SummaryMakingModel::read() const {
     if (next.lineCount == 0) {
         if (const auto fraction = Model::waitingTranscriptFraction(
                 recordingOf(*model).transcriptProgress.get(), meetingID_)) {
+            const PlayerContext player{model, meetingID_};
             const SummaryMakingRules::TranscriptWait wait = SummaryMakingRules::transcriptWait(
-                *fraction, PlayerContext{model, meetingID_}.audioLoss());
+                *fraction, player.audioLoss(), player.eachTrackLost());
             next.waitTitle = QString::fromStdString(wait.title);
             next.waitDetail = QString::fromStdString(wait.detail);
         }

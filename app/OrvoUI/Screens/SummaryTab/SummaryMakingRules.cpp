@@ -15,12 +15,10 @@ std::string instructionCounter(std::string_view instruction) {
     return rewriteCounter(instruction);
 }
 
-TranscriptWait transcriptWait(double fraction, Model::AudioLoss loss) {
-    if (loss == Model::AudioLoss::gone)
-        return {std::string(Model::transcriptLostTitle), std::string(Model::transcriptLostBody)};
-    if (loss == Model::AudioLoss::unreadable)
+TranscriptWait transcriptWait(double fraction, Model::AudioLoss loss, std::string_view eachTrack) {
+    if (loss != Model::AudioLoss::none)
         return {std::string(Model::transcriptLostTitle),
-                std::string(Model::transcriptUnreadableBody)};
+                Model::transcriptLossBody(loss, eachTrack)};
     if (fraction > 0) return {Model::transcriptProgressText(fraction), {}};
     return {std::string(Model::transcriptPendingTitle), std::string(Model::transcriptPendingBody)};
 }

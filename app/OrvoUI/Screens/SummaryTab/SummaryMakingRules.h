@@ -27,16 +27,17 @@ std::string instructionCounter(std::string_view instruction);
 
 // What the empty card says, AI on or off, of a meeting that has no lines
 // and waits for its transcript (`fraction` of it made, as AppModel's
-// transcriptProgress tells): it names what the Transcript tab names, and
-// offers nothing that needs a transcript yet. The detail is "" while the
-// transcript is being made.
+// transcriptProgress tells; its audio lost as `loss`, each track as
+// `eachTrack` tells, see Model::transcriptLossBody): it names what the
+// Transcript tab names, and offers nothing that needs a transcript yet.
+// The detail is "" while the transcript is being made.
 struct TranscriptWait {
     std::string title{};
     std::string detail{};
 
     bool operator==(const TranscriptWait&) const = default;
 };
-TranscriptWait transcriptWait(double fraction, Model::AudioLoss loss);
+TranscriptWait transcriptWait(double fraction, Model::AudioLoss loss, std::string_view eachTrack);
 
 // Index 0 is the overview; any other is the document.
 Model::SummaryViewMode modeForIndex(int index);

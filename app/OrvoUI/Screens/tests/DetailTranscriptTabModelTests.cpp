@@ -61,11 +61,13 @@ Model::TranscriptLine tabModelLine(std::string id, std::string speaker, int seco
 // An audio file of the meeting as the store lists it; the player's
 // compositions read "a60.m4a" as a minute of audio and a name not starting
 // with "a" as a file without any.
-Model::AudioFileInfo audioFile(std::string name, bool onDisk = true) {
+Model::AudioFileInfo audioFile(std::string name, bool onDisk = true,
+                               Model::Track track = Model::Track::me) {
     Model::AudioFileInfo file;
     file.name = name;
     file.url = std::move(name);
     file.isAvailable = onDisk;
+    file.track = track;
     return file;
 }
 
@@ -517,32 +519,61 @@ TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptWithoutItsAu
 
 // The store still lists the audio of a meeting waiting for its transcript,
 // but its files are gone from disk, or the player finds nothing it can
-// decode in them: the tab says what the player bar says, and promises no
-// transcript; audio on disk that plays keeps the promise.
+// decode in them: the tab says what the player bar says, naming each track
+// when one is gone and the other unreadable, and promises no transcript;
+// audio on disk that plays keeps the promise.
 TEST_F(DetailTranscriptTabModelTest, AMeetingWaitingForItsTranscriptWithUnusableFilesPromisesNone) {
     const QString pending = QStringLiteral("Transcript pending");
     const QString none = QStringLiteral("No transcript");
     struct Case {
         const char* id;
-        Model::AudioFileInfo file;
+        std::vector<Model::AudioFileInfo> files;
         bool knownOnlyOnceRead;  // the player's load is what finds it out
         QString title;
         QString body;
     };
+    const Model::Track others = Model::Track::others;
     const Case cases[] = {
-        {"on disk", audioFile("a60.m4a"), false, pending,
+        {"on disk",
+         {audioFile("a60.m4a")},
+         false,
+         pending,
          QStringLiteral("Install speech models to transcribe. The audio is kept, and its "
                         "transcript is made once they are installed.")},
-        {"missing", audioFile("a60.m4a", false), false, none,
+        {"missing",
+         {audioFile("a60.m4a", false)},
+         false,
+         none,
          QStringLiteral("Its audio isn\u2019t on this computer, so no transcript can be made.")},
-        {"unreadable", audioFile("blank.m4a"), true, none,
+        {"both unreadable",
+         {audioFile("blank.m4a"), audioFile("empty.m4a", true, others)},
+         true,
+         none,
+         QStringLiteral("Its audio files can\u2019t be read, so no transcript can be made.")},
+        {"me missing, others unreadable",
+         {audioFile("a60.m4a", false), audioFile("blank.m4a", true, others)},
+         true,
+         none,
+         QStringLiteral("The microphone track is missing and the system audio track "
+                        "can\u2019t be read, so no transcript can be made.")},
+        {"me unreadable, others missing",
+         {audioFile("blank.m4a"), audioFile("a60.m4a", false, others)},
+         true,
+         none,
+         QStringLiteral("The microphone track can\u2019t be read and the system audio track "
+                        "is missing, so no transcript can be made.")},
+        // Last: the lines below come to this one.
+        {"unreadable",
+         {audioFile("blank.m4a")},
+         true,
+         none,
          QStringLiteral("Its audio files can\u2019t be read, so no transcript can be made.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         testing.store->addMeeting(TestMeetings::ready(c.id, "Recorded without models"), {});
         testing.store->addAudio(c.id, {1});
-        testing.store->setAudioFiles(c.id, {c.file});
+        testing.store->setAudioFiles(c.id, c.files);
         Staging::set(recordingOf(*testing).transcriptProgress, {{c.id, 0.0}});
         tab.setMeetingID(QString::fromUtf8(c.id));
         // The player reads the files once the tab appears.

@@ -59,22 +59,30 @@ TEST(SummaryMakingRules, AWaitingTranscriptIsNamedAsTheTranscriptTabNamesIt) {
     const std::string unreadable =
         "Its audio files can\u2019t be read, so no transcript can be made.";
     using Model::AudioLoss;
+    const std::string each =
+        "The microphone track is missing and the system audio track can\u2019t be read";
     struct Case {
         const char* name;
         double fraction;
         AudioLoss loss;
+        std::string eachTrack;
         Rules::TranscriptWait wait;
     };
     const std::vector<Case> cases = {
-        {"not started", 0.0, AudioLoss::none, {"Transcript pending", pending}},
-        {"under way", 0.42, AudioLoss::none, {"Transcribing \u00B7 42%", ""}},
-        {"audio gone", 0.0, AudioLoss::gone, {"No transcript", lost}},
-        {"audio gone while under way", 0.42, AudioLoss::gone, {"No transcript", lost}},
-        {"audio unreadable", 0.0, AudioLoss::unreadable, {"No transcript", unreadable}},
+        {"not started", 0.0, AudioLoss::none, "", {"Transcript pending", pending}},
+        {"under way", 0.42, AudioLoss::none, "", {"Transcribing \u00B7 42%", ""}},
+        {"audio gone", 0.0, AudioLoss::gone, "", {"No transcript", lost}},
+        {"audio gone while under way", 0.42, AudioLoss::gone, "", {"No transcript", lost}},
+        {"audio unreadable", 0.0, AudioLoss::unreadable, "", {"No transcript", unreadable}},
+        {"one track gone, the other unreadable",
+         0.42,
+         AudioLoss::unreadable,
+         each,
+         {"No transcript", each + ", so no transcript can be made."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Rules::TranscriptWait wait = Rules::transcriptWait(c.fraction, c.loss);
+        const Rules::TranscriptWait wait = Rules::transcriptWait(c.fraction, c.loss, c.eachTrack);
         EXPECT_EQ(wait.title, c.wait.title);
         EXPECT_EQ(wait.detail, c.wait.detail);
     }
