@@ -11,6 +11,8 @@
 // undo(), redo(), cut(), copy(), paste(), selectAll() where it has them,
 // the field's own otherwise. Main thread only.
 
+#include "OrvoUI/DesignSystem/PlainTextCopy.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -24,7 +26,8 @@ class TextEditTarget : public QObject {
     enum class Action { undo, redo, cut, copy, paste, selectAll };
 
     // The dynamic property of a text editor holding the QObject that edits it.
-    static constexpr const char* operationsProperty = "orvoEditOperations";
+    static constexpr const char* operationsProperty =
+        DesignSystem::PlainTextCopyRule::operationsProperty;
 
     // Follows the application's focus when there is a GUI application.
     explicit TextEditTarget(QObject* parent = nullptr);

@@ -60,6 +60,7 @@ Item {
             readOnly: true
             selectByMouse: true
             ReadOnlyText.passesShortcuts: true
+            PlainTextCopy.enabled: true
             selectByKeyboard: true
             activeFocusOnPress: true
             textFormat: TextEdit.PlainText

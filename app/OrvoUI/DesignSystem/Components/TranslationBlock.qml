@@ -87,6 +87,7 @@ Item {
                     readOnly: true
                     selectByMouse: true
                     ReadOnlyText.passesShortcuts: true
+                    PlainTextCopy.enabled: true
                     selectByKeyboard: true
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap

@@ -239,17 +239,23 @@ TEST(TranslationBlockQml, ReadOnlyTextsKeepCopyAndSelectAllAndLetEveryOtherShort
     struct Kind {
         const char* name;
         QByteArray item;
+        // Ctrl+C puts plain text only on the clipboard, never the text
+        // edit's HTML with its sizes (the bare text edit's own copy does).
+        bool plainOnly;
     };
     const std::vector<Kind> kinds = {
         {"text with the rule",
          "TextEdit { objectName: \"kind\"; width: 400; readOnly: true; selectByMouse: true; "
-         "text: \"Xin chào mọi người\"; ReadOnlyText.passesShortcuts: true }"},
+         "text: \"Xin chào mọi người\"; ReadOnlyText.passesShortcuts: true }",
+         false},
         {"translation block",
          "TranslationBlock { objectName: \"kind\"; firstLineID: \"l1\"; "
-         "translation: scene.state }"},
+         "translation: scene.state }",
+         true},
         {"selection card",
          "ParagraphSelectionTranslationCard { objectName: \"kind\"; firstLineID: \"l1\"; "
-         "original: \"Hello everyone\"; translated: \"Xin chào mọi người\" }"},
+         "original: \"Hello everyone\"; translated: \"Xin chào mọi người\" }",
+         true},
     };
     struct Key {
         Qt::Key key;
@@ -307,6 +313,13 @@ TEST(TranslationBlockQml, ReadOnlyTextsKeepCopyAndSelectAllAndLetEveryOtherShort
         QGuiApplication::clipboard()->clear();
         harness.key(Qt::Key_C, ctrl);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Xin"));
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        if (kind.plainOnly) {
+            EXPECT_EQ(data->formats().join(QLatin1Char(' ')).toStdString(), "text/plain");
+        } else {
+            EXPECT_TRUE(data->hasHtml());
+        }
         harness.key(Qt::Key_A, ctrl);
         EXPECT_EQ(text->property("selectedText").toString(), text->property("text").toString());
         EXPECT_EQ(scene->property("kept").toInt(), 0);

@@ -37,6 +37,7 @@ Item {
         readOnly: true
         selectByMouse: true
         ReadOnlyText.passesShortcuts: true
+        PlainTextCopy.enabled: true
         textFormat: TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         color: Tok.translation

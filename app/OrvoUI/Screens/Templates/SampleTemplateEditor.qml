@@ -87,6 +87,7 @@ Rectangle {
             selectByKeyboard: true
             activeFocusOnPress: true
             ReadOnlyText.passesShortcuts: true
+            PlainTextCopy.enabled: true
             wrapMode: TextEdit.Wrap
             font: Type.mono(Type.size(Type.Secondary))
             color: block.textColor

@@ -17,8 +17,12 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -757,6 +761,29 @@ TEST(SampleTemplateEditorQml, EditPreviewSwitchWritesTheModelAndCodeIsExact) {
     rig.click(editSegment.front());
     EXPECT_FALSE(navigationOf(*rig.testing.model).templatePreview.get());
     EXPECT_TRUE(rig.part(editor, "editorPane")->isVisible());
+}
+
+// A selection in the preview's code blocks copies as the text it shows,
+// without the text edit's HTML and its monospaced sizes.
+TEST(SampleTemplateEditorQml, ACodeBlockCopiesPlainTextOnly) {
+    TemplateRig rig(detailPage, 800, fourTemplates(), true);
+    ASSERT_NE(rig.page, nullptr);
+    QQuickItem* editor = rig.item("content");
+    for (const char* block : {"promptBlock", "schemaBlock"}) {
+        SCOPED_TRACE(block);
+        auto* text = rig.part(editor, block)->property("textEdit").value<QQuickItem*>();
+        ASSERT_NE(text, nullptr);
+        QMetaObject::invokeMethod(text, "select", Q_ARG(int, 0), Q_ARG(int, 4));
+        const QString selected = text->property("selectedText").toString();
+        ASSERT_EQ(selected.size(), 4);
+        QGuiApplication::clipboard()->clear();
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QCoreApplication::sendEvent(text, &copy);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->formats().join(QLatin1Char(' ')).toStdString(), "text/plain");
+        EXPECT_EQ(data->text(), selected);
+    }
 }
 
 TEST(SampleTemplateEditorQml, TabReachesBackAndSave) {

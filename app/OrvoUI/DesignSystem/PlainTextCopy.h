@@ -19,7 +19,7 @@
 
 class QQuickItem;
 
-namespace OrvoUI::Screens {
+namespace OrvoUI::DesignSystem {
 
 class PlainTextCopyRule;
 
@@ -28,7 +28,7 @@ class PlainTextCopy : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("PlainTextCopy only has attached properties")
-    QML_ATTACHED(OrvoUI::Screens::PlainTextCopyRule)
+    QML_ATTACHED(OrvoUI::DesignSystem::PlainTextCopyRule)
 
   public:
     static PlainTextCopyRule* qmlAttachedProperties(QObject* object);
@@ -48,6 +48,10 @@ class PlainTextCopyRule : public QObject {
     // The Edit menu's copy (App::TextEditTarget) runs this one.
     Q_INVOKABLE void copy();
 
+    // The dynamic property of a text edit naming the object whose edit
+    // operations the Edit menu runs (App::TextEditTarget::operationsProperty).
+    static constexpr const char* operationsProperty = "orvoEditOperations";
+
   signals:
     void enabledChanged();
 
@@ -58,9 +62,9 @@ class PlainTextCopyRule : public QObject {
     QString selectedText() const;
 
     QPointer<QQuickItem> target_;
-    std::shared_ptr<DesignSystem::Clipboard> clipboard_;
-    DesignSystem::PrimarySelectionWatch primary_;
+    std::shared_ptr<Clipboard> clipboard_;
+    PrimarySelectionWatch primary_;
     bool enabled_ = false;
 };
 
-}  // namespace OrvoUI::Screens
+}  // namespace OrvoUI::DesignSystem

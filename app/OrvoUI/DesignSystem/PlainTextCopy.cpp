@@ -1,13 +1,11 @@
-#include "OrvoUI/Screens/PlainTextCopy.h"
-
-#include "OrvoUI/App/TextEditTarget.h"
+#include "OrvoUI/DesignSystem/PlainTextCopy.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QQuickItem>
 #include <QVariant>
 
-namespace OrvoUI::Screens {
+namespace OrvoUI::DesignSystem {
 
 PlainTextCopyRule* PlainTextCopy::qmlAttachedProperties(QObject* object) {
     return new PlainTextCopyRule(object);
@@ -16,7 +14,7 @@ PlainTextCopyRule* PlainTextCopy::qmlAttachedProperties(QObject* object) {
 PlainTextCopyRule::PlainTextCopyRule(QObject* target)
     : QObject(target),
       target_(qobject_cast<QQuickItem*>(target)),
-      clipboard_(DesignSystem::systemClipboard()),
+      clipboard_(systemClipboard()),
       primary_([this] {
           const QString text = selectedText();
           if (!text.isEmpty() && clipboard_) clipboard_->setSelectionText(text);
@@ -28,11 +26,10 @@ void PlainTextCopyRule::setEnabled(bool enabled) {
     if (target_) {
         if (enabled) {
             target_->installEventFilter(this);
-            target_->setProperty(App::TextEditTarget::operationsProperty,
-                                 QVariant::fromValue<QObject*>(this));
+            target_->setProperty(operationsProperty, QVariant::fromValue<QObject*>(this));
         } else {
             target_->removeEventFilter(this);
-            target_->setProperty(App::TextEditTarget::operationsProperty, QVariant());
+            target_->setProperty(operationsProperty, QVariant());
         }
     }
     emit enabledChanged();
@@ -50,7 +47,7 @@ void PlainTextCopyRule::copy() {
 
 bool PlainTextCopyRule::eventFilter(QObject* watched, QEvent* event) {
     if (watched != target_) return false;
-    if (DesignSystem::PrimarySelectionWatch::mayWrite(*event)) primary_.arm(target_);
+    if (PrimarySelectionWatch::mayWrite(*event)) primary_.arm(target_);
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         copy();
@@ -59,4 +56,4 @@ bool PlainTextCopyRule::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-}  // namespace OrvoUI::Screens
+}  // namespace OrvoUI::DesignSystem
