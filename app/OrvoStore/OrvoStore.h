@@ -108,8 +108,7 @@ class OrvoStore {
     // transaction, so every statement sees one committed state.
     template <class Body>
     auto read(Body&& body) -> std::invoke_result_t<Body&, Connection&> {
-        Transaction transaction(*this, Side::reader);
-        return body(transaction.connection());
+        return readOn(Side::reader, std::forward<Body>(body));
     }
 
     // A full write-ahead-log checkpoint; true when the statement ran. Never

@@ -3,7 +3,6 @@
 #include "Files/Files.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,15 +102,6 @@ MountTableWatch::MountTableWatch() : fd_(::open(tablePath, O_RDONLY | O_CLOEXEC)
 
 MountTableWatch::~MountTableWatch() {
     if (fd_ >= 0) ::close(fd_);
-}
-
-bool MountTableWatch::changed() const {
-    pollfd watched{fd_, POLLPRI, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&watched, 1, 0);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && (watched.revents & (POLLPRI | POLLERR)) != 0;
 }
 
 }  // namespace platform::files

@@ -28,9 +28,6 @@ class MountTableWatch {
     // select) once the table changed. Asking the kernel, by poll or by
     // select, takes the event: the next one comes with the next change.
     int fd() const { return fd_; }
-    // Whether the table changed since the watch began or since the event
-    // was last taken, without waiting; takes the event.
-    bool changed() const;
 
   private:
     int fd_ = -1;

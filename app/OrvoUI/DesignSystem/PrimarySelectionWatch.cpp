@@ -13,12 +13,7 @@
 namespace OrvoUI::DesignSystem {
 
 PrimarySelectionWatch::PrimarySelectionWatch(std::function<void()> offer, QObject* parent)
-    : QObject(parent), offer_(std::move(offer)) {
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Selection && armed_) written_ = true;
-        });
-}
+    : QObject(parent), offer_(std::move(offer)) {}
 
 bool PrimarySelectionWatch::mayWrite(const QEvent& event) {
     switch (event.type()) {
@@ -33,18 +28,22 @@ bool PrimarySelectionWatch::mayWrite(const QEvent& event) {
 }
 
 void PrimarySelectionWatch::arm(const QObject* textEdit) {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
+    QClipboard* clipboard = QGuiApplication::clipboard();
     if (armed_ || !clipboard || !clipboard->supportsSelection()) return;
     armed_ = true;
-    written_ = false;
+    wrote_ = false;
+    written_ = connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Selection) wrote_ = true;
+    });
     // The text edit writes while it handles the event, which has not begun
     // yet; the check runs once it is done.
     auto check = [watch = QPointer<PrimarySelectionWatch>(this)] {
         if (!watch) return;
         watch->armed_ = false;
+        disconnect(watch->written_);
         const QClipboard* clipboard = QGuiApplication::clipboard();
         // Another program's selection since then is left alone.
-        if (std::exchange(watch->written_, false) && clipboard && clipboard->ownsSelection())
+        if (std::exchange(watch->wrote_, false) && clipboard && clipboard->ownsSelection())
             watch->offer_();
     };
     if (OrvoRuntime::MainExecutor* executor = viewExecutor(textEdit))

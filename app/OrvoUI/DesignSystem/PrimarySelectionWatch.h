@@ -31,8 +31,11 @@ class PrimarySelectionWatch : public QObject {
 
   private:
     std::function<void()> offer_;
+    // Listening to the clipboard only while armed: a watch sits on every
+    // such text of a page, and most never see a press.
+    QMetaObject::Connection written_{};
     bool armed_ = false;
-    bool written_ = false;
+    bool wrote_ = false;
 };
 
 }  // namespace OrvoUI::DesignSystem

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -20,6 +21,18 @@ using platform::files::MountTableWatch;
 
 constexpr int cannotIsolate = 77;
 
+// Whether the table changed since the watch began or since the event was
+// last taken, without waiting; takes the event, as the program's socket
+// notifier does.
+bool changed(const MountTableWatch& watch) {
+    pollfd watched{watch.fd(), POLLPRI, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (watched.revents & (POLLPRI | POLLERR)) != 0;
+}
+
 // The steps of a watch over a tmpfs mounted and unmounted, each exiting
 // with its number when it does not hold; 0 when all held.
 int watchedMountAndUnmount() {
@@ -28,7 +41,7 @@ int watchedMountAndUnmount() {
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return cannotIsolate;
     MountTableWatch watch;
-    if (watch.changed()) return 1;  // nothing changed yet
+    if (changed(watch)) return 1;  // nothing changed yet
     {
         platform::testing::SmallFileSystem drive("orvo-mount-watch", 1 << 20);
         if (!drive.mounted()) return cannotIsolate;
@@ -37,10 +50,10 @@ int watchedMountAndUnmount() {
         pollfd waiting{watch.fd(), POLLPRI, 0};
         if (::poll(&waiting, 1, 5000) != 1 || (waiting.revents & POLLPRI) == 0) return 2;
         // The wait took the event.
-        if (watch.changed()) return 3;
+        if (changed(watch)) return 3;
     }
-    if (!watch.changed()) return 4;  // unmounted
-    if (watch.changed()) return 5;   // once for each change
+    if (!changed(watch)) return 4;  // unmounted
+    if (changed(watch)) return 5;   // once for each change
     return 0;
 }
 

@@ -97,10 +97,7 @@ Item {
             // paragraph may stand far from where the find left the list,
             // so the keys go to the paragraph the list came back to.
             onFindClosed: (opener, reason) => {
-                let within = opener;
-                while (within && within !== list)
-                    within = within.parent;
-                if (opener && opener.visible && within !== list)
+                if (opener && opener.visible && !ControlRules.within(opener, list))
                     opener.forceActiveFocus(reason);
                 else
                     list.focusShown();

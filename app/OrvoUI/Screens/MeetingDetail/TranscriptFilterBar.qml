@@ -221,10 +221,7 @@ Item {
 
         function onFindRequested() {
             const focused = root.Window.activeFocusItem;
-            let within = focused;
-            while (within && within !== find)
-                within = within.parent;
-            if (within !== find) {
+            if (!ControlRules.within(focused, find)) {
                 root.findOpener = focused && focused.visualFocus === true ? focused : null;
                 root.findOpenerReason = root.findOpener && root.findOpener.focusReason !== undefined
                                         ? root.findOpener.focusReason : Qt.TabFocusReason;

@@ -66,8 +66,9 @@ PlayerAudioState PlayerContext::audioState() const {
         return store.hasAudio(meetingID) ? PlayerAudioState::playable : PlayerAudioState::absent;
     }
     if (playbackOf(*model).hasPlayableAudio(meetingID)) {
-        return unplayableReason().empty() ? PlayerAudioState::playable
-                                          : PlayerAudioState::unplayable;
+        // Whether the player failed, not what it says of it: the words read
+        // the meeting's files to name each track.
+        return failure() ? PlayerAudioState::unplayable : PlayerAudioState::playable;
     }
     return store.hasAudio(meetingID) ? PlayerAudioState::missing : PlayerAudioState::absent;
 }

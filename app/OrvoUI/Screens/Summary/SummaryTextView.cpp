@@ -168,13 +168,13 @@ bool SummaryTextView::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void SummaryTextView::offerPrimarySelection() {
+void SummaryTextView::writeSelection(QClipboard::Mode mode) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const AttributedText selected = selectedText();
     if (!clipboard || selected.empty()) return;
-    // The text edit's own data carries the scheme's colours and the page's
-    // sizes, as its copy would.
-    clipboard->setMimeData(SummaryClipboard::mimeData(selected), QClipboard::Selection);
+    // The text edit's own copy, and its primary selection, would write the
+    // scheme's colours and the page's sizes into the HTML.
+    clipboard->setMimeData(SummaryClipboard::mimeData(selected), mode);
 }
 
 void SummaryTextView::setEditable(bool editable) {
@@ -573,12 +573,7 @@ AttributedText SummaryTextView::selectedText() const {
 }
 
 void SummaryTextView::copy() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const AttributedText selected = selectedText();
-    if (!clipboard || selected.empty()) return;
-    // The text edit's own copy would write the scheme's colours and the
-    // page's sizes into the HTML.
-    clipboard->setMimeData(SummaryClipboard::mimeData(selected));
+    writeSelection(QClipboard::Clipboard);
 }
 
 void SummaryTextView::cut() {

@@ -15,6 +15,7 @@
 #include "OrvoUI/Screens/Summary/SummaryTranslationReveal.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QClipboard>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -169,9 +170,9 @@ class SummaryTextView : public QObject {
     void typingFromCaret();
     // The selected part of the text; empty for a caret.
     Model::AttributedText selectedText() const;
-    // Writes the selection into the desktop's primary selection as a copy
-    // would, over the text edit's own colours and sizes.
-    void offerPrimarySelection();
+    // The selection in the copy's form (SummaryClipboard's), on the
+    // clipboard or the desktop's primary selection.
+    void writeSelection(QClipboard::Mode mode);
     Model::TextAttributes restyled(const Model::TextAttributes& attributes) const;
 
     QPointer<QQuickItem> textEdit_;
@@ -189,7 +190,7 @@ class SummaryTextView : public QObject {
     bool typingBreak_ = true;
     double lastTyping_ = 0;
     bool reverted_ = false;
-    DesignSystem::PrimarySelectionWatch primary_{[this] { offerPrimarySelection(); }};
+    DesignSystem::PrimarySelectionWatch primary_{[this] { writeSelection(QClipboard::Selection); }};
     DesignSystem::ColorScheme scheme_ = DesignSystem::ColorScheme::light;
     Model::TextAttributes typing_;
     // The text and selection after the last step, the "before" of the next.
