@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -16,6 +17,9 @@ extern "C" {
 namespace platform::media {
 
 namespace {
+
+// The most FFmpeg may allocate at once; see resolveFrom.
+constexpr std::size_t maximumAllocationBytes = std::size_t{256} << 20;
 
 // FFmpeg writes its own warnings to the terminal unless told otherwise;
 // they belong in the app's log, at debug level, as none is the user's.
@@ -54,6 +58,7 @@ void UtilityLibrary::resolveFrom(const OpenedLibrary& library) {
     library.resolve("av_get_packed_sample_fmt", av_get_packed_sample_fmt);
     library.resolve("av_int_list_length_for_size", av_int_list_length_for_size);
     library.resolve("av_log_set_callback", av_log_set_callback);
+    library.resolve("av_max_alloc", av_max_alloc);
     library.resolve("av_opt_set", av_opt_set);
     library.resolve("av_opt_set_bin", av_opt_set_bin);
     library.resolve("av_opt_set_double", av_opt_set_double);
@@ -61,8 +66,17 @@ void UtilityLibrary::resolveFrom(const OpenedLibrary& library) {
     library.resolve("av_sample_fmt_is_planar", av_sample_fmt_is_planar);
     library.resolve("av_strerror", av_strerror);
     // One library in the process, whichever of its users opens it first.
-    static std::once_flag forwarded;
-    std::call_once(forwarded, [this] { av_log_set_callback(forwardLibraryLog); });
+    static std::once_flag configured;
+    std::call_once(configured, [this] {
+        av_log_set_callback(forwardLibraryLog);
+        // Containers declare the sizes of their tags and chunks, and FFmpeg
+        // allocates what they declare before reading it: a 200-byte WAV file
+        // whose metadata claims 1.6 GB takes 1.6 GB until the read comes up
+        // short. Nothing audio needs comes near this bound (the index of a
+        // day-long recording does not), so a larger claim fails as a
+        // damaged file does instead of taking the computer's memory.
+        av_max_alloc(maximumAllocationBytes);
+    });
 }
 
 }  // namespace platform::media

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
@@ -39,6 +40,7 @@ struct UtilityLibrary {
     decltype(&::av_get_packed_sample_fmt) av_get_packed_sample_fmt = nullptr;
     decltype(&::av_int_list_length_for_size) av_int_list_length_for_size = nullptr;
     decltype(&::av_log_set_callback) av_log_set_callback = nullptr;
+    decltype(&::av_max_alloc) av_max_alloc = nullptr;
     decltype(&::av_opt_set) av_opt_set = nullptr;
     decltype(&::av_opt_set_bin) av_opt_set_bin = nullptr;
     decltype(&::av_opt_set_double) av_opt_set_double = nullptr;

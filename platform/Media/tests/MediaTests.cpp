@@ -6,6 +6,8 @@
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -187,6 +189,36 @@ TEST(AudioFileReader, ReservesNoMoreThanTheFileCanHold) {
     // An honest file gets room for its declared length.
     const auto honest = tone("honest.wav", 48000, 2, 1.0, 300, "-c:a pcm_u8");
     EXPECT_EQ(AudioFileReader(honest).reservableFrames(), 48000u);
+}
+
+// A file whose metadata declares far more than the file holds is read
+// without taking the memory it declares: measured in a child process, whose
+// peak the parent reads when it ends.
+TEST(AudioFileReader, MetadataClaimingGigabytesTakesNoSuchMemory) {
+    const auto path = tone("claims-info.wav", 8000, 1, 0.5, 300, "-c:a pcm_s16le");
+    std::string list = "LIST";
+    const auto put = [&](std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) list.push_back(static_cast<char>(v >> shift));
+    };
+    constexpr std::uint32_t claimed = 0x60000000;  // 1.5 GB of software name
+    put(claimed + 12), list += "INFOISFT", put(claimed), list += "Orvo";
+    std::ofstream(path, std::ios::binary | std::ios::app) << list;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            _exit(AudioFileReader(path).readAll().at(0).size() == 4000 ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the audio before the metadata was not read whole";
+    EXPECT_LT(usage.ru_maxrss, 512 * 1024) << "peak resident kilobytes";
 }
 
 TEST(AudioFileReader, SeeksToTheExactFrame) {
