@@ -43,6 +43,11 @@ std::string describeBackend(const std::exception& error) {
     return describeDevice(error);
 }
 
+CaptureCondition microphoneCouldNotStart(const std::exception& error) {
+    return CaptureCondition::microphoneFailed("The microphone could not start: " +
+                                              describeDevice(error));
+}
+
 std::optional<double> hostSeconds(const AudioCommon::CapturedAudioChunk& chunk) {
     if (!chunk.hostTime) return std::nullopt;
     return static_cast<double>(*chunk.hostTime) / 1e9;
@@ -62,8 +67,7 @@ CaptureCondition SystemCaptureBackend::startFailure(const std::exception& error)
     // microphone's fault: told as what it is, a recording that cannot be kept.
     if (auto reason = platform::files::failureReason(error))
         return CaptureCondition::cannotSave(*std::move(reason));
-    return CaptureCondition::microphoneFailed("The microphone could not start: " +
-                                              describeDevice(error));
+    return microphoneCouldNotStart(error);
 }
 
 // Holds `hardware_`; conditions queued meanwhile reach the callback once it
@@ -430,8 +434,7 @@ void SystemCaptureBackend::startMic() {
         mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushMicrophone(),
                                         [this](const std::string&) { micLost(); });
     } catch (const std::exception& error) {
-        throw CaptureFailure(CaptureCondition::microphoneFailed("The microphone could not start: " +
-                                                                describeDevice(error)));
+        throw CaptureFailure(microphoneCouldNotStart(error));
     }
     const auto state = mic->microphoneState();
     if (state.kind == AudioCommon::MicrophoneState::Kind::error && !state.message.empty()) {

@@ -2,6 +2,7 @@
 // undo, and the purge of that trash.
 
 #include "OrvoStore/AudioPaths.h"
+#include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/OrvoStore.h"
 
 #include "Files/Files.h"
@@ -120,7 +121,7 @@ fs::path OrvoStore::audioDirectory(const std::string& meetingID) {
             throw platform::files::FileError(
                 "the library's Audio folder is not there: " +
                     std::error_code(why, std::generic_category()).message(),
-                audioRoot(), why, "The library's drive is not available.");
+                audioRoot(), why, LibraryDrive::unavailableText);
         } else {
             throw platform::files::FileError("the library's Audio folder is not a folder",
                                              audioRoot(), ENOTDIR,

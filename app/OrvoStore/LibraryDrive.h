@@ -14,6 +14,10 @@ namespace OrvoStore {
 
 class LibraryDrive {
   public:
+    // What the user is told of a library, or its Audio folder, whose drive
+    // is not there.
+    static constexpr const char* unavailableText = "The library's drive is not available.";
+
     // `memory`: the file that keeps the drives; none keeps nothing, and no
     // library is ever said to be absent.
     explicit LibraryDrive(std::optional<std::filesystem::path> memory);

@@ -80,7 +80,7 @@ Library AppEnvironment::openLibrary(const LaunchOptions& options,
         library.driveAbsent = drive.isAbsent(folder);
         if (library.driveAbsent)
             throw platform::files::FileError("the library's drive is not mounted", folder, ENODEV,
-                                             "The library's drive is not available.");
+                                             OrvoStore::LibraryDrive::unavailableText);
         library.store = wrap(open(root));
         drive.remember(folder);
         return library;
