@@ -186,9 +186,12 @@ void MenuBarPanelModel::quit() {
 }
 
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
-    if (const auto model = held())
-        navigationOf(*model).go(
-            Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+    if (held()) {
+        bringForward();
+        if (const auto model = held())
+            navigationOf(*model).go(
+                Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+    }
     dismiss();
 }
 

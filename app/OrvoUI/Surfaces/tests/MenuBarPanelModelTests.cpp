@@ -261,10 +261,16 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     rig.presenter.changeAI();
     EXPECT_TRUE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
 
+    // A recent meeting shows in the window, closed or minimised as it was.
+    rig.presenter.openMeeting("m1");
+    EXPECT_EQ(navigationOf(rig.model()).screen.get(),
+              Screen::detail("m1", Model::DetailTab::summary));
+
     rig.presenter.quit();
-    EXPECT_EQ(rig.windows.calls,
-              (std::vector<std::string>{"forward", "close panel", "forward", "close panel",
-                                        "forward", "close panel", "quit", "close panel"}));
+    EXPECT_EQ(
+        rig.windows.calls,
+        (std::vector<std::string>{"forward", "close panel", "forward", "close panel", "forward",
+                                  "close panel", "forward", "close panel", "quit", "close panel"}));
 
     rig.testing.live->setSpeechModels(SpeechModelState::ready());
     rig.presenter.startRecording();

@@ -432,7 +432,7 @@ TEST(SurfaceViews, ThePanelListsRecentMeetingsAndHintsFromTheCommandTable) {
     rig.settle();
     EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
               Model::Screen::detail("m2", Model::DetailTab::summary));
-    EXPECT_EQ(rig.windows.calls, std::vector<std::string>{"close panel"});
+    EXPECT_EQ(rig.windows.calls, (std::vector<std::string>{"forward", "close panel"}));
 }
 
 }  // namespace
