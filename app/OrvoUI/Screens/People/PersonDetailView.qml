@@ -109,16 +109,25 @@ Flickable {
                 width: Math.max(0, header.width - avatar.width - header.spacing)
                 spacing: Metrics.space.xxs
 
+                // A long name keeps the header to two lines; the whole name
+                // is in its tooltip and its accessible name.
                 Text {
                     id: nameText
                     width: parent.width
                     text: root.detail.name
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
                     font: ComponentRules.font(false, 19, Font.Bold)
                     color: Tok.t1
                     Accessible.role: Accessible.Heading
                     Accessible.name: root.detail.name
+                    ToolTip.visible: nameText.truncated && nameHover.hovered
+                    ToolTip.delay: ComponentRules.tooltipDelay
+                    ToolTip.text: root.detail.name
+
+                    HoverHandler { id: nameHover }
                 }
                 Text {
                     id: subtitleText

@@ -397,6 +397,49 @@ TEST(PeopleScreenQml, RowsShowNameSubtitleBadgeAndTheGapBelowTheFirst) {
                      DesignSystem::Fonts::pointsForPixels(10.5));
 }
 
+// Names have no length limit: however long, the header keeps two lines
+// and the voice card below it stays where a short name leaves it, while
+// the text the header holds (its tooltip) is the whole name.
+TEST(PeopleScreenQml, ALongNameKeepsTheHeaderToTwoLinesAtEveryWidth) {
+    const auto repeated = [](const std::string& piece, std::size_t length) {
+        std::string text;
+        while (text.size() < length) text += piece;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case names[] = {
+        {"words", repeated("Alexandra Konstantinopoulou-Wijesinghe ", 2400)},
+        {"one word", repeated("Wojciechowska", 600)},
+        {"no spaces (CJK)", repeated("\xe9\x99\x88\xe6\x80\x9d\xe8\xbf\x9c", 1800)},
+    };
+    for (const double width : {600.0, 1300.0}) {
+        SCOPED_TRACE(width);
+        PeopleScreenRig rig("zofia", width);
+        ASSERT_NE(rig.root, nullptr);
+        QQuickItem* detail = rig.detail();
+        ASSERT_NE(detail, nullptr);
+        QQuickItem* nameText = rig.part(detail, "nameText");
+        QQuickItem* voiceCard = rig.part(detail, "voiceCard");
+        const double oneLine = nameText->height();
+        const double cardY = voiceCard->y();
+        ASSERT_GT(oneLine, 0);
+        EXPECT_FALSE(nameText->property("truncated").toBool());
+        for (const Case& c : names) {
+            SCOPED_TRACE(c.what);
+            rig.testing.store->putPerson(Model::Person{"zofia", c.name, "Z", "Product owner", 2});
+            rig.harness.settle();
+            rig.harness.grab();
+            EXPECT_LE(nameText->height(), 2 * oneLine + 1);
+            EXPECT_LE(voiceCard->y(), cardY + oneLine + 1);
+            EXPECT_TRUE(nameText->property("truncated").toBool());
+            EXPECT_EQ(rig.text(nameText).toStdString(), c.name);
+        }
+    }
+}
+
 TEST(PeopleScreenQml, AnEmptyDirectoryShowsItsNoteAndCountZero) {
     PeopleScreenRig rig("me", 1300, /*filled=*/false);
     ASSERT_NE(rig.root, nullptr);
