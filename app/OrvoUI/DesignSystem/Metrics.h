@@ -112,6 +112,9 @@ inline constexpr double progressBar = 5;
 // summary page shows in its place when it cannot be shown, and a meeting's
 // transcript that is still to be made.
 inline constexpr double messageWidth = 460;
+// The widest a person's name runs in a chip or a speaker's segment: a longer
+// one elides there, so that the chips beside it stay in view.
+inline constexpr double nameChip = 160;
 inline constexpr Extent minWindow{420, 480};
 inline constexpr Extent firstLaunchWindow{1200, 780};
 // What the screen toolbar leaves at its leading edge while the sidebar is

@@ -158,6 +158,7 @@ class DimMetrics : public QObject {
     Q_PROPERTY(qreal focusRing READ focusRing CONSTANT FINAL)
     Q_PROPERTY(qreal smallControl READ smallControl CONSTANT FINAL)
     Q_PROPERTY(qreal messageWidth READ messageWidth CONSTANT FINAL)
+    Q_PROPERTY(qreal nameChip READ nameChip CONSTANT FINAL)
     Q_PROPERTY(qreal progressBar READ progressBar CONSTANT FINAL)
     Q_PROPERTY(QSizeF minWindow READ minWindow CONSTANT FINAL)
     Q_PROPERTY(QSizeF firstLaunchWindow READ firstLaunchWindow CONSTANT FINAL)
@@ -179,6 +180,7 @@ class DimMetrics : public QObject {
     static qreal focusRing() { return Dim::focusRing; }
     static qreal smallControl() { return Dim::smallControl; }
     static qreal messageWidth() { return Dim::messageWidth; }
+    static qreal nameChip() { return Dim::nameChip; }
     static qreal progressBar() { return Dim::progressBar; }
     static QSizeF minWindow() { return {Dim::minWindow.width, Dim::minWindow.height}; }
     static QSizeF firstLaunchWindow() {

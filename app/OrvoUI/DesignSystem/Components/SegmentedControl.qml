@@ -34,6 +34,9 @@ Item {
     // The identifier of each segment by index; later segments have none.
     property var segmentIDs: []
     property bool iconOnly: false
+    // The widest a segment's text runs before it elides, its whole text then
+    // in the segment's tooltip; no bound by default.
+    property real labelMaximumWidth: Infinity
     property var dropHandler: null
     property var dropTypes: ["application/x-orvo-lines"]
     readonly property int dropTarget: dropState.target
@@ -144,7 +147,7 @@ Item {
                     // Qt 6.4 runs no press action of a button: it takes a
                     // click's path.
                     Accessible.onPressAction: if (button.enabled) button.clicked()
-                    ToolTip.visible: root.iconOnly && hovered
+                    ToolTip.visible: (root.iconOnly || label.truncated) && hovered
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: segment.option.label
 
@@ -192,9 +195,11 @@ Item {
                         id: label
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !(root.iconOnly && segment.optionIcon.length > 0)
+                        width: Math.min(implicitWidth, root.labelMaximumWidth)
                         text: segment.option.label
                         textFormat: Text.PlainText
                         maximumLineCount: 1
+                        elide: Text.ElideRight
                         font: ComponentRules.font(false, root.fontSize,
                                                   segment.isSelected ? Font.DemiBold : Font.Normal)
                         color: Tok.t1

@@ -70,6 +70,8 @@ Item {
             fontSize: Type.size(Type.Secondary)
             paddingX: 9
             radius: Metrics.radius.button
+            // A long name elides, so that the other speakers stay in view.
+            labelMaximumWidth: Metrics.dim.nameChip
             dropTypes: ["application/x-orvo-speaker", "application/x-orvo-lines"]
             dropHandler: (index, text) => root.tab.dropOnSegment(index, text)
             Layout.row: 0

@@ -10,6 +10,7 @@
 #include "OrvoUI/App/UnclaimedKeys.h"
 #include "OrvoUI/DesignSystem/Components/DragPayload.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
+#include "OrvoUI/DesignSystem/Metrics.h"
 #include "OrvoUI/Model/Areas/AppModelLayout.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
@@ -1051,6 +1052,56 @@ TEST(DetailTranscriptTabQml, SegmentsTakeThisProcesssSpeakersButNotOnAllOrFromEl
     EXPECT_TRUE(dropOnTranscriptSegment(rig, "detail.speakerFilter.s3", own.get()));
     EXPECT_EQ(rig.tab()->filterIDs(), (QStringList{"all", "s1", "s3"})) << "s2 merged into s3";
     EXPECT_TRUE(toastsOf(*rig.testing).toast().has_value()) << "with its undo toast";
+}
+
+// A speaker's segment shows the first word of the name, which has no
+// length limit (one word, or a script without spaces): that segment elides
+// at its bound and every other speaker's segment stays inside the bar, at
+// every width.
+TEST(DetailTranscriptTabQml, ALongNameElidesItsSegmentAndLeavesTheOthersInView) {
+    const auto repeated = [](const std::string& piece, std::size_t length) {
+        std::string text;
+        while (text.size() < length) text += piece;
+        return text;
+    };
+    const std::string names[] = {repeated("Konstantynopolitańczykiewicz-", 600),
+                                 repeated("\xe9\x99\x88\xe6\x80\x9d\xe8\xbf\x9c", 1800)};
+    const char* segmentIDs[] = {"detail.speakerFilter.all", "detail.speakerFilter.s1",
+                                "detail.speakerFilter.s2", "detail.speakerFilter.s3"};
+    const auto scene = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    for (const double width : {500.0, 1000.0}) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(::testing::Message() << width << " " << name.substr(0, 12));
+            TranscriptTabRig rig(width, [&](AppModelTesting& kit) {
+                kit.store->putPerson(Model::Person{"s3", name, "K", "", 3});
+            });
+            const auto bars = transcriptTabItemsOf(rig.host, "TranscriptFilterBar_");
+            ASSERT_EQ(bars.size(), 1u);
+            auto* segments = bars.front()->property("segments").value<QQuickItem*>();
+            ASSERT_NE(segments, nullptr);
+            EXPECT_LE(segments->implicitWidth(), segments->width() + 0.5) << "nothing cut off";
+            const QRectF shown = scene(segments);
+            for (const char* id : segmentIDs) {
+                SCOPED_TRACE(id);
+                QQuickItem* segment = rig.harness.findItem(id);
+                ASSERT_NE(segment, nullptr);
+                const QRectF at = scene(segment);
+                EXPECT_GE(at.left(), shown.left() - 0.5);
+                EXPECT_LE(at.right(), shown.right() + 0.5);
+                EXPECT_LE(segment->width(), DesignSystem::Dim::nameChip + 2 * 9 + 0.5);
+            }
+            auto* label = rig.harness.findItem("detail.speakerFilter.s3")
+                              ->parentItem()
+                              ->property("label")
+                              .value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->property("truncated").toBool());
+            EXPECT_EQ(label->property("text").toString().toStdString(), name)
+                << "the whole word, for the tooltip";
+        }
+    }
 }
 
 // A rename leaves every row as it was: the header drawn takes the new name
