@@ -53,7 +53,7 @@ Popup {
             root.dismissed();
         }
         Accessible.role: Accessible.Dialog
-        Accessible.name: title.text
+        Accessible.name: root.titleText
 
         ColumnLayout {
             id: column
@@ -84,15 +84,25 @@ Popup {
                 visible: root.markIcon.length === 0
                 size: 48
             }
+            // A long name in the title keeps the buttons in the window: three
+            // lines at most, the whole title in the tooltip and the
+            // dialog's accessible name.
             Text {
                 id: title
                 Layout.fillWidth: true
                 text: root.titleText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
                 color: Tok.t1
                 Styled.textStyle: Type.BodyStrong
+                ToolTip.visible: title.truncated && titleHover.hovered
+                ToolTip.delay: ComponentRules.tooltipDelay
+                ToolTip.text: root.titleText
+
+                HoverHandler { id: titleHover }
             }
             Text {
                 id: message

@@ -72,6 +72,42 @@ TEST(DeleteMeetingAlert, WithoutAMeetingNamesThisMeetingAndOnlyCloses) {
     EXPECT_FALSE(rig.harness.find("popup")->property("opened").toBool());
 }
 
+// Titles have no length limit: the alert's title keeps three lines, so
+// the alert keeps its buttons in the window; the title held and the
+// dialog's name stay whole.
+TEST(DeleteMeetingAlert, ALongTitleKeepsTheAlertsButtonsInTheWindow) {
+    const auto titleOf = [](SheetRig& rig) {
+        return rig.harness.find("popup")->property("title").value<QQuickItem*>();
+    };
+    SheetRig shortRig;
+    libraryOf(*shortRig.testing).renameMeeting("m1", "Weekly sync");
+    openSheetOn(shortRig, Model::SheetKind::deleteMeeting("m1"));
+    ASSERT_NE(shortRig.load(deletionAlert("DeleteMeetingAlert", "m1")), nullptr);
+    const double oneLine = titleOf(shortRig)->height();
+    ASSERT_GT(oneLine, 0);
+
+    std::string title;
+    while (title.size() < 2400) title += "Quarterly lending operations steering review ";
+    title.pop_back();  // a rename trims the title
+    SheetRig rig;
+    libraryOf(*rig.testing).renameMeeting("m1", title);
+    openSheetOn(rig, Model::SheetKind::deleteMeeting("m1"));
+    ASSERT_NE(rig.load(deletionAlert("DeleteMeetingAlert", "m1")), nullptr);
+    QQuickItem* shown = titleOf(rig);
+    EXPECT_LE(shown->height(), 3 * oneLine + 1);
+    EXPECT_TRUE(shown->property("truncated").toBool());
+    EXPECT_EQ(alertText(rig, "title").toStdString(), "Delete “" + title + "”?");
+    const double windowHeight = rig.harness.window()->height();
+    for (const char* button : {"deleteMeeting.confirm", "deleteMeeting.cancel"}) {
+        SCOPED_TRACE(button);
+        QQuickItem* item = rig.harness.findItem(button);
+        ASSERT_NE(item, nullptr);
+        const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        EXPECT_GE(at.top(), 0);
+        EXPECT_LE(at.bottom(), windowHeight);
+    }
+}
+
 TEST(DeleteAudioAlert, ClosesBeforeItsToastAndTheUndoRestoresTheFiles) {
     SheetRig rig;
     rig.testing.store->addAudio("m1", {7, 8});
