@@ -343,6 +343,16 @@ std::vector<CommandItem> OrvoCommands::table() const {
         items.push_back({id, at.menu, std::move(title), accessKeyAt, keys(id), enabled,
                          at.separatorAfter, std::move(action)});
     };
+    // A command that changes the screen first closes the open sheet, as
+    // Settings does: a sheet belongs to the screen it was opened over, and
+    // left open it would sit over, and act for, a screen it does not belong
+    // to.
+    const auto leaving = [&with](std::function<void(AppModel&)> body) {
+        return with([body = std::move(body)](AppModel& m) {
+            navigationOf(m).closeSheet();
+            body(m);
+        });
+    };
     using Edit = TextEditTarget::Action;
     const auto edit = [this](Edit action) {
         // The target lives as long as the table.
@@ -397,11 +407,11 @@ std::vector<CommandItem> OrvoCommands::table() const {
     add(C::toggleInspector, "Toggle Inspector", true,
         with([](AppModel& m) { layoutOf(m).toggleInspector(); }));
     add(C::back, "Back", navigationOf(*model).canGoBack(),
-        with([](AppModel& m) { navigationOf(m).back(); }));
+        leaving([](AppModel& m) { navigationOf(m).back(); }));
     add(C::forward, "Forward", navigationOf(*model).canGoForward(),
-        with([](AppModel& m) { navigationOf(m).forward(); }));
+        leaving([](AppModel& m) { navigationOf(m).forward(); }));
     add(C::search, "Search", true,
-        with([](AppModel& m) { navigationOf(m).go({Model::Screen::Kind::search}); }));
+        leaving([](AppModel& m) { navigationOf(m).go({Model::Screen::Kind::search}); }));
     const bool scrolls = layoutOf(*model).canScrollTranscript();
     add(C::scrollToTop, "Scroll to Top", scrolls,
         with([](AppModel& m) { layoutOf(m).scrollTranscript(Model::ScrollRequest::Edge::top); }));
@@ -409,7 +419,7 @@ std::vector<CommandItem> OrvoCommands::table() const {
             layoutOf(m).scrollTranscript(Model::ScrollRequest::Edge::bottom);
         }));
     for (const auto& [id, section] : sectionCommands) {
-        add(id, std::string(Model::label(section)), true, with([section = section](AppModel& m) {
+        add(id, std::string(Model::label(section)), true, leaving([section = section](AppModel& m) {
                 // The whole library, whatever workspace was chosen.
                 if (section == NavSection::meetings) {
                     libraryOf(m).leaveSmartFolder();

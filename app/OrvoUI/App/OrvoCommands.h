@@ -13,6 +13,10 @@
 // commands act on the text field that has the focus, or had it before a
 // menu opened (`TextEditTarget`).
 //
+// A command that shows another screen (Back, Forward, Search, the
+// sections, Settings and the Help items) closes the open sheet first: a
+// sheet belongs to the screen it was opened over.
+//
 // The keys are fixed per command, so `keys`, `keyText` and `hint` need no
 // model; QML reads them through the `CommandKeys` singleton. `OrvoCommands`
 // holds the model weakly: once it is gone the table is empty and nothing

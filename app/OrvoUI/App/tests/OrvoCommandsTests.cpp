@@ -313,6 +313,62 @@ TEST(OrvoCommands, EachCommandDoesWhatItsMenuItemSays) {
     EXPECT_FALSE(rig.commands.trigger(C::forward));
 }
 
+// A sheet belongs to the screen it was opened over: a command that shows
+// another screen closes it first, whatever the sheet, and one that shows no
+// other screen (a disabled Back) leaves it open.
+TEST(OrvoCommands, EveryScreenCommandClosesTheOpenSheetFirst) {
+    const ModelScreen meeting = ModelScreen::detail("m1", DetailTab::summary);
+    const ModelScreen meetings{ModelScreen::Kind::meetings};
+    struct Case {
+        C command;
+        ModelScreen shows;
+    };
+    const Case cases[] = {
+        {C::back, meetings},
+        {C::forward, ModelScreen{ModelScreen::Kind::ask}},
+        {C::search, ModelScreen{ModelScreen::Kind::search}},
+        {C::home, ModelScreen{ModelScreen::Kind::home}},
+        {C::meetings, meetings},
+        {C::actions, ModelScreen{ModelScreen::Kind::actions}},
+        {C::ask, ModelScreen{ModelScreen::Kind::ask}},
+        {C::templates, ModelScreen{ModelScreen::Kind::templates}},
+        {C::glossary, ModelScreen{ModelScreen::Kind::glossary}},
+        {C::people, ModelScreen::people("me")},
+        {C::settings, ModelScreen{ModelScreen::Kind::settings}},
+        {C::keyboardShortcuts, ModelScreen{ModelScreen::Kind::settings}},
+    };
+    const ModelSheet sheets[] = {
+        ModelSheet::exportMeeting("m1"),
+        ModelSheet::deleteMeeting("m1"),
+        ModelSheet::newFolder("m1"),
+        ModelSheet::glossaryTerm("API"),
+        ModelSheet::of(ModelSheet::Kind::palette),
+        ModelSheet::endOfMeeting(0),
+    };
+    for (const Case& c : cases) {
+        for (const ModelSheet& sheet : sheets) {
+            SCOPED_TRACE(std::string(Model::rawValue(c.command)) + " over sheet kind " +
+                         std::to_string(static_cast<int>(sheet.kind)));
+            Rig rig;
+            AppModel& model = *rig.testing;
+            // Meetings, then Ask, back to the meeting: a step each way.
+            navigationOf(model).go(meetings);
+            navigationOf(model).go(meeting);
+            navigationOf(model).go({ModelScreen::Kind::ask});
+            navigationOf(model).back();
+            Staging::set(navigationOf(model).sheet, sheet);
+            EXPECT_TRUE(rig.commands.trigger(c.command));
+            EXPECT_EQ(navigationOf(model).screen.get(), c.shows);
+            EXPECT_FALSE(navigationOf(model).sheet.get().has_value());
+        }
+    }
+
+    Rig rig;
+    Staging::set(navigationOf(*rig.testing).sheet, ModelSheet::exportMeeting("m1"));
+    EXPECT_FALSE(rig.commands.trigger(C::back));
+    EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), ModelSheet::exportMeeting("m1"));
+}
+
 TEST(OrvoCommands, TheRecordingCommandsDriveTheSessionOnlyWhileItRecords) {
     Rig rig;
     auto& live = *rig.testing.live;
