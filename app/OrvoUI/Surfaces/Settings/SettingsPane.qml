@@ -23,6 +23,13 @@ Item {
         }
     }
 
+    // Tab and a key list's arrows keep what they reach in view.
+    FocusFollower {
+        flickable: scroller.contentItem as Flickable
+        before: Metrics.space.l
+        after: Metrics.space.l
+    }
+
     ScrollView {
         id: scroller
         anchors.fill: parent
@@ -54,12 +61,14 @@ Item {
                     required property string title
                     required property bool hasTitle
                     required property QtObject rows
+                    required property bool keyList
                     width: parent ? parent.width : 0
                     viewModel: root.viewModel
                     groupIndex: index
                     caption: title
                     showsCaption: hasTitle
                     rowsModel: rows
+                    keyed: keyList
                 }
             }
         }

@@ -202,6 +202,10 @@ struct SettingsRow {
 struct SettingsRowGroup {
     std::optional<std::string> title{};
     std::vector<SettingsRow> rows{};
+    // Rows only read, none set (the keyboard shortcuts): the keyboard takes
+    // the group as one stop and walks its rows with the arrows, so each can
+    // be reached and read.
+    bool keyList = false;
     bool operator==(const SettingsRowGroup&) const = default;
 };
 

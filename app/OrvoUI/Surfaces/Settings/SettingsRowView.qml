@@ -11,6 +11,8 @@ import Orvo.Surfaces
 // danger colour when it reports a problem), the control at the trailing
 // edge, and under it the inline sign-in form while the row carries it.
 // The line itself is no button; the row's action runs through its control.
+// In a key list (`keyed`) the row is the list's focus while current: it
+// shows the ring and is read as its label and its value.
 Item {
     id: root
 
@@ -35,6 +37,9 @@ Item {
     required property bool signInForm
     required property bool hasAction
     required property bool disabled
+    property bool keyed: false
+    // How far the card reaches past the row on each side: the ring spans it.
+    property real ringInset: 0
 
     // The room above and below the row's content.
     readonly property real padY: 10
@@ -45,6 +50,10 @@ Item {
     readonly property real textIndent: badgeSide + Metrics.space.m
 
     implicitHeight: column.implicitHeight + padY * 2
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.text !== "" ? root.label + ", " + root.text : root.label
+    Accessible.focusable: root.keyed
+    Accessible.ignored: !root.keyed
 
     SettingsRowControls {
         id: rowControls
@@ -54,6 +63,15 @@ Item {
     HSeparator {
         width: parent.width
         visible: root.index > 0
+    }
+    // Within the card: the next row would cover a ring drawn outside.
+    FocusRing {
+        anchors.fill: parent
+        anchors.leftMargin: -root.ringInset
+        anchors.rightMargin: -root.ringInset
+        radius: Metrics.radius.control
+        inside: true
+        visible: root.keyed && root.activeFocus
     }
 
     Column {

@@ -32,7 +32,7 @@ enum RowRole {
     disabledRole,
 };
 
-enum GroupRole { titleRole = Qt::UserRole + 1, hasTitleRole, rowsRole };
+enum GroupRole { titleRole = Qt::UserRole + 1, hasTitleRole, rowsRole, keyListRole };
 
 // The control's payload as the roles show it.
 QVariant controlRole(const SettingsControl& control, int role) {
@@ -180,17 +180,19 @@ void SettingsRowsModel::apply(const std::vector<SettingsRowGroup>& groups) {
     const std::size_t kept = std::min(groups.size(), entries_.size());
     for (std::size_t i = 0; i < kept; ++i) {
         entries_[i].rows->apply(groups[i].rows);
-        if (entries_[i].title == groups[i].title) continue;
+        if (entries_[i].title == groups[i].title && entries_[i].keyList == groups[i].keyList)
+            continue;
         entries_[i].title = groups[i].title;
+        entries_[i].keyList = groups[i].keyList;
         const auto at = index(static_cast<int>(i));
-        emit dataChanged(at, at, {titleRole, hasTitleRole});
+        emit dataChanged(at, at, {titleRole, hasTitleRole, keyListRole});
     }
     if (groups.size() > entries_.size()) {
         beginInsertRows({}, static_cast<int>(entries_.size()), static_cast<int>(groups.size()) - 1);
         for (std::size_t i = entries_.size(); i < groups.size(); ++i) {
             auto* rows = new SettingsGroupRows(this);
             rows->apply(groups[i].rows);
-            entries_.push_back({groups[i].title, rows});
+            entries_.push_back({groups[i].title, rows, groups[i].keyList});
         }
         endInsertRows();
     } else if (groups.size() < entries_.size()) {
@@ -204,7 +206,8 @@ void SettingsRowsModel::apply(const std::vector<SettingsRowGroup>& groups) {
 
 std::vector<SettingsRowGroup> SettingsRowsModel::groups() const {
     std::vector<SettingsRowGroup> out;
-    for (const auto& entry : entries_) out.push_back({entry.title, entry.rows->rows()});
+    for (const auto& entry : entries_)
+        out.push_back({entry.title, entry.rows->rows(), entry.keyList});
     return out;
 }
 
@@ -227,13 +230,18 @@ QVariant SettingsRowsModel::data(const QModelIndex& index, int role) const {
             return entry.title.has_value();
         case rowsRole:
             return QVariant::fromValue(static_cast<QObject*>(entry.rows));
+        case keyListRole:
+            return entry.keyList;
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> SettingsRowsModel::roleNames() const {
-    return {{titleRole, "title"}, {hasTitleRole, "hasTitle"}, {rowsRole, "rows"}};
+    return {{titleRole, "title"},
+            {hasTitleRole, "hasTitle"},
+            {rowsRole, "rows"},
+            {keyListRole, "keyList"}};
 }
 
 }  // namespace OrvoUI::Surfaces

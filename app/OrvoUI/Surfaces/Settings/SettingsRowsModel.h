@@ -41,7 +41,7 @@ class SettingsGroupRows : public QAbstractListModel {
     std::vector<SettingsRow> rows_;
 };
 
-// Roles: title (empty for none), hasTitle, rows.
+// Roles: title (empty for none), hasTitle, rows, keyList.
 class SettingsRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -63,6 +63,7 @@ class SettingsRowsModel : public QAbstractListModel {
     struct Entry {
         std::optional<std::string> title;
         SettingsGroupRows* rows = nullptr;  // child of this model
+        bool keyList = false;
     };
     std::vector<Entry> entries_;
 };

@@ -214,7 +214,8 @@ SettingsRowGroup startKeyBoundGroup(const SettingsFacts& facts) {
             {row("Start / stop recording",
                  "The desktop binds this key for Orvo in every app. Change it in the desktop's "
                  "settings.",
-                 value(facts.globalStartKey.trigger, true))}};
+                 value(facts.globalStartKey.trigger, true))},
+            true};
 }
 
 // Every row names keys the command table binds, so each works; the design's
@@ -245,7 +246,8 @@ Groups shortcutsReal(const SettingsFacts& facts) {
           shortcutRow("Back / forward", backForwardKeys()),
           shortcutRow("Play / pause audio", keysOf(C::playPause)),
           shortcutRow("Skip 10 s", keysOf(C::skipBack) + " / " + keysOf(C::skipForward)),
-          shortcutRow("Settings", keysOf(C::settings))}});
+          shortcutRow("Settings", keysOf(C::settings))},
+         true});
     return groups;
 }
 

@@ -9,6 +9,7 @@
 // dark (PNGs go to $ORVO_SURFACE_PNGS).
 
 #include "OrvoUI/App/AppBridge.h"
+#include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
@@ -24,6 +25,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
@@ -172,6 +174,12 @@ struct SettingsRig {
     void setWidth(double width) {
         root->setProperty("width", width);
         settle();
+    }
+    // A window that height, active, its width kept.
+    void setHeight(int height) {
+        root->setProperty("height", height);
+        harness.window()->resize(root->property("width").toInt(), height);
+        harness.window()->requestActivate();
     }
     std::vector<std::string> rowLabels() const {
         std::vector<std::string> labels;
@@ -426,16 +434,20 @@ TEST(SettingsScreen, TheStripScrollsToTheChipTheKeyboardIsOn) {
     EXPECT_TRUE(pastTheEdge) << "the last chips start beyond the header's width";
 }
 
-// The Transcription tab, shown: the flickable its pane's one scroll view
-// scrolls with; null when there is not exactly one pane with one.
-QQuickItem* transcriptionPaneFlick(SettingsRig& rig) {
-    rig.viewModel()->selectTab("transcription");
+// The tab, shown: the flickable its pane's one scroll view scrolls with;
+// null when there is not exactly one pane with one.
+QQuickItem* paneFlick(SettingsRig& rig, const QString& tab) {
+    rig.viewModel()->selectTab(tab);
     rig.settle();
     const auto panes = settingsItemsOfType(rig.view(), "SettingsPane");
     if (panes.size() != 1u) return nullptr;
     const auto scrollers = settingsItemsOfType(panes.front(), "ScrollView");
     return scrollers.size() == 1u ? scrollers.front()->property("contentItem").value<QQuickItem*>()
                                   : nullptr;
+}
+
+QQuickItem* transcriptionPaneFlick(SettingsRig& rig) {
+    return paneFlick(rig, "transcription");
 }
 
 // Each tab opens at its top, wherever the one before was scrolled to.
@@ -468,9 +480,7 @@ TEST(SettingsScreen, ThePageKeysScrollThePaneFromItsControls) {
         SCOPED_TRACE(width);
         SettingsRig rig(width);
         // Short, so that the tab is more than a page high.
-        rig.root->setProperty("height", 420);
-        rig.harness.window()->resize(static_cast<int>(width), 420);
-        rig.harness.window()->requestActivate();
+        rig.setHeight(420);
         QQuickItem* flick = transcriptionPaneFlick(rig);
         ASSERT_TRUE(flick);
         const auto at = [&] { return flick->property("contentY").toDouble(); };
@@ -497,6 +507,97 @@ TEST(SettingsScreen, ThePageKeysScrollThePaneFromItsControls) {
         EXPECT_NEAR(at(), top, 0.5);
         rig.harness.key(Qt::Key_PageUp);
         EXPECT_NEAR(at(), top, 0.5) << "no further than the top";
+    }
+}
+
+// The Shortcuts tab's lists of keys are one Tab stop each. On the list the
+// arrows move the focus from row to row, each ringed, read as its action
+// and its keys and brought into view; past either end they move nothing.
+// Tab leaves the list and Shift+Tab comes back to the row it left.
+TEST(SettingsScreen, EachListOfKeysIsOneStopThatTheArrowsWalk) {
+    for (const double width : {900.0, 500.0}) {
+        SCOPED_TRACE(width);
+        SettingsRig rig(width);
+        // Short, so that the list is more than the pane's height.
+        rig.setHeight(420);
+        QQuickItem* flick = paneFlick(rig, "shortcuts");
+        ASSERT_TRUE(flick);
+        QQuickWindow* window = rig.harness.window();
+        const auto focused = [&] { return window->activeFocusItem(); };
+        const auto name = [&] { return Testing::accessibleName(focused()).toStdString(); };
+        const auto isRow = [&](QQuickItem* item) {
+            QAccessibleInterface* access =
+                item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            return access && access->role() == QAccessible::ListItem;
+        };
+        std::vector<SettingsRowGroup> lists;
+        for (const auto& group : rig.viewModel()->groups()->groups())
+            if (group.keyList) lists.push_back(group);
+        ASSERT_FALSE(lists.empty());
+        const SettingsRowGroup& keys = lists.back();
+        ASSERT_EQ(keys.rows.front().label, "Start / stop recording");
+        ASSERT_EQ(keys.rows.back().label, "Settings");
+
+        // Every stop of the pane, from its first: a list's first row only.
+        QQuickItem* first = flick->nextItemInFocusChain(true);
+        ASSERT_TRUE(first && flick->isAncestorOf(first));
+        first->forceActiveFocus(Qt::TabFocusReason);
+        rig.settle();
+        std::vector<std::string> rowStops;
+        for (int stop = 0; stop < 40 && focused() && flick->isAncestorOf(focused()); ++stop) {
+            if (isRow(focused())) rowStops.push_back(name());
+            rig.harness.key(Qt::Key_Tab);
+            rig.settle();
+        }
+        ASSERT_EQ(rowStops.size(), lists.size());
+        const std::string firstKeys =
+            "Start / stop recording, " +
+            App::OrvoCommands::keyText(App::CommandID::toggleRecording).toStdString();
+        EXPECT_EQ(rowStops.back(), firstKeys);
+
+        // Back to the list of keys, on its first row, ringed, the pane at
+        // its top.
+        while (!(isRow(focused()) && name() == firstKeys)) {
+            rig.harness.key(Qt::Key_Tab, Qt::ShiftModifier);
+            rig.settle();
+            ASSERT_TRUE(flick->isAncestorOf(focused()));
+        }
+        EXPECT_TRUE(ringsTheFocusedTab(rig));
+        EXPECT_NEAR(flick->property("contentY").toDouble(), flick->property("originY").toDouble(),
+                    0.5);
+        rig.harness.key(Qt::Key_Up);
+        rig.settle();
+        EXPECT_EQ(name(), firstKeys) << "nothing above the first row";
+
+        QQuickItem* listRow = nullptr;
+        for (std::size_t at = 1; at < keys.rows.size(); ++at) {
+            rig.harness.key(Qt::Key_Down);
+            rig.settle();
+            SCOPED_TRACE(keys.rows[at].label);
+            listRow = focused();
+            ASSERT_TRUE(isRow(listRow));
+            EXPECT_EQ(name().rfind(keys.rows[at].label + ", ", 0), 0u) << name();
+            EXPECT_TRUE(ringsTheFocusedTab(rig));
+            const double top = listRow->mapToItem(flick, QPointF(0, 0)).y();
+            EXPECT_GE(top, -0.5);
+            EXPECT_LE(top + listRow->height(), flick->height() + 0.5);
+        }
+        const std::string last =
+            "Settings, " + App::OrvoCommands::keyText(App::CommandID::settings).toStdString();
+        EXPECT_EQ(name(), last);
+        EXPECT_GT(flick->property("contentY").toDouble(), flick->property("originY").toDouble());
+        rig.harness.key(Qt::Key_Down);
+        rig.settle();
+        EXPECT_EQ(focused(), listRow) << "nothing below the last row";
+
+        rig.harness.key(Qt::Key_Tab);
+        rig.settle();
+        EXPECT_NE(focused(), listRow);
+        EXPECT_FALSE(isRow(focused()) && flick->isAncestorOf(focused()));
+        rig.harness.key(Qt::Key_Tab, Qt::ShiftModifier);
+        rig.settle();
+        EXPECT_EQ(focused(), listRow);
+        EXPECT_TRUE(ringsTheFocusedTab(rig));
     }
 }
 
