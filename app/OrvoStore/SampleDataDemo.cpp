@@ -11,7 +11,7 @@ SampleData demoData() {
     return SampleData{
         Demo::people(),           Demo::directory(),         Demo::folders(),
         Demo::meetings(),         Demo::meetingLines(),      std::string(Demo::roomMeetingID),
-        Demo::roomMeetingLines(), Demo::roomMeetingRoster(), Demo::summaryDoc(),
+        Demo::roomMeetingLines(), Demo::roomMeetingRoster(), Demo::summaries(),
         Demo::actionItems(),      Demo::glossary(),          Demo::templates(),
     };
 }

@@ -210,7 +210,9 @@ Report importSampleData(OrvoStore& store, const SampleData& data, std::optional<
             record.privacy = m.tone == OrvoUI::Model::MeetingTone::local
                                  ? PrivacyState::localOnly
                                  : PrivacyState::cloudAllowed;
-            record.aiState = m.tone == OrvoUI::Model::MeetingTone::ready    ? AIState::ready
+            const bool summarized = data.summaries.contains(m.id);
+            record.aiState = m.tone == OrvoUI::Model::MeetingTone::ready
+                                 ? (summarized ? AIState::ready : AIState::off)
                              : m.tone == OrvoUI::Model::MeetingTone::queued ? AIState::queued
                                                                             : AIState::off;
             record.lifecycle = MeetingLifecycle::finished;
@@ -244,13 +246,14 @@ Report importSampleData(OrvoStore& store, const SampleData& data, std::optional<
                 "?)",
                 {loan, line, kind, t});
 
-        std::vector<SummarySectionRecord> sections;
-        for (const auto& section : data.summaryDoc) sections.push_back(sectionRecord(section));
-        std::string templateName = "General";
-        for (const auto& m : data.meetings)
-            if (m.id == loan) templateName = m.template_;
-        OrvoStore::insertSummary(c, loan, templateName, sections, t);
-        r.summaries = 1;
+        for (const auto& m : data.meetings) {
+            const auto summary = data.summaries.find(m.id);
+            if (summary == data.summaries.end()) continue;
+            std::vector<SummarySectionRecord> sections;
+            for (const auto& section : summary->second) sections.push_back(sectionRecord(section));
+            OrvoStore::insertSummary(c, m.id, m.template_, sections, t);
+            ++r.summaries;
+        }
 
         for (const auto& [file, relative] : audio)
             c.run(

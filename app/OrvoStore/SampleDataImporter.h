@@ -17,6 +17,8 @@
 #include "OrvoUI/Model/TranscriptLine.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +36,8 @@ struct SampleData {
     std::string roomMeetingID{};
     std::vector<OrvoUI::Model::TranscriptLine> roomMeetingLines{};
     std::vector<OrvoUI::Model::MeetingSpeakerInfo> roomMeetingRoster{};
-    std::vector<OrvoUI::Model::SummarySection> summaryDoc{};
+    // The written summary of each meeting that has one, by meeting id.
+    std::map<std::string, std::vector<OrvoUI::Model::SummarySection>, std::less<>> summaries{};
     std::vector<OrvoUI::Model::ActionItem> actionItems{};
     std::vector<OrvoUI::Model::GlossaryTerm> glossary{};
     std::vector<OrvoUI::Model::SummaryTemplate> templates{};
@@ -42,8 +45,8 @@ struct SampleData {
 
 namespace SampleDataImporter {
 
-// The demo meeting that receives the main transcript, the marks, the
-// summary and the audio rows.
+// The demo meeting that receives the main transcript, the marks and the
+// audio rows.
 inline constexpr std::string_view transcriptMeetingID = "loan";
 
 struct Report {
@@ -63,8 +66,10 @@ struct Report {
 SampleData demoData();
 
 // One transaction; StoreError::storeNotEmpty when the library holds any
-// meeting, and then nothing is written. `now` absent: the store's clock.
-// Announces `all`.
+// meeting, and then nothing is written. A meeting shown as having its
+// summary ready is imported so only when the data set has that summary, so
+// the list never promises a summary that opening the meeting does not show. `now` absent: the
+// store's clock. Announces `all`.
 Report importSampleData(OrvoStore& store, const SampleData& data, std::optional<double> now,
                         const OrvoUI::Model::Calendar& calendar);
 

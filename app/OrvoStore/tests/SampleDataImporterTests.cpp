@@ -78,7 +78,7 @@ SampleData sampleData() {
         item.text = "Point " + std::to_string(i);
         item.bullet = true;
         item.cites = {Citation("l7", "00:07", "loan")};
-        d.summaryDoc.push_back(SummarySection{"Section " + std::to_string(i), {item}});
+        d.summaries["loan"].push_back(SummarySection{"Section " + std::to_string(i), {item}});
     }
     for (int i = 0; i < 9; ++i) {
         ActionItem a;
@@ -132,6 +132,8 @@ TEST_F(SampleImport, FillsAnEmptyLibraryInOneTransaction) {
     EXPECT_EQ(store->meeting("room")->roomVoices, RoomVoices::separate);
     EXPECT_EQ(store->meeting("room")->speakerEngine, SpeakerEngine::unified);
     EXPECT_EQ(store->meeting("m3")->aiState, AIState::queued);
+    // Ready in the data set, but without a summary to show.
+    EXPECT_EQ(store->meeting("m4")->aiState, AIState::off);
     EXPECT_EQ(store->lineCount("loan"), 16);
     EXPECT_EQ(store->roster("room").size(), 3u);
     EXPECT_EQ(count("SELECT count(*) FROM meeting_roster WHERE voice IS NULL"), 3);
@@ -247,7 +249,7 @@ TEST_F(SampleImport, AnExistingFolderIsKeptAndNotCounted) {
 
 TEST_F(SampleImport, TheAppsDemoDatasetFillsAnEmptyLibrary) {
     data = Importer::demoData();
-    EXPECT_EQ(run(), (Importer::Report{9, 6, 22, 1, 9, 9, 6, 2}));
+    EXPECT_EQ(run(), (Importer::Report{9, 6, 22, 4, 9, 9, 6, 2}));
     EXPECT_EQ(store->lineCount("loan"), 16);
     EXPECT_EQ(store->lineCount("plan"), 6);
     EXPECT_EQ(store->roster("plan").size(), 3u);

@@ -1,6 +1,7 @@
 #pragma once
-// Within the dataset's sources only: every citation of the demo content points
-// into the main meeting and carries no label.
+// Within the dataset's sources only: a citation of the demo content points into
+// the main meeting and carries no label (only the room meeting's summary cites
+// lines of its own).
 
 #include "OrvoUI/Model/Citation.h"
 

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/SampleData/SampleDataResults.h"
 
+#include "OrvoUI/Model/SampleData/SampleData.h"
 #include "OrvoUI/Model/SampleData/SampleDataCites.h"
 
 namespace OrvoUI::Model::SampleData {
@@ -106,6 +107,62 @@ const std::vector<SummarySection>& summaryDoc() {
           step("Me", "Confirm max file size and formats with Thanh.", {cite("l11", "13:40")})}},
     };
     return sections;
+}
+
+const std::map<std::string, std::vector<SummarySection>, std::less<>>& summaries() {
+    // The room meeting's own lines, by their time within the first hour.
+    const auto room = [](const char* lineID, const char* time) {
+        return Citation(lineID, time, std::string(roomMeetingID));
+    };
+    static const std::map<std::string, std::vector<SummarySection>, std::less<>> byMeeting{
+        {"loan", summaryDoc()},
+        {"standup",
+         {{"Per person",
+           {step("Zofia Marsk",
+                 "Acceptance criteria for document upload done; review-queue "
+                 "stories today.",
+                 {}),
+            step("Marek Holm", "Upload API merged; starts the review queue service today.", {}),
+            step("Xuan Luong", "Regression run on the loan app passed; upload test cases next.",
+                 {}),
+            step("Khoi Quach", "Storage for uploaded files set up; joins Marek on the queue.", {}),
+            step("Phuc Tieu", "Staging deploys fail about one run in three; on it today.", {}),
+            step("Me", "BRD updated with the workshop decisions; review with Zofia today.", {})}},
+          {"Blockers",
+           {bullet("Flaky staging deploys: QA cannot rely on the nightly build.", {}),
+            bullet("The e-KYC vendor has not sent sandbox credentials yet.", {})}},
+          {"Follow-ups",
+           {step("Phuc Tieu", "Fix the flaky deploy on the staging pipeline.", {}),
+            step("Me", "Ask the e-KYC vendor for sandbox access.", {})}}}},
+        {"uat",
+         {{"Summary",
+           {plain("UAT sync on document upload in the loan app. The main flow passes on staging; "
+                  "two defects hold back sign-off.",
+                  {})}},
+          {"Key points",
+           {bullet("PDF and JPG uploads pass on Android and iOS.", {}),
+            bullet("Files over 10 MB are rejected without telling the customer why.", {}),
+            bullet("PNG uploads fail until PNG is added to the accepted formats.", {}),
+            bullet("Sign-off moves to the next sync, once both defects are fixed.", {})}},
+          {"Action items",
+           {step("Me", "Share the UAT test cases for document upload.", {}),
+            step("Xuan Luong", "Retest large and PNG uploads after the fixes.", {})}}}},
+        {std::string(roomMeetingID),
+         {{"Per person",
+           {step("Me", "Took the team through the sprint 14 backlog and locked its scope.",
+                 {room("rm1", "00:12"), room("rm6", "01:40")}),
+            step("Speaker 1", "Upload API done; pairs with Khoi on the review queue on Monday.",
+                 {room("rm2", "00:31"), room("rm5", "01:22")}),
+            step("Speaker 2", "QA needs two more days to test the upload flow.",
+                 {room("rm3", "00:48")})}},
+          {"Blockers",
+           {bullet("The review queue is still missing behind the finished upload API.",
+                   {room("rm2", "00:31")})}},
+          {"Follow-ups",
+           {bullet("The review queue goes into sprint 14; QA gets two extra days.",
+                   {room("rm4", "01:05")})}}}},
+    };
+    return byMeeting;
 }
 
 const std::vector<SummaryTemplate>& templates() {

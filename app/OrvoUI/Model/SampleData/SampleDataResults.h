@@ -1,6 +1,6 @@
 #pragma once
 // The demo dataset's results of the main meeting "loan" and the library's
-// template catalogue: action items, the summary document, the templates, the
+// template catalogue: action items, the summary documents, the templates, the
 // template editor's content and the web-page summary (SampleData.h has the
 // dataset's rules).
 
@@ -10,6 +10,8 @@
 #include "OrvoUI/Model/SummaryTemplate.h"
 #include "OrvoUI/Model/WebSummary.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,10 @@ namespace OrvoUI::Model::SampleData {
 const std::vector<ActionItem>& actionItems();
 // The summary of "loan": the sections of the "Requirement workshop" template.
 const std::vector<SummarySection>& summaryDoc();
+// The written summary of every demo meeting that has one, by meeting id, each
+// laid out by its meeting's template: "loan" has summaryDoc. The meetings
+// without a transcript of their own cite nothing; "plan" cites its lines.
+const std::map<std::string, std::vector<SummarySection>, std::less<>>& summaries();
 // Six templates, the five built-ins first.
 const std::vector<SummaryTemplate>& templates();
 

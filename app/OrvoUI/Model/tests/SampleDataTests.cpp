@@ -166,6 +166,35 @@ TEST(SampleDataIntegrity, EveryReferenceResolvesInsideTheDataset) {
     }
 }
 
+// Each meeting's summary is laid out by that meeting's template, and cites
+// lines of that meeting by their time without hours.
+TEST(SampleDataIntegrity, EachSummaryFitsItsMeeting) {
+    ASSERT_EQ(Demo::summaries().at("loan"), Demo::summaryDoc());
+    for (const auto& [meetingID, sections] : Demo::summaries()) {
+        const auto meeting = std::find_if(Demo::meetings().begin(), Demo::meetings().end(),
+                                          [&](const Meeting& m) { return m.id == meetingID; });
+        ASSERT_NE(meeting, Demo::meetings().end()) << meetingID;
+        const auto layout =
+            std::find_if(Demo::templates().begin(), Demo::templates().end(),
+                         [&](const SummaryTemplate& t) { return t.name == meeting->template_; });
+        ASSERT_NE(layout, Demo::templates().end()) << meetingID;
+        std::vector<std::string> titles;
+        for (const auto& s : sections) titles.push_back(s.title);
+        EXPECT_EQ(titles, layout->sections) << meetingID;
+        const auto lines = Demo::transcript(meetingID);
+        for (const auto& section : sections)
+            for (const auto& item : section.items)
+                for (const auto& c : item.cites) {
+                    EXPECT_EQ(c.meetingID, meetingID) << item.text;
+                    const auto line =
+                        std::find_if(lines.begin(), lines.end(),
+                                     [&](const TranscriptLine& l) { return l.id == c.lineID; });
+                    ASSERT_NE(line, lines.end()) << item.text << " cites " << c.lineID;
+                    EXPECT_EQ(c.time, line->shortTime()) << item.text;
+                }
+    }
+}
+
 TEST(SampleDataIntegrity, TextsAreComposedAndTipsCoverTheMarkedTerms) {
     std::set<std::string> marked;
     for (const auto* lines : {&Demo::meetingLines(), &Demo::roomMeetingLines()})
