@@ -6,7 +6,7 @@
 #include "OrvoStore/SearchText.h"
 #include "OrvoUI/Model/FoldedSearch.h"
 #include "OrvoUI/Model/SearchFilters.h"
-#include "OrvoUI/Model/UnicodeText.h"
+#include "OrvoUI/Model/SearchWords.h"
 #include "Text/Text.h"
 
 #include <algorithm>
@@ -18,13 +18,6 @@
 
 namespace OrvoStore {
 namespace {
-
-// The different words a search takes, in the order typed; those after are
-// left out, as if the text ended with the last one taken. Every phrase more
-// is another pass over the index and more work for every line that matches,
-// so a pasted page took minutes; an AND of this many different words
-// already names a line, and no typed search comes near it.
-constexpr std::size_t kMaxSearchWords = 32;
 
 constexpr char kStartMark = '\x01';
 constexpr char kEndMark = '\x02';
@@ -466,20 +459,7 @@ MeetingLookup meetingLookup(Connection& c, const std::string& index, const std::
 
 std::optional<std::string> OrvoStore::ftsQuery(std::string_view text) {
     // The searchable pieces, up to the last one the cap lets in.
-    std::vector<std::string_view> pieces;
-    std::unordered_set<std::string_view> distinct;
-    for (const auto piece : OrvoUI::Model::unicode::wordsSeparatedByWhiteSpace(text)) {
-        if (!distinct.contains(piece)) {
-            const auto characters = OrvoUI::Model::unicode::graphemes(piece);
-            const bool searchable = std::any_of(characters.begin(), characters.end(), [](auto c) {
-                return search_text::isLetter(c) || search_text::isNumber(c);
-            });
-            if (!searchable) continue;
-            if (distinct.size() == kMaxSearchWords) break;
-            distinct.insert(piece);
-        }
-        pieces.push_back(piece);
-    }
+    const std::vector<std::string_view> pieces = OrvoUI::Model::searchWords(text).pieces;
     if (pieces.empty()) return std::nullopt;
     auto quoted = [](std::string_view piece) {
         std::string phrase = "\"";

@@ -7,7 +7,8 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // The search screen's filter row: the chips and "Clear" on wide windows,
-// one "Filters" menu of submenus on narrow ones, then the result summary.
+// one "Filters" menu of submenus on narrow ones, then the result summary
+// with, when the query has more words than are searched, a note under it.
 Item {
     id: root
 
@@ -18,6 +19,7 @@ Item {
     readonly property alias chips: chips
     readonly property alias filtersButton: filtersButton
     readonly property alias summaryText: summaryText
+    readonly property alias wordsNote: wordsNote
 
     implicitHeight: row.implicitHeight + Metrics.space.s * 2
 
@@ -121,13 +123,30 @@ Item {
         Item {
             Layout.fillWidth: true
         }
-        Text {
-            id: summaryText
-            objectName: AccessibilityID.searchSummary
-            text: root.search.summary
-            textFormat: Text.PlainText
-            color: Tok.t2
-            Styled.textStyle: Type.Secondary
+        // The note on words left out goes under the summary, so it stands
+        // under the query field it is about.
+        Column {
+            spacing: Metrics.space.xs
+
+            Text {
+                id: summaryText
+                objectName: AccessibilityID.searchSummary
+                anchors.right: parent.right
+                text: root.search.summary
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
+            Text {
+                id: wordsNote
+                objectName: AccessibilityID.searchWordsNote
+                anchors.right: parent.right
+                visible: text !== ""
+                text: root.search.wordsNote
+                textFormat: Text.PlainText
+                color: Tok.t2
+                Styled.textStyle: Type.Secondary
+            }
         }
     }
 

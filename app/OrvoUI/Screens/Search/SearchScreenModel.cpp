@@ -295,6 +295,11 @@ QString SearchScreenModel::summary() const {
     return QString::fromStdString(Model::searchResultSummary(groups_));
 }
 
+QString SearchScreenModel::wordsNote() const {
+    if (!answered_) return {};
+    return QString::fromStdString(Model::searchWordsNote(query_));
+}
+
 int SearchScreenModel::resultCount() const {
     return static_cast<int>(Model::searchResultCount(groups_));
 }

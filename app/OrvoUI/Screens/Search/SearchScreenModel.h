@@ -80,6 +80,8 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     Q_PROPERTY(bool empty READ empty NOTIFY resultsChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY resultsChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY resultsChanged)
+    // Under the summary: that words of the query shown were not searched.
+    Q_PROPERTY(QString wordsNote READ wordsNote NOTIFY resultsChanged)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY resultsChanged)
     Q_PROPERTY(bool filtersActive READ filtersActive NOTIFY filtersChanged)
     // "Filters" or "Filters · on".
@@ -97,6 +99,7 @@ class SearchScreenModel : public OrvoUI::App::Presenter {
     bool empty() const { return answered_ && groups_.empty(); }
     QString emptyText() const;
     QString summary() const;
+    QString wordsNote() const;
     int resultCount() const;
     bool filtersActive() const;
     QString filtersMenuTitle() const;

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Search/SearchScreenText.h"
 
+#include "OrvoUI/Model/SearchWords.h"
 #include "OrvoUI/Model/WebSummarySanitizer.h"
 #include "Text/Text.h"
 
@@ -76,6 +77,11 @@ std::string searchResultSummary(const std::vector<SearchResultGroup>& groups) {
         if (meetings.size() != 1) text += "s";
     }
     return text;
+}
+
+std::string searchWordsNote(std::string_view query) {
+    if (!searchWords(query).leftOut) return {};
+    return "Only the first " + std::to_string(maxSearchWords) + " words are searched.";
 }
 
 std::string searchExcerptMarkup(const SearchHit& hit, std::string_view background,

@@ -1,6 +1,7 @@
 #pragma once
 // The search screen's texts over one result: the empty state, the total of
-// the groups' counts, the summary line after the filters and a hit's excerpt
+// the groups' counts, the summary line after the filters, the note on words
+// left out of the query and a hit's excerpt
 // as the one piece of rich text the screen shows.
 
 #include "OrvoUI/Model/SearchFilters.h"
@@ -25,6 +26,10 @@ std::int64_t searchResultCount(const std::vector<SearchResultGroup>& groups);
 // "No results", "1 result in 1 meeting", "12 results in 3 meetings", or
 // without a meeting clause when no hit names a meeting.
 std::string searchResultSummary(const std::vector<SearchResultGroup>& groups);
+
+// "Only the first 32 words are searched." when the search leaves words of
+// the query out, else empty.
+std::string searchWordsNote(std::string_view query);
 
 // The excerpt as rich text: the three pieces escaped, the match in a span
 // of the given CSS colours at semibold weight; an empty match has no span.

@@ -182,6 +182,28 @@ TEST(SearchScreenQml, HitIdentifiersStartAgainInEachGroup) {
     EXPECT_EQ(summary->property("text").toString(), "13 results in 2 meetings");
 }
 
+TEST(SearchScreenQml, ANoteUnderTheSummaryTellsOfWordsLeftOut) {
+    SearchPageRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    QQuickItem* note = rig.item("search.wordsNote");
+    QQuickItem* summary = rig.item("search.summary");
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(summary, nullptr);
+    std::string words;
+    for (int i = 1; i <= 32; ++i) words += "w" + std::to_string(i) + " ";
+    rig.query(words);
+    EXPECT_FALSE(note->isVisible());
+    rig.query(words + "w33");
+    ASSERT_TRUE(note->isVisible());
+    EXPECT_EQ(note->property("text").toString(), "Only the first 32 words are searched.");
+    const QRectF noteBox = note->mapRectToScene(note->boundingRect());
+    const QRectF summaryBox = summary->mapRectToScene(summary->boundingRect());
+    EXPECT_GE(noteBox.top(), summaryBox.bottom());
+    EXPECT_DOUBLE_EQ(noteBox.right(), summaryBox.right());
+    rig.query("w33");
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST(SearchScreenQml, FieldAndFiltersFollowTheWideClass) {
     SearchPageRig rig(960);
     ASSERT_NE(rig.root, nullptr);

@@ -118,6 +118,32 @@ TEST(SearchScreenText, ResultSummaryCountsDistinctMeetings) {
     for (const Case& c : cases) EXPECT_EQ(searchResultSummary(c.groups), c.expected);
 }
 
+// `count` different words, "w1" and on, each followed by a space.
+std::string wordsUpTo(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "w" + std::to_string(i) + " ";
+    return text;
+}
+
+TEST(SearchScreenText, WordsNoteOnlyWhenAWordIsLeftOut) {
+    const std::string note = "Only the first 32 words are searched.";
+    struct Case {
+        std::string query;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {wordsUpTo(32), ""},
+        // Repeats and pieces without a letter or number are no words more.
+        {wordsUpTo(32) + "w1 w7 w32", ""},
+        {wordsUpTo(32) + "— … ?!", ""},
+        {wordsUpTo(33), note},
+        {wordsUpTo(32) + "w1 Wörter", note},
+        {"  " + wordsUpTo(31) + "\n\tw32\n" + "w33  ", note},
+    };
+    for (const Case& c : cases) EXPECT_EQ(searchWordsNote(c.query), c.expected) << c.query;
+}
+
 TEST(SearchScreenText, ExcerptEscapesEveryPieceAndSpansOnlyAMatch) {
     struct Case {
         std::string before, hit, after;
