@@ -37,6 +37,73 @@ QFont fontOf(const TextAttributes& attributes, const MeetingExportLook& look) {
     return f;
 }
 
+// Scripts whose letters the bundled faces draw alike in any neighbourhood;
+// shaping them would only bring in alternates.
+bool formsStandAlone(QChar::Script script) {
+    switch (script) {
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// For each UTF-16 unit of `text`, whether it is shaped: letters of a script
+// that joins or reorders (Arabic, Devanagari, Thai, ...), the marks and
+// joiners on them, and the Arabic joining stroke. Spaces, digits and
+// punctuation stay plain everywhere, so a time keeps its colon findable even
+// inside an Arabic sentence; none of them joins its neighbours.
+std::vector<bool> shapedUnits(const QString& text) {
+    constexpr char32_t tatweel = 0x0640;
+    const auto size = static_cast<std::size_t>(text.size());
+    std::vector<bool> shaped(size, false);
+    bool previous = false;
+    for (std::size_t i = 0; i < size;) {
+        char32_t code = text[static_cast<qsizetype>(i)].unicode();
+        std::size_t length = 1;
+        if (QChar::isHighSurrogate(code) && i + 1 < size &&
+            text[static_cast<qsizetype>(i + 1)].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(static_cast<char16_t>(code),
+                                          text[static_cast<qsizetype>(i + 1)].unicode());
+            length = 2;
+        }
+        const QChar::Script script = QChar::script(code);
+        bool is = false;
+        if (script == QChar::Script_Inherited)
+            is = previous;  // a mark or joiner goes with its base
+        else if (script == QChar::Script_Common)
+            is = code == tatweel;
+        else
+            is = !formsStandAlone(script);
+        for (std::size_t k = i; k < i + length; ++k) shaped[k] = is;
+        previous = is;
+        i += length;
+    }
+    return shaped;
+}
+
+// `run`'s format ranges from `start`, its shaped stretches in a copy of
+// its font that shapes.
+void appendFormats(const TextRun& run, int start, QList<QTextLayout::FormatRange>& formats) {
+    const std::vector<bool> shaped = shapedUnits(run.text);
+    QFont shapingFont = run.font;
+    shapingFont.setStyleStrategy(
+        QFont::StyleStrategy(run.font.styleStrategy() & ~QFont::PreferNoShaping));
+    for (std::size_t i = 0; i < shaped.size();) {
+        std::size_t end = i;
+        while (end < shaped.size() && shaped[end] == shaped[i]) ++end;
+        QTextLayout::FormatRange range;
+        range.start = start + static_cast<int>(i);
+        range.length = static_cast<int>(end - i);
+        range.format.setFont(shaped[i] ? shapingFont : run.font);
+        range.format.setForeground(run.color);
+        formats.push_back(range);
+        i = end;
+    }
+}
+
 }  // namespace
 
 QFont font(const MeetingExportLook& look, double size, int weight, Face face, bool italic) {
@@ -48,7 +115,8 @@ QFont font(const MeetingExportLook& look, double size, int weight, Face face, bo
     f.setHintingPreference(QFont::PreferNoHinting);
     // A shaped alternate (Inter's colon between digits, its arrows) has no
     // character behind it in the PDF's text, so "00:12" could not be found
-    // or copied; plain glyphs keep every character.
+    // or copied; plain glyphs keep every character. TextFlow shapes the
+    // scripts that cannot be read without it.
     f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
@@ -108,13 +176,8 @@ TextFlow::TextFlow(const StyledText& text, double width, const QPaintDevice* dev
         QString string;
         QList<QTextLayout::FormatRange> formats;
         for (const TextRun& run : paragraph.runs) {
-            QTextLayout::FormatRange range;
-            range.start = static_cast<int>(string.size());
-            range.length = static_cast<int>(run.text.size());
-            range.format.setFont(run.font);
-            range.format.setForeground(run.color);
+            appendFormats(run, static_cast<int>(string.size()), formats);
             string += run.text;
-            if (range.length > 0) formats.push_back(range);
         }
         // Every paragraph made here has a run; one without would take the
         // application's font.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
 #include <functional>
 
 using namespace OrvoUI::Model;
@@ -314,6 +316,42 @@ TEST(TranscriptPDFDocument, TranslationBarOnEveryPageItCrosses) {
     };
     EXPECT_GT(barPixels(0), 20);
     EXPECT_GT(barPixels(1), 20);
+}
+
+TEST(TranscriptPDFDocument, ArabicJoinsAndTimesStayFindable) {
+    bool arabicFont = false;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Arabic))
+        arabicFont = arabicFont || !family.isEmpty();
+    if (!arabicFont) GTEST_SKIP() << "no installed font draws Arabic";
+    // "مراجعة" as its joined forms: meem initial, reh final, alef, jeem
+    // initial, ain medial, teh marbuta final. Drawn letter by letter, the
+    // text would read back as the plain letters.
+    const std::string joined = "\uFEE3\uFEAE\u0627\uFE9F\uFECC\uFE94";
+    const std::string review = "مراجعة";
+    const struct {
+        const char* name;
+        Block block;
+    } cases[] = {
+        {"title", Title{review + " Q3", ""}},
+        {"paragraph", Paragraph{"00:00:12", review + " 10:30 اليوم", std::nullopt, false, false}},
+        {"translation", Paragraph{"00:00:12", "Review at 10:30", review + " 10:30", false, false}},
+        {"summary",
+         Body{SummaryRichText::render("**" + review + "** at 10:30").attributed, Qt::black}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = drawnFrom(0, {c.block});
+        ASSERT_TRUE(document);
+        const auto text = document->pageText(0);
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->find(joined), std::string::npos) << *text;
+        if (!std::holds_alternative<Title>(c.block)) {
+            EXPECT_TRUE(firstWord(*document, "10:30")) << *text;
+        }
+        if (std::holds_alternative<Paragraph>(c.block)) {
+            EXPECT_TRUE(firstWord(*document, "00:00:12")) << *text;
+        }
+    }
 }
 
 TEST(MeetingPDFDocument, MarkdownPagesAndTheMeeting) {
