@@ -20,8 +20,28 @@ namespace draw = PdfDrawing;
 
 constexpr double avatarLeft = 56;  // page x
 constexpr double avatarSize = 16;
+constexpr double paragraphTextX = 58;  // from the left margin
+constexpr double paragraphTextWidth = PdfDrawing::contentWidth - paragraphTextX;
 constexpr double translationBarX = 107;  // page x
 constexpr double translationBarWidth = 2;
+// What a title, a heading and a speaker's header ask for below them at the
+// least before they start a page; a speaker's header itself takes
+// `turnHeaderHeight`.
+constexpr double titleRoom = 70;
+constexpr double headingRoom = 60;
+constexpr double turnHeaderRoom = 70;
+constexpr double turnHeaderHeight = 10 + avatarSize + 2;
+// Above a heading's text, from it to its rule, and below the rule.
+constexpr double headingAbove = 8;
+constexpr double headingToRule = 3;
+constexpr double headingBelowRule = 8;
+constexpr double headingBelow = headingToRule + headingBelowRule;
+
+// What a paragraph asks for below it before it starts a page: all of it, up
+// to 120 pt.
+double paragraphRoom(const TextFlow& body) {
+    return std::min(std::ceil(body.height()), 120.0) + 6;
+}
 
 Body bodyOf(const std::string& markdown) {
     return {SummaryRichText::render(markdown).attributed, Style::text()};
@@ -92,7 +112,7 @@ std::optional<std::vector<std::uint8_t>> data(const std::vector<Block>& blocks,
                                               const MeetingExportLook& look) {
     std::unique_ptr<Layout> layout = Layout::begin(look);
     if (!layout) return std::nullopt;
-    for (const Block& block : blocks) layout->place(block);
+    layout->place(blocks);
     return layout->finish();
 }
 
@@ -163,21 +183,53 @@ double Layout::draw(const TextFlow& text, double x, double width, const Backdrop
     return total;
 }
 
+double Layout::roomToStart(std::span<const Block> blocks) const {
+    if (blocks.empty()) return 0;
+    const std::span<const Block> following = blocks.subspan(1);
+    return std::visit(
+        [&](const auto& b) -> double {
+            using B = std::decay_t<decltype(b)>;
+            if constexpr (std::is_same_v<B, Title>) {
+                return titleRoom;
+            } else if constexpr (std::is_same_v<B, Heading>) {
+                return std::max(headingRoom, headingAbove + headingText(b).height() + headingBelow +
+                                                 roomToStart(following));
+            } else if constexpr (std::is_same_v<B, Body>) {
+                const TextFlow text(draw::richText(b.text, b.foreground, look_), contentWidth,
+                                    canvas_->device());
+                return text.lineCount() == 0 ? 0 : std::max(minimumRoom, text.bottom(0));
+            } else if constexpr (std::is_same_v<B, TurnHeader>) {
+                return std::max(turnHeaderRoom, turnHeaderHeight + roomToStart(following));
+            } else {
+                return std::max(minimumRoom, paragraphRoom(paragraphText(b)));
+            }
+        },
+        blocks.front());
+}
+
+void Layout::place(std::span<const Block> blocks) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) place(blocks[i], blocks.subspan(i + 1));
+}
+
 void Layout::place(const Block& block) {
+    place(block, {});
+}
+
+void Layout::place(const Block& block, std::span<const Block> following) {
     std::visit(
-        [this](const auto& b) {
+        [&](const auto& b) {
             using B = std::decay_t<decltype(b)>;
             if constexpr (std::is_same_v<B, Title>) {
                 placeTitle(b);
             } else if constexpr (std::is_same_v<B, Heading>) {
-                placeHeading(b);
+                placeHeading(b, following);
             } else if constexpr (std::is_same_v<B, Body>) {
                 draw(TextFlow(draw::richText(b.text, b.foreground, look_), contentWidth,
                               canvas_->device()),
                      0, contentWidth, {});
                 y += 6;
             } else if constexpr (std::is_same_v<B, TurnHeader>) {
-                placeTurnHeader(b);
+                placeTurnHeader(b, following);
             } else {
                 placeParagraph(b);
             }
@@ -187,7 +239,7 @@ void Layout::place(const Block& block) {
 
 void Layout::placeTitle(const Title& block) {
     const QPaintDevice* device = canvas_->device();
-    breakBefore(70);
+    breakBefore(titleRoom);
     draw(TextFlow(draw::plainText(block.title, draw::font(look_, 22, 700), Style::text(), 2),
                   contentWidth, device),
          0, contentWidth, {});
@@ -198,14 +250,27 @@ void Layout::placeTitle(const Title& block) {
     y += 10;
 }
 
-void Layout::placeHeading(const Heading& block) {
-    breakBefore(60);
-    y += 8;
-    draw(TextFlow(draw::plainText(platform::text::uppercased(block.text),
-                                  draw::font(look_, 9.5, 600), Style::muted(), 3),
-                  contentWidth, canvas_->device()),
-         0, contentWidth, {});
-    y += 3;
+TextFlow Layout::headingText(const Heading& block) const {
+    return TextFlow(draw::plainText(platform::text::uppercased(block.text),
+                                    draw::font(look_, 9.5, 600), Style::muted(), 3),
+                    contentWidth, canvas_->device());
+}
+
+TextFlow Layout::paragraphText(const Paragraph& block) const {
+    const std::string text = block.bookmarked ? block.text + "  \u2605" : block.text;
+    return TextFlow(draw::plainText(text, draw::font(look_, 10.5, 400), Style::text(), 3.2),
+                    paragraphTextWidth, canvas_->device());
+}
+
+void Layout::placeHeading(const Heading& block, std::span<const Block> following) {
+    // A heading is never left alone at the foot of a page: it starts one
+    // when what it heads would not start below it.
+    const TextFlow text = headingText(block);
+    breakBefore(std::max(headingRoom,
+                         headingAbove + text.height() + headingBelow + roomToStart(following)));
+    y += headingAbove;
+    draw(text, 0, contentWidth, {});
+    y += headingToRule;
     QPainter& painter = canvas_->painter();
     painter.save();
     painter.setPen(QPen(Style::hairline(), 0.6));
@@ -213,12 +278,14 @@ void Layout::placeHeading(const Heading& block) {
     painter.drawLine(QPointF(draw::marginX, ruleY),
                      QPointF(draw::pageWidth - draw::marginX, ruleY));
     painter.restore();
-    y += 8;
+    y += headingBelowRule;
 }
 
-void Layout::placeTurnHeader(const TurnHeader& block) {
+void Layout::placeTurnHeader(const TurnHeader& block, std::span<const Block> following) {
     double top = y + 10;
-    if (y > 0 && y + 70 > usableHeight) {
+    // Nor is a speaker's name left without the start of their first paragraph.
+    const double room = std::max(turnHeaderRoom, turnHeaderHeight + roomToStart(following));
+    if (y > 0 && y + room > usableHeight) {
         newPage();
         top = 10;
     }
@@ -261,12 +328,8 @@ void Layout::placeTurnHeader(const TurnHeader& block) {
 
 void Layout::placeParagraph(const Paragraph& block) {
     const QPaintDevice* device = canvas_->device();
-    constexpr double textX = 58;
-    constexpr double textWidth = contentWidth - textX;
-    const std::string text = block.bookmarked ? block.text + "  \u2605" : block.text;
-    const TextFlow body(draw::plainText(text, draw::font(look_, 10.5, 400), Style::text(), 3.2),
-                        textWidth, device);
-    breakBefore(std::min(std::ceil(body.height()), 120.0) + 6);
+    const TextFlow body = paragraphText(block);
+    breakBefore(paragraphRoom(body));
     // The time and its text begin on one line, so the page a short paragraph
     // would leave for its text is left by both.
     if (usableHeight - y < minimumRoom) newPage();
@@ -278,7 +341,7 @@ void Layout::placeParagraph(const Paragraph& block) {
              0, 54, {});
         y = top;
     }
-    draw(body, textX, textWidth,
+    draw(body, paragraphTextX, paragraphTextWidth,
          {block.highlighted ? std::optional(Style::highlight()) : std::nullopt, std::nullopt});
     if (block.translation) {
         y += 3;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -108,6 +109,9 @@ class Layout {
     double y = 0;
 
     void place(const Block& block);
+    // The blocks in order, each heading and speaker's header kept on one
+    // page with the start of what follows it.
+    void place(std::span<const Block> blocks);
     // What `draw` paints behind each page's piece of the text.
     struct Backdrop {
         std::optional<QColor> fill;  // 6 pt beside the text, 2 pt above and below
@@ -126,9 +130,15 @@ class Layout {
     Layout(std::unique_ptr<PdfDrawing::Canvas> canvas, const MeetingExportLook& look);
     // If `y` > 0 and a block of `height` would pass the bottom, a new page.
     void breakBefore(double height);
+    // The room below `y` that the first of `blocks` needs to start on this
+    // page, together with the blocks it is kept with; 0 for none.
+    double roomToStart(std::span<const Block> blocks) const;
+    PdfDrawing::TextFlow headingText(const Heading& block) const;
+    PdfDrawing::TextFlow paragraphText(const Paragraph& block) const;
+    void place(const Block& block, std::span<const Block> following);
     void placeTitle(const Title& block);
-    void placeHeading(const Heading& block);
-    void placeTurnHeader(const TurnHeader& block);
+    void placeHeading(const Heading& block, std::span<const Block> following);
+    void placeTurnHeader(const TurnHeader& block, std::span<const Block> following);
     void placeParagraph(const Paragraph& block);
 
     std::unique_ptr<PdfDrawing::Canvas> canvas_;

@@ -65,7 +65,7 @@ std::unique_ptr<Document> drawnFrom(double y, const std::vector<Block>& blocks) 
     auto layout = Layout::begin(appLook());
     if (!layout) return nullptr;
     layout->y = y;
-    for (const Block& block : blocks) layout->place(block);
+    layout->place(blocks);
     return readPdf(layout->finish());
 }
 
@@ -252,6 +252,47 @@ TEST(TranscriptPDFDocument, BlocksNearTheBottomStartAPage) {
                                   });
     ASSERT_TRUE(top);
     EXPECT_EQ(top->pageCount(), 1);
+}
+
+TEST(TranscriptPDFDocument, HeadingsKeepWhatTheyHead) {
+    const Heading transcript{"Transcript"};
+    const TurnHeader ana{"A", "Ana", std::nullopt, 1};
+    const Paragraph hello{"00:00:01", "Hello", std::nullopt, false, false};
+    // Five lines: the whole of it moves to a page where it does not fit.
+    const Paragraph longer{"00:00:01", "Opening " + wordsText(60), std::nullopt, false, false};
+    const Body notes{SummaryRichText::render("Notes").attributed, Qt::black};
+    const struct {
+        const char* name;
+        double y;
+        std::vector<Block> blocks;
+        const char* heading;
+        const char* first;
+        int page;
+    } cases[] = {
+        {"transcript heading and a speaker", 650, {transcript, ana, hello}, "TRANSCRIPT", "Ana", 1},
+        {"transcript heading, speaker and a long paragraph",
+         600,
+         {transcript, ana, longer},
+         "TRANSCRIPT",
+         "Opening",
+         1},
+        {"transcript heading without names", 650, {transcript, longer}, "TRANSCRIPT", "Opening", 1},
+        {"speaker and a long paragraph", 640, {ana, longer}, "Ana", "Opening", 1},
+        {"summary heading and its text", 650, {Heading{"Summary"}, notes}, "SUMMARY", "Notes", 0},
+        {"everything fits", 500, {transcript, ana, longer}, "TRANSCRIPT", "Opening", 0},
+        {"at the top", 0, {transcript, ana, longer}, "TRANSCRIPT", "Opening", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = drawnFrom(c.y, c.blocks);
+        ASSERT_TRUE(document);
+        const auto heading = firstWord(*document, c.heading);
+        const auto first = firstWord(*document, c.first);
+        ASSERT_TRUE(heading && first);
+        EXPECT_EQ(heading->first, c.page);
+        EXPECT_EQ(first->first, c.page);
+        EXPECT_EQ(document->pageCount(), c.page + 1);
+    }
 }
 
 TEST(TranscriptPDFDocument, LongTextFlowsAndEnds) {
