@@ -280,7 +280,16 @@ std::optional<TranslationCoordinator::Engine> AppModelSummaryTranslation::summar
         return std::nullopt;
     }
     if (!translation.translateTexts()) {
-        toasts_.showGuidanceToast(std::string(summaryPreparingToast));
+        // An engine that cannot come (no model and nowhere to download it
+        // from, or a download that failed) says why; asking to wait would
+        // never help.
+        const TranslationEngineState& state = translation.translationEngine.get();
+        if (state.kind == TranslationEngineState::Kind::unavailable ||
+            state.kind == TranslationEngineState::Kind::failed) {
+            toasts_.showFailureToast(state.label());
+        } else {
+            toasts_.showGuidanceToast(std::string(summaryPreparingToast));
+        }
         return std::nullopt;
     }
     return translation.translateTexts();

@@ -393,6 +393,20 @@ TEST(AppModelSummaryTranslation, NoRunStartsWithoutAnEngineToServeIt) {
     EXPECT_TRUE(*desk.start());
     EXPECT_EQ(toastsOf(*desk.rig).toast(), "Translation is preparing. Try again when it is ready.");
     EXPECT_EQ(warmUps, 2);
+
+    // An engine that cannot come tells why instead of asking to wait, and
+    // downloads nothing.
+    for (const TranslationEngineState& state :
+         {TranslationEngineState::unavailable("Translation model not installed"),
+          TranslationEngineState::failed("Couldn\u2019t download the translation model.")}) {
+        SCOPED_TRACE(state.message);
+        Staging::set(translationOf(*desk.rig).translationEngine, state);
+        EXPECT_TRUE(*desk.start());
+        EXPECT_EQ(toastsOf(*desk.rig).toast(), state.message);
+        EXPECT_EQ(toastsOf(*desk.rig).toastKind(), ToastKind::failure);
+        EXPECT_EQ(translationOf(*desk.rig).translationEngine.get(), state);
+    }
+    EXPECT_EQ(downloads, 1);
     EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationBusy), 0u);
     EXPECT_EQ(changes.of(AppModelSummaryTranslationTopic::summaryTranslationDrafts), 0u);
 }
