@@ -267,8 +267,9 @@ void PlayerContext::togglePlayback() const {
 std::string PlayerContext::lineLabel() const {
     const auto& store = storeOf(*model);
     if (const auto line = playingLine()) {
-        const auto name = store.isSampleStore() ? Model::SampleData::person(line->speakerID).name
-                                                : store.person(line->speakerID).name;
+        // The store's person, on the sample store too: it carries the
+        // user's renames over the demo's names.
+        const std::string name = store.person(line->speakerID).name;
         return name + " · \u201C" + clippedText(line->plainText(false), labelLimit) + "\u201D";
     }
     const auto meeting = store.meeting(meetingID);

@@ -525,6 +525,26 @@ TEST(PlayerContext, TheLineLabelCutsAtFortyGraphemes) {
     EXPECT_EQ(desk.context("a").sheetTitle(), "Review · Audio");
 }
 
+TEST(PlayerContext, TheLineLabelNamesTheSpeakerAsRenamed) {
+    // On the sample store too, whose people start as the demo's.
+    AppModelTesting rig(AppModelTesting::Options{.sampleStore = true});
+    const std::string id = Model::SampleData::meetings().front().id;
+    const auto lines = storeOf(*rig).transcript(id);
+    ASSERT_FALSE(lines.empty());
+    const TranscriptLine& playing = lines.front();
+    Staging::set(playbackOf(*rig).playingLineID, playing.id);
+    MeetingPlayerModel player(rig.model, id);
+    const std::string before = storeOf(*rig).person(playing.speakerID).name + " \u00B7 ";
+    EXPECT_TRUE(player.lineLabel().startsWith(QString::fromStdString(before)))
+        << player.lineLabel().toStdString();
+    int ticks = 0;
+    QObject::connect(&player, &MeetingPlayerModel::timeChanged, [&] { ++ticks; });
+    storeOf(*rig).renameSpeaker(id, playing.speakerID, "Zofia Renamed");
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(player.lineLabel().startsWith(QStringLiteral("Zofia Renamed \u00B7 ")))
+        << player.lineLabel().toStdString();
+}
+
 TEST(PlayerContext, TheModelAnnouncesThePlayheadApartFromTheRest) {
     Desk desk;
     MeetingPlayerModel player(desk.rig.model, "a");
