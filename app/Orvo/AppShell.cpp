@@ -126,7 +126,7 @@ class SystemTrayIcon final : public TrayIcon {
 
   private:
     void draw() {
-        const auto& image = OrvoUI::DesignSystem::BrandImages::menuBarIcon(recording_).in(scheme_);
+        const auto& image = OrvoUI::DesignSystem::BrandImages::trayIcon(recording_).in(scheme_);
         icon_.setIcon(image.icon());
         icon_.setToolTip(image.label());
     }

@@ -10,6 +10,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <utility>
 
@@ -94,6 +95,15 @@ class RenditionsEngine : public QIconEngine {
     std::vector<QImage> renditions_;
 };
 
+// Wide enough to show on a panel of the ink's own colour, narrow enough to
+// stay inside the icons' margins.
+constexpr qreal trayHaloPoints = 1.5;
+
+// The ink of the light form, and the halo round the white ink.
+QColor darkInk() {
+    return QColor(0x1c, 0x1c, 0x1e);
+}
+
 SchemeImage inBothSchemes(BrandImage light) {
     BrandImage dark = BrandImages::inkToWhite(light);
     return SchemeImage{std::move(light), std::move(dark)};
@@ -127,6 +137,16 @@ const SchemeImage& menuBarIconRecording() {
 
 const SchemeImage& menuBarIcon(bool recording) {
     return recording ? menuBarIconRecording() : menuBarIcon();
+}
+
+const SchemeImage& trayIcon(bool recording) {
+    static const auto edged = [](const SchemeImage& icon) {
+        return SchemeImage{withHalo(icon.light, Qt::white, trayHaloPoints),
+                           withHalo(icon.dark, darkInk(), trayHaloPoints)};
+    };
+    static const SchemeImage idle = edged(menuBarIcon());
+    static const SchemeImage recordingIcon = edged(menuBarIconRecording());
+    return recording ? recordingIcon : idle;
 }
 
 const BrandImage& mark() {
@@ -191,6 +211,55 @@ QImage inkToWhite(const QImage& image) {
 BrandImage inkToWhite(const BrandImage& image) {
     std::vector<QImage> renditions;
     for (const QImage& rendition : image.renditions()) renditions.push_back(inkToWhite(rendition));
+    return BrandImage(image.size().width(), image.label(), std::move(renditions));
+}
+
+QImage withHalo(const QImage& image, const QColor& halo, qreal points) {
+    const QImage source = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const qreal radius = points * image.devicePixelRatio();
+    const int reach = static_cast<int>(std::ceil(radius));
+    const int width = source.width();
+    const int height = source.height();
+    // Each pixel's halo coverage is the largest coverage within the radius,
+    // faded over the last pixel so that its rim stays smooth.
+    QImage result(source.size(), QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        uchar* out = result.scanLine(y);
+        for (int x = 0; x < width; ++x, out += 4) {
+            qreal cover = 0;
+            for (int dy = -reach; dy <= reach; ++dy) {
+                const int sy = y + dy;
+                if (sy < 0 || sy >= height) continue;
+                const uchar* row = source.constScanLine(sy);
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const int sx = x + dx;
+                    if (sx < 0 || sx >= width) continue;
+                    const qreal weight =
+                        std::clamp(radius + 0.5 - std::hypot(qreal(dx), qreal(dy)), 0.0, 1.0);
+                    cover = std::max(cover, weight * row[4 * sx + 3] / 255.0);
+                }
+            }
+            const uchar* in = source.constScanLine(y) + 4 * x;
+            const qreal inAlpha = in[3] / 255.0;
+            // The picture over the halo, both premultiplied.
+            const qreal under = cover * (1 - inAlpha);
+            const auto channel = [&](int value, int component) {
+                return static_cast<uchar>(std::lround(value + component * under));
+            };
+            out[0] = channel(in[0], halo.red());
+            out[1] = channel(in[1], halo.green());
+            out[2] = channel(in[2], halo.blue());
+            out[3] = static_cast<uchar>(std::lround(in[3] + 255 * under));
+        }
+    }
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    return result;
+}
+
+BrandImage withHalo(const BrandImage& image, const QColor& halo, qreal points) {
+    std::vector<QImage> renditions;
+    for (const QImage& rendition : image.renditions())
+        renditions.push_back(withHalo(rendition, halo, points));
     return BrandImage(image.size().width(), image.label(), std::move(renditions));
 }
 

@@ -9,9 +9,12 @@
 // Tray hosts on Linux do not tint icons, so both tray icons come in two
 // forms: dark ink for a light panel and the same with its ink turned white
 // for a dark one. Whoever shows one asks again when the scheme changes.
+// A panel's colour need not follow the scheme (many are dark in both), so
+// the tray itself shows them edged with a halo (`trayIcon`).
 
 #include "OrvoUI/DesignSystem/EnvironmentValues.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QSize>
@@ -65,6 +68,11 @@ const SchemeImage& menuBarIcon();
 const SchemeImage& menuBarIconRecording();
 // One of the two above; the same objects on every call.
 const SchemeImage& menuBarIcon(bool recording);
+// `menuBarIcon(recording)` as the tray shows it: each form edged with a
+// halo of the other's ink (white round the dark ink, dark round the white),
+// so that it reads on a light panel and on a dark one whatever the scheme.
+// The same objects on every call.
+const SchemeImage& trayIcon(bool recording);
 // 64 × 64 points, "Orvo".
 const BrandImage& mark();
 // Begins reading the resting tray icon and the mark, which a launch shows
@@ -85,6 +93,12 @@ BrandImage load(const QString& folder, const QString& name, int points, const QS
 // source's device pixel ratio.
 QImage inkToWhite(const QImage& image);
 BrandImage inkToWhite(const BrandImage& image);
+// The picture over a halo of `halo`: its coverage grown by `points` (in
+// device pixels, `points` times the device pixel ratio) all round and
+// filled with `halo`, with the picture drawn on top. Premultiplied
+// RGBA8888 at the source's device pixel ratio.
+QImage withHalo(const QImage& image, const QColor& halo, qreal points);
+BrandImage withHalo(const BrandImage& image, const QColor& halo, qreal points);
 
 }  // namespace BrandImages
 

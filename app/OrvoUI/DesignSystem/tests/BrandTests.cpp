@@ -8,12 +8,14 @@
 #include <QColor>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -257,6 +259,103 @@ TEST(BrandImagesShipped, TrayIconsDrawDarkInkOnLightAndWhiteInkOnDark) {
             const QImage drawn = icon.dark.icon().pixmap(QSize(18, 18), scale).toImage();
             EXPECT_EQ(drawn.size(), QSize(18, 18) * scale);
             EXPECT_TRUE(samePixels(drawn, icon.dark.renditions()[scale - 1]));
+        }
+    }
+}
+
+// The contrast ratio of two opaque colours, from their relative luminance.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The share of a glyph's edge that a panel of `background` shows: for each
+// pixel of the glyph's ink (covered at least 3/4 in `ink`) with a bare pixel
+// (covered under 1/4) at most two pixels away, straight across, whether the
+// two as `shown` over the panel differ by at least 3:1.
+double edgeContrastShare(const QImage& shown, const QImage& ink, const QColor& background) {
+    QImage panel(shown.size(), QImage::Format_RGB32);
+    panel.fill(background);
+    {
+        QPainter painter(&panel);
+        QImage picture = shown;
+        picture.setDevicePixelRatio(1);
+        painter.drawImage(0, 0, picture);
+    }
+    const QImage cover = ink.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const auto alpha = [&cover](int x, int y) { return cover.constScanLine(y)[4 * x + 3]; };
+    const QRect inside = cover.rect();
+    int edges = 0;
+    int contrasting = 0;
+    for (int y = 0; y < cover.height(); ++y) {
+        for (int x = 0; x < cover.width(); ++x) {
+            if (alpha(x, y) < 192) continue;
+            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                for (int distance = 1; distance <= 2; ++distance) {
+                    const QPoint bare = QPoint(x, y) + step * distance;
+                    if (!inside.contains(bare) || alpha(bare.x(), bare.y()) >= 64) continue;
+                    ++edges;
+                    if (contrast(panel.pixelColor(x, y), panel.pixelColor(bare)) >= 3)
+                        ++contrasting;
+                    break;
+                }
+            }
+        }
+    }
+    return edges == 0 ? 0 : static_cast<double>(contrasting) / edges;
+}
+
+TEST(BrandImagesShipped, TrayIconsReadOnLightAndDarkPanelsInEitherScheme) {
+    Testing::QmlHarness harness;  // the application the icons' pixmaps need
+    const struct {
+        const char* name;
+        QColor colour;
+    } panels[] = {{"white panel", Qt::white}, {"near-black panel", QColor(0x12, 0x12, 0x12)}};
+    for (const bool recording : {false, true}) {
+        const SchemeImage& tray = BrandImages::trayIcon(recording);
+        const SchemeImage& glyph = BrandImages::menuBarIcon(recording);
+        EXPECT_EQ(&BrandImages::trayIcon(recording), &tray);
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            const BrandImage& shown = tray.in(scheme);
+            const BrandImage& ink = glyph.in(scheme);
+            EXPECT_EQ(shown.size(), ink.size());
+            EXPECT_EQ(shown.label(), ink.label());
+            ASSERT_EQ(shown.renditions().size(), 3u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                SCOPED_TRACE(::testing::Message()
+                             << (recording ? "recording" : "idle") << ", "
+                             << (scheme == ColorScheme::dark ? "dark" : "light") << " scheme, "
+                             << i + 1 << "x");
+                const QImage& picture = shown.renditions()[i];
+                EXPECT_EQ(picture.size(), ink.renditions()[i].size());
+                EXPECT_EQ(picture.devicePixelRatio(), ink.renditions()[i].devicePixelRatio());
+                for (const auto& panel : panels) {
+                    EXPECT_GE(edgeContrastShare(picture, ink.renditions()[i], panel.colour), 0.8)
+                        << panel.name;
+                }
+                // The glyph keeps the scheme's ink, and the dot its red.
+                int changedInk = 0;
+                const QImage drawn = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+                const QImage source =
+                    ink.renditions()[i].convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+                for (int y = 0; y < source.height(); ++y) {
+                    const uchar* was = source.constScanLine(y);
+                    const uchar* is = drawn.constScanLine(y);
+                    for (int x = 0; x < 4 * source.width(); x += 4) {
+                        if (was[x + 3] == 255 && !std::equal(was + x, was + x + 4, is + x))
+                            ++changedInk;
+                    }
+                }
+                EXPECT_EQ(changedInk, 0);
+                EXPECT_EQ(inksOf(picture).red > 0, recording);
+            }
         }
     }
 }
