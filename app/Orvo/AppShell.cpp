@@ -468,9 +468,11 @@ AppShell::~AppShell() {
 }
 
 QIcon AppShell::windowIcon() {
-    // The install names its icons after the desktop entry.
-    return QIcon::fromTheme(QGuiApplication::desktopFileName(),
-                            OrvoUI::DesignSystem::BrandImages::mark().icon());
+    // The install names its icons after the desktop entry; without them
+    // (a build run from its folder, a theme that lacks the icon) the same
+    // sizes come from the app itself.
+    return OrvoUI::DesignSystem::BrandImages::windowIcon(
+        QIcon::fromTheme(QGuiApplication::desktopFileName()));
 }
 
 QQuickWindow* AppShell::openMainWindow() {

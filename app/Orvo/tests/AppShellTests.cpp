@@ -726,6 +726,65 @@ TEST(AppShell, TheWindowIconIsTheThemesIconOfTheDesktopEntry) {
     EXPECT_EQ(icon.pixmap(48).toImage().pixelColor(24, 24), QColor(Qt::red));
 }
 
+// Task switchers and panels pick the size they draw; one picture is scaled,
+// and blurs. The X11 window icon takes the sizes offered in their order and
+// stops at the first too large for its request, so they come smallest first
+// whether the theme has the icon (its folders listed large ones first) or
+// not.
+TEST(AppShell, TheWindowIconOffersTheUsualSizesSmallestFirst) {
+    OrvoUI::Testing::ensureGuiApplication();
+    struct ThemeScope {
+        QStringList paths = QIcon::themeSearchPaths();
+        QString theme = QIcon::themeName();
+        QString entry = QGuiApplication::desktopFileName();
+        ~ThemeScope() {
+            QIcon::setThemeSearchPaths(paths);
+            QIcon::setThemeName(theme);
+            QGuiApplication::setDesktopFileName(entry);
+        }
+    } scope;
+    const QList<QSize> offered = {QSize(16, 16), QSize(24, 24),   QSize(32, 32),  QSize(48, 48),
+                                  QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    const int themeSizes[] = {512, 64, 48, 256, 16, 32, 128};
+    for (const bool themed : {true, false}) {
+        SCOPED_TRACE(themed ? "the theme's icon" : "no icon in the theme");
+        platform::testing::TemporaryFolder themes("orvo-icons");
+        std::string index = "[Icon Theme]\nName=Orvo test\nDirectories=";
+        std::string folders;
+        for (const int size : themeSizes) {
+            const std::string folder = std::to_string(size) + "x" + std::to_string(size) + "/apps";
+            index += folder + ",";
+            folders += "\n[" + folder + "]\nSize=" + std::to_string(size) + "\nType=Fixed\n";
+            if (!themed) continue;
+            std::filesystem::create_directories(themes / "orvo-test" / folder);
+            QImage picture(size, size, QImage::Format_ARGB32);
+            picture.fill(Qt::red);
+            ASSERT_TRUE(picture.save(QString::fromStdString(
+                (themes / "orvo-test" / folder / "app.orvo.Test.png").string())));
+        }
+        themes.write("orvo-test/index.theme", index + "\n" + folders);
+        QIcon::setThemeSearchPaths({QString::fromStdString(themes.path().string())});
+        QIcon::setThemeName(QStringLiteral("orvo-test"));
+        QGuiApplication::setDesktopFileName(QStringLiteral("app.orvo.Test"));
+        const QIcon icon = AppShell::windowIcon();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.name(), themed ? QStringLiteral("app.orvo.Test") : QString());
+        EXPECT_EQ(icon.availableSizes(), offered);
+        for (const QSize& size : offered) {
+            SCOPED_TRACE(size.width());
+            const QImage image = icon.pixmap(size, 1).toImage();
+            EXPECT_EQ(image.size(), size);
+            // The theme's red, or the mark's violet tile near the top.
+            const QColor seen = image.pixelColor(size.width() / 2, size.height() / 8);
+            EXPECT_GT(seen.alpha(), 200);
+            if (themed)
+                EXPECT_EQ(seen, QColor(Qt::red));
+            else
+                EXPECT_GT(seen.blue(), seen.green() + 60);
+        }
+    }
+}
+
 TEST(AppShell, TheTrayIconTakesDarkInkOnALightPanelAndWhiteOnADarkOne) {
     struct Case {
         std::optional<ColorScheme> fixed;

@@ -104,6 +104,45 @@ QColor darkInk() {
     return QColor(0x1c, 0x1c, 0x1e);
 }
 
+// The window icon's sizes, smallest first.
+constexpr int windowIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// An icon that offers the window icon's sizes in their order and draws
+// each from `source`, which picks its picture nearest the size.
+class OfferedSizesEngine : public QIconEngine {
+  public:
+    OfferedSizesEngine(QIcon source, QString name)
+        : source_(std::move(source)), name_(std::move(name)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        source_.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return source_.actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return source_.pixmap(size, 1, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return source_.pixmap(size / scale, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int size : windowIconSizes) sizes.append(QSize(size, size));
+        return sizes;
+    }
+    QString iconName() override { return name_; }
+    bool isNull() override { return source_.isNull(); }
+    QString key() const override { return QStringLiteral("OrvoWindowIcon"); }
+    QIconEngine* clone() const override { return new OfferedSizesEngine(source_, name_); }
+
+  private:
+    QIcon source_;
+    QString name_;
+};
+
 SchemeImage inBothSchemes(BrandImage light) {
     BrandImage dark = BrandImages::inkToWhite(light);
     return SchemeImage{std::move(light), std::move(dark)};
@@ -153,6 +192,28 @@ const BrandImage& mark() {
     static const BrandImage image =
         load(resourceFolder(), QStringLiteral("OrvoMark"), 64, QStringLiteral("Orvo"));
     return image;
+}
+
+QIcon windowIcon(const QIcon& themed) {
+    QIcon source = themed;
+    if (source.isNull() || source.availableSizes().isEmpty()) {
+        source = QIcon();
+        for (const int size : windowIconSizes) {
+            const QString file =
+                QStringLiteral(":/orvo/WindowIcon/%1x%1/apps/OrvoMark.png").arg(size);
+            // Named as PNG for the reason `load` gives.
+            QImageReader reader(file, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QImage image = reader.read();
+            if (image.isNull()) {
+                logger().debug("window icon at {} pixels cannot be read", size);
+                continue;
+            }
+            source.addPixmap(QPixmap::fromImage(image));
+        }
+        if (source.isNull()) return QIcon();
+    }
+    return QIcon(new OfferedSizesEngine(std::move(source), themed.name()));
 }
 
 void readAhead() {

@@ -75,6 +75,15 @@ const SchemeImage& menuBarIcon(bool recording);
 const SchemeImage& trayIcon(bool recording);
 // 64 × 64 points, "Orvo".
 const BrandImage& mark();
+// The windows' icon: `themed` (the icon theme's, when it has pictures) or
+// else the mark drawn at each size, offering 16, 24, 32, 48, 64, 128 and
+// 256 pixels in that order and named as `themed` is. The X11 window icon
+// takes a picture of each size offered, in the order offered, and stops at
+// the first that no longer fits its one request; a theme offers its sizes
+// in its folders' order, large ones among the first, which left a single
+// picture for task switchers and panels to scale. Main thread only, as
+// pixmaps are.
+QIcon windowIcon(const QIcon& themed);
 // Begins reading the resting tray icon and the mark, which a launch shows
 // with its first frame, on a thread of their own; a first use meanwhile
 // waits for its reading. Once a process.
