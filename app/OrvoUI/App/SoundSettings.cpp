@@ -17,6 +17,32 @@ class SystemLauncher final : public ProgramLauncher {
     bool startDetached(const QString& path, const QStringList& arguments) override {
         return QProcess::startDetached(path, arguments);
     }
+    void run(const QString& path, const QStringList& arguments,
+             std::function<void(bool succeeded)> done) override {
+        // Owned by no one, so that quitting the app neither kills a program
+        // that still runs (a browser xdg-open waits for) nor waits for it;
+        // it goes once the program has ended.
+        auto* process = new QProcess;
+        process->setProgram(path);
+        process->setArguments(arguments);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->setInputChannelMode(QProcess::ForwardedInputChannel);
+        auto told = std::make_shared<std::function<void(bool)>>(std::move(done));
+        QObject::connect(process, &QProcess::errorOccurred, process,
+                         [process, told](QProcess::ProcessError error) {
+                             if (error != QProcess::FailedToStart || !*told) return;
+                             std::exchange(*told, nullptr)(false);
+                             process->deleteLater();
+                         });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, told](int code, QProcess::ExitStatus status) {
+                             if (*told)
+                                 std::exchange(
+                                     *told, nullptr)(status == QProcess::NormalExit && code == 0);
+                             process->deleteLater();
+                         });
+        process->start();
+    }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace OrvoUI::App {
@@ -21,6 +22,14 @@ class ProgramLauncher {
     virtual QString find(const QString& program) const = 0;
     // Starts `path` with `arguments` as its argv, never through a shell.
     virtual bool startDetached(const QString& path, const QStringList& arguments) = 0;
+    // Starts `path` the same way and tells `done` on the main thread
+    // whether it ran and ended well (exit status 0); one that still runs
+    // when the app quits is left running. Without a way to follow the
+    // program: whether it started, at once.
+    virtual void run(const QString& path, const QStringList& arguments,
+                     std::function<void(bool succeeded)> done) {
+        done(startDetached(path, arguments));
+    }
 
     static std::shared_ptr<ProgramLauncher> system();
 };

@@ -148,7 +148,7 @@ Column {
                     fontWeight: Font.Normal
                     radius: Metrics.radius.button
                     Accessible.name: qsTr("Open the page of %1").arg(line.modelData.name)
-                    onActivated: Qt.openUrlExternally(line.modelData.conditionsPage)
+                    onActivated: AppBridge.gate.openSpeechModelPage(line.modelData.id)
                 }
                 OrvoButton {
                     objectName: AccessibilityID.speechModelSourceToken(line.modelData.id)

@@ -1,9 +1,11 @@
 #include "OrvoUI/App/Areas/GateArea.h"
 
+#include "OrvoUI/App/WebPage.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelHousekeeping.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 
 #include "OrvoRuntime/MainExecutor.h"
@@ -134,6 +136,26 @@ void GateArea::dismissMissingModelsBanner() {
 
 void GateArea::openModelSettings() {
     act([](AppModel& m) { navigationOf(m).openSettings(Model::SettingsTab::models); });
+}
+
+void GateArea::openSpeechModelPage(const QString& id) {
+    const QString page = read<QString>([&id](const AppModel& m) {
+        for (const Model::SpeechModelItem& item : modelSetupOf(m).speechModelSources.get().items) {
+            if (QString::fromStdString(item.id) == id)
+                return QString::fromStdString(item.conditionsPage);
+        }
+        return QString();
+    });
+    if (page.isEmpty()) return;
+    WebPage::open(*launcher_, page, [model = std::weak_ptr(model()), page](bool opened) {
+        if (opened) return;
+        if (const auto held = model.lock())
+            toastsOf(*held).showGuidanceToast(WebPage::unopenedMessage(page).toStdString());
+    });
+}
+
+void GateArea::setLauncher(std::shared_ptr<ProgramLauncher> launcher) {
+    launcher_ = std::move(launcher);
 }
 
 void GateArea::downloadFromBanner() {

@@ -11,10 +11,12 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/SpeechSourceFaces.h"
+#include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/ModelSetup.h"
 
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace OrvoUI::App {
@@ -81,6 +83,11 @@ class GateArea : public BridgeArea {
     Q_INVOKABLE void setMirrorTrusted(bool trusted);
     // Started, not awaited: the gate follows the account.
     Q_INVOKABLE void signOut();
+    // The hub's page of the speech model `id`, whose conditions are to be
+    // accepted there, in the desktop's browser; a toast says where to go
+    // when no browser opens it.
+    Q_INVOKABLE void openSpeechModelPage(const QString& id);
+    void setLauncher(std::shared_ptr<ProgramLauncher> launcher);
 
   signals:
     void kindChanged();
@@ -97,6 +104,7 @@ class GateArea : public BridgeArea {
   private:
     void follow();
 
+    std::shared_ptr<ProgramLauncher> launcher_ = ProgramLauncher::system();
     AppEnums::AccountGate kind_ = AppEnums::AccountGate::None;
     bool banner_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
+#include "OrvoUI/App/WebPage.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -62,7 +63,14 @@ class RecordingLauncher final : public App::ProgramLauncher {
         started.push_back((QStringList{path} + arguments).join(QLatin1Char(' ')));
         return true;
     }
+    void run(const QString& path, const QStringList& arguments,
+             std::function<void(bool)> done) override {
+        started.push_back((QStringList{path} + arguments).join(QLatin1Char(' ')));
+        done(runSucceeds);
+    }
     std::vector<QString> started;
+    // How a program run to its end ends.
+    bool runSucceeds = true;
 
   private:
     QStringList installed_;
@@ -564,6 +572,51 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
     walk(rig.screen);
     EXPECT_TRUE(advice.endsWith(QString::fromUtf8("Settings \u203a Models & Memory.")))
         << advice.toStdString();
+}
+
+// The page opens in the desktop's browser; when none opens it (no xdg-open,
+// or xdg-open finding no browser), a toast says where to go.
+TEST(OnboardingScreen, AClosedRepositorysPageOpensInTheBrowserOrTheToastSaysWhere) {
+    const QString page = QStringLiteral("https://hub.example/kestrova/Alpha");
+    const struct {
+        const char* what;
+        QStringList installed;
+        bool browserOpens;
+        std::vector<QString> started;
+        bool told;
+    } cases[] = {
+        {"a browser opens it", {"xdg-open"}, true, {"/usr/bin/xdg-open " + page}, false},
+        {"no browser takes it", {"xdg-open"}, false, {"/usr/bin/xdg-open " + page}, true},
+        {"no xdg-open", {}, true, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnboardingRig rig(3, false, [&page](AppModelTesting& t) {
+            t.device->setSpeechModels(onboardingSpeech({"asr"}));
+            Model::SpeechModelSources sources;
+            Model::SpeechModelItem item;
+            item.id = "kestrova/Alpha";
+            item.name = "Speech recognition";
+            item.state = Model::SpeechModelItem::State::failed;
+            item.result = "kestrova/Alpha needs you to accept its conditions on the hub";
+            item.conditionsPage = page.toStdString();
+            sources.items = {item};
+            Staging::set(modelSetupOf(*t).speechModelSources, sources);
+        });
+        auto launcher = std::make_shared<RecordingLauncher>(c.installed);
+        launcher->runSucceeds = c.browserOpens;
+        rig.bridge.gate()->setLauncher(launcher);
+        rig.press(QStringLiteral("speechModels.source.kestrova/Alpha.conditions"));
+        EXPECT_EQ(launcher->started, c.started);
+        const auto toast = toastsOf(*rig.testing).toast();
+        if (c.told) {
+            ASSERT_TRUE(toast.has_value());
+            EXPECT_EQ(*toast, App::WebPage::unopenedMessage(page).toStdString());
+            EXPECT_NE(toast->find(page.toStdString()), std::string::npos);
+        } else {
+            EXPECT_EQ(toast, std::nullopt);
+        }
+    }
 }
 
 TEST(OnboardingScreen, AWorkersProgressReachesThePageOnlyThroughAPost) {
