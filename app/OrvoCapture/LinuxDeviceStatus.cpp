@@ -274,15 +274,22 @@ QCoro::Task<void> LinuxDeviceStatus::measure(OrvoRuntime::MainExecutor& executor
 QCoro::Task<void> LinuxDeviceStatus::requestMicrophoneAccess() {
     assertMainThread();
     QPointer<LinuxDeviceStatus> self(this);
-    std::function<MicrophonePermission()> ask = [access = microphoneAccess_] {
-        const MicrophonePermission now = access->current().permission;
-        if (now != MicrophonePermission::notDetermined) return now;
+    std::function<MicrophoneFacts()> ask = [access = microphoneAccess_] {
+        MicrophoneFacts now = access->current();
+        if (now.permission != MicrophonePermission::notDetermined) return now;
         // Only what the system holds afterwards counts, not the answer.
         access->requestAccess();
-        return access->current().permission;
+        return access->current();
     };
-    const MicrophonePermission permission = co_await executor_.runInBackground(std::move(ask));
-    if (self) self->assign(self->microphone_, permission, Topic::microphone);
+    MicrophoneFacts facts = co_await executor_.runInBackground(std::move(ask));
+    if (!self) co_return;
+    self->requestProblem_ = std::move(facts.soundServerProblem);
+    self->assign(self->microphone_, facts.permission, Topic::microphone);
+}
+
+std::optional<std::string> LinuxDeviceStatus::microphoneRequestProblem() const {
+    assertMainThread();
+    return requestProblem_;
 }
 
 std::vector<ListedFile> LinuxDeviceStatus::files(const fs::path& folder) {

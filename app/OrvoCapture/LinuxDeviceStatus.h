@@ -74,6 +74,7 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
     void refresh() override;
     // Asks for the permission only while undecided, then stores it.
     QCoro::Task<void> requestMicrophoneAccess() override;
+    std::optional<std::string> microphoneRequestProblem() const override;
 
     // The front end whose models are measured; a different one measures
     // again.
@@ -115,6 +116,7 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
     OrvoUI::Model::MicrophonePermission microphone_ =
         OrvoUI::Model::MicrophonePermission::notDetermined;
     std::optional<std::string> inputDeviceName_;
+    std::optional<std::string> requestProblem_;
     std::string aiProviderLabel_;
     std::string macDescription_;
     std::optional<std::int64_t> memoryUsedBytes_;

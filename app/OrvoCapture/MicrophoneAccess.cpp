@@ -29,7 +29,9 @@ MicrophoneFacts SoundServerMicrophone::current() {
         }
         return {};
     } catch (const platform::pulse::PulseError& error) {
-        return {permissionAfterFailure(error.code()), std::nullopt};
+        const MicrophonePermission permission = permissionAfterFailure(error.code());
+        if (permission != MicrophonePermission::notDetermined) return {permission, std::nullopt};
+        return {permission, std::nullopt, error.userDescription()};
     }
 }
 

@@ -17,6 +17,9 @@ struct MicrophoneFacts {
         OrvoUI::Model::MicrophonePermission::notDetermined;
     // The default input device as people know it; none without one.
     std::optional<std::string> inputDeviceName;
+    // Why no sound server answered, in the server library's words; none
+    // when one did, refusing this app or not.
+    std::optional<std::string> soundServerProblem{};
 
     bool operator==(const MicrophoneFacts&) const = default;
 };

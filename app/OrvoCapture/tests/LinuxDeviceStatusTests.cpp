@@ -280,6 +280,24 @@ TEST_F(LinuxDeviceStatusTest, MicrophoneRequestAsksOnlyWhileUndecided) {
     EXPECT_EQ(status.microphone(), MicrophonePermission::granted);
 }
 
+// A request that reached no sound server keeps its reason until one that
+// reaches a server, refusing or not.
+TEST_F(LinuxDeviceStatusTest, MicrophoneRequestKeepsWhyNoSoundServerAnswered) {
+    ManualMainExecutor immediate(ManualMainExecutor::BackgroundMode::immediate);
+    LinuxDeviceStatus status(immediate, microphone, setup(false));
+    EXPECT_EQ(status.microphoneRequestProblem(), std::nullopt);
+    microphone->facts = {MicrophonePermission::notDetermined, std::nullopt, "Connection refused"};
+    microphone->answer = MicrophonePermission::notDetermined;
+    immediate.runUntilDone(status.requestMicrophoneAccess());
+    EXPECT_EQ(status.microphone(), MicrophonePermission::notDetermined);
+    EXPECT_EQ(status.microphoneRequestProblem(), std::optional<std::string>("Connection refused"));
+
+    microphone->facts = {MicrophonePermission::denied, std::nullopt, std::nullopt};
+    immediate.runUntilDone(status.requestMicrophoneAccess());
+    EXPECT_EQ(status.microphone(), MicrophonePermission::denied);
+    EXPECT_EQ(status.microphoneRequestProblem(), std::nullopt);
+}
+
 TEST_F(LinuxDeviceStatusTest, AStatusGoneDuringAMeasurementHearsNothing) {
     auto status = std::make_unique<LinuxDeviceStatus>(executor, microphone, setup(true));
     status->refresh();

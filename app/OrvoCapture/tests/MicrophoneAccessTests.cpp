@@ -52,7 +52,13 @@ TEST(SoundServerMicrophone, NoInputSourceOrNoServerIsUndecided) {
 
     platform::testing::TemporaryFolder folder("orvo-microphone");
     SoundServerMicrophone noServer("unix:" + (folder.path() / "native").string());
-    EXPECT_EQ(noServer.current(), MicrophoneFacts{});
+    // Without a server the reason comes along, for the user to hear why
+    // nothing changes; a server that answers gives none.
+    const MicrophoneFacts none = noServer.current();
+    EXPECT_EQ(none.permission, MicrophonePermission::notDetermined);
+    EXPECT_EQ(none.inputDeviceName, std::nullopt);
+    ASSERT_TRUE(none.soundServerProblem.has_value());
+    EXPECT_FALSE(none.soundServerProblem->empty());
     // Undecided is not refused: the recording tries and reports its device.
     EXPECT_TRUE(noServer.requestAccess());
 }

@@ -12,8 +12,9 @@ QString unopenedMessage(const QString& page) {
 
 void open(ProgramLauncher& launcher, const QString& page, std::function<void(bool opened)> done) {
     const QUrl url(page, QUrl::StrictMode);
-    const bool web = url.isValid() && !url.host().isEmpty() &&
-                     (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    const bool web =
+        url.isValid() && !url.host().isEmpty() &&
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
     const QString opener = web ? launcher.find(QStringLiteral("xdg-open")) : QString();
     if (opener.isEmpty()) {
         done(false);

@@ -5,6 +5,8 @@
 #include "OrvoUI/Model/SampleData/SampleDeviceStatus.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace OrvoUI::Model::ContractKit {
 
@@ -18,6 +20,15 @@ class ScriptedDeviceStatus final : public SampleDeviceStatus {
         ++refreshCount;
         SampleDeviceStatus::refresh();
     }
+
+    // Set: no sound server answers, so a request changes nothing and
+    // tells this.
+    std::optional<std::string> requestProblem;
+
+    QCoro::Task<void> requestMicrophoneAccess() override {
+        if (!requestProblem) co_await SampleDeviceStatus::requestMicrophoneAccess();
+    }
+    std::optional<std::string> microphoneRequestProblem() const override { return requestProblem; }
 };
 
 }  // namespace OrvoUI::Model::ContractKit

@@ -102,6 +102,10 @@ class DeviceStatus : public QObject, public virtual MainThreadBound {
     // Asks for the permission if undecided; done once `microphone` holds the
     // answer.
     virtual QCoro::Task<void> requestMicrophoneAccess() = 0;
+    // Why the last request could not be put: the sound server's answer when
+    // none could be reached, so that the user hears why nothing changed;
+    // none after a request that reached one, and before any.
+    virtual std::optional<std::string> microphoneRequestProblem() const { return std::nullopt; }
 
   signals:
     void changed(OrvoUI::Model::DeviceStatus::Topic topic);

@@ -14,6 +14,7 @@
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelOnboarding.h"
 #include "OrvoUI/Model/Areas/AppModelService.h"
+#include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/OnboardingController.h"
 #include "OrvoUI/Screens/Onboarding/OnboardingPages.h"
@@ -46,6 +47,25 @@ OnboardingDots::OnboardingDots(QObject* parent)
                           field("reached", &OnboardingDot::reached),
                       },
                       parent) {}
+
+namespace {
+
+// Asks, then says why the card stays as it was when no sound server could
+// be asked: nothing else would.
+QCoro::Task<void> askForMicrophone(std::weak_ptr<Model::AppModel> model, QCoro::Task<void> asking) {
+    co_await std::move(asking);
+    const auto held = model.lock();
+    if (!held) co_return;
+    if (const auto problem = deviceOf(*held).microphoneRequestProblem())
+        toastsOf(*held).showGuidanceToast(noSoundServerMessage(*problem));
+}
+
+}  // namespace
+
+std::string noSoundServerMessage(const std::string& reason) {
+    return "Orvo can't reach the microphone: no sound server answers (" + reason +
+           "). Start the sound server (PipeWire or PulseAudio), then try again.";
+}
 
 OnboardingPresenter::OnboardingPresenter(QObject* parent)
     : App::Presenter(parent), dots_(this), launcher_(App::ProgramLauncher::system()) {
@@ -228,7 +248,8 @@ void OnboardingPresenter::refreshDevice() {
 
 void OnboardingPresenter::requestMicrophone() {
     if (const auto model = held()) {
-        OrvoRuntime::spawn(deviceOf(*model).requestMicrophoneAccess(), "onboarding.microphone");
+        OrvoRuntime::spawn(askForMicrophone(model, deviceOf(*model).requestMicrophoneAccess()),
+                           "onboarding.microphone");
     }
 }
 

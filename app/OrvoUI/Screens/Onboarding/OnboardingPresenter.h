@@ -27,6 +27,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <string>
 
 namespace OrvoUI::Model {
 class AppModel;
@@ -55,6 +56,10 @@ class OnboardingDots : public App::RecordListModel<OnboardingDot> {
   public:
     explicit OnboardingDots(QObject* parent = nullptr);
 };
+
+// The toast when "Allow microphone" reached no sound server, with the
+// server library's reason.
+std::string noSoundServerMessage(const std::string& reason);
 
 class OnboardingPresenter : public OrvoUI::App::Presenter {
     Q_OBJECT

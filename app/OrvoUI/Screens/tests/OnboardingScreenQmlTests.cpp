@@ -488,6 +488,36 @@ TEST(OnboardingScreen, AllowMicrophoneAsksTheDeviceAndTheCardFollows) {
     EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.allowMicrophone")));
 }
 
+// With no sound server the click changes nothing on the card, so a toast
+// says why; once a server runs, the card follows the next click.
+TEST(OnboardingScreen, AllowMicrophoneWithNoSoundServerSaysWhyAndWorksOnceOneRuns) {
+    OnboardingRig rig(2, false, [](AppModelTesting& t) {
+        t.device->setMicrophone(MicrophonePermission::notDetermined);
+        t.device->requestProblem = "Connection refused";
+    });
+    const QString notYet = rig.textOf(QStringLiteral("onboarding.permissionStatus.mic"));
+    rig.press(QStringLiteral("onboarding.allowMicrophone"));
+    rig.testing.executor.runQueued();
+    rig.draw();
+    EXPECT_EQ(rig.testing.device->microphone(), MicrophonePermission::notDetermined);
+    EXPECT_EQ(rig.textOf(QStringLiteral("onboarding.permissionStatus.mic")), notYet);
+    EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.allowMicrophone")));
+    const auto toast = toastsOf(*rig.testing).toast();
+    ASSERT_TRUE(toast.has_value());
+    EXPECT_EQ(*toast, noSoundServerMessage("Connection refused"));
+    EXPECT_NE(toast->find("(Connection refused)"), std::string::npos);
+    EXPECT_NE(toast->find("Start the sound server"), std::string::npos);
+
+    toastsOf(*rig.testing).dismissToast(false);
+    rig.testing.device->requestProblem.reset();
+    rig.press(QStringLiteral("onboarding.allowMicrophone"));
+    rig.testing.executor.runQueued();
+    rig.draw();
+    EXPECT_EQ(rig.testing.device->microphone(), MicrophonePermission::granted);
+    EXPECT_FALSE(rig.shows(QStringLiteral("onboarding.allowMicrophone")));
+    EXPECT_EQ(toastsOf(*rig.testing).toast(), std::nullopt);
+}
+
 TEST(OnboardingScreen, TheDemoPermissionsPageShowsTheRefusedSystemAudioWithItsHint) {
     for (const bool denied : {false, true}) {
         SCOPED_TRACE(denied ? "denied" : "granted");
