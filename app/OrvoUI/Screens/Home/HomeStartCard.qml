@@ -71,8 +71,14 @@ ContinuousRect {
             }
         }
 
-        RowLayout {
+        // Wrapping: on a narrow card the key and the models' state go
+        // under the button instead of past the card's edge.
+        FlowRow {
+            id: startRow
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
             spacing: Metrics.space.m
+            lineSpacing: Metrics.space.s
 
             StartRecordingButton {
                 id: start
@@ -81,15 +87,43 @@ ContinuousRect {
                 title: qsTr("Start recording")
                 large: true
             }
-            KeyHint {
+            // Each as tall as the button and centred on it, as a line of
+            // the row shares its top.
+            Item {
+                id: keySlot
                 visible: root.home.startKeys !== ""
-                keys: root.home.startKeys
-                size: 11
+                implicitWidth: keyHint.implicitWidth
+                implicitHeight: start.implicitHeight
+
+                KeyHint {
+                    id: keyHint
+                    anchors.verticalCenter: parent.verticalCenter
+                    keys: root.home.startKeys
+                    size: 11
+                }
             }
-            ModelReadinessLabel {
-                id: readiness
-                visible: root.home.readinessShown
-                home: root.home
+            Item {
+                id: readinessSlot
+                // Gone to a line of its own, it is only as tall as itself:
+                // worked out from the parts' own widths, which the row's
+                // lines do not change.
+                readonly property bool ownLine: start.implicitWidth + startRow.spacing
+                                                + (keySlot.visible ? keySlot.implicitWidth
+                                                                     + startRow.spacing : 0)
+                                                + implicitWidth > startRow.width
+                visible: readiness.visible
+                implicitWidth: readiness.implicitWidth
+                implicitHeight: ownLine ? readiness.implicitHeight
+                                        : Math.max(start.implicitHeight, readiness.implicitHeight)
+
+                ModelReadinessLabel {
+                    id: readiness
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: implicitWidth
+                    visible: root.home.readinessShown
+                    home: root.home
+                    availableWidth: startRow.width
+                }
             }
         }
 

@@ -14,10 +14,13 @@ Item {
     readonly property bool spinning: home.readinessIndicator === "spinner"
     readonly property color tint: Tok[home.readinessColor]
     readonly property alias label: label
+    // The widest it may be, its text elided to fit; 0 for no limit.
+    property real availableWidth: 0
 
     objectName: AccessibilityID.homeModelStatus
     visible: home.readinessIndicator !== ""
-    implicitWidth: visible ? row.implicitWidth : 0
+    implicitWidth: visible ? (availableWidth > 0 ? Math.min(row.implicitWidth, availableWidth)
+                                                 : row.implicitWidth) : 0
     implicitHeight: visible ? row.implicitHeight : 0
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("Speech models")
@@ -33,6 +36,7 @@ Item {
             size: 13
         }
         IconView {
+            id: mark
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.spinning
             icon: root.spinning ? "info" : root.home.readinessIndicator
@@ -42,6 +46,9 @@ Item {
         Text {
             id: label
             anchors.verticalCenter: parent.verticalCenter
+            width: root.availableWidth > 0
+                   ? Math.min(implicitWidth, root.availableWidth - row.spacing - mark.width)
+                   : implicitWidth
             text: root.home.readinessText
             textFormat: Text.PlainText
             maximumLineCount: 1

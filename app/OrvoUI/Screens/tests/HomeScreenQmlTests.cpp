@@ -626,6 +626,61 @@ TEST(HomeScreenLayout, RowsGridAndPaddingsAtTheWidthClassBorders) {
     }
 }
 
+// What of `root`'s shown items reaches past `within`'s left or right edge,
+// by name (its objectName, else its type) and how far.
+void homeOverflowUnder(QQuickItem* root, QQuickItem* within, QStringList& out) {
+    if (!root || !root->isVisible() || root->opacity() == 0) return;
+    if (root != within && root->width() > 0 && root->height() > 0) {
+        const QRectF box = root->mapRectToItem(within, QRectF(0, 0, root->width(), root->height()));
+        const double past = std::max(-box.left(), box.right() - within->width());
+        if (past > 0.5) {
+            const QString name = root->objectName().isEmpty()
+                                     ? QString::fromUtf8(root->metaObject()->className())
+                                     : root->objectName();
+            const QString text = root->property("text").toString();
+            out << QStringLiteral("%1 \"%2\" by %3").arg(name, text).arg(past);
+        }
+    }
+    // A clipping item shows nothing of its children beyond itself.
+    if (root != within && root->clip()) return;
+    for (QQuickItem* child : root->childItems()) homeOverflowUnder(child, within, out);
+}
+
+// At the narrowest window the card's rows wrap or stack: the start row
+// with its key and the models' state, the sources, the context.
+TEST(HomeStartCard, NothingReachesPastTheCardAtTheNarrowestWidth) {
+    const struct {
+        const char* name;
+        Model::SpeechModelState models;
+        bool live;
+    } cases[] = {
+        {"models missing", Model::SpeechModelState::unavailable("Speech models not installed"),
+         false},
+        {"ready", Model::SpeechModelState::ready(), false},
+        {"recording, with the sources' note", Model::SpeechModelState::ready(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HomeRig rig(2, Model::sampleSize(Model::SizeClass::xs).width);
+        ASSERT_NE(rig.page, nullptr);
+        rig.testing.live->setSpeechModels(c.models);
+        if (c.live) {
+            rig.testing.live->setAIEnabled(true);
+            rig.testing.live->start();
+        }
+        rig.setWidth(420);
+        QQuickItem* card = rig.child("startCard");
+        ASSERT_NE(card, nullptr);
+        EXPECT_LE(card->mapToItem(rig.screen(), QPointF(card->width(), 0)).x(), 420);
+        QStringList past;
+        homeOverflowUnder(card, card, past);
+        EXPECT_TRUE(past.isEmpty()) << past.join(QStringLiteral("\n")).toStdString();
+        if (!c.live) {
+            EXPECT_TRUE(rig.shown(rig.startPart("readiness")));
+        }
+    }
+}
+
 TEST(HomeScreenKeyboard, TabReachesEveryControlAndReturnActs) {
     HomeRig rig(2);
     ASSERT_NE(rig.page, nullptr);
