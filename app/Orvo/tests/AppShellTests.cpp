@@ -693,6 +693,18 @@ TEST(AppShell, ThePanelClosesWhenItsScreenNoLongerHoldsIt) {
     }
 }
 
+// The icon theme and desktop entry as a test found them, put back at its end.
+struct ThemeScope {
+    QStringList paths = QIcon::themeSearchPaths();
+    QString theme = QIcon::themeName();
+    QString entry = QGuiApplication::desktopFileName();
+    ~ThemeScope() {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(theme);
+        QGuiApplication::setDesktopFileName(entry);
+    }
+};
+
 // The install names its icons after the desktop entry, which the window
 // system matches the window by; the window asks the theme for that name.
 TEST(AppShell, TheWindowIconIsTheThemesIconOfTheDesktopEntry) {
@@ -708,16 +720,7 @@ TEST(AppShell, TheWindowIconIsTheThemesIconOfTheDesktopEntry) {
         QString::fromStdString((themes / "orvo-test/48x48/apps/app.orvo.Test.png").string())));
     // A themed icon is looked up again once the theme changes: the theme
     // stays until the icon has been read.
-    struct ThemeScope {
-        QStringList paths = QIcon::themeSearchPaths();
-        QString theme = QIcon::themeName();
-        QString entry = QGuiApplication::desktopFileName();
-        ~ThemeScope() {
-            QIcon::setThemeSearchPaths(paths);
-            QIcon::setThemeName(theme);
-            QGuiApplication::setDesktopFileName(entry);
-        }
-    } scope;
+    const ThemeScope scope;
     QIcon::setThemeSearchPaths({QString::fromStdString(themes.path().string())});
     QIcon::setThemeName(QStringLiteral("orvo-test"));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.orvo.Test"));
@@ -733,16 +736,7 @@ TEST(AppShell, TheWindowIconIsTheThemesIconOfTheDesktopEntry) {
 // not.
 TEST(AppShell, TheWindowIconOffersTheUsualSizesSmallestFirst) {
     OrvoUI::Testing::ensureGuiApplication();
-    struct ThemeScope {
-        QStringList paths = QIcon::themeSearchPaths();
-        QString theme = QIcon::themeName();
-        QString entry = QGuiApplication::desktopFileName();
-        ~ThemeScope() {
-            QIcon::setThemeSearchPaths(paths);
-            QIcon::setThemeName(theme);
-            QGuiApplication::setDesktopFileName(entry);
-        }
-    } scope;
+    const ThemeScope scope;
     const QList<QSize> offered = {QSize(16, 16), QSize(24, 24),   QSize(32, 32),  QSize(48, 48),
                                   QSize(64, 64), QSize(128, 128), QSize(256, 256)};
     const int themeSizes[] = {512, 64, 48, 256, 16, 32, 128};

@@ -576,20 +576,26 @@ TEST(OnboardingScreen, TheSpeechPageReadsItsStateToAScreenReader) {
     EXPECT_TRUE(reads(QStringLiteral("You can record without them")));
 }
 
+// The speech page after the hub refused the recognizer's repository, whose
+// conditions are on `page`.
+void showClosedRepository(AppModelTesting& t, const std::string& page) {
+    t.device->setSpeechModels(onboardingSpeech({"asr"}));
+    Model::SpeechModelSources sources;
+    Model::SpeechModelItem item;
+    item.id = "kestrova/Alpha";
+    item.name = "Speech recognition";
+    item.state = Model::SpeechModelItem::State::failed;
+    item.result = "kestrova/Alpha needs you to accept its conditions on the hub";
+    item.conditionsPage = page;
+    sources.items = {item};
+    Staging::set(modelSetupOf(*t).speechModelSources, sources);
+}
+
 // In set-up the hub token's row is not on the page: a repository the hub
 // keeps closed offers its page and a way to Settings, where the token goes.
 TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
     OnboardingRig rig(3, false, [](AppModelTesting& t) {
-        t.device->setSpeechModels(onboardingSpeech({"asr"}));
-        Model::SpeechModelSources sources;
-        Model::SpeechModelItem item;
-        item.id = "kestrova/Alpha";
-        item.name = "Speech recognition";
-        item.state = Model::SpeechModelItem::State::failed;
-        item.result = "kestrova/Alpha needs you to accept its conditions on the hub";
-        item.conditionsPage = "https://hub.example/kestrova/Alpha";
-        sources.items = {item};
-        Staging::set(modelSetupOf(*t).speechModelSources, sources);
+        showClosedRepository(t, "https://hub.example/kestrova/Alpha");
     });
     EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.conditions")));
     EXPECT_TRUE(rig.shows(QStringLiteral("speechModels.source.kestrova/Alpha.token")));
@@ -621,18 +627,8 @@ TEST(OnboardingScreen, AClosedRepositorysPageOpensInTheBrowserOrTheToastSaysWher
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        OnboardingRig rig(3, false, [&page](AppModelTesting& t) {
-            t.device->setSpeechModels(onboardingSpeech({"asr"}));
-            Model::SpeechModelSources sources;
-            Model::SpeechModelItem item;
-            item.id = "kestrova/Alpha";
-            item.name = "Speech recognition";
-            item.state = Model::SpeechModelItem::State::failed;
-            item.result = "kestrova/Alpha needs you to accept its conditions on the hub";
-            item.conditionsPage = page.toStdString();
-            sources.items = {item};
-            Staging::set(modelSetupOf(*t).speechModelSources, sources);
-        });
+        OnboardingRig rig(
+            3, false, [&page](AppModelTesting& t) { showClosedRepository(t, page.toStdString()); });
         auto launcher = std::make_shared<RecordingLauncher>(c.installed);
         launcher->runSucceeds = c.browserOpens;
         rig.bridge.gate()->setLauncher(launcher);
