@@ -318,7 +318,11 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
     }
     if (setup.dataFolder) {
         hooksOf(model).cleanUpModels = [folder = *setup.dataFolder, cache = setup.speechCache] {
-            return removeModelDownloads(folder, true, cache);
+            // Only the user's clean-up takes what a speech setup left: a
+            // partial download resumes from it at the next try.
+            std::int64_t freed = removeModelDownloads(folder, true, cache);
+            if (cache) freed += OrvoCapture::SpeechModels::removeSetupFiles(*cache);
+            return freed;
         };
         if (!setup.uiTesting) {
             // Noting this build writes the settings file, synced to disk:

@@ -11,11 +11,13 @@
 #include "Http/Url.h"
 #include "Orvo/ModelBundleArchive.h"
 #include "Orvo/ModelBundleError.h"
+#include "OrvoCapture/SpeechSetupHold.h"
 #include "OrvoUI/Model/Settings.h"
 
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace Orvo::SpeechModelSource {
@@ -421,6 +423,9 @@ void fetchAndConvert(const Plan::Entry& entry, const fs::path& cache,
                      const std::function<void()>& tell, SpeechModelSources& sources,
                      const std::stop_token& stop) {
     const fs::path folder = SpeechModels::sourceFolder(*entry.model.source, cache);
+    // The clean-up of setup files leaves them while they are fetched and
+    // converted, the pauses between files included.
+    std::optional<OrvoCapture::SpeechSetupHold> hold(std::in_place, folder);
     const AudioCommon::RepoSelection selection{entry.files, entry.revision};
     AudioCommon::HuggingFaceDownloader::performDownload(
         entry.repository, folder, retryDelaysSeconds, progress,
@@ -444,6 +449,7 @@ void fetchAndConvert(const Plan::Entry& entry, const fs::path& cache,
         item, tell, stop);
     sources.activity = SpeechModelSources::Activity::downloading;
     sources.converting.clear();
+    hold.reset();
     if (item.state == SpeechModelItem::State::installed) {
         std::error_code ignored;
         fs::remove_all(folder, ignored);

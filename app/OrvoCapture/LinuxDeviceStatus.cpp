@@ -1,5 +1,6 @@
 #include "OrvoCapture/LinuxDeviceStatus.h"
 
+#include "AudioCommon/RangedDownload.h"
 #include "Process/ProcessMemory.h"
 #include "Text/Text.h"
 
@@ -232,7 +233,12 @@ LinuxDeviceStatus::Measured LinuxDeviceStatus::measureOffMain(const Plan& plan) 
         !SpeechModels::metallibPresent(plan.executable, plan.environment);
     Measured measured;
     measured.models = measureModels(plan.required, plan.optional, plan.cache, kernelLibraryMissing);
-    if (plan.libraryRoot) measured.storage = measureLibrary(*plan.libraryRoot);
+    if (plan.libraryRoot) {
+        measured.storage = measureLibrary(*plan.libraryRoot);
+        // What a speech model setup left in the shared cache is as much a
+        // setup file as a bundle archive in the library.
+        measured.storage->downloadBytes += SpeechModels::setupFileBytes(plan.cache);
+    }
     return measured;
 }
 
@@ -306,7 +312,12 @@ SpeechModelStatus LinuxDeviceStatus::measureModels(const std::vector<SpeechModel
     if (kernelLibraryMissing) status.missing.push_back("mlx.metallib");
     for (const auto* models : {&required, &optional}) {
         for (const SpeechModels::Model& model : *models) {
-            status.bytesOnDisk += regularFileBytes(SpeechModels::folder(model, cache));
+            // A partial download in the folder is a setup file, counted
+            // with those, not a model.
+            const fs::path folder = SpeechModels::folder(model, cache);
+            status.bytesOnDisk +=
+                regularFileBytes(folder) -
+                regularFileBytes(folder / AudioCommon::HuggingFaceDownloader::stagingFolderName);
         }
     }
     status.optionalMissing = SpeechModels::missing(optional, cache);

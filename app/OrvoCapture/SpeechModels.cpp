@@ -2,11 +2,14 @@
 
 #include "AudioCommon/ConversionManifest.h"
 #include "AudioCommon/ModelCache.h"
+#include "AudioCommon/RangedDownload.h"
 #include "OrvoCapture/FileListing.h"
+#include "OrvoCapture/SpeechSetupHold.h"
 #include "OrvoPipeline/RNNoiseModel.h"
 #include "Text/Text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
@@ -341,7 +344,11 @@ fs::file_time_type lastChange(const fs::path& tree) {
     return error ? fs::file_time_type::clock::now() : newest;
 }
 
-std::int64_t removeImportLeftovers(const fs::path& cache, std::chrono::seconds quiet) {
+namespace {
+
+// Hidden ".<folder>.import-…" and ".<folder>.replaced-…" folders beside the
+// catalogue models' folders.
+std::vector<fs::path> importLeftovers(const fs::path& cache) {
     // The hidden names each account folder may hold, so that each folder is
     // listed once.
     std::map<fs::path, std::vector<std::string>> prefixes;
@@ -365,13 +372,77 @@ std::int64_t removeImportLeftovers(const fs::path& cache, std::chrono::seconds q
                 leftovers.push_back(it->path());
         }
     }
+    return leftovers;
+}
+
+bool realFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+// The folders a download fills before its model is in place: each model
+// folder's staging folder, and the publisher's files of a converted model.
+// Only real folders: a link is not followed into what it names.
+std::vector<fs::path> downloadSetupFolders(const fs::path& cache) {
+    std::set<fs::path> folders;
+    for (const Model& model : removable()) {
+        folders.insert(folder(model, cache) /
+                       std::string(AudioCommon::HuggingFaceDownloader::stagingFolderName));
+        if (model.source) folders.insert(sourceFolder(*model.source, cache));
+    }
+    std::vector<fs::path> real;
+    std::copy_if(folders.begin(), folders.end(), std::back_inserter(real), realFolder);
+    return real;
+}
+
+bool changedWithin(const fs::path& tree, std::chrono::seconds quiet) {
+    return fs::file_time_type::clock::now() - lastChange(tree) < quiet;
+}
+
+bool strictlyBelow(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+// Removes the folder and then its parents left empty, up to the cache.
+std::int64_t removeTree(const fs::path& tree, const fs::path& cache) {
+    const std::int64_t bytes = regularFileBytes(tree);
+    std::error_code error;
+    fs::remove_all(tree, error);
+    if (error) return 0;
+    for (fs::path parent = tree.parent_path(); strictlyBelow(parent, cache);
+         parent = parent.parent_path()) {
+        if (!fs::is_empty(parent, error) || error || !fs::remove(parent, error)) break;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::int64_t removeImportLeftovers(const fs::path& cache, std::chrono::seconds quiet) {
     std::int64_t freed = 0;
-    for (const fs::path& leftover : leftovers) {
-        if (fs::file_time_type::clock::now() - lastChange(leftover) < quiet) continue;
+    for (const fs::path& leftover : importLeftovers(cache)) {
+        if (changedWithin(leftover, quiet)) continue;
         const std::int64_t bytes = regularFileBytes(leftover);
         std::error_code error;
         fs::remove_all(leftover, error);
         if (!error) freed += bytes;
+    }
+    return freed;
+}
+
+std::int64_t setupFileBytes(const fs::path& cache) {
+    std::int64_t bytes = 0;
+    for (const fs::path& tree : downloadSetupFolders(cache)) bytes += regularFileBytes(tree);
+    for (const fs::path& leftover : importLeftovers(cache)) bytes += regularFileBytes(leftover);
+    return bytes;
+}
+
+std::int64_t removeSetupFiles(const fs::path& cache) {
+    std::int64_t freed = 0;
+    for (const fs::path& tree : downloadSetupFolders(cache)) {
+        if (SpeechSetupHold::held(tree)) continue;
+        freed += removeTree(tree, cache);
     }
     return freed;
 }

@@ -153,4 +153,18 @@ std::int64_t removeDownloaded(const std::filesystem::path& cache);
 // Answers the bytes of the regular files removed.
 std::int64_t removeImportLeftovers(const std::filesystem::path& cache, std::chrono::seconds quiet);
 
+// What a setup leaves in the cache until its model is in place: the
+// partial downloads in each catalogue model's ".incomplete", the
+// publishers' files fetched for a conversion not yet done, and what an
+// import cut short left beside the models' folders. Their bytes, links
+// neither followed nor counted.
+std::int64_t setupFileBytes(const std::filesystem::path& cache);
+
+// Deletes the partial downloads and the publishers' files, folder by
+// folder, except where a setup or a file transfer of any process holds its
+// lock (SpeechSetupHold); the models in place stay, and so do the import
+// leftovers, which removeImportLeftovers takes once quiet. Answers the
+// bytes of the regular files removed.
+std::int64_t removeSetupFiles(const std::filesystem::path& cache);
+
 }  // namespace OrvoCapture::SpeechModels

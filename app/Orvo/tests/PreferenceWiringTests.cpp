@@ -9,6 +9,7 @@
 #include "MLXCommon/TensorThreads.h"
 #include "MLXCommon/ThreadBudget.h"
 #include "Orvo/ModelThreads.h"
+#include "OrvoCapture/SpeechModels.h"
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 
@@ -726,6 +727,30 @@ TEST(PreferenceWiring, CleanUpModelsFreesArchivesAndUnusedFolders) {
     EXPECT_TRUE(data.has("data/Models/M2M100-418M-MLX-FP16/m2m100_model_fp16.safetensors"));
     EXPECT_TRUE(data.has("library/Models/mine/notes.txt"));
     EXPECT_EQ(hooksOf(*rig.rig).cleanUpModels(), 0);
+}
+
+// A speech setup's leftovers in the shared cache go with the user's
+// clean-up, and only then: the launch's keeps a partial download to resume.
+TEST(PreferenceWiring, OnlyTheUsersCleanUpTakesSpeechSetupFiles) {
+    DataFolder data;
+    const fs::path cache = data.folder / "speech/models";
+    const fs::path raw =
+        OrvoCapture::SpeechModels::sourceFolder(*OrvoCapture::SpeechModels::asr().source, cache) /
+        "model.safetensors";
+    data.folder.write(fs::relative(raw, data.folder.path()).string(), std::string(400, 's'));
+    PreferenceRig rig;
+    applyAudioRetention(*rig.rig, rig.rig.executor, rig.settings,
+                        {.store = nullptr,
+                         .dataFolder = data.data,
+                         .speechCache = cache,
+                         .buildMark = "1.4.0 (120)"});
+    rig.rig.executor.releaseBackground();
+    rig.rig.executor.runQueued();
+    EXPECT_FALSE(data.has("data/Models/old-asr")) << "the launch's clean-up ran";
+    EXPECT_TRUE(fs::exists(raw));
+
+    EXPECT_EQ(hooksOf(*rig.rig).cleanUpModels(), 400);
+    EXPECT_FALSE(fs::exists(raw));
 }
 
 }  // namespace

@@ -268,6 +268,30 @@ TEST_F(SpeechModelPublisher, AFailedOrCancelledConversionKeepsTheDownloadForTheR
     EXPECT_EQ(fileRequests(), fetched);
 }
 
+// The clean-up of setup files leaves the publisher's files alone while they
+// are fetched and converted, and takes them once a conversion failed.
+TEST_F(SpeechModelPublisher, TheCleanUpWaitsForTheConversionThenTakesWhatItLeft) {
+    const Model wanted = model(unpinned());
+    std::int64_t freedMeanwhile = -1;
+    std::int64_t countedMeanwhile = 0;
+    const SpeechModelSources failed =
+        run(plan(wanted), [&](const auto&, const auto&, std::stop_token) {
+            countedMeanwhile = OrvoCapture::SpeechModels::setupFileBytes(cache.path());
+            freedMeanwhile = OrvoCapture::SpeechModels::removeSetupFiles(cache.path());
+            throw MLXCommon::ConversionError::unsupportedTensor("model.norm.weight", "is odd");
+        });
+    EXPECT_EQ(failed.items[0].state, SpeechModelItem::State::failed);
+    EXPECT_EQ(freedMeanwhile, 0);
+    const auto listed = plan(wanted);
+    EXPECT_EQ(listed.presentBytes(), listed.totalBytes()) << "all kept for the retry";
+    EXPECT_EQ(countedMeanwhile, listed.totalBytes());
+    EXPECT_FALSE(fs::exists(downloads() / ".incomplete")) << "no lock file outlives the setup";
+
+    EXPECT_EQ(OrvoCapture::SpeechModels::removeSetupFiles(cache.path()), listed.totalBytes());
+    EXPECT_FALSE(fs::exists(downloads()));
+    EXPECT_EQ(plan(wanted).presentBytes(), 0);
+}
+
 // A publisher's files go through the same few retries as a ready model's,
 // and the item shows each pause; the failure then names the conversion's
 // next step, not the host, once its files are whole.

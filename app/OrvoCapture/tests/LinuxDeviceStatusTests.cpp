@@ -156,6 +156,29 @@ TEST_F(LinuxDeviceStatusTest, ModelBytesCountRequiredAndOptionalFolders) {
     EXPECT_EQ(status.optionalMissing, std::vector{SpeechModels::rnnoise().id});
 }
 
+// What a speech setup left in the shared cache (a partial download, the
+// publisher's files of a conversion not done) is a temporary setup file,
+// not a speech model.
+TEST_F(LinuxDeviceStatusTest, SpeechSetupFilesCountAsSetupFilesNotAsModels) {
+    LinuxDeviceStatus::Setup withLibrary = setup(true);
+    withLibrary.models = std::vector{SpeechModels::asr()};
+    LinuxDeviceStatus status(executor, microphone, std::move(withLibrary));
+    const fs::path cache = status.modelCache();
+    const auto put = [&](const fs::path& file, int bytes) {
+        folder.write(fs::relative(file, folder.path()).string(), std::string(bytes, 'x'));
+    };
+    const fs::path asr = SpeechModels::folder(SpeechModels::asr(), cache);
+    put(asr / "model.safetensors", 100);
+    put(asr / ".incomplete/0a1b2c3d-vocab.json", 30);
+    put(SpeechModels::sourceFolder(*SpeechModels::asr().source, cache) / "model.safetensors", 1000);
+    put(folder.path() / "library/ModelBundles/speech.zip", 7);
+    status.refresh();
+    measure(status);
+    ASSERT_TRUE(status.speechModels() && status.storage());
+    EXPECT_EQ(status.speechModels()->bytesOnDisk, 100);
+    EXPECT_EQ(status.storage()->downloadBytes, 7 + 30 + 1000);
+}
+
 TEST_F(LinuxDeviceStatusTest, LibraryDiskUseByCategory) {
     const fs::path root = folder.path() / "library";
     struct Entry {

@@ -4,6 +4,8 @@
 #include "AudioCommon/ModelCache.h"
 #include "DeepFilterNet3ReleaseFixture.h"
 #include "NpzTestSupport.h"
+#include "OrvoCapture/FileListing.h"
+#include "OrvoCapture/SpeechSetupHold.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoPipeline/RNNoiseModel.h"
 #include "OrvoSpeech/FrontEndLoader.h"
@@ -29,8 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace OrvoCapture {
 namespace {
@@ -255,6 +262,86 @@ TEST(SpeechModels, WhatAnImportCutShortLeftGoesOnceNothingChangesInIt) {
     // Deleting the downloads takes every leftover, whatever its age.
     EXPECT_EQ(SpeechModels::removeDownloaded(cache), 10 + 30);
     EXPECT_FALSE(fs::exists(copying));
+}
+
+// A download cut short or a conversion that failed leaves its files in the
+// shared cache; Storage counts them and the clean-up frees them, except
+// what a setup or a file transfer (of any process) still works with.
+TEST(SpeechModels, SetupFilesAreCountedAndGoUnlessASetupHoldsThem) {
+    Folder root("orvo-setup-files");
+    const fs::path cache = root / "models";
+    ASSERT_TRUE(SpeechModels::asr().source && SpeechModels::finalDiarizer().source);
+    ASSERT_FALSE(SpeechModels::rnnoise().source);
+    const fs::path asr = SpeechModels::folder(SpeechModels::asr(), cache);
+    const fs::path asrSource = SpeechModels::sourceFolder(*SpeechModels::asr().source, cache);
+    const fs::path diarizerSource =
+        SpeechModels::sourceFolder(*SpeechModels::finalDiarizer().source, cache);
+    const fs::path rnnoise = SpeechModels::folder(SpeechModels::rnnoise(), cache);
+    const fs::path denoiser = SpeechModels::folder(SpeechModels::denoiser(), cache);
+    // In place: never a setup file.
+    writeAll(SpeechModels::asr(), cache);
+    const std::int64_t installed = regularFileBytes(asr);
+    // A conversion that failed left the publisher's files; one of them was
+    // cut short mid-transfer.
+    writeFile(asrSource / "model.safetensors", std::string(1000, 'a'));
+    writeFile(asrSource / ".incomplete/0a1b2c3d-vocab.json", std::string(200, 'b'));
+    // A direct download cut short.
+    writeFile(rnnoise / ".incomplete/0a1b2c3d-weights_blob.bin", std::string(300, 'c'));
+    // A setup under way, fetching or converting.
+    std::optional<SpeechSetupHold> converting(std::in_place, diarizerSource);
+    writeFile(diarizerSource / "segmentation/pytorch_model.bin", std::string(50, 'd'));
+    // Another process's transfer holding its file's lock.
+    writeFile(denoiser / ".incomplete/0a1b2c3d-model.safetensors", std::string(70, 'e'));
+    writeFile(denoiser / ".incomplete/0a1b2c3d-model.safetensors.lock", "");
+    const int transfer = ::open((denoiser / ".incomplete/0a1b2c3d-model.safetensors.lock").c_str(),
+                                O_RDWR | O_CLOEXEC);
+    ASSERT_GE(transfer, 0);
+    ASSERT_EQ(::flock(transfer, LOCK_EX | LOCK_NB), 0);
+    // An import cut short; not a catalogue model's.
+    writeFile(asr.parent_path() / ("." + asr.filename().string() + ".import-1/x"),
+              std::string(20, 'f'));
+    writeFile(cache / "kestrova/Unrelated-Model/.incomplete/part", "zz");
+    // A link is neither followed nor counted.
+    const fs::path outside = root.write("keep/precious.bin", std::string(5000, 'p'));
+    fs::create_symlink(outside.parent_path(), rnnoise / ".incomplete/linked");
+
+    EXPECT_EQ(SpeechModels::setupFileBytes(cache), 1000 + 200 + 300 + 50 + 70 + 20);
+
+    EXPECT_EQ(SpeechModels::removeSetupFiles(cache), 1000 + 200 + 300);
+    EXPECT_TRUE(SpeechModels::missing({SpeechModels::asr()}, cache).empty());
+    EXPECT_EQ(regularFileBytes(asr), installed);
+    EXPECT_FALSE(fs::exists(asrSource.parent_path())) << "its account folder emptied";
+    EXPECT_FALSE(fs::exists(rnnoise.parent_path()));
+    EXPECT_EQ(root.read("keep/precious.bin"), std::string(5000, 'p'));
+    EXPECT_TRUE(fs::exists(diarizerSource / "segmentation/pytorch_model.bin"));
+    EXPECT_TRUE(fs::exists(denoiser / ".incomplete/0a1b2c3d-model.safetensors"));
+    EXPECT_TRUE(fs::exists(cache / "kestrova/Unrelated-Model/.incomplete/part"));
+    EXPECT_EQ(SpeechModels::setupFileBytes(cache), 50 + 70 + 20);
+
+    // Once the setup and the transfer have ended, their files go too.
+    converting.reset();
+    ::close(transfer);
+    EXPECT_FALSE(fs::exists(diarizerSource / ".incomplete")) << "the last holder tidies up";
+    EXPECT_EQ(SpeechModels::removeSetupFiles(cache), 50 + 70);
+    EXPECT_FALSE(fs::exists(diarizerSource));
+    EXPECT_FALSE(fs::exists(denoiser));
+    EXPECT_EQ(SpeechModels::setupFileBytes(cache), 20);
+}
+
+// Two setups of one model (two libraries open) both hold its files; the
+// lock file stays until the last of them lets go.
+TEST(SpeechModels, ASetupHoldLastsUntilItsLastHolderLetsGo) {
+    Folder root("orvo-setup-hold");
+    const fs::path folder = root / "models/publisher/repository";
+    std::optional<SpeechSetupHold> first(std::in_place, folder);
+    std::optional<SpeechSetupHold> second(std::in_place, folder);
+    EXPECT_TRUE(SpeechSetupHold::held(folder));
+    first.reset();
+    EXPECT_TRUE(SpeechSetupHold::held(folder));
+    EXPECT_TRUE(fs::exists(folder / ".incomplete/setup.lock"));
+    second.reset();
+    EXPECT_FALSE(SpeechSetupHold::held(folder));
+    EXPECT_FALSE(fs::exists(folder / ".incomplete"));
 }
 
 // Writes the model's files so its real loader accepts them; `load` throws
