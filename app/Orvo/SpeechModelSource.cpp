@@ -164,7 +164,8 @@ bool refusedForSpace(const Plan& plan, const fs::path& cache,
         return false;
     } catch (const DownloadError& error) {
         for (std::size_t index = 0; index < plan.entries.size(); ++index) {
-            if (plan.entries[index].problem) continue;
+            // A model in place needs no room: it stays installed.
+            if (plan.entries[index].problem || plan.entries[index].installed) continue;
             sources.items[index].state = SpeechModelItem::State::failed;
             sources.items[index].result = error.what();
         }

@@ -68,13 +68,13 @@ bool SpeechSetupHold::held(const fs::path& tree) {
     for (fs::recursive_directory_iterator it(tree, error), end; !error && it != end;
          it.increment(error)) {
         std::error_code kind;
-        if (it->path().extension() != ".lock" || it->is_symlink(kind) ||
-            !it->is_regular_file(kind))
+        if (it->path().extension() != ".lock" || it->is_symlink(kind) || !it->is_regular_file(kind))
             continue;
         const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) continue;
         // A lock any other open file holds refuses this one.
-        const bool busy = lockRetryingInterrupts(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        const bool busy =
+            lockRetryingInterrupts(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         ::close(fd);
         if (busy) return true;
     }

@@ -373,6 +373,24 @@ TEST_F(SpeechModelDownload, TooLittleRoomForThePlanFetchesNothing) {
     EXPECT_FALSE(fs::exists(folder()));
 }
 
+// A model already in place needs no room: the refusal leaves it shown
+// installed, not failed for want of space.
+TEST_F(SpeechModelDownload, TooLittleRoomLeavesTheModelsInPlaceInstalled) {
+    SpeechModelSource::Plan listed = plan();
+    SpeechModelSource::Plan::Entry inPlace = listed.entries.front();
+    inPlace.installed = true;
+    inPlace.present = inPlace.bytes();
+    listed.entries.insert(listed.entries.begin(), inPlace);
+    auto context = AudioCommon::DownloadContext::standard();
+    context.freeSpace = [](const fs::path&) { return std::int64_t{50'000}; };
+    const Run done = runWith(listed, context, std::vector<std::int64_t>{});
+    ASSERT_EQ(done.last.items.size(), 2u);
+    EXPECT_EQ(done.last.items[0].state, SpeechModelItem::State::installed);
+    EXPECT_EQ(done.last.items[0].result, "installed");
+    EXPECT_EQ(done.last.items[1].state, SpeechModelItem::State::failed);
+    EXPECT_EQ(done.last.items[1].result, "Not enough free space: 0.1 GB needed, 0.0 GB free");
+}
+
 TEST_F(SpeechModelDownload, RetriesAreFewAndShownInTheItem) {
     hub.configure([](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 503; });
     auto clock = std::make_shared<platform::ManualClock>();
