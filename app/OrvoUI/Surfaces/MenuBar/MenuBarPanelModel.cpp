@@ -188,9 +188,13 @@ void MenuBarPanelModel::quit() {
 void MenuBarPanelModel::openMeeting(const QString& meetingID) {
     if (held()) {
         bringForward();
-        if (const auto model = held())
+        // A sheet belongs to the screen it was opened over, as for the
+        // screen commands.
+        if (const auto model = held()) {
+            navigationOf(*model).closeSheet();
             navigationOf(*model).go(
                 Model::Screen::detail(meetingID.toStdString(), Model::DetailTab::summary));
+        }
     }
     dismiss();
 }

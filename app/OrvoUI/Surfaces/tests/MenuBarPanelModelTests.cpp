@@ -261,10 +261,13 @@ TEST(MenuBarPanelModel, RowsBringTheMainWindowForwardOrQuit) {
     rig.presenter.changeAI();
     EXPECT_TRUE(aiAccessOf(rig.model()).aiAccessRequest.get().has_value());
 
-    // A recent meeting shows in the window, closed or minimised as it was.
+    // A recent meeting shows in the window, closed or minimised as it was,
+    // without a sheet opened over the screen before it.
+    Staging::set(navigationOf(rig.model()).sheet, SheetKind::exportMeeting("m0"));
     rig.presenter.openMeeting("m1");
     EXPECT_EQ(navigationOf(rig.model()).screen.get(),
               Screen::detail("m1", Model::DetailTab::summary));
+    EXPECT_EQ(navigationOf(rig.model()).sheet.get(), std::nullopt);
 
     rig.presenter.quit();
     EXPECT_EQ(
