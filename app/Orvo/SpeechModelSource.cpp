@@ -531,6 +531,13 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
                 item.bytesWritten == entryTotal)
                 tell();
         };
+        // A stop keeps what arrived for the next run, and the figures shown
+        // after it say so, though they moved less than a step since last told.
+        auto showKept = [&] {
+            const std::lock_guard held(guard);
+            overall();
+            tell();
+        };
         try {
             if (entry.model.source) {
                 fetchAndConvert(entry, cache, hub, delays, progress, convert, item, tell, sources,
@@ -553,9 +560,13 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
                 item.result = "couldn\u2019t finish: files are still missing";
             }
         } catch (const platform::CancellationError&) {
+            showKept();
             throw;
         } catch (const std::exception& error) {
-            if (context.stop.stop_requested()) throw platform::CancellationError();
+            if (context.stop.stop_requested()) {
+                showKept();
+                throw platform::CancellationError();
+            }
             item.state = SpeechModelItem::State::failed;
             item.result = failureText(current, error);
             if (const auto page = entry.model.source

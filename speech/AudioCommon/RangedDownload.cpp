@@ -213,11 +213,13 @@ void ChunkedFileWriter::closeLocked() {
 
 RangedDownloadProgress::RangedDownloadProgress(std::int64_t completedBeforeFile,
                                                std::int64_t totalBytes, std::string fileName,
-                                               ByteProgressHandler progressHandler)
+                                               ByteProgressHandler progressHandler,
+                                               const platform::Clock* clock)
     : completedBeforeFile_(completedBeforeFile),
       totalBytes_(totalBytes),
       fileName_(std::move(fileName)),
-      progressHandler_(std::move(progressHandler)) {}
+      progressHandler_(std::move(progressHandler)),
+      clock_(clock) {}
 
 void RangedDownloadProgress::addCompletedBytes(std::int64_t bytes) {
     std::lock_guard lock(mutex_);
@@ -241,16 +243,40 @@ void RangedDownloadProgress::updateInFlightBytes(std::int64_t received, int slot
     std::int64_t value = std::clamp<std::int64_t>(received, 0, limit);
     std::int64_t& entry = inFlightBytesBySlot_[slot];
     entry = std::max(entry, value);
-    reportIfNeededLocked();
+    reportIfNeededLocked(true);
 }
 
-void RangedDownloadProgress::reportIfNeededLocked() {
+void RangedDownloadProgress::dropInFlightBytes(int slot) {
+    std::lock_guard lock(mutex_);
+    inFlightBytesBySlot_.erase(slot);
+}
+
+void RangedDownloadProgress::reportNow() {
+    std::lock_guard lock(mutex_);
+    const std::int64_t done = doneLocked();
+    if (done != lastReportedBytes_) reportLocked(done);
+}
+
+std::int64_t RangedDownloadProgress::doneLocked() const {
     std::int64_t inFlight = 0;
     for (const auto& [slot, bytes] : inFlightBytesBySlot_) inFlight += bytes;
-    std::int64_t done = completedBeforeFile_ + fileCompletedBytes_ + inFlight;
+    return completedBeforeFile_ + fileCompletedBytes_ + inFlight;
+}
+
+void RangedDownloadProgress::reportIfNeededLocked(bool inFlight) {
+    const std::int64_t done = doneLocked();
     auto megabytes = static_cast<std::int64_t>(std::round(static_cast<double>(done) / 1e6));
     if (done < totalBytes_ && megabytes == lastReportedMegabytes_) return;
-    lastReportedMegabytes_ = megabytes;
+    if (done < totalBytes_ && inFlight && clock_ && lastReportedAt_ &&
+        clock_->now() - *lastReportedAt_ < inFlightInterval)
+        return;
+    reportLocked(done);
+}
+
+void RangedDownloadProgress::reportLocked(std::int64_t done) {
+    lastReportedMegabytes_ = static_cast<std::int64_t>(std::round(static_cast<double>(done) / 1e6));
+    lastReportedBytes_ = done;
+    if (clock_) lastReportedAt_ = clock_->now();
     std::int64_t reported = done;
     double fraction = 1.0;
     if (totalBytes_ > 0) {
@@ -312,7 +338,8 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
 
     const std::set<int> alreadyDone = writer.completed();
     const std::map<int, std::int64_t> held = writer.partial();
-    RangedDownloadProgress progress(completedBeforeFile, totalBytes, file.path, progressHandler);
+    RangedDownloadProgress progress(completedBeforeFile, totalBytes, file.path, progressHandler,
+                                    context.clock.get());
     std::vector<DownloadChunk> remaining;
     // Per remaining chunk: the bytes from its start that an earlier try left
     // on disk, which this one does not ask for again.
@@ -364,7 +391,7 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 buffers[i].reserve(static_cast<std::size_t>(chunk.length()));
                 return true;
             };
-            transfer.handler.onBody = [part, &buffers, &pace, i,
+            transfer.handler.onBody = [part, &buffers, &pace, &progress, i,
                                        chunk](std::span<const std::uint8_t> bytes) {
                 std::vector<std::uint8_t>& buffer = buffers[i];
                 if (static_cast<std::int64_t>(buffer.size() + bytes.size()) > chunk.length()) {
@@ -374,6 +401,10 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 }
                 pace.arrived(bytes.size());
                 buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+                // Pieces are large: counted only once whole, a slow link
+                // would show nothing for a long while.
+                progress.updateInFlightBytes(static_cast<std::int64_t>(buffer.size()),
+                                             static_cast<int>(i), chunk.length());
                 return true;
             };
         }
@@ -391,22 +422,32 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                             std::to_string(expected));
                     }
                     writer.write(buffer, chunk.start + skipped[i], chunk.index);
-                    progress.addCompletedBytes(expected);
+                    progress.addCompletedBytesForSlot(expected, static_cast<int>(i));
                 },
                 context.stop);
         } catch (...) {
             // What the ranges cut short or stopped had received is kept for
             // the next try, which asks only for the rest of each. Failing to
             // keep it costs only those bytes again, never the failure itself.
+            bool keeping = true;
             for (std::size_t i = 0; i < remaining.size(); ++i) {
-                if (buffers[i].empty()) continue;
-                try {
-                    writer.keepPartial(buffers[i], remaining[i].start + skipped[i],
-                                       remaining[i].index,
-                                       skipped[i] + static_cast<std::int64_t>(buffers[i].size()));
-                } catch (...) {
-                    break;
+                if (keeping && !buffers[i].empty()) {
+                    try {
+                        writer.keepPartial(
+                            buffers[i], remaining[i].start + skipped[i], remaining[i].index,
+                            skipped[i] + static_cast<std::int64_t>(buffers[i].size()));
+                        continue;
+                    } catch (...) {
+                        keeping = false;
+                    }
                 }
+                // Lost with its buffer, or with a write that failed.
+                progress.dropInFlightBytes(static_cast<int>(i));
+            }
+            // The last figure told is what stays on disk for the next try.
+            try {
+                progress.reportNow();
+            } catch (...) {
             }
             writer.close();
             // A staging file without a chunk on it holds nothing to resume,

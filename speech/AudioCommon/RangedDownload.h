@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -86,30 +87,45 @@ class ChunkedFileWriter {
 };
 
 // Progress within one ranged file, reported at most once per decimal megabyte
-// and always when the total is reached. Calls are serialised; the handler runs
-// under the object's lock and must not call back into it.
+// and always when the total is reached. Bytes still in flight report too,
+// and with a clock at most once per inFlightInterval seconds of it, so a
+// fast link does not flood the caller. Calls are serialised; the handler
+// runs under the object's lock and must not call back into it.
 class RangedDownloadProgress {
   public:
+    static constexpr double inFlightInterval = 0.25;
+
     RangedDownloadProgress(std::int64_t completedBeforeFile, std::int64_t totalBytes,
-                           std::string fileName, ByteProgressHandler progressHandler);
+                           std::string fileName, ByteProgressHandler progressHandler,
+                           const platform::Clock* clock = nullptr);
 
     void addCompletedBytes(std::int64_t bytes);
     // For transports that report chunks by slot while they run.
     void addCompletedBytesForSlot(std::int64_t bytes, int slot);
     void updateInFlightBytes(std::int64_t received, int slot, std::int64_t expectedBytes);
+    // The slot's bytes in flight were lost, not kept: they no longer count.
+    void dropInFlightBytes(int slot);
+    // Reports the figure as it stands when it differs from the last one
+    // reported, whatever the throttle: what a stopped transfer kept.
+    void reportNow();
 
   private:
-    void reportIfNeededLocked();
+    std::int64_t doneLocked() const;
+    void reportIfNeededLocked(bool inFlight = false);
+    void reportLocked(std::int64_t done);
 
     std::mutex mutex_;
     std::int64_t completedBeforeFile_;
     std::int64_t totalBytes_;
     std::string fileName_;
     ByteProgressHandler progressHandler_;
+    const platform::Clock* clock_;
     std::int64_t fileCompletedBytes_ = 0;
     std::map<int, std::int64_t> inFlightBytesBySlot_;
     std::set<int> completedSlots_;
     std::int64_t lastReportedMegabytes_ = -1;
+    std::int64_t lastReportedBytes_ = -1;
+    std::optional<double> lastReportedAt_;
 };
 
 namespace HuggingFaceDownloader {

@@ -6,6 +6,7 @@
 
 #include "DownloadTestSupport.h"
 
+#include "AudioCommon/RangedDownload.h"
 #include "Clock/ManualClock.h"
 #include "Error/Error.h"
 #include "OrvoUI/Model/Settings.h"
@@ -17,8 +18,10 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvo {
@@ -306,6 +309,47 @@ TEST_F(SpeechModelDownload, CancelStopsMidFileAndKeepsWhatArrivedForTheNextRun) 
     EXPECT_EQ(resumed.last.items[0].state, SpeechModelItem::State::installed);
     EXPECT_EQ(readFile(folder() / "weights.bin"), weights);
     EXPECT_LT(rangesAsked().size() - asked, 6u);
+}
+
+// Progress counts ranges in flight in steps; after a stop the figures say
+// what stayed on disk for the next run, the bytes of the cut range included.
+TEST_F(SpeechModelDownload, CancelShowsWhatItKept) {
+    // The first range sends half, then nothing until the hub ends.
+    hub.configure([](FakeHub::Behaviour& b) { b.stallRanges = true; });
+    const auto listed = plan();
+    std::stop_source stop;
+    std::mutex lock;
+    std::vector<SpeechModelSources> reports;
+    auto cancelled = std::async(std::launch::async, [&] {
+        EXPECT_THROW(
+            SpeechModelSource::download(
+                listed, cache.path(), AudioCommon::DownloadContext::standard(stop.get_token()),
+                [&](const SpeechModelSources& sources) {
+                    std::lock_guard guard(lock);
+                    reports.push_back(sources);
+                },
+                std::vector<std::int64_t>{}),
+            platform::CancellationError);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (hub.stalledRequests() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(hub.stalledRequests(), 1);
+    // Let the half that was sent arrive.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.request_stop();
+    cancelled.get();
+
+    const fs::path staging = folder() / ".incomplete" /
+                             AudioCommon::HuggingFaceDownloader::stagingFileName("weights.bin");
+    const auto sidecar = nlohmann::json::parse(readFile(staging.string() + ".chunks"));
+    ASSERT_EQ(sidecar["partial"].size(), 1u);
+    const std::int64_t kept = sidecar["partial"][0][1].get<std::int64_t>();
+    EXPECT_GT(kept, 0);
+    std::lock_guard guard(lock);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().bytesWritten, 7 + kept);
+    EXPECT_EQ(reports.back().items[0].bytesWritten, 7 + kept);
 }
 
 TEST_F(SpeechModelDownload, EachFailureNamesItsCause) {

@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <stop_token>
 #include <thread>
 
 namespace AudioCommon::HuggingFaceDownloader {
@@ -340,6 +343,58 @@ TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
         }
         EXPECT_FALSE(fs::exists(target / ".incomplete"));
     }
+}
+
+// Pieces are large, so progress follows the bytes of the ranges in flight:
+// it rises while no piece is whole, and a stopped transfer's last figure is
+// what it kept for the next try.
+TEST_F(HubDownload, ProgressFollowsRangesInFlightAndTellsWhatAStopKept) {
+    extra.set("HF_DOWNLOAD_RANGE_CHUNK", std::to_string(2 * MiB));
+    extra.set("HF_DOWNLOAD_RANGE_CONCURRENCY", "2");
+    const std::string weights = patternBytes(4 * MiB, 9);
+    hub.addFile("slow.safetensors", weights);
+    // Each range sends its first half, then nothing until the hub ends.
+    hub.configure([](FakeHub::Behaviour& b) { b.stallRanges = true; });
+
+    std::mutex guard;
+    std::vector<std::int64_t> told;
+    std::stop_source stop;
+    auto download = std::async(std::launch::async, [&] {
+        return failureOf([&] {
+            downloadFilesByteWeighted(
+                "o/m", folder.path(), {"slow.safetensors"}, false, std::vector<std::int64_t>{},
+                [&](double, std::int64_t done, std::int64_t, const std::string&) {
+                    const std::lock_guard held(guard);
+                    told.push_back(done);
+                },
+                DownloadContext::standard(stop.get_token()));
+        });
+    });
+    const auto toldSoFar = [&] {
+        const std::lock_guard held(guard);
+        return told.empty() ? std::int64_t{0} : *std::max_element(told.begin(), told.end());
+    };
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((hub.stalledRequests() < 2 || toldSoFar() == 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(hub.stalledRequests(), 2);
+    EXPECT_GT(toldSoFar(), 0) << "no progress while both ranges were under way";
+    stop.request_stop();
+    EXPECT_NE(download.get(), "");
+
+    const std::string staging =
+        (folder / ".incomplete" / stagingFileName("slow.safetensors")).string();
+    const auto sidecar = nlohmann::json::parse(readFile(staging + ".chunks"));
+    EXPECT_TRUE(sidecar["chunks"].empty());
+    std::int64_t kept = 0;
+    for (const auto& pair : sidecar.value("partial", nlohmann::json::array()))
+        kept += pair[1].get<std::int64_t>();
+    EXPECT_GT(kept, 0);
+    const std::lock_guard held(guard);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), kept);
 }
 
 TEST_F(HubDownload, RangeAnswersMustBeExact) {

@@ -1,6 +1,7 @@
 #include "AudioCommon/ConfinedFolder.h"
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/RangedDownload.h"
+#include "Clock/ManualClock.h"
 #include "DownloadTestSupport.h"
 #include "Files/Files.h"
 
@@ -144,6 +145,32 @@ TEST(RangedDownloadProgress, ReportsOncePerMegabyteAndAlwaysAtTheEnd) {
     empty.addCompletedBytes(5);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_DOUBLE_EQ(reports[0].fraction, 1.0);
+}
+
+// Bytes in flight report at most once per interval of the clock; whole
+// pieces and the end report at once, and a stop tells what stayed.
+TEST(RangedDownloadProgress, BytesInFlightReportByTheClock) {
+    std::vector<std::int64_t> reports;
+    auto handler = [&](double, std::int64_t c, std::int64_t, const std::string&) {
+        reports.push_back(c);
+    };
+    platform::ManualClock clock;
+    RangedDownloadProgress progress(0, 10'000'000, "w.bin", handler, &clock);
+    progress.updateInFlightBytes(1'000'000, 0, 4'000'000);  // first: told
+    progress.updateInFlightBytes(2'000'000, 0, 4'000'000);  // too soon
+    progress.updateInFlightBytes(1'000'000, 1, 4'000'000);
+    clock.advance(RangedDownloadProgress::inFlightInterval);
+    progress.updateInFlightBytes(2'500'000, 1, 4'000'000);  // 4.5 MB
+    progress.updateInFlightBytes(3'000'000, 0, 4'000'000);  // too soon again
+    progress.addCompletedBytesForSlot(4'000'000, 1);        // a whole piece: told
+    EXPECT_EQ(reports, (std::vector<std::int64_t>{1'000'000, 4'500'000, 7'000'000}));
+
+    // Slot 0's 3 MB were not kept: the last figure leaves them out.
+    progress.dropInFlightBytes(0);
+    progress.reportNow();
+    progress.reportNow();  // unchanged: not told again
+    EXPECT_EQ(reports.back(), 4'000'000);
+    EXPECT_EQ(reports.size(), 4u);
 }
 
 }  // namespace
