@@ -383,7 +383,10 @@ void installSpeechRepositoryHook(AppModel& model, std::shared_ptr<Settings> sett
         [settings = std::move(settings),
          defaults](const SpeechModelRepository& typed) -> std::optional<std::string> {
         const Repositories wanted{typed.host, typed.owner};
-        if (auto problem = Repositories::problem(wanted)) return problem;
+        // The catalogue's values need no check: a reset always takes them.
+        const bool catalogue = wanted.host == defaults.host && wanted.owner == defaults.owner;
+        if (!catalogue)
+            if (auto problem = Repositories::problem(wanted)) return problem;
         // Trust was given to one host; another has not earned it.
         if (wanted.host != Repositories::fromSettings(*settings).host)
             HubToken::setTrusted(*settings, wanted.host, false);

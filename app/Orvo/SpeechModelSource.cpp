@@ -37,15 +37,6 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
     return a + b;
 }
 
-bool usableHost(std::string_view text) {
-    try {
-        const auto origin = platform::http::originOf(text);
-        return !origin.host.empty() && (origin.scheme == "https" || origin.scheme == "http");
-    } catch (const platform::http::HttpError&) {
-        return false;
-    }
-}
-
 std::string accountOf(const std::string& id) {
     return id.substr(0, id.find('/'));
 }
@@ -189,7 +180,8 @@ Repositories Repositories::fromSettings(const OrvoUI::Model::Settings& settings)
     Repositories repositories = defaults();
     if (const auto host = settings.string(hostKey)) {
         const auto trimmed = AudioCommon::HuggingFaceDownloader::trimmedText(*host);
-        if (usableHost(trimmed)) repositories.host = std::string(trimmed);
+        if (AudioCommon::HuggingFaceDownloader::isAcceptedHubEndpoint(trimmed))
+            repositories.host = std::string(trimmed);
     }
     if (const auto owner = settings.string(ownerKey)) {
         const auto trimmed = AudioCommon::HuggingFaceDownloader::trimmedText(*owner);
@@ -200,13 +192,11 @@ Repositories Repositories::fromSettings(const OrvoUI::Model::Settings& settings)
 }
 
 std::optional<std::string> Repositories::problem(const Repositories& typed) {
-    bool secure = false;
-    try {
-        const auto origin = platform::http::originOf(typed.host);
-        secure = origin.scheme == "https" && !origin.host.empty();
-    } catch (const platform::http::HttpError&) {
-    }
-    if (!secure) return "The host must be an https address, such as https://models.example.org.";
+    // The rule HF_ENDPOINT and the token follow: a local mirror may be
+    // plain http.
+    if (!AudioCommon::HuggingFaceDownloader::isAcceptedHubEndpoint(typed.host))
+        return "The host must be an https address, such as https://models.example.org, or an "
+               "http one on this computer.";
     if (!AudioCommon::HuggingFaceDownloader::isValidPathComponent(typed.owner))
         return "The owner must be one name of letters, digits, \u201c-\u201d, \u201c_\u201d "
                "and \u201c.\u201d.";

@@ -87,12 +87,19 @@ std::optional<std::string> resolvedEndpoint() {
     if (text.empty()) return std::nullopt;
     // The scheme must be written in lower case.
     if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0) return std::nullopt;
-    try {
-        platform::http::originOf(text);
-    } catch (const platform::http::HttpError&) {
-        return std::nullopt;
-    }
+    if (!isAcceptedHubEndpoint(text)) return std::nullopt;
     return text;
+}
+
+bool isAcceptedHubEndpoint(std::string_view url) {
+    try {
+        const auto origin = platform::http::originOf(url);
+        if (origin.host.empty()) return false;
+        return origin.scheme == "https" ||
+               (origin.scheme == "http" && platform::http::isLoopbackHost(origin.host));
+    } catch (const platform::http::HttpError&) {
+        return false;
+    }
 }
 
 int downloadRangeConcurrency() {

@@ -150,17 +150,9 @@ std::optional<std::string> hubToken() {
 }
 
 bool tokenMayGoTo(std::string_view url, const DownloadContext& context) {
-    platform::http::Origin origin;
-    try {
-        origin = platform::http::originOf(url);
-    } catch (const platform::http::HttpError&) {
-        return false;
-    }
     // A token read off the wire is the account; plain http only where the
     // wire never leaves the machine.
-    if (origin.scheme != "https" &&
-        !(origin.scheme == "http" && platform::http::isLoopbackHost(origin.host)))
-        return false;
+    if (!isAcceptedHubEndpoint(url)) return false;
     auto same = [&url](std::string_view other) {
         try {
             return platform::http::sameOrigin(url, other);

@@ -252,6 +252,8 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
     const std::vector<Case> cases = {
         {"plain http", "http://models.example.org", "team", false, "https://mirror.example.org",
          std::nullopt},
+        {"plain http elsewhere on the network", "http://192.168.1.20:8080", "team", false,
+         "https://mirror.example.org", std::nullopt},
         {"no scheme", "models.example.org", "team", false, "https://mirror.example.org",
          std::nullopt},
         {"no host", "https://", "team", false, "https://mirror.example.org", std::nullopt},
@@ -259,6 +261,8 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
          "https://mirror.example.org", std::nullopt},
         {"owner of dots", "https://models.example.org", "..", false, "https://mirror.example.org",
          std::nullopt},
+        {"a mirror on this computer", "http://127.0.0.1:8080", "team", true,
+         "http://127.0.0.1:8080", "team"},
         {"a mirror", "  https://models.example.org/hub ", " team_2 ", true,
          "https://models.example.org/hub", "team_2"},
         {"the catalogue's", defaults.host, defaults.owner, true, std::nullopt, std::nullopt},
@@ -271,7 +275,8 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
         if (problem) {
             EXPECT_EQ(*problem, c.owner == "team"
                                     ? "The host must be an https address, such as "
-                                      "https://models.example.org."
+                                      "https://models.example.org, or an http one on this "
+                                      "computer."
                                     : "The owner must be one name of letters, digits, "
                                       "\u201c-\u201d, \u201c_\u201d and \u201c.\u201d.");
             EXPECT_EQ(modelSetupOf(*app).speechModelRepository.get(), before);
@@ -282,6 +287,30 @@ TEST(ModelHooks, TheRepositoryIsShownFromTheSettingsAndChangedOnlyWhenItPassesTh
         EXPECT_EQ(modelSetupOf(*app).speechModelRepository.get(),
                   (OrvoUI::Model::SpeechModelRepository{read.host, read.owner}));
     }
+}
+
+// HF_ENDPOINT names a hub on this computer over plain http: it is the
+// default, kept as such, and a reset to it always removes a stored mirror.
+TEST(ModelHooks, AResetToAnEnvironmentsLocalHubRemovesTheStoredMirror) {
+    AudioCommon::testing::ScopedEnv env{{"HF_ENDPOINT", "http://127.0.0.1:8080"}};
+    AppModelTesting app;
+    auto settings = std::make_shared<OrvoUI::Model::MemorySettings>();
+    settings->setString(SpeechModelSource::hostKey, "https://mirror.example.org");
+    settings->setString(SpeechModelSource::ownerKey, "team");
+    installSpeechRepositoryHook(*app, settings);
+    const auto defaults = modelSetupOf(*app).speechModelRepositoryDefaults;
+    EXPECT_EQ(defaults.host, "http://127.0.0.1:8080");
+
+    // The host shown, used as it is.
+    EXPECT_EQ(modelSetupOf(*app).changeSpeechModelRepository({defaults.host, "team"}),
+              std::nullopt);
+    EXPECT_EQ(settings->string(SpeechModelSource::hostKey), std::nullopt);
+
+    settings->setString(SpeechModelSource::hostKey, "https://mirror.example.org");
+    EXPECT_EQ(modelSetupOf(*app).changeSpeechModelRepository(defaults), std::nullopt);
+    EXPECT_EQ(settings->string(SpeechModelSource::hostKey), std::nullopt);
+    EXPECT_EQ(settings->string(SpeechModelSource::ownerKey), std::nullopt);
+    EXPECT_EQ(modelSetupOf(*app).speechModelRepository.get(), defaults);
 }
 
 // A weights file of one empty tensor: valid for the import's header check.

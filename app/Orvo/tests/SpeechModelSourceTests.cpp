@@ -61,6 +61,8 @@ TEST(SpeechModelRepositories, HostAndOwnerComeFromTheSettingsOrTheCatalogue) {
         {"blank", "  ", "", "https://huggingface.co", "kestrova"},
         {"not a URL", "models.example.org", "a/b", "https://huggingface.co", "kestrova"},
         {"another scheme", "ftp://models.example.org", "..", "https://huggingface.co", "kestrova"},
+        {"plain http off this computer", "http://models.example.org", "team",
+         "https://huggingface.co", "team"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

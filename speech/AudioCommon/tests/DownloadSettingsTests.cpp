@@ -55,7 +55,8 @@ TEST(DownloadSettings, NumericSettingsFallBackToDefaults) {
     }
 }
 
-TEST(DownloadSettings, EndpointMustBeAnHttpUrlWithAHost) {
+// Plain http only to this computer, as the token may go there.
+TEST(DownloadSettings, EndpointMustBeHttpsOrHttpOnThisComputer) {
     struct Case {
         std::optional<std::string> value;
         std::optional<std::string> endpoint;
@@ -64,6 +65,10 @@ TEST(DownloadSettings, EndpointMustBeAnHttpUrlWithAHost) {
         {std::nullopt, std::nullopt},
         {"  https://hub.example.org/ \n", "https://hub.example.org/"},
         {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:8080/hub", "http://localhost:8080/hub"},
+        {"http://[::1]:8080", "http://[::1]:8080"},
+        {"http://hub.example.org", std::nullopt},
+        {"http://192.168.1.20:8080", std::nullopt},
         {"ftp://hub.example.org", std::nullopt},
         {"HTTPS://hub.example.org", std::nullopt},
         {"https://", std::nullopt},

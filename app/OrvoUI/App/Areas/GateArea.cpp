@@ -224,17 +224,13 @@ SpeechModelRepositoryFace GateArea::speechModelRepository() const {
         const Model::SpeechModelHubAccess& access = modelSetupOf(m).speechModelHubAccess.get();
         return SpeechModelRepositoryFace{
             static_cast<bool>(hooksOf(m).onSpeechModelRepositoryChange),
-            QString::fromStdString(shown.host),
-            QString::fromStdString(shown.owner),
-            QString::fromStdString(defaults.host),
-            QString::fromStdString(defaults.owner),
-            shown == defaults,
-            static_cast<bool>(hooksOf(m).onHubTokenChange),
-            access.tokenStored,
-            access.environmentToken,
-            modelSetupOf(m).usesMirror(),
-            access.mirrorTrusted,
-            access.tokensKept};
+            QString::fromStdString(shown.host), QString::fromStdString(shown.owner),
+            QString::fromStdString(defaults.host), QString::fromStdString(defaults.owner),
+            shown == defaults, static_cast<bool>(hooksOf(m).onHubTokenChange), access.tokenStored,
+            access.environmentToken, modelSetupOf(m).usesMirror(), access.mirrorTrusted,
+            access.tokensKept,
+            // Accepted only for a hub on this computer.
+            QString::fromStdString(shown.host).startsWith("http://", Qt::CaseInsensitive)};
     });
 }
 
@@ -248,10 +244,14 @@ QString GateArea::changeSpeechModelRepository(const QString& host, const QString
     return problem;
 }
 
-void GateArea::resetSpeechModelRepository() {
-    act([](AppModel& m) {
-        modelSetupOf(m).changeSpeechModelRepository(modelSetupOf(m).speechModelRepositoryDefaults);
+QString GateArea::resetSpeechModelRepository() {
+    QString problem;
+    act([&](AppModel& m) {
+        if (const auto text = modelSetupOf(m).changeSpeechModelRepository(
+                modelSetupOf(m).speechModelRepositoryDefaults))
+            problem = QString::fromStdString(*text);
     });
+    return problem;
 }
 
 void GateArea::keepHubToken(const QString& token) {

@@ -74,8 +74,8 @@ class GateArea : public BridgeArea {
     // Keeps the host and owner and answers "", or answers why they cannot
     // be used and keeps nothing.
     Q_INVOKABLE QString changeSpeechModelRepository(const QString& host, const QString& owner);
-    // The catalogue's host and owner again.
-    Q_INVOKABLE void resetSpeechModelRepository();
+    // The catalogue's host and owner again; why not, when that failed.
+    Q_INVOKABLE QString resetSpeechModelRepository();
     // Keeps the hub token typed (a blank one forgets the kept one); forgets
     // it; lets it go to the mirror in use, or no longer.
     Q_INVOKABLE void keepHubToken(const QString& token);

@@ -74,6 +74,7 @@ struct SpeechModelRepositoryFace {
     Q_PROPERTY(bool usesMirror MEMBER usesMirror CONSTANT)
     Q_PROPERTY(bool mirrorTrusted MEMBER mirrorTrusted CONSTANT)
     Q_PROPERTY(int tokensKept MEMBER tokensKept CONSTANT)
+    Q_PROPERTY(bool plainLocalHost MEMBER plainLocalHost CONSTANT)
 
   public:
     bool offered = false;
@@ -92,6 +93,8 @@ struct SpeechModelRepositoryFace {
     bool mirrorTrusted = false;
     // Tokens kept so far in this run.
     int tokensKept = 0;
+    // The host is plain http, which is accepted only on this computer.
+    bool plainLocalHost = false;
 
     bool operator==(const SpeechModelRepositoryFace&) const = default;
 };

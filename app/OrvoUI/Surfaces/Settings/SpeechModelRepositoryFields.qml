@@ -166,8 +166,7 @@ Column {
             enabled: !root.repository.isDefault
             Accessible.name: text
             onActivated: {
-                root.problem = "";
-                AppBridge.gate.resetSpeechModelRepository();
+                root.problem = AppBridge.gate.resetSpeechModelRepository();
                 // The kept values may already stand in the fields' places.
                 host.text = root.keptHost;
                 owner.text = root.keptOwner;
@@ -198,7 +197,9 @@ Column {
             objectName: AccessibilityID.settingsSpeechModelTokenState
             width: token.width
             text: root.repository.tokenStored
-                  ? qsTr("A token is kept in the keyring. It goes only to the hub over https.")
+                  ? (root.repository.plainLocalHost
+                     ? qsTr("A token is kept in the keyring. It goes only to the hub, over plain http to this computer.")
+                     : qsTr("A token is kept in the keyring. It goes only to the hub over https."))
                   : root.repository.environmentToken
                     ? qsTr("The token in HF_TOKEN is used.")
                     : qsTr("No token: only public models can be downloaded.")

@@ -850,6 +850,22 @@ TEST(SettingsModelControls, TheRepositoryFieldsKeepWhatPassesAndSayWhyOtherwise)
     EXPECT_EQ(owner->property("text").toString(), "catalogue");
     EXPECT_FALSE(reset->isEnabled());
     SettingsTesting::keepPicture(rig.harness.grab(), "settings-speech-repository");
+
+    // A reset the app could not carry out says why; the fields keep what
+    // is in use.
+    hooksOf(model).onSpeechModelRepositoryChange =
+        [](const Model::SpeechModelRepository&) -> std::optional<std::string> {
+        return "The settings could not be written.";
+    };
+    Staging::set(modelSetupOf(model).speechModelRepository, {"https://mirror.example.org", "team"});
+    rig.settle();
+    ASSERT_TRUE(rig.tabTo("settings.speechModels.repository.reset"));
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    problem = rig.named("settings.speechModels.repository.problem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_EQ(problem->property("text").toString(), "The settings could not be written.");
+    EXPECT_EQ(host->property("text").toString(), "https://mirror.example.org");
 }
 
 // The hub token under the repository fields: typed hidden, never read out
@@ -965,6 +981,15 @@ TEST(SettingsModelControls, TheAccessTokenIsKeptHiddenAndAMirrorIsVouchedForByHa
     EXPECT_EQ(token->property("length").toInt(), 0);
     EXPECT_EQ(state->property("text").toString(),
               "A token is kept in the keyring. It goes only to the hub over https.");
+    // A hub on this computer is reached over plain http, and the note says so.
+    Staging::set(modelSetupOf(model).speechModelRepository, {"http://127.0.0.1:8080", "catalogue"});
+    rig.settle();
+    EXPECT_EQ(state->property("text").toString(),
+              "A token is kept in the keyring. It goes only to the hub, over plain http to this "
+              "computer.");
+    Staging::set(modelSetupOf(model).speechModelRepository,
+                 {"https://hub.example.org", "catalogue"});
+    rig.settle();
     // Return in an empty field hands nothing over.
     rig.harness.key(Qt::Key_Return);
     rig.settle();
