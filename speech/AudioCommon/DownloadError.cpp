@@ -1,5 +1,7 @@
 #include "AudioCommon/DownloadError.h"
 
+#include "Text/CountFormat.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -88,12 +90,16 @@ DownloadError DownloadError::causedBy(std::exception_ptr cause) const {
 }
 
 std::string spaceText(std::int64_t bytes, bool roundUp) {
-    // Tenths of a gigabyte, in whole numbers so nothing is lost to floats.
-    constexpr std::int64_t tenth = 100'000'000;
+    // Brought to the last digit the text shows (whole KB, tenths of a MB or
+    // GB) in whole numbers, up or down, so that the formatter's own rounding
+    // changes nothing.
     const std::int64_t clamped = std::max<std::int64_t>(bytes, 0);
-    std::int64_t tenths = clamped / tenth;
-    if (roundUp && clamped % tenth != 0) ++tenths;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GB";
+    const std::int64_t step = clamped < 1'000'000       ? 1'000
+                              : clamped < 1'000'000'000 ? 100'000
+                                                        : 100'000'000;
+    std::int64_t shown = clamped / step * step;
+    if (roundUp && shown != clamped) shown += step;
+    return platform::text::CountFormat::bytes(shown);
 }
 
 }  // namespace AudioCommon

@@ -38,7 +38,7 @@ class DownloadError : public platform::Error {
     static DownloadError checksumMismatch(std::string file, std::string expected,
                                           std::string actual);
     static DownloadError networkUnavailable(std::string modelId, std::string detail);
-    // "Not enough free space: N GB needed, M GB free" (spaceText).
+    // "Not enough free space: 3.2 MB needed, 1 MB free" (spaceText).
     static DownloadError notEnoughSpace(std::int64_t neededBytes, std::int64_t freeBytes);
     // label: what was refused ("o/m/a.bin"); limit: the bytes it may have.
     static DownloadError oversized(std::string label, std::int64_t limit);
@@ -85,9 +85,9 @@ class DownloadError : public platform::Error {
     std::exception_ptr cause_;
 };
 
-// Bytes as decimal gigabytes with one digit after the point: rounded up
-// for what is needed and down for what is free, so the two never read as
-// enough when they are not ("2.1 GB").
+// Bytes as the app's other sizes read ("980 KB", "49.1 MB", "2.1 GB"):
+// rounded up for what is needed and down for what is free, so the two never
+// read as enough when they are not.
 std::string spaceText(std::int64_t bytes, bool roundUp);
 
 // Linux keeps no background transfer service on behalf of a process, so

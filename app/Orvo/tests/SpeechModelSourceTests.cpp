@@ -402,7 +402,7 @@ TEST_F(SpeechModelDownload, EachFailureNamesItsCause) {
 }
 
 TEST_F(SpeechModelDownload, TooLittleRoomForThePlanFetchesNothing) {
-    // The plan needs some 3 MB, shown as the tenth of a GB it rounds up to.
+    // The plan needs some 3 MB, shown as the tenth of a MB it rounds up to.
     auto context = AudioCommon::DownloadContext::standard();
     std::vector<fs::path> asked;
     context.freeSpace = [&](const fs::path& path) {
@@ -411,7 +411,7 @@ TEST_F(SpeechModelDownload, TooLittleRoomForThePlanFetchesNothing) {
     };
     const Run done = runWith(plan(), context, std::vector<std::int64_t>{});
     EXPECT_EQ(done.last.items[0].state, SpeechModelItem::State::failed);
-    EXPECT_EQ(done.last.items[0].result, "Not enough free space: 0.1 GB needed, 0.0 GB free");
+    EXPECT_EQ(done.last.items[0].result, "Not enough free space: 3.2 MB needed, 50 KB free");
     EXPECT_EQ(done.last.activity, SpeechModelSources::Activity::idle);
     EXPECT_EQ(hub.requestsFor("weights.bin").size() + hub.requestsFor("config.json").size(), 0u);
     ASSERT_FALSE(asked.empty());

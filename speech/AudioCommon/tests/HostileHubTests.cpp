@@ -131,25 +131,35 @@ TEST_F(HostileHub, AListingIsReadToItsLimitAndNoFurther) {
     EXPECT_LE(hub.hostileChunks(), ((256 << 10) + (8 << 20)) / (64 << 10));
 }
 
-TEST(DownloadSpace, GigabytesNeverReadAsEnoughWhenTheyAreNot) {
+TEST(DownloadSpace, SizesNeverReadAsEnoughWhenTheyAreNot) {
     struct Case {
         std::int64_t bytes;
         bool up;
         const char* text;
     };
     const Case cases[] = {
-        {0, true, "0.0 GB"},
-        {1, true, "0.1 GB"},
-        {1, false, "0.0 GB"},
-        {100'000'000, true, "0.1 GB"},
+        {0, true, "0 KB"},
+        {1, true, "1 KB"},
+        {1, false, "0 KB"},
+        {-5, false, "0 KB"},
+        {20'500, true, "21 KB"},
+        {20'500, false, "20 KB"},
+        {999'999, true, "1 MB"},
+        {999'999, false, "999 KB"},
+        {20'000'000, false, "20 MB"},
+        {49'000'001, true, "49.1 MB"},
+        {49'099'999, false, "49 MB"},
+        {100'000'000, true, "100 MB"},
+        {999'950'001, true, "1 GB"},
         {2'050'000'001, true, "2.1 GB"},
-        {2'099'999'999, false, "2.0 GB"},
-        {-5, false, "0.0 GB"},
+        {2'099'999'999, false, "2 GB"},
         {12'300'000'000, false, "12.3 GB"},
     };
     for (const Case& c : cases) EXPECT_EQ(spaceText(c.bytes, c.up), c.text) << c.bytes;
     EXPECT_STREQ(DownloadError::notEnoughSpace(2'050'000'001, 400'000'000).what(),
-                 "Not enough free space: 2.1 GB needed, 0.4 GB free");
+                 "Not enough free space: 2.1 GB needed, 400 MB free");
+    EXPECT_STREQ(DownloadError::notEnoughSpace(49'000'000, 20'000'000).what(),
+                 "Not enough free space: 49 MB needed, 20 MB free");
 }
 
 TEST_F(HostileHub, TooLittleFreeSpaceIsRefusedBeforeTheFirstByte) {
@@ -163,7 +173,7 @@ TEST_F(HostileHub, TooLittleFreeSpaceIsRefusedBeforeTheFirstByte) {
     const auto error = hostileFailure([&] { fetch({"config.json", "model.bin"}, {0, 0}); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), DownloadError::Kind::notEnoughSpace);
-    EXPECT_STREQ(error->what(), "Not enough free space: 0.1 GB needed, 0.0 GB free");
+    EXPECT_STREQ(error->what(), "Not enough free space: 3.2 MB needed, 1 MB free");
     EXPECT_EQ(error->neededBytes(), 2 + (3 << 20));
     EXPECT_EQ(hub.requestsFor("model.bin").size() + hub.requestsFor("config.json").size(), 0u);
     // Not tried again: the disk is no emptier a minute later.
@@ -199,7 +209,9 @@ class FileSizeLimit {
 TEST_F(HostileHub, ADiskThatFillsLeavesNoHalfFileAndIsNotRetried) {
     hub.addFile("small.bin", patternBytes(900 * 1024, 2));
     hub.addFile("large.bin", patternBytes(3 << 20, 3));
-    for (const char* file : {"small.bin", "large.bin"}) {
+    const std::pair<const char*, std::string> files[] = {{"small.bin", "922 KB"},
+                                                         {"large.bin", "3.2 MB"}};
+    for (const auto& [file, needed] : files) {
         SCOPED_TRACE(file);
         // small.bin goes whole, large.bin in ranges.
         const std::size_t before = hub.requestsFor(file).size();
@@ -210,7 +222,9 @@ TEST_F(HostileHub, ADiskThatFillsLeavesNoHalfFileAndIsNotRetried) {
         }
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), DownloadError::Kind::notEnoughSpace);
-        EXPECT_EQ(std::string(error->what()).rfind("Not enough free space: 0.1 GB needed, ", 0), 0u)
+        EXPECT_EQ(
+            std::string(error->what()).rfind("Not enough free space: " + needed + " needed, ", 0),
+            0u)
             << error->what();
         EXPECT_EQ(leftIn(folder.path()), std::vector<std::string>{});
         const std::size_t requests = hub.requestsFor(file).size() - before;

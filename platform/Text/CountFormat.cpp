@@ -1,9 +1,9 @@
-#include "OrvoUI/Model/CountFormat.h"
+#include "Text/CountFormat.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace OrvoUI::Model::CountFormat {
+namespace platform::text::CountFormat {
 namespace {
 
 // printf's "%.1f" (the exact binary value to the nearest tenth, ties to even)
@@ -79,4 +79,4 @@ std::string timeUntil(double at, double now) {
     return std::to_string(days) + "d" + (hours ? " " + std::to_string(hours) + "h" : "");
 }
 
-}  // namespace OrvoUI::Model::CountFormat
+}  // namespace platform::text::CountFormat
