@@ -87,7 +87,14 @@ std::optional<std::string> resolvedEndpoint() {
     if (text.empty()) return std::nullopt;
     // The scheme must be written in lower case.
     if (text.rfind("http://", 0) != 0 && text.rfind("https://", 0) != 0) return std::nullopt;
-    if (!isAcceptedHubEndpoint(text)) return std::nullopt;
+    // Whoever sets the variable chose the mirror, plain http on their own
+    // network included, as the hub's own clients take it; the token still
+    // goes only where `isAcceptedHubEndpoint` lets it.
+    try {
+        if (platform::http::originOf(text).host.empty()) return std::nullopt;
+    } catch (const platform::http::HttpError&) {
+        return std::nullopt;
+    }
     return text;
 }
 

@@ -14,13 +14,13 @@ namespace AudioCommon::HuggingFaceDownloader {
 // Used when HF_ENDPOINT is absent or unusable.
 inline constexpr std::string_view defaultEndpoint = "https://huggingface.co";
 
-// A hub downloads may go to: https with a host, or plain http to a loopback
-// host, where the wire never leaves the machine (a local mirror). The same
-// rule lets the token go to it.
+// A hub the token may go to and that Settings takes as the host: https with
+// a host, or plain http to a loopback host, where the wire never leaves the
+// machine (a local mirror).
 bool isAcceptedHubEndpoint(std::string_view url);
 
-// HF_ENDPOINT trimmed, when it is an accepted hub endpoint with its scheme
-// in lower case.
+// HF_ENDPOINT trimmed, when it is an http or https URL with a host, its
+// scheme in lower case.
 std::optional<std::string> resolvedEndpoint();
 
 // HF_DOWNLOAD_RANGE_CONCURRENCY: 1 to 16, default 16.

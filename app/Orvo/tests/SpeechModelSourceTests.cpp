@@ -434,7 +434,7 @@ TEST_F(SpeechModelDownload, TooLittleRoomLeavesTheModelsInPlaceInstalled) {
     EXPECT_EQ(done.last.items[0].state, SpeechModelItem::State::installed);
     EXPECT_EQ(done.last.items[0].result, "installed");
     EXPECT_EQ(done.last.items[1].state, SpeechModelItem::State::failed);
-    EXPECT_EQ(done.last.items[1].result, "Not enough free space: 0.1 GB needed, 0.0 GB free");
+    EXPECT_EQ(done.last.items[1].result, "Not enough free space: 3.2 MB needed, 50 KB free");
 }
 
 TEST_F(SpeechModelDownload, RetriesAreFewAndShownInTheItem) {

@@ -56,28 +56,34 @@ TEST(DownloadSettings, NumericSettingsFallBackToDefaults) {
 }
 
 // Plain http only to this computer, as the token may go there.
-TEST(DownloadSettings, EndpointMustBeHttpsOrHttpOnThisComputer) {
+// The variable takes any http or https hub with a host; the token and the
+// Settings host only https, or plain http that stays on this computer.
+TEST(DownloadSettings, EndpointIsAnHttpUrlWithAHostAndTheTokenStaysOffPlainNetworks) {
     struct Case {
         std::optional<std::string> value;
         std::optional<std::string> endpoint;
+        bool accepted;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt},
-        {"  https://hub.example.org/ \n", "https://hub.example.org/"},
-        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
-        {"http://localhost:8080/hub", "http://localhost:8080/hub"},
-        {"http://[::1]:8080", "http://[::1]:8080"},
-        {"http://hub.example.org", std::nullopt},
-        {"http://192.168.1.20:8080", std::nullopt},
-        {"ftp://hub.example.org", std::nullopt},
-        {"HTTPS://hub.example.org", std::nullopt},
-        {"https://", std::nullopt},
-        {"   ", std::nullopt},
+        {std::nullopt, std::nullopt, false},
+        {"  https://hub.example.org/ \n", "https://hub.example.org/", true},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080", true},
+        {"http://localhost:8080/hub", "http://localhost:8080/hub", true},
+        {"http://[::1]:8080", "http://[::1]:8080", true},
+        {"http://hub.example.org", "http://hub.example.org", false},
+        {"http://192.168.1.20:8080", "http://192.168.1.20:8080", false},
+        {"ftp://hub.example.org", std::nullopt, false},
+        {"HTTPS://hub.example.org", std::nullopt, false},
+        {"https://", std::nullopt, false},
+        {"   ", std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.value_or("<unset>"));
         ScopedEnv env{{"HF_ENDPOINT", c.value}};
         EXPECT_EQ(resolvedEndpoint(), c.endpoint);
+        if (c.endpoint) {
+            EXPECT_EQ(isAcceptedHubEndpoint(*c.endpoint), c.accepted);
+        }
     }
 }
 
