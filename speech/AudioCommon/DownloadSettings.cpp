@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace AudioCommon::HuggingFaceDownloader {
@@ -64,6 +65,17 @@ bool isAllowedCharacter(char c) {
            c == '_' || c == '-';
 }
 
+// The origin of a URL with a host; none for anything else.
+std::optional<platform::http::Origin> originWithHost(std::string_view url) {
+    try {
+        auto origin = platform::http::originOf(url);
+        if (origin.host.empty()) return std::nullopt;
+        return origin;
+    } catch (const platform::http::HttpError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::string_view trimmedText(std::string_view text) {
@@ -90,23 +102,14 @@ std::optional<std::string> resolvedEndpoint() {
     // Whoever sets the variable chose the mirror, plain http on their own
     // network included, as the hub's own clients take it; the token still
     // goes only where `isAcceptedHubEndpoint` lets it.
-    try {
-        if (platform::http::originOf(text).host.empty()) return std::nullopt;
-    } catch (const platform::http::HttpError&) {
-        return std::nullopt;
-    }
+    if (!originWithHost(text)) return std::nullopt;
     return text;
 }
 
 bool isAcceptedHubEndpoint(std::string_view url) {
-    try {
-        const auto origin = platform::http::originOf(url);
-        if (origin.host.empty()) return false;
-        return origin.scheme == "https" ||
-               (origin.scheme == "http" && platform::http::isLoopbackHost(origin.host));
-    } catch (const platform::http::HttpError&) {
-        return false;
-    }
+    const auto origin = originWithHost(url);
+    return origin && (origin->scheme == "https" ||
+                      (origin->scheme == "http" && platform::http::isLoopbackHost(origin->host)));
 }
 
 int downloadRangeConcurrency() {
