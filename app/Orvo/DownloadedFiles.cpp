@@ -1,10 +1,12 @@
 #include "Orvo/DownloadedFiles.h"
 
 #include "Orvo/ModelBundleInstaller.h"
+#include "Orvo/SpeechModelSource.h"
 
 #include "OrvoCapture/CaptureLiveSession.h"
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SpeechModels.h"
+#include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
@@ -28,12 +30,17 @@ std::int64_t deleteSpeechModels(AppModel* model, OrvoUI::Model::Settings& settin
     // Loaded networks would keep the deleted files' memory and answer as
     // though the models were still there.
     if (capture && capture->warmup()) capture->warmup()->unload();
-    std::int64_t freed = OrvoCapture::SpeechModels::removeDownloaded(
-        OrvoCapture::SpeechModels::cacheDirectory(environment));
+    const auto cache = OrvoCapture::SpeechModels::cacheDirectory(environment);
+    std::int64_t freed = OrvoCapture::SpeechModels::removeDownloaded(cache);
     if (const auto bundles = ModelBundleInstaller::defaultBundleRoot(environment))
         freed += ModelBundleInstaller::removeDownloads(*bundles, std::nullopt);
     ModelBundleInstaller::forget(ModelBundleInstaller::speechBundleID, settings);
     if (capture) capture->installedModelsChanged();
+    // The last download's list would go on calling the models installed.
+    if (model) {
+        auto& setup = modelSetupOf(*model);
+        setup.reportSources(SpeechModelSource::onDisk(setup.speechModelSources.get(), cache));
+    }
     return freed;
 }
 

@@ -364,6 +364,26 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
     return result;
 }
 
+SpeechModelSources onDisk(SpeechModelSources shown, const fs::path& cache) {
+    if (shown.isRunning()) return shown;
+    const std::vector<Model> known = catalogue();
+    std::int64_t written = 0;
+    for (SpeechModelItem& item : shown.items) {
+        const auto model = std::find_if(known.begin(), known.end(),
+                                        [&item](const Model& m) { return m.id == item.id; });
+        if (item.state == SpeechModelItem::State::installed && model != known.end() &&
+            !SpeechModels::missing({*model}, cache).empty()) {
+            item.state = SpeechModelItem::State::waiting;
+            item.result.clear();
+            item.bytesWritten = 0;
+            item.converted.reset();
+        }
+        if (item.totalBytes) written = saturatingAdd(written, item.bytesWritten);
+    }
+    shown.bytesWritten = written;
+    return shown;
+}
+
 std::string failureText(const std::string& file, const std::exception& error) {
     const std::string reason = reasonOf(error);
     if (file.empty()) return reason;

@@ -134,6 +134,13 @@ OrvoUI::Model::SpeechModelSources download(
     const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds = std::nullopt,
     const SpeechModelConversion::Converter& convert = {});
 
+// The list as the cache holds it now, for a change made outside a run (the
+// settings' delete): an item shown installed whose model is no longer
+// complete there waits again with nothing written, and the bytes written
+// follow. A running list is the run's to tell and is answered as it is.
+OrvoUI::Model::SpeechModelSources onDisk(OrvoUI::Model::SpeechModelSources shown,
+                                         const std::filesystem::path& cache);
+
 // The one line of an entry whose download failed, naming the file.
 std::string failureText(const std::string& file, const std::exception& error);
 

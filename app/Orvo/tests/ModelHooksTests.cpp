@@ -7,15 +7,18 @@
 #include "Orvo/ServiceHooks.h"
 
 #include "AudioCommon/ConversionManifest.h"
+#include "Orvo/DownloadedFiles.h"
 #include "Orvo/HubToken.h"
 #include "Orvo/SpeechModelSource.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/Services/MeetingCompositionFactory.h"
 
 #include "DownloadTestSupport.h"
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -104,6 +108,10 @@ struct SpeechRig {
                                         {"HUGGING_FACE_HUB_TOKEN", std::nullopt}};
     AudioCommon::testing::FakeHub hub;
     AudioCommon::testing::TemporaryFolder cache;
+    // The speech cache where the app's environment puts it, so that the
+    // settings' delete of downloaded files finds what the rig installs.
+    std::map<std::string, std::string> environment{{"QWEN3_CACHE_DIR", cache.path().string()}};
+    std::filesystem::path models = OrvoCapture::SpeechModels::cacheDirectory(environment);
     AudioCommon::testing::TemporaryFolder publisher;
     AppModelTesting app;
     std::shared_ptr<OrvoUI::Model::MemorySettings> settings =
@@ -130,7 +138,7 @@ struct SpeechRig {
         for (const auto* converted :
              {&OrvoCapture::SpeechModels::vad(), &OrvoCapture::SpeechModels::finalDiarizer()}) {
             const std::filesystem::path folder =
-                OrvoCapture::SpeechModels::folder(*converted, cache.path());
+                OrvoCapture::SpeechModels::folder(*converted, models);
             AudioCommon::ConversionManifest manifest;
             manifest.sourceRepository = converted->source->repository;
             manifest.converterVersion = AudioCommon::converterVersion(converted->source->kind);
@@ -154,7 +162,7 @@ struct SpeechRig {
         made.executor = &app.executor;
         made.modelRef = std::make_shared<ModelRef>(ModelRef{app.model});
         made.settings = settings;
-        made.cache = cache.path();
+        made.cache = models;
         made.retryDelaysSeconds = std::vector<std::int64_t>{};
         made.convert = Qwen3ASR::testing::convertQuietly;
         return made;
@@ -175,7 +183,7 @@ TEST(ModelHooks, TheRepositoryInstallReportsTheWholeSizeThenEachModelAndEndsInst
         {}));
     rig.app.executor.drain();
     EXPECT_EQ(result, std::optional<bool>(true));
-    EXPECT_TRUE(OrvoCapture::SpeechModels::missing(rig.wanted, rig.cache.path()).empty());
+    EXPECT_TRUE(OrvoCapture::SpeechModels::missing(rig.wanted, rig.models).empty());
     // Every file came from the account the settings name, but the
     // recognizer's, which came from its publisher and was converted here;
     // its publisher's files went once it was in place.
@@ -184,9 +192,9 @@ TEST(ModelHooks, TheRepositoryInstallReportsTheWholeSizeThenEachModelAndEndsInst
                     request.path.find("/Qwen/Qwen3-ASR-0.6B/") != std::string::npos)
             << request.path;
     EXPECT_TRUE(AudioCommon::isCompleteConversion(
-        OrvoCapture::SpeechModels::folder(OrvoCapture::SpeechModels::asr(), rig.cache.path()),
+        OrvoCapture::SpeechModels::folder(OrvoCapture::SpeechModels::asr(), rig.models),
         Qwen3ASR::CheckpointConverter::version));
-    EXPECT_FALSE(std::filesystem::exists(rig.cache.path() / "Qwen"));
+    EXPECT_FALSE(std::filesystem::exists(rig.models / "Qwen"));
 
     ASSERT_GE(reports.size(), 2u);
     const auto& first = reports.front();
@@ -226,6 +234,38 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
             EXPECT_EQ(items[i].result, "installed") << items[i].id;
         }
     }
+}
+
+// Deleting the speech files from Settings after a download: the list of
+// the models follows the disk instead of calling them installed still.
+TEST(ModelHooks, AfterTheSettingsDeleteTheModelListNoLongerSaysInstalled) {
+    SpeechRig rig;
+    auto install = repositorySpeechInstaller(rig.setup());
+    ASSERT_EQ(rig.app.executor.runUntilDone(install({}, {})), std::optional<bool>(true));
+    rig.app.executor.drain();
+    const auto before = modelSetupOf(*rig.app).speechModelSources.get();
+    ASSERT_EQ(OrvoUI::Model::headline(before),
+              "Downloaded " + OrvoUI::Model::CountFormat::bytes(before.totalBytes.value_or(0)));
+
+    recordingOf(*rig.app).deleteDownloadedFiles = downloadedFilesDeletion(
+        std::make_shared<ModelRef>(ModelRef{rig.app.model}), rig.settings, rig.environment);
+    recordingOf(*rig.app).deleteFiles(OrvoUI::Model::AppModelRecording::DownloadedFiles::speech);
+    rig.app.executor.drain();
+    ASSERT_FALSE(OrvoCapture::SpeechModels::missing(rig.wanted, rig.models).empty());
+    const auto& after = modelSetupOf(*rig.app).speechModelSources.get();
+    ASSERT_EQ(after.items.size(), before.items.size());
+    for (std::size_t i = 0; i < after.items.size(); ++i) {
+        const auto& item = after.items[i];
+        const bool gone = !OrvoCapture::SpeechModels::missing({rig.wanted[i]}, rig.models).empty();
+        EXPECT_EQ(item.state, gone ? OrvoUI::Model::SpeechModelItem::State::waiting
+                                   : OrvoUI::Model::SpeechModelItem::State::installed)
+            << item.id;
+        EXPECT_EQ(item.result, gone ? "" : "installed") << item.id;
+        // Its size stays known for the next download.
+        EXPECT_EQ(item.totalBytes, before.items[i].totalBytes) << item.id;
+    }
+    EXPECT_LT(after.bytesWritten, before.bytesWritten);
+    EXPECT_NE(OrvoUI::Model::headline(after), OrvoUI::Model::headline(before));
 }
 
 // The repositories' host and owner as Settings shows and changes them: the
@@ -372,7 +412,7 @@ TEST(ModelHooks, TheFolderImportShowsEachModelsOutcomeAndTellsTheDevice) {
         for (const auto& item : shown.items)
             EXPECT_EQ(item.result, item.id == asr.id ? "installed" : "not in this folder")
                 << item.id;
-        EXPECT_TRUE(OrvoCapture::SpeechModels::missing({asr}, rig.cache.path()).empty());
+        EXPECT_TRUE(OrvoCapture::SpeechModels::missing({asr}, rig.models).empty());
         EXPECT_GT(rig.app.device->refreshCount, refreshes);
         const bool converting = std::any_of(headlines.begin(), headlines.end(), [](const auto& h) {
             return h.starts_with("Converting the speech recognizer\u2026 ");
@@ -411,7 +451,7 @@ TEST(ModelHooks, AStoppedImportEndsAndAnotherCanStart) {
         EXPECT_FALSE(setup.modelWorkRunning());
         EXPECT_EQ(setup.speechModelSources.get().folder, source.path().string());
         EXPECT_FALSE(
-            OrvoCapture::SpeechModels::missing({OrvoCapture::SpeechModels::asr()}, rig.cache.path())
+            OrvoCapture::SpeechModels::missing({OrvoCapture::SpeechModels::asr()}, rig.models)
                 .empty());
     }
     // Not stopped, the same folder's model comes in.
@@ -419,8 +459,7 @@ TEST(ModelHooks, AStoppedImportEndsAndAnotherCanStart) {
     rig.app.executor.releaseBackground();
     rig.app.executor.drain();
     EXPECT_TRUE(
-        OrvoCapture::SpeechModels::missing({OrvoCapture::SpeechModels::asr()}, rig.cache.path())
-            .empty());
+        OrvoCapture::SpeechModels::missing({OrvoCapture::SpeechModels::asr()}, rig.models).empty());
 }
 
 // A settings file that cannot be written is told once, with its place,
