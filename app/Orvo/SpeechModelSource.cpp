@@ -556,9 +556,14 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
                 tell();
                 continue;
             }
-            AudioCommon::HuggingFaceDownloader::downloadFilesByteWeighted(
-                entry.repository, SpeechModels::folder(entry.model, cache), paths, false, delays,
-                progress, hub);
+            {
+                // The clean-up of setup files leaves the partial files alone
+                // meanwhile, before the first transfer holds its lock too.
+                const OrvoCapture::SpeechSetupHold hold(SpeechModels::folder(entry.model, cache));
+                AudioCommon::HuggingFaceDownloader::downloadFilesByteWeighted(
+                    entry.repository, SpeechModels::folder(entry.model, cache), paths, false,
+                    delays, progress, hub);
+            }
             const auto missing = SpeechModels::missing({entry.model}, cache);
             item.bytesWritten = entryTotal;
             item.result.clear();

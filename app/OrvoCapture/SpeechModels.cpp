@@ -438,11 +438,20 @@ std::int64_t setupFileBytes(const fs::path& cache) {
     return bytes;
 }
 
-std::int64_t removeSetupFiles(const fs::path& cache) {
+std::int64_t removeSetupFiles(const fs::path& cache,
+                              const std::function<void(const fs::path&)>& removing) {
     std::int64_t freed = 0;
     for (const fs::path& tree : downloadSetupFolders(cache)) {
-        if (SpeechSetupHold::held(tree)) continue;
-        freed += removeTree(tree, cache);
+        // A model folder's staging folder is held by a setup of that model;
+        // a publisher's files, by the conversion's setup, in their own.
+        const fs::path setup =
+            tree.filename() == AudioCommon::HuggingFaceDownloader::stagingFolderName
+                ? tree.parent_path()
+                : tree;
+        SpeechSetupHold::whileFree(setup, tree, [&] {
+            if (removing) removing(tree);
+            freed += removeTree(tree, cache);
+        });
     }
     return freed;
 }

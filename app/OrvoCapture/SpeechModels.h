@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -163,8 +164,12 @@ std::int64_t setupFileBytes(const std::filesystem::path& cache);
 // Deletes the partial downloads and the publishers' files, folder by
 // folder, except where a setup or a file transfer of any process holds its
 // lock (SpeechSetupHold); the models in place stay, and so do the import
-// leftovers, which removeImportLeftovers takes once quiet. Answers the
-// bytes of the regular files removed.
-std::int64_t removeSetupFiles(const std::filesystem::path& cache);
+// leftovers, which removeImportLeftovers takes once quiet. A folder found
+// free stays locked until it is gone, so a setup that starts meanwhile
+// waits and keeps what it writes; `removing` is told each one just before
+// it goes. Answers the bytes of the regular files removed.
+std::int64_t removeSetupFiles(
+    const std::filesystem::path& cache,
+    const std::function<void(const std::filesystem::path&)>& removing = {});
 
 }  // namespace OrvoCapture::SpeechModels

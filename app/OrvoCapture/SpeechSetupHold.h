@@ -8,6 +8,7 @@
 // however it ends.
 
 #include <filesystem>
+#include <functional>
 
 namespace OrvoCapture {
 
@@ -24,6 +25,14 @@ class SpeechSetupHold {
     // Whether a setup or a file transfer holds a lock file anywhere in the
     // tree, in this process or another. Links are not followed.
     static bool held(const std::filesystem::path& tree);
+
+    // Runs `work` (the deletion of `tree`, where the folder's setup files
+    // are) with the folder's "setup.lock" held exclusively, when no setup
+    // holds it and no file transfer holds a lock in the tree; never waits.
+    // A setup that starts meanwhile waits for it, then holds a lock file of
+    // its own, so nothing it writes goes. Answers whether `work` ran.
+    static bool whileFree(const std::filesystem::path& folder, const std::filesystem::path& tree,
+                          const std::function<void()>& work);
 
   private:
     std::filesystem::path lockFile_;

@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -234,6 +239,25 @@ TEST_F(SpeechModelDownload, ShowsTheSizeFirstThenFetchesEveryFileWithRisingFigur
 
     // A second plan counts what is already there.
     EXPECT_EQ(plan("mirror-team").presentBytes(), total);
+}
+
+// While a model's files arrive its setup holds the folder, so that the
+// clean-up of setup files cannot take a partial file between two transfers
+// or before the first of them holds its own lock.
+TEST_F(SpeechModelDownload, TheSetupHoldsTheFolderWhileItsFilesArrive) {
+    const fs::path lockFile = folder() / ".incomplete/setup.lock";
+    std::vector<bool> held;
+    SpeechModelSource::download(plan(), cache.path(), AudioCommon::DownloadContext::standard(),
+                                [&](const SpeechModelSources& sources) {
+                                    if (sources.bytesWritten < 1 || sources.bytesWritten >= total)
+                                        return;
+                                    const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+                                    held.push_back(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0);
+                                    if (fd >= 0) ::close(fd);
+                                });
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(std::count(held.begin(), held.end(), false), 0);
+    EXPECT_FALSE(fs::exists(folder() / ".incomplete"));
 }
 
 TEST_F(SpeechModelDownload, ADroppedConnectionFailsTheEntryAndRetryResumesAtTheMissingRanges) {

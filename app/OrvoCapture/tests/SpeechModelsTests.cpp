@@ -27,17 +27,23 @@
 #include "ZadidiRIR/Community1CoreMLModels.h"
 #include "ZadidiRIR/Community1PLDA.h"
 #include "ZadidiRIR/SileroVADModel.h"
+#include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace OrvoCapture {
 namespace {
@@ -342,6 +348,69 @@ TEST(SpeechModels, ASetupHoldLastsUntilItsLastHolderLetsGo) {
     second.reset();
     EXPECT_FALSE(SpeechSetupHold::held(folder));
     EXPECT_FALSE(fs::exists(folder / ".incomplete"));
+}
+
+// Whether the thread waits in flock(2), as a setup waits for a lock another
+// open file holds.
+bool waitingForLock(pid_t thread) {
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    call >> number;
+    return number == SYS_flock;
+}
+
+// A setup that starts once the clean-up found its folder free, while the
+// clean-up deletes it: the setup waits for the deletion, then holds a lock
+// file of its own, and what it writes stays; what an earlier run left goes.
+TEST(SpeechModels, ASetupBegunWhileTheCleanUpDeletesKeepsItsFiles) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> folder;  // the setup's
+        fs::path leftover;                                // what an earlier run left, in the folder
+    };
+    const std::vector<Case> cases{
+        {"a direct download",
+         [](const fs::path& cache) { return SpeechModels::folder(SpeechModels::rnnoise(), cache); },
+         ".incomplete/0a1b2c3d-weights_blob.bin"},
+        {"a converted model's publisher files",
+         [](const fs::path& cache) {
+             return SpeechModels::sourceFolder(*SpeechModels::asr().source, cache);
+         },
+         "model.safetensors"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder root("orvo-setup-race");
+        const fs::path cache = root / "models";
+        const fs::path folder = c.folder(cache);
+        writeFile(folder / c.leftover, std::string(100, 'o'));
+        const fs::path first = folder / ".incomplete/0a1b2c3d-vocab.json";
+
+        std::atomic<pid_t> setupThread{0};
+        std::atomic<bool> wrote{false};
+        std::thread setup;
+        std::vector<fs::path> removed;
+        const std::int64_t freed = SpeechModels::removeSetupFiles(cache, [&](const fs::path& tree) {
+            removed.push_back(tree);
+            setup = std::thread([&] {
+                setupThread = static_cast<pid_t>(::syscall(SYS_gettid));
+                const SpeechSetupHold hold(folder);
+                writeFile(first, "first bytes");
+                wrote = true;
+            });
+            // Either the setup waits for the clean-up, or it has written.
+            ASSERT_TRUE(platform::testing::eventually(
+                [&] { return wrote || (setupThread != 0 && waitingForLock(setupThread)); }));
+        });
+        setup.join();
+        EXPECT_EQ(removed.size(), 1u);
+        EXPECT_EQ(freed, 100);
+        EXPECT_FALSE(fs::exists(folder / c.leftover));
+        std::string kept;
+        std::getline(std::ifstream(first), kept);
+        EXPECT_EQ(kept, "first bytes");
+        EXPECT_FALSE(fs::exists(folder / ".incomplete/setup.lock")) << "its holder tidied up";
+    }
 }
 
 // Writes the model's files so its real loader accepts them; `load` throws
