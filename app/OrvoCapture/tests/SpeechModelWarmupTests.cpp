@@ -173,9 +173,14 @@ struct PressureRig {
     SpeechModelWarmup::PressureTrigger alarm() {
         return [this](std::function<void()> fired) {
             return std::make_unique<MemoryPressureTrigger>(::dup(ends[0]), POLLIN,
-                                                           std::move(fired));
+                                                           [this, fired = std::move(fired)] {
+                                                               fired();
+                                                               ++firings;
+                                                           });
         };
     }
+    // How often an alarm's watch has told the warm-up, counted once told.
+    std::atomic<int> firings{0};
     void ring() {
         if (::write(ends[1], "x", 1) != 1) throw std::runtime_error("alarm not written");
     }
@@ -204,9 +209,12 @@ class SpeechModelWarmupTest : public ::testing::Test {
         executor.drain();
     }
     // The watch's alarm rings, and the main thread takes it.
+    // Waits for this ring's own post: another one (a load's) may already be
+    // queued, and an alarm handled only later would meet another state.
     void alarm(PressureRig& rig) {
+        const int before = rig.firings;
         rig.ring();
-        ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
+        ASSERT_TRUE(eventually([&] { return rig.firings > before; }));
         executor.runQueued();
     }
     // Neither a look at the pressure figures nor any other timer is due.
@@ -733,8 +741,9 @@ TEST_F(SpeechModelWarmupTest, AnAlarmThatEndsLeavesTheWatchToTheLooks) {
     warmup.warm("de");
     finishLoad(0);
     EXPECT_TRUE(resting());
+    const int before = rig.firings;
     rig.hangUp();
-    ASSERT_TRUE(eventually([&] { return executor.queuedCount() > 0; }));
+    ASSERT_TRUE(eventually([&] { return rig.firings > before; }));
     executor.runQueued();
     EXPECT_FALSE(warmup.pressureAlarmSet());
     executor.advance(2 * SpeechModelWarmup::alarmLooks * SpeechModelWarmup::pressurePollSeconds);
