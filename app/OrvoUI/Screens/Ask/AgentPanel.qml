@@ -152,7 +152,7 @@ Item {
                     Repeater {
                         model: root.presenter.modes
 
-                        T.AbstractButton {
+                        T.RadioButton {
                             id: segment
                             required property agentModeFace modelData
                             readonly property bool current: root.presenter.mode === modelData.rawValue
@@ -160,16 +160,17 @@ Item {
                             implicitWidth: contentItem.implicitWidth + Metrics.space.group * 2
                             implicitHeight: 22
                             focusPolicy: Qt.StrongFocus
-                            checkable: false
+                            autoExclusive: false
                             onClicked: root.presenter.setMode(modelData.rawValue)
                             Keys.onReturnPressed: root.presenter.setMode(modelData.rawValue)
                             Keys.onEnterPressed: root.presenter.setMode(modelData.rawValue)
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: modelData.label
                             Accessible.description: root.presenter.modeHelp
-                            Accessible.checkable: true
-                            Accessible.checked: segment.current
                             Accessible.onPressAction: root.presenter.setMode(modelData.rawValue)
+                            Accessible.onToggleAction: root.presenter.setMode(modelData.rawValue)
+
+                            HeldCheck { control: segment; value: segment.current }
 
                             contentItem: Text {
                                 text: segment.modelData.label

@@ -31,7 +31,7 @@ Rectangle {
         Repeater {
             model: [{ mode: "ask", title: "Ask" }, { mode: "agent", title: "Agent" }]
 
-            T.AbstractButton {
+            T.TabButton {
                 id: segment
                 required property var modelData
                 readonly property bool current: segment.modelData.mode === root.mode
@@ -40,12 +40,15 @@ Rectangle {
                 implicitWidth: title.implicitWidth + Metrics.space.group * 2
                 implicitHeight: Metrics.dim.compactControl - row.y * 2
                 focusPolicy: Qt.StrongFocus
+                autoExclusive: false
                 onClicked: root.chosen(segment.modelData.mode)
                 Keys.onReturnPressed: root.chosen(segment.modelData.mode)
                 Accessible.role: Accessible.PageTab
                 Accessible.name: segment.modelData.title
                 Accessible.selected: segment.current
                 Accessible.onPressAction: root.chosen(segment.modelData.mode)
+
+                HeldCheck { control: segment; value: segment.current }
 
                 background: Rectangle {
                     radius: height / 2

@@ -73,11 +73,13 @@ ContextSectionFrame {
                     }
                     Accessible.role: Accessible.CheckBox
                     Accessible.name: name
-                    Accessible.checkable: true
-                    Accessible.checked: chosen
                     Accessible.description: chosen ? qsTr("Checked") : qsTr("Unchecked")
-                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    // Qt 6.4 runs no press or toggle action of a button: both take a
+                    // click's path.
                     Accessible.onPressAction: if (fileRow.enabled) fileRow.clicked()
+                    Accessible.onToggleAction: if (fileRow.enabled) fileRow.clicked()
+
+                    HeldCheck { control: fileRow; value: fileRow.chosen }
 
                     background: FocusRing {
                         radius: Metrics.radius.control

@@ -498,10 +498,12 @@ Column {
                             Keys.onReturnPressed: panel.presenter.setIncluded(row.id, !row.included)
                             Accessible.role: Accessible.CheckBox
                             Accessible.name: row.included ? qsTr("Used") : qsTr("Left out")
-                            Accessible.checkable: true
-                            Accessible.checked: row.included
-                            // Qt 6.4 runs no press action of a button: it takes a click's path.
+                            // Qt 6.4 runs no press or toggle action of a button: both
+                            // take a click's path.
                             Accessible.onPressAction: if (include.enabled) include.clicked()
+                            Accessible.onToggleAction: if (include.enabled) include.clicked()
+
+                            HeldCheck { control: include; value: row.included }
                             ToolTip.visible: hovered
                             ToolTip.delay: ComponentRules.tooltipDelay
                             ToolTip.text: row.included ? qsTr("Used. Click to leave it out.")

@@ -96,8 +96,8 @@ Item {
             iconOnly: !root.wide
             selected: root.tab.bookmarksOnly
             Accessible.name: qsTr("Bookmarks only")
-            Accessible.checkable: true
-            Accessible.checked: root.tab.bookmarksOnly
+            Accessible.onToggleAction: if (bookmarks.enabled) bookmarks.clicked()
+            HeldCheck { control: bookmarks; value: root.tab.bookmarksOnly }
             ToolTip.visible: hovered
             ToolTip.delay: ComponentRules.tooltipDelay
             ToolTip.text: qsTr("Bookmarks only")
@@ -114,8 +114,8 @@ Item {
             iconOnly: !root.wide
             selected: root.tab.showFiller
             Accessible.name: qsTr("Filler words")
-            Accessible.checkable: true
-            Accessible.checked: root.tab.showFiller
+            Accessible.onToggleAction: if (filler.enabled) filler.clicked()
+            HeldCheck { control: filler; value: root.tab.showFiller }
             ToolTip.visible: hovered
             ToolTip.delay: ComponentRules.tooltipDelay
             ToolTip.text: qsTr("Show or hide um, uh")

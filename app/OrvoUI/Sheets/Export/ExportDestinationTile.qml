@@ -5,7 +5,7 @@ import Orvo.DesignSystem
 // One destination of the export sheet: an icon and a title in a rounded
 // tile, filled and outlined in the accent while it is the chosen one.
 // Space, Return, Enter and a click run `activated`.
-T.AbstractButton {
+T.RadioButton {
     id: root
 
     property string iconName
@@ -13,6 +13,7 @@ T.AbstractButton {
     signal activated()
 
     focusPolicy: Qt.StrongFocus
+    autoExclusive: false
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Metrics.dim.hitTarget
     leftPadding: Metrics.space.group
@@ -22,10 +23,11 @@ T.AbstractButton {
     Keys.onEnterPressed: root.activated()
     Accessible.role: Accessible.RadioButton
     Accessible.name: root.text
-    Accessible.checkable: true
-    Accessible.checked: root.on
-    // Qt 6.4 runs no press action of a button: it takes a click's path.
+    // Qt 6.4 runs no press or toggle action of a button: both take a click's path.
     Accessible.onPressAction: if (root.enabled) root.clicked()
+    Accessible.onToggleAction: if (root.enabled) root.clicked()
+
+    HeldCheck { control: root; value: root.on }
 
     background: ContinuousRect {
         radius: Metrics.radius.button

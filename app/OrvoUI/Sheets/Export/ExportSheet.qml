@@ -253,7 +253,7 @@ SheetCard {
             Repeater {
                 model: sheetModel.formats
 
-                T.AbstractButton {
+                T.RadioButton {
                     id: chip
 
                     required property exportFormatFace modelData
@@ -264,17 +264,18 @@ SheetCard {
                     width: (chips.width - 4 * chips.spacing) / 5
                     height: 64
                     focusPolicy: Qt.StrongFocus
-                    checkable: false
+                    autoExclusive: false
                     onClicked: sheetModel.chooseFormat(chip.index)
                     Keys.onReturnPressed: sheetModel.chooseFormat(chip.index)
                     Keys.onEnterPressed: sheetModel.chooseFormat(chip.index)
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: chip.modelData.label
-                    Accessible.checkable: true
-                    Accessible.checked: chip.selected
-                    // Qt 6.4 runs no press action of a button: it takes a click's path.
+                    // Qt 6.4 runs no press or toggle action of a button: both take a click's path.
                     Accessible.onPressAction: if (chip.enabled) chip.clicked()
+                    Accessible.onToggleAction: if (chip.enabled) chip.clicked()
                     Component.onCompleted: chip.focus = sheetModel.hasMeeting && chip.index === 0
+
+                    HeldCheck { control: chip; value: chip.selected }
 
                     background: ContinuousRect {
                         radius: 9

@@ -5,7 +5,7 @@ import Orvo.DesignSystem
 // One tab in the settings sidebar: its badge and title, a sidebar row high,
 // the selected one on the selection colour. A click, Return or Space
 // chooses it.
-T.AbstractButton {
+T.TabButton {
     id: root
 
     required property string raw
@@ -18,6 +18,7 @@ T.AbstractButton {
     objectName: AccessibilityID.settingsPane(raw)
     implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
     focusPolicy: Qt.StrongFocus
+    autoExclusive: false
     hoverEnabled: true
     Accessible.role: Accessible.PageTab
     Accessible.name: title
@@ -27,6 +28,8 @@ T.AbstractButton {
     Keys.onReturnPressed: root.chosen()
     Keys.onEnterPressed: root.chosen()
     Keys.onSpacePressed: root.chosen()
+
+    HeldCheck { control: root; value: root.selected }
 
     background: ContinuousRect {
         radius: Metrics.radius.control

@@ -5,7 +5,7 @@ import Orvo.DesignSystem
 // One tab chip of the narrow settings header: its badge and title on a
 // capsule, the selected one on the selection colour. A click, Return or Space
 // chooses it.
-T.AbstractButton {
+T.TabButton {
     id: root
 
     required property string raw
@@ -19,6 +19,7 @@ T.AbstractButton {
     implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
     implicitWidth: contentItem.implicitWidth
     focusPolicy: Qt.StrongFocus
+    autoExclusive: false
     hoverEnabled: true
     Accessible.role: Accessible.PageTab
     Accessible.name: title
@@ -28,6 +29,8 @@ T.AbstractButton {
     Keys.onReturnPressed: root.chosen()
     Keys.onEnterPressed: root.chosen()
     Keys.onSpacePressed: root.chosen()
+
+    HeldCheck { control: root; value: root.selected }
 
     background: ContinuousRect {
         radius: height / 2
