@@ -43,6 +43,8 @@ MenuBar {
     readonly property var table: root.commands ? root.commands.items : ({})
     // The bar's menu that is open, if one is.
     property Menu shownMenu: null
+    // The bar's current title (`highlighted`), if one is.
+    property MenuBarItem currentTitle: null
 
     function entry(id: string): var {
         return root.table[id];
@@ -161,6 +163,16 @@ MenuBar {
     delegate: MenuBarItem {
         id: barItem
 
+        // Its menu open, or the pointer over it.
+        readonly property bool lit: (barItem.menu !== null && barItem.menu.visible) || barItem.hovered
+        // Where the bar's keys act while it has the focus and no menu is
+        // open: the title the arrows or the pointer went to, else the
+        // focused title (the bar lets go of the first when the pointer
+        // leaves it).
+        readonly property bool keyboardCurrent: root.activeFocus && root.shownMenu === null
+                                                && (barItem.highlighted
+                                                    || (barItem.activeFocus && root.currentTitle === null))
+
         objectName: AccessibilityID.menuTitle(text)
         implicitHeight: root.barHeight
         leftPadding: Metrics.space.group
@@ -168,6 +180,12 @@ MenuBar {
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
         Accessible.onPressAction: if (enabled) clicked()
+        onHighlightedChanged: {
+            if (barItem.highlighted)
+                root.currentTitle = barItem;
+            else if (root.currentTitle === barItem)
+                root.currentTitle = null;
+        }
 
         contentItem: Text {
             text: root.marked(barItem.text, root.menuAccessKeyAt(barItem.text))
@@ -177,8 +195,20 @@ MenuBar {
             color: Tok.t1
             Styled.textStyle: Type.Control
         }
-        background: Rectangle {
-            color: barItem.highlighted ? Tok.sel : "transparent"
+        // The bar keeps a title `highlighted` after Escape closed its menu
+        // through it, until the pointer leaves the whole bar, so the fill
+        // follows the open menu and the pointer instead; the keyboard's
+        // place in the bar shows as the ring.
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                color: barItem.lit ? Tok.sel : "transparent"
+            }
+            FocusRing {
+                anchors.fill: parent
+                inside: true
+                visible: barItem.keyboardCurrent
+            }
         }
     }
 

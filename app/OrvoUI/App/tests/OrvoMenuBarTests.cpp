@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -438,6 +439,93 @@ TEST(OrvoMenuBar, AMenuClosedByEscapeOpensAgainWithOneClick) {
     QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
     rig.harness.settle();
     EXPECT_FALSE(rig.shown(meetingMenu));
+}
+
+// After Escape a title is filled only while the pointer is over it, and
+// ringed while the keyboard's focus is on it; else it looks like the
+// other titles.
+TEST(OrvoMenuBar, AfterEscapeATitleIsFilledUnderThePointerAndRingedWhileFocused) {
+    for (const auto scheme : {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
+        const bool dark = scheme == DesignSystem::ColorScheme::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        MenuRig rig(scheme);
+        ASSERT_NE(rig.main, nullptr);
+        // Hover as on a desktop with a mouse: offscreen, Qt's controls take
+        // none, and Escape would never close a menu through its title.
+        rig.harness.find(QStringLiteral("bar"))->setProperty("hoverEnabled", true);
+        rig.main->grabWindow();
+        QQuickItem* meeting = rig.harness.findItem(QStringLiteral("menu.title.Meeting"));
+        QQuickItem* other = rig.harness.findItem(QStringLiteral("menu.title.Help"));
+        ASSERT_NE(meeting, nullptr);
+        ASSERT_NE(other, nullptr);
+        const QPoint centre =
+            meeting->mapToScene(QPointF(meeting->width() / 2, meeting->height() / 2)).toPoint();
+        // A point of the ring on the title's leading edge, and one of the
+        // fill inside the ring and above the text; each compared with the
+        // same point of a title nobody touched.
+        const auto differs = [&](QPointF at) {
+            const QImage image = rig.harness.grab();
+            return image.pixelColor(meeting->mapToScene(at).toPoint()) !=
+                   image.pixelColor(other->mapToScene(at).toPoint());
+        };
+        const QPointF ring(1, meeting->height() / 2);
+        const QPointF fill(6, 5);
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            bool filled, ringed;
+        };
+        const std::vector<Step> steps = {
+            {"pointer over it",
+             [&] {
+                 // From elsewhere: the last test may have left the pointer there.
+                 QTest::mouseMove(rig.main, QPoint(600, 300));
+                 rig.harness.settle();
+                 QTest::mouseMove(rig.main, centre);
+                 rig.harness.settle();
+                 QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
+                 rig.harness.settle();
+                 ASSERT_TRUE(rig.shown(meetingMenu));
+                 rig.press(Qt::Key_Escape);
+                 ASSERT_FALSE(rig.shown(meetingMenu));
+                 ASSERT_TRUE(meeting->hasActiveFocus());
+             },
+             true, true},
+            // Along the bar, past its titles: the bar still calls it current.
+            {"pointer on the bar",
+             [&] {
+                 QTest::mouseMove(rig.main, QPoint(rig.main->width() - 20, centre.y()));
+                 rig.harness.settle();
+             },
+             false, true},
+            {"pointer off the bar",
+             [&] {
+                 QTest::mouseMove(rig.main, QPoint(600, 300));
+                 rig.harness.settle();
+             },
+             false, true},
+            {"focus elsewhere",
+             [&] {
+                 rig.field()->forceActiveFocus();
+                 rig.harness.settle();
+             },
+             false, false},
+            {"opened from its letter",
+             [&] {
+                 rig.press(Qt::Key_M, Qt::AltModifier);
+                 ASSERT_TRUE(rig.shown(meetingMenu));
+                 rig.press(Qt::Key_Escape);
+                 ASSERT_FALSE(rig.shown(meetingMenu));
+             },
+             false, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act();
+            EXPECT_EQ(differs(fill), step.filled);
+            EXPECT_EQ(differs(ring), step.ringed);
+        }
+    }
 }
 
 TEST(OrvoMenuBar, TheEditMenuActsOnTheFieldItWasOpenedFrom) {
