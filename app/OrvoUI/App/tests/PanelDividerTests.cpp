@@ -14,10 +14,10 @@
 #include <QAccessibleActionInterface>
 #include <QColor>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,11 +82,18 @@ struct DividerScene {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     }
 
+    // Delivered as the window system delivers the pointer's events (and as
+    // QTest does, here at fractional points): only then does a press set
+    // where its drag is measured from. An event made by hand and sent to
+    // the window would measure from the last press of the process's
+    // pointer, made by whichever test ran before. Each event comes later
+    // than a double click's interval, so that no two presses make one.
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        static int timestamp = 0;
+        timestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, harness.window()->mapToGlobal(at), button, buttons,
-                          Qt::NoModifier);
-        QGuiApplication::sendEvent(harness.window(), &event);
+        qt_handleMouseEvent(harness.window(), at, harness.window()->mapToGlobal(at), buttons,
+                            button, type, Qt::NoModifier, timestamp);
     }
 
     // Presses on the divider, moves by `dx` in a few steps, and, unless
