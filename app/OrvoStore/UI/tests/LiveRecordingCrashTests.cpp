@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -29,10 +30,16 @@ std::map<std::string, Written> recordAndKill(const std::filesystem::path& root, 
     std::mutex mutex;
     std::condition_variable ready;
     std::vector<std::string> lines;
+    bool ended = false;
     platform::process::OutputHandlers handlers;
     handlers.line = [&](std::string line) {
         std::lock_guard lock(mutex);
         lines.push_back(std::move(line));
+        ready.notify_all();
+    };
+    handlers.end = [&](std::optional<int>) {
+        std::lock_guard lock(mutex);
+        ended = true;
         ready.notify_all();
     };
     auto child = platform::process::ChildProcess::launch(
@@ -44,11 +51,17 @@ std::map<std::string, Written> recordAndKill(const std::filesystem::path& root, 
     }
     std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds));
     child->kill();
+    // What the helper printed before it died may still be in the pipe, and
+    // letting go of the child stops the reading: a report not read yet
+    // would count a completed write as never made.
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(ready.wait_for(lock, std::chrono::seconds(60), [&] { return ended; }));
+    lock.unlock();
     EXPECT_TRUE(platform::testing::eventually([&] { return !child->isRunning(); }));
     child.reset();
 
     std::map<std::string, Written> written;
-    std::lock_guard lock(mutex);
+    lock.lock();
     for (const auto& line : lines) {
         std::istringstream in(line);
         std::string kind, id;
