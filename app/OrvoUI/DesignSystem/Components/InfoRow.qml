@@ -3,7 +3,8 @@ import Orvo.DesignSystem
 
 // A key and value line of a details list, with a rule along its top. The
 // value wraps with every line at the trailing edge; `mono` draws only the
-// value in the monospaced face.
+// value in the monospaced face. A listener hears the row as one text, the
+// key and then the value.
 Item {
     id: root
 
@@ -17,6 +18,8 @@ Item {
 
     implicitWidth: keyText.implicitWidth + root.gap + valueText.implicitWidth
     implicitHeight: Math.max(keyText.y + keyText.height, valueText.height) + Metrics.space.xs * 2
+    Accessible.role: Accessible.StaticText
+    Accessible.name: qsTr("%1, %2").arg(root.key).arg(root.value)
 
     Hairline {
         edge: Qt.TopEdge

@@ -75,6 +75,18 @@ Item {
         font.pixelSize: Type.size(Type.Body) * Environment.uiScale
         font.strikeout: entry.done
         color: entry.done ? Tok.t3 : Tok.t1
+        Accessible.role: Accessible.StaticText
+        Accessible.name: entry.task
+    }
+
+    // A row's owner, due date or status, read as it shows (an overdue due
+    // date says so in its text); `spoken` leaves out a drawn separator.
+    component CellText: Text {
+        property string spoken: text
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: spoken
+        Accessible.ignored: spoken === ""
     }
 
     ScrollView {
@@ -106,6 +118,8 @@ Item {
                     maximumLineCount: 1
                     color: Tok.t2
                     Styled.textStyle: Type.Secondary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
                 ContinuousRect {
                     id: selectionBar
@@ -140,6 +154,8 @@ Item {
 
                         Text {
                             text: qsTr("%1 selected").arg(root.actions.selectedCount)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             font: ComponentRules.font(false, Type.size(Type.Secondary), Font.DemiBold)
                             color: Tok.accentText
@@ -223,6 +239,9 @@ Item {
                                     elide: Text.ElideRight
                                     color: Tok.t2
                                     Styled.textStyle: Type.Caption
+                                    Accessible.role: Accessible.ColumnHeader
+                                    Accessible.name: modelData
+                                    Accessible.ignored: modelData === ""
                                 }
                             }
                         }
@@ -302,19 +321,17 @@ Item {
                                         entry: tableRow.entry
                                         size: 20
                                     }
-                                    Text {
+                                    CellText {
                                         Layout.fillWidth: true
                                         text: tableRow.entry.ownerName
-                                        textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         color: Tok.t1
                                         Styled.textStyle: Type.Secondary
                                     }
                                 }
-                                Text {
+                                CellText {
                                     Layout.preferredWidth: root.columnWidths[4]
                                     text: tableRow.entry.due
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     color: tableRow.entry.overdue ? Tok.danger : Tok.t1
                                     Styled.textStyle: Type.Secondary
@@ -329,10 +346,9 @@ Item {
                                         size: 12
                                     }
                                 }
-                                Text {
+                                CellText {
                                     Layout.preferredWidth: root.columnWidths[6]
                                     text: tableRow.entry.status
-                                    textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     color: Tok.t2
                                     Styled.textStyle: Type.Secondary
@@ -419,15 +435,14 @@ Item {
                                         entry: stackedRow.entry
                                         size: 18
                                     }
-                                    Text {
+                                    CellText {
                                         text: qsTr("%1 ·").arg(stackedRow.entry.ownerName)
-                                        textFormat: Text.PlainText
+                                        spoken: stackedRow.entry.ownerName
                                         color: Tok.t2
                                         Styled.textStyle: Type.Meta
                                     }
-                                    Text {
+                                    CellText {
                                         text: stackedRow.entry.due
-                                        textFormat: Text.PlainText
                                         color: stackedRow.entry.overdue ? Tok.danger : Tok.t2
                                         Styled.textStyle: Type.Meta
                                     }

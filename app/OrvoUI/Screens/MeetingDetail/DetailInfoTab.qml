@@ -182,6 +182,8 @@ Item {
                         visible: talkRows.count === 0
                         text: qsTr("No transcript lines yet.")
                         textFormat: Text.PlainText
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         color: Tok.t2
                         Styled.textStyle: Type.Secondary
                     }

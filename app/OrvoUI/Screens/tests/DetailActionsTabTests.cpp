@@ -13,6 +13,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFont>
 #include <QQmlApplicationEngine>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -348,6 +350,45 @@ TEST(DetailActionsTabQml, DoneBoxSuggestionButtonsAndSourceChipAct) {
     ASSERT_FALSE(navigationOf(*rig.testing).backStack().empty());
     EXPECT_EQ(navigationOf(*rig.testing).backStack().back(),
               Model::Screen::detail("m1", Model::DetailTab::actions));
+}
+
+TEST(DetailActionsTabQml, AListenerHearsEachItemsTaskOwnerDueDateAndStatus) {
+    struct Case {
+        double width;
+        std::vector<std::pair<QAccessible::Role, QString>> heard;
+    };
+    const auto text = [](const char* name) {
+        return std::pair{QAccessible::StaticText, QString(name)};
+    };
+    const auto header = [](const char* name) {
+        return std::pair{QAccessible::ColumnHeader, QString(name)};
+    };
+    const std::vector<Case> cases = {
+        {1200,
+         {text("3 items · 1 suggested by AI · select rows for bulk actions"), header("Task"),
+          header("Owner"), header("Due"), header("Status"),
+          text("Send the revised deck to the client"), text("Zofia Marsk"), text("Fri · overdue"),
+          text("In progress"), text("Book the workshop room"), text("Me"), text("Done")}},
+        {600,
+         {text("3 items · 1 suggested by AI · select rows for bulk actions"),
+          text("Send the revised deck to the client"), text("Zofia Marsk"), text("Fri · overdue"),
+          text("Book the workshop room"), text("Me")}},
+    };
+    for (const Case& c : cases) {
+        ActionsTabViewRig rig(c.width);
+        ASSERT_NE(rig.root, nullptr);
+        std::vector<std::pair<QAccessible::Role, QString>> read;
+        for (QAccessibleInterface* at : Testing::accessibleTree(rig.harness.window()))
+            if (!at->state().invisible) read.emplace_back(at->role(), at->text(QAccessible::Name));
+        for (const auto& expected : c.heard)
+            EXPECT_NE(std::find(read.begin(), read.end(), expected), read.end())
+                << c.width << ": " << expected.second.toStdString();
+        // The table's two unlabelled columns and the drawn separators are not read.
+        for (const auto& [role, name] : read)
+            EXPECT_FALSE((role == QAccessible::StaticText || role == QAccessible::ColumnHeader) &&
+                         (name.isEmpty() || name.contains(QStringLiteral(" ·\0"))))
+                << c.width << ": " << name.toStdString();
+    }
 }
 
 TEST(DetailActionsTabQml, RendersNarrowAndWideInLightAndDark) {

@@ -14,6 +14,7 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 #include "TestMeetings.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -21,6 +22,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <string>
@@ -422,6 +425,32 @@ TEST(DetailInfoTabQml, CardsGridAndDeletionButtons) {
     ASSERT_NE(narrow.root, nullptr);
     EXPECT_EQ(narrow.tab()->property("grid").value<QQuickItem*>()->property("columns").toInt(), 1);
     EXPECT_FALSE(narrow.harness.findItem("detail.info.deleteAudio")->isEnabled());
+}
+
+// What a screen reader reads of the window, shown parts only, in tree order.
+std::vector<std::pair<QAccessible::Role, QString>> readAloud(QQuickWindow* window) {
+    std::vector<std::pair<QAccessible::Role, QString>> read;
+    for (QAccessibleInterface* at : Testing::accessibleTree(window))
+        if (!at->state().invisible) read.emplace_back(at->role(), at->text(QAccessible::Name));
+    return read;
+}
+
+TEST(DetailInfoTabQml, AListenerHearsEveryFigureWithItsKey) {
+    InfoTabViewRig rig(1200, true);
+    ASSERT_NE(rig.root, nullptr);
+    const auto read = readAloud(rig.harness.window());
+    const auto heard = [&](const QString& name) {
+        return std::count(read.begin(), read.end(), std::pair{QAccessible::StaticText, name}) == 1;
+    };
+    EXPECT_TRUE(heard("Duration, 10:00"));
+    // Every key and value line of every card, as one text.
+    const std::vector<QQuickItem*> rows = rig.harness.itemsOfType("InfoRow");
+    ASSERT_GT(rows.size(), 5u);
+    for (QQuickItem* row : rows) {
+        const QString name =
+            row->property("key").toString() + ", " + row->property("value").toString();
+        EXPECT_TRUE(heard(name)) << name.toStdString();
+    }
 }
 
 TEST(DetailInfoTabQml, RendersNarrowAndWideInLightAndDark) {
