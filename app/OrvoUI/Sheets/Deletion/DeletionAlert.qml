@@ -41,6 +41,9 @@ Popup {
     width: 280
     padding: 0
     onOpened: (root.focusesConfirm ? confirmButton : cancelButton).forceActiveFocus()
+    // The alert below is what a screen reader presents: the popup's own
+    // frame around it would be read as a second, unnamed dialog.
+    Component.onCompleted: root.contentItem.parent.Accessible.ignored = true
 
     background: AlertCard {}
 
@@ -52,8 +55,10 @@ Popup {
             event.accepted = true;
             root.dismissed();
         }
-        Accessible.role: Accessible.Dialog
+        // Read as an alert: its title, then the warning of what is lost.
+        Accessible.role: Accessible.AlertMessage
         Accessible.name: root.titleText
+        Accessible.description: root.messageText
 
         ColumnLayout {
             id: column

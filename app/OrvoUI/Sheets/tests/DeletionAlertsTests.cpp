@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "SheetRig.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 
@@ -170,6 +171,46 @@ TEST(DeletionAlerts, ConfirmStandsAboveCancelFocusStartsOnCancelAndEscapeCancels
         EXPECT_EQ(navigationOf(*rig.testing).sheet.get(), std::nullopt);
         EXPECT_TRUE(rig.testing.store->meeting("m1").has_value());
         EXPECT_TRUE(rig.testing.store->hasAudio("m1"));
+    }
+}
+
+// While a screen reader is on, Qt adds its own interfaces (a popup's frame
+// among them); the test puts the state back as it found it.
+struct ScreenReaderOn {
+    const bool was = QAccessible::isActive();
+    ScreenReaderOn() { QAccessible::setActive(true); }
+    ~ScreenReaderOn() { QAccessible::setActive(was); }
+    ScreenReaderOn(const ScreenReaderOn&) = delete;
+    ScreenReaderOn& operator=(const ScreenReaderOn&) = delete;
+};
+
+TEST(DeletionAlerts, AScreenReaderReadsOneAlertWithItsWarning) {
+    struct Case {
+        const char* type;
+        Model::SheetKind sheet;
+    };
+    const std::vector<Case> cases = {
+        {"DeleteMeetingAlert", Model::SheetKind::deleteMeeting("m1")},
+        {"DeleteAudioAlert", Model::SheetKind::deleteAudio("m1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        SheetRig rig;
+        rig.testing.store->addAudio("m1", {7});
+        openSheetOn(rig, c.sheet);
+        ASSERT_NE(rig.load(deletionAlert(c.type, "m1")), nullptr);
+        // A reader that starts while the alert is up.
+        const ScreenReaderOn reader;
+        rig.harness.settle();
+        std::vector<QAccessibleInterface*> windows;
+        for (QAccessibleInterface* at : Testing::accessibleTree(rig.harness.window()))
+            if (at->role() == QAccessible::Dialog || at->role() == QAccessible::AlertMessage)
+                windows.push_back(at);
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0]->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(windows[0]->text(QAccessible::Name), alertText(rig, "title"));
+        EXPECT_FALSE(alertText(rig, "message").isEmpty());
+        EXPECT_EQ(windows[0]->text(QAccessible::Description), alertText(rig, "message"));
     }
 }
 

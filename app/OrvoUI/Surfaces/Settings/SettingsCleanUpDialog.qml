@@ -45,8 +45,10 @@ Item {
             width: parent.width - x * 2
             implicitHeight: column.implicitHeight
             focus: root.visible
-            Accessible.role: Accessible.Dialog
+            // Read as an alert: the question, then what is kept.
+            Accessible.role: Accessible.AlertMessage
             Accessible.name: question.text
+            Accessible.description: kept.text
             Keys.onEscapePressed: root.viewModel.dismissCleanUp()
 
             Column {
@@ -64,6 +66,7 @@ Item {
                     color: Tok.t1
                 }
                 Text {
+                    id: kept
                     width: parent.width
                     text: qsTr("Transcripts, summaries and action items are kept.")
                     textFormat: Text.PlainText

@@ -20,6 +20,9 @@ Dialog {
     modal: true
     padding: 20
     onOpened: cancel.forceActiveFocus()
+    // The alert below is what a screen reader presents: the dialog's own
+    // frame around it would be read as a second dialog.
+    Component.onCompleted: root.contentItem.parent.Accessible.ignored = true
 
     background: ContinuousRect {
         radius: Metrics.radius.card
@@ -39,8 +42,10 @@ Dialog {
     Column {
         width: root.availableWidth
         spacing: Metrics.space.l
-        Accessible.role: Accessible.Dialog
+        // Read as an alert: its title, then what the deletion takes.
+        Accessible.role: Accessible.AlertMessage
         Accessible.name: root.title
+        Accessible.description: root.message
 
         Text {
             width: parent.width

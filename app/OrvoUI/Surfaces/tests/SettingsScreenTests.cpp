@@ -698,6 +698,28 @@ TEST(SettingsScreen, CleanUpAsksFirst) {
     EXPECT_FALSE(rig.viewModel()->confirmCleanUpAudio());
 }
 
+TEST(SettingsScreen, TheCleanUpQuestionIsReadAsAnAlertWithWhatIsKept) {
+    SettingsRig rig(900);
+    hooksOf(*rig.testing.model).cleanUpAudio = [](std::int64_t) { return std::int64_t{0}; };
+    rig.viewModel()->selectTab("storage");
+    rig.settle();
+    QQuickItem* button = rig.one("settings.storage.cleanUpAudio");
+    ASSERT_NE(button, nullptr);
+    rig.harness.click(button);
+    rig.settle();
+    ASSERT_TRUE(rig.viewModel()->confirmCleanUpAudio());
+    std::vector<QAccessibleInterface*> alerts;
+    for (QAccessibleInterface* at : Testing::accessibleTree(rig.harness.window()))
+        if (!at->state().invisible &&
+            (at->role() == QAccessible::Dialog || at->role() == QAccessible::AlertMessage))
+            alerts.push_back(at);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(alerts[0]->text(QAccessible::Name), "Delete audio older than 30 days?");
+    EXPECT_EQ(alerts[0]->text(QAccessible::Description),
+              "Transcripts, summaries and action items are kept.");
+}
+
 TEST(SettingsScreen, UnbuiltSwitchesCannotBeSwitched) {
     SettingsRig rig(900, settingsOptions(true, true));
     rig.viewModel()->selectTab("privacy");
