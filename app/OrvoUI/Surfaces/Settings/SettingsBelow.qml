@@ -78,6 +78,7 @@ Item {
             controls: root.controls
             which: root.kind === "speechFiles" ? "speech" : "translation"
             rowID: root.row.identifier
+            title: root.row.label
         }
     }
     Component {

@@ -17,6 +17,9 @@ Column {
     // "speech" or "translation".
     required property string which
     required property string rowID
+    // The row's title: a listener who reaches the status or the button
+    // hears whose files they are.
+    property string title: ""
     readonly property bool speech: which === "speech"
     // Read once before the row hands over its controls, as the view under a
     // row is made on demand: an empty face until then.
@@ -31,6 +34,10 @@ Column {
     readonly property real lineWidth: 360
 
     spacing: Metrics.space.xs
+
+    function titled(text: string): string {
+        return root.title !== "" ? qsTr("%1: %2").arg(root.title).arg(text) : text;
+    }
 
     Row {
         spacing: Metrics.space.s
@@ -75,7 +82,7 @@ Column {
             font: Type.font(Type.Secondary, Environment.uiScale)
             color: Tok.t2
             Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            Accessible.name: root.titled(text)
         }
         SmallButton {
             objectName: root.face.buttonID
@@ -85,7 +92,7 @@ Column {
             text: root.face.button === "cancel" ? qsTr("Cancel")
                 : root.face.button === "download" ? qsTr("Download") : qsTr("Delete…")
             kind: root.face.button === "download" ? "primary" : "secondary"
-            Accessible.name: text
+            Accessible.name: root.titled(text)
             onActivated: {
                 if (root.face.button === "remove")
                     confirm.open();

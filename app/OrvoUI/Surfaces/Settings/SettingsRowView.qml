@@ -130,6 +130,11 @@ Item {
                         wrapMode: Text.Wrap
                         font: Type.font(Type.Meta, Environment.uiScale)
                         color: root.subDanger ? Tok.danger : Tok.t2
+                        // The explanation, or what went wrong, is read after
+                        // the row's controls.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: !visible
                     }
                 }
             }

@@ -128,7 +128,9 @@ Item {
                 text: root.row.text
                 kind: root.row.danger ? "destructive" : "secondary"
                 enabled: !root.row.disabled
-                Accessible.name: root.row.text
+                // The row's title first: the button's word alone ("Delete…")
+                // does not say what it acts on.
+                Accessible.name: root.row.label + ": " + root.row.text
                 onActivated: root.press()
             }
         }
@@ -176,7 +178,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: root.row.buttonTitle !== ""
                     text: root.row.buttonTitle
-                    Accessible.name: root.row.buttonTitle
+                    Accessible.name: root.row.label + ": " + root.row.buttonTitle
                     onActivated: root.press()
                 }
             }

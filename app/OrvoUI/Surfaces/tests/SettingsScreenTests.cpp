@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -718,6 +720,35 @@ TEST(SettingsScreen, TheCleanUpQuestionIsReadAsAnAlertWithWhatIsKept) {
     EXPECT_EQ(alerts[0]->text(QAccessible::Name), "Delete audio older than 30 days?");
     EXPECT_EQ(alerts[0]->text(QAccessible::Description),
               "Transcripts, summaries and action items are kept.");
+}
+
+TEST(SettingsScreen, AListenerHearsEachRowsTitleWithItsButtonsAndItsExplanation) {
+    for (const char* tab : {"storage", "transcription", "privacy"}) {
+        SCOPED_TRACE(tab);
+        SettingsRig rig(900);
+        rig.viewModel()->selectTab(tab);
+        rig.settle();
+        std::vector<std::pair<QAccessible::Role, QString>> read;
+        for (QAccessibleInterface* at : Testing::accessibleTree(rig.harness.window()))
+            if (!at->state().invisible) read.emplace_back(at->role(), at->text(QAccessible::Name));
+        int explained = 0;
+        for (QQuickItem* row : rig.harness.itemsOfType("SettingsRowView")) {
+            if (!row->isVisible()) continue;
+            const QString sub = row->property("sub").toString();
+            if (sub.isEmpty()) continue;
+            ++explained;
+            EXPECT_NE(std::find(read.begin(), read.end(), std::pair{QAccessible::StaticText, sub}),
+                      read.end())
+                << sub.toStdString();
+        }
+        EXPECT_GT(explained, 0);
+        // No button is heard as its word alone.
+        for (const auto& [role, name] : read)
+            EXPECT_FALSE(role == QAccessible::Button &&
+                         (name == QString::fromUtf8("Delete…") || name == "Download" ||
+                          name == QString::fromUtf8("Clean up…")))
+                << name.toStdString();
+    }
 }
 
 TEST(SettingsScreen, UnbuiltSwitchesCannotBeSwitched) {
