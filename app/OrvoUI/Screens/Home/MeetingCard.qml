@@ -101,10 +101,12 @@ T.AbstractButton {
                     Styled.textStyle: Type.Secondary
                 }
                 RowLayout {
+                    id: footer
                     Layout.fillWidth: true
                     spacing: Metrics.space.snug
 
                     AvatarStack {
+                        id: avatars
                         people: root.meeting.people
                         max: 4
                         size: 20
@@ -119,6 +121,10 @@ T.AbstractButton {
                         id: status
                         meeting: root.meeting
                         size: 11
+                        // In a narrow column the avatars keep their faces
+                        // and the status, after its tone's icon, ends in an
+                        // ellipsis; its tooltip holds the whole word.
+                        maximumWidth: column.width - avatars.width - footer.spacing * 2
                     }
                 }
             }

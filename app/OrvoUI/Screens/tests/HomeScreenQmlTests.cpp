@@ -28,6 +28,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -677,6 +678,67 @@ TEST(HomeStartCard, NothingReachesPastTheCardAtTheNarrowestWidth) {
         EXPECT_TRUE(past.isEmpty()) << past.join(QStringLiteral("\n")).toStdString();
         if (!c.live) {
             EXPECT_TRUE(rig.shown(rig.startPart("readiness")));
+        }
+    }
+}
+
+// At the narrowest width of each column count the card's footer fits: the
+// avatars keep their faces and a long status ends in an ellipsis where four
+// columns leave it too little, whole in its tooltip.
+TEST(HomeMeetingCard, TheFooterFitsTheCardAtTheNarrowestWidthOfEachColumnCount) {
+    const struct {
+        double width;
+        int columns;
+        bool cut;
+    } cases[] = {
+        {420, 1, false},
+        {1280, 2, false},
+        {1680, 4, true},
+    };
+    HomeRig rig(0);
+    ASSERT_NE(rig.page, nullptr);
+    for (const char* id : {"p2", "p3", "p4", "p5"}) {
+        rig.testing.store->addPerson(Model::Person{id, std::string("P ") + id, "PP", "", 3});
+    }
+    const struct {
+        const char* id;
+        const char* status;
+        Model::MeetingTone tone;
+    } statuses[] = {
+        {"m1", "Queued \u00b7 offline", Model::MeetingTone::queued},
+        {"m2", "Generating summary", Model::MeetingTone::ready},
+    };
+    for (const auto& s : statuses) {
+        Model::Meeting m = homeMeeting(s.id, 5000);
+        m.speakerIDs = {"me", "p1", "p2", "p3", "p4", "p5"};
+        m.status = s.status;
+        m.tone = s.tone;
+        rig.testing.store->addMeeting(m);
+    }
+    rig.announce(Model::MeetingStore::Topic::meetings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.width));
+        rig.setWidth(c.width);
+        ASSERT_EQ(rig.child("grid")->property("columns").toInt(), c.columns);
+        for (const auto& s : statuses) {
+            SCOPED_TRACE(s.status);
+            QQuickItem* card = rig.find(QStringLiteral("home.meeting.") + s.id);
+            ASSERT_NE(card, nullptr);
+            QStringList past;
+            homeOverflowUnder(card, card, past);
+            EXPECT_TRUE(past.isEmpty()) << past.join(QStringLiteral("\n")).toStdString();
+            QQuickItem* status = card->property("status").value<QQuickItem*>();
+            // Read in the label's own file, which imports the tooltip.
+            QQmlContext* inside = qmlContext(status->childItems().constLast());
+            const auto attached = [status, inside](const char* name) {
+                return QQmlProperty(status, QLatin1String(name), inside).read();
+            };
+            EXPECT_EQ(status->property("truncated").toBool(), c.cut);
+            EXPECT_TRUE(homeTexts(card).contains("+2")) << "the avatars give nothing up";
+            EXPECT_EQ(attached("Accessible.name").toString(), s.status);
+            if (c.cut) {
+                EXPECT_EQ(attached("ToolTip.text").toString(), s.status);
+            }
         }
     }
 }
