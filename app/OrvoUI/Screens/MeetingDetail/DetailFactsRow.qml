@@ -25,11 +25,15 @@ FlowRow {
 
     DetailFact {
         cutsPastLine: row.oneLine
+        // Plain text is not in the accessibility tree: the date and the
+        // length are named, or a screen reader meets nameless fillers.
         Text {
             text: row.detail.whenText
             textFormat: Text.PlainText
             color: Tok.t2
             Styled.textStyle: Type.Secondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
     DetailFact {
@@ -49,6 +53,8 @@ FlowRow {
             textFormat: Text.PlainText
             color: Tok.t2
             font: Type.mono(Type.size(Type.Secondary))
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
     DetailFact {

@@ -660,6 +660,26 @@ TEST(MeetingDetailScreenQml, TheFactsTheRowBesideTheTabsCutsAreInItsPopover) {
     }
 }
 
+// The date and the length at the head of the facts are read out as what
+// they show, on a wide header and on one that keeps its facts to one line.
+TEST(MeetingDetailScreenQml, TheDateAndLengthAreReadAsTheyShow) {
+    for (const double width : {1800.0, 1000.0}) {
+        SCOPED_TRACE(width);
+        DetailScreenRig rig(width);
+        ASSERT_NE(rig.host, nullptr);
+        auto* detail = rig.screen()->property("detail").value<MeetingDetailModel*>();
+        ASSERT_NE(detail, nullptr);
+        ASSERT_FALSE(detail->whenText().isEmpty());
+        ASSERT_FALSE(detail->durationText().isEmpty());
+        QStringList heard;
+        for (QAccessibleInterface* at : Testing::accessibleTree(rig.harness.window())) {
+            if (at->role() == QAccessible::StaticText) heard << at->text(QAccessible::Name);
+        }
+        EXPECT_TRUE(heard.contains(detail->whenText())) << heard.join(" | ").toStdString();
+        EXPECT_TRUE(heard.contains(detail->durationText())) << heard.join(" | ").toStdString();
+    }
+}
+
 TEST(MeetingDetailScreenQml, TabReachesEveryControlAndTheKeysRenameInPlace) {
     DetailScreenRig rig(1800);
     ASSERT_NE(rig.host, nullptr);
