@@ -35,7 +35,6 @@ T.CheckBox {
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: checked
-    Accessible.description: checked ? qsTr("Checked") : qsTr("Unchecked")
     // Qt 6.4 runs no press or toggle action of a button: both take a
     // click's path.
     Accessible.onPressAction: if (root.enabled) root.clicked()

@@ -4,6 +4,7 @@
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QImage>
 #include <QQmlContext>
@@ -19,6 +20,16 @@ namespace {
 
 QQuickItem* childNamed(QQuickItem* item, const char* name) {
     return item->property(name).value<QQuickItem*>();
+}
+
+// What a screen reader hears of a check box or switch: its checked state,
+// and a description that says nothing the state does not.
+void expectHeardChecked(QQuickItem* control, bool checked) {
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(access, nullptr);
+    EXPECT_TRUE(access->state().checkable);
+    EXPECT_EQ(access->state().checked, checked);
+    EXPECT_EQ(access->text(QAccessible::Description), QString());
 }
 
 QQuickItem* glyphOf(QQuickItem* box) {
@@ -46,14 +57,14 @@ TEST(OrvoToggleQml, AClickWritesTheFlippedValueAndMotionFollowsTheSettings) {
         QObject* root = harness.loadInline(toggles);
         ASSERT_NE(root, nullptr);
         QQuickItem* on = harness.findItem("on");
-        EXPECT_EQ(controlAccessible(on, "description").toString(), "On");
+        expectHeardChecked(on, true);
         EXPECT_EQ(controlAccessible(on, "name").toString(), "Sync");
         EXPECT_EQ(controlAccessible(on, "role").toInt(), QAccessible::CheckBox);
         EXPECT_TRUE(controlAccessible(on, "checked").toBool());
         harness.click(on);
         EXPECT_FALSE(root->property("value").toBool());
         EXPECT_EQ(root->property("flips").toInt(), 1);
-        EXPECT_EQ(controlAccessible(on, "description").toString(), "Off");
+        expectHeardChecked(on, false);
         EXPECT_EQ(harness.findItem("on")
                       ->property("knobMotion")
                       .value<QObject*>()
@@ -127,13 +138,13 @@ TEST(OrvoCheckboxQml, ActivationReportsAndLeavesTheDrawnState) {
     harness.click(square);
     EXPECT_EQ(root->property("presses").toInt(), 1);
     EXPECT_TRUE(square->property("checked").toBool());
-    EXPECT_EQ(controlAccessible(square, "description").toString(), "Checked");
+    expectHeardChecked(square, true);
     QQuickItem* round = harness.findItem("round");
     round->forceActiveFocus(Qt::TabFocusReason);
     harness.key(Qt::Key_Space);
     EXPECT_EQ(root->property("presses").toInt(), 2);
     EXPECT_FALSE(round->property("checked").toBool());
-    EXPECT_EQ(controlAccessible(round, "description").toString(), "Unchecked");
+    expectHeardChecked(round, false);
     EXPECT_DOUBLE_EQ(childNamed(round, "box")->property("radius").toReal(), 10);
     EXPECT_DOUBLE_EQ(childNamed(square, "box")->property("radius").toReal(), 4);
     EXPECT_DOUBLE_EQ(glyphOf(round)->opacity(), 0);
@@ -172,7 +183,7 @@ TEST(OrvoCheckboxLabelQml, RowNamesTooltipAndDisabledDimming) {
     QQuickItem* detailed = harness.findItem("detailed");
     EXPECT_EQ(controlAccessible(detailed, "name").toString(), "System audio, Calls");
     EXPECT_TRUE(childNamed(detailed, "iconView")->isVisible());
-    EXPECT_EQ(controlAccessible(detailed, "description").toString(), "Checked");
+    expectHeardChecked(detailed, true);
 
     QQuickItem* disabledRow = harness.findItem("disabledRow");
     EXPECT_DOUBLE_EQ(disabledRow->opacity(), 0.4);

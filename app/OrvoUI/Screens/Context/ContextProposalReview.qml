@@ -73,7 +73,6 @@ ContextSectionFrame {
                     }
                     Accessible.role: Accessible.CheckBox
                     Accessible.name: name
-                    Accessible.description: chosen ? qsTr("Checked") : qsTr("Unchecked")
                     // Qt 6.4 runs no press or toggle action of a button: both take a
                     // click's path.
                     Accessible.onPressAction: if (fileRow.enabled) fileRow.clicked()

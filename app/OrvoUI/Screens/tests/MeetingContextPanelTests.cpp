@@ -13,6 +13,7 @@
 #include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -534,10 +535,18 @@ TEST(MeetingContextPanel, TheReviewTogglesWholeRowsScrollsAndEnds) {
 
         QQuickItem* row = rig.item("context.proposal.file.file0.txt");
         ASSERT_NE(row, nullptr);
+        // A screen reader hears the row's state once: from the state, not
+        // again in the description.
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(heard, nullptr);
+        EXPECT_TRUE(heard->state().checked);
+        EXPECT_EQ(heard->text(QAccessible::Description), QString());
         // The empty part near the row's trailing end, short of the scroll bar.
         rig.harness.click(row, QPointF(row->width() - 24, row->height() / 2));
         rig.settle();
         EXPECT_FALSE(contextOf(*rig.testing).contextProposal.get()->files[0].chosen);
+        EXPECT_FALSE(heard->state().checked);
+        EXPECT_EQ(heard->text(QAccessible::Description), QString());
         EXPECT_EQ(rig.text("context.proposal.add"), QStringLiteral("Add 11 files"));
 
         // Twelve rows scroll within 170 points; the buttons stay in view.
