@@ -24,6 +24,9 @@ MenuItem {
     Accessible.checkable: entry.marked
     Accessible.checked: entry.marked
     Accessible.onPressAction: if (enabled) clicked()
+    // The entry draws its own check; an entry held checkable for assistive
+    // tools shows no second one of the style's.
+    indicator: null
 
     contentItem: Row {
         spacing: Metrics.space.snug

@@ -90,11 +90,13 @@ T.AbstractButton {
         Instantiator {
             model: root.tab.displayModes
             delegate: MenuEntry {
+                id: modeEntry
                 required property transcriptDisplayMode modelData
                 text: modelData.name
                 marked: root.tab.displayMode === modelData.mode
-                Accessible.role: Accessible.RadioButton
                 onTriggered: root.tab.setDisplayMode(modelData.mode)
+                // Qt 6.4 reports the checked state from the entry itself.
+                HeldCheck { control: modeEntry; value: modeEntry.marked }
             }
             // After "Translate All" and the group's title.
             onObjectAdded: (index, object) => menu.insertItem(index + 2, object)

@@ -23,8 +23,9 @@ constexpr const char* choices = R"(
     import Orvo.Screens
     import Orvo.Sheets
     import Orvo.Surfaces
-    Column {
+    Flow {
         id: scene
+        width: 480
         property string destination: "file"
         property string pane: "general"
         property string mode: "ask"
@@ -44,6 +45,24 @@ constexpr const char* choices = R"(
             id: bookmarks
             objectName: "bookmarks"; title: "Bookmarks only"
             HeldCheck { control: bookmarks; value: scene.bookmarksOnly }
+        }
+        PopoverRow {
+            id: popoverChoice
+            objectName: "popoverChoice"; title: "English"
+            selected: scene.destination === "file"
+            HeldCheck { control: popoverChoice; value: popoverChoice.selected }
+        }
+        MenuEntry {
+            id: displayMode
+            objectName: "displayMode"; text: "Original"
+            marked: scene.destination === "file"
+            HeldCheck { control: displayMode; value: displayMode.marked }
+        }
+        ChoiceCard {
+            objectName: "modelCard"; width: 40; height: 20
+            selected: scene.destination === "file"
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: "Standard"
         }
     })";
 
@@ -65,6 +84,11 @@ TEST(ChoiceRolesQml, ChoicesReadAsTheirKindAndTheChosenOneIsCheckedUntilTheOwner
         {"ask.mode.agent", QAccessible::PageTab, false},
         // A checkable button: Qt names its role a check box.
         {"bookmarks", QAccessible::CheckBox, true},
+        // Rows of a popover and entries of a menu keep their control's role;
+        // the chosen one reads as checked.
+        {"popoverChoice", QAccessible::CheckBox, true},
+        {"displayMode", QAccessible::MenuItem, true},
+        {"modelCard", QAccessible::RadioButton, true},
     };
     const auto expectChosen = [&](const Case& c, bool chosen, const char* when) {
         QQuickItem* item = harness.findItem(QString::fromLatin1(c.id));
@@ -72,13 +96,18 @@ TEST(ChoiceRolesQml, ChoicesReadAsTheirKindAndTheChosenOneIsCheckedUntilTheOwner
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item);
         ASSERT_NE(access, nullptr) << c.id;
         EXPECT_EQ(access->role(), c.role) << c.id;
-        EXPECT_TRUE(item->property("checkable").toBool()) << c.id;
-        EXPECT_EQ(item->property("checked").toBool(), chosen) << c.id << " " << when;
+        // A card is no control: only what it declares is read.
+        if (item->property("checkable").isValid()) {
+            EXPECT_TRUE(item->property("checkable").toBool()) << c.id;
+            EXPECT_EQ(item->property("checked").toBool(), chosen) << c.id << " " << when;
+        }
         if (c.role != QAccessible::PageTab) {
             EXPECT_EQ(access->state().checked, chosen) << c.id << " " << when;
         }
     };
     for (const Case& c : cases) expectChosen(c, c.chosen, "at first");
+    // A menu entry held checkable draws only its own check.
+    EXPECT_EQ(harness.findItem("displayMode")->property("indicator").value<QQuickItem*>(), nullptr);
     // Nobody here takes a click: each control stays as its owner has it.
     for (const Case& c : cases) harness.click(harness.findItem(QString::fromLatin1(c.id)));
     for (const Case& c : cases) expectChosen(c, c.chosen, "after a click");
@@ -87,7 +116,8 @@ TEST(ChoiceRolesQml, ChoicesReadAsTheirKindAndTheChosenOneIsCheckedUntilTheOwner
     root->setProperty("pane", "audio");
     root->setProperty("mode", "agent");
     root->setProperty("bookmarksOnly", false);
-    for (const Case& c : cases) expectChosen(c, c.id == std::string("bookmarks") ? false : !c.chosen, "moved");
+    for (const Case& c : cases)
+        expectChosen(c, c.id == std::string("bookmarks") ? false : !c.chosen, "moved");
 }
 
 }  // namespace

@@ -70,10 +70,11 @@ ToolbarPopover {
             title: entry.label
             selected: entry.selected
             implicitHeight: 28
-            Accessible.role: Accessible.RadioButton
             Accessible.name: entry.label
-            Accessible.checkable: true
-            Accessible.checked: choice.selected
+            // Qt 6.4 reports the state from the row itself: a checkable row,
+            // held at the chosen one, reads as checked only there.
+            Accessible.onToggleAction: if (choice.enabled) choice.clicked()
+            HeldCheck { control: choice; value: choice.selected }
             onActivated: {
                 root.selected(choice.index);
                 root.showing = false;
