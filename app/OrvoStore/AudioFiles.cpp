@@ -1,6 +1,7 @@
 // The audio files of each meeting: their rows, the store's own trash with
 // undo, and the purge of that trash.
 
+#include "OrvoStore/AudioAvailability.h"
 #include "OrvoStore/AudioPaths.h"
 #include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/OrvoStore.h"
@@ -178,7 +179,8 @@ AudioFileRecord OrvoStore::registerAudio(const std::string& meetingID, Track tra
 std::optional<AudioFileRecord> OrvoStore::syncAudio(const std::string& meetingID, Track track,
                                                     const fs::path& file, double durationSeconds) {
     const auto relative = registeredAudioPath(file);
-    const bool exists = existsOnDisk(file);
+    const AudioAvailability reach = audioAvailability(audioRoot(), file);
+    const bool exists = reach == AudioAvailability::onDisk;
     const std::int64_t size = exists ? sizeOnDisk(file) : 0;
     if (exists) protect(file);
     const double t = now();
@@ -186,7 +188,9 @@ std::optional<AudioFileRecord> OrvoStore::syncAudio(const std::string& meetingID
         const auto lifecycle = c.query("SELECT lifecycle FROM meetings WHERE id = ?", {meetingID},
                                        [](const Row& r) { return r.text(0); });
         if (lifecycle.empty()) throw StoreError::notFound("meeting");
-        const bool kept = exists || lifecycle.front() == "recording";
+        // A file out of reach (its library moved away, its drive unmounted
+        // as the recording ended) is not known to be gone: its row stays.
+        const bool kept = reach != AudioAvailability::gone || lifecycle.front() == "recording";
         const auto rows =
             c.query(std::string("SELECT ") + kAudioColumns +
                         " FROM audio_files WHERE meeting_id = ? AND relative_path "
@@ -199,12 +203,16 @@ std::optional<AudioFileRecord> OrvoStore::syncAudio(const std::string& meetingID
                 c.run("DELETE FROM audio_files WHERE id = ?", {row.id});
                 return std::nullopt;
             }
+            // The size of a file out of reach is not known: the one stored
+            // stays until the file is measured again.
+            const std::int64_t byteSize =
+                reach == AudioAvailability::unreachable ? row.byteSize : size;
             c.run(
                 "UPDATE audio_files SET track = ?, byte_size = ?, duration_seconds = ? WHERE id = "
                 "?",
-                {std::string(rawValue(track)), size, durationSeconds, row.id});
+                {std::string(rawValue(track)), byteSize, durationSeconds, row.id});
             row.track = track;
-            row.byteSize = size;
+            row.byteSize = byteSize;
             row.durationSeconds = durationSeconds;
             return row;
         }

@@ -4,7 +4,8 @@
 
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
-#include "Files/Files.h"
+#include "OrvoStore/AudioAvailability.h"
+
 #include "Text/Text.h"
 
 #include <cstdlib>
@@ -75,23 +76,17 @@ std::vector<OrvoUI::Model::AudioFileInfo> PersistentMeetingStore::audioFiles(
     std::vector<OrvoUI::Model::AudioFileInfo> out;
     const auto rows = load([&] { return store_->audioFiles(meetingID, false); });
     if (!rows) return out;
-    // A library whose Audio folder is gone from where it was, once it had
-    // files, is on a drive that is not mounted there now.
-    std::error_code rootError;
-    const bool rootGone = !std::filesystem::is_directory(store_->audioRoot(), rootError);
     for (const auto& row : *rows) {
         const auto url = store_->audioRoot() / row.relativePath;
         std::error_code error;
         const auto size = std::filesystem::file_size(url, error);
-        const bool available = std::filesystem::exists(url, error);
-        const bool unreachable =
-            !available &&
-            (rootGone || (error && platform::files::meansDriveUnavailable(error.value())));
+        const AudioAvailability reach = audioAvailability(store_->audioRoot(), url);
         out.push_back({url.filename().string(), row.track,
                        size == static_cast<std::uintmax_t>(-1) || error
                            ? row.byteSize
                            : static_cast<std::int64_t>(size),
-                       row.durationSeconds, url, available, unreachable});
+                       row.durationSeconds, url, reach == AudioAvailability::onDisk,
+                       reach == AudioAvailability::unreachable});
     }
     noteAudioReach(meetingID, out);
     return out;

@@ -314,6 +314,62 @@ TEST_F(AudioFiles, SyncFollowsTheDiskAndTheMeetingsLifecycle) {
     EXPECT_THROW(store->syncAudio("ghost", Track::me, audio("ghost/x.wav"), 1), StoreError);
 }
 
+// The closed files reach the store after the meeting has finished. Their
+// library moved away or its drive unmounted just then does not make them
+// gone: once it is back they are the meeting's audio as before.
+TEST_F(AudioFiles, SyncKeepsTheRowsOfFilesOutOfReachWhenTheMeetingEnds) {
+    const struct {
+        const char* what;
+        const char* away;  // moved aside while the files are synced
+        bool deleted;      // the file itself removed instead
+        bool kept;
+    } cases[] = {
+        {"the library folder renamed", "", false, true},
+        {"the Audio folder renamed", "Audio", false, true},
+        {"the file deleted", nullptr, true, false},
+    };
+    const fs::path aside = root.parent_path() / (root.filename().string() + "-aside");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM audio_files");
+        exec("UPDATE meetings SET lifecycle = 'recording'");
+        // Registered when the recording began, before any audio was written.
+        for (const auto* name : {"m/me.wav", "m/others.wav"})
+            ASSERT_TRUE(store->syncAudio("m", Track::me, audio(name), 0));
+        writeFile(audio("m/me.wav"), "123456");
+        writeFile(audio("m/others.wav"), "1234");
+        exec("UPDATE meetings SET lifecycle = 'finished'");
+
+        // "" moves the library folder itself.
+        const fs::path moved = c.away && *c.away ? root / c.away : root;
+        const fs::path movedTo = c.away && *c.away ? aside / c.away : aside;
+        if (c.away) {
+            if (*c.away) fs::create_directories(aside);
+            fs::rename(moved, movedTo);
+        }
+        if (c.deleted) fs::remove(audio("m/me.wav"));
+        const auto synced = store->syncAudio("m", Track::me, audio("m/me.wav"), 6.5);
+        store->syncAudio("m", Track::others, audio("m/others.wav"), 6.5);
+        if (c.away) fs::rename(movedTo, moved);
+        fs::remove_all(aside);
+
+        EXPECT_EQ(synced.has_value(), c.kept);
+        const auto rows = store->audioFiles("m", false);
+        ASSERT_EQ(rows.size(), c.kept ? 2u : 1u);
+        for (const auto& row : rows) {
+            EXPECT_TRUE(fs::exists(store->audioURL(row))) << row.relativePath;
+            EXPECT_EQ(row.durationSeconds, 6.5) << row.relativePath;
+        }
+        // Back within reach, the files are measured as any other.
+        const auto measured = store->refreshAudio("m");
+        EXPECT_EQ(measured.back().byteSize, 4);
+        if (c.kept) {
+            EXPECT_EQ(measured.front().byteSize, 6);
+        }
+        fs::remove_all(audio("m"));
+    }
+}
+
 TEST_F(AudioFiles, RefreshMeasuresFilesOnDiskAndLeavesMissingOnes) {
     const auto present = add("m/me.wav");
     const auto missing = store->registerAudio("m", Track::others, audio("m/none.wav"), 5, 9);
