@@ -338,10 +338,14 @@ void PersistentMeetingStore::finishUnfinished() {
             if (done) {
                 if (const auto failure = liveFailures_.find(id); failure != liveFailures_.end())
                     failure->second.meetingUnfinished = false;
-                if (it->second.filesClosed)
+                if (it->second.filesClosed) {
+                    // Their final size and length reached no row while the
+                    // disk was full; transcription goes by that length.
+                    load([&] { return store_->refreshAudio(id); });
                     unmarkLive(id);
-                else
+                } else {
                     closingLive_.insert(id);
+                }
                 // The lines the full disk refused are gone from the library;
                 // as after a relaunch's recovery, the tracks are transcribed
                 // again once the models are there.

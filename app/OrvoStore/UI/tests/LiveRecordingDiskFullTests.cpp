@@ -98,19 +98,29 @@ TEST_F(LiveRecordingOnAFullDisk, ARefusedFinishIsWrittenOnceTheDiskHasRoom) {
         ASSERT_FALSE(meetingID.empty()) << c.what;
         const auto lines = diskFullLines(2);
         observable->syncLiveLines(lines, meetingID);
+        // The microphone track as the recording began (nothing written
+        // yet) and as it was closed.
+        const auto track = observable->liveAudioDirectory(meetingID).value_or("") / "mic-me.m4a";
+        observable->updateLiveAudio({{Track::me, track, 0}}, meetingID);
+        ASSERT_EQ(platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi",
+                                                 "-i", "sine=frequency=440:duration=3", "-ac", "1",
+                                                 "-ar", "16000", track.string()}),
+                  0)
+            << c.what;
+        const std::vector<OrvoUI::Model::LiveAudioFile> closed = {{Track::me, track, 3}};
         const auto filler = disk.fill();
         observable->finishLiveMeeting(meetingID, "Standup", lines, {}, {}, {}, 95, true);
         const auto refused = observable->liveWriteFailure(meetingID);
         ASSERT_TRUE(refused && refused->meetingUnfinished)
             << c.what << ": the full disk refuses the finish";
-        if (!c.filesCloseAfterRoom) observable->updateLiveAudio({}, meetingID);
+        if (!c.filesCloseAfterRoom) observable->updateLiveAudio(closed, meetingID);
         // Tries while the disk stays full change nothing.
         executor.advance(PersistentMeetingStore::finishRetrySeconds * 3);
         EXPECT_EQ(store->meeting(meetingID)->lifecycle, MeetingLifecycle::recording) << c.what;
 
         std::filesystem::remove(filler);
         if (c.filesCloseAfterRoom) {
-            observable->updateLiveAudio({}, meetingID);
+            observable->updateLiveAudio(closed, meetingID);
         } else {
             executor.advance(PersistentMeetingStore::finishRetrySeconds);
         }
@@ -123,6 +133,18 @@ TEST_F(LiveRecordingOnAFullDisk, ARefusedFinishIsWrittenOnceTheDiskHasRoom) {
                                          [&](const auto& m) { return m.id == meetingID; });
         ASSERT_NE(listed, meetings.end()) << c.what;
         EXPECT_NE(listed->status, "Recording") << c.what;
+        // The track's final size and length are the row's, and what its
+        // transcription goes by.
+        const auto rows = store->audioFiles(meetingID, false);
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_EQ(rows[0].byteSize, static_cast<std::int64_t>(std::filesystem::file_size(track)))
+            << c.what;
+        EXPECT_NEAR(rows[0].durationSeconds, 3, 0.1) << c.what;
+        const auto queued = observable->queuedTranscriptions();
+        const auto item = std::find_if(queued.begin(), queued.end(),
+                                       [&](const auto& q) { return q.meetingID == meetingID; });
+        ASSERT_NE(item, queued.end()) << c.what << ": its lines are made again from the tracks";
+        EXPECT_NEAR(item->durationSeconds, 3, 0.1) << c.what;
         EXPECT_EQ(make(false)->recoverInterruptedRecordings(), 0) << c.what;
     }
 }
