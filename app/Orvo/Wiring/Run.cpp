@@ -105,7 +105,7 @@ void AppEnvironment::describeDataMode(const Wiring::Run& run, const Wiring::Stor
     for (const auto& item : items) mode += (mode.empty() ? "" : " \u00b7 ") + item;
     housekeepingOf(*model).describeDataMode(mode);
     housekeepingOf(*model).sayLibraryIsTemporary(persistent && library.temporary,
-                                                 library.driveAbsent);
+                                                 library.openFailure, library.folder.string());
     appLog().info("data mode: {}", platform::pub(mode));
 }
 

@@ -13,12 +13,14 @@
 #include "OrvoCapture/SpeechModelCache.h"
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoUI/Model/LibraryOpenFailure.h"
 #include "OrvoUI/Model/Services/AccountService.h"
 #include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/LiveSession.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/Settings.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,8 +75,10 @@ struct Library {
     // The opened library itself, for work that needs no observing store.
     std::shared_ptr<OrvoStore::OrvoStore> database;
     bool temporary = false;
-    // The library was not opened because its drive is not mounted.
-    bool driveAbsent = false;
+    // Why the library was not opened (its drive not mounted, among
+    // others), and where it is; unknown while it opened.
+    OrvoUI::Model::LibraryOpenFailure openFailure = OrvoUI::Model::LibraryOpenFailure::unknown;
+    std::filesystem::path folder;
     bool bothFailed = false;
 };
 

@@ -12,6 +12,7 @@
 #include "Log/Log.h"
 #include "OrvoCapture/SpeechModels.h"
 #include "OrvoStore/LibraryDrive.h"
+#include "OrvoStore/OpenFailure.h"
 #include "OrvoStore/SampleDataImporter.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
@@ -76,15 +77,16 @@ Library AppEnvironment::openLibrary(const LaunchOptions& options,
                                                           : dependencies.libraryDriveMemory);
     try {
         const auto folder = root ? *root : OrvoStore::OrvoStore::defaultRoot();
+        library.folder = folder;
         // Opening would lay out a new library on whatever is at its place.
-        library.driveAbsent = drive.isAbsent(folder);
-        if (library.driveAbsent)
+        if (drive.isAbsent(folder))
             throw platform::files::FileError("the library's drive is not mounted", folder, ENODEV,
                                              OrvoStore::LibraryDrive::unavailableText);
         library.store = wrap(open(root));
         drive.remember(folder);
         return library;
     } catch (const std::exception& error) {
+        library.openFailure = OrvoStore::openFailureOf(error);
         // A file error's step and errno say why; its path stays out.
         const auto why = platform::files::logDescription(error);
         appLog().error("local store unavailable, using an empty temporary one: {}",

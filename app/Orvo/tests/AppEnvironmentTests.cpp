@@ -903,7 +903,8 @@ TEST(AppEnvironment, ALibraryWhoseDriveIsNotMountedIsNotMadeAgainOnItsMountPoint
             const auto model =
                 environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
             temporary = housekeepingOf(*model).libraryIsTemporary.get();
-            driveAbsent = housekeepingOf(*model).libraryDriveIsAbsent.get();
+            driveAbsent = housekeepingOf(*model).libraryOpenFailure.get() ==
+                          OrvoUI::Model::LibraryOpenFailure::driveAbsent;
         }
         for (const auto& at : roots)
             if (at != root) std::filesystem::remove_all(*at);

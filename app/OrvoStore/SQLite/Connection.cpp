@@ -5,9 +5,12 @@
 #include "Text/Text.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cctype>
+#include <cerrno>
+#include <filesystem>
 
 namespace OrvoStore::SQLite {
 
@@ -57,11 +60,13 @@ Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
     const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         std::string message = "open failed";
+        int systemErrno = 0;
         if (handle) {
             message = sqlite3_errmsg(handle);
+            systemErrno = sqlite3_system_errno(handle);
             sqlite3_close_v2(handle);
         }
-        throw StoreError::sqlite(result, message);
+        throw StoreError::sqlite(result, message, systemErrno);
     }
     if (!handle) throw StoreError::sqlite(0, "open failed");
     handle_ = handle;
@@ -82,8 +87,8 @@ Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
             sqlite3_result_int(context, self->deletingMeetings_ ? 1 : 0);
         },
         nullptr, nullptr, nullptr);
-    if (deferred != SQLITE_OK) throw StoreError::sqlite(deferred, errorMessage());
-    if (!registerDocumentRank(handle_)) throw StoreError::sqlite(SQLITE_ERROR, errorMessage());
+    if (deferred != SQLITE_OK) throw failure(deferred);
+    if (!registerDocumentRank(handle_)) throw failure(SQLITE_ERROR);
 }
 
 Connection::~Connection() {
@@ -96,9 +101,21 @@ std::string Connection::errorMessage() const {
     return sqlite3_errmsg(handle_);
 }
 
+StoreError Connection::failure(int result) const {
+    int systemErrno = sqlite3_system_errno(handle_);
+    // A folder that may not be written fails the journal's files, and the
+    // errno left is that of the last look for one that is not there.
+    if ((result & 0xff) == SQLITE_CANTOPEN) {
+        const char* file = sqlite3_db_filename(handle_, "main");
+        if (file && *file && ::access(std::filesystem::path(file).parent_path().c_str(), W_OK) != 0)
+            systemErrno = errno;
+    }
+    return StoreError::sqlite(result, errorMessage(), systemErrno);
+}
+
 void Connection::execute(const std::string& sql) {
     const int result = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+    if (result != SQLITE_OK) throw failure(result);
 }
 
 sqlite3_stmt* Connection::prepared(const std::string& sql) {
@@ -109,7 +126,7 @@ sqlite3_stmt* Connection::prepared(const std::string& sql) {
     if (result != SQLITE_OK || !statement) {
         // A text without a statement (blank, only a comment) prepares to
         // nothing with SQLITE_OK; it is still a failure of the caller's SQL.
-        throw StoreError::sqlite(result, errorMessage());
+        throw failure(result);
     }
     statements_.emplace(sql, statement);
     return statement;
@@ -132,7 +149,7 @@ void Connection::bind(sqlite3_stmt* statement, const std::vector<SQLValue>& valu
         } else {
             result = sqlite3_bind_null(statement, index);
         }
-        if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+        if (result != SQLITE_OK) throw failure(result);
         ++index;
     }
 }
@@ -168,9 +185,10 @@ void Connection::forEachRowWhile(const std::string& sql, const std::vector<SQLVa
             sqlite3_reset(statement);
             return;
         }
-        const std::string message = errorMessage();
+        // Read before the reset, which sets the connection's error again.
+        StoreError error = failure(step);
         sqlite3_reset(statement);
-        throw StoreError::sqlite(step, message);
+        throw error;
     }
 }
 
@@ -225,7 +243,7 @@ void Connection::createTextFunction(const std::string& name, TextFunction functi
         handle_, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, owned,
         callTextFunction, nullptr, nullptr, [](void* p) { delete static_cast<TextFunction*>(p); });
     // On failure SQLite has already called the destructor.
-    if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+    if (result != SQLITE_OK) throw failure(result);
 }
 
 void Connection::onLogCommit(LogCommitHook hook) {
@@ -246,7 +264,7 @@ Connection::Checkpoint Connection::checkpointPassive() {
     const int result = sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                                  &logPages, &copiedPages);
     if (result == SQLITE_BUSY) return {.logPages = logPages, .copiedPages = copiedPages};
-    if (result != SQLITE_OK) throw StoreError::sqlite(result, errorMessage());
+    if (result != SQLITE_OK) throw failure(result);
     return {.complete = logPages >= 0 && copiedPages == logPages,
             .logPages = logPages,
             .copiedPages = copiedPages};

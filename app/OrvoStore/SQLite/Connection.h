@@ -132,6 +132,8 @@ class Connection {
     sqlite3_stmt* prepared(const std::string& sql);
     void bind(sqlite3_stmt* statement, const std::vector<SQLValue>& values);
     std::string errorMessage() const;
+    // The error of `result`, with the system's errno behind it.
+    StoreError failure(int result) const;
 
     sqlite3* handle_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;

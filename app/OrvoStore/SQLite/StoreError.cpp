@@ -39,8 +39,10 @@ StoreError::StoreError(Kind kind, std::int32_t code, std::string text, std::int6
       found_(found),
       supported_(supported) {}
 
-StoreError StoreError::sqlite(std::int32_t code, std::string message) {
-    return StoreError(Kind::sqlite, code, std::move(message), 0, 0);
+StoreError StoreError::sqlite(std::int32_t code, std::string message, int systemErrno) {
+    StoreError error(Kind::sqlite, code, std::move(message), 0, 0);
+    error.systemErrno_ = systemErrno;
+    return error;
 }
 StoreError StoreError::newerSchema(std::int64_t found, std::int64_t supported) {
     return StoreError(Kind::newerSchema, 0, {}, found, supported);
@@ -76,6 +78,29 @@ bool StoreError::operator==(const StoreError& other) const {
 
 bool StoreError::interrupted() const {
     return kind_ == Kind::sqlite && (code_ & 0xff) == SQLITE_INTERRUPT;
+}
+
+StoreError::Cause StoreError::cause() const {
+    if (kind_ != Kind::sqlite) return Cause::other;
+    switch (code_ & 0xff) {
+        case SQLITE_FULL:
+            return Cause::full;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return Cause::damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Cause::busy;
+        case SQLITE_READONLY:
+            return Cause::readOnly;
+        case SQLITE_IOERR:
+            // Out of memory is no file operation.
+            if (code_ == SQLITE_IOERR_NOMEM) return Cause::other;
+            return Cause::fileOperation;
+        case SQLITE_CANTOPEN:
+            return Cause::fileOperation;
+    }
+    return Cause::other;
 }
 
 std::string StoreError::writeFailureText() const {

@@ -25,7 +25,23 @@ class StoreError : public platform::Error {
         unencodableValue,
     };
 
-    static StoreError sqlite(std::int32_t code, std::string message);
+    // `systemErrno`: what the system said of the file operation behind an
+    // I/O or open failure, 0 when none is known.
+    // What an sqlite error's result code says happened, for callers that
+    // tell the user why (SQLite's codes stay inside this module).
+    enum class Cause {
+        other,
+        full,
+        // Not a database, or one truncated or garbled.
+        damaged,
+        // Another connection or program holds the lock.
+        busy,
+        readOnly,
+        // A file operation failed: systemErrno() says which way.
+        fileOperation,
+    };
+
+    static StoreError sqlite(std::int32_t code, std::string message, int systemErrno = 0);
     static StoreError newerSchema(std::int64_t found, std::int64_t supported);
     static StoreError notFound(std::string what);
     static StoreError meetingFinished(std::string meetingID);
@@ -36,6 +52,9 @@ class StoreError : public platform::Error {
     Kind kind() const { return kind_; }
     // sqlite: the extended result code and SQLite's message.
     std::int32_t code() const { return code_; }
+    int systemErrno() const { return systemErrno_; }
+    // sqlite: the cause; other for every other kind.
+    Cause cause() const;
     const std::string& message() const { return text_; }
     // newerSchema: the file's version and the newest this program knows.
     std::int64_t found() const { return found_; }
@@ -69,6 +88,7 @@ class StoreError : public platform::Error {
     std::string text_;
     std::int64_t found_ = 0;
     std::int64_t supported_ = 0;
+    int systemErrno_ = 0;
 };
 
 }  // namespace OrvoStore::SQLite

@@ -12,9 +12,9 @@ Item {
     id: root
 
     readonly property bool shown: AppBridge.gate.temporaryLibrary
-    readonly property string title: AppBridge.gate.temporaryLibraryDriveAbsent
-                                    ? qsTr("Your library\u2019s drive isn\u2019t available")
-                                    : qsTr("Your library couldn\u2019t be opened")
+    // Why the library could not be opened, and what to do about it.
+    readonly property string title: AppBridge.gate.temporaryLibraryTitle
+    readonly property string body: AppBridge.gate.temporaryLibraryBody
 
     objectName: AccessibilityID.temporaryLibraryBanner
     visible: root.shown
@@ -31,7 +31,7 @@ Item {
             icon: "error"
             tone: "danger"
             title: root.title
-            body: qsTr("Meetings recorded now go to a temporary library that isn\u2019t kept after Orvo closes. Check that the library\u2019s drive is connected, then open Orvo again.")
+            body: root.body
         }
     }
 }

@@ -125,9 +125,16 @@ bool GateArea::temporaryLibrary() const {
     return read<bool>([](const AppModel& m) { return housekeepingOf(m).libraryIsTemporary.get(); });
 }
 
-bool GateArea::temporaryLibraryDriveAbsent() const {
-    return read<bool>(
-        [](const AppModel& m) { return housekeepingOf(m).libraryDriveIsAbsent.get(); });
+QString GateArea::temporaryLibraryTitle() const {
+    return read<QString>([](const AppModel& m) {
+        return QString::fromStdString(housekeepingOf(m).temporaryLibraryNotice().title);
+    });
+}
+
+QString GateArea::temporaryLibraryBody() const {
+    return read<QString>([](const AppModel& m) {
+        return QString::fromStdString(housekeepingOf(m).temporaryLibraryNotice().body);
+    });
 }
 
 void GateArea::dismissMissingModelsBanner() {

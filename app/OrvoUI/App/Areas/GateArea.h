@@ -32,10 +32,12 @@ class GateArea : public BridgeArea {
     Q_PROPERTY(bool modelsSetupDone READ modelsSetupDone NOTIFY modelsSetupDoneChanged)
     Q_PROPERTY(bool missingModelsBanner READ missingModelsBanner NOTIFY missingModelsBannerChanged)
     Q_PROPERTY(bool temporaryLibrary READ temporaryLibrary NOTIFY temporaryLibraryChanged)
-    // The temporary library stands in because the library's drive is not
-    // mounted.
-    Q_PROPERTY(bool temporaryLibraryDriveAbsent READ temporaryLibraryDriveAbsent NOTIFY
-                   temporaryLibraryChanged)
+    // What the notice of the temporary library says: why the library could
+    // not be opened, and what to do about it.
+    Q_PROPERTY(
+        QString temporaryLibraryTitle READ temporaryLibraryTitle NOTIFY temporaryLibraryChanged)
+    Q_PROPERTY(
+        QString temporaryLibraryBody READ temporaryLibraryBody NOTIFY temporaryLibraryChanged)
     Q_PROPERTY(
         OrvoUI::App::SpeechSourcesFace speechSources READ speechSources NOTIFY speechSourcesChanged)
     // Where those downloads come from.
@@ -52,7 +54,8 @@ class GateArea : public BridgeArea {
     bool modelsSetupDone() const;
     bool missingModelsBanner() const;
     bool temporaryLibrary() const;
-    bool temporaryLibraryDriveAbsent() const;
+    QString temporaryLibraryTitle() const;
+    QString temporaryLibraryBody() const;
     // The setup as the model holds it; idle once the model is gone.
     Model::ModelSetup modelSetup() const;
 

@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/Areas/AppModelHousekeepingTopic.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/AudioRetention.h"
+#include "OrvoUI/Model/LibraryOpenFailure.h"
 
 #include <cstdint>
 #include <string>
@@ -43,10 +44,12 @@ class AppModelHousekeeping final : public AppModelArea {
     // there is not found again by the next launch.
     Observed<AppModelHousekeeping, bool> libraryIsTemporary{*this, Topic::libraryIsTemporary,
                                                             false};
-    // Set with it: the library could not be opened because its drive is
-    // not mounted (nothing of it was made at its place).
-    Observed<AppModelHousekeeping, bool> libraryDriveIsAbsent{*this, Topic::libraryIsTemporary,
-                                                              false};
+    // Set with it: why the library could not be opened (its drive not
+    // mounted: nothing of it was made at its place), and where it is.
+    Observed<AppModelHousekeeping, LibraryOpenFailure> libraryOpenFailure{
+        *this, Topic::libraryIsTemporary, LibraryOpenFailure::unknown};
+    Observed<AppModelHousekeeping, std::string> libraryFolder{*this, Topic::libraryIsTemporary,
+                                                              std::string()};
     // The age in days beyond which the manual clean-up removes audio: the
     // retention's days, 30 when audio is kept for ever.
     std::int64_t cleanUpDays() const;
@@ -60,9 +63,14 @@ class AppModelHousekeeping final : public AppModelArea {
     void describeDataMode(std::string description) {
         dataModeDescription.set(std::move(description));
     }
-    void sayLibraryIsTemporary(bool temporary, bool driveAbsent = false) {
-        libraryDriveIsAbsent.set(temporary && driveAbsent);
+    void sayLibraryIsTemporary(bool temporary, LibraryOpenFailure why = LibraryOpenFailure::unknown,
+                               std::string folder = {}) {
+        libraryOpenFailure.set(temporary ? why : LibraryOpenFailure::unknown);
+        libraryFolder.set(temporary ? std::move(folder) : std::string());
         libraryIsTemporary.set(temporary);
+    }
+    TemporaryLibraryNotice temporaryLibraryNotice() const {
+        return Model::temporaryLibraryNotice(libraryOpenFailure.get(), libraryFolder.get());
     }
 
   private:

@@ -251,26 +251,40 @@ TEST(MissingModelsBanner, IsHiddenOnceTheModelsAreThere) {
 }
 
 // Shown for the whole run while a temporary library stands in, with nothing
-// to press that could hide it; never otherwise. It names why when it is
-// known that the library's drive is not mounted.
+// to press that could hide it; never otherwise. It names why the library
+// could not be opened and what the user can do about it.
 TEST(TemporaryLibraryBanner, StaysForTheRunOnlyWhileTheLibraryIsTemporary) {
+    using Why = Model::LibraryOpenFailure;
     const struct {
         const char* name;
         bool temporary;
-        bool driveAbsent;
-        const char* title;  // shown
+        Why why;
+        const char* title;   // shown
+        const char* advice;  // in the body
     } cases[] = {
-        {"the user's library", false, false, nullptr},
-        {"temporary", true, false, "Your library couldn\u2019t be opened"},
-        {"temporary, the drive not mounted", true, true,
-         "Your library\u2019s drive isn\u2019t available"},
+        {"the user's library", false, Why::unknown, nullptr, nullptr},
+        {"temporary", true, Why::unknown, "Your library couldn\u2019t be opened",
+         "Check that the library\u2019s drive is connected, then open Orvo again."},
+        {"temporary, the drive not mounted", true, Why::driveAbsent,
+         "Your library\u2019s drive isn\u2019t available",
+         "Check that the library\u2019s drive is connected, then open Orvo again."},
+        {"the disk full", true, Why::diskFull, "Your library\u2019s disk is full",
+         "Free some space on that disk, then open Orvo again."},
+        {"the database damaged", true, Why::damaged, "Your library is damaged",
+         "Nothing in it was changed; it is still in /media/disk/Orvo."},
+        {"made by a newer Orvo", true, Why::newerVersion, "Your library was made by a newer Orvo",
+         "Nothing in it was changed. Update Orvo, then open it again."},
+        {"held by another program", true, Why::inUse, "Your library is in use by another program",
+         "Close the other program, then open Orvo again."},
+        {"a read-only folder", true, Why::readOnly, "Your library\u2019s folder is read-only",
+         "Allow writing to it, then open Orvo again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppModelTesting testing;
         App::AppBridge bridge{testing.model};
         Testing::QmlHarness harness;
-        housekeepingOf(*testing).sayLibraryIsTemporary(c.temporary, c.driveAbsent);
+        housekeepingOf(*testing).sayLibraryIsTemporary(c.temporary, c.why, "/media/disk/Orvo");
         App::AppBridge::install(harness.engine(), bridge);
         ASSERT_NE(harness.loadInline(R"(
             import QtQuick
@@ -294,6 +308,13 @@ TEST(TemporaryLibraryBanner, StaysForTheRunOnlyWhileTheLibraryIsTemporary) {
         // Every line of it fits the narrowest window.
         EXPECT_LE(banner->childrenRect().right(), banner->width() + 0.5);
         EXPECT_EQ(banner->property("title").toString(), QString::fromUtf8(c.title));
+        const std::string body = banner->property("body").toString().toStdString();
+        EXPECT_TRUE(body.starts_with("Meetings recorded now go to a temporary library")) << body;
+        EXPECT_TRUE(body.ends_with(c.advice)) << body;
+        // The drive is blamed only when nothing else is known.
+        EXPECT_EQ(body.find("drive") != std::string::npos,
+                  c.why == Why::unknown || c.why == Why::driveAbsent)
+            << body;
     }
 }
 

@@ -1,0 +1,35 @@
+#include "OrvoUI/Model/LibraryOpenFailure.h"
+
+namespace OrvoUI::Model {
+
+TemporaryLibraryNotice temporaryLibraryNotice(LibraryOpenFailure why, const std::string& folder) {
+    const std::string meanwhile =
+        "Meetings recorded now go to a temporary library that isn\u2019t kept after Orvo "
+        "closes. ";
+    const std::string reconnect =
+        "Check that the library\u2019s drive is connected, then open Orvo again.";
+    switch (why) {
+        case LibraryOpenFailure::driveAbsent:
+            return {"Your library\u2019s drive isn\u2019t available", meanwhile + reconnect};
+        case LibraryOpenFailure::diskFull:
+            return {"Your library\u2019s disk is full",
+                    meanwhile + "Free some space on that disk, then open Orvo again."};
+        case LibraryOpenFailure::damaged:
+            return {"Your library is damaged",
+                    meanwhile + "Nothing in it was changed; it is still in " + folder + "."};
+        case LibraryOpenFailure::newerVersion:
+            return {"Your library was made by a newer Orvo",
+                    meanwhile + "Nothing in it was changed. Update Orvo, then open it again."};
+        case LibraryOpenFailure::inUse:
+            return {"Your library is in use by another program",
+                    meanwhile + "Close the other program, then open Orvo again."};
+        case LibraryOpenFailure::readOnly:
+            return {"Your library\u2019s folder is read-only",
+                    meanwhile + "Allow writing to it, then open Orvo again."};
+        case LibraryOpenFailure::unknown:
+            break;
+    }
+    return {"Your library couldn\u2019t be opened", meanwhile + reconnect};
+}
+
+}  // namespace OrvoUI::Model

@@ -1,0 +1,36 @@
+#pragma once
+// Why the library could not be opened at launch, so that the notice shown
+// while a temporary library stands in says what the user can do about it.
+
+#include <string>
+
+namespace OrvoUI::Model {
+
+enum class LibraryOpenFailure {
+    // Nothing more is known than that opening failed.
+    unknown,
+    // The library's drive is not mounted, or stopped answering.
+    driveAbsent,
+    diskFull,
+    // The database is not one, or is truncated or garbled.
+    damaged,
+    // Written by a newer Orvo than this one.
+    newerVersion,
+    // Another program holds the database.
+    inUse,
+    // The library's folder may not be written.
+    readOnly,
+};
+
+struct TemporaryLibraryNotice {
+    std::string title;
+    std::string body;
+
+    bool operator==(const TemporaryLibraryNotice&) const = default;
+};
+
+// `folder`: where the library is, named to the user when the library is
+// damaged.
+TemporaryLibraryNotice temporaryLibraryNotice(LibraryOpenFailure why, const std::string& folder);
+
+}  // namespace OrvoUI::Model
