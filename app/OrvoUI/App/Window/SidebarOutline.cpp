@@ -229,12 +229,14 @@ bool SidebarOutline::dropOn(const QStringList& dragged, const QString& folderID)
 
 // --- SidebarMeetingList ---
 
-SidebarMeetingList::SidebarMeetingList(QObject* parent) : QObject(parent), meetings_(this) {}
+SidebarMeetingList::SidebarMeetingList(QObject* parent)
+    : QObject(parent), meetings_(this), shown_(this) {}
 
 void SidebarMeetingList::setOutline(SidebarOutline* outline) {
     if (outline == outline_) return;
     QObject::disconnect(following_);
     outline_ = outline;
+    filled_ = false;
     if (outline) {
         following_ =
             connect(outline, &SidebarOutline::revisionChanged, this, &SidebarMeetingList::refresh);
@@ -246,6 +248,7 @@ void SidebarMeetingList::setOutline(SidebarOutline* outline) {
 void SidebarMeetingList::setFolderID(const QString& folderID) {
     if (folderID == folderID_) return;
     folderID_ = folderID;
+    filled_ = false;
     refresh();
     emit outlineChanged();
 }
@@ -266,7 +269,65 @@ QString SidebarMeetingList::endMarker() {
 
 void SidebarMeetingList::refresh() {
     const auto m = outline_ ? outline_->model() : nullptr;
-    meetings_.show(m ? workspacesOf(*m).sidebarMeetings(scope()) : std::vector<Model::Meeting>{});
+    std::vector<Model::Meeting> all =
+        m ? workspacesOf(*m).sidebarMeetings(scope()) : std::vector<Model::Meeting>{};
+    std::unordered_map<std::string, int> positions;
+    positions.reserve(all.size());
+    arriving_.clear();
+    for (const Model::Meeting& meeting : all) {
+        positions.emplace(meeting.id, static_cast<int>(positions.size()));
+        if (filled_ && !positions_.contains(meeting.id)) arriving_.insert(meeting.id);
+    }
+    // The places first: the rows made by the change below read theirs.
+    positions_ = std::move(positions);
+    filled_ = filled_ || m != nullptr;
+    meetings_.show(std::move(all));
+    showWindow();
+    arriving_.clear();
+    ++places_;
+    emit placesChanged();
+}
+
+void SidebarMeetingList::showWindow() {
+    const auto& rows = meetings_.rows();
+    const int count = static_cast<int>(rows.size());
+    const int first = std::clamp(first_, 0, count);
+    const int last = std::clamp(last_, first - 1, count - 1);
+    const auto kept = positions_.find(kept_);
+    const int keptAt = kept == positions_.end() ? -1 : kept->second;
+    std::vector<Model::Meeting> window;
+    window.reserve(static_cast<std::size_t>(last - first + 2));
+    if (keptAt >= 0 && keptAt < first) window.push_back(rows[static_cast<std::size_t>(keptAt)]);
+    for (int at = first; at <= last; ++at) window.push_back(rows[static_cast<std::size_t>(at)]);
+    if (keptAt > last) window.push_back(rows[static_cast<std::size_t>(keptAt)]);
+    shown_.show(std::move(window));
+}
+
+int SidebarMeetingList::position(const QString& meetingID) const {
+    const auto found = positions_.find(meetingID.toStdString());
+    return found == positions_.end() ? -1 : found->second;
+}
+
+void SidebarMeetingList::showRows(int first, int last) {
+    if (first == first_ && last == last_) return;
+    first_ = first;
+    last_ = last;
+    showWindow();
+}
+
+void SidebarMeetingList::keepRow(const QString& meetingID, bool kept) {
+    const std::string id = meetingID.toStdString();
+    if (kept) {
+        kept_ = id;
+    } else if (kept_ == id) {
+        // Its row goes with the next change of the rows shown, not under
+        // the handler of the focus it just lost.
+        kept_.clear();
+    }
+}
+
+bool SidebarMeetingList::arriving(const QString& meetingID) const {
+    return arriving_.contains(meetingID.toStdString());
 }
 
 void SidebarMeetingList::setDropBefore(const QString& value) {
@@ -277,12 +338,9 @@ void SidebarMeetingList::setDropBefore(const QString& value) {
 
 double SidebarMeetingList::gapOffset(int position) const {
     if (dropBefore_.isEmpty() || dropBefore_ == endMarker()) return 0;
-    const std::string target = dropBefore_.toStdString();
-    const auto& rows = meetings_.rows();
-    const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [&](const Model::Meeting& m) { return m.id == target; });
-    if (found == rows.end()) return 0;
-    return position >= static_cast<int>(found - rows.begin()) ? gap : 0;
+    const int target = SidebarMeetingList::position(dropBefore_);
+    if (target < 0) return 0;
+    return position >= target ? gap : 0;
 }
 
 void SidebarMeetingList::targetRow(const QString& meetingID, bool on) {
@@ -308,9 +366,7 @@ void SidebarMeetingList::drop(const QStringList& dragged, const QString& before)
         const std::optional<std::string> target =
             before == endMarker() ? std::nullopt : modelText(before);
         const std::string& first = ids.front();
-        const auto& rows = meetings_.rows();
-        const bool ours = std::any_of(rows.begin(), rows.end(),
-                                      [&](const Model::Meeting& row) { return row.id == first; });
+        const bool ours = positions_.contains(first);
         bool place = ours;
         if (!ours) {
             // From elsewhere: every text is filed, the first lands at the gap.

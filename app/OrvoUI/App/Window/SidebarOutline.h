@@ -7,9 +7,10 @@
 // loaded opening of a drag, the workspace menu and the drops. Its
 // `revision` moves with everything the outline shows. `SidebarMeetingList`
 // is one open entry's meetings in the sidebar's order as a keyed list, with
-// the place a drag over it would land (`dropBefore`) and the drop that
-// files and orders what landed. Main thread only; once the model is gone
-// reads give their defaults and operations do nothing.
+// the stretch of them whose rows are made (`shown`: a library may hold tens
+// of thousands), the place a drag over it would land (`dropBefore`) and the
+// drop that files and orders what landed. Main thread only; once the model
+// is gone reads give their defaults and operations do nothing.
 //
 //     SidebarMeetingList { outline: sidebar.outline; folderID: "f1" }
 
@@ -30,6 +31,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace OrvoUI::App {
@@ -151,6 +154,13 @@ class SidebarMeetingList : public QObject {
     Q_PROPERTY(QString folderID READ folderID WRITE setFolderID NOTIFY outlineChanged)
     Q_PROPERTY(QString outlineKey READ outlineKey NOTIFY outlineChanged)
     Q_PROPERTY(OrvoUI::App::SidebarMeetingListModel* meetings READ meetings CONSTANT)
+    // The meetings whose rows are made: those of the rows last asked for
+    // (`showRows`) and the one whose row has the keys, in the list's order.
+    Q_PROPERTY(OrvoUI::App::SidebarMeetingListModel* shown READ shown CONSTANT)
+    // Moves whenever a meeting's place in `meetings` may have changed.
+    Q_PROPERTY(int places READ places NOTIFY placesChanged)
+    // The number of meetings in the list.
+    Q_PROPERTY(int count READ count NOTIFY placesChanged)
     // The meeting a drag would land before, `endMarker` for the end of the
     // list, "" while no drag is over the list.
     Q_PROPERTY(QString dropBefore READ dropBefore NOTIFY dropBeforeChanged)
@@ -169,12 +179,27 @@ class SidebarMeetingList : public QObject {
     void setFolderID(const QString& folderID);
     QString outlineKey() const;
     SidebarMeetingListModel* meetings() { return &meetings_; }
+    SidebarMeetingListModel* shown() { return &shown_; }
+    int places() const { return places_; }
+    int count() const { return meetings_.count(); }
     QString dropBefore() const { return dropBefore_; }
     static QString endMarker();
     double gapHeight() const { return gap; }
 
     // How far the row at `position` is pushed down by the gap.
     Q_INVOKABLE double gapOffset(int position) const;
+    // The meeting's place in `meetings`, -1 when it is not there.
+    Q_INVOKABLE int position(const QString& meetingID) const;
+    // Makes the rows from `first` to `last` (places in `meetings`, cut to
+    // the list) the ones shown, besides the one with the keys.
+    Q_INVOKABLE void showRows(int first, int last);
+    // The row of the meeting has the keys (or no longer has them): it stays
+    // made wherever the rows shown go, so that the keys are not lost.
+    Q_INVOKABLE void keepRow(const QString& meetingID, bool kept);
+    // The meeting came into the list with its last change (not with the
+    // first filling, nor by a scroll of the rows shown): its row arrives
+    // with the list's animation.
+    Q_INVOKABLE bool arriving(const QString& meetingID) const;
     // A drag entering or leaving a row; leaving clears only the row's own
     // mark, whichever of the two calls of a move between rows comes first.
     Q_INVOKABLE void targetRow(const QString& meetingID, bool on);
@@ -187,10 +212,12 @@ class SidebarMeetingList : public QObject {
   signals:
     void outlineChanged();
     void dropBeforeChanged();
+    void placesChanged();
 
   private:
     Model::FolderScope scope() const;
     void refresh();
+    void showWindow();
     void setDropBefore(const QString& value);
 
     QPointer<SidebarOutline> outline_;
@@ -198,6 +225,14 @@ class SidebarMeetingList : public QObject {
     QString folderID_;
     QString dropBefore_;
     SidebarMeetingListModel meetings_;
+    SidebarMeetingListModel shown_;
+    std::unordered_map<std::string, int> positions_;
+    std::unordered_set<std::string> arriving_;
+    bool filled_ = false;
+    int places_ = 0;
+    int first_ = 0;
+    int last_ = -1;
+    std::string kept_;
 };
 
 }  // namespace OrvoUI::App

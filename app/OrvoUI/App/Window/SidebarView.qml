@@ -379,6 +379,12 @@ Rectangle {
         color: Tok.border
     }
 
+    // The control the keys reach comes into view: the outline's meeting
+    // rows are made only near the view, so the next Tab stop is there.
+    FocusFollower {
+        flickable: scroller
+    }
+
     // Only a width the user gave can be dragged.
     MadeWhile {
         when: root.full && !isNaN(root.userWidth)

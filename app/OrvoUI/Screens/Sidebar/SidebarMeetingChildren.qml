@@ -11,9 +11,15 @@ import Orvo.DesignSystem
 // and the drop moves the meeting there or, coming from elsewhere, files it
 // into this entry and places it there.
 //
+// The list takes the height of all its rows, but only the rows within a
+// screen of the sidebar's view are made (and the one with the keys, until
+// it lets them go): an entry may hold thousands of meetings, and a row is
+// a drop target with its animations. Every row has the same height, so a
+// meeting's place gives its row's.
+//
 //     SidebarMeetingChildren { outline: sidebar.outline; entries: sidebar.entries
 //                              folders: sidebar.folders; folderID: "f1" }
-Column {
+Item {
     id: root
 
     required property SidebarOutline outline
@@ -24,19 +30,71 @@ Column {
     property string folderID: ""
     readonly property alias list: list
     readonly property alias endZone: endZone
+    readonly property alias rows: rows
     readonly property bool gapOpen: list.dropBefore !== ""
     readonly property bool animates: Environment.motionAllowed
+    readonly property real leftPadding: 26
+    property real bottomPadding: root.gapOpen ? list.gapHeight : 0
+    readonly property real rowHeight: 27
+    readonly property real spacing: 1
+    readonly property real pitch: root.rowHeight + root.spacing
+    // The flickable the list scrolls in, whose view decides the rows made;
+    // none: the window's.
+    property Flickable scroller: null
 
     function rowSpring(): motionAnimation {
         return Metrics.motion.spring(0.26, 0.82, !root.animates);
     }
 
+    function enclosingFlickable(): Flickable {
+        for (let up = root.parent; up !== null; up = up.parent) {
+            const flickable = up as Flickable;
+            if (flickable !== null)
+                return flickable;
+        }
+        return null;
+    }
+
+    // Makes the rows from a screen above the view to a screen below it.
+    function placeRows() {
+        let top = 0;
+        let height = root.Window.height;
+        if (root.scroller !== null) {
+            top = root.scroller.contentY - root.mapToItem(root.scroller.contentItem, 0, 0).y;
+            height = root.scroller.height;
+        } else {
+            top = -root.mapToItem(null, 0, 0).y;
+        }
+        const first = Math.floor((top - height) / root.pitch);
+        const last = Math.ceil((top + 2 * height) / root.pitch);
+        list.showRows(Math.max(0, first), last);
+    }
+
     objectName: AccessibilityID.sidebarMeetingChildren(list.outlineKey)
-    leftPadding: 26
-    bottomPadding: root.gapOpen ? list.gapHeight : 0
-    spacing: 1
+    implicitHeight: list.count * root.pitch + endZone.height + root.bottomPadding
     Accessible.role: Accessible.List
     Accessible.name: list.outlineKey
+
+    Component.onCompleted: {
+        root.scroller = root.enclosingFlickable();
+        root.placeRows();
+    }
+    onParentChanged: root.scroller = root.enclosingFlickable()
+    onYChanged: root.placeRows()
+    onScrollerChanged: root.placeRows()
+
+    Connections {
+        target: root.scroller
+        function onContentYChanged() {
+            root.placeRows();
+        }
+        function onHeightChanged() {
+            root.placeRows();
+        }
+        function onContentHeightChanged() {
+            root.placeRows();
+        }
+    }
 
     Behavior on bottomPadding {
         enabled: Environment.motionAllowed
@@ -46,54 +104,36 @@ Column {
         }
     }
 
-    add: root.animates ? arriving : null
-    move: root.animates ? moving : null
-
-    Transition {
-        id: arriving
-        NumberAnimation {
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: root.rowSpring().duration
-        }
-        NumberAnimation {
-            property: "x"
-            from: root.leftPadding - 24
-            duration: root.rowSpring().duration
-            easing: root.rowSpring().easing
-        }
-    }
-    Transition {
-        id: moving
-        NumberAnimation {
-            property: "y"
-            duration: root.rowSpring().duration
-            easing: root.rowSpring().easing
-        }
-    }
-
     SidebarMeetingList {
         id: list
         outline: root.outline
         folderID: root.folderID
+        onPlacesChanged: root.placeRows()
     }
 
     Repeater {
-        model: list.meetings
+        id: rows
+
+        model: list.shown
 
         delegate: SidebarMeetingRow {
             id: row
 
-            required property int index
+            // The row's place in the whole list, read through the list's
+            // places, so it follows a move.
+            readonly property int place: list.places >= 0 ? list.position(row.meetingID) : -1
             // Read through the mark, so it follows it (and the row's place).
-            readonly property real gapOffset: list.dropBefore.length >= 0 ? list.gapOffset(row.index) : 0
+            readonly property real gapOffset: list.dropBefore.length >= 0 ? list.gapOffset(row.place) : 0
+            readonly property bool hasKeys: row.button.activeFocus
 
+            x: root.leftPadding
+            y: row.place * root.pitch
             width: root.width - root.leftPadding
             entries: root.entries
             folders: root.folders
             selected: root.outline.revision >= 0 && root.outline.meetingSelected(row.meetingID)
             onOpen: root.outline.openMeeting(row.meetingID)
+            onHasKeysChanged: list.keepRow(row.meetingID, row.hasKeys)
             transform: Translate {
                 y: row.gapOffset
 
@@ -103,6 +143,37 @@ Column {
                         duration: root.rowSpring().duration
                         easing: root.rowSpring().easing
                     }
+                }
+            }
+            Component.onCompleted: {
+                if (root.animates && list.arriving(row.meetingID))
+                    arriving.start();
+            }
+
+            Behavior on y {
+                enabled: root.animates
+                NumberAnimation {
+                    duration: root.rowSpring().duration
+                    easing: root.rowSpring().easing
+                }
+            }
+
+            ParallelAnimation {
+                id: arriving
+                NumberAnimation {
+                    target: row
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: root.rowSpring().duration
+                }
+                NumberAnimation {
+                    target: row
+                    property: "x"
+                    from: root.leftPadding - 24
+                    to: root.leftPadding
+                    duration: root.rowSpring().duration
+                    easing: root.rowSpring().easing
                 }
             }
 
@@ -118,6 +189,8 @@ Column {
     Item {
         id: endZone
 
+        x: root.leftPadding
+        y: list.count * root.pitch
         width: root.width - root.leftPadding
         height: 8
         Accessible.ignored: true

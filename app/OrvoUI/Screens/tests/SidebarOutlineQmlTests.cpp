@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -106,6 +107,8 @@ enum class OutlineSeed {
     fiveInDesign,
     // u1 alone, no workspace.
     noWorkspace,
+    // Ten thousand meetings in no workspace, Design (f1) and Sales (f2) empty.
+    tenThousand,
 };
 
 struct OutlineScene {
@@ -134,6 +137,11 @@ struct OutlineScene {
                 break;
             case OutlineSeed::noWorkspace:
                 testing.store->addMeeting(outlineRowMeeting("u1", std::nullopt));
+                break;
+            case OutlineSeed::tenThousand:
+                for (int i = 0; i < 10000; ++i)
+                    testing.store->addMeeting(
+                        outlineRowMeeting("n" + std::to_string(i), std::nullopt));
                 break;
         }
         Staging::set(layoutOf(*testing).sizeClass, Model::SizeClass::l);
@@ -231,6 +239,18 @@ QQuickItem* outlineDelegateOf(QQuickItem* button) {
     QQuickItem* item = button;
     while (item && !item->property("gapOffset").isValid()) item = item->parentItem();
     return item;
+}
+
+// The identifiers of the meeting rows made under `root`, in the order of
+// the item tree (the order Tab takes).
+void outlineMeetingRows(QQuickItem* root, QStringList& out) {
+    if (root->objectName().startsWith("sidebar.meeting.")) out.append(root->objectName());
+    for (QQuickItem* child : root->childItems()) outlineMeetingRows(child, out);
+}
+QStringList outlineMeetingRows(OutlineScene& scene) {
+    QStringList out;
+    outlineMeetingRows(scene.harness.window()->contentItem(), out);
+    return out;
 }
 
 // The text item under `root` that shows `text`.
@@ -691,6 +711,101 @@ TEST(SidebarOutlineQml, SectionsAreMadeWithTheSidebarsPresenterEachTimeTheyShow)
         scene.root->setProperty("railed", false);
         scene.settle();
     }
+}
+
+// A big library: only the rows near the sidebar's view are made, wherever
+// it scrolls, each where its place in the list puts it; the sections after
+// the list are reached; Tab walks the rows one by one in the list's order,
+// and the row with the keys stays made while the view goes elsewhere.
+TEST(SidebarOutlineQml, OnlyTheRowsNearTheViewAreMadeInABigLibrary) {
+    OutlineScene scene(OutlineSeed::tenThousand, outlineStill());
+    ASSERT_NE(scene.root, nullptr);
+    std::vector<std::string> order;
+    for (const Model::Meeting& m :
+         workspacesOf(*scene.testing).sidebarMeetings(Model::FolderScope::unfiled()))
+        order.push_back(m.id);
+    ASSERT_EQ(order.size(), 10000u);
+    QQuickItem* sidebar = scene.item("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    auto* scroller = sidebar->property("scroller").value<QQuickItem*>();
+    ASSERT_NE(scroller, nullptr);
+    QQuickItem* list = scene.item("sidebar.meetingChildren.unfiled");
+    ASSERT_NE(list, nullptr);
+    // The list is as high as all its rows and the end zone.
+    EXPECT_EQ(list->height(), 10000 * 28 + 8);
+    // Four views' worth of rows at most.
+    const int bound = static_cast<int>(4 * scroller->height() / 28);
+    const auto rowOf = [&](const std::string& id) {
+        return scene.item(QString::fromStdString("sidebar.meeting." + id));
+    };
+    const auto scrollTo = [&](qreal y) {
+        scroller->setProperty("contentY", y);
+        scene.settle();
+    };
+    const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+    const qreal listTop =
+        list->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+    struct Case {
+        const char* where;
+        qreal contentY;
+        std::size_t shown;    // a meeting whose row is in view
+        std::size_t missing;  // one whose row is far from it
+    };
+    for (const Case& c : {Case{"top", 0, 0, 500}, Case{"middle", listTop + 5000 * 28, 5010, 0},
+                          Case{"end", end, 9999, 5010}}) {
+        SCOPED_TRACE(c.where);
+        scrollTo(c.contentY);
+        const QStringList made = outlineMeetingRows(scene);
+        EXPECT_GT(made.size(), 0);
+        EXPECT_LE(made.size(), bound);
+        QQuickItem* shown = rowOf(order[c.shown]);
+        ASSERT_NE(shown, nullptr);
+        const QPointF at = shown->mapToItem(list, QPointF(0, 0));
+        EXPECT_EQ(at.y(), static_cast<qreal>(c.shown) * 28);
+        EXPECT_EQ(rowOf(order[c.missing]), nullptr);
+        // The rows made follow the list's order.
+        const int first = static_cast<int>(
+            std::find(order.begin(), order.end(), made.front().mid(16).toStdString()) -
+            order.begin());
+        for (int i = 0; i < made.size(); ++i)
+            EXPECT_EQ(made[i].mid(16).toStdString(), order[static_cast<std::size_t>(first + i)]);
+    }
+    // At the end the sections below the list are in view.
+    QQuickItem* library = scene.item("sidebar.workspace");
+    ASSERT_NE(library, nullptr);
+    const qreal libraryY = library->mapToItem(scroller, QPointF(0, 0)).y();
+    EXPECT_GE(libraryY, 0);
+    EXPECT_LE(libraryY + library->height(), scroller->height());
+
+    // Tab walks the rows in order past the ones made at first, the view
+    // following.
+    scrollTo(0);
+    scene.harness.window()->requestActivate();
+    rowOf(order[0])->forceActiveFocus(Qt::TabFocusReason);
+    scene.settle();
+    for (std::size_t i = 1; i <= 120; ++i) {
+        scene.harness.key(Qt::Key_Tab);
+        scene.settle();
+        QQuickItem* focused = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->objectName().toStdString(), "sidebar.meeting." + order[i]);
+        const qreal y = focused->mapToItem(scroller, QPointF(0, 0)).y();
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y + focused->height(), scroller->height());
+    }
+    EXPECT_LE(outlineMeetingRows(scene).size(), bound);
+    scene.harness.key(Qt::Key_Tab, Qt::ShiftModifier);
+    scene.settle();
+    EXPECT_EQ(scene.harness.window()->activeFocusItem()->objectName().toStdString(),
+              "sidebar.meeting." + order[119]);
+
+    // The row with the keys stays while the view goes to the end.
+    scrollTo(end);
+    QQuickItem* kept = rowOf(order[119]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(scene.harness.window()->activeFocusItem(), kept);
+    EXPECT_LE(outlineMeetingRows(scene).size(), bound + 1);
+    EXPECT_NE(rowOf(order[9999]), nullptr);
 }
 
 TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
