@@ -244,9 +244,18 @@ Rectangle {
                         return item !== null && item.y < view.contentY - 0.5;
                     }
 
-                    // The current item moves into view and takes the keys.
+                    // The current item moves into view and takes the keys,
+                    // clear of the pinned header drawn over the list's top.
                     function focusCurrent() {
                         view.positionViewAtIndex(view.currentIndex, ListView.Contain);
+                        // Moving up may pin another header (or none): twice at most.
+                        for (let pass = 0; pass < 2 && view.currentItem !== null; ++pass) {
+                            const covered = scroller.pinnedShown ? pinned.height : 0;
+                            const top = view.currentItem.y - covered;
+                            if (top >= view.contentY - 0.5)
+                                break;
+                            view.contentY = Math.max(view.originY, top);
+                        }
                         if (view.currentItem !== null)
                             view.currentItem.forceActiveFocus();
                     }

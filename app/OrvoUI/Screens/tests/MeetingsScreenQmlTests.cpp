@@ -604,6 +604,57 @@ TEST(MeetingsScreenQml, TheRingOfTheItemWithTheKeysShowsOnEverySide) {
     }
 }
 
+// The row the keys move to shows whole below the pinned header drawn over
+// the list's top, in both row layouts, by the page keys and by an arrow
+// after a scroll that left the next row under the header.
+TEST(MeetingsScreenQml, TheKeysRowIsNeverUnderThePinnedHeader) {
+    struct Case {
+        const char* name;
+        double scrollTo;  // before the keys, when not negative
+        std::vector<Qt::Key> keys;
+    };
+    const Case cases[] = {
+        {"page down twice", -1, {Qt::Key_PageDown, Qt::Key_PageDown}},
+        {"page down, page up", -1, {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp}},
+        {"scrolled, then down", 32 + 52 * 6, {Qt::Key_Down}},
+        {"scrolled, then up", 32 + 52 * 6 + 20, {Qt::Key_Up}},
+    };
+    for (const auto layout : {Model::MeetingsLayout::list, Model::MeetingsLayout::compact}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(
+                std::string(layout == Model::MeetingsLayout::list ? "list, " : "compact, ") +
+                c.name);
+            ScreenRig rig(1300, 40);
+            ASSERT_NE(rig.page, nullptr);
+            Staging::set(navigationOf(*rig.testing.model).meetingsLayout, layout);
+            rig.sync();
+            rig.find("toolbar.search")->forceActiveFocus(Qt::TabFocusReason);
+            rig.key(Qt::Key_Tab);
+            ASSERT_EQ(rig.harness.window()->activeFocusItem(), rig.group("f1"));
+            rig.key(Qt::Key_Down);
+            QQuickItem* view = rig.view();
+            if (c.scrollTo >= 0) {
+                // Six rows down, then a wheel puts the current row under
+                // the header.
+                for (int row = 0; row < 6; ++row) rig.key(Qt::Key_Down);
+                view->setProperty("contentY", c.scrollTo);
+                rig.sync();
+            }
+            for (const Qt::Key key : c.keys) rig.key(key);
+            QQuickItem* focused = rig.harness.window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr);
+            QQuickItem* pinned = rig.find("meetings.pinnedHeader");
+            ASSERT_NE(pinned, nullptr);
+            ASSERT_TRUE(rig.scroller()->property("pinnedShown").toBool());
+            const double below = pinned->mapToItem(view, QPointF(0, pinned->height())).y();
+            const QRectF box =
+                focused->mapRectToItem(view, QRectF(0, 0, focused->width(), focused->height()));
+            EXPECT_GE(box.top(), below - 0.5) << focused->objectName().toStdString();
+            EXPECT_LE(box.bottom(), view->height() + 0.5);
+        }
+    }
+}
+
 // The list's items on show lie one under the other within the list's
 // length: none it let go of as it scrolled or filtered is left drawn over
 // the rest or past the end.
