@@ -74,56 +74,69 @@ Column {
         Accessible.name: text
     }
 
+    // A list model keyed by the model's id: a progress tick changes a line
+    // in place, so that its buttons, and the focus on them, stay.
     Repeater {
-        model: root.sources.items
+        model: AppBridge.gate.speechSourceItems
 
         delegate: Column {
             id: line
 
-            required property speechSourceItemFace modelData
-            required property int index
+            required property string modelID
+            required property string name
+            required property string detail
+            required property string tone
+            required property bool hasBar
+            required property real fraction
+            required property string conditionsPage
 
-            objectName: AccessibilityID.speechModelSourceItem(line.modelData.id)
+            objectName: AccessibilityID.speechModelSourceItem(line.modelID)
             // One width for every line, so that they read as a list.
             width: Math.min(root.lineWidth, 320)
             anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
             spacing: Metrics.space.xxs
             Accessible.role: Accessible.StaticText
-            Accessible.name: line.modelData.name + ": " + line.modelData.detail
+            Accessible.name: line.name + ": " + line.detail
+            // The progress only while the model downloads.
+            Accessible.description: line.hasBar
+                                    ? qsTr("%1 percent").arg(String(Indicators.roundedPercent(line.fraction)))
+                                    : ""
 
             Text {
                 id: nameText
                 width: parent.width
-                text: line.modelData.name
+                text: line.name
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Type.font(Type.Meta, Environment.uiScale)
                 color: Tok.t1
             }
+            // Drawn only: the line reads its progress.
             ProgressBar {
                 width: parent.width
                 height: 4
-                visible: line.modelData.hasBar
-                fraction: line.modelData.fraction
-                label: line.modelData.name
+                visible: line.hasBar
+                fraction: line.fraction
+                label: line.name
+                Accessible.ignored: true
             }
             Text {
                 id: detailText
                 width: parent.width
                 visible: text !== ""
-                text: line.modelData.detail
+                text: line.detail
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Type.font(Type.Footnote, Environment.uiScale)
-                color: line.modelData.tone === "problem" ? Tok.danger
-                     : line.modelData.tone === "ok" ? Tok.localText : Tok.t2
+                color: line.tone === "problem" ? Tok.danger
+                     : line.tone === "ok" ? Tok.localText : Tok.t2
             }
             // A publisher's repository the hub keeps closed until its
             // conditions are accepted: its page, and the token that then
             // opens it.
             Text {
                 width: parent.width
-                visible: line.modelData.conditionsPage !== ""
+                visible: line.conditionsPage !== ""
                 text: root.tokenBelow
                       ? qsTr("Accept them on its page, then keep your hub access token below.")
                       : qsTr("Accept them on its page, then keep your hub access token in Settings › Models & Memory.")
@@ -135,11 +148,11 @@ Column {
                 Accessible.name: text
             }
             Row {
-                visible: line.modelData.conditionsPage !== ""
+                visible: line.conditionsPage !== ""
                 spacing: Metrics.space.s
 
                 OrvoButton {
-                    objectName: AccessibilityID.speechModelSourceConditions(line.modelData.id)
+                    objectName: AccessibilityID.speechModelSourceConditions(line.modelID)
                     text: qsTr("Open its page")
                     kind: "secondary"
                     styleHeight: Metrics.dim.compactControl
@@ -147,11 +160,12 @@ Column {
                     fontSize: Type.size(Type.Control)
                     fontWeight: Font.Normal
                     radius: Metrics.radius.button
-                    Accessible.name: qsTr("Open the page of %1").arg(line.modelData.name)
-                    onActivated: AppBridge.gate.openSpeechModelPage(line.modelData.id)
+                    // The visible words first, then which model's page.
+                    Accessible.name: qsTr("Open its page, %1").arg(line.name)
+                    onActivated: AppBridge.gate.openSpeechModelPage(line.modelID)
                 }
                 OrvoButton {
-                    objectName: AccessibilityID.speechModelSourceToken(line.modelData.id)
+                    objectName: AccessibilityID.speechModelSourceToken(line.modelID)
                     visible: !root.tokenBelow
                     text: qsTr("Hub token…")
                     kind: "secondary"
@@ -160,7 +174,8 @@ Column {
                     fontSize: Type.size(Type.Control)
                     fontWeight: Font.Normal
                     radius: Metrics.radius.button
-                    Accessible.name: qsTr("Enter a hub token in Settings")
+                    Accessible.name: text
+                    Accessible.description: qsTr("Keep your hub access token in Settings › Models & Memory")
                     onActivated: AppBridge.gate.openModelSettings()
                 }
             }

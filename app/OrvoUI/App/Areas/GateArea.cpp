@@ -38,7 +38,7 @@ AppEnums::AccountGate gateOf(const std::optional<AppModelModelSetup::AccountGate
 }  // namespace
 
 GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
-    : BridgeArea("gate", std::move(model), parent) {
+    : BridgeArea("gate", std::move(model), parent), speechSourceItems_(this) {
     static constexpr Entry<GateArea> table[] = {
         {ModelSetupTopic::modelSetup, &GateArea::modelSetupChanged},
         {ModelSetupTopic::modelsRequired, &GateArea::modelsRequiredChanged},
@@ -48,6 +48,9 @@ GateArea::GateArea(std::weak_ptr<AppModel> model, QObject* parent)
         {Model::AppModelHousekeepingTopic::libraryIsTemporary, &GateArea::temporaryLibraryChanged},
     };
     setTable(table);
+    // The lines follow every announcement of the sources, a new model's too.
+    connect(this, &GateArea::speechSourcesChanged, this, &GateArea::showSpeechSourceItems);
+    showSpeechSourceItems();
     // The gate and the banner are also worked out from three services,
     // which the model does not announce.
     act([this](AppModel& m) {
@@ -221,6 +224,11 @@ SpeechSourcesFace GateArea::speechSources() const {
                            QString::fromStdString(item.conditionsPage)});
     }
     return face;
+}
+
+void GateArea::showSpeechSourceItems() {
+    const QList<SpeechSourceItemFace> items = speechSources().items;
+    speechSourceItems_.show({items.begin(), items.end()});
 }
 
 SpeechModelRepositoryFace GateArea::speechModelRepository() const {

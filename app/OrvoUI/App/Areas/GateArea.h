@@ -11,6 +11,7 @@
 #include "OrvoUI/App/AppEnums.h"
 #include "OrvoUI/App/Areas/BridgeArea.h"
 #include "OrvoUI/App/Areas/SpeechSourceFaces.h"
+#include "OrvoUI/App/Lists/ListModels.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/Model/ModelSetup.h"
 
@@ -40,6 +41,10 @@ class GateArea : public BridgeArea {
         QString temporaryLibraryBody READ temporaryLibraryBody NOTIFY temporaryLibraryChanged)
     Q_PROPERTY(
         OrvoUI::App::SpeechSourcesFace speechSources READ speechSources NOTIFY speechSourcesChanged)
+    // Its lines as a list model, so that a line's progress changes the line
+    // in place (a QML list of values would make every delegate anew).
+    Q_PROPERTY(
+        OrvoUI::App::SpeechSourceItemListModel* speechSourceItems READ speechSourceItems CONSTANT)
     // Where those downloads come from.
     Q_PROPERTY(OrvoUI::App::SpeechModelRepositoryFace speechModelRepository READ
                    speechModelRepository NOTIFY speechSourcesChanged)
@@ -73,6 +78,7 @@ class GateArea : public BridgeArea {
     // is ignored.
     Q_INVOKABLE void importSpeechModels(const QUrl& folder);
     SpeechSourcesFace speechSources() const;
+    SpeechSourceItemListModel* speechSourceItems() { return &speechSourceItems_; }
     SpeechModelRepositoryFace speechModelRepository() const;
     // Keeps the host and owner and answers "", or answers why they cannot
     // be used and keeps nothing.
@@ -106,10 +112,12 @@ class GateArea : public BridgeArea {
 
   private:
     void follow();
+    void showSpeechSourceItems();
 
     std::shared_ptr<ProgramLauncher> launcher_ = ProgramLauncher::system();
     AppEnums::AccountGate kind_ = AppEnums::AccountGate::None;
     bool banner_ = false;
+    SpeechSourceItemListModel speechSourceItems_;
 };
 
 }  // namespace OrvoUI::App

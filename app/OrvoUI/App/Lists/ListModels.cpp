@@ -159,4 +159,17 @@ GlossaryTermListModel::GlossaryTermListModel(QObject* parent)
                       },
                       parent) {}
 
+SpeechSourceItemListModel::SpeechSourceItemListModel(QObject* parent)
+    : RecordListModel([](const SpeechSourceItemFace& item) { return item.id.toStdString(); },
+                      {
+                          field("modelID", &SpeechSourceItemFace::id),
+                          field("name", &SpeechSourceItemFace::name),
+                          field("detail", &SpeechSourceItemFace::detail),
+                          field("tone", &SpeechSourceItemFace::tone),
+                          field("hasBar", &SpeechSourceItemFace::hasBar),
+                          field("fraction", &SpeechSourceItemFace::fraction),
+                          field("conditionsPage", &SpeechSourceItemFace::conditionsPage),
+                      },
+                      parent) {}
+
 }  // namespace OrvoUI::App

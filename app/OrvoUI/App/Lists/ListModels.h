@@ -4,6 +4,7 @@
 // one typed required property per role; an absent text is "" and an absent
 // time -1. Who fills each model, and from what, is the area that holds it.
 
+#include "OrvoUI/App/Areas/SpeechSourceFaces.h"
 #include "OrvoUI/App/Lists/RecordListModel.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/AskTurn.h"
@@ -98,6 +99,19 @@ class GlossaryTermListModel : public RecordListModel<Model::GlossaryTerm> {
 
   public:
     explicit GlossaryTermListModel(QObject* parent = nullptr);
+};
+
+// The speech models' lines of a download or a folder import, keyed by the
+// model's id, so that a progress tick changes a line's roles and leaves its
+// delegate, and the focus on its buttons, in place. Roles: modelID, name,
+// detail, tone, hasBar, fraction, conditionsPage.
+class SpeechSourceItemListModel : public RecordListModel<SpeechSourceItemFace> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("list models are made by the bridge")
+
+  public:
+    explicit SpeechSourceItemListModel(QObject* parent = nullptr);
 };
 
 }  // namespace OrvoUI::App

@@ -1,6 +1,7 @@
 #pragma once
 // The QML values of record fields, as the record list models' roles give
-// them (RecordListModel.h): texts as QString, texts as a QStringList, an
+// them (RecordListModel.h): texts as QString (a bridge's own QString as it
+// is), texts as a QStringList, an
 // absent text or number as a value a typed required property accepts, and a
 // list of value types as itself.
 
@@ -18,6 +19,9 @@ namespace OrvoUI::App {
 
 inline QVariant roleValue(const std::string& text) {
     return QString::fromStdString(text);
+}
+inline QVariant roleValue(const QString& text) {
+    return text;
 }
 inline QVariant roleValue(bool value) {
     return value;

@@ -27,6 +27,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -608,6 +609,80 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
     walk(rig.screen);
     EXPECT_TRUE(advice.endsWith(QString::fromUtf8("Settings \u203a Models & Memory.")))
         << advice.toStdString();
+}
+
+// A download in progress beside a closed repository: the other models'
+// progress ticks change their lines in place, so the closed line, its
+// buttons and the keyboard focus on "Open its page" stay; each line reads
+// its progress only while it downloads, and the buttons' names start with
+// the words they show.
+TEST(OnboardingScreen, ProgressTicksKeepTheLinesTheirButtonsAndTheFocus) {
+    using State = Model::SpeechModelItem::State;
+    const auto sourcesAt = [](std::int64_t written) {
+        Model::SpeechModelSources sources;
+        sources.activity = Model::SpeechModelSources::Activity::downloading;
+        Model::SpeechModelItem closed;
+        closed.id = "kestrova/Alpha";
+        closed.name = "Speech recognition";
+        closed.state = State::failed;
+        closed.result = "kestrova/Alpha needs you to accept its conditions on the hub";
+        closed.conditionsPage = "https://hub.example/kestrova/Alpha";
+        Model::SpeechModelItem working{"kestrova/Beta", "Voice detection", 1000,
+                                       written,         State::working,    ""};
+        Model::SpeechModelItem installed{"kestrova/Gamma", "Speaker detection", 10, 10,
+                                         State::installed, "installed"};
+        sources.items = {closed, working, installed};
+        return sources;
+    };
+    OnboardingRig rig(3, false, [&](AppModelTesting& t) {
+        t.device->setSpeechModels(onboardingSpeech({"asr"}));
+        Staging::set(modelSetupOf(*t).speechModelSources, sourcesAt(100));
+    });
+    const QString alpha = QStringLiteral("speechModels.source.kestrova/Alpha");
+    QPointer<QQuickItem> line = rig.item(alpha);
+    QPointer<QQuickItem> page = rig.item(alpha + QStringLiteral(".conditions"));
+    QPointer<QQuickItem> token = rig.item(alpha + QStringLiteral(".token"));
+    ASSERT_TRUE(line && page && token);
+    page->forceActiveFocus(Qt::TabFocusReason);
+    rig.draw();
+    ASSERT_TRUE(page->hasActiveFocus());
+
+    const auto description = [&](const char* id) {
+        QQuickItem* at = rig.item(QStringLiteral("speechModels.source.") + id);
+        QAccessibleInterface* face = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+        return face ? face->text(QAccessible::Description) : QStringLiteral("(missing)");
+    };
+    for (const std::int64_t written : {250, 400, 994}) {
+        SCOPED_TRACE(written);
+        Staging::set(modelSetupOf(*rig.testing).speechModelSources, sourcesAt(written));
+        rig.draw();
+        EXPECT_EQ(rig.item(alpha), line.data()) << "the closed line was made anew";
+        EXPECT_EQ(rig.item(alpha + QStringLiteral(".conditions")), page.data());
+        EXPECT_EQ(rig.item(alpha + QStringLiteral(".token")), token.data());
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->hasActiveFocus()) << "the focus left Open its page";
+        EXPECT_EQ(description("kestrova/Beta"),
+                  QString::number(written / 10) + QStringLiteral(" percent"));
+        EXPECT_EQ(description("kestrova/Alpha"), QString()) << "a failed line has no progress";
+        EXPECT_EQ(description("kestrova/Gamma"), QString()) << "an installed line has none";
+    }
+
+    const struct {
+        QString button;
+        QString shown;
+    } names[] = {{alpha + QStringLiteral(".conditions"), QStringLiteral("Open its page")},
+                 {alpha + QStringLiteral(".token"), QString::fromUtf8("Hub token\u2026")}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.button.toStdString());
+        QQuickItem* button = rig.item(n.button);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->property("text").toString(), n.shown);
+        const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        EXPECT_TRUE(name.startsWith(n.shown)) << name.toStdString();
+    }
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(page)
+                    ->text(QAccessible::Name)
+                    .endsWith(QStringLiteral("Speech recognition")));
 }
 
 // The page opens in the desktop's browser; when none opens it (no xdg-open,
