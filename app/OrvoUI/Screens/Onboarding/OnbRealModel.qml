@@ -155,8 +155,12 @@ Item {
                         anchors.right: trailing.left
                         anchors.rightMargin: Metrics.space.s
                         anchors.verticalCenter: parent.verticalCenter
-                        text: parent.missing ? qsTr("Some local speech models are missing")
-                                             : qsTr("The local speech models are installed")
+                        // Installed only once they are: while a download
+                        // runs the hidden line keeps what it said, so that a
+                        // screen reader hears no change to "installed".
+                        text: root.speech.state === "installed"
+                              ? qsTr("The local speech models are installed")
+                              : qsTr("Some local speech models are missing")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         // Plain text is not in the accessibility tree: a
@@ -181,6 +185,8 @@ Item {
                             font.family: Fonts.mono
                             font.pixelSize: Type.size(Type.Label) * Environment.uiScale
                             font.weight: Font.Medium
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                         OnboardingDownloadButton {
                             id: download
@@ -195,9 +201,9 @@ Item {
                 Text {
                     width: card.width
                     visible: root.speech.state === "missing" || root.speech.state === "installed"
-                    text: root.speech.state === "missing"
-                          ? qsTr("You can record without them: recordings keep their audio and are transcribed once the models are installed. Download them now, take them from a folder, or skip and do it later in Settings › Models & Memory.")
-                          : qsTr("You can record right away.")
+                    text: root.speech.state === "installed"
+                          ? qsTr("You can record right away.")
+                          : qsTr("You can record without them: recordings keep their audio and are transcribed once the models are installed. Download them now, take them from a folder, or skip and do it later in Settings › Models & Memory.")
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText

@@ -577,6 +577,50 @@ TEST(OnboardingScreen, TheSpeechPageReadsItsStateToAScreenReader) {
     EXPECT_TRUE(reads(QStringLiteral("You can record without them")));
 }
 
+// No text of the speech card, shown or hidden, says the models are in
+// place before they are (a screen reader hears a hidden text change), and
+// the size beside Download is read.
+TEST(OnboardingScreen, TheSpeechCardSaysInstalledOnlyOnceItIs) {
+    const QString installed = QStringLiteral("The local speech models are installed");
+    const QString rightAway = QStringLiteral("You can record right away.");
+    const struct {
+        const char* what;
+        std::vector<std::string> missing;
+        bool downloading;
+        bool saysInstalled;
+        QString sizeRead;
+    } cases[] = {
+        {"missing", {"asr"}, false, false, QStringLiteral("1.2 MB")},
+        {"downloading", {"asr"}, true, false, QString()},
+        {"installed", {}, false, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnboardingRig rig(3, false, [&](AppModelTesting& t) {
+            t.device->setSpeechModels(onboardingSpeech(c.missing, 1'200'000));
+            if (c.downloading) Staging::set(modelSetupOf(*t).modelSetup, ModelSetup::starting());
+        });
+        std::vector<QString> texts;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+            texts.push_back(at->property("text").toString());
+            for (QQuickItem* child : at->childItems()) walk(child);
+        };
+        walk(rig.screen);
+        const auto has = [&](const QString& text) {
+            return std::find(texts.begin(), texts.end(), text) != texts.end();
+        };
+        EXPECT_EQ(has(installed), c.saysInstalled);
+        EXPECT_EQ(has(rightAway), c.saysInstalled);
+        if (!c.sizeRead.isEmpty()) {
+            const auto tree = Testing::accessibleTree(rig.screen);
+            EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [&](QAccessibleInterface* at) {
+                return at->role() == QAccessible::StaticText &&
+                       at->text(QAccessible::Name) == c.sizeRead;
+            }));
+        }
+    }
+}
+
 // The speech page after the hub refused the recognizer's repository, whose
 // conditions are on `page`.
 void showClosedRepository(AppModelTesting& t, const std::string& page) {
