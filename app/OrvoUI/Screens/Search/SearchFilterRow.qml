@@ -124,7 +124,8 @@ Item {
             Layout.fillWidth: true
         }
         // The note on words left out goes under the summary, so it stands
-        // under the query field it is about.
+        // under the query field it is about. Plain text is not in the
+        // accessibility tree: both are named for a screen reader.
         Column {
             spacing: Metrics.space.xs
 
@@ -136,6 +137,8 @@ Item {
                 textFormat: Text.PlainText
                 color: Tok.t2
                 Styled.textStyle: Type.Secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Text {
                 id: wordsNote
@@ -146,6 +149,8 @@ Item {
                 textFormat: Text.PlainText
                 color: Tok.t2
                 Styled.textStyle: Type.Secondary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }

@@ -26,7 +26,9 @@ T.AbstractButton {
     implicitWidth: 400
     implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.Button
-    Accessible.name: root.spoken
+    // The time at the trailing edge is part of what the row says.
+    Accessible.name: root.time.length > 0 ? qsTr("%1, %2").arg(root.spoken).arg(root.time)
+                                          : root.spoken
     Accessible.description: root.meta
     // Qt 6.4 runs no press action of a button: it takes a click's path.
     Accessible.onPressAction: if (root.enabled) root.clicked()

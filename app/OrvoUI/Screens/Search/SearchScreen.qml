@@ -108,6 +108,8 @@ Item {
             wrapMode: Text.Wrap
             color: Tok.t2
             Styled.textStyle: Type.Body
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         ListView {
             id: results
@@ -153,6 +155,10 @@ Item {
                     // Groups stand 18 apart, each header 10 below the gap.
                     y: entry.index > 0 ? 28 : 10
                     spacing: Metrics.space.snug
+                    // A group's title and count, read as one heading.
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: qsTr("%1, %2").arg(entry.title).arg(entry.count)
+                    Accessible.ignored: !entry.header
 
                     IconView {
                         anchors.verticalCenter: parent.verticalCenter

@@ -11,10 +11,12 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,39 @@ TEST(SearchScreenQml, AClickInARowsMarginOpensItsMeetingOnce) {
     EXPECT_EQ(navigationOf(*rig.testing.model).screen.get(),
               Model::Screen::detail("m1", Model::DetailTab::summary));
     EXPECT_EQ(navigationOf(*rig.testing.model).backStack().size(), backBefore + 1);
+}
+
+// Plain text and drawn rows are not in the accessibility tree by
+// themselves: the counts, the note on words left out, the group headers,
+// the empty text and each hit's time are read to a screen reader.
+TEST(SearchScreenQml, AScreenReaderReadsTheCountsHeadersHitsAndEmptyText) {
+    SearchPageRig rig;
+    ASSERT_NE(rig.root, nullptr);
+    std::string words;
+    for (int i = 1; i <= 33; ++i) words += "w" + std::to_string(i) + " ";
+    const struct {
+        std::string query;
+        QAccessible::Role role;
+        QString name;
+    } cases[] = {
+        {"budget", QAccessible::StaticText, "13 results in 2 meetings"},
+        {"budget", QAccessible::Heading, "MEETINGS, 1"},
+        {"budget", QAccessible::Heading, "TRANSCRIPT, 12"},
+        {"budget", QAccessible::Button, "We moved the budget to next quarter., 12:04"},
+        {"budget", QAccessible::Button, "budget review"},
+        {words, QAccessible::StaticText, "Only the first 32 words are searched."},
+        {"nothing", QAccessible::StaticText,
+         QString::fromUtf8("No results for \u201Cnothing\u201D.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query + " / " + c.name.toStdString());
+        rig.query(c.query);
+        std::vector<QString> read;
+        for (QAccessibleInterface* at : Testing::accessibleTree(rig.harness.window()))
+            if (at->role() == c.role) read.push_back(at->text(QAccessible::Name));
+        EXPECT_NE(std::find(read.begin(), read.end(), c.name), read.end())
+            << "read: " << QStringList(read.begin(), read.end()).join(" | ").toStdString();
+    }
 }
 
 TEST(SearchScreenQml, TimeTextOnlyWithATimeAndLongExcerptsWrapBesideIt) {
