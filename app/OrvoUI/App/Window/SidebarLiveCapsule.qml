@@ -39,7 +39,10 @@ T.AbstractButton {
     Keys.onReturnPressed: capsule.goLive()
     Keys.onEnterPressed: capsule.goLive()
     Accessible.role: Accessible.Button
-    Accessible.name: qsTr("Live, recording %1").arg(capsule.clock)
+    // A steady name with the clock beside it: a name that changes every
+    // second is read again every second to whoever is on the capsule.
+    Accessible.name: qsTr("Live, recording")
+    Accessible.description: capsule.clock
     Accessible.selectable: capsule.onLive
     Accessible.selected: capsule.onLive
     // Qt 6.4 runs no press action of a button: it takes a click's path.

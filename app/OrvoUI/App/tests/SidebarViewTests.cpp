@@ -215,8 +215,14 @@ TEST(SidebarView, TheWayBackToTheRecordingShowsOnlyWhileOneRuns) {
     ASSERT_TRUE(scene.shows("sidebar.live"));
     QAccessibleInterface* live = scene.accessible("sidebar.live");
     ASSERT_NE(live, nullptr);
-    EXPECT_EQ(live->text(QAccessible::Name), "Live, recording 01:15");
+    EXPECT_EQ(live->text(QAccessible::Name), "Live, recording");
+    EXPECT_EQ(live->text(QAccessible::Description), "01:15");
     EXPECT_FALSE(live->state().selected);
+    // The clock moves on in the description; the name stays.
+    scene.testing.live->setElapsedSeconds(76);
+    scene.settle();
+    EXPECT_EQ(live->text(QAccessible::Name), "Live, recording");
+    EXPECT_EQ(live->text(QAccessible::Description), "01:16");
 
     scene.item("sidebar.live")->forceActiveFocus(Qt::TabFocusReason);
     scene.harness.key(Qt::Key_Return);
@@ -228,7 +234,8 @@ TEST(SidebarView, TheWayBackToTheRecordingShowsOnlyWhileOneRuns) {
     scene.testing.live->pause();
     scene.settle();
     EXPECT_TRUE(scene.shows("sidebar.live")) << "a paused recording keeps its way back";
-    EXPECT_EQ(scene.accessible("sidebar.live")->text(QAccessible::Name), "Live, recording 01:15");
+    EXPECT_EQ(scene.accessible("sidebar.live")->text(QAccessible::Name), "Live, recording");
+    EXPECT_EQ(scene.accessible("sidebar.live")->text(QAccessible::Description), "01:16");
 }
 
 TEST(SidebarView, TheActionCountShowsOpenItemsOnlyInTheFullColumn) {
