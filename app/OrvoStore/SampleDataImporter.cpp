@@ -2,7 +2,7 @@
 
 #include "OrvoUI/Model/Icon.h"
 
-#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -33,13 +33,15 @@ constexpr double kDemoAudioSeconds = 3120.0;
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Wall times that occur twice take the first, skipped ones the next valid
-// time; with `lenient` false a day that does not exist is an error.
+// Gregorian whatever the locale's own calendar, as the sample's month names
+// and years are. Wall times that occur twice take the first, skipped ones
+// the next valid time; with `lenient` false a day that does not exist is an
+// error.
 std::unique_ptr<icu::Calendar> makeCalendar(const Calendar& calendar, bool lenient) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(
+    std::unique_ptr<icu::Calendar> cal = std::make_unique<icu::GregorianCalendar>(
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone)),
-        icu::Locale::createCanonical(calendar.locale.c_str()), status));
+        icu::Locale::createCanonical(calendar.locale.c_str()), status);
     if (U_FAILURE(status)) return nullptr;
     cal->setLenient(lenient);
     cal->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);

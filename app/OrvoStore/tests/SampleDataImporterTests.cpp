@@ -226,6 +226,19 @@ TEST(SampleDataLabels, DaysAroundLeapDaysYearEndsAndClockChanges) {
         EXPECT_EQ(Importer::parseDuration(label), seconds) << label;
 }
 
+TEST(SampleDataLabels, MonthsAndYearsAreGregorianInEveryLocale) {
+    // Midnight of 5 October and 09:00 of 24 October 2026 in London.
+    const std::vector<std::pair<const char*, double>> labels = {
+        {"Mon 5 Oct", 1'791'154'800},
+        {"Sat 24 Oct, 09:00", 1'792'828'800},
+    };
+    for (const char* locale : {"ar_SA", "th_TH", "fa_IR", "ja_JP@calendar=japanese"}) {
+        const Calendar calendar{"Europe/London", locale};
+        EXPECT_EQ(Importer::parseDay(labels[0].first, kNow, calendar), labels[0].second) << locale;
+        EXPECT_EQ(Importer::parseWhen(labels[1].first, kNow, calendar), labels[1].second) << locale;
+    }
+}
+
 TEST_F(SampleImport, ASecondImportIsRefusedAndWritesNothing) {
     run();
     announced();

@@ -1,7 +1,7 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/CalendarFormatter.h"
 
-#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -18,11 +18,15 @@ icu::UnicodeString fromUtf8(std::string_view s) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
 }
 
+// Always the Gregorian calendar: ICU would give a Saudi, Thai or Iranian
+// locale its region's calendar, whose days and years the English texts,
+// the stored titles and the year-month-day fields callers pass do not
+// mean. The locale still sets the week's first day and first week.
 std::unique_ptr<icu::Calendar> makeCalendar(const Calendar& calendar) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(
+    auto cal = std::make_unique<icu::GregorianCalendar>(
         icu::TimeZone::createTimeZone(fromUtf8(calendar.timeZone)),
-        icu::Locale::createCanonical(calendar.locale.c_str()), status));
+        icu::Locale::createCanonical(calendar.locale.c_str()), status);
     if (U_FAILURE(status)) return nullptr;
     return cal;
 }
