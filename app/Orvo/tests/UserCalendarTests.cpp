@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -40,6 +41,43 @@ class DefaultLocale {
     icu::Locale saved_;
 };
 
+// TZ for the scope (unset for none), as the user's session would set it.
+class HostZone {
+  public:
+    explicit HostZone(const char* tz) {
+        if (const char* was = std::getenv("TZ")) saved_ = was;
+        if (tz)
+            setenv("TZ", tz, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ~HostZone() {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    HostZone(const HostZone&) = delete;
+    HostZone& operator=(const HostZone&) = delete;
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+// The C library's offset at `at` as ICU's "xxx" pattern writes it.
+std::string libcOffset(std::time_t at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    const long offset = local.tm_gmtoff;
+    const long magnitude = offset < 0 ? -offset : offset;
+    char text[48];
+    std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude / 60 % 60);
+    return text;
+}
+
 // Noon UTC of a June 2025 day.
 double juneNoon(int day) {
     return 1'748'779'200.0 + (day - 1) * 86'400.0;
@@ -68,10 +106,8 @@ TEST(UserCalendar, DatesAreGregorianAndTheWeekIsTheLocales) {
         EXPECT_EQ(OrvoUI::Model::Meeting::untitledTitle(at, calendar),
                   "Untitled meeting – Thu 5 Jun, 13:30")
             << c.locale;
-        EXPECT_EQ(OrvoUI::Screens::HomeScreen::today(at, calendar), "Thursday, 5 June")
-            << c.locale;
-        EXPECT_EQ(OrvoStore::UI::DisplayFormat::when(at, aYearLater, calendar),
-                  "5 Jun 2025, 13:30")
+        EXPECT_EQ(OrvoUI::Screens::HomeScreen::today(at, calendar), "Thursday, 5 June") << c.locale;
+        EXPECT_EQ(OrvoStore::UI::DisplayFormat::when(at, aYearLater, calendar), "5 Jun 2025, 13:30")
             << c.locale;
         EXPECT_EQ(OrvoStore::UI::DisplayFormat::when(at, at + 2 * 86'400.0, calendar),
                   "Thu 5 Jun, 13:30")
@@ -83,8 +119,43 @@ TEST(UserCalendar, DatesAreGregorianAndTheWeekIsTheLocales) {
 
         const double first = juneNoon(c.weekStartsOnJune);
         EXPECT_EQ(OrvoUI::Model::sameWeek(first - 86'400, first, calendar), false) << c.locale;
-        EXPECT_EQ(OrvoUI::Model::sameWeek(first, first + 6 * 86'400, calendar), true)
-            << c.locale;
+        EXPECT_EQ(OrvoUI::Model::sameWeek(first, first + 6 * 86'400, calendar), true) << c.locale;
+    }
+}
+
+TEST(UserCalendar, TheZoneIsTheOneTheDesktopClockShows) {
+    const std::time_t now = std::time(nullptr);
+    // 15 January and 15 July 2025, noon UTC: either side of daylight saving.
+    const std::vector<std::time_t> seasons = {1'736'942'400, 1'752'580'800};
+    struct Case {
+        const char* tz;  // null: unset, /etc/localtime decides
+        bool allSeasons;
+    };
+    const std::vector<Case> cases = {
+        {"Asia/Kolkata", true},
+        {":Asia/Kolkata", true},
+        {"America/New_York", true},
+        {"EST5EDT", true},
+        {"IST-5:30", true},
+        {"<+0545>-5:45", true},
+        {"<-03>3", true},
+        {"", true},
+        {nullptr, true},
+        // A rule of its own that ICU cannot follow: right for the present.
+        {"CET-1CEST,M3.5.0,M10.5.0/3", false},
+    };
+    for (const Case& c : cases) {
+        const HostZone zone(c.tz);
+        const std::string name = c.tz ? c.tz : "(unset)";
+        const Calendar calendar = Calendar::current();
+        std::vector<std::time_t> times = {now};
+        if (c.allSeasons) times.insert(times.end(), seasons.begin(), seasons.end());
+        for (const std::time_t at : times) {
+            EXPECT_EQ(
+                OrvoUI::Model::formatDate(static_cast<double>(at), calendar, "xxx", "en_US_POSIX"),
+                libcOffset(at))
+                << name << " at " << at << " as " << calendar.timeZone;
+        }
     }
 }
 

@@ -6,9 +6,15 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <time.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace OrvoUI::Model {
@@ -33,17 +39,62 @@ std::unique_ptr<icu::Calendar> makeCalendar(const Calendar& calendar) {
 
 constexpr double kMillis = 1000.0;
 
+// Seconds east of UTC that the C library gives the host's local time at
+// `at`; it reads every form TZ may take, POSIX rules included.
+std::optional<long> hostOffset(std::time_t at) {
+    tzset();
+    std::tm local{};
+    if (!localtime_r(&at, &local)) return std::nullopt;
+    return local.tm_gmtoff;
+}
+
+// ICU's custom zone id for a fixed offset, e.g. "GMT+05:30".
+std::string fixedOffsetZone(long offset) {
+    if (offset == 0) return "UTC";
+    const long magnitude = offset < 0 ? -offset : offset;
+    char text[48];
+    if (magnitude % 60 == 0)
+        std::snprintf(text, sizeof text, "GMT%c%02ld:%02ld", offset < 0 ? '-' : '+',
+                      magnitude / 3600, magnitude / 60 % 60);
+    else
+        std::snprintf(text, sizeof text, "GMT%c%02ld:%02ld:%02ld", offset < 0 ? '-' : '+',
+                      magnitude / 3600, magnitude / 60 % 60, magnitude % 60);
+    return text;
+}
+
+// The host's zone as an ICU id. ICU reads TZ only when it names a zone: a
+// POSIX rule such as "IST-5:30" leaves it on /etc/localtime's zone or its
+// unknown one, and every time would show in another zone than the clock
+// on the desktop. So ICU's answer stands where it agrees with the C
+// library now; otherwise the C library's present offset does.
+std::string hostTimeZone() {
+    std::string detected;
+    if (std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone()); zone) {
+        icu::UnicodeString id;
+        zone->getID(id);
+        id.toUTF8String(detected);
+    }
+    const std::time_t now = std::time(nullptr);
+    const std::optional<long> offset = hostOffset(now);
+    if (!offset) return detected.empty() ? "UTC" : detected;
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(fromUtf8(detected)));
+    icu::UnicodeString id;
+    icu::UnicodeString unknown;
+    if (zone && zone->getID(id) != icu::TimeZone::getUnknown().getID(unknown)) {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t raw = 0;
+        int32_t daylight = 0;
+        zone->getOffset(static_cast<UDate>(now) * kMillis, false, raw, daylight, status);
+        if (U_SUCCESS(status) && raw + daylight == *offset * 1000) return detected;
+    }
+    return fixedOffsetZone(*offset);
+}
+
 }  // namespace
 
 Calendar Calendar::current() {
     Calendar calendar;
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    if (zone) {
-        icu::UnicodeString id;
-        zone->getID(id);
-        calendar.timeZone.clear();
-        id.toUTF8String(calendar.timeZone);
-    }
+    calendar.timeZone = hostTimeZone();
     calendar.locale = icu::Locale::getDefault().getName();
     return calendar;
 }

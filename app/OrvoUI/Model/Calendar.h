@@ -10,10 +10,12 @@
 namespace OrvoUI::Model {
 
 struct Calendar {
-    std::string timeZone = "UTC";  // IANA zone id, e.g. "Europe/London"
+    // IANA zone id, e.g. "Europe/London", or ICU's fixed-offset "GMT+05:30"
+    std::string timeZone = "UTC";
     std::string locale = "en_GB";  // ICU locale id (week rules)
 
-    // The host's time zone and the process's default locale.
+    // The host's time zone as the C library reads TZ and /etc/localtime,
+    // and the process's default locale.
     static Calendar current();
 
     bool operator==(const Calendar&) const = default;
