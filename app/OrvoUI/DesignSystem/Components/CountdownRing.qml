@@ -65,7 +65,9 @@ Item {
 
     Text {
         anchors.centerIn: parent
-        text: ring.shownSeconds.toLocaleString(Qt.locale(), "f", 0)
+        // A count in the app's own digits, as every other figure it shows:
+        // the locale's would put Arabic-Indic digits into English texts.
+        text: ring.shownSeconds.toFixed(0)
         textFormat: Text.PlainText
         font: ComponentRules.font(true, 9 * Environment.uiScale, Font.DemiBold)
         color: Tok.t2

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -204,6 +205,22 @@ TEST(ToastViewQml, UndoRunsOncePerClickAndTheRingSpeaksItsSeconds) {
     EXPECT_EQ(QQmlProperty(ring, QStringLiteral("Accessible.name"), qmlContext(ring)).read(),
               QStringLiteral("Undo available for 1 seconds"));
     EXPECT_NEAR(ring->property("reading").value<CountdownFace>().remaining, 0.8, 1e-9);
+}
+
+TEST(ToastViewQml, TheRingsFigureHasTheSameDigitsInEveryLocale) {
+    const QLocale saved;
+    for (const char* name : {"ar_EG", "fa_IR", "bn_BD", "my_MM", "en_GB"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        Testing::QmlHarness harness;
+        QObject* root = feedbackUndoToast(harness);
+        ASSERT_NE(root, nullptr);
+        feedbackLayOut(harness);
+        QQuickItem* ring = harness.findItem(QStringLiteral("toast.countdown"));
+        EXPECT_NE(feedbackTextItem(ring, QStringLiteral("8")), nullptr) << name;
+        harness.executor().advanceTo(7.2);
+        EXPECT_NE(feedbackTextItem(ring, QStringLiteral("1")), nullptr) << name;
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(ToastViewQml, UnderReduceMotionTheRingStepsOnTheWholeSeconds) {
