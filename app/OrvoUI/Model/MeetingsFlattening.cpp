@@ -10,6 +10,8 @@
 #include "OrvoUI/Model/MeetingFolder.h"
 #include "OrvoUI/Model/MeetingsLayout.h"
 
+#include "Text/Text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,7 +176,7 @@ MeetingsEmptyNote MeetingsEmptyNote::of(const std::optional<FolderScope>& scope,
                                         const std::optional<SmartFolder>& smart,
                                         const std::string& scopeLabel) {
     if (smart) {
-        return {"No meetings in " + smart->label,
+        return {"No meetings in " + platform::text::directionIsolated(smart->label),
                 "Meetings move in and out of smart workspaces as you record, star and tag them."};
     }
     if (!scope) {
@@ -182,7 +184,9 @@ MeetingsEmptyNote MeetingsEmptyNote::of(const std::optional<FolderScope>& scope,
                 "Recorded meetings appear here, with their transcript, summary and action items."};
     }
     if (scope->isUnfiled()) return {"No unfiled meetings", "Every meeting is in a workspace."};
-    return {"No meetings in " + scopeLabel,
+    // The name isolated as the sidebar and toasts show it, so a
+    // right-to-left one or an override in it cannot turn the sentence.
+    return {"No meetings in " + platform::text::directionIsolated(scopeLabel),
             "Move a meeting here from its menu (right-click a row), drag a row onto the "
             "workspace, or pick the workspace on Home before you record."};
 }

@@ -226,10 +226,29 @@ TEST(MeetingsFlattening, EmptyListsHaveNoHeadersAndTheirNote) {
          SmartFolder(SmartFolder::Kind::tag("x")),
          {"No meetings in #x",
           "Meetings move in and out of smart workspaces as you record, star and tag them."}},
+        // A right-to-left name would otherwise pull the sentence's end
+        // around, and an override in it would turn what follows.
+        {"a right-to-left workspace",
+         FolderScope::folder("f8"),
+         std::nullopt,
+         {"No meetings in \u2068\u05EA\u05DB\u05E0\u05D5\u05DF\u2069", workspaceDetail}},
+        {"a workspace with an override",
+         FolderScope::folder("f7"),
+         std::nullopt,
+         {"No meetings in \u2068a\u202Eb\u202Cc\u2069", workspaceDetail}},
+        {"a right-to-left tag",
+         std::nullopt,
+         SmartFolder(SmartFolder::Kind::tag("\u0648\u0633\u0645")),
+         {"No meetings in \u2068#\u0648\u0633\u0645\u2069",
+          "Meetings move in and out of smart workspaces as you record, star and tag them."}},
     };
     for (const Case& c : cases) {
         AppModelTesting testing;
         testing.store->addFolder(MeetingFolder{"f9", "Empty", std::nullopt, std::nullopt, 0});
+        testing.store->addFolder(
+            MeetingFolder{"f8", "\u05EA\u05DB\u05E0\u05D5\u05DF", std::nullopt, std::nullopt, 1});
+        testing.store->addFolder(
+            MeetingFolder{"f7", "a\u202Eb\u202Cc", std::nullopt, std::nullopt, 2});
         testing.store->addMeeting(flatteningMeeting("other", 1, std::nullopt));
         if (c.scope && !c.scope->isUnfiled()) {
             workspacesOf(*testing.model).selectLibraryFolder(c.scope);
