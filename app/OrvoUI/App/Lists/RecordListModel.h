@@ -11,6 +11,10 @@
 // - Ids must be unique in a list: a repeated id stops debug builds, and in
 //   release builds the first record with the id wins and the others are
 //   dropped.
+// - A list given while another is being applied (by a handler of one of its
+//   signals: a view whose row goes takes the keys elsewhere, which scroll it,
+//   which asks for other rows) is applied once that one is done, the last
+//   such list winning: a diff never works on rows changed under it.
 // - Main thread only, like every QObject of the bridge.
 
 #include "OrvoUI/App/Lists/BoxedRows.h"
@@ -29,6 +33,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -83,28 +88,18 @@ class RecordListModel : public KeyedListModel {
     // A list of `source`: a keyed diff when it is the current source, else
     // every row out and the new ones in.
     void show(const std::string& source, std::vector<Record> incoming) {
-        const int before = rowCount();
-        std::vector<Record> next;
-        std::vector<std::string> nextKeys;
-        std::unordered_map<std::string, std::size_t> nextIndex;
-        next.reserve(incoming.size());
-        nextKeys.reserve(incoming.size());
-        nextIndex.reserve(incoming.size());
-        for (Record& record : incoming) {
-            std::string id = key_(record);
-            if (!nextIndex.emplace(id, next.size()).second) {
-                duplicateID(id);
-                continue;
-            }
-            nextKeys.push_back(std::move(id));
-            next.push_back(std::move(record));
+        if (applying_) {
+            waiting_ = Waiting{source, std::move(incoming)};
+            return;
         }
-        if (source != source_) {
-            replace(source, std::move(next), std::move(nextKeys));
-        } else {
-            diff(std::move(next), std::move(nextKeys), nextIndex);
+        applying_ = true;
+        apply(source, std::move(incoming));
+        while (waiting_) {
+            Waiting next = std::move(*waiting_);
+            waiting_.reset();
+            apply(next.source, std::move(next.records));
         }
-        if (rowCount() != before) emit countChanged();
+        applying_ = false;
     }
 
     // The new value of row `row`, which keeps its id and place: one
@@ -219,6 +214,36 @@ class RecordListModel : public KeyedListModel {
         : KeyedListModel(namesOf(roles), parent), key_(std::move(key)), roles_(std::move(roles)) {}
 
   private:
+    struct Waiting {
+        std::string source;
+        std::vector<Record> records;
+    };
+
+    void apply(const std::string& source, std::vector<Record> incoming) {
+        const int before = rowCount();
+        std::vector<Record> next;
+        std::vector<std::string> nextKeys;
+        std::unordered_map<std::string, std::size_t> nextIndex;
+        next.reserve(incoming.size());
+        nextKeys.reserve(incoming.size());
+        nextIndex.reserve(incoming.size());
+        for (Record& record : incoming) {
+            std::string id = key_(record);
+            if (!nextIndex.emplace(id, next.size()).second) {
+                duplicateID(id);
+                continue;
+            }
+            nextKeys.push_back(std::move(id));
+            next.push_back(std::move(record));
+        }
+        if (source != source_) {
+            replace(source, std::move(next), std::move(nextKeys));
+        } else {
+            diff(std::move(next), std::move(nextKeys), nextIndex);
+        }
+        if (rowCount() != before) emit countChanged();
+    }
+
     static std::vector<QByteArray> namesOf(const std::vector<Role>& roles) {
         std::vector<QByteArray> names;
         for (const Role& role : roles) names.push_back(role.name);
@@ -410,6 +435,8 @@ class RecordListModel : public KeyedListModel {
     std::vector<Role> roles_;
     Rows rows_;
     std::vector<std::string> keys_;
+    bool applying_ = false;
+    std::optional<Waiting> waiting_;
 };
 
 }  // namespace OrvoUI::App

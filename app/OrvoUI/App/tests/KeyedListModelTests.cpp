@@ -173,6 +173,61 @@ TEST(KeyedListModel, CountFollowsTheRows) {
     EXPECT_EQ(model.property("count").toInt(), 1);
 }
 
+TEST(KeyedListModel, AListAskedForWhileOneIsAppliedWaitsForIt) {
+    // A view's handler of one of the model's signals asks for another list,
+    // once, as a scrolled view asks for the rows it now shows.
+    enum class Signal { removed, inserted, moved };
+    struct Case {
+        const char* name;
+        Signal during;
+        std::vector<std::string> before;
+        std::vector<std::string> applied;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"a removal then a move",
+         Signal::removed,
+         {"a", "b", "c", "d"},
+         {"d", "a", "c"},
+         {"x", "y"}},
+        {"a removal of the whole window",
+         Signal::removed,
+         {"a", "b", "c"},
+         {"c", "b"},
+         {"p", "q", "r"}},
+        {"a move then an edit", Signal::moved, {"a", "b", "c"}, {"c", "b", "a"}, {"b", "z"}},
+        {"two insertions", Signal::inserted, {"b"}, {"a", "b", "c"}, {"c", "a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranscriptLineListModel model;
+        model.show(linesOf(c.before));
+        TesterComplaints complaints;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+        int asks = 0;
+        const auto ask = [&] {
+            if (asks++ == 0) model.show(linesOf(c.asked));
+        };
+        switch (c.during) {
+            case Signal::removed:
+                QObject::connect(&model, &QAbstractItemModel::rowsRemoved, ask);
+                break;
+            case Signal::inserted:
+                QObject::connect(&model, &QAbstractItemModel::rowsInserted, ask);
+                break;
+            case Signal::moved:
+                QObject::connect(&model, &QAbstractItemModel::rowsMoved, ask);
+                break;
+        }
+        model.show(linesOf(c.applied));
+        ASSERT_GE(asks, 1) << "the handler never ran";
+        EXPECT_EQ(idsIn(model), c.asked);
+        EXPECT_EQ(model.rows(), linesOf(c.asked));
+        EXPECT_EQ(model.property("count").toInt(), static_cast<int>(c.asked.size()));
+    }
+}
+
 TEST(KeyedListModelDeathTest, ARepeatedIdStopsDebugBuilds) {
     TranscriptLineListModel model;
     std::vector<Model::TranscriptLine> lines = linesOf({"a", "b", "a"});

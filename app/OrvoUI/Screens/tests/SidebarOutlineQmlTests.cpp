@@ -808,6 +808,62 @@ TEST(SidebarOutlineQml, OnlyTheRowsNearTheViewAreMadeInABigLibrary) {
     EXPECT_NE(rowOf(order[9999]), nullptr);
 }
 
+TEST(SidebarOutlineQml, TheMeetingWithTheKeysCanGoFromABigLibrary) {
+    // Its row goes with the keys, which fall elsewhere in the column and
+    // scroll it: the rows made follow without a fault.
+    struct Case {
+        const char* what;
+        std::size_t at;
+        bool deleted;  // else filed into Design
+    };
+    for (const Case& c :
+         {Case{"deleted in the middle", 5010, true}, Case{"filed away at the top", 3, false}}) {
+        SCOPED_TRACE(c.what);
+        OutlineScene scene(OutlineSeed::tenThousand, outlineStill());
+        ASSERT_NE(scene.root, nullptr);
+        auto* scroller = scene.item("sidebar")->property("scroller").value<QQuickItem*>();
+        QQuickItem* list = scene.item("sidebar.meetingChildren.unfiled");
+        ASSERT_NE(list, nullptr);
+        const qreal listTop =
+            list->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0))
+                .y();
+        scroller->setProperty("contentY", c.at > 100 ? listTop + c.at * 28 : 0);
+        scene.settle();
+        std::vector<std::string> order;
+        for (const Model::Meeting& m :
+             workspacesOf(*scene.testing).sidebarMeetings(Model::FolderScope::unfiled()))
+            order.push_back(m.id);
+        const std::string gone = order[c.at];
+        const QString goneRow = QString::fromStdString("sidebar.meeting." + gone);
+        QQuickItem* row = scene.item(goneRow);
+        ASSERT_NE(row, nullptr);
+        scene.harness.window()->requestActivate();
+        row->forceActiveFocus(Qt::TabFocusReason);
+        scene.settle();
+        if (c.deleted) {
+            libraryOf(*scene.testing).deleteMeeting(gone);
+        } else {
+            workspacesOf(*scene.testing).moveMeeting(gone, std::string("f1"));
+        }
+        scene.settle();
+        order.erase(order.begin() + static_cast<std::ptrdiff_t>(c.at));
+        const QStringList made = outlineMeetingRows(scene);
+        ASSERT_GT(made.size(), 0);
+        EXPECT_FALSE(made.contains(goneRow));
+        EXPECT_LE(made.size(), static_cast<int>(4 * scroller->height() / 28));
+        const auto first =
+            std::find(order.begin(), order.end(), made.front().mid(16).toStdString());
+        ASSERT_NE(first, order.end());
+        for (int i = 0; i < made.size(); ++i) {
+            const std::size_t place = static_cast<std::size_t>(first - order.begin() + i);
+            ASSERT_LT(place, order.size());
+            EXPECT_EQ(made[i].mid(16).toStdString(), order[place]);
+            EXPECT_EQ(scene.item(made[i])->mapToItem(list, QPointF(0, 0)).y(),
+                      static_cast<qreal>(place) * 28);
+        }
+    }
+}
+
 TEST(SidebarOutlineQml, RendersOpenClosedHoveredDarkAndRail) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
