@@ -1,5 +1,6 @@
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 
+#include "OrvoStore/OpenFailure.h"
 #include "OrvoStore/UI/DisplayFormat.h"
 #include "OrvoStore/UI/RecordMapping.h"
 
@@ -200,6 +201,16 @@ void PersistentMeetingStore::logFailure(const OrvoStore& store, const std::excep
     else
         text = "UnexpectedError";
     store.log().error("store access failed: {}", platform::pub(text));
+}
+
+void PersistentMeetingStore::noteFailure(const std::exception& error) const {
+    logFailure(error);
+    lastFailure_ = ::OrvoStore::openFailureOf(error);
+}
+
+std::optional<OrvoUI::Model::LibraryOpenFailure> PersistentMeetingStore::lastFailure() const {
+    executor_.assertMainThread();
+    return lastFailure_;
 }
 
 template <class T>

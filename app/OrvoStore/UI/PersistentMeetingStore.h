@@ -474,6 +474,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                                           std::invoke_result_t<Body&>>;
     template <class Body>
     std::optional<LoadResult<Body>> load(Body&& body) const {
+        lastFailure_.reset();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
                 body();
@@ -482,10 +483,11 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
                 return body();
             }
         } catch (const std::exception& error) {
-            logFailure(error);
+            noteFailure(error);
             return std::nullopt;
         }
     }
+    std::optional<OrvoUI::Model::LibraryOpenFailure> lastFailure() const override;
 
   private:
     friend struct PersistentMeetingStoreTestPeer;
@@ -506,6 +508,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     void noteLiveFailure(const std::string& meetingID, const std::exception& error);
 
     void logFailure(const std::exception& error) const { logFailure(*store_, error); }
+    // Logs a failure of load() and keeps its cause for lastFailure.
+    void noteFailure(const std::exception& error) const;
     // The search screen's groups of the store's answer.
     std::vector<OrvoUI::Model::SearchResultGroup> groupsOf(const SearchResults& results) const;
     static void logFailure(const OrvoStore& store, const std::exception& error);
@@ -824,6 +828,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // The first failed write of each recording of this run, and once it was
     // finished the lines it could not keep.
     std::map<std::string, OrvoUI::Model::LiveWriteFailure> liveFailures_;
+    // Why the latest load() failed; none after one that succeeded.
+    mutable std::optional<OrvoUI::Model::LibraryOpenFailure> lastFailure_;
     std::vector<std::string> recovered_;
     std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
     // MeetingPaging::whole, until the rest is in.

@@ -32,4 +32,31 @@ TemporaryLibraryNotice temporaryLibraryNotice(LibraryOpenFailure why, const std:
     return {"Your library couldn\u2019t be opened", meanwhile + reconnect};
 }
 
+std::string storeFailureText(const std::string& lead, std::optional<LibraryOpenFailure> why) {
+    std::string cause;
+    switch (why.value_or(LibraryOpenFailure::unknown)) {
+        case LibraryOpenFailure::driveAbsent:
+            cause = "The library\u2019s drive isn\u2019t available.";
+            break;
+        case LibraryOpenFailure::diskFull:
+            cause = "The disk is full.";
+            break;
+        case LibraryOpenFailure::damaged:
+            cause = "The library is damaged.";
+            break;
+        case LibraryOpenFailure::newerVersion:
+            cause = "The library was changed by a newer Orvo.";
+            break;
+        case LibraryOpenFailure::inUse:
+            cause = "Another program is using the library.";
+            break;
+        case LibraryOpenFailure::readOnly:
+            cause = "The library\u2019s folder is read-only.";
+            break;
+        case LibraryOpenFailure::unknown:
+            return lead;
+    }
+    return lead + ". " + cause;
+}
+
 }  // namespace OrvoUI::Model

@@ -1,7 +1,9 @@
 #pragma once
 // Why the library could not be opened at launch, so that the notice shown
-// while a temporary library stands in says what the user can do about it.
+// while a temporary library stands in says what the user can do about it;
+// the same causes say why a later read or write of the library failed.
 
+#include <optional>
 #include <string>
 
 namespace OrvoUI::Model {
@@ -32,5 +34,10 @@ struct TemporaryLibraryNotice {
 // `folder`: where the library is, named to the user when the library is
 // damaged.
 TemporaryLibraryNotice temporaryLibraryNotice(LibraryOpenFailure why, const std::string& folder);
+
+// A failure toast's text: `lead` says what was not done, then the cause in
+// a sentence when one is known ("Couldn’t rename the meeting. The disk is
+// full.").
+std::string storeFailureText(const std::string& lead, std::optional<LibraryOpenFailure> why);
 
 }  // namespace OrvoUI::Model

@@ -96,6 +96,43 @@ TEST_F(GuardedStore, PerMeetingReadsAskTheStoreEveryTime) {
     EXPECT_EQ(observable->transcript("m1").size(), 3u);
 }
 
+// The failure toasts say why a write failed: a lock held elsewhere is
+// another program's, a table gone a failure the store cannot name, and a
+// call that works clears what the last one left.
+TEST_F(GuardedStore, AFailedWriteKeepsWhyItFailed) {
+    using OrvoUI::Model::LibraryOpenFailure;
+    struct Case {
+        const char* what;
+        bool locked;  // else the meetings table is gone
+        LibraryOpenFailure cause;
+    };
+    for (const Case& c : {Case{"locked", true, LibraryOpenFailure::inUse},
+                          Case{"table gone", false, LibraryOpenFailure::unknown}}) {
+        SCOPED_TRACE(c.what);
+        auto observable = make(false);
+        EXPECT_EQ(observable->lastFailure(), std::nullopt);
+        std::unique_ptr<Connection> locker;
+        if (c.locked) {
+            store->write([](Connection& db) { db.execute("PRAGMA busy_timeout = 20"); });
+            locker = std::make_unique<Connection>(store->databaseURL().string(), false);
+            locker->execute("BEGIN IMMEDIATE");
+        } else {
+            hide("meetings");
+        }
+        observable->setTitle("m1", std::string("Renamed ") + c.what);
+        EXPECT_EQ(observable->meeting("m1")->title, "Title m1");
+        EXPECT_EQ(observable->lastFailure(), c.cause);
+        observable->setStarred("m1", true);
+        EXPECT_EQ(observable->lastFailure(), c.cause);
+        (void)storeLog();
+        if (!locker) continue;
+        locker->execute("ROLLBACK");
+        observable->setStarred("m1", true);
+        EXPECT_TRUE(observable->meeting("m1")->starred);
+        EXPECT_EQ(observable->lastFailure(), std::nullopt);
+    }
+}
+
 TEST_F(ObservableStore, TheFirstRecordOfAnIdWins) {
     auto observable = make(false);
     MeetingRecord local;

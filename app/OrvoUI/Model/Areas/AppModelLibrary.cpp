@@ -70,8 +70,8 @@ void forgetMeeting(AppModel& model, const std::string& meetingID) {
 // it became final must be said as plainly.
 void tellSwipeFailed(AppModel& model, const Meeting& kept) {
     libraryLogger().error("a swiped meeting is still in the library after its deletion");
-    toastsOf(model).showFailureToast("Couldn\u2019t delete " +
-                                     unicode::quoted(cut(kept.title, titleCharacters)));
+    toastsOf(model).showStoreFailureToast("Couldn\u2019t delete " +
+                                          unicode::quoted(cut(kept.title, titleCharacters)));
 }
 
 bool showsDetailOf(const Screen& screen, const std::string& meetingID) {
@@ -195,7 +195,7 @@ void AppModelLibrary::deleteMeeting(const std::string& meetingID) {
     // A failed write is only logged by the store: the meeting still there
     // is how the failure shows, and the user stays with it.
     if (store().meeting(meetingID)) {
-        toasts_.showFailureToast(std::string(meetingNotDeletedToast));
+        toasts_.showStoreFailureToast(std::string(meetingNotDeletedToast));
         return;
     }
     forgetMeeting(model_, meetingID);
@@ -225,7 +225,7 @@ void AppModelLibrary::deleteAudio(const std::string& meetingID) {
     std::optional<AudioDeletion> deletion = store().deleteAudio(meetingID);
     if (!deletion) {
         if (hadAudio)
-            toasts_.showFailureToast(std::string(audioNotDeletedToast));
+            toasts_.showStoreFailureToast(std::string(audioNotDeletedToast));
         else
             toasts_.showGuidanceToast("No audio to delete");
         return;
@@ -254,7 +254,7 @@ void AppModelLibrary::renameMeeting(const std::string& meetingID, const std::str
     // A failed write is only logged by the store: the old title still
     // there is how the failure shows, where the title would snap back.
     if (const auto meeting = store().meeting(meetingID); meeting && meeting->title != *accepted)
-        toasts_.showFailureToast(std::string(meetingNotRenamedToast));
+        toasts_.showStoreFailureToast(std::string(meetingNotRenamedToast));
 }
 
 void AppModelLibrary::requestRenameMeeting(const std::string& meetingID) {

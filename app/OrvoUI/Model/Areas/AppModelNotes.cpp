@@ -106,7 +106,7 @@ void AppModelAsk::confirmSuggestion(const AskTurn& turn, const std::optional<std
     const auto saved = store().knowledge();
     if (std::none_of(saved.begin(), saved.end(),
                      [&](const KnowledgeNote& n) { return n.id == note.id; })) {
-        toasts_.showFailureToast(std::string(notSavedToast));
+        toasts_.showStoreFailureToast(std::string(notSavedToast));
         return;
     }
     updateTurn(turn, [&note](AskTurn& t) {

@@ -23,6 +23,11 @@ void AppModelToasts::showFailureToast(std::string message) {
     present(std::move(message), ToastKind::failure, {}, {});
 }
 
+void AppModelToasts::showStoreFailureToast(const std::string& lead) {
+    assertMainThread();
+    showFailureToast(storeFailureText(lead, store().lastFailure()));
+}
+
 void AppModelToasts::showGuidanceToast(std::string message) {
     assertMainThread();
     present(std::move(message), ToastKind::guidance, {}, {});

@@ -53,6 +53,9 @@ class AppModelToasts final : public AppModelArea {
     void showToast(std::string message, Action undo = {}, Action commit = {});
     // The same without undo or commit, for something that went wrong.
     void showFailureToast(std::string message);
+    // A failure toast for a store call that just failed: `lead`, then why
+    // when the store can tell.
+    void showStoreFailureToast(const std::string& lead);
     // The same, for what to do next or why nothing was done.
     void showGuidanceToast(std::string message);
     // undo: drops the commit and runs the undo action; otherwise runs the

@@ -245,7 +245,7 @@ void AppModelWorkspaces::moveMeeting(const std::string& meetingID,
     store().moveMeeting(meetingID, target);
     // A failed write is only logged by the store: told, not "Moved".
     if (folderID(meetingID) != target) {
-        toasts_.showFailureToast("Couldn\u2019t move the meeting");
+        toasts_.showStoreFailureToast("Couldn\u2019t move the meeting");
         return;
     }
     const auto now = folder(target);

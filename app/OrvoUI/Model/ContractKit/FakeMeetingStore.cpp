@@ -78,6 +78,11 @@ ActionItem* FakeMeetingStore::findItem(const std::string& itemID) {
     return found == items_.end() ? nullptr : &*found;
 }
 
+std::optional<LibraryOpenFailure> FakeMeetingStore::lastFailure() const {
+    assertMainThread();
+    return failWrites ? failureCause : std::nullopt;
+}
+
 std::vector<Meeting> FakeMeetingStore::meetings() const {
     assertMainThread();
     return meetings_;

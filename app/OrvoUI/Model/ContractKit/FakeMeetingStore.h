@@ -31,9 +31,12 @@ class FakeMeetingStore : public MeetingStore {
     void setTranscript(const std::string& meetingID, std::vector<TranscriptLine> lines);
 
     bool failWrites = false;
+    // Why the failed writes failed, as lastFailure tells it.
+    std::optional<LibraryOpenFailure> failureCause;
     // Every setDone call, as (item id, done), so defaults built on it show.
     std::vector<std::pair<std::string, bool>> setDoneCalls;
 
+    std::optional<LibraryOpenFailure> lastFailure() const override;
     std::vector<Meeting> meetings() const override;
     std::vector<Person> people() const override;
     std::vector<PersonSummary> directory() const override;

@@ -34,6 +34,11 @@ MeetingStore::MeetingStore(QObject* parent) : QObject(parent) {
         Qt::DirectConnection);
 }
 
+std::optional<LibraryOpenFailure> MeetingStore::lastFailure() const {
+    assertMainThread();
+    return std::nullopt;
+}
+
 std::optional<SpeakerPresence> MeetingStore::speakerPresence(const std::string& meetingID,
                                                              const std::string& speakerID) const {
     assertMainThread();

@@ -24,6 +24,7 @@
 #include "OrvoUI/Model/CloudRequestLog.h"
 #include "OrvoUI/Model/GlossaryTerm.h"
 #include "OrvoUI/Model/KnowledgeNote.h"
+#include "OrvoUI/Model/LibraryOpenFailure.h"
 #include "OrvoUI/Model/LibraryRecords.h"
 #include "OrvoUI/Model/MainThreadBound.h"
 #include "OrvoUI/Model/Meeting.h"
@@ -77,6 +78,11 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     using LineTranslations = std::map<std::string, StoredTranslation>;  // by line id
 
     explicit MeetingStore(QObject* parent = nullptr);
+
+    // Why the latest store call failed, when the store can tell (a full
+    // disk, another program holding the library); none after one that
+    // succeeded. A failed write shows by its result; this says why.
+    virtual std::optional<LibraryOpenFailure> lastFailure() const;
 
     // The library's lists, in display order (meetings newest first).
     virtual std::vector<Meeting> meetings() const = 0;

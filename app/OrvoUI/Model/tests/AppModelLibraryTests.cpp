@@ -21,6 +21,7 @@
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/DetailTab.h"
 #include "OrvoUI/Model/FolderScope.h"
+#include "OrvoUI/Model/LibraryOpenFailure.h"
 #include "OrvoUI/Model/LibraryRecords.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/SampleData/SampleDataScreens.h"
@@ -545,6 +546,45 @@ TEST(AppModelLibrary, ARenameTheStoreFailsSaysSo) {
     toastsOf(*r).dismissToast(false);
     libraryOf(*r).renameMeeting("nope", "Kick-off");
     EXPECT_EQ(toastsOf(*r).toast(), std::nullopt);
+}
+
+// A failed write's toast says why when the store can tell, after what
+// was not done.
+TEST(AppModelLibrary, AStoreFailureToastSaysWhyTheStoreFailed) {
+    struct Case {
+        std::optional<LibraryOpenFailure> cause;
+        const char* reason;  // after the toast's own text; "" for none
+    };
+    const Case cases[] = {
+        {LibraryOpenFailure::diskFull, ". The disk is full."},
+        {LibraryOpenFailure::inUse, ". Another program is using the library."},
+        {LibraryOpenFailure::readOnly, ". The library\u2019s folder is read-only."},
+        {LibraryOpenFailure::driveAbsent, ". The library\u2019s drive isn\u2019t available."},
+        {LibraryOpenFailure::damaged, ". The library is damaged."},
+        {LibraryOpenFailure::newerVersion, ". The library was changed by a newer Orvo."},
+        {LibraryOpenFailure::unknown, ""},
+        {std::nullopt, ""},
+    };
+    struct Operation {
+        const char* lead;
+        std::function<void(AppModel&)> run;
+    };
+    const Operation operations[] = {
+        {"Couldn\u2019t rename the meeting",
+         [](AppModel& m) { libraryOf(m).renameMeeting("a", "Kick-off"); }},
+        {"Couldn\u2019t delete the meeting", [](AppModel& m) { libraryOf(m).deleteMeeting("a"); }},
+    };
+    for (const Case& c : cases) {
+        for (const Operation& operation : operations) {
+            SCOPED_TRACE(std::string(operation.lead) + c.reason);
+            LibraryRig r;
+            r.rig.store->failWrites = true;
+            r.rig.store->failureCause = c.cause;
+            operation.run(*r);
+            EXPECT_EQ(r.toast(), std::string(operation.lead) + c.reason);
+            EXPECT_EQ(toastsOf(*r).toastKind(), ToastKind::failure);
+        }
+    }
 }
 
 TEST(AppModelLibrary, ARenameRequestRidesTheMeetingsScreenKeepingAnotherMeetingsTab) {
