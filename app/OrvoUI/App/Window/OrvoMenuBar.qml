@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Orvo.App
 import Orvo.DesignSystem
 
@@ -45,6 +46,27 @@ MenuBar {
     property Menu shownMenu: null
     // The bar's current title (`highlighted`), if one is.
     property MenuBarItem currentTitle: null
+    // The item outside the bar and its menus that last had the keys.
+    property Item contentFocus: null
+
+    // Whether `item` is the bar, one of its titles or in an open popup.
+    function holds(item: Item): bool {
+        for (let at = item; at; at = at.parent) {
+            if (at === root || at === root.T.Overlay.overlay)
+                return true;
+        }
+        return false;
+    }
+
+    // A menu closed by Escape through its title leaves the keys on the
+    // title; once the pointer leaves the bar, Qt lets go of its current
+    // title and the arrows would start over from the first, so the keys go
+    // back to where they were before the menu opened.
+    function returnKeys() {
+        if (root.activeFocus && root.shownMenu === null && root.currentTitle === null
+                && root.contentFocus)
+            root.contentFocus.forceActiveFocus();
+    }
 
     function entry(id: string): var {
         return root.table[id];
@@ -167,8 +189,8 @@ MenuBar {
         readonly property bool lit: (barItem.menu !== null && barItem.menu.visible) || barItem.hovered
         // Where the bar's keys act while it has the focus and no menu is
         // open: the title the arrows or the pointer went to, else the
-        // focused title (the bar lets go of the first when the pointer
-        // leaves it).
+        // focused title, when no item outside the bar had the keys to take
+        // them back (returnKeys).
         readonly property bool keyboardCurrent: root.activeFocus && root.shownMenu === null
                                                 && (barItem.highlighted
                                                     || (barItem.activeFocus && root.currentTitle === null))
@@ -181,10 +203,14 @@ MenuBar {
         Accessible.name: text
         Accessible.onPressAction: if (enabled) clicked()
         onHighlightedChanged: {
-            if (barItem.highlighted)
+            if (barItem.highlighted) {
                 root.currentTitle = barItem;
-            else if (root.currentTitle === barItem)
+            } else if (root.currentTitle === barItem) {
                 root.currentTitle = null;
+                // Walking the bar lets go of one title before the next is
+                // lit: only a title none follows gives the keys back.
+                keysBack.restart();
+            }
         }
 
         contentItem: Text {
@@ -248,6 +274,21 @@ MenuBar {
         sequence: "F10"
         enabled: root.enabled && root.count > 0
         onActivated: root.toggleFirstMenu()
+    }
+
+    Timer {
+        id: keysBack
+        interval: 0
+        onTriggered: root.returnKeys()
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem;
+            if (item && !root.holds(item))
+                root.contentFocus = item;
+        }
     }
 
     UnclaimedKeys {

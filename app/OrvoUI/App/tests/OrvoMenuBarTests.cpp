@@ -442,8 +442,8 @@ TEST(OrvoMenuBar, AMenuClosedByEscapeOpensAgainWithOneClick) {
 }
 
 // After Escape a title is filled only while the pointer is over it, and
-// ringed while the keyboard's focus is on it; else it looks like the
-// other titles.
+// ringed while the bar's keys act on it; once the pointer leaves the bar
+// the keys go back to the field and it looks like the other titles.
 TEST(OrvoMenuBar, AfterEscapeATitleIsFilledUnderThePointerAndRingedWhileFocused) {
     for (const auto scheme : {DesignSystem::ColorScheme::light, DesignSystem::ColorScheme::dark}) {
         const bool dark = scheme == DesignSystem::ColorScheme::dark;
@@ -478,6 +478,7 @@ TEST(OrvoMenuBar, AfterEscapeATitleIsFilledUnderThePointerAndRingedWhileFocused)
         const std::vector<Step> steps = {
             {"pointer over it",
              [&] {
+                 rig.field()->forceActiveFocus();
                  // From elsewhere: the last test may have left the pointer there.
                  QTest::mouseMove(rig.main, QPoint(600, 300));
                  rig.harness.settle();
@@ -498,16 +499,13 @@ TEST(OrvoMenuBar, AfterEscapeATitleIsFilledUnderThePointerAndRingedWhileFocused)
                  rig.harness.settle();
              },
              false, true},
+            // Qt lets go of the current title, and the arrows would start
+            // over from the first: the keys go back to the field.
             {"pointer off the bar",
              [&] {
                  QTest::mouseMove(rig.main, QPoint(600, 300));
                  rig.harness.settle();
-             },
-             false, true},
-            {"focus elsewhere",
-             [&] {
-                 rig.field()->forceActiveFocus();
-                 rig.harness.settle();
+                 EXPECT_TRUE(rig.field()->hasActiveFocus());
              },
              false, false},
             {"opened from its letter",
@@ -525,6 +523,22 @@ TEST(OrvoMenuBar, AfterEscapeATitleIsFilledUnderThePointerAndRingedWhileFocused)
             EXPECT_EQ(differs(fill), step.filled);
             EXPECT_EQ(differs(ring), step.ringed);
         }
+
+        // The arrows walk the bar from the title Escape left: the keys stay
+        // on the bar as one title lets go and the next is lit.
+        QTest::mouseMove(rig.main, centre);
+        rig.harness.settle();
+        QTest::mouseClick(rig.main, Qt::LeftButton, Qt::NoModifier, centre);
+        rig.harness.settle();
+        rig.press(Qt::Key_Escape);
+        rig.press(Qt::Key_Right);
+        rig.harness.settle();
+        QQuickItem* bar = rig.harness.findItem(QStringLiteral("bar"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->hasActiveFocus());
+        const auto* current = bar->property("currentTitle").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->objectName(), QStringLiteral("menu.title.View"));
     }
 }
 
