@@ -290,11 +290,7 @@ void PersistentMeetingStore::finishLiveMeeting(const std::string& meetingID,
         // Left recording, the meeting would show as one in the lists until
         // the next launch completed it, though nothing records any more.
         unfinishedLive_.insert_or_assign(meetingID, UnfinishedLive{durationSeconds});
-        if (!finishRetries_) {
-            finishRetries_.emplace();
-            OrvoRuntime::spawn(retryFinishes(executor_, alive_, this, finishRetries_->get_token()),
-                               "refused recording finishes");
-        }
+        retryRefusedFinishes();
     }
     // What the recording showed and the library does not hold is named to
     // the session, which lists it to the user.
@@ -358,6 +354,13 @@ void PersistentMeetingStore::finishUnfinished() {
     }
 }
 
+void PersistentMeetingStore::retryRefusedFinishes() {
+    if (finishRetries_) return;
+    finishRetries_.emplace();
+    OrvoRuntime::spawn(retryFinishes(executor_, alive_, this, finishRetries_->get_token()),
+                       "refused recording finishes");
+}
+
 QCoro::Task<void> PersistentMeetingStore::retryFinishes(OrvoRuntime::MainExecutor& executor,
                                                         std::weak_ptr<bool> alive,
                                                         PersistentMeetingStore* self,
@@ -370,7 +373,8 @@ QCoro::Task<void> PersistentMeetingStore::retryFinishes(OrvoRuntime::MainExecuto
         }
         if (!isAlive(alive) || stop.stop_requested()) co_return;
         self->finishUnfinished();
-        if (self->unfinishedLive_.empty()) {
+        self->finishUnrecovered();
+        if (self->unfinishedLive_.empty() && self->unrecovered_.empty()) {
             self->finishRetries_.reset();
             co_return;
         }

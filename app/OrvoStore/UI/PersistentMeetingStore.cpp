@@ -204,7 +204,7 @@ void PersistentMeetingStore::logFailure(const OrvoStore& store, const std::excep
 }
 
 void PersistentMeetingStore::noteFailure(const std::exception& error) const {
-    logFailure(error);
+    if (!quietFailures_) logFailure(error);
     lastFailure_ = ::OrvoStore::openFailureOf(error);
 }
 

@@ -419,6 +419,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // library; a library without a marker (never recorded into by this
     // version) is searched whole once. Each meeting finished with a track
     // file is queued for the pass over its audio (see completeTranscription).
+    // One whose finish the library refuses (a full disk) is tried again
+    // every `finishRetrySeconds` until it is written.
     // With `later`, that whole search finishes the recordings left at once
     // and hands `later` the check of every finished meeting's files and of
     // the folders no meeting owns, which then runs on a worker; the marker
@@ -428,7 +430,8 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // The line of the marker that says the library's files are still to be
     // checked; no meeting id reads so.
     static constexpr const char* filesUncheckedLine = "/files-unchecked";
-    // The meetings the last recovery finished, in the order it found them.
+    // The meetings the last recovery finished, in the order it found them,
+    // then those it finished on a later try.
     const std::vector<std::string>& recoveredMeetingIDs() const { return recovered_; }
     // The file in the library folder naming the meetings being recorded,
     // one id a line: written when a recording gets its audio folder or its
@@ -665,11 +668,16 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Writes the finishes the library refused before; those of meetings
     // gone or finished meanwhile are dropped.
     void finishUnfinished();
+    // The same for the meetings a launch's recovery could not finish.
+    void finishUnrecovered();
+    // Starts the tries every `finishRetrySeconds` unless they run already.
+    void retryRefusedFinishes();
     static QCoro::Task<void> retryFinishes(OrvoRuntime::MainExecutor& executor,
                                            std::weak_ptr<bool> alive, PersistentMeetingStore* self,
                                            std::stop_token stop);
-    // Finishes it and queues its speaker pass.
-    bool finishInterrupted(const MeetingRecord& meeting);
+    // Finishes it and queues its speaker pass. `quiet` keeps a failure out
+    // of the log, for a try after one that was logged.
+    bool finishInterrupted(const MeetingRecord& meeting, bool quiet = false);
     // Queued only with a track file to run over.
     void queueSpeakerPass(const std::string& meetingID);
     void refreshCutFiles(const std::vector<AudioFileRecord>& rows);
@@ -824,7 +832,13 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
         bool filesClosed = false;
     };
     std::map<std::string, UnfinishedLive> unfinishedLive_;
+    // Meetings the launch's recovery could not finish (a full disk): tried
+    // again with the refused finishes above, and kept by the marker until
+    // one is written.
+    std::set<std::string> unrecovered_;
     std::optional<std::stop_source> finishRetries_;
+    // Whether load() leaves a failure out of the log.
+    bool quietFailures_ = false;
     // The first failed write of each recording of this run, and once it was
     // finished the lines it could not keep.
     std::map<std::string, OrvoUI::Model::LiveWriteFailure> liveFailures_;

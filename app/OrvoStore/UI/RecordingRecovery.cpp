@@ -16,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace OrvoStore::UI {
 
@@ -46,7 +47,7 @@ bool closeWasCut(const OrvoStore& store, const AudioFileRecord& row) {
 // A half-made plain copy goes (the file it was made from stays), and a
 // file still in fragments gets the plain copy that skips the encoder's
 // priming, as a closed recording has.
-void finishTrackFiles(OrvoStore& store, const std::string& meetingID) {
+void finishTrackFiles(OrvoStore& store, const std::string& meetingID, bool quiet = false) {
     if (!OrvoUI::Model::isSinglePathComponent(meetingID)) return;
     const auto folder = store.audioRoot() / meetingID;
     for (const auto& [track, name] : kTrackFiles) {
@@ -55,7 +56,8 @@ void finishTrackFiles(OrvoStore& store, const std::string& meetingID) {
         std::filesystem::remove(partialCopyOf(file), ignored);
         if (!platform::media::isFragmentedMP4(file)) continue;
         if (!platform::media::replaceWithPlainM4A(
-                file, platform::media::aacEncoderPriming(kTrackSampleRate)))
+                file, platform::media::aacEncoderPriming(kTrackSampleRate)) &&
+            !quiet)
             store.log().error("a recovered {} track file stays fragmented",
                               platform::pub(std::string(rawValue(track))));
     }
@@ -166,21 +168,51 @@ void PersistentMeetingStore::unmarkLive(const std::string& meetingID) {
     if (markedLive_.erase(meetingID) > 0) writeLiveMarker();
 }
 
-bool PersistentMeetingStore::finishInterrupted(const MeetingRecord& meeting) {
-    finishTrackFiles(*store_, meeting.id);
-    registerLeftAudio(meeting.id);
-    auto writer = load([&] { return ::OrvoStore::resumeLiveMeeting(store_, meeting.id); });
-    if (!writer) return false;
-    const auto state =
-        meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
-    // The row holds the length of the last save, which may be seconds old:
-    // the files tell how long the recording really ran.
-    const auto length =
-        std::max(meeting.durationSeconds,
-                 static_cast<std::int64_t>(std::llround(trackFilesLength(*store_, meeting.id))));
-    if (!load([&] { return writer->finish(length, state); })) return false;
-    queueSpeakerPass(meeting.id);
-    return true;
+bool PersistentMeetingStore::finishInterrupted(const MeetingRecord& meeting, bool quiet) {
+    const bool wasQuiet = std::exchange(quietFailures_, quiet);
+    const auto finished = [&] {
+        finishTrackFiles(*store_, meeting.id, quiet);
+        registerLeftAudio(meeting.id);
+        auto writer = load([&] { return ::OrvoStore::resumeLiveMeeting(store_, meeting.id); });
+        if (!writer) return false;
+        const auto state =
+            meeting.privacy == PrivacyState::cloudAllowed ? AIState::queued : AIState::off;
+        // The row holds the length of the last save, which may be seconds
+        // old: the files tell how long the recording really ran.
+        const auto length = std::max(
+            meeting.durationSeconds,
+            static_cast<std::int64_t>(std::llround(trackFilesLength(*store_, meeting.id))));
+        return load([&] { return writer->finish(length, state); }).has_value();
+    }();
+    quietFailures_ = wasQuiet;
+    if (finished) queueSpeakerPass(meeting.id);
+    return finished;
+}
+
+void PersistentMeetingStore::finishUnrecovered() {
+    for (auto it = unrecovered_.begin(); it != unrecovered_.end();) {
+        const std::string id = *it;
+        const bool wasQuiet = std::exchange(quietFailures_, true);
+        const auto meeting = load([&] { return store_->meeting(id); });
+        quietFailures_ = wasQuiet;
+        if (!meeting) {  // a failed read: the next try reads again
+            ++it;
+            continue;
+        }
+        // Logged at the launch's refusal; the disk is most likely still full.
+        const bool recording = *meeting && (*meeting)->lifecycle == MeetingLifecycle::recording;
+        if (recording && !finishInterrupted(**meeting, true)) {
+            ++it;
+            continue;
+        }
+        it = unrecovered_.erase(it);
+        // Gone or finished meanwhile, it is left for no launch either.
+        unmarkLive(id);
+        if (!recording) continue;
+        recovered_.push_back(id);
+        reloadAround(id);
+        store_->log().info("an interrupted recording finished on a later try");
+    }
 }
 
 void PersistentMeetingStore::queueSpeakerPass(const std::string& meetingID) {
@@ -257,6 +289,11 @@ void PersistentMeetingStore::recoverWholeLibrary(int& finished) {
         if (finishInterrupted(meeting)) {
             ++finished;
             recovered_.push_back(meeting.id);
+        } else {
+            // Named by the marker written after this search, which the next
+            // launch reads instead of searching again.
+            markedLive_.insert(meeting.id);
+            unrecovered_.insert(meeting.id);
         }
     }
 }
@@ -288,6 +325,8 @@ int PersistentMeetingStore::recoverInterruptedRecordings(const MeetingPaging::La
                 if (done) {
                     ++finished;
                     recovered_.push_back(id);
+                } else {
+                    unrecovered_.insert(id);
                 }
             } else if (meeting && *meeting) {
                 refreshCutFiles(load([&] {
@@ -308,6 +347,9 @@ int PersistentMeetingStore::recoverInterruptedRecordings(const MeetingPaging::La
     if (marked != markedLive_ || unchecked != filesUnchecked_) writeLiveMarker();
 
     if (finished > 0) reload();
+    // A full disk refused a finish: once room is made, the lists stop
+    // showing a recording nothing records any more.
+    if (!unrecovered_.empty()) retryRefusedFinishes();
     if (filesUnchecked_) {
         later([this, alive = std::weak_ptr<bool>(alive_)] {
             if (isAlive(alive)) OrvoRuntime::spawn(checkLibraryFiles(), "library files check");

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 namespace OrvoStore::UI {
@@ -145,6 +146,75 @@ TEST_F(LiveRecordingOnAFullDisk, ARefusedFinishIsWrittenOnceTheDiskHasRoom) {
                                        [&](const auto& q) { return q.meetingID == meetingID; });
         ASSERT_NE(item, queued.end()) << c.what << ": its lines are made again from the tracks";
         EXPECT_NEAR(item->durationSeconds, 3, 0.1) << c.what;
+        EXPECT_EQ(make(false)->recoverInterruptedRecordings(), 0) << c.what;
+    }
+}
+
+// A launch after a crash whose disk is full cannot finish the recording
+// the crash left; once room is made it is finished in the same run as the
+// launch would have, and the tries stop.
+TEST_F(LiveRecordingOnAFullDisk, ARecoveryTheFullDiskRefusedIsFinishedOnceThereIsRoom) {
+    struct Case {
+        const char* what;
+        // Whether the run that ended left its marker (else the library is
+        // searched whole).
+        bool marker;
+    };
+    const Case cases[] = {{"named by the marker", true}, {"found by the whole search", false}};
+    // The fixture's recording ends cleanly, so that only the case's is left.
+    observable->finishLiveMeeting(id, "Standup", {}, {}, {}, {}, 1, true);
+    observable->updateLiveAudio({}, id);
+    observable.reset();
+    const auto marker = store->root() / PersistentMeetingStore::liveMarkerName;
+    for (const Case& c : cases) {
+        std::string left;
+        {
+            auto killed = make(false);
+            left = killed->beginLiveMeeting("Standup", true).value_or("");
+            ASSERT_FALSE(left.empty()) << c.what;
+            killed->syncLiveLines(diskFullLines(2), left);
+            killed->saveLiveProgress(left, "Standup", {}, {}, {}, 1);
+            const auto track = killed->liveAudioDirectory(left).value_or("") / "mic-me.m4a";
+            ASSERT_EQ(platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi",
+                                                     "-i", "sine=frequency=440:duration=3", "-ac",
+                                                     "1", "-ar", "16000", track.string()}),
+                      0)
+                << c.what;
+        }
+        if (!c.marker) std::filesystem::remove(marker);
+        const auto status = [&](PersistentMeetingStore& recorder) {
+            const auto meetings = recorder.meetings();
+            const auto listed = std::find_if(meetings.begin(), meetings.end(),
+                                             [&](const auto& m) { return m.id == left; });
+            return listed == meetings.end() ? std::string("not listed") : listed->status;
+        };
+        const auto timers = executor.timerCount();
+        const auto filler = disk.fill();
+        auto recorder = make(false);
+        EXPECT_EQ(recorder->recoverInterruptedRecordings(), 0) << c.what;
+        EXPECT_FALSE(storeLog().empty()) << c.what << ": the refusal is logged";
+        executor.advance(PersistentMeetingStore::finishRetrySeconds * 3);
+        EXPECT_EQ(store->meeting(left)->lifecycle, MeetingLifecycle::recording) << c.what;
+        EXPECT_EQ(storeLog(), std::vector<std::string>{}) << c.what << ": once";
+        EXPECT_EQ(status(*recorder), "Recording") << c.what;
+
+        std::filesystem::remove(filler);
+        executor.advance(PersistentMeetingStore::finishRetrySeconds);
+        const auto meeting = store->meeting(left);
+        ASSERT_TRUE(meeting) << c.what;
+        EXPECT_EQ(meeting->lifecycle, MeetingLifecycle::finished) << c.what;
+        EXPECT_EQ(meeting->durationSeconds, 3) << c.what << ": the track's length";
+        EXPECT_NE(status(*recorder), "Recording") << c.what;
+        EXPECT_EQ(status(*recorder), status(*make(false))) << c.what << ": the lists read again";
+        const auto rows = store->audioFiles(left, false);
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+        EXPECT_NEAR(rows[0].durationSeconds, 3, 0.1) << c.what;
+        const auto queued = store->queuedTranscriptions();
+        EXPECT_NE(std::find(queued.begin(), queued.end(), left), queued.end()) << c.what;
+        EXPECT_EQ(executor.timerCount(), timers) << c.what << ": nothing is left to try";
+        std::ifstream named(marker);
+        EXPECT_TRUE(named) << c.what;
+        for (std::string line; std::getline(named, line);) EXPECT_NE(line, left) << c.what;
         EXPECT_EQ(make(false)->recoverInterruptedRecordings(), 0) << c.what;
     }
 }
