@@ -107,15 +107,16 @@ Item {
                        ? (root.width - 4 - 2 * (root.count - 1)) / root.count : naturalWidth
                 height: root.segmentHeight
 
-                // A tab button underneath, for the role Qt 6.4 reports from
-                // the control itself; not checkable, as `selection` marks it.
+                // A tab button underneath, for the role and the checked
+                // state Qt 6.4 reports from the control itself; it is held
+                // at `selection`, so a click alone never marks it.
                 T.TabButton {
                     id: button
                     objectName: root.segmentID(segment.index)
                     readonly property int segmentIndex: segment.index
 
                     anchors.fill: parent
-                    checkable: false
+                    autoExclusive: false
                     // Tab and the keys reach a segment; a click leaves the
                     // focus where it was, so that the window's keys (Space
                     // for the player) still reach what they did before.
@@ -150,6 +151,8 @@ Item {
                     ToolTip.visible: (root.iconOnly || label.truncated) && hovered
                     ToolTip.delay: ComponentRules.tooltipDelay
                     ToolTip.text: segment.option.label
+
+                    HeldCheck { control: button; value: segment.isSelected }
 
                     background: Item {
                         visible: segment.isSelected

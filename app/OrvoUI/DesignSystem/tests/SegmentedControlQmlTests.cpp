@@ -3,6 +3,7 @@
 #include "OrvoUI/DesignSystem/Environment.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -153,6 +154,54 @@ TEST(SegmentedControlQml, IconOnlyIdentifiersBadgesAndWidth) {
     QQuickItem* outside = harness.findItem("outside");
     EXPECT_DOUBLE_EQ(outside->width(), outside->implicitWidth());
     EXPECT_LT(outside->width(), 600);
+}
+
+constexpr const char* owned = R"(
+    import QtQuick
+    import Orvo.DesignSystem
+    Item {
+        property int chosen: 0
+        width: 400; height: 40
+        SegmentedControl {
+            objectName: "owned"
+            options: [{label: "Light"}, {label: "Dark"}, {label: "System"}]
+            selection: parent.chosen
+        }
+    })";
+
+// Qt reports the role and the checked state from the segment's own button
+// (its `checkable` and `checked`, read here as a screen reader gets them):
+// the chosen segment reads as a checked tab, the others unchecked, whether
+// its owner or a click chose it, and a click on the chosen one keeps it.
+TEST(SegmentedControlQml, TheChosenSegmentReadsAsACheckedTab) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(owned);
+    ASSERT_NE(root, nullptr);
+    const std::vector<QQuickItem*> segments = segmentButtons(harness.findItem("owned"));
+    ASSERT_EQ(segments.size(), 3u);
+    const auto expectChosen = [&](int chosen, const char* when) {
+        for (int index = 0; index < 3; ++index) {
+            QQuickItem* segment = segments[static_cast<size_t>(index)];
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(segment);
+            ASSERT_NE(access, nullptr);
+            EXPECT_EQ(access->role(), QAccessible::PageTab) << index << " " << when;
+            EXPECT_TRUE(segment->property("checkable").toBool()) << index << " " << when;
+            EXPECT_EQ(segment->property("checked").toBool(), index == chosen)
+                << index << " " << when;
+            EXPECT_EQ(controlAccessible(segment, "selected").toBool(), index == chosen)
+                << index << " " << when;
+        }
+    };
+    expectChosen(0, "at first");
+    root->setProperty("chosen", 2);
+    expectChosen(2, "moved by the owner");
+    harness.click(segments[2]);
+    expectChosen(2, "after a click on the chosen one");
+    harness.click(segments[1]);
+    expectChosen(1, "after a click on another");
+    segments[0]->forceActiveFocus(Qt::TabFocusReason);
+    harness.key(Qt::Key_Space);
+    expectChosen(0, "after Space");
 }
 
 constexpr const char* droppable = R"(
