@@ -42,13 +42,17 @@ RowLayout {
         onClicked: titleRow.detail.toggleStar()
         Keys.onReturnPressed: titleRow.detail.toggleStar()
         Keys.onEnterPressed: titleRow.detail.toggleStar()
-        Accessible.role: Accessible.Button
         Accessible.name: starred ? qsTr("Starred") : qsTr("Not starred")
         // Qt 6.4 runs no press action of a button: it takes a click's path.
         Accessible.onPressAction: if (star.enabled) star.clicked()
+        Accessible.onToggleAction: if (star.enabled) star.clicked()
         ToolTip.visible: hovered
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: starred ? qsTr("Unstar") : qsTr("Star")
+
+        // A screen reader hears the star as a toggle, checked while the
+        // stored meeting is starred; a click alone never moves it.
+        HeldCheck { control: star; value: star.starred }
 
         contentItem: Item {
             IconView {

@@ -43,6 +43,7 @@
 
 #include "testing/TemporaryFolder.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -229,6 +230,32 @@ TEST(MeetingDetailScreenQml, EveryControlCarriesItsHandleAndAPlaceholderHasNoWor
     EXPECT_EQ(Testing::accessibleName(rig.item("detail.title")), "Meeting not found");
     EXPECT_NE(rig.item("meeting.aiAccess"), nullptr);
     EXPECT_EQ(rig.item("summarySlot")->property("meetingID").toString(), "gone");
+}
+
+// The star reads as a toggle, checked while the stored meeting is starred:
+// a click checks it through the store, another unchecks it.
+TEST(MeetingDetailScreenQml, TheStarReadsCheckedWhileTheMeetingIsStarred) {
+    DetailScreenRig rig(1800);
+    ASSERT_NE(rig.host, nullptr);
+    const auto expectStar = [&](bool starred, const char* when) {
+        QQuickItem* star = rig.item("detail.star");
+        ASSERT_NE(star, nullptr) << when;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(star);
+        ASSERT_NE(access, nullptr) << when;
+        // A checkable button: Qt names its role a check box.
+        EXPECT_EQ(access->role(), QAccessible::CheckBox) << when;
+        EXPECT_TRUE(star->property("checkable").toBool()) << when;
+        EXPECT_EQ(access->state().checked, starred) << when;
+        EXPECT_EQ(star->property("checked").toBool(), starred) << when;
+        EXPECT_EQ(Testing::accessibleName(star), starred ? "Starred" : "Not starred") << when;
+    };
+    expectStar(false, "at first");
+    rig.harness.click(rig.item("detail.star"));
+    rig.harness.settle();
+    expectStar(true, "starred");
+    rig.harness.click(rig.item("detail.star"));
+    rig.harness.settle();
+    expectStar(false, "unstarred");
 }
 
 // The tabs given by file, as the route gives them.
