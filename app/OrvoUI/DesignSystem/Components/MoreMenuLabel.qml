@@ -3,11 +3,12 @@ import Orvo.DesignSystem
 
 // The label of the app's "More" menus: the horizontal ellipsis at 18
 // points in Tok.t2, centred in a 28-point square that is all hit area.
+// The button it labels carries the name "More"; the ellipsis itself is
+// not read, or a screen reader would hear "More" twice.
 Item {
     implicitWidth: Metrics.dim.hitTarget
     implicitHeight: implicitWidth
-    Accessible.role: Accessible.StaticText
-    Accessible.name: qsTr("More")
+    Accessible.ignored: true
 
     IconView {
         anchors.centerIn: parent

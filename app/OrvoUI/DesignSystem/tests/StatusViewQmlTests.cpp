@@ -11,6 +11,7 @@
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,12 @@ TEST(ToolbarOverflowQml, TheMenuKeepsTheOrderAndEveryEntryReportsItsItem) {
     ASSERT_NE(rig.overflow, nullptr);
     QQuickItem* more = rig.harness.findItem("toolbar.more");
     EXPECT_EQ(accessible(more, "name"), "More");
+    // The ellipsis inside is no second "More" for a screen reader.
+    const std::vector<QAccessibleInterface*> spoken = Testing::accessibleTree(more);
+    EXPECT_EQ(std::count_if(
+                  spoken.begin(), spoken.end(),
+                  [](QAccessibleInterface* at) { return at->text(QAccessible::Name) == "More"; }),
+              1);
     EXPECT_EQ(attachedOf(more, "ToolTip.text").toString(), "More");
     rig.harness.click(more);
     rig.harness.settle();
