@@ -4,7 +4,9 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // One pack of terms in the side panel: its icon, name and count, and
-// whether it is installed; read as one static text.
+// whether it is installed; read as one static text. The row takes no
+// press, so the drawn "Add" of a pack not installed is read as its state,
+// not as a command.
 Item {
     id: pack
 
@@ -13,7 +15,7 @@ Item {
     implicitHeight: packRow.implicitHeight + Metrics.space.snug * 2
     Accessible.role: Accessible.StaticText
     Accessible.name: pack.modelData.name + ", " + pack.modelData.count
-                     + ", " + (pack.modelData.installed ? qsTr("Installed") : qsTr("Add"))
+                     + ", " + (pack.modelData.installed ? qsTr("Installed") : qsTr("Not installed"))
 
     Hairline {
         edge: Qt.TopEdge

@@ -18,6 +18,7 @@
 #include "OrvoUI/Screens/Glossary/GlossaryScreenModel.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +151,30 @@ TEST(GlossaryScreenQml, EachWidthShowsItsLayoutSidePanelAndBanner) {
             EXPECT_TRUE(
                 glossaryTextsIn(rig.part("tableHeader")).contains("Aliases · mis-hearings"));
         }
+    }
+}
+
+// A pack row is no control: a screen reader hears whether the pack is
+// installed, never the drawn "Add" as if it were a command to press.
+TEST(GlossaryScreenQml, APackRowReadsItsNameCountAndWhetherItIsInstalled) {
+    GlossaryScreenRig rig(1280, twoTerms(), true);
+    ASSERT_NE(rig.root, nullptr);
+    QStringList spoken;
+    for (QAccessibleInterface* at : Testing::accessibleTree(rig.harness.window()))
+        if (at->role() == QAccessible::StaticText) spoken.push_back(at->text(QAccessible::Name));
+    struct Case {
+        const char* pack;
+        const char* state;
+    };
+    for (const Case c : {Case{"Business Analysis", "Installed"}, Case{"Software", "Installed"},
+                         Case{"Finance & Banking", "Not installed"}}) {
+        const QString name = QString::fromUtf8(c.pack);
+        const auto found = std::find_if(spoken.begin(), spoken.end(), [&](const QString& text) {
+            return text.startsWith(name + ", ");
+        });
+        ASSERT_NE(found, spoken.end()) << c.pack;
+        EXPECT_TRUE(found->endsWith(QStringLiteral(" terms, ") + QString::fromUtf8(c.state)))
+            << found->toStdString();
     }
 }
 
