@@ -37,7 +37,9 @@ ColumnLayout {
         implicitHeight: implicitWidth
         radius: implicitWidth / 2
         color: footer.toneColor(AppBridge.statusCard.readinessTone)
-        Accessible.role: Accessible.Indicator
+        // A screen reader has no reading of an indicator: it says the
+        // readiness the dot stands for as text.
+        Accessible.role: Accessible.StaticText
         Accessible.name: AppBridge.statusCard.readinessText
         ToolTip.visible: readinessHover.hovered
         ToolTip.delay: ComponentRules.tooltipDelay

@@ -125,6 +125,9 @@ TEST(SidebarView, ClassMShowsTheRailAndClassLTheFullColumn) {
         EXPECT_FALSE(rail.shows("sidebar.modelStatus"));
         EXPECT_TRUE(rail.shows("sidebar.settings"));
         EXPECT_TRUE(rail.shows("sidebar.readiness"));
+        // The dot is read as the text it stands for, not as an unknown thing.
+        EXPECT_EQ(rail.accessible("sidebar.readiness")->role(), QAccessible::StaticText);
+        EXPECT_FALSE(rail.accessible("sidebar.readiness")->text(QAccessible::Name).isEmpty());
         // Every row, the library's included, is an icon: no title shows.
         for (const char* row :
              {"sidebar.home", "sidebar.meetings", "sidebar.ask", "sidebar.actions",
