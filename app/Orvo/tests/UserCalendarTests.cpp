@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/Export/MeetingExport.h"
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Screens/Home/HomeScreenRules.h"
+#include "testing/ScopedTimeZone.h"
 
 #include <unicode/locid.h>
 
@@ -39,31 +40,6 @@ class DefaultLocale {
 
   private:
     icu::Locale saved_;
-};
-
-// TZ for the scope (unset for none), as the user's session would set it.
-class HostZone {
-  public:
-    explicit HostZone(const char* tz) {
-        if (const char* was = std::getenv("TZ")) saved_ = was;
-        if (tz)
-            setenv("TZ", tz, 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ~HostZone() {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    HostZone(const HostZone&) = delete;
-    HostZone& operator=(const HostZone&) = delete;
-
-  private:
-    std::optional<std::string> saved_;
 };
 
 // The C library's offset at `at` as ICU's "xxx" pattern writes it.
@@ -145,7 +121,7 @@ TEST(UserCalendar, TheZoneIsTheOneTheDesktopClockShows) {
         {"CET-1CEST,M3.5.0,M10.5.0/3", false},
     };
     for (const Case& c : cases) {
-        const HostZone zone(c.tz);
+        const platform::testing::ScopedTimeZone zone(c.tz);
         const std::string name = c.tz ? c.tz : "(unset)";
         const Calendar calendar = Calendar::current();
         std::vector<std::time_t> times = {now};

@@ -7,7 +7,7 @@
 #include "OrvoBackend/Adapters/MeetingSummaryGenerator.h"
 
 #include "Lines.h"
-#include "TimeZone.h"
+#include "testing/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(SummaryBuild, KeepsOnlyItemsCitingSentLines) {
     response.verification.invalidCitations = std::vector<std::string>{"b"};
     response.usage = {"model-x", 100, 20, 5};
 
-    test::ScopedTimeZone zone("UTC");
+    platform::testing::ScopedTimeZone zone("UTC");
     const auto built = MeetingSummaryGenerator::build(response, "m-1", resolver, directory, 1234);
     const ResolvedCitation a{"a", "00:10", "m-1"};
     EXPECT_EQ(built.topics, (std::vector<SummaryPoint>{{"kept", {a}}}));
@@ -85,7 +85,7 @@ TEST(SummarySections, InOrderWithoutEmptyOnes) {
 }
 
 TEST(DueDay, ThreeNumbersOfARealDay) {
-    test::ScopedTimeZone zone("Asia/Ho_Chi_Minh");
+    platform::testing::ScopedTimeZone zone("Asia/Ho_Chi_Minh");
     const double march7 = 1741280400;  // 2025-03-07T00:00:00+07:00
     struct Row {
         const char* text;

@@ -9,7 +9,7 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 
 #include "Lines.h"
-#include "TimeZone.h"
+#include "testing/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -203,14 +203,14 @@ TEST_F(Generation, NoBodyCarriesAPlantedAddressOrNumber) {
 TEST(MeetingContextOfAMeeting, InTheLocalZone) {
     const double start = 1741325400;  // 2025-03-07T05:30:00Z
     {
-        test::ScopedTimeZone zone("UTC");
+        platform::testing::ScopedTimeZone zone("UTC");
         const auto context = MeetingSummaryGenerator::context("Plan with a@b.co", start, {});
         EXPECT_EQ(context.title, "Plan with [email]");
         EXPECT_EQ(context.date, "2025-03-07");
         EXPECT_EQ(context.startedAt, "2025-03-07T05:30:00Z");
         EXPECT_FALSE(context.attendees);
     }
-    test::ScopedTimeZone zone("Asia/Ho_Chi_Minh");
+    platform::testing::ScopedTimeZone zone("Asia/Ho_Chi_Minh");
     std::vector<std::string> attendees;
     for (int i = 0; i < 150; ++i) attendees.push_back("Person " + std::to_string(i));
     attendees.insert(attendees.begin(), {"Ann", " Ann ", "ann", std::string(201, 'n'), "b@c.io"});

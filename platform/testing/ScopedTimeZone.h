@@ -1,26 +1,30 @@
 #pragma once
-// Sets the process's time zone for a test and restores it afterwards.
+// TZ for a test's scope (unset for none), as the user's session would set
+// it, and given back when the scope ends. Tests only: the zone is the
+// process's.
 
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
 
-namespace OrvoBackend::Adapters::test {
+namespace platform::testing {
 
 class ScopedTimeZone {
   public:
     explicit ScopedTimeZone(const char* zone) {
         if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
+        if (zone)
+            setenv("TZ", zone, 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     ~ScopedTimeZone() {
-        if (previous_) {
+        if (previous_)
             setenv("TZ", previous_->c_str(), 1);
-        } else {
+        else
             unsetenv("TZ");
-        }
         tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;
@@ -30,4 +34,4 @@ class ScopedTimeZone {
     std::optional<std::string> previous_;
 };
 
-}  // namespace OrvoBackend::Adapters::test
+}  // namespace platform::testing
