@@ -68,19 +68,18 @@ std::string fixedOffsetZone(long offset) {
 // on the desktop. So ICU's answer stands where it agrees with the C
 // library now; otherwise the C library's present offset does.
 std::string hostTimeZone() {
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
     std::string detected;
-    if (std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone()); zone) {
-        icu::UnicodeString id;
+    icu::UnicodeString id;
+    if (zone) {
         zone->getID(id);
         id.toUTF8String(detected);
     }
     const std::time_t now = std::time(nullptr);
     const std::optional<long> offset = hostOffset(now);
     if (!offset) return detected.empty() ? "UTC" : detected;
-    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(fromUtf8(detected)));
-    icu::UnicodeString id;
     icu::UnicodeString unknown;
-    if (zone && zone->getID(id) != icu::TimeZone::getUnknown().getID(unknown)) {
+    if (zone && id != icu::TimeZone::getUnknown().getID(unknown)) {
         UErrorCode status = U_ZERO_ERROR;
         int32_t raw = 0;
         int32_t daylight = 0;
