@@ -4,6 +4,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/Lists/MeetingEntryCache.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/WallClockTurns.h"
 #include "OrvoUI/Model/Areas/AppModelEnvironment.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -392,34 +393,24 @@ double MeetingsList::cardRowHeight(const QVariantList& cardHeights) {
 
 void MeetingsList::restartMidnight(AppModel& model) {
     midnight_.emplace();
-    OrvoRuntime::spawn(waitForMidnight(environmentOf(model).executor, weakOf(model),
-                                       QPointer<MeetingsList>(this), midnight_->get_token()),
-                       "meetings midnight");
-}
-
-QCoro::Task<void> MeetingsList::waitForMidnight(OrvoRuntime::MainExecutor& executor,
-                                                std::weak_ptr<AppModel> model,
-                                                QPointer<MeetingsList> list, std::stop_token stop) {
-    while (!stop.stop_requested()) {
-        std::optional<double> wait;
-        {
-            const auto held = model.lock();
-            if (!held || !list) co_return;
-            wait = Model::secondsToNextDay(environmentOf(*held).wallClock(),
+    // Today and This Week move on at midnight.
+    std::weak_ptr<AppModel> weak = weakOf(model);
+    QPointer<MeetingsList> list(this);
+    WallClockTurns turns{
+        [weak, list] { return list && !weak.expired(); },
+        [weak]() -> std::optional<double> {
+            const auto held = weak.lock();
+            if (!held) return std::nullopt;
+            return Model::secondsToNextDay(environmentOf(*held).wallClock(),
                                            environmentOf(*held).calendar);
-        }
-        try {
-            // A day when the calendar cannot tell; a second past midnight, so
-            // the new day has begun by the clock the filters read. A wall
-            // clock set meanwhile ends the wait early: the filters are read
-            // again and the wait starts anew from the clock as it now reads.
-            co_await executor.sleepOnWallClock(wait ? *wait + 1 : 24 * 60 * 60, stop);
-        } catch (const platform::CancellationError&) {
-            co_return;
-        }
-        if (!list || stop.stop_requested()) co_return;
-        list->schedule();
-    }
+        },
+        [list] {
+            if (list) list->schedule();
+        },
+    };
+    OrvoRuntime::spawn(
+        followWallClock(environmentOf(model).executor, std::move(turns), midnight_->get_token()),
+        "meetings midnight");
 }
 
 }  // namespace OrvoUI::App

@@ -240,9 +240,6 @@ class MeetingsList : public OrvoUI::App::Presenter, public QQmlParserStatus {
     // in library order; none while the group is shut or no row holds it.
     std::optional<std::size_t> meetingRow(const std::string& id, const std::string& group) const;
     void restartMidnight(Model::AppModel& model);
-    static QCoro::Task<void> waitForMidnight(OrvoRuntime::MainExecutor& executor,
-                                             std::weak_ptr<Model::AppModel> model,
-                                             QPointer<MeetingsList> list, std::stop_token stop);
     Model::SizeClass sizeClassValue() const;
     std::shared_ptr<const MeetingEntry> entryOf(const Model::AppModel& model,
                                                 const Model::Meeting& meeting);

@@ -1,5 +1,6 @@
 #include "OrvoUI/Screens/Home/HomeScreenModel.h"
 #include "OrvoUI/App/Presenter.h"
+#include "OrvoUI/App/WallClockTurns.h"
 #include "OrvoUI/Model/ActionItem.h"
 #include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelEnvironment.h"
@@ -23,6 +24,8 @@
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
 #include "OrvoUI/Screens/Home/HomeScreenRules.h"
+
+#include <QPointer>
 
 namespace OrvoUI::Screens {
 
@@ -49,6 +52,10 @@ bool isLive(const AppModel& model) {
 
 HomeScreenModel::HomeScreenModel(QObject* parent) : App::Presenter(parent) {}
 
+HomeScreenModel::~HomeScreenModel() {
+    if (greetingTurns_) greetingTurns_->request_stop();
+}
+
 App::Presenter::TopicTable HomeScreenModel::topics() {
     using L = Model::LiveSession::Topic;
     return {
@@ -67,7 +74,30 @@ App::Presenter::TopicTable HomeScreenModel::topics() {
     };
 }
 
-void HomeScreenModel::following(const std::shared_ptr<AppModel>&) {
+void HomeScreenModel::following(const std::shared_ptr<AppModel>& model) {
+    if (greetingTurns_) greetingTurns_->request_stop();
+    greetingTurns_.reset();
+    if (model) {
+        // The greeting turns at its hours with nothing else changing.
+        greetingTurns_.emplace();
+        std::weak_ptr<AppModel> weak = model;
+        QPointer<HomeScreenModel> home(this);
+        App::WallClockTurns turns{
+            [weak, home] { return home && !weak.expired(); },
+            [weak]() -> std::optional<double> {
+                const auto held = weak.lock();
+                if (!held) return std::nullopt;
+                return Home::secondsToNextGreeting(environmentOf(*held).wallClock(),
+                                                   environmentOf(*held).calendar);
+            },
+            [home] {
+                if (home) home->announce();
+            },
+        };
+        OrvoRuntime::spawn(App::followWallClock(environmentOf(*model).executor, std::move(turns),
+                                                greetingTurns_->get_token()),
+                           "home greeting");
+    }
     announce();
 }
 

@@ -31,6 +31,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace OrvoUI::Screens {
@@ -155,6 +156,7 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
 
   public:
     explicit HomeScreenModel(QObject* parent = nullptr);
+    ~HomeScreenModel() override;
 
     TemplateLibrary* templates() const { return templates_; }
     StartRecordingPresenter* start() const { return start_; }
@@ -227,6 +229,8 @@ class HomeScreenModel : public OrvoUI::App::Presenter {
     const std::vector<Model::ActionItem>& actionItems(const Model::AppModel& model) const;
 
     mutable std::optional<std::vector<Model::ActionItem>> actionItems_;
+    // The wait for the greeting's next hour, for the model followed.
+    std::optional<std::stop_source> greetingTurns_;
     TemplateLibrary* const templates_ = makePart<TemplateLibrary>();
     StartRecordingPresenter* const start_ = makePart<StartRecordingPresenter>();
     ContextPanelPresenter* const context_ = makePart<ContextPanelPresenter>();

@@ -3,7 +3,9 @@
 #include "OrvoUI/Model/Icon.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdio>
 
 namespace OrvoUI::Screens::HomeScreen {
 
@@ -26,6 +28,8 @@ namespace {
 constexpr std::string_view dayPattern = "EEEE, d MMMM";
 // The day line's words are English whatever the user's locale.
 constexpr std::string_view namesLocale = "en_GB";
+// The hours at which the morning, the afternoon and the evening begin.
+constexpr std::array<int, 3> greetingHours = {5, 12, 18};
 
 std::optional<int> hourOf(double at, const Calendar& calendar) {
     const std::string text = formatDate(at, calendar, "H", namesLocale);
@@ -48,9 +52,23 @@ std::string today(double at, const Calendar& calendar) {
 std::string greeting(double at, const Calendar& calendar, bool sample) {
     if (sample) return "Good morning";
     const std::optional<int> hour = hourOf(at, calendar);
-    if (hour && *hour >= 5 && *hour <= 11) return "Good morning";
-    if (hour && *hour >= 12 && *hour <= 17) return "Good afternoon";
+    if (hour && *hour >= greetingHours[0] && *hour < greetingHours[1]) return "Good morning";
+    if (hour && *hour >= greetingHours[1] && *hour < greetingHours[2]) return "Good afternoon";
     return "Good evening";
+}
+
+std::optional<double> secondsToNextGreeting(double at, const Calendar& calendar) {
+    int year = 0, month = 0, day = 0;
+    const std::string date = formatDate(at, calendar, "y M d", namesLocale);
+    if (std::sscanf(date.c_str(), "%d %d %d", &year, &month, &day) != 3) return std::nullopt;
+    const auto hourToday = [&](int hour) { return dateAt(calendar, year, month, day, hour, 0, 0); };
+    for (const int hour : greetingHours) {
+        if (const auto change = hourToday(hour); change && *change > at) return *change - at;
+    }
+    const auto firstToday = hourToday(greetingHours.front());
+    const auto firstTomorrow = firstToday ? addingDays(*firstToday, 1, calendar) : std::nullopt;
+    if (!firstTomorrow || *firstTomorrow <= at) return std::nullopt;
+    return *firstTomorrow - at;
 }
 
 std::string dayLine(double at, const Calendar& calendar, bool sample) {

@@ -28,6 +28,9 @@ std::string today(double at, const Model::Calendar& calendar);
 // evening", by the hour of `at` in the calendar's zone; always "Good
 // morning" for the demo library.
 std::string greeting(double at, const Model::Calendar& calendar, bool sample);
+// Seconds from `at` until the greeting's next change (5:00, 12:00 or 18:00
+// in the calendar's zone); none when ICU cannot say.
+std::optional<double> secondsToNextGreeting(double at, const Model::Calendar& calendar);
 // The start card's line under the greeting.
 std::string dayLine(double at, const Model::Calendar& calendar, bool sample);
 

@@ -174,6 +174,32 @@ QStringList homeTexts(QQuickItem* root) {
     return out;
 }
 
+// Left open on Home, the greeting turns at its hour though nothing else
+// changes, and turns at once when the wall clock is set past one.
+TEST(HomeScreenGreeting, TurnsAtItsHourWhileTheScreenStaysOpen) {
+    AppModelTesting::Options options;
+    options.wallTime = 1'699'963'140;  // 14 November 2023, 11:59 UTC
+    HomeRig rig(options, 2, 1100, {});
+    ASSERT_TRUE(rig.screen());
+    const auto greets = [&](const char* greeting) {
+        return homeTexts(rig.screen()).contains(QString::fromUtf8(greeting));
+    };
+    EXPECT_TRUE(greets("Good morning"));
+    rig.testing.wallTime += 60;
+    rig.testing.executor.advance(60);
+    rig.sync();
+    EXPECT_TRUE(greets("Good morning")) << "a second past the hour, not before";
+    rig.testing.wallTime += 1;
+    rig.testing.executor.advance(1);
+    rig.sync();
+    EXPECT_TRUE(greets("Good afternoon"));
+    // Set forward past 18:00: the evening at once, not at the hour's wait.
+    rig.testing.wallTime += 7 * 60 * 60;
+    rig.testing.executor.setWallClock();
+    rig.sync();
+    EXPECT_TRUE(greets("Good evening"));
+}
+
 TEST(HomeScreenEmptyState, ShowsByLibraryAndFlagAndOffersSamplesOnlyToAnEmptyStore) {
     struct Case {
         const char* name;

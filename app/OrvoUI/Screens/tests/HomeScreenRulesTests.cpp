@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,40 @@ TEST(HomeScreenRules, GreetingFollowsTheHourInTheZoneAndIsFixedForTheDemoLibrary
     // The same moment in another zone is another hour.
     const double nineInTokyo = homeMoment("Asia/Tokyo", 2026, 12, 15, 9, 0);
     EXPECT_EQ(HomeScreen::greeting(nineInTokyo, Calendar{"UTC", "en_GB"}, false), "Good evening");
+}
+
+// The wait for the greeting's next change counts real seconds: across a
+// daylight-saving night the wall clock's hours and the real ones part.
+TEST(HomeScreenRules, TheGreetingsNextChangeIsTheNextOfItsHoursInTheZone) {
+    constexpr double hour = 60 * 60;
+    struct Case {
+        const char* what;
+        const char* zone;
+        int month, day, hour, minute;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"night to morning", "Asia/Tokyo", 12, 15, 0, 0, 5 * hour},
+        {"on the turn, the next one", "Asia/Tokyo", 12, 15, 5, 0, 7 * hour},
+        {"morning to afternoon", "Asia/Tokyo", 12, 15, 11, 59, 60},
+        {"afternoon to evening", "Asia/Tokyo", 12, 15, 12, 30, 5.5 * hour},
+        {"evening to the next morning", "Asia/Tokyo", 12, 15, 18, 0, 11 * hour},
+        {"last day of the year", "Asia/Tokyo", 12, 31, 23, 0, 6 * hour},
+        {"the spring night is an hour short", "Europe/Berlin", 3, 27, 19, 0, 9 * hour},
+        {"within that night", "Europe/Berlin", 3, 28, 1, 0, 3 * hour},
+        {"the autumn night is an hour long", "Europe/Berlin", 10, 30, 19, 0, 11 * hour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double at = homeMoment(c.zone, 2027, c.month, c.day, c.hour, c.minute);
+        const auto wait = HomeScreen::secondsToNextGreeting(at, Calendar{c.zone, "en_GB"});
+        ASSERT_TRUE(wait.has_value());
+        EXPECT_DOUBLE_EQ(*wait, c.expected);
+        const Calendar calendar{c.zone, "en_GB"};
+        EXPECT_NE(HomeScreen::greeting(at + *wait - 1, calendar, false),
+                  HomeScreen::greeting(at + *wait, calendar, false));
+    }
+    EXPECT_FALSE(HomeScreen::secondsToNextGreeting(std::nan(""), Calendar{"UTC", "en_GB"}));
 }
 
 TEST(HomeScreenRules, RowWidthsShareWhatIsLeftAfterTheSpacingRoundedDown) {
