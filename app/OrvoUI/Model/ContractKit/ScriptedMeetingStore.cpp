@@ -462,6 +462,7 @@ void ScriptedMeetingStore::setWaveform(const std::string& meetingID, MeetingWave
 
 std::vector<AudioFileInfo> ScriptedMeetingStore::audioFiles(const std::string& meetingID) const {
     assertMainThread();
+    ++audioFileReads;
     const auto found = audioFiles_.find(meetingID);
     return found == audioFiles_.end() ? std::vector<AudioFileInfo>{} : found->second;
 }

@@ -3,11 +3,11 @@
 // line moves edit the lines in memory and are undone from a copy, hints are
 // set per meeting, and every call of a speaker member is recorded. Line and
 // paragraph translations are kept in memory per meeting and target, so are
-// summaries with their versions and edited Markdown, and transcript reads are
-// counted. Its summary, page and page-edit calls are held until the test
-// finishes them; pages, audio files and waveforms are seeded. The
-// application model's tests run on it; FakeMeetingStore itself keeps the
-// contract's defaults.
+// summaries with their versions and edited Markdown, and transcript and
+// audio file reads are counted. Its summary, page and page-edit calls are
+// held until the test finishes them; pages, audio files and waveforms are
+// seeded. The application model's tests run on it; FakeMeetingStore itself
+// keeps the contract's defaults.
 
 #include "OrvoUI/Model/ContractKit/FakeWorkspaceStore.h"
 #include "OrvoUI/Model/MemoryTranslations.h"
@@ -169,10 +169,11 @@ class ScriptedMeetingStore : public FakeWorkspaceStore {
                                                  std::int64_t version) const override;
 
     // Audio files and waveforms as seeded, and whether it passes for the
-    // sample store.
+    // sample store; every read of the audio files is counted.
     void setAudioFiles(const std::string& meetingID, std::vector<AudioFileInfo> files);
     void setWaveform(const std::string& meetingID, MeetingWaveform waveform);
     bool sampleStore = false;
+    mutable std::int64_t audioFileReads = 0;
     std::vector<AudioFileInfo> audioFiles(const std::string& meetingID) const override;
     std::optional<MeetingWaveform> waveform(const std::string& meetingID) override;
     bool isSampleStore() const override { return sampleStore; }

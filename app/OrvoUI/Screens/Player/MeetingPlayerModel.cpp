@@ -71,6 +71,7 @@ void MeetingPlayerModel::following(const std::shared_ptr<AppModel>&) {
 }
 
 void MeetingPlayerModel::announceAll() {
+    missingRead_ = false;
     emit changed();
     emit timeChanged();
 }
@@ -102,15 +103,23 @@ QString MeetingPlayerModel::unplayableReason() const {
     return player ? QString::fromStdString(player->unplayableReason()) : QString();
 }
 
+const std::optional<MissingTrack>& MeetingPlayerModel::missing() const {
+    if (!missingRead_) {
+        const auto player = context();
+        missing_ = player ? player->missingTrack() : std::nullopt;
+        missingRead_ = true;
+    }
+    return missing_;
+}
+
 QString MeetingPlayerModel::missingTrack() const {
-    const auto player = context();
-    const auto missing = player ? player->missingTrack() : std::nullopt;
+    const auto& missing = this->missing();
     return missing ? QString::fromStdString(std::string(rawValue(missing->track))) : QString();
 }
 
 QString MeetingPlayerModel::trackNotice() const {
-    const auto player = context();
-    return player ? QString::fromStdString(player->trackNotice()) : QString();
+    const auto& missing = this->missing();
+    return missing ? QString::fromStdString(Screens::trackNotice(*missing)) : QString();
 }
 
 bool MeetingPlayerModel::hasTranscript() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The player views' side of one meeting's `PlayerContext`: its answers as
 // properties and its actions as invokables, over the bridge's model. Every
-// property is read anew from the model, and `changed` is emitted whenever
+// property is read anew from the model (the missing track once per change,
+// for the two that tell of it), and `changed` is emitted whenever
 // what they read may have moved: the play position, the playing line, the
 // transcript viewport, the player, and the store's meeting data (so a
 // waveform finished in the background replaces the placeholder). Holds the
@@ -124,10 +125,17 @@ class MeetingPlayerModel : public OrvoUI::App::Presenter {
   private:
     TopicTable topics() override;
     void following(const std::shared_ptr<Model::AppModel>& model) override;
+    // Emits both signals after forgetting the track read for the last one.
     void announceAll();
     QVariant barsValue(int count) const;
+    // The track that cannot be heard, read once for both properties that
+    // tell of it until the next change: each read asks the store for the
+    // meeting's files and looks for each on disk.
+    const std::optional<MissingTrack>& missing() const;
 
     std::string meetingID_;
+    mutable bool missingRead_ = false;
+    mutable std::optional<MissingTrack> missing_;
 };
 
 }  // namespace OrvoUI::Screens

@@ -93,7 +93,7 @@ std::string PlayerContext::unplayableReason() const {
 std::string PlayerContext::eachTrackLost() const {
     const auto* failed = failure();
     if (!failed || failed->kind != Model::PlaybackFailure::Kind::unreadable) return {};
-    const auto tracks = unheardTracks();
+    const auto tracks = unheardTracks(storeOf(*model).audioFiles(meetingID));
     // One track gone and the other unreadable: "its audio files can't be
     // read" would hide that one of them is not there at all.
     const bool eachItsOwn = std::any_of(
@@ -113,8 +113,8 @@ bool PlayerContext::audioUnreachable() const {
                        [](const Model::AudioFileInfo& file) { return file.isUnreachable; });
 }
 
-std::vector<MissingTrack> PlayerContext::unheardTracks() const {
-    const auto files = storeOf(*model).audioFiles(meetingID);
+std::vector<MissingTrack> PlayerContext::unheardTracks(
+    const std::vector<Model::AudioFileInfo>& files) const {
     // What the player found of this very meeting's files; nothing before it
     // has tried them.
     const auto& player = playerOf(*model);
@@ -149,21 +149,24 @@ std::vector<MissingTrack> PlayerContext::unheardTracks() const {
 
 std::optional<MissingTrack> PlayerContext::missingTrack() const {
     // The sample store lists its files without them on disk and plays its
-    // demo anyway.
-    if (storeOf(*model).isSampleStore() || audioState() != PlayerAudioState::playable)
-        return std::nullopt;
-    const auto unheard = unheardTracks();
+    // demo anyway. A failed load plays nothing: the no-audio bar speaks.
+    const auto& store = storeOf(*model);
+    if (store.isSampleStore() || failure()) return std::nullopt;
+    // One read of the files answers both whether anything plays and which
+    // track does not.
+    const auto files = store.audioFiles(meetingID);
+    const bool playable =
+        std::any_of(files.begin(), files.end(),
+                    [](const Model::AudioFileInfo& file) { return file.isAvailable; });
+    if (!playable) return std::nullopt;
+    const auto unheard = unheardTracks(files);
     if (unheard.empty()) return std::nullopt;
     return unheard.front();
 }
 
 std::string PlayerContext::trackNotice() const {
     const auto missing = missingTrack();
-    if (!missing) return {};
-    const std::string playing = missing->track == Model::Track::me
-                                    ? "Playing the system audio only."
-                                    : "Playing the microphone only.";
-    return "The " + whatBecameOf(*missing) + ". " + playing;
+    return missing ? Screens::trackNotice(*missing) : std::string();
 }
 
 bool PlayerContext::audioUnreadable() const {
@@ -286,6 +289,12 @@ std::int64_t PlayerContext::speakerSlot(const std::string& speakerID) const {
     const auto& store = storeOf(*model);
     return store.isSampleStore() ? Model::SampleData::person(speakerID).slot
                                  : store.person(speakerID).slot;
+}
+
+std::string trackNotice(const MissingTrack& missing) {
+    const std::string playing = missing.track == Model::Track::me ? "Playing the system audio only."
+                                                                  : "Playing the microphone only.";
+    return "The " + whatBecameOf(missing) + ". " + playing;
 }
 
 std::string clippedText(const std::string& text, std::size_t limit) {

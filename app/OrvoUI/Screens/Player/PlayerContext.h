@@ -18,6 +18,7 @@
 
 namespace OrvoUI::Model {
 class AppModel;
+struct AudioFileInfo;
 struct PlaybackFailure;
 }  // namespace OrvoUI::Model
 
@@ -106,10 +107,15 @@ struct PlayerContext {
     // The failure of the player's newest load when that load was this
     // meeting's, else none.
     const Model::PlaybackFailure* failure() const;
-    // Every recorded track that cannot be heard, the microphone first: its
-    // files gone, or, once the player has tried them, none of them decoded.
-    std::vector<MissingTrack> unheardTracks() const;
+    // Every recorded track of `files`, the meeting's, that cannot be heard,
+    // the microphone first: its files gone, or, once the player has tried
+    // them, none of them decoded.
+    std::vector<MissingTrack> unheardTracks(const std::vector<Model::AudioFileInfo>& files) const;
 };
+
+// What the player bars say of a track that cannot be heard while the other
+// plays.
+std::string trackNotice(const MissingTrack& missing);
 
 // The mini player's label text: at most `limit` grapheme clusters, else the
 // first `limit` and "…".

@@ -260,6 +260,31 @@ TEST(PlayerContext, ATrackWithoutItsFileIsToldWhileTheOtherPlays) {
     }
 }
 
+// The bars read the missing track and its notice together on every change:
+// the meeting's files are read once for both, and read again after the
+// next change, which may name another track.
+TEST(PlayerContext, TheMissingTrackIsReadOnceForBothPropertiesUntilAChange) {
+    Desk desk;
+    placeTracks(desk, Disk::removed, Disk::here);
+    MeetingPlayerModel view(desk.rig.model, "a");
+    const auto readsOf = [&](const char* track, const char* notice) {
+        const std::int64_t before = desk.rig.store->audioFileReads;
+        for (int time = 0; time < 2; ++time) {
+            EXPECT_EQ(view.missingTrack().toStdString(), track);
+            EXPECT_EQ(view.trackNotice().toStdString(), notice);
+        }
+        return desk.rig.store->audioFileReads - before;
+    };
+    EXPECT_EQ(readsOf("me", "The microphone track is missing. Playing the system audio only."), 1);
+
+    placeTracks(desk, Disk::here, Disk::driveAway);
+    emit desk.rig.store->changed(Model::MeetingStore::Topic::meetingData);
+    EXPECT_EQ(readsOf("others",
+                      "The system audio track\u2019s drive isn\u2019t available. "
+                      "Playing the microphone only."),
+              1);
+}
+
 // A track whose file is on disk but holds nothing the player can decode
 // (cut short, empty, not audio, not readable) is told once the player has
 // tried it, as a missing one is; with neither track heard, the no-audio
