@@ -31,6 +31,7 @@ void PlainTextCopyRule::setEnabled(bool enabled) {
             target_->removeEventFilter(this);
             target_->setProperty(operationsProperty, QVariant());
         }
+        primary_.watch(enabled ? target_.data() : nullptr);
     }
     emit enabledChanged();
 }
@@ -47,7 +48,6 @@ void PlainTextCopyRule::copy() {
 
 bool PlainTextCopyRule::eventFilter(QObject* watched, QEvent* event) {
     if (watched != target_) return false;
-    if (PrimarySelectionWatch::mayWrite(*event)) primary_.arm(target_);
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         copy();

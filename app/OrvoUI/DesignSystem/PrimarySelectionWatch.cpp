@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <utility>
@@ -14,6 +13,18 @@ namespace OrvoUI::DesignSystem {
 
 PrimarySelectionWatch::PrimarySelectionWatch(std::function<void()> offer, QObject* parent)
     : QObject(parent), offer_(std::move(offer)) {}
+
+void PrimarySelectionWatch::watch(QObject* textEdit) {
+    if (textEdit_ == textEdit) return;
+    if (textEdit_) textEdit_->removeEventFilter(this);
+    textEdit_ = textEdit;
+    if (textEdit_) textEdit_->installEventFilter(this);
+}
+
+bool PrimarySelectionWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == textEdit_ && mayWrite(*event)) arm();
+    return QObject::eventFilter(watched, event);
+}
 
 bool PrimarySelectionWatch::mayWrite(const QEvent& event) {
     switch (event.type()) {
@@ -27,7 +38,7 @@ bool PrimarySelectionWatch::mayWrite(const QEvent& event) {
     }
 }
 
-void PrimarySelectionWatch::arm(const QObject* textEdit) {
+void PrimarySelectionWatch::arm() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (armed_ || !clipboard || !clipboard->supportsSelection()) return;
     armed_ = true;
@@ -46,7 +57,7 @@ void PrimarySelectionWatch::arm(const QObject* textEdit) {
         if (std::exchange(watch->wrote_, false) && clipboard && clipboard->ownsSelection())
             watch->offer_();
     };
-    if (OrvoRuntime::MainExecutor* executor = viewExecutor(textEdit))
+    if (OrvoRuntime::MainExecutor* executor = viewExecutor(textEdit_))
         executor->post(std::move(check));
     else
         QTimer::singleShot(0, this, std::move(check));

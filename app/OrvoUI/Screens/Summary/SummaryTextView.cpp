@@ -157,6 +157,7 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
         textEdit_->installEventFilter(this);
         connect(textEdit_, SIGNAL(selectionStartChanged()), this, SLOT(selectionChangedSlot()));
     }
+    primary_.watch(textEdit_);
     attachDocument();
     emit textEditChanged();
 }
@@ -164,7 +165,6 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
 bool SummaryTextView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != textEdit_) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) typingBreak_ = true;
-    if (DesignSystem::PrimarySelectionWatch::mayWrite(*event)) primary_.arm(textEdit_);
     return QObject::eventFilter(watched, event);
 }
 
