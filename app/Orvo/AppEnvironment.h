@@ -16,6 +16,7 @@
 #include "OrvoCapture/SpeechModelWarmup.h"
 #include "OrvoCapture/SystemCaptureOptions.h"
 #include "OrvoRuntime/MainExecutor.h"
+#include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/OrvoStore.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/Model/Services/AppUpdater.h"
@@ -76,6 +77,11 @@ class AppEnvironment {
         // (OrvoStore::LibraryDrive); none: a library whose drive is not
         // mounted is not told from a new one.
         std::optional<std::filesystem::path> libraryDriveMemory;
+        // What the launch found of the library's drive before it locked the
+        // library; the library opened at that folder takes it rather than
+        // looking again. None, or of another folder: the library's drive is
+        // looked at here.
+        std::optional<OrvoStore::LibraryDrive::Look> libraryDriveLook;
         // Empty: the service of the installed configuration, its tokens in
         // the keyring.
         MakeBackend makeBackend;

@@ -137,7 +137,11 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     const std::optional<std::filesystem::path> driveMemory =
         options.uiTesting ? std::nullopt : OrvoStore::LibraryDrive::defaultMemory();
     const auto folder = lockedLibraryFolder(options);
-    if (folder && OrvoStore::LibraryDrive(driveMemory).isAbsent(*folder)) {
+    // Looked at once: the composition root opens the library at the same
+    // folder and takes this answer.
+    std::optional<OrvoStore::LibraryDrive::Look> driveLook;
+    if (folder) driveLook = OrvoStore::LibraryDrive(driveMemory).look(*folder);
+    if (driveLook && driveLook->absent) {
         // Nothing is made at the place of a library whose drive is not
         // mounted, not even its lock; the composition root falls back to a
         // temporary library and says so.
@@ -243,6 +247,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     auto quitForRelaunch = std::make_shared<std::function<void()>>();
     AppEnvironment::Dependencies dependencies;
     dependencies.libraryDriveMemory = driveMemory;
+    dependencies.libraryDriveLook = driveLook;
     dependencies.relaunch = relaunch.hook([quitForRelaunch] {
         if (*quitForRelaunch) (*quitForRelaunch)();
     });

@@ -119,10 +119,10 @@ fs::path OrvoStore::audioDirectory(const std::string& meetingID) {
             protect(audioRoot());
         } else if (absent || looked) {
             const int why = looked && looked.value() != ENOENT ? looked.value() : ENODEV;
-            throw platform::files::FileError(
+            throw LibraryDrive::unavailable(
                 "the library's Audio folder is not there: " +
                     std::error_code(why, std::generic_category()).message(),
-                audioRoot(), why, LibraryDrive::unavailableText);
+                audioRoot(), why);
         } else {
             throw platform::files::FileError("the library's Audio folder is not a folder",
                                              audioRoot(), ENOTDIR,

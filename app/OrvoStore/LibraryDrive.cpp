@@ -51,6 +51,12 @@ bool holdsDatabase(const fs::path& root) {
 
 }  // namespace
 
+platform::files::FileError LibraryDrive::unavailable(const std::string& what, const fs::path& path,
+                                                     int errnoValue) {
+    return platform::files::FileError(what, path, errnoValue,
+                                      "The library's drive is not available.");
+}
+
 LibraryDrive::LibraryDrive(std::optional<fs::path> memory) : memory_(std::move(memory)) {}
 
 std::optional<fs::path> LibraryDrive::defaultMemory() {
@@ -66,6 +72,11 @@ bool LibraryDrive::isAbsent(const fs::path& root) const {
     if (kept == drives.end()) return false;
     const auto now = platform::files::mountPointOf(root);
     return now && *now != fs::path(kept->second);
+}
+
+bool LibraryDrive::isAbsent(const fs::path& root, const std::optional<Look>& looked) const {
+    if (looked && looked->root == root) return looked->absent;
+    return isAbsent(root);
 }
 
 void LibraryDrive::remember(const fs::path& root) const {

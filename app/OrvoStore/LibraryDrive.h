@@ -7,16 +7,30 @@
 // made: nothing of the library is made on whatever is at its place, so that
 // the drive finds the library as it left it.
 
+#include "Files/Files.h"
+
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace OrvoStore {
 
 class LibraryDrive {
   public:
-    // What the user is told of a library, or its Audio folder, whose drive
-    // is not there.
-    static constexpr const char* unavailableText = "The library's drive is not available.";
+    // What one look found at a library's folder, handed on to a later step
+    // of the same launch that would otherwise read the memory and the mount
+    // table again.
+    struct Look {
+        std::filesystem::path root;
+        bool absent = false;
+    };
+
+    // The error of a library, or of its Audio folder, at `path` whose drive
+    // is not there: `what` and `errnoValue` for the log, and for the user
+    // "The library's drive is not available.".
+    static platform::files::FileError unavailable(const std::string& what,
+                                                  const std::filesystem::path& path,
+                                                  int errnoValue);
 
     // `memory`: the file that keeps the drives; none keeps nothing, and no
     // library is ever said to be absent.
@@ -30,6 +44,10 @@ class LibraryDrive {
     // folder was removed from a drive that is there is not absent: it may
     // be made again.
     bool isAbsent(const std::filesystem::path& root) const;
+    // The same, as a look to hand on.
+    Look look(const std::filesystem::path& root) const { return {root, isAbsent(root)}; }
+    // What `looked` found when it looked at `root`, else a look of its own.
+    bool isAbsent(const std::filesystem::path& root, const std::optional<Look>& looked) const;
     // Keeps the drive of the library open at `root`. A failure to keep it
     // is logged and otherwise changes nothing.
     void remember(const std::filesystem::path& root) const;

@@ -79,9 +79,11 @@ Library AppEnvironment::openLibrary(const LaunchOptions& options,
         const auto folder = root ? *root : OrvoStore::OrvoStore::defaultRoot();
         library.folder = folder;
         // Opening would lay out a new library on whatever is at its place.
-        if (drive.isAbsent(folder))
-            throw platform::files::FileError("the library's drive is not mounted", folder, ENODEV,
-                                             OrvoStore::LibraryDrive::unavailableText);
+        // The launch looked before it locked the library; this folder is
+        // looked at again only when it is another.
+        if (drive.isAbsent(folder, dependencies.libraryDriveLook))
+            throw OrvoStore::LibraryDrive::unavailable("the library's drive is not mounted", folder,
+                                                       ENODEV);
         library.store = wrap(open(root));
         drive.remember(folder);
         return library;

@@ -26,6 +26,7 @@
 #include "OrvoEngine/EngineModule.h"
 #include "OrvoEngine/Module/LibtorchEngine.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
+#include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
@@ -936,6 +937,44 @@ TEST(AppEnvironment, ALibraryWhoseDriveIsNotMountedIsNotMadeAgainOnItsMountPoint
     EXPECT_FALSE(driveAbsent);
     EXPECT_EQ(opened, (std::vector<std::optional<std::filesystem::path>>{root}));
     ::umount2(mountPoint.path().c_str(), MNT_DETACH);
+}
+
+// The launch looks at the library's drive once, before it locks the
+// library: the composition root takes that answer for the same folder, and
+// looks itself at any other.
+TEST(AppEnvironment, TheLaunchsLookAtTheLibrarysDriveIsTakenForItsFolder) {
+    struct Case {
+        const char* name;
+        bool ofTheLibrary;  // the look was at the folder the library opens at
+        bool absent;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"absent at the library's folder", true, true, true},
+        {"there at the library's folder", true, false, false},
+        {"absent at another folder", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        const auto root = *dependencies.storeRoot;
+        // No memory: a look of the composition root's own finds no drive
+        // absent.
+        dependencies.libraryDriveLook = OrvoStore::LibraryDrive::Look{
+            c.ofTheLibrary ? root : factories.folder.path() / "elsewhere", c.absent};
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+        EXPECT_EQ(housekeepingOf(*model).libraryIsTemporary.get(), c.temporary);
+        EXPECT_EQ(housekeepingOf(*model).libraryOpenFailure.get() ==
+                      OrvoUI::Model::LibraryOpenFailure::driveAbsent,
+                  c.temporary);
+        EXPECT_EQ(std::filesystem::exists(root), !c.temporary) << "made on an absent drive";
+        ASSERT_FALSE(factories.opened.empty());
+        EXPECT_EQ(factories.opened.front() == std::optional(root), !c.temporary);
+    }
 }
 
 TEST(AppEnvironment, TheSampleDeviceFakesItsDownloadAndDeletions) {
