@@ -62,11 +62,14 @@ std::function<void(const AudioCommon::CapturedAudioChunk&)> pushInto(
 
 }  // namespace
 
-CaptureCondition SystemCaptureBackend::startFailure(const std::exception& error) {
-    // The library's drive failing as the recording starts is not the
-    // microphone's fault: told as what it is, a recording that cannot be kept.
-    if (auto reason = platform::files::failureReason(error))
-        return CaptureCondition::cannotSave(*std::move(reason));
+CaptureCondition SystemCaptureBackend::startFailure(const std::exception& error, bool underWay) {
+    // The library's drive failing as the devices start is not the
+    // microphone's fault: told as what it is, a recording that cannot be
+    // kept, which ends one under way as any write that fails.
+    if (auto reason = platform::files::failureReason(error)) {
+        return underWay ? CaptureCondition::writeFailed(*std::move(reason))
+                        : CaptureCondition::cannotSave(*std::move(reason));
+    }
     return microphoneCouldNotStart(error);
 }
 
@@ -718,13 +721,7 @@ void SystemCaptureBackend::resume() {
     } catch (const CaptureFailure& failure) {
         queueReport(failure.condition());
     } catch (const std::exception& error) {
-        // Files that stopped while the recording went on end it as any
-        // write that fails; anything else is the microphone's.
-        if (auto reason = platform::files::failureReason(error)) {
-            queueReport(CaptureCondition::writeFailed(*std::move(reason)));
-        } else {
-            queueReport(CaptureCondition::microphoneFailed(describeDevice(error)));
-        }
+        queueReport(startFailure(error, true));
     }
 }
 

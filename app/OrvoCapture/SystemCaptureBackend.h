@@ -89,11 +89,12 @@ class SystemCaptureBackend final : public CaptureBackend {
     // How often a system audio whose sound server went away tries again.
     static constexpr double tapRetryInterval = 2;
 
-    // What a recording's start that threw something other than a capture
-    // failure tells: the recording cannot be kept when files failed (the
-    // library's drive gone, full or locked), else the microphone could not
-    // start.
-    static CaptureCondition startFailure(const std::exception& error);
+    // What a start of the devices that threw something other than a capture
+    // failure tells, at the recording's start or, `underWay`, as it resumes:
+    // the recording cannot be kept when files failed (the library's drive
+    // gone, full or locked; a recording under way ends as on a failed
+    // write), else the microphone could not start.
+    static CaptureCondition startFailure(const std::exception& error, bool underWay = false);
 
     SystemCaptureBackend(Options options, Services services);
     // Stops the devices and the filler, and waits for a permission answer

@@ -102,25 +102,29 @@ TEST(CaptureCondition, EqualityAndTheFailureThatCarriesIt) {
 }
 
 // A start that threw names what failed: the files of a recording whose
-// drive is gone, full or locked are not the microphone's fault; anything
-// else keeps the microphone's words, never a drive's.
+// drive is gone, full or locked are not the microphone's fault, and end a
+// recording that resumes as a failed write does; anything else keeps the
+// microphone's words, never a drive's, at the start and on resume alike.
 TEST(CaptureCondition, AStartThatThrewNamesWhatFailed) {
     const platform::pulse::PulseError refused("connection refused", 6);
     const struct {
         const char* name;
         std::exception_ptr error;
         CaptureCondition condition;
+        CaptureCondition onResume;
     } cases[] = {
         {"drive gone",
          std::make_exception_ptr(platform::files::FileError("cannot open", "/m/a", EIO)),
-         C::cannotSave("the drive is not available")},
+         C::cannotSave("the drive is not available"), C::writeFailed("the drive is not available")},
         {"disk full",
          std::make_exception_ptr(std::filesystem::filesystem_error(
              "write", std::error_code(ENOSPC, std::generic_category()))),
-         C::cannotSave("the disk is full")},
+         C::cannotSave("the disk is full"), C::writeFailed("the disk is full")},
         {"sound server", std::make_exception_ptr(refused),
+         C::microphoneFailed("The microphone could not start: " + refused.userDescription()),
          C::microphoneFailed("The microphone could not start: " + refused.userDescription())},
         {"anything else", std::make_exception_ptr(std::runtime_error("busy")),
+         C::microphoneFailed("The microphone could not start: busy"),
          C::microphoneFailed("The microphone could not start: busy")},
     };
     for (const auto& c : cases) {
@@ -129,6 +133,7 @@ TEST(CaptureCondition, AStartThatThrewNamesWhatFailed) {
             std::rethrow_exception(c.error);
         } catch (const std::exception& error) {
             EXPECT_EQ(SystemCaptureBackend::startFailure(error), c.condition);
+            EXPECT_EQ(SystemCaptureBackend::startFailure(error, true), c.onResume);
         }
     }
 }
