@@ -278,14 +278,42 @@ void SidebarMeetingList::refresh() {
         positions.emplace(meeting.id, static_cast<int>(positions.size()));
         if (filled_ && !positions_.contains(meeting.id)) arriving_.insert(meeting.id);
     }
+    // The meeting whose row has the keys left the list: the row now at its
+    // place takes them (the one before when it was last; none when the
+    // list is empty).
+    std::optional<std::string> successor;
+    const auto keptWas = positions_.find(kept_);
+    if (keptWas != positions_.end() && !positions.contains(kept_)) {
+        const auto& made = shown_.rows();
+        const auto row = std::find_if(made.begin(), made.end(),
+                                      [&](const Model::Meeting& r) { return r.id == kept_; });
+        if (row != made.end()) {
+            leaving_ = *row;
+            leavingAt_ = keptWas->second;
+            successor =
+                all.empty()
+                    ? std::string()
+                    : all[std::min(static_cast<std::size_t>(leavingAt_), all.size() - 1)].id;
+        }
+    }
     // The places first: the rows made by the change below read theirs.
     positions_ = std::move(positions);
     filled_ = filled_ || m != nullptr;
+    const QString from = QString::fromStdString(kept_);
+    // The row that takes the keys is made with the others, the one that
+    // had them still beside it: were it to go first, the keys would fall
+    // to the sidebar, which would scroll to show it.
+    if (successor) kept_ = *successor;
     meetings_.show(std::move(all));
     showWindow();
     arriving_.clear();
     ++places_;
     emit placesChanged();
+    if (successor) {
+        emit keysHandedOn(from, QString::fromStdString(*successor));
+        leaving_.reset();
+        showWindow();
+    }
 }
 
 void SidebarMeetingList::showWindow() {
@@ -296,10 +324,18 @@ void SidebarMeetingList::showWindow() {
     const auto kept = positions_.find(kept_);
     const int keptAt = kept == positions_.end() ? -1 : kept->second;
     std::vector<Model::Meeting> window;
-    window.reserve(static_cast<std::size_t>(last - first + 2));
+    window.reserve(static_cast<std::size_t>(last - first + 3));
     if (keptAt >= 0 && keptAt < first) window.push_back(rows[static_cast<std::size_t>(keptAt)]);
     for (int at = first; at <= last; ++at) window.push_back(rows[static_cast<std::size_t>(at)]);
     if (keptAt > last) window.push_back(rows[static_cast<std::size_t>(keptAt)]);
+    if (leaving_) {
+        // Just before the row now at its place, so that the rows made keep
+        // the list's order.
+        const auto before = std::find_if(window.begin(), window.end(), [&](const auto& r) {
+            return positions_.at(r.id) >= leavingAt_;
+        });
+        window.insert(before, *leaving_);
+    }
     shown_.show(std::move(window));
 }
 

@@ -194,7 +194,9 @@ class SidebarMeetingList : public QObject {
     // the list) the ones shown, besides the one with the keys.
     Q_INVOKABLE void showRows(int first, int last);
     // The row of the meeting has the keys (or no longer has them): it stays
-    // made wherever the rows shown go, so that the keys are not lost.
+    // made wherever the rows shown go, so that the keys are not lost. When
+    // its meeting leaves the list, `keysHandedOn` names the row that takes
+    // its place.
     Q_INVOKABLE void keepRow(const QString& meetingID, bool kept);
     // The meeting came into the list with its last change (not with the
     // first filling, nor by a scroll of the rows shown): its row arrives
@@ -213,6 +215,11 @@ class SidebarMeetingList : public QObject {
     void outlineChanged();
     void dropBeforeChanged();
     void placesChanged();
+    // The meeting whose row had the keys (`from`) left the list: the row
+    // that took its place (`to`: the next one, or the one before when it
+    // was last; "" when the list is now empty) is made and in its place,
+    // and the row that goes is still there to hand its keys on.
+    void keysHandedOn(const QString& from, const QString& to);
 
   private:
     Model::FolderScope scope() const;
@@ -233,6 +240,10 @@ class SidebarMeetingList : public QObject {
     int first_ = 0;
     int last_ = -1;
     std::string kept_;
+    // The kept meeting's row while it hands its keys on, after its meeting
+    // left the list, and the place it stood at.
+    std::optional<Model::Meeting> leaving_;
+    int leavingAt_ = 0;
 };
 
 }  // namespace OrvoUI::App

@@ -141,6 +141,7 @@ Column {
             spacing: 1
 
             SidebarOutlineRow {
+                id: head
                 width: entry.width
                 label: entry.name
                 icon: "folder"
@@ -165,6 +166,7 @@ Column {
                     entries: root.sidebar.entries
                     folders: root.sidebar.folders
                     folderID: entry.folderID
+                    header: head.mainButton
                     opacity: 0
                     Component.onCompleted: opacity = 1
 

@@ -41,9 +41,35 @@ Item {
     // The flickable the list scrolls in, whose view decides the rows made;
     // none: the window's.
     property Flickable scroller: null
+    // What takes the keys when the meeting whose row has them leaves a
+    // list it was the last of: the entry's head.
+    property Item header: null
 
     function rowSpring(): motionAnimation {
         return Metrics.motion.spring(0.26, 0.82, !root.animates);
+    }
+
+    // The row made for the meeting, or null.
+    function rowOf(meetingID: string): SidebarMeetingRow {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i) as SidebarMeetingRow;
+            if (row !== null && row.meetingID === meetingID)
+                return row;
+        }
+        return null;
+    }
+
+    // The keys go from a row whose meeting left the list to the row that
+    // took its place, or to the entry's head, the way they came to the row
+    // (so a keyed ring stays ringed); the view moves only as far as the row
+    // needs.
+    function handKeysOn(from: string, to: string) {
+        const leaving = root.rowOf(from);
+        const reason = leaving !== null ? leaving.keysReason : Qt.OtherFocusReason;
+        const next = to !== "" ? root.rowOf(to) : null;
+        const target = next !== null ? next.button as Item : root.header;
+        if (target !== null)
+            target.forceActiveFocus(reason);
     }
 
     function enclosingFlickable(): Flickable {
@@ -109,6 +135,7 @@ Item {
         outline: root.outline
         folderID: root.folderID
         onPlacesChanged: root.placeRows()
+        onKeysHandedOn: (from, to) => root.handKeysOn(from, to)
     }
 
     Repeater {
@@ -124,7 +151,8 @@ Item {
             readonly property int place: list.places >= 0 ? list.position(row.meetingID) : -1
             // Read through the mark, so it follows it (and the row's place).
             readonly property real gapOffset: list.dropBefore.length >= 0 ? list.gapOffset(row.place) : 0
-            readonly property bool hasKeys: row.button.activeFocus
+            // Its menu holds them for it while open.
+            readonly property bool hasKeys: row.button.activeFocus || row.menuOpen
 
             x: root.leftPadding
             y: row.place * root.pitch

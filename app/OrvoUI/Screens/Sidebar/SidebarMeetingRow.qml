@@ -31,6 +31,10 @@ Item {
     property bool selected: false
     // The preview grabbed at the last press, for the drag that may follow.
     property var previewImage: null
+    // Its menu is open: the keys are in it, on the row's behalf.
+    property bool menuOpen: false
+    // How the keys last came to the row.
+    property int keysReason: Qt.OtherFocusReason
 
     readonly property alias button: button
     readonly property alias swipe: swipe
@@ -83,6 +87,10 @@ Item {
             bottomPadding: 0
             hoverEnabled: true
             focusPolicy: Qt.StrongFocus
+            onActiveFocusChanged: {
+                if (button.activeFocus)
+                    root.keysReason = button.focusReason;
+            }
             onPressed: {
                 button.menuPress = rightPress.pressed;
                 dragPreview.grabToImage(result => root.previewImage = result.image);
@@ -260,7 +268,11 @@ Item {
         id: menuComponent
         MeetingMenuItems {
             id: menu
-            onClosed: menu.destroy()
+            onAboutToShow: root.menuOpen = true
+            onClosed: {
+                root.menuOpen = false;
+                menu.destroy();
+            }
         }
     }
 }

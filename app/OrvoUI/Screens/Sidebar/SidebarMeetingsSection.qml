@@ -53,6 +53,7 @@ Column {
             entries: root.sidebar.entries
             folders: root.sidebar.folders
             folderID: ""
+            header: row.mainButton
             opacity: 0
             Component.onCompleted: opacity = 1
 

@@ -809,15 +809,18 @@ TEST(SidebarOutlineQml, OnlyTheRowsNearTheViewAreMadeInABigLibrary) {
 }
 
 TEST(SidebarOutlineQml, TheMeetingWithTheKeysCanGoFromABigLibrary) {
-    // Its row goes with the keys, which fall elsewhere in the column and
-    // scroll it: the rows made follow without a fault.
+    // Its row goes, and the keys go on to the row that took its place,
+    // made even where the view had gone elsewhere; the view moves only as
+    // far as that row needs, and the rows made follow without a fault.
     struct Case {
         const char* what;
         std::size_t at;
-        bool deleted;  // else filed into Design
+        bool deleted;       // else filed into Design
+        bool scrolledAway;  // the view went to the end before
     };
-    for (const Case& c :
-         {Case{"deleted in the middle", 5010, true}, Case{"filed away at the top", 3, false}}) {
+    for (const Case& c : {Case{"deleted in the middle", 5010, true, false},
+                          Case{"filed away at the top", 3, false, false},
+                          Case{"deleted out of view", 3, true, true}}) {
         SCOPED_TRACE(c.what);
         OutlineScene scene(OutlineSeed::tenThousand, outlineStill());
         ASSERT_NE(scene.root, nullptr);
@@ -840,6 +843,12 @@ TEST(SidebarOutlineQml, TheMeetingWithTheKeysCanGoFromABigLibrary) {
         scene.harness.window()->requestActivate();
         row->forceActiveFocus(Qt::TabFocusReason);
         scene.settle();
+        if (c.scrolledAway) {
+            scroller->setProperty(
+                "contentY", scroller->property("contentHeight").toReal() - scroller->height());
+            scene.settle();
+        }
+        const qreal before = scroller->property("contentY").toReal();
         if (c.deleted) {
             libraryOf(*scene.testing).deleteMeeting(gone);
         } else {
@@ -847,6 +856,16 @@ TEST(SidebarOutlineQml, TheMeetingWithTheKeysCanGoFromABigLibrary) {
         }
         scene.settle();
         order.erase(order.begin() + static_cast<std::ptrdiff_t>(c.at));
+        QQuickItem* now = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->objectName().toStdString(), "sidebar.meeting." + order[c.at]);
+        EXPECT_TRUE(Testing::showsFocusRing(now));
+        const qreal y = now->mapToItem(scroller, QPointF(0, 0)).y();
+        EXPECT_GE(y, 0);
+        EXPECT_LE(y + now->height(), scroller->height());
+        if (!c.scrolledAway) {
+            EXPECT_EQ(scroller->property("contentY").toReal(), before);
+        }
         const QStringList made = outlineMeetingRows(scene);
         ASSERT_GT(made.size(), 0);
         EXPECT_FALSE(made.contains(goneRow));
@@ -861,6 +880,84 @@ TEST(SidebarOutlineQml, TheMeetingWithTheKeysCanGoFromABigLibrary) {
             EXPECT_EQ(scene.item(made[i])->mapToItem(list, QPointF(0, 0)).y(),
                       static_cast<qreal>(place) * 28);
         }
+    }
+}
+
+// A keyboard user deleting meetings one by one from the sidebar, or filing
+// them away, keeps their place: the keys go from the row that goes to the
+// row that took its place (the one before when it was last, the entry's
+// head when none is left), ringed, without the sidebar scrolling.
+TEST(SidebarOutlineQml, TheKeysGoToTheRowThatTakesTheirMeetingsPlace) {
+    enum class Way { deleted, filed };
+    struct Case {
+        const char* what;
+        OutlineSeed seed;
+        const char* gone;
+        Way way;
+        const char* keys;
+    };
+    for (const Case& c : {
+             Case{"the row after", OutlineSeed::fiveInDesign, "m3", Way::deleted,
+                  "sidebar.meeting.m4"},
+             Case{"the last row", OutlineSeed::fiveInDesign, "m5", Way::deleted,
+                  "sidebar.meeting.m4"},
+             Case{"filed into another workspace", OutlineSeed::fiveInDesign, "m2", Way::filed,
+                  "sidebar.meeting.m3"},
+             Case{"the only row of a workspace", OutlineSeed::counts, "s1", Way::deleted,
+                  "sidebar.library.folder.f2"},
+             Case{"the only row of Meetings", OutlineSeed::noWorkspace, "u1", Way::deleted,
+                  "sidebar.meetings"},
+         }) {
+        SCOPED_TRACE(c.what);
+        OutlineScene scene(c.seed, outlineStill());
+        ASSERT_NE(scene.root, nullptr);
+        QObject* outline = outlineSectionOf(scene.item("sidebar.library.all"))
+                               ->property("outline")
+                               .value<QObject*>();
+        ASSERT_NE(outline, nullptr);
+        for (const char* folder : {"f1", "f2"})
+            QMetaObject::invokeMethod(outline, "expandFolder", Q_ARG(QString, folder));
+        scene.settle();
+        auto* scroller = scene.item("sidebar")->property("scroller").value<QQuickItem*>();
+        const qreal top = scroller->property("contentY").toReal();
+        QQuickItem* row = scene.item(QString("sidebar.meeting.") + c.gone);
+        ASSERT_NE(row, nullptr);
+        scene.harness.window()->requestActivate();
+        row->forceActiveFocus(Qt::TabFocusReason);
+        scene.settle();
+
+        // From the row's menu, with the keys: Delete is its last entry.
+        scene.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+        scene.settle();
+        QObject* menu = scene.harness.find("meetings.menu");
+        ASSERT_NE(menu, nullptr);
+        if (c.way == Way::deleted) {
+            scene.harness.key(Qt::Key_Up);
+            scene.harness.key(Qt::Key_Return);
+        } else {
+            QObject* chooser = nullptr;
+            for (QObject* child : menu->findChildren<QObject*>())
+                if (child->inherits("QQuickMenu") && child->property("firstFolderIndex").isValid())
+                    chooser = child;
+            ASSERT_NE(chooser, nullptr);
+            // Unfiled, a divider, Design, Sales.
+            QQuickItem* sales = nullptr;
+            QMetaObject::invokeMethod(chooser, "itemAt", Q_RETURN_ARG(QQuickItem*, sales),
+                                      Q_ARG(int, 3));
+            ASSERT_NE(sales, nullptr);
+            ASSERT_EQ(sales->property("text").toString(), "Sales");
+            QMetaObject::invokeMethod(sales, "triggered");
+        }
+        scene.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scene.settle();
+        EXPECT_EQ(scene.item(QString("sidebar.meeting.") + c.gone) != nullptr, c.way == Way::filed);
+
+        QQuickItem* now = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->objectName().toStdString(), c.keys);
+        EXPECT_TRUE(Testing::showsFocusRing(now));
+        EXPECT_EQ(scroller->property("contentY").toReal(), top);
     }
 }
 
