@@ -65,7 +65,16 @@ std::shared_ptr<AppModel> AppEnvironment::wireModel(const Wiring::Run& run,
                             .physicalCores = cores,
                             .makeComposition = soundServerComposition,
                             .redactor = &OrvoBackend::Adapters::TranscriptPayload::redact});
-    if (persistent) toastsOf(*model).announceRecoveredRecordings(persistent->recoveredMeetingIDs());
+    if (persistent) {
+        toastsOf(*model).announceRecoveredRecordings(persistent->recoveredMeetingIDs());
+        // A recording the full disk kept from finishing at launch is told
+        // of when a later try finishes it.
+        persistent->onRecoveredLater(
+            [weak = std::weak_ptr<AppModel>(model)](const std::string& id) {
+                if (const auto model = weak.lock())
+                    toastsOf(*model).announceRecoveredRecordings({id});
+            });
+    }
     return model;
 }
 

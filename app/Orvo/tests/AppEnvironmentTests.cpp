@@ -28,6 +28,7 @@
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/SQLite/StoreError.h"
+#include "OrvoStore/UI/PersistentMeetingStore.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
@@ -66,8 +67,10 @@
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUpdates/FeedAppUpdater.h"
 #include "PulseAudio/PrivateSoundServer.h"
+#include "testing/Command.h"
 #include "testing/LogCapture.h"
 #include "testing/ScopedVariable.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -1140,6 +1143,59 @@ AppEnvironment::Dependencies::MakeCapture idleCaptureSession(
             main, std::nullopt, [] { return std::shared_ptr<OrvoCapture::CaptureBackend>(); });
         return made;
     };
+}
+
+// A recording the last run left, whose finish the full disk refused at
+// launch: no toast then; once room is made and a later try finishes it,
+// the user is told as the launch would have told them.
+TEST(AppEnvironment, ARecordingFinishedOnALaterTryIsToldAsTheLaunchWouldTellIt) {
+    platform::testing::SmallFileSystem disk{"orvo-full-launch", 8 << 20};
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    OrvoRuntime::ManualMainExecutor executor{
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate};
+    RunFactories factories;
+    auto dependencies = factories.dependencies();
+    dependencies.storeRoot = disk.path() / "library";
+    // Opened before the disk fills, as the library of a run that found it
+    // full only at the finish.
+    auto library = std::make_shared<OrvoStore::OrvoStore>(*dependencies.storeRoot);
+    dependencies.openLibrary = [library](const std::optional<std::filesystem::path>&) {
+        return library;
+    };
+    {
+        OrvoStore::UI::PersistentMeetingStore killed(library, executor, false);
+        const auto left = killed.beginLiveMeeting("Left recording", true).value_or("");
+        ASSERT_FALSE(left.empty());
+        std::vector<OrvoUI::Model::TranscriptLine> lines;
+        for (int n = 1; n <= 2; ++n) {
+            OrvoUI::Model::TranscriptLine line{"L" + std::to_string(n),
+                                               "00:00:0" + std::to_string(n), "me",
+                                               OrvoStore::LineLanguage::en, std::string(2000, 'w')};
+            line.startSeconds = n;
+            line.endSeconds = n + 0.5;
+            lines.push_back(std::move(line));
+        }
+        killed.syncLiveLines(lines, left);
+        killed.saveLiveProgress(left, "Left recording", {}, {}, {}, 1);
+        const auto track = killed.liveAudioDirectory(left).value_or("") / "mic-me.m4a";
+        ASSERT_EQ(platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi",
+                                                 "-i", "sine=frequency=440:duration=3", "-ac", "1",
+                                                 "-ar", "16000", track.string()}),
+                  0);
+    }
+    const auto filler = disk.fill();
+    std::shared_ptr<OrvoCapture::CaptureLiveSession> capture;
+    dependencies.makeCapture = idleCaptureSession(capture);
+    AppEnvironment environment(executor);
+    const auto model = environment.makeModel({}, std::make_shared<MemorySettings>(), dependencies);
+    ASSERT_TRUE(model);
+    executor.advance(OrvoStore::UI::PersistentMeetingStore::finishRetrySeconds * 2);
+    EXPECT_EQ(toastsOf(*model).toast(), std::nullopt);
+
+    std::filesystem::remove(filler);
+    executor.advance(OrvoStore::UI::PersistentMeetingStore::finishRetrySeconds);
+    EXPECT_EQ(toastsOf(*model).toast(),
+              "Recovered the recording of Left recording, which was under way when Orvo closed");
 }
 
 // A signed-in run against the fake service on loopback, over a library

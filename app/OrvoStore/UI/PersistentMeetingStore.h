@@ -433,6 +433,10 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // The meetings the last recovery finished, in the order it found them,
     // then those it finished on a later try.
     const std::vector<std::string>& recoveredMeetingIDs() const { return recovered_; }
+    // Told of each meeting a later try finishes, after the launch read the
+    // ones above: the user hears of it as the launch would have told them.
+    using Recovered = std::function<void(const std::string& meetingID)>;
+    void onRecoveredLater(Recovered told) { recoveredLater_ = std::move(told); }
     // The file in the library folder naming the meetings being recorded,
     // one id a line: written when a recording gets its audio folder or its
     // row, and cleared of it once the recording closed its files.
@@ -845,6 +849,7 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Why the latest load() failed; none after one that succeeded.
     mutable std::optional<OrvoUI::Model::LibraryOpenFailure> lastFailure_;
     std::vector<std::string> recovered_;
+    Recovered recoveredLater_;
     std::map<std::string, OrvoUI::Model::MeetingWaveform> waveformMemo_;
     // MeetingPaging::whole, until the rest is in.
     std::function<void()> restIn_;

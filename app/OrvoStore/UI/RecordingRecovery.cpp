@@ -212,6 +212,7 @@ void PersistentMeetingStore::finishUnrecovered() {
         recovered_.push_back(id);
         reloadAround(id);
         store_->log().info("an interrupted recording finished on a later try");
+        if (recoveredLater_) recoveredLater_(id);
     }
 }
 

@@ -192,11 +192,15 @@ TEST_F(LiveRecordingOnAFullDisk, ARecoveryTheFullDiskRefusedIsFinishedOnceThereI
         const auto filler = disk.fill();
         auto recorder = make(false);
         EXPECT_EQ(recorder->recoverInterruptedRecordings(), 0) << c.what;
+        std::vector<std::string> toldLater;
+        recorder->onRecoveredLater(
+            [&](const std::string& meetingID) { toldLater.push_back(meetingID); });
         EXPECT_FALSE(storeLog().empty()) << c.what << ": the refusal is logged";
         executor.advance(PersistentMeetingStore::finishRetrySeconds * 3);
         EXPECT_EQ(store->meeting(left)->lifecycle, MeetingLifecycle::recording) << c.what;
         EXPECT_EQ(storeLog(), std::vector<std::string>{}) << c.what << ": once";
         EXPECT_EQ(status(*recorder), "Recording") << c.what;
+        EXPECT_EQ(toldLater, std::vector<std::string>{}) << c.what;
 
         std::filesystem::remove(filler);
         executor.advance(PersistentMeetingStore::finishRetrySeconds);
@@ -204,6 +208,8 @@ TEST_F(LiveRecordingOnAFullDisk, ARecoveryTheFullDiskRefusedIsFinishedOnceThereI
         ASSERT_TRUE(meeting) << c.what;
         EXPECT_EQ(meeting->lifecycle, MeetingLifecycle::finished) << c.what;
         EXPECT_EQ(meeting->durationSeconds, 3) << c.what << ": the track's length";
+        EXPECT_EQ(toldLater, std::vector<std::string>{left}) << c.what << ": once, when finished";
+        EXPECT_EQ(recorder->recoveredMeetingIDs(), std::vector<std::string>{left}) << c.what;
         EXPECT_NE(status(*recorder), "Recording") << c.what;
         EXPECT_EQ(status(*recorder), status(*make(false))) << c.what << ": the lists read again";
         const auto rows = store->audioFiles(left, false);
