@@ -345,13 +345,16 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
     // on disk, which this one does not ask for again.
     std::vector<std::int64_t> skipped;
     for (const DownloadChunk& chunk : plan) {
-        if (alreadyDone.count(chunk.index)) {
+        const auto kept = held.find(chunk.index);
+        // A range cut after its last byte arrived, before it was marked
+        // done, left the whole chunk on disk: nothing of it is asked again.
+        if (alreadyDone.count(chunk.index) ||
+            (kept != held.end() && kept->second >= chunk.length())) {
             progress.addCompletedBytes(chunk.length());
             continue;
         }
         remaining.push_back(chunk);
-        const auto kept = held.find(chunk.index);
-        skipped.push_back(kept != held.end() && kept->second < chunk.length() ? kept->second : 0);
+        skipped.push_back(kept != held.end() ? kept->second : 0);
         if (skipped.back() > 0) progress.addCompletedBytes(skipped.back());
     }
 

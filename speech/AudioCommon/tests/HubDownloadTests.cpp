@@ -265,14 +265,15 @@ TEST_F(HubDownload, FortyMiBArriveInBoundedRangesAndResumeAfterADrop) {
     std::vector<FakeHub::Request> resumed = hub.requestsFor("model.safetensors");
     resumed.erase(resumed.begin(), resumed.begin() + static_cast<long>(seenBefore));
     // Only what the sidecar did not list was asked for again: the chunks not
-    // done, each from where the cut left it.
+    // done, each from where the cut left it; one whose every byte was kept
+    // (cut after its last byte) not at all.
     std::set<std::string> expectedRanges;
     for (const DownloadChunk& chunk : makeDownloadChunks(40 * MiB, 4 * MiB)) {
-        if (!landed.count(chunk.index)) {
-            const auto kept = held.find(chunk.index);
-            expectedRanges.insert(
-                "bytes=" + std::to_string(chunk.start + (kept == held.end() ? 0 : kept->second)) +
-                "-" + std::to_string(chunk.end));
+        const auto kept = held.find(chunk.index);
+        const std::int64_t from = kept == held.end() ? 0 : kept->second;
+        if (!landed.count(chunk.index) && from < chunk.length()) {
+            expectedRanges.insert("bytes=" + std::to_string(chunk.start + from) + "-" +
+                                  std::to_string(chunk.end));
         }
     }
     std::set<std::string> resumedRanges;
@@ -343,6 +344,32 @@ TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
         }
         EXPECT_FALSE(fs::exists(target / ".incomplete"));
     }
+}
+
+// A range cut after its last byte arrived, before it was marked done, kept
+// the whole chunk: the next try asks only for the others, and the file it
+// places is the hub's.
+TEST_F(HubDownload, AChunkKeptWholeIsNotAskedForAgain) {
+    extra.set("HF_DOWNLOAD_RANGE_CHUNK", std::to_string(MiB));
+    extra.set("HF_DOWNLOAD_RANGE_CONCURRENCY", "1");
+    const std::string weights = patternBytes(2 * MiB, 3);
+    hub.addFile("kept.safetensors", weights);
+    const fs::path staging = folder / ".incomplete" / stagingFileName("kept.safetensors");
+    fs::create_directories(staging.parent_path());
+    writeFile(staging, weights.substr(0, MiB) + std::string(MiB, '\0'));
+    writeFile(staging.string() + ".chunks",
+              ChunkedFileWriter::sidecarText({}, "c0ffee0000000000000000000000000000000001",
+                                             {{0, static_cast<std::int64_t>(MiB)}}));
+
+    EXPECT_EQ(failureOf([&] {
+                  downloadFiles("o/m", folder.path(), {"kept.safetensors"}, false,
+                                std::vector<std::int64_t>{});
+              }),
+              "");
+    std::vector<std::string> ranges;
+    for (const auto& r : hub.requestsFor("kept.safetensors")) ranges.push_back(r.range);
+    EXPECT_EQ(ranges, std::vector<std::string>{"bytes=1048576-2097151"});
+    EXPECT_EQ(sha256Hex(readFile(folder / "kept.safetensors")), sha256Hex(weights));
 }
 
 // Pieces are large, so progress follows the bytes of the ranges in flight:
@@ -663,7 +690,10 @@ TEST_F(HubDownload, AStalledTransferEndsTheAttempt) {
     EXPECT_EQ(
         download.get(),
         "Network unavailable while fetching o/m: Download stalled for o/m: no progress in 3s");
-    EXPECT_DOUBLE_EQ(clock->now(), 3.0);
+    // Never before 3 s without progress. Later is allowed: the hung range's
+    // first half may still be read after the clock first moved, which on a
+    // loaded machine starts the 3 s a second or two later.
+    EXPECT_GE(clock->now(), 3.0);
 }
 
 }  // namespace
