@@ -84,17 +84,21 @@ void displayUnreachable(QtMsgType type, const QMessageLogContext& context, const
 // the run holds its library, since a launch that hands over draws nothing.
 std::optional<WindowDrawingChoice> preparedDrawing;
 
-// The library the composition root opens for these options, when it is one
-// another process could hold: sample data opens none, and a UI test
-// without a library of its own gets a fresh temporary one.
+// Whether the composition root opens a library of the user's for these
+// options, one another process could hold: sample data opens none, and a
+// UI test without a library of its own gets a fresh temporary one.
+bool opensUsersLibrary(const LaunchOptions& options) {
+    return !options.forceSample && (options.storeRoot || !options.uiTesting);
+}
+
+// That library's folder; none when there is no folder for it, where the
+// library falls back to a temporary one.
 std::optional<std::filesystem::path> lockedLibraryFolder(const LaunchOptions& options) {
-    if (options.forceSample) return std::nullopt;
+    if (!opensUsersLibrary(options)) return std::nullopt;
     if (options.storeRoot) return options.storeRoot;
-    if (options.uiTesting) return std::nullopt;
     try {
         return OrvoStore::OrvoStore::defaultRoot();
     } catch (const std::exception&) {
-        // No folder: the library falls back to a temporary one.
         return std::nullopt;
     }
 }
@@ -113,15 +117,14 @@ std::string toggleRecordingCommandOfThisProgram() {
 
 // The step and the errno are the system's words and public; the folder is
 // the user's and stays private.
-void logLockFailure(const std::filesystem::path& folder, const std::exception& error) {
+void logLockFailure(std::string_view library, const std::filesystem::path& folder,
+                    const std::exception& error) {
     const auto& log = platform::appLogger("app");
     const auto* file = dynamic_cast<const platform::files::FileError*>(&error);
     const std::string path = file ? file->path().string() : folder.string();
-    if (const auto what = platform::files::logDescription(error))
-        log.error("the library cannot be locked: {} at {}", platform::pub(*what), path);
-    else
-        log.error("the library cannot be locked: {} at {}",
-                  platform::pub(platform::exceptionTypeName(error)), path);
+    const auto what = platform::files::logDescription(error);
+    log.error("{} cannot be locked: {} at {}", platform::pub(std::string(library)),
+              platform::pub(what ? *what : platform::exceptionTypeName(error)), path);
 }
 
 }  // namespace
@@ -141,27 +144,49 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // folder and takes this answer.
     std::optional<OrvoStore::LibraryDrive::Look> driveLook;
     if (folder) driveLook = OrvoStore::LibraryDrive(driveMemory).look(*folder);
+    // Claims the library at `place` for this run; the status to end with
+    // when another Orvo holds it and was asked (or could not be).
+    const auto claimAt = [&](const std::filesystem::path& place,
+                             const std::string& words) -> std::optional<int> {
+        ClaimSetup claim;
+        claim.action = request.action;
+        claim.place = words;
+        claim.handOver = [&argc, argv](const LibraryLock::Holder& holder, InstanceAction action) {
+            return handOver(holder, action, launchActivation(processEnvironment()), argc, argv);
+        };
+        LibraryClaim claimed = claimLibrary(place, claim, std::cout, std::cerr);
+        if (!claimed.lock) return claimed.status;
+        lock = std::move(claimed.lock);
+        return std::nullopt;
+    };
+    bool onTemporaryLibrary = opensUsersLibrary(options) && !folder;
     if (driveLook && driveLook->absent) {
         // Nothing is made at the place of a library whose drive is not
         // mounted, not even its lock; the composition root falls back to a
         // temporary library and says so.
         platform::appLogger("app").error("the library's drive is not mounted at {}",
                                          folder->string());
+        onTemporaryLibrary = true;
     } else if (folder) {
         try {
-            ClaimSetup claim;
-            claim.action = request.action;
-            claim.handOver = [&argc, argv](const LibraryLock::Holder& holder,
-                                           InstanceAction action) {
-                return handOver(holder, action, launchActivation(processEnvironment()), argc, argv);
-            };
-            LibraryClaim claimed = claimLibrary(*folder, claim, std::cout, std::cerr);
-            if (!claimed.lock) return claimed.status;
-            lock = std::move(claimed.lock);
+            if (const auto status = claimAt(*folder, {})) return *status;
         } catch (const std::exception& error) {
             // A library whose lock cannot be made cannot be opened either;
             // the composition root falls back to a temporary one.
-            logLockFailure(*folder, error);
+            logLockFailure("the library", *folder, error);
+            onTemporaryLibrary = true;
+        }
+    }
+    // An Orvo on a temporary library is the one that launches which cannot
+    // claim their library either hand their action to: a second one would
+    // scatter the recordings over windows, each lost when it closes.
+    if (const auto place =
+            onTemporaryLibrary ? temporaryLibraryClaimFolder(processEnvironment()) : std::nullopt) {
+        try {
+            if (const auto status = claimAt(*place, std::string(temporaryLibraryPlace)))
+                return *status;
+        } catch (const std::exception& error) {
+            logLockFailure("the temporary library", *place, error);
         }
     }
     // Without a display Qt would abort making the application object; a
@@ -226,8 +251,9 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     }
     // Served from here on, so that a launch in the middle of this one's
     // start waits for it instead of finding no one; its calls are answered
-    // once the window is up. Only a run that holds a library can be found
-    // by a later launch; the others leave the bus and its name alone.
+    // once the window is up. Only a run that holds its library, or the
+    // temporary library's claim, can be found by a later launch; the others
+    // leave the bus and its name alone.
     if (sessionBus.valid()) sessionBus.wait();
     std::optional<InstanceService> instance;
     if (lock) {

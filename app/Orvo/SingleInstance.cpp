@@ -388,8 +388,12 @@ LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup&
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!setup.action) return LibraryClaim{std::nullopt, 0};
-    const std::string running = "Orvo is already running on this library (" + folder.string() +
-                                (holder ? ", process " + std::to_string(holder->pid) : "") + ")";
+    const std::string process = holder ? "process " + std::to_string(holder->pid) : "";
+    const std::string running =
+        setup.place.empty() ? "Orvo is already running on this library (" + folder.string() +
+                                  (process.empty() ? "" : ", " + process) + ")"
+                            : "Orvo is already running on " + setup.place +
+                                  (process.empty() ? "" : " (" + process + ")");
     try {
         if (!holder)
             throw platform::Error("the holder did not write itself", "it did not say who it is");
@@ -412,6 +416,13 @@ LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup&
         err.flush();
         return LibraryClaim{std::nullopt, alreadyRunningStatus};
     }
+}
+
+std::optional<std::filesystem::path> temporaryLibraryClaimFolder(
+    const std::map<std::string, std::string>& environment) {
+    const auto runtime = environment.find("XDG_RUNTIME_DIR");
+    if (runtime == environment.end() || !runtime->second.starts_with('/')) return std::nullopt;
+    return std::filesystem::path(runtime->second) / "orvo-temporary-library";
 }
 
 }  // namespace Orvo

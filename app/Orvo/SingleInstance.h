@@ -165,6 +165,9 @@ struct ClaimSetup {
     std::function<InstanceState(const LibraryLock::Holder&, InstanceAction)> handOver;
     // How long a launch waits for a holder that has not written itself yet.
     double holderWait = 10;  // seconds
+    // Where the running Orvo runs, in the line that says it cannot be
+    // asked; empty: "this library" and the folder.
+    std::string place;
 };
 
 // Takes the library's lock; when another process holds it, waits for the
@@ -176,5 +179,16 @@ struct ClaimSetup {
 // when the lock cannot be asked for.
 LibraryClaim claimLibrary(const std::filesystem::path& folder, const ClaimSetup& setup,
                           std::ostream& out, std::ostream& err);
+
+// Where a run that could not claim its library, and so runs on a temporary
+// one, claims that instead, for the launches after it that cannot claim
+// theirs either: a folder of the user's runtime folder (XDG_RUNTIME_DIR),
+// which only the user reaches and the session clears at its end. None
+// without an absolute runtime folder.
+std::optional<std::filesystem::path> temporaryLibraryClaimFolder(
+    const std::map<std::string, std::string>& environment);
+
+// The words for that place, in the line of a launch that cannot ask.
+inline constexpr std::string_view temporaryLibraryPlace = "a temporary library";
 
 }  // namespace Orvo

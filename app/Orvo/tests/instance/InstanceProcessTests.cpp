@@ -6,6 +6,7 @@
 // recording on a private sound server, by a process that holds its library
 // as the app does, is left whole by the launches that hand over to it.
 
+#include "Files/Files.h"
 #include "Media/AudioFileReader.h"
 #include "Orvo/SingleInstance.h"
 #include "OrvoStore/LiveTranscriptWriter.h"
@@ -201,6 +202,87 @@ TEST(InstanceProcess, WithoutABusALaterLaunchSaysOrvoRunsAndLeavesTheRecordingAl
     desk.expectRecordingUntouched();
     first.terminate();
     EXPECT_EQ(first.end(), 0) << first.err();
+}
+
+// A library that cannot be claimed (its folder a link to a folder that is
+// gone, a file in its place): the first launch runs on a temporary library
+// and says so, and the later ones, which cannot claim it either, hand their
+// action to that one and open no window of their own.
+TEST(InstanceProcess, ALaunchThatCannotClaimItsLibraryHandsOverToTheOrvoOnATemporaryOne) {
+    struct Place {
+        const char* name;
+        void (*make)(const std::filesystem::path& library);
+    };
+    const Place places[] = {
+        {"a link to a folder that is gone",
+         [](const std::filesystem::path& library) {
+             std::filesystem::create_directory_symlink(library.parent_path() / "gone", library);
+         }},
+        {"a file in its place",
+         [](const std::filesystem::path& library) {
+             platform::files::writeAtomically(library, "not a library");
+         }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        Desk desk;
+        place.make(desk.library);
+        const auto claim = desk.folder / "runtime" / "orvo-temporary-library";
+        Launch first({}, desk.environment(true));
+        ASSERT_TRUE(eventually([&] { return first.err().find("data mode: ") != std::string::npos; },
+                               90s, 20ms))
+            << first.err();
+        EXPECT_NE(first.err().find("local store unavailable, using an empty temporary one"),
+                  std::string::npos)
+            << first.err();
+
+        struct Step {
+            std::vector<std::string> arguments;
+            std::vector<std::string> out;  // any of these
+        };
+        const Step steps[] = {
+            {{"--show"}, {""}},
+            {{}, {""}},
+            {{"--start-recording"}, {"Orvo is recording.\n"}},
+            {{"--stop-recording"}, {"Orvo is not recording.\n", "Orvo is saving the recording.\n"}},
+            {{"--toggle-recording"}, {"Orvo is recording.\n"}},
+            {{"--toggle-recording"},
+             {"Orvo is not recording.\n", "Orvo is saving the recording.\n"}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.arguments.empty() ? "(none)" : step.arguments.front());
+            Launch later(step.arguments, desk.environment(true));
+            // A launch that runs on a temporary library of its own does not end.
+            ASSERT_EQ(later.end(20s), 0) << later.err();
+            EXPECT_NE(std::find(step.out.begin(), step.out.end(), later.out()), step.out.end())
+                << later.out();
+            // No model, no library and no window of its own.
+            EXPECT_EQ(later.err().find("data mode: "), std::string::npos) << later.err();
+            EXPECT_TRUE(first.running());
+        }
+        const auto holder = LibraryLock::holder(claim);
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(holder->pid, first.pid());
+        for (const char* action : {"show", "start-recording", "stop-recording", "toggle-recording"})
+            EXPECT_NE(first.err().find(std::string("another launch asks for ") + action),
+                      std::string::npos)
+                << action << "\n"
+                << first.err();
+
+        // Without a bus to ask it on, a later launch says where Orvo runs.
+        Launch unreachable({"--start-recording"}, desk.environment(false));
+        EXPECT_EQ(unreachable.end(), alreadyRunningStatus);
+        EXPECT_EQ(unreachable.out(), "");
+        EXPECT_NE(unreachable.err().find(
+                      "Orvo is already running on a temporary library (process " +
+                      std::to_string(first.pid()) + ") and cannot be asked to start-recording: "),
+                  std::string::npos)
+            << unreachable.err();
+
+        first.terminate();
+        EXPECT_EQ(first.end(), 0) << first.err();
+        EXPECT_TRUE(LibraryLock::tryTake(claim));
+    }
 }
 
 // This program's application object, for the bus services it plays.
