@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,7 +223,21 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path)
     }
 }
 
+bool keepsNoModes(const fs::path& folder) {
+    // Their drivers refuse to change the mode the mount gives every folder
+    // (often 0777).
+    constexpr decltype(statfs::f_type) fat = 0x4d44;        // MSDOS_SUPER_MAGIC
+    constexpr decltype(statfs::f_type) exfat = 0x2011bab0;  // EXFAT_SUPER_MAGIC
+    struct statfs system {};
+    return ::statfs(folder.c_str(), &system) == 0 &&
+           (system.f_type == fat || system.f_type == exfat);
+}
+
 void ensureOwnerOnlyDirectory(const fs::path& path) {
+    ensureOwnerOnlyDirectory(path, keepsNoModes);
+}
+
+void ensureOwnerOnlyDirectory(const fs::path& path, bool (*keepsNoModes)(const fs::path& folder)) {
     // Missing parents are made owner-only too, as a desktop's base folders
     // (~/.local/share and the like) are meant to be: whatever the umask,
     // nobody else lists what they hold. Existing ones keep their mode.
@@ -244,13 +259,16 @@ void ensureOwnerOnlyDirectory(const fs::path& path) {
     // A folder moved to another disk is often left behind as a link. The
     // user's own link (or the system's) is followed to a folder of the
     // user's that nobody else writes into; never to a shared one, which
-    // would be tightened for everyone.
+    // would be tightened for everyone. On a drive that holds no modes the
+    // user's folder is taken as the drive keeps it, as it is when reached
+    // directly.
     if (S_ISLNK(st.st_mode)) {
         if (st.st_uid != ::geteuid() && st.st_uid != 0)
             fail("folder is another user's link", path, EPERM);
         if (::stat(path.c_str(), &st) != 0) fail("cannot inspect folder", path, errno);
         if (S_ISDIR(st.st_mode) &&
-            (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0))
+            (st.st_uid != ::geteuid() ||
+             ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !keepsNoModes(path))))
             fail("folder is a link to a shared folder", path, ENOTDIR);
     }
     if (!S_ISDIR(st.st_mode)) fail("not a folder", path, ENOTDIR);

@@ -84,8 +84,16 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem
 // existing folder is tightened to 0700, existing parents are left alone.
 // The folder may be a link to one, when the link is the user's or the
 // system's. A folder of the user's on a drive that refuses to change modes
-// (FAT, exFAT) is taken as it is.
+// (FAT, exFAT) is taken as it is, reached directly or through a link.
 void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
+
+// Whether the file system that holds `folder` keeps no modes of its own
+// (FAT, exFAT: every folder shows the mode the mount gives them all).
+bool keepsNoModes(const std::filesystem::path& folder);
+// The same, told by `keepsNoModes` which drives keep no modes: a test's
+// stand-in for a drive it cannot mount.
+void ensureOwnerOnlyDirectory(const std::filesystem::path& path,
+                              bool (*keepsNoModes)(const std::filesystem::path& folder));
 
 std::string readFile(const std::filesystem::path& path);
 

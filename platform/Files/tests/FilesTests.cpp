@@ -315,6 +315,50 @@ TEST(OwnerOnlyDirectory, FollowsTheUsersLinkToAFolderOnly) {
     EXPECT_THROW(ensureOwnerOnlyDirectory(dir / "planted"), FileError);
 }
 
+// A library on a FAT or exFAT drive, linked from where it was: the drive
+// shows every folder as everyone's, and the user's own folder there is taken
+// as it is reached directly. A folder on a drive with real modes that others
+// may write into, or another user's, stays refused.
+TEST(OwnerOnlyDirectory, FollowsALinkToTheUsersFolderOnADriveWithoutModes) {
+    const auto dir = freshDir("owner-only-link-modeless");
+    const auto modeless = [](const fs::path&) { return true; };
+    const auto moded = [](const fs::path&) { return false; };
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool (*keepsNoModes)(const fs::path&);
+        bool othersFolder;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"everyone's on FAT", 0777, modeless, false, true},
+        {"the group's on FAT", 0775, modeless, false, true},
+        {"everyone's with real modes", 0777, moded, false, false},
+        {"everyone's with real modes, as the drive says", 01777, keepsNoModes, false, false},
+        {"another user's on FAT", 0777, modeless, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFolder && ::geteuid() != 0) continue;
+        const auto folder = dir / (std::string("drive-") + c.name);
+        const auto link = dir / (std::string("link-") + c.name);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.othersFolder) {
+            ASSERT_EQ(::chown(folder.c_str(), 4321, 4321), 0);
+        }
+        fs::create_directory_symlink(folder, link);
+        if (c.taken) {
+            EXPECT_NO_THROW(ensureOwnerOnlyDirectory(link, c.keepsNoModes));
+        } else {
+            EXPECT_THROW(ensureOwnerOnlyDirectory(link, c.keepsNoModes), FileError);
+            EXPECT_EQ(modeOf(folder), c.mode) << "a folder refused keeps its mode";
+        }
+    }
+    // The folders of this machine's own drives keep modes.
+    EXPECT_FALSE(keepsNoModes(dir));
+}
+
 // Started with its output closed (`>&-`), a process would give that number
 // to the next file or connection it opens.
 TEST(StandardDescriptors, TheOnesClosedAtStartAreFilledWithTheNullDevice) {
