@@ -169,6 +169,8 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
         onTemporaryLibrary = true;
     } else if (folder) {
         try {
+            // Nothing, not even the lock, is made where the database cannot be.
+            OrvoStore::OrvoStore::checkDatabasePath(*folder);
             if (const auto status = claimAt(*folder, {})) return *status;
         } catch (const std::exception& error) {
             // A library whose lock cannot be made cannot be opened either;

@@ -23,6 +23,8 @@ LibraryOpenFailure fromErrno(int value) {
         case EACCES:
         case EPERM:
             return LibraryOpenFailure::readOnly;
+        case ENAMETOOLONG:
+            return LibraryOpenFailure::pathTooLong;
     }
     return LibraryOpenFailure::unknown;
 }

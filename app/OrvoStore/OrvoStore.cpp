@@ -2,6 +2,7 @@
 
 #include "Error/ProgrammingError.h"
 #include "Files/Files.h"
+#include "OrvoStore/SQLite/Connection.h"
 #include "OrvoStore/SQLite/Schema.h"
 
 #include <fcntl.h>
@@ -72,6 +73,21 @@ fs::path OrvoStore::defaultRoot() {
                                      fs::path(), ENOENT);
 }
 
+void OrvoStore::checkDatabasePath(const fs::path& root) {
+    const fs::path database = root / databaseName;
+    std::error_code error;
+    // SQLite makes the path absolute and follows its links, as this does
+    // for the part that is there.
+    fs::path seen = fs::weakly_canonical(fs::absolute(database, error), error);
+    if (error) seen = database;
+    const std::size_t longest = SQLite::Connection::longestPath();
+    if (seen.native().size() <= longest) return;
+    throw platform::files::FileError(
+        "the library's path is too long for its database (over " + std::to_string(longest) +
+            " bytes)",
+        database, ENAMETOOLONG, "The library\u2019s folder path is too long for its database.");
+}
+
 void OrvoStore::protect(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return;
@@ -86,6 +102,8 @@ OrvoStore::OrvoStore() : OrvoStore(defaultRoot()) {}
 
 OrvoStore::OrvoStore(fs::path root, Clock now)
     : root_(std::move(root)), now_(std::move(now)), log_(platform::appLogger("store")) {
+    // Told before any folder is made at a place the database cannot be.
+    checkDatabasePath(root_);
     // A library written by a newer program is refused before anything of it
     // changes: its folders, their modes and its file.
     if (const auto version = headerVersion(databaseURL());

@@ -73,6 +73,10 @@ class OrvoStore {
     OrvoStore(const OrvoStore&) = delete;
     OrvoStore& operator=(const OrvoStore&) = delete;
 
+    // Throws platform::files::FileError (ENAMETOOLONG) when the database at
+    // `root` would have a path longer than SQLite opens; nothing is made.
+    static void checkDatabasePath(const std::filesystem::path& root);
+
     // "$XDG_DATA_HOME/Orvo", else "~/.local/share/Orvo". Throws
     // platform::files::FileError when neither variable gives a folder.
     static std::filesystem::path defaultRoot();

@@ -91,6 +91,15 @@ Connection::Connection(const std::string& path, bool readOnly, int extraFlags) {
     if (!registerDocumentRank(handle_)) throw failure(SQLITE_ERROR);
 }
 
+std::size_t Connection::longestPath() {
+    // SQLite refuses a database whose journal ("-journal", eight bytes more)
+    // would not fit its file system's path limit.
+    constexpr std::size_t journalSuffix = 8;
+    const sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+    const std::size_t limit = system ? static_cast<std::size_t>(system->mxPathname) : 512;
+    return limit > journalSuffix ? limit - journalSuffix : 0;
+}
+
 Connection::~Connection() {
     for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
     statements_.clear();

@@ -43,6 +43,10 @@ class Connection {
     // Read-only opens with SQLITE_OPEN_READONLY; otherwise read-write and
     // create. `extraFlags` are ORed into the open flags. Throws StoreError.
     Connection(const std::string& path, bool readOnly, int extraFlags = 0);
+    // The longest database path, in bytes once made absolute with its links
+    // followed, that SQLite opens: its file system's limit less the room it
+    // keeps for the journal's suffix.
+    static std::size_t longestPath();
     ~Connection();
 
     Connection(const Connection&) = delete;

@@ -4,7 +4,9 @@
 #include "OrvoStore/OpenFailure.h"
 #include "OrvoStore/OrvoStore.h"
 
+#include "OrvoStore/SQLite/Connection.h"
 #include "testing/SmallFileSystem.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -80,6 +82,42 @@ TEST(OpenFailure, EachWayALibraryIsFoundBrokenHasItsCause) {
         EXPECT_EQ(openingFails(root), std::optional(c.why));
         if (c.mendIt) c.mendIt();
     }
+}
+
+// Names of non-Latin letters take two or three bytes a letter: a library a
+// few folders deep passes the database's path limit long before the file
+// system's. The cause is told from the path's length before anything is
+// made there; one byte shorter, the library opens.
+TEST(OpenFailure, APathTooLongForTheDatabaseIsToldBeforeAnythingIsMade) {
+    platform::testing::TemporaryFolder folder("orvo-long-path");
+    const fs::path base = fs::weakly_canonical(folder.path());
+    const auto rootOf = [&](std::size_t databaseBytes) {
+        const std::size_t fixed = base.native().size() + 1 + OrvoStore::databaseName.size();
+        std::size_t left = databaseBytes - fixed;
+        fs::path root = base;
+        while (left > 0) {
+            // A separator and a name of letters, topped up with "x".
+            const std::size_t segment = left > 182 ? 181 : left;
+            std::string name;
+            while (name.size() + 3 < segment) name += "\u4f1a";
+            name.append(segment - 1 - name.size(), 'x');
+            root /= name;
+            left -= segment;
+        }
+        EXPECT_EQ((root / OrvoStore::databaseName).native().size(), databaseBytes);
+        return root;
+    };
+    const std::size_t longest = SQLite::Connection::longestPath();
+    ASSERT_GT(longest, base.native().size() + 40);
+
+    const fs::path tooLong = rootOf(longest + 1);
+    EXPECT_EQ(openingFails(tooLong), std::optional(LibraryOpenFailure::pathTooLong));
+    // Nothing of it was made, not even its first folder.
+    EXPECT_TRUE(fs::is_empty(base));
+
+    const fs::path fits = rootOf(longest);
+    EXPECT_EQ(openingFails(fits), std::nullopt);
+    EXPECT_TRUE(fs::exists(fits / OrvoStore::databaseName));
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ TemporaryLibraryNotice temporaryLibraryNotice(LibraryOpenFailure why, const std:
         case LibraryOpenFailure::readOnly:
             return {"Your library\u2019s folder is read-only",
                     meanwhile + "Allow writing to it, then open Orvo again."};
+        case LibraryOpenFailure::pathTooLong:
+            return {"Your library\u2019s folder path is too long",
+                    meanwhile +
+                        "Its database can\u2019t be opened at a path this long. Move the library "
+                        "to a folder with a shorter path, then open Orvo again."};
         case LibraryOpenFailure::unknown:
             break;
     }
@@ -52,6 +57,9 @@ std::string storeFailureText(const std::string& lead, std::optional<LibraryOpenF
             break;
         case LibraryOpenFailure::readOnly:
             cause = "The library\u2019s folder is read-only.";
+            break;
+        case LibraryOpenFailure::pathTooLong:
+            cause = "The library\u2019s folder path is too long.";
             break;
         case LibraryOpenFailure::unknown:
             return lead;

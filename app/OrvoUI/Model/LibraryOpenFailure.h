@@ -22,6 +22,8 @@ enum class LibraryOpenFailure {
     inUse,
     // The library's folder may not be written.
     readOnly,
+    // The library's folder has a path too long for its database.
+    pathTooLong,
 };
 
 struct TemporaryLibraryNotice {

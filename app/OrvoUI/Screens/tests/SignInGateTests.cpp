@@ -278,6 +278,9 @@ TEST(TemporaryLibraryBanner, StaysForTheRunOnlyWhileTheLibraryIsTemporary) {
          "Close the other program, then open Orvo again."},
         {"a read-only folder", true, Why::readOnly, "Your library\u2019s folder is read-only",
          "Allow writing to it, then open Orvo again."},
+        {"a path too long for the database", true, Why::pathTooLong,
+         "Your library\u2019s folder path is too long",
+         "Move the library to a folder with a shorter path, then open Orvo again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
