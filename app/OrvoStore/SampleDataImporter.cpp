@@ -1,6 +1,7 @@
 #include "OrvoStore/SampleDataImporter.h"
 
 #include "OrvoUI/Model/Icon.h"
+#include "OrvoUI/Model/TimeZoneRule.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
@@ -40,7 +41,7 @@ constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr"
 std::unique_ptr<icu::Calendar> makeCalendar(const Calendar& calendar, bool lenient) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> cal = std::make_unique<icu::GregorianCalendar>(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone)),
+        OrvoUI::Model::makeTimeZone(calendar.timeZone).release(),
         icu::Locale::createCanonical(calendar.locale.c_str()), status);
     if (U_FAILURE(status)) return nullptr;
     cal->setLenient(lenient);

@@ -117,8 +117,10 @@ TEST(UserCalendar, TheZoneIsTheOneTheDesktopClockShows) {
         {"<-03>3", true},
         {"", true},
         {nullptr, true},
-        // A rule of its own that ICU cannot follow: right for the present.
-        {"CET-1CEST,M3.5.0,M10.5.0/3", false},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", true},
+        // A rule of its own that ICU's yearly rules cannot follow (a change
+        // that leaves February's last week): right for the present.
+        {"<+01>-1<+02>,M2.5.0/30,M10.5.0", false},
     };
     for (const Case& c : cases) {
         const platform::testing::ScopedTimeZone zone(c.tz);
@@ -131,6 +133,94 @@ TEST(UserCalendar, TheZoneIsTheOneTheDesktopClockShows) {
                 OrvoUI::Model::formatDate(static_cast<double>(at), calendar, "xxx", "en_US_POSIX"),
                 libcOffset(at))
                 << name << " at " << at << " as " << calendar.timeZone;
+        }
+    }
+}
+
+// The C library's local time at `at`, as the pattern "yyyy-MM-dd HH:mm:ss"
+// writes it.
+std::string libcLocalTime(std::time_t at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+long libcOffsetSeconds(std::time_t at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    return local.tm_gmtoff;
+}
+
+// The first seconds of a new offset in the year, as the C library has them.
+std::vector<std::time_t> libcChanges(int year) {
+    std::tm first{};
+    first.tm_year = year - 1900;
+    first.tm_mday = 1;
+    const std::time_t begin = timegm(&first);
+    first.tm_year += 1;
+    const std::time_t end = timegm(&first);
+    std::vector<std::time_t> changes;
+    for (std::time_t day = begin; day < end; day += 86'400) {
+        std::time_t before = day;
+        std::time_t after = day + 86'400;
+        if (libcOffsetSeconds(before) == libcOffsetSeconds(after)) continue;
+        while (after - before > 1) {
+            const std::time_t mid = before + (after - before) / 2;
+            (libcOffsetSeconds(mid) == libcOffsetSeconds(before) ? before : after) = mid;
+        }
+        changes.push_back(after);
+    }
+    return changes;
+}
+
+TEST(UserCalendar, ARuleWithItsOwnDaylightSavingShowsEachSeasonsHour) {
+    const std::vector<const char*> rules = {
+        "CET-1CEST,M3.5.0,M10.5.0/3",
+        "EST5EDT,M3.2.0,M11.1.0",
+        "<+03>-3<+04>,J80/2,J264/2",
+        "<-03>3<-02>,5/1:30,50",
+        // A change at a time before midnight or past it.
+        "<-02>2<-01>,M3.5.0/-1,M10.5.0/0",
+        "IST-2IDT,M3.4.4/26,M10.5.0",
+        // Southern summers, and a "daylight" time behind standard time.
+        "NZST-12NZDT,M9.5.0,M4.1.0/3",
+        "IST-1GMT0,M10.5.0,M3.5.0/1",
+        // Offsets and times with minutes and signs, either offset given.
+        "<+0530>-5:30<+0615>-6:15,M4.1.0/+2:30,M9.5.0/3:45",
+        "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0",
+    };
+    for (const char* rule : rules) {
+        const platform::testing::ScopedTimeZone zone(rule);
+        const Calendar calendar = Calendar::current();
+        for (const int year : {2024, 2025}) {
+            std::tm mid{};
+            mid.tm_year = year - 1900;
+            mid.tm_mday = 15;
+            mid.tm_hour = 12;
+            const std::time_t winter = timegm(&mid);
+            mid.tm_mon = 6;
+            const std::time_t summer = timegm(&mid);
+            std::vector<std::time_t> times = {winter, summer};
+            const std::vector<std::time_t> changes = libcChanges(year);
+            ASSERT_EQ(changes.size(), 2U) << rule << " in " << year;
+            for (const std::time_t change : changes)
+                times.insert(times.end(), {change - 1, change, change + 1});
+            for (const std::time_t at : times)
+                EXPECT_EQ(OrvoUI::Model::formatDate(static_cast<double>(at), calendar,
+                                                    "yyyy-MM-dd HH:mm:ss", "en_US_POSIX"),
+                          libcLocalTime(at))
+                    << rule << " at " << at << " as " << calendar.timeZone;
+            for (const std::time_t at : {winter, summer}) {
+                std::tm local{};
+                localtime_r(&at, &local);
+                EXPECT_EQ(
+                    OrvoUI::Model::dateAt(calendar, local.tm_year + 1900, local.tm_mon + 1,
+                                          local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec),
+                    static_cast<double>(at))
+                    << rule << " at " << at << " as " << calendar.timeZone;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "OrvoUI/Model/Calendar.h"
 #include "OrvoUI/Model/CalendarFormatter.h"
+#include "OrvoUI/Model/TimeZoneRule.h"
 
 #include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace OrvoUI::Model {
 namespace {
@@ -31,7 +33,7 @@ icu::UnicodeString fromUtf8(std::string_view s) {
 std::unique_ptr<icu::Calendar> makeCalendar(const Calendar& calendar) {
     UErrorCode status = U_ZERO_ERROR;
     auto cal = std::make_unique<icu::GregorianCalendar>(
-        icu::TimeZone::createTimeZone(fromUtf8(calendar.timeZone)),
+        makeTimeZone(calendar.timeZone).release(),
         icu::Locale::createCanonical(calendar.locale.c_str()), status);
     if (U_FAILURE(status)) return nullptr;
     return cal;
@@ -62,12 +64,45 @@ std::string fixedOffsetZone(long offset) {
     return text;
 }
 
-// The host's zone as an ICU id. ICU reads TZ only when it names a zone: a
-// POSIX rule such as "IST-5:30" leaves it on /etc/localtime's zone or its
-// unknown one, and every time would show in another zone than the clock
-// on the desktop. So ICU's answer stands where it agrees with the C
-// library now; otherwise the C library's present offset does.
+// Whether the zone gives every time of this year the C library's offset:
+// the 15th of each month shows both seasons and any change a week or more
+// off, and the present moment is checked as well.
+bool agreesWithHost(const icu::TimeZone& zone, std::time_t now) {
+    std::tm utc{};
+    if (!gmtime_r(&now, &utc)) return false;
+    std::vector<std::time_t> times = {now};
+    for (int month = 0; month < 12; ++month) {
+        std::tm mid{};
+        mid.tm_year = utc.tm_year;
+        mid.tm_mon = month;
+        mid.tm_mday = 15;
+        mid.tm_hour = 12;
+        times.push_back(timegm(&mid));
+    }
+    for (const std::time_t at : times) {
+        const std::optional<long> offset = hostOffset(at);
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t raw = 0;
+        int32_t daylight = 0;
+        zone.getOffset(static_cast<UDate>(at) * kMillis, false, raw, daylight, status);
+        if (!offset || U_FAILURE(status) || raw + daylight != *offset * 1000) return false;
+    }
+    return true;
+}
+
+// The host's zone as a `Calendar::timeZone` text. ICU reads TZ only when
+// it names a zone: a POSIX rule such as "IST-5:30" leaves it on
+// /etc/localtime's zone or its unknown one, and every time would show in
+// another zone than the clock on the desktop. A rule with its own
+// daylight-saving dates stands as it is where it gives the C library's
+// times; else ICU's answer stands where it agrees with the C library now,
+// and otherwise the C library's present offset does.
 std::string hostTimeZone() {
+    const std::time_t now = std::time(nullptr);
+    if (const char* tz = std::getenv("TZ")) {
+        const std::unique_ptr<icu::TimeZone> rule = timeZoneFromRule(tz);
+        if (rule && agreesWithHost(*rule, now)) return tz;
+    }
     const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
     std::string detected;
     icu::UnicodeString id;
@@ -75,7 +110,6 @@ std::string hostTimeZone() {
         zone->getID(id);
         id.toUTF8String(detected);
     }
-    const std::time_t now = std::time(nullptr);
     const std::optional<long> offset = hostOffset(now);
     if (!offset) return detected.empty() ? "UTC" : detected;
     icu::UnicodeString unknown;

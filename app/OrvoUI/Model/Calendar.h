@@ -10,7 +10,8 @@
 namespace OrvoUI::Model {
 
 struct Calendar {
-    // IANA zone id, e.g. "Europe/London", or ICU's fixed-offset "GMT+05:30"
+    // IANA zone id, e.g. "Europe/London", ICU's fixed-offset "GMT+05:30",
+    // or a POSIX rule with daylight-saving dates (see TimeZoneRule.h)
     std::string timeZone = "UTC";
     std::string locale = "en_GB";  // ICU locale id (week rules)
 

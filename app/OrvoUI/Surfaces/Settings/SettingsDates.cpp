@@ -1,6 +1,7 @@
 // The two dates the settings tables show, in the calendar's zone and with
 // its locale's words and order.
 
+#include "OrvoUI/Model/TimeZoneRule.h"
 #include "OrvoUI/Surfaces/Settings/SettingsTables.h"
 
 #include <unicode/datefmt.h>
@@ -19,8 +20,7 @@ std::string lastCheckedText(std::optional<double> at, const Model::Calendar& cal
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
         icu::DateFormat::kMedium, icu::DateFormat::kShort, locale));
     if (!format) return "Never";
-    format->adoptTimeZone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone)));
+    format->adoptTimeZone(Model::makeTimeZone(calendar.timeZone).release());
     icu::UnicodeString text;
     format->format(*at * 1000.0, text);
     std::string out;

@@ -374,6 +374,10 @@ TEST(SettingsTables, DatesInTheLocaleAndZone) {
     const auto reset = Tables::resetDayText(at, hanoi);
     EXPECT_NE(reset.find('5'), std::string::npos) << reset;
     EXPECT_NE(reset, "Thu, 5 Mar");
+    // A zone given as a TZ rule with daylight saving: the summer hour.
+    const Model::Calendar rule{"CET-1CEST,M3.5.0,M10.5.0/3", "en_GB"};
+    EXPECT_EQ(Tables::lastCheckedText(at, rule), "5 Mar 2026, 15:30");
+    EXPECT_EQ(Tables::lastCheckedText(at + 120 * 86'400.0, rule), "3 Jul 2026, 16:30");
 }
 
 TEST(SettingsTables, TokensAndUsageCaption) {
