@@ -338,10 +338,12 @@ void applyAudioRetention(AppModel& model, OrvoRuntime::MainExecutor& executor,
     }
     if (!setup.store) return;
     hooksOf(model).cleanUpAudio = [weak = std::weak_ptr<OrvoStore::OrvoStore>(setup.store)](
-                                      std::int64_t keptDays) -> std::int64_t {
+                                      std::int64_t keptDays) -> OrvoUI::Model::AudioCleanUp {
         const auto store = weak.lock();
-        if (!store) return 0;
-        return store->expireAudio(store->now() - static_cast<double>(keptDays) * 86400).meetings;
+        if (!store) return {};
+        const auto expired =
+            store->expireAudio(store->now() - static_cast<double>(keptDays) * 86400);
+        return {expired.meetings, expired.keptWithoutTranscript};
     };
     // The days are the model's now, read before the pass leaves the thread;
     // the pass holds the library weakly until it starts.

@@ -50,6 +50,7 @@ OrvoStore::ExpiredAudio OrvoStore::expireAudio(double cutoff) {
         std::string meetingID;
         std::string path;
     };
+    std::int64_t kept = 0;
     const auto rows = write([&](Connection& c) {
         // A meeting without transcript lines (recorded while the speech
         // models were missing, say) has its audio as its only record, and
@@ -61,6 +62,11 @@ OrvoStore::ExpiredAudio OrvoStore::expireAudio(double cutoff) {
             {cutoff, "finished"}, [](const Row& r) {
                 return Row_{r.int_(0), r.text(1), r.text(2)};
             });
+        c.forEachRow(
+            "SELECT COUNT(DISTINCT a.meeting_id) FROM audio_files a JOIN meetings m ON m.id = "
+            "a.meeting_id WHERE a.deleted_at IS NULL AND a.created_at < ? AND m.lifecycle = ? AND "
+            "NOT EXISTS (SELECT 1 FROM transcript_lines l WHERE l.meeting_id = a.meeting_id)",
+            {cutoff, "finished"}, [&](const Row& r) { kept = r.int_(0); });
         const double t = now();
         for (const auto& row : out)
             c.run("UPDATE audio_files SET deleted_at = ?, trash_path = NULL WHERE id = ?",
@@ -90,7 +96,7 @@ OrvoStore::ExpiredAudio OrvoStore::expireAudio(double cutoff) {
     }
     notify(changes);
     return ExpiredAudio{static_cast<std::int64_t>(rows.size()),
-                        static_cast<std::int64_t>(meetings.size())};
+                        static_cast<std::int64_t>(meetings.size()), kept};
 }
 
 std::int64_t OrvoStore::removeOrphanAudio(double quietPeriodSeconds) {

@@ -392,6 +392,9 @@ class OrvoStore {
     struct ExpiredAudio {
         std::int64_t files = 0;
         std::int64_t meetings = 0;
+        // Finished meetings whose audio is older than the cutoff and stays
+        // for want of a transcript line.
+        std::int64_t keptWithoutTranscript = 0;
         bool operator==(const ExpiredAudio&) const = default;
     };
     // Files of finished meetings registered before `cutoff`: rows marked

@@ -624,11 +624,11 @@ TEST(PreferenceWiring, CleanUpAudioDeletesOnlyOlderMeetingsAudio) {
     PreferenceRig rig;
     applyAudioRetention(*rig.rig, rig.rig.executor, rig.settings, {.store = library.store});
     ASSERT_TRUE(hooksOf(*rig.rig).cleanUpAudio);
-    EXPECT_EQ(hooksOf(*rig.rig).cleanUpAudio(30), 2);
+    EXPECT_EQ(hooksOf(*rig.rig).cleanUpAudio(30), (OrvoUI::Model::AudioCleanUp{2, 0}));
     EXPECT_FALSE(fs::exists(older));
     EXPECT_FALSE(fs::exists(oldest));
     EXPECT_TRUE(fs::exists(newer));
-    EXPECT_EQ(hooksOf(*rig.rig).cleanUpAudio(30), 0);
+    EXPECT_EQ(hooksOf(*rig.rig).cleanUpAudio(30), OrvoUI::Model::AudioCleanUp{});
 }
 
 // The app's data folder with two archives, a translation model and two

@@ -638,7 +638,8 @@ TEST_F(AudioRetention, MeetingsWithoutTranscriptLinesKeepTheirAudio) {
     // Once its transcript is made, the audio ages out like any other.
     store->completeTranscription("waiting", {NewLine::make(std::nullopt, 0, 1000, "me",
                                                            std::nullopt, LineLanguage::en, "hi")});
-    EXPECT_EQ(store->expireAudio(clock), (OrvoStore::ExpiredAudio{1, 1}));
+    // The meeting still without one is told as kept, not as nothing old.
+    EXPECT_EQ(store->expireAudio(clock), (OrvoStore::ExpiredAudio{1, 1, 1}));
     EXPECT_FALSE(fs::exists(audio("waiting/me.wav")));
     EXPECT_TRUE(fs::exists(audio("untranscribed/me.wav")));
 }

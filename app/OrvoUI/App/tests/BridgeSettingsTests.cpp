@@ -89,7 +89,7 @@ TEST(BridgeSettings, HousekeepingReportsInAToast) {
     std::vector<std::int64_t> asked;
     hooksOf(*testing).cleanUpAudio = [&asked](std::int64_t days) {
         asked.push_back(days);
-        return std::int64_t{0};
+        return Model::AudioCleanUp{};
     };
     bridge.settings()->cleanUpAudioNow();
     EXPECT_EQ(asked, std::vector<std::int64_t>({30}));

@@ -28,6 +28,14 @@
 
 namespace OrvoUI::Model {
 
+// What deleting old audio did: the meetings whose audio went, and those
+// whose old audio stayed since it is all they have (no transcript yet).
+struct AudioCleanUp {
+    std::int64_t meetings = 0;
+    std::int64_t keptWithoutTranscript = 0;
+    bool operator==(const AudioCleanUp&) const = default;
+};
+
 struct AppModelHooks {
     std::function<void(double)> onUIScaleChange;
     std::function<void(const std::map<std::string, double>&)> onPanelWidthsChange;
@@ -54,8 +62,8 @@ struct AppModelHooks {
     // A summary line's dominant language: "vi" or "en". Without it every
     // line counts as English.
     std::function<std::string(std::string_view text)> dominantLanguage;
-    // Days of audio to keep → meetings whose audio was deleted; may throw.
-    std::function<std::int64_t(std::int64_t)> cleanUpAudio;
+    // Days of audio to keep → what the clean-up did; may throw.
+    std::function<AudioCleanUp(std::int64_t)> cleanUpAudio;
     std::function<void(AudioRetention)> onAudioRetentionChange;
     std::function<void()> loadSampleMeetings;  // may throw
     std::function<void(bool)> onShareDiagnosticsChange;

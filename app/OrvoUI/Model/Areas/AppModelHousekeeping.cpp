@@ -67,16 +67,27 @@ void AppModelHousekeeping::cleanUpAudioNow() {
     assertMainThread();
     if (!hooks().cleanUpAudio) return;
     const auto keepDays = cleanUpDays();
-    std::int64_t meetings = 0;
-    if (!ranWithoutThrowing("audio clean-up", [&] { meetings = hooks().cleanUpAudio(keepDays); })) {
+    AudioCleanUp done;
+    if (!ranWithoutThrowing("audio clean-up", [&] { done = hooks().cleanUpAudio(keepDays); })) {
         toasts_.showFailureToast("Couldn\u2019t clean up audio");
         analytics_.sendEvent(
             Event::ErrorShown{Event::ErrorCode::unknown, Event::ErrorSurface::settings});
         return;
     }
-    if (meetings != 0) {
-        toasts_.showToast("Audio deleted from " + std::to_string(meetings) + " meeting" +
-                          (meetings == 1 ? "" : "s") + " \u00b7 transcripts kept");
+    // Old audio of a meeting without a transcript is all it has, and stays:
+    // "No audio older than…" would then be untrue.
+    const auto kept = done.keptWithoutTranscript;
+    const std::string keptText =
+        std::to_string(kept) + " meeting" + (kept == 1 ? "" : "s") + " without a transcript";
+    if (done.meetings != 0) {
+        toasts_.showToast("Audio deleted from " + std::to_string(done.meetings) + " meeting" +
+                          (done.meetings == 1 ? "" : "s") + " \u00b7 transcripts kept" +
+                          (kept != 0 ? " \u00b7 " + keptText +
+                                           (kept == 1 ? " keeps its audio" : " keep their audio")
+                                     : ""));
+    } else if (kept != 0) {
+        toasts_.showGuidanceToast("Audio older than " + std::to_string(keepDays) +
+                                  " days is kept for " + keptText);
     } else {
         toasts_.showGuidanceToast("No audio older than " + std::to_string(keepDays) + " days");
     }

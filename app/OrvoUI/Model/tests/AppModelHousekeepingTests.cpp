@@ -114,7 +114,7 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
     std::vector<std::int64_t> cleanUps;
     hooksOf(*rig).cleanUpAudio = [&](std::int64_t keep) {
         cleanUps.push_back(keep);
-        return std::int64_t{0};
+        return AudioCleanUp{};
     };
     Staging::set(housekeepingOf(*rig).audioRetention,
                  savedAudioRetention(settings));  // applied before the callback
@@ -135,20 +135,36 @@ TEST(AppModelHousekeeping, AShorterRetentionIsToldOnceAndRemovesNothingAtOnce) {
 TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOutcome) {
     struct Case {
         AudioRetention retention;
-        std::optional<std::int64_t> cleaned;  // none: it throws
+        std::optional<AudioCleanUp> cleaned;  // none: it throws
         std::int64_t asked;
         std::string toast;
         Texts sent;
     };
     const Case cases[] = {
-        {AudioRetention::forever_, 0, 30, "No audio older than 30 days", {}},
-        {AudioRetention::week, 0, 7, "No audio older than 7 days", {}},
+        {AudioRetention::forever_, AudioCleanUp{}, 30, "No audio older than 30 days", {}},
+        {AudioRetention::week, AudioCleanUp{}, 7, "No audio older than 7 days", {}},
         {AudioRetention::quarter,
-         1,
+         AudioCleanUp{1, 0},
          90,
          "Audio deleted from 1 meeting \u00b7 transcripts kept",
          {}},
-        {AudioRetention::month, 3, 30, "Audio deleted from 3 meetings \u00b7 transcripts kept", {}},
+        {AudioRetention::month,
+         AudioCleanUp{3, 0},
+         30,
+         "Audio deleted from 3 meetings \u00b7 transcripts kept",
+         {}},
+        // Old audio that is all a meeting has stays, and is told so.
+        {AudioRetention::month,
+         AudioCleanUp{0, 1},
+         30,
+         "Audio older than 30 days is kept for 1 meeting without a transcript",
+         {}},
+        {AudioRetention::week,
+         AudioCleanUp{2, 3},
+         7,
+         "Audio deleted from 2 meetings \u00b7 transcripts kept \u00b7 3 meetings without a "
+         "transcript keep their audio",
+         {}},
         {AudioRetention::forever_,
          std::nullopt,
          30,
@@ -160,7 +176,7 @@ TEST(AppModelHousekeeping, TheAudioCleanUpAsksForTheRetentionsDaysAndToastsItsOu
         Staging::set(housekeepingOf(*rig).audioRetention, c.retention);
         EXPECT_EQ(housekeepingOf(*rig).cleanUpDays(), c.asked);
         std::vector<std::int64_t> asked;
-        hooksOf(*rig).cleanUpAudio = [&](std::int64_t keep) -> std::int64_t {
+        hooksOf(*rig).cleanUpAudio = [&](std::int64_t keep) -> AudioCleanUp {
             asked.push_back(keep);
             if (!c.cleaned) throw std::runtime_error("/home/ann/.local/share/Orvo/Audio: busy");
             return *c.cleaned;

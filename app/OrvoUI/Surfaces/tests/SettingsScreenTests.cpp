@@ -675,7 +675,7 @@ TEST(SettingsScreen, CleanUpAsksFirst) {
     int cleanUps = 0;
     hooksOf(*rig.testing.model).cleanUpAudio = [&](std::int64_t) {
         ++cleanUps;
-        return std::int64_t{0};
+        return Model::AudioCleanUp{};
     };
     rig.viewModel()->selectTab("storage");
     rig.settle();
@@ -702,7 +702,7 @@ TEST(SettingsScreen, CleanUpAsksFirst) {
 
 TEST(SettingsScreen, TheCleanUpQuestionIsReadAsAnAlertWithWhatIsKept) {
     SettingsRig rig(900);
-    hooksOf(*rig.testing.model).cleanUpAudio = [](std::int64_t) { return std::int64_t{0}; };
+    hooksOf(*rig.testing.model).cleanUpAudio = [](std::int64_t) { return Model::AudioCleanUp{}; };
     rig.viewModel()->selectTab("storage");
     rig.settle();
     QQuickItem* button = rig.one("settings.storage.cleanUpAudio");
