@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <coroutine>
+#include <utility>
 #include <vector>
 
 namespace OrvoBackend::Auth {
@@ -158,6 +159,9 @@ QCoro::Task<AuthState> AuthManager::state() {
         try {
             co_await current();
         } catch (...) {
+            // Told of once a later read finds a session (a keyring
+            // unlocked after launch), which the app then uses.
+            unreadWhenAsked_ = true;
             co_return AuthState::signedOut();
         }
     }
@@ -171,6 +175,10 @@ QCoro::Task<std::optional<TokenSet>> AuthManager::current() {
         if (!loaded_) {
             cached_ = std::move(stored);
             loaded_ = true;
+            // The state said signed out for a store that could not be read;
+            // its session is in use from now on, so the app hears of it.
+            if (std::exchange(unreadWhenAsked_, false) && cached_)
+                notify(AuthState::signedIn(cached_->identity()));
         }
     }
     // A copy: QCoro moves from a non-const lvalue given to co_return.

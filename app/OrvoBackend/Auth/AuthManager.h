@@ -91,7 +91,8 @@ class AuthManager final : public AccessTokenProvider,
     const Configuration::BackendConfiguration& configuration() const { return configuration_; }
 
     // Told of every sign-in and sign-out, on the main thread, before the
-    // operation returns.
+    // operation returns; and of the session a read finds after `state`
+    // could not read the store.
     void setObserver(Observer observer);
 
     // Signed out also when the store cannot be read; never contacts the
@@ -165,6 +166,8 @@ class AuthManager final : public AccessTokenProvider,
     double refreshLeeway_;
     std::optional<TokenSet> cached_;
     bool loaded_ = false;
+    // `state` answered signed out because the store could not be read.
+    bool unreadWhenAsked_ = false;
     std::shared_ptr<Refresh> refresh_;
     bool signingIn_ = false;
     std::unordered_map<std::string, int> failedAttempts_;

@@ -34,9 +34,10 @@ class FailingStore final : public TokenStore {
   public:
     bool failLoad = false;
     bool failSave = false;
+    std::optional<TokenSet> stored;  // what a load that works finds
     QCoro::Task<std::optional<TokenSet>> load() override {
         if (failLoad) throw AuthError::keychain(KeychainStatus::locked);
-        co_return std::nullopt;
+        co_return stored;
     }
     QCoro::Task<void> save(TokenSet) override {
         if (failSave) throw AuthError::keychain(KeychainStatus::unavailable);
@@ -399,6 +400,35 @@ TEST_F(AuthManagerTest, AnUnreadableStoreReadsSignedOutButFailsTokenRequests) {
     EXPECT_EQ(failure(manager->refresh()), AuthError::keychain(KeychainStatus::locked));
     run(manager->signOut());
     EXPECT_EQ(heard, std::vector<AuthState>{AuthState::signedOut()});
+}
+
+// A keyring locked at launch reads signed out; once it is unlocked, the
+// next use of the session finds it, and the app hears it is signed in
+// rather than using a session it shows as signed out.
+TEST_F(AuthManagerTest, ASessionFoundAfterAnUnreadableStoreIsToldOnce) {
+    auto failing = std::make_shared<FailingStore>();
+    failing->failLoad = true;
+    manager = make(failing);
+    EXPECT_EQ(run(manager->state()), AuthState::signedOut());
+    EXPECT_TRUE(heard.empty());
+
+    failing->failLoad = false;
+    failing->stored = session(3600);
+    EXPECT_EQ(run(manager->accessToken()), session(3600).accessToken);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.front(), AuthState::signedIn(session(3600).identity()));
+    (void)run(manager->accessToken());
+    EXPECT_EQ(run(manager->state()), AuthState::signedIn(session(3600).identity()));
+    EXPECT_EQ(heard.size(), 1u) << "told once";
+
+    // Read fine from the start: nothing to tell beyond what `state` said.
+    auto readable = std::make_shared<FailingStore>();
+    readable->stored = session(3600);
+    heard.clear();
+    manager = make(readable);
+    EXPECT_EQ(run(manager->state()), AuthState::signedIn(session(3600).identity()));
+    (void)run(manager->accessToken());
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(AuthManagerTest, RefreshesThatCannotWorkSignOut) {
