@@ -45,6 +45,12 @@
 namespace Orvo {
 namespace {
 
+// A later launch's arguments and what it may print (any of these).
+struct LaunchStep {
+    std::vector<std::string> arguments;
+    std::vector<std::string> out;
+};
+
 using namespace std::chrono_literals;
 using platform::process::ChildProcess;
 using platform::testing::eventually;
@@ -144,11 +150,7 @@ TEST(InstanceProcess, ALaterLaunchHandsItsActionToTheOrvoOfTheLibraryAndEnds) {
     EXPECT_TRUE(holder->busName.starts_with(":")) << holder->busName;
     desk.recordInto(first);
 
-    struct Step {
-        std::vector<std::string> arguments;
-        std::vector<std::string> out;  // any of these
-    };
-    const Step steps[] = {
+    const LaunchStep steps[] = {
         {{"--show"}, {""}},
         {{}, {""}},
         {{"--toggle-recording"}, {"Orvo is recording.\n"}},
@@ -158,7 +160,7 @@ TEST(InstanceProcess, ALaterLaunchHandsItsActionToTheOrvoOfTheLibraryAndEnds) {
         {{"--start-recording"}, {"Orvo is recording.\n"}},
         {{"--stop-recording"}, {"Orvo is not recording.\n", "Orvo is saving the recording.\n"}},
     };
-    for (const Step& step : steps) {
+    for (const LaunchStep& step : steps) {
         SCOPED_TRACE(step.arguments.empty() ? "(none)" : step.arguments.front());
         Launch later(step.arguments, desk.environment(true));
         EXPECT_EQ(later.end(), 0) << later.err();
@@ -236,11 +238,7 @@ TEST(InstanceProcess, ALaunchThatCannotClaimItsLibraryHandsOverToTheOrvoOnATempo
                   std::string::npos)
             << first.err();
 
-        struct Step {
-            std::vector<std::string> arguments;
-            std::vector<std::string> out;  // any of these
-        };
-        const Step steps[] = {
+        const LaunchStep steps[] = {
             {{"--show"}, {""}},
             {{}, {""}},
             {{"--start-recording"}, {"Orvo is recording.\n"}},
@@ -249,7 +247,7 @@ TEST(InstanceProcess, ALaunchThatCannotClaimItsLibraryHandsOverToTheOrvoOnATempo
             {{"--toggle-recording"},
              {"Orvo is not recording.\n", "Orvo is saving the recording.\n"}},
         };
-        for (const Step& step : steps) {
+        for (const LaunchStep& step : steps) {
             SCOPED_TRACE(step.arguments.empty() ? "(none)" : step.arguments.front());
             Launch later(step.arguments, desk.environment(true));
             // A launch that runs on a temporary library of its own does not end.
