@@ -84,6 +84,20 @@ auto invokeWithStop(F& fn, const std::stop_token& stop) {
 template <class F>
 using BackgroundResult = decltype(invokeWithStop(std::declval<F&>(), std::stop_token{}));
 
+// Work that takes a stop token is stopped by the caller's token and by the
+// executor going away, whichever comes first.
+template <class F>
+auto invokeUntilStopped(F& fn, const std::stop_token& caller, const std::stop_token& shutdown) {
+    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+        std::stop_source either;
+        const std::stop_callback byCaller(caller, [&either] { either.request_stop(); });
+        const std::stop_callback byShutdown(shutdown, [&either] { either.request_stop(); });
+        return fn(either.get_token());
+    } else {
+        return fn();
+    }
+}
+
 template <class F>
 class BackgroundAwaiter;
 
@@ -149,6 +163,16 @@ class MainExecutor {
 
     // Runs job on a worker thread. Callable from any thread.
     virtual void startBackground(std::function<void()> job) = 0;
+
+    // Fires the stop token of every background job that takes one, started
+    // or still queued. An executor calls it as it goes away, before it waits
+    // for its workers: work that waits for its token (a browser sign-in that
+    // waits for the user, a download) would otherwise hold the quit for
+    // good. Work without a token still runs to its end.
+    void stopBackgroundWork() { shutdown_.request_stop(); }
+
+  private:
+    std::stop_source shutdown_;
 };
 
 namespace detail {
@@ -166,21 +190,22 @@ class BackgroundAwaiter {
     void await_suspend(std::coroutine_handle<> handle) {
         executor_.assertMainThread("runInBackground");
         state_->handle = handle;
-        executor_.startBackground(
-            [&executor = executor_, state = state_, fn = std::move(fn_), stop = stop_]() mutable {
-                try {
-                    if (stop.stop_requested()) throw platform::CancellationError();
-                    if constexpr (std::is_void_v<Result>) {
-                        invokeWithStop(fn, stop);
-                        state->outcome.template emplace<1>();
-                    } else {
-                        state->outcome.template emplace<1>(invokeWithStop(fn, stop));
-                    }
-                } catch (...) {
-                    state->outcome.template emplace<2>(std::current_exception());
+        executor_.startBackground([&executor = executor_, state = state_, fn = std::move(fn_),
+                                   stop = stop_,
+                                   shutdown = executor_.shutdown_.get_token()]() mutable {
+            try {
+                if (stop.stop_requested()) throw platform::CancellationError();
+                if constexpr (std::is_void_v<Result>) {
+                    invokeUntilStopped(fn, stop, shutdown);
+                    state->outcome.template emplace<1>();
+                } else {
+                    state->outcome.template emplace<1>(invokeUntilStopped(fn, stop, shutdown));
                 }
-                executor.post([state] { state->handle.resume(); });
-            });
+            } catch (...) {
+                state->outcome.template emplace<2>(std::current_exception());
+            }
+            executor.post([state] { state->handle.resume(); });
+        });
     }
 
     Result await_resume() {

@@ -8,6 +8,7 @@ ManualMainExecutor::ManualMainExecutor(BackgroundMode mode, double start)
     : mainThread_(std::this_thread::get_id()), mode_(mode), now_(start) {}
 
 ManualMainExecutor::~ManualMainExecutor() {
+    stopBackgroundWork();
     waitForBackground();
 }
 

@@ -29,7 +29,8 @@ class ManualMainExecutor final : public MainExecutor {
 
     // The constructing thread is the main thread.
     explicit ManualMainExecutor(BackgroundMode mode = BackgroundMode::held, double start = 0);
-    // Waits for workers still running; queued work and timers are dropped.
+    // Stops workers' stop tokens as the app's executor does, then waits for
+    // workers still running; queued work and timers are dropped.
     ~ManualMainExecutor() override;
 
     ManualMainExecutor(const ManualMainExecutor&) = delete;

@@ -167,6 +167,7 @@ QtMainExecutor::QtMainExecutor() : state_(std::make_unique<State>()) {
 }
 
 QtMainExecutor::~QtMainExecutor() {
+    stopBackgroundWork();
     state_->pool.waitForDone();
     state_->boot.notifier.reset();
     state_->wall.notifier.reset();

@@ -15,7 +15,8 @@ namespace OrvoRuntime {
 class QtMainExecutor final : public MainExecutor {
   public:
     QtMainExecutor();
-    // Waits for background work still running; queued work is dropped.
+    // Stops background work that takes a stop token, then waits for all
+    // background work still running; queued work is dropped.
     ~QtMainExecutor() override;
 
     QtMainExecutor(const QtMainExecutor&) = delete;

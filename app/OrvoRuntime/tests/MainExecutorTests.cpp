@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -277,6 +281,38 @@ TYPED_TEST(MainExecutorTest, TheStopTokenReachesTheBackgroundWork) {
         seen);
     this->harness.runUntil([&] { return seen.done(); });
     EXPECT_EQ(seen.value, true);
+}
+
+// How a background job that waits for its stop token ended.
+struct Waiting {
+    std::promise<void> started;
+    std::atomic<bool> stopped{false};
+};
+
+QCoro::Task<void> waitForStop(MainExecutor& ex, Waiting& waiting) {
+    co_await ex.runInBackground([&waiting](std::stop_token token) {
+        waiting.started.set_value();
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        // Bounded, so that an executor that never stops it fails the test
+        // instead of hanging it.
+        wake.wait_for(lock, token, std::chrono::seconds(20), [] { return false; });
+        waiting.stopped = token.stop_requested();
+    });
+}
+
+// What a quit does: the app's executor goes with the process while a job
+// waits (a browser sign-in that waits for the user). Its token stops it,
+// so the quit ends.
+TYPED_TEST(MainExecutorTest, GoingAwayStopsBackgroundWorkThatWaitsForItsToken) {
+    auto harness = std::make_unique<TypeParam>();
+    Waiting waiting;
+    auto started = waiting.started.get_future();
+    auto task = waitForStop(harness->executor, waiting);
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    harness.reset();
+    EXPECT_TRUE(waiting.stopped);
 }
 
 struct Owner {
