@@ -48,7 +48,10 @@ AccountModel::AccountModel(OrvoRuntime::MainExecutor& executor,
       hostedOptions_(hostedOptions),
       settings_(storedSettings(*defaults_)) {}
 
-AccountModel::~AccountModel() = default;
+// An attempt still waiting for the browser has no one left to tell.
+AccountModel::~AccountModel() {
+    hostedStop_.request_stop();
+}
 
 bool AccountModel::offersHostedSignIn() const {
     return auth_->configuration().hostedLogin().has_value();
@@ -176,10 +179,17 @@ QCoro::Task<void> AccountModel::signInWith(std::string provider, Auth::BrowserOp
         setLastError("This Orvo build can\u2019t sign in with " + provider + ".");
         return nothing();
     }
-    return attempt([&executor = executor_, auth = auth_, provider = std::move(provider), &opener,
-                    options = hostedOptions_] {
-        return Auth::signInInBrowser(executor, auth, provider, opener, options);
+    // The stop is made once the attempt starts: one refused because
+    // another runs leaves that one's stop in place.
+    return attempt([this, provider = std::move(provider), &opener] {
+        hostedStop_ = std::stop_source();
+        return Auth::signInInBrowser(executor_, auth_, provider, opener, hostedOptions_,
+                                     hostedStop_.get_token());
     });
+}
+
+void AccountModel::cancelHostedSignIn() {
+    hostedStop_.request_stop();
 }
 
 QCoro::Task<void> AccountModel::signOut() {

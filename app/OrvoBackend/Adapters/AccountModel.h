@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace OrvoRuntime {
@@ -74,6 +75,10 @@ class AccountModel : public QObject {
     // Hosted sign-in through `provider` ("Google") in the browser the opener
     // shows; the opener must outlive the attempt.
     QCoro::Task<void> signInWith(std::string provider, Auth::BrowserOpener& opener);
+    // Ends the hosted sign-in that waits for the browser, as the user's
+    // closing the page would: the attempt fails as `cancelled`. Nothing
+    // when none waits.
+    void cancelHostedSignIn();
     QCoro::Task<void> signOut();
     QCoro::Task<void> reload();
     QCoro::Task<void> reloadUsage();
@@ -102,6 +107,8 @@ class AccountModel : public QObject {
     std::shared_ptr<API::OrvoAPIClient> client_;
     std::shared_ptr<OrvoUI::Model::Settings> defaults_;
     Auth::HostedSignInOptions hostedOptions_;
+    // Stops the running hosted attempt; each attempt gets a new one.
+    std::stop_source hostedStop_{std::nostopstate};
     Status status_;
     std::optional<API::Me> profile_;
     std::optional<API::Usage> usage_;

@@ -188,6 +188,11 @@ QCoro::Task<void> AccountServiceAdapter::signInWithGoogle() {
     co_await model->signInWith("Google", *opener);
 }
 
+void AccountServiceAdapter::cancelSignIn() {
+    assertMainThread();
+    model_->cancelHostedSignIn();
+}
+
 QCoro::Task<void> AccountServiceAdapter::signOut() {
     assertMainThread();
     auto model = model_;

@@ -69,6 +69,7 @@ class AccountServiceAdapter final : public OrvoUI::Model::AccountService {
     QCoro::Task<void> registerAccount(std::string email, std::string password) override;
     QCoro::Task<void> signInWithGoogle() override;
     bool offersGoogle() const override;
+    void cancelSignIn() override;
     QCoro::Task<void> signOut() override;
     // Clamped to 300…1200 s and stored with the other settings; never sent.
     QCoro::Task<void> setLiveSummaryInterval(std::int64_t seconds) override;

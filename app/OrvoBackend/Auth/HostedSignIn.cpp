@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 extern char** environ;
@@ -54,6 +55,15 @@ Wait waitOn(std::shared_ptr<platform::oauth::RedirectListener> listener, std::st
     };
 }
 
+using ForwardedStop = std::unique_ptr<std::stop_callback<std::function<void()>>>;
+
+// The user gave up waiting: the attempt ends as a closed page ends it.
+// Built outside any coroutine too.
+ForwardedStop forwardStop(std::stop_token from, std::stop_source to) {
+    return std::make_unique<std::stop_callback<std::function<void()>>>(
+        std::move(from), [to]() mutable { to.request_stop(); });
+}
+
 QCoro::Task<void> stopAfter(OrvoRuntime::MainExecutor& executor, double seconds,
                             std::stop_source target, std::stop_token cancel) {
     try {
@@ -66,11 +76,9 @@ QCoro::Task<void> stopAfter(OrvoRuntime::MainExecutor& executor, double seconds,
 
 }  // namespace
 
-QCoro::Task<std::optional<UserIdentity>> signInInBrowser(OrvoRuntime::MainExecutor& executor,
-                                                         std::shared_ptr<AuthManager> manager,
-                                                         std::string provider,
-                                                         BrowserOpener& opener,
-                                                         HostedSignInOptions options) {
+QCoro::Task<std::optional<UserIdentity>> signInInBrowser(
+    OrvoRuntime::MainExecutor& executor, std::shared_ptr<AuthManager> manager, std::string provider,
+    BrowserOpener& opener, HostedSignInOptions options, std::stop_token cancel) {
     std::shared_ptr<platform::oauth::RedirectListener> listener;
     try {
         listener = std::make_shared<platform::oauth::RedirectListener>(options.port);
@@ -84,6 +92,7 @@ QCoro::Task<std::optional<UserIdentity>> signInInBrowser(OrvoRuntime::MainExecut
     if (!opener.open(request->url)) throw AuthError(Case::cancelled);
 
     std::stop_source giveUp;
+    const auto onCancel = forwardStop(std::move(cancel), giveUp);
     std::stop_source callbackCame;
     const std::stop_token timerCancel = callbackCame.get_token();
     OrvoRuntime::spawn(stopAfter(executor, options.timeout, giveUp, timerCancel),

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace OrvoRuntime {
@@ -40,14 +41,14 @@ struct HostedSignInOptions {
 };
 
 // One attempt: listener, authorize URL, browser, callback, exchange. Fails
-// with AuthError: `cancelled` when the browser could not be shown or no
-// callback with the attempt's state came in time (others are ignored),
+// with AuthError: `cancelled` when the browser could not be shown, no
+// callback with the attempt's state came in time (others are ignored) or
+// `cancel` fired while it waited (the user gave up, as if they had closed
+// the page; the listener closes its port),
 // `tokenEndpoint("invalid_configuration", 0)` without a hosted login or a port to listen on, and
 // the exchange's errors.
-QCoro::Task<std::optional<UserIdentity>> signInInBrowser(OrvoRuntime::MainExecutor& executor,
-                                                         std::shared_ptr<AuthManager> manager,
-                                                         std::string provider,
-                                                         BrowserOpener& opener,
-                                                         HostedSignInOptions options = {});
+QCoro::Task<std::optional<UserIdentity>> signInInBrowser(
+    OrvoRuntime::MainExecutor& executor, std::shared_ptr<AuthManager> manager, std::string provider,
+    BrowserOpener& opener, HostedSignInOptions options = {}, std::stop_token cancel = {});
 
 }  // namespace OrvoBackend::Auth

@@ -17,10 +17,14 @@
 
 #include "Lines.h"
 #include "RedirectListener/RedirectListener.h"
+#include "RedirectListener/testing/PortProbe.h"
 #include "Secrets/testing/PrivateKeyring.h"
 #include "SignIn.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace OrvoBackend::Adapters {
 namespace {
@@ -32,6 +36,7 @@ using OrvoUI::Model::CloudRequestLog;
 using OrvoUI::Model::LiveSummaryState;
 using OrvoUI::Model::SignInFailure;
 using OrvoUI::Model::TranscriptLine;
+using platform::oauth::testing::portAnswers;
 using Testing::FakeAnswer;
 using Testing::FakeOrvoService;
 using ServiceTopic = OrvoUI::Model::AccountService::Topic;
@@ -62,6 +67,26 @@ class NotingBrowser final : public Auth::BrowserOpener {
   private:
     std::uint16_t port_;
 };
+
+// Opens and leaves the page to the user, who never comes back.
+class WaitingBrowser final : public Auth::BrowserOpener {
+  public:
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+// Runs the main thread's queue until the port is free. Bounded, so that a
+// wait that never ends fails the test instead of hanging it.
+bool portClosesSoon(ManualMainExecutor& executor, std::uint16_t port) {
+    for (int look = 0; look < 400 && portAnswers(port); ++look) {
+        executor.runQueued();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return !portAnswers(port);
+}
 
 // The fakes and the services over them, made the way the app makes them.
 struct Backend {
@@ -283,6 +308,41 @@ TEST(AccountAdapterHosted, GoogleIsOfferedWithAHostedLoginAndAClosedBrowserIsACa
     EXPECT_EQ(account->lastSignInFailure(), std::optional(SignInFailure::cancelled));
     EXPECT_FALSE(account->lastError());
     EXPECT_FALSE(account->isSignedIn());
+}
+
+// A browser tab cannot be watched: the user who gave up cancels, and the
+// attempt ends exactly as a closed page ends it.
+TEST(AccountAdapterHosted, CancellingAWaitingBrowserSignInEndsItAsAClosedPageWould) {
+    const std::uint16_t port = platform::oauth::RedirectListener().port();
+    Backend hosted(true);
+    auto browser = std::make_shared<WaitingBrowser>();
+    hosted.opener = browser;
+    hosted.defaults->setString(Configuration::BackendSettings::redirectPortKey,
+                               std::to_string(port));
+    hosted.make(true, std::make_shared<Auth::InMemoryTokenStore>());
+    auto account = hosted.services->accountService();
+    // Nothing waits yet: nothing to cancel.
+    const AccountState before = account->state();
+    account->cancelSignIn();
+    EXPECT_EQ(account->state(), before);
+    EXPECT_FALSE(account->lastSignInFailure());
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto waiting = account->signInWithGoogle();
+        hosted.executor.runQueued();
+        // Each attempt waits afresh: the cancel of the one before is spent.
+        ASSERT_EQ(account->state(), AccountState::signingIn());
+        ASSERT_EQ(browser->opened.size(), static_cast<std::size_t>(attempt));
+        EXPECT_TRUE(portAnswers(port));
+        account->cancelSignIn();
+        ASSERT_TRUE(portClosesSoon(hosted.executor, port));
+        hosted.run(std::move(waiting));
+        EXPECT_EQ(account->lastSignInFailure(), std::optional(SignInFailure::cancelled));
+        EXPECT_FALSE(account->lastError());
+        EXPECT_EQ(account->state(), AccountState::signedOut());
+        EXPECT_EQ(hosted.cognito.count("token"), 0u);
+    }
 }
 
 TEST(AccountAdapterHosted, TheStoredRedirectPortIsWhereTheListenerWaits) {

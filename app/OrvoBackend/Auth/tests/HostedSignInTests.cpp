@@ -10,11 +10,13 @@
 #include "Http/Client.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "RedirectListener/RedirectListener.h"
+#include "RedirectListener/testing/PortProbe.h"
 #include "TokenTestSupport.h"
 #include "testing/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -24,6 +26,7 @@ namespace {
 
 using Case = AuthError::Case;
 using OrvoRuntime::ManualMainExecutor;
+using platform::oauth::testing::portAnswers;
 
 const std::string domain = "auth.orvo.example";
 
@@ -260,6 +263,40 @@ TEST_F(HostedSignInTest, AnAttemptNobodyFinishesEndsAfterItsTimeout) {
     EXPECT_EQ(failure(std::move(attempt)), AuthError(Case::cancelled));
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(store->tokens(), std::nullopt);
+}
+
+// The user who gave up on the browser ends the wait at once, as closing
+// the page would; a cancel that comes after the callback changes nothing.
+TEST_F(HostedSignInTest, ACancelledWaitEndsAtOnceAndClosesThePort) {
+    const std::uint16_t port = freePort();
+    TestBrowser browser(cognito.base());
+    browser.visits = false;
+    std::stop_source cancel;
+    auto attempt =
+        signInInBrowser(executor, manager, "Google", browser, {.port = port}, cancel.get_token());
+    executor.runQueued();
+    ASSERT_EQ(browser.opened.size(), 1u);
+    EXPECT_TRUE(portAnswers(port));
+    cancel.request_stop();
+    // Bounded: a cancel that never reaches the wait fails here instead of
+    // hanging the test.
+    for (int look = 0; look < 400 && portAnswers(port); ++look) {
+        executor.runQueued();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_FALSE(portAnswers(port));
+    EXPECT_EQ(failure(std::move(attempt)), AuthError(Case::cancelled));
+    EXPECT_EQ(executor.timerCount(), 0u);
+    EXPECT_EQ(cognito.count("token"), 0u);
+    EXPECT_TRUE(heard.empty());
+
+    TestBrowser visiting(cognito.base());
+    std::stop_source late;
+    const auto identity = executor.runUntilDone(
+        signInInBrowser(executor, manager, "Google", visiting, {}, late.get_token()));
+    late.request_stop();
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_EQ(identity->name, "Grace");
 }
 
 TEST_F(HostedSignInTest, WithoutAHostedLoginNoBrowserOpens) {

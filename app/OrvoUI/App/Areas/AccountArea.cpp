@@ -106,6 +106,10 @@ void AccountArea::signInNow(const QString& username, const QString& password,
     });
 }
 
+void AccountArea::cancelSignIn() {
+    act([](AppModel& m) { accountOf(m).cancelSignIn(); });
+}
+
 // Each task is made while the model is held and awaited without it: the
 // model's and the account's own tasks keep what they need.
 QCoro::Task<void> AccountArea::signInAttempt(std::string username, std::string password,

@@ -56,6 +56,9 @@ class AccountArea : public BridgeArea {
     Q_INVOKABLE void signIn(OrvoUI::App::AppEnums::SignInTrigger trigger);
     Q_INVOKABLE void signInNow(const QString& username, const QString& password,
                                OrvoUI::App::AppEnums::SignInTrigger trigger);
+    // Ends a sign-in waiting for the user's browser, as a closed sign-in
+    // page would; nothing for any other.
+    Q_INVOKABLE void cancelSignIn();
 
     // The sign-in form's attempts, awaited by its draft so that it can drop
     // the password once each is over. Each does nothing once the model is gone.

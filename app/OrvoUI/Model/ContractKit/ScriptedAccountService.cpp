@@ -37,7 +37,19 @@ QCoro::Task<void> ScriptedAccountService::signInWithGoogle() {
     ++googleCalls;
     if (googleSeconds > 0) {
         setState(AccountState::signingIn());
-        co_await executor_.sleep(googleSeconds);
+        googleStop_ = std::stop_source();
+        bool cancelled = false;
+        try {
+            co_await executor_.sleep(googleSeconds, googleStop_.get_token());
+        } catch (const platform::CancellationError&) {
+            cancelled = true;
+        }
+        if (cancelled) {
+            setLastSignInFailure(SignInFailure::cancelled);
+            setLastError(std::nullopt);
+            setState(AccountState::signedOut());
+            co_return;
+        }
     }
     if (!googleUser) {
         if (state().kind == AccountState::Kind::signingIn) setState(AccountState::signedOut());
@@ -46,6 +58,11 @@ QCoro::Task<void> ScriptedAccountService::signInWithGoogle() {
     }
     setLastError(std::nullopt);
     setState(AccountState::signedIn(std::nullopt, *googleUser));
+}
+
+void ScriptedAccountService::cancelSignIn() {
+    assertMainThread();
+    googleStop_.request_stop();
 }
 
 bool ScriptedAccountService::offersGoogle() const {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ class ScriptedAccountService : public FakeAccountService {
     double registerSeconds = 0;
     // Google sign-in is offered when set. An attempt signs in as `googleUser`
     // after `googleSeconds` (signing in meanwhile); without one it fails as
-    // the plain fake does.
+    // the plain fake does. cancelSignIn() during the wait ends it signed out
+    // and `cancelled`, as a closed browser page would.
     bool googleOffered = false;
     double googleSeconds = 0;
     std::optional<std::string> googleUser;
@@ -62,9 +64,11 @@ class ScriptedAccountService : public FakeAccountService {
     QCoro::Task<void> registerAccount(std::string email, std::string password) override;
     QCoro::Task<void> signInWithGoogle() override;
     bool offersGoogle() const override;
+    void cancelSignIn() override;
 
   private:
     OrvoRuntime::MainExecutor& executor_;
+    std::stop_source googleStop_{std::nostopstate};
     std::optional<SignInFailure> lastSignInFailure_;
     std::optional<std::string> plan_;
     std::optional<AccountUsage> usage_;

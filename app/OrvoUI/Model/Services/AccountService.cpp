@@ -7,6 +7,10 @@ std::optional<SignInFailure> AccountService::lastSignInFailure() const {
     return std::nullopt;
 }
 
+void AccountService::cancelSignIn() {
+    assertMainThread();
+}
+
 QCoro::Task<void> AccountService::refreshUsage() {
     assertMainThread();
     co_return;

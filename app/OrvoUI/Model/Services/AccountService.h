@@ -42,6 +42,10 @@ class AccountService : public QObject, public virtual MainThreadBound {
     virtual QCoro::Task<void> registerAccount(std::string email, std::string password) = 0;
     virtual QCoro::Task<void> signInWithGoogle() = 0;
     virtual bool offersGoogle() const = 0;
+    // Ends a sign-in that waits for the user in their browser as closing
+    // the sign-in page would: it fails as `cancelled`. Nothing when no such
+    // sign-in runs, or when the account's sign-ins never wait on the user.
+    virtual void cancelSignIn();
     virtual QCoro::Task<void> signOut() = 0;
     virtual QCoro::Task<void> setLiveSummaryInterval(std::int64_t seconds) = 0;
     virtual QCoro::Task<void> refreshUsage();

@@ -31,6 +31,11 @@ FocusScope {
     property bool registering: false
     // A Google attempt from this form is the one under way.
     property bool googleAttempt: false
+    // How the keyboard came to that attempt, so that its Cancel and the
+    // Google button after it take the focus the same way (with a focus ring
+    // when from the keyboard).
+    property int googleFocusReason: Qt.OtherFocusReason
+    property bool googleTakesFocusBack: false
 
     readonly property alias draft: draft
     // The account the form shows (state, lastError, offersGoogle): the
@@ -43,8 +48,8 @@ FocusScope {
     readonly property bool signingIn: root.accountState === AppEnums.AccountState.SigningIn
     readonly property bool signedIn: root.accountState === AppEnums.AccountState.SignedIn
     // The first and last of the form's keyboard stops, for a host's chain.
-    readonly property Item firstStop: google.visible ? google as Item : username as Item
-    readonly property Item lastStop: modeSwitch.visible ? modeSwitch as Item : submit as Item
+    readonly property Item firstStop: google.visible ? google as Item : cancelBrowser.visible ? cancelBrowser as Item : username as Item
+    readonly property Item lastStop: modeSwitch.visible ? modeSwitch as Item : cancelBrowser.visible ? cancelBrowser as Item : submit as Item
 
     // A host with an account of its own signs in with it: a function given
     // the draft; null sends through the app's account.
@@ -116,7 +121,14 @@ FocusScope {
             KeyNavigation.backtab: root.previousStop ? root.previousStop : root.lastStop
             onActivated: {
                 root.googleAttempt = true;
+                root.googleFocusReason = google.visualFocus ? Qt.TabFocusReason : Qt.OtherFocusReason;
                 draft.continueWithGoogle(AppBridge.account);
+            }
+            onVisibleChanged: {
+                if (visible && root.googleTakesFocusBack) {
+                    root.googleTakesFocusBack = false;
+                    forceActiveFocus(root.googleFocusReason);
+                }
             }
         }
         RowLayout {
@@ -187,6 +199,31 @@ FocusScope {
                         color: Tok.t2
                         Styled.textStyle: Type.Secondary
                         Accessible.ignored: true
+                    }
+                }
+                // A browser tab cannot be watched for closing: the user
+                // who gave up ends the wait here, as a closed page would.
+                OrvoButton {
+                    id: cancelBrowser
+                    objectName: AccessibilityID.signInCancelBrowser(root.context)
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: root.signingIn && root.googleAttempt
+                    text: qsTr("Cancel")
+                    kind: "secondary"
+                    Accessible.name: qsTr("Cancel sign-in in the browser")
+                    KeyNavigation.tab: root.nextStop ? root.nextStop : root.firstStop
+                    KeyNavigation.backtab: root.previousStop ? root.previousStop : root.lastStop
+                    // The Google button that had the focus is gone: the
+                    // keyboard carries on here, and goes back there once
+                    // the attempt is cancelled.
+                    onVisibleChanged: {
+                        if (visible && root.activeFocus) {
+                            forceActiveFocus(root.googleFocusReason);
+                        }
+                    }
+                    onActivated: {
+                        root.googleTakesFocusBack = activeFocus;
+                        AppBridge.account.cancelSignIn();
                     }
                 }
             }

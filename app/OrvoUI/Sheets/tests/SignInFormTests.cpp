@@ -332,6 +332,8 @@ TEST(SignInForm, TheSigningInPanelNamesTheBrowserOnlyForGoogle) {
     rig.harness.settle();
     ASSERT_TRUE(signInShows(rig, "gate", "progress"));
     EXPECT_FALSE(browserLineShows());
+    // A password sign-in does not wait on the user: nothing to cancel.
+    EXPECT_FALSE(signInShows(rig, "gate", "cancelBrowser"));
     rig.runAll();
     ASSERT_TRUE(rig.testing.account->isSignedIn());
 
@@ -340,11 +342,56 @@ TEST(SignInForm, TheSigningInPanelNamesTheBrowserOnlyForGoogle) {
     rig.harness.settle();
     ASSERT_TRUE(signInShows(rig, "gate", "progress"));
     EXPECT_TRUE(browserLineShows());
+    EXPECT_TRUE(signInShows(rig, "gate", "cancelBrowser"));
     rig.runAll();
     EXPECT_EQ(rig.testing.account->googleCalls, 1u);
     EXPECT_TRUE(rig.testing.account->isSignedIn());
     // The draft is neither read nor cleared by Google sign-in.
     EXPECT_EQ(fieldTextOf(rig, "gate", "username"), "me@example.com");
+}
+
+// The user who closed the browser tab is not held for minutes: the waiting
+// form's Cancel, reached from the keyboard, ends the attempt as a closed
+// page would, and the other ways to sign in come back with what was typed.
+TEST(SignInForm, AWaitingBrowserSignInIsCancelledFromTheKeyboard) {
+    SheetRig rig(false);
+    rig.testing.account->googleOffered = true;
+    rig.testing.account->googleSeconds = 300;
+    rig.testing.account->googleUser = "g@example.com";
+    ASSERT_NE(rig.load(signInFormScene("gate", true)), nullptr);
+    typeInto(rig, "gate", "username", "me@example.com");
+    rig.harness.key(Qt::Key_Backtab);
+    ASSERT_TRUE(signInItem(rig, "gate", "google")->hasActiveFocus());
+    rig.harness.key(Qt::Key_Space);
+    rig.harness.settle();
+    ASSERT_EQ(rig.testing.account->state(), AccountState::signingIn());
+    QQuickItem* cancel = signInItem(rig, "gate", "cancelBrowser");
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible());
+    EXPECT_EQ(fieldTextOf(rig, "gate", "cancelBrowser"), "Cancel");
+    EXPECT_EQ(QQmlProperty(cancel, QStringLiteral("Accessible.name"), qmlContext(cancel))
+                  .read()
+                  .toString(),
+              "Cancel sign-in in the browser");
+    // The Google button that had the focus is gone; the focus is on Cancel,
+    // shown as keyboard focus.
+    EXPECT_TRUE(cancel->hasActiveFocus());
+    EXPECT_TRUE(cancel->property("visualFocus").toBool());
+    rig.harness.key(Qt::Key_Return);
+    rig.testing.executor.runQueued();
+    rig.harness.settle();
+    EXPECT_EQ(rig.testing.account->state(), AccountState::signedOut());
+    EXPECT_EQ(rig.testing.account->lastSignInFailure(),
+              std::optional(Model::SignInFailure::cancelled));
+    EXPECT_FALSE(signInShows(rig, "gate", "cancelBrowser"));
+    EXPECT_FALSE(signInShows(rig, "gate", "progress"));
+    EXPECT_FALSE(signInShows(rig, "gate", "error"));
+    EXPECT_TRUE(signInShows(rig, "gate", "google"));
+    EXPECT_TRUE(signInItem(rig, "gate", "google")->hasActiveFocus());
+    EXPECT_EQ(fieldTextOf(rig, "gate", "username"), "me@example.com");
+    // Nothing is left waiting: no later sign-in comes in.
+    rig.runAll();
+    EXPECT_FALSE(rig.testing.account->isSignedIn());
 }
 
 // Qt's messages during a test, beside the log records; each still goes on
