@@ -69,7 +69,8 @@ std::pair<std::string_view, std::string_view> requestLine(std::string_view head)
 
 RedirectListener::RedirectListener(std::uint16_t port, std::string path) : path_(std::move(path)) {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket_ < 0) throw Error("sign-in listener: no socket");
+    if (socket_ < 0)
+        throw ListenerError(ListenerError::Kind::unavailable, "sign-in listener: no socket");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -82,8 +83,11 @@ RedirectListener::RedirectListener(std::uint16_t port, std::string path) : path_
         ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(socket_, 8) != 0 ||
         ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const int error = errno;
         close();
-        throw Error("sign-in listener: cannot listen on 127.0.0.1:" + std::to_string(port));
+        throw ListenerError(
+            error == EADDRINUSE ? ListenerError::Kind::portInUse : ListenerError::Kind::unavailable,
+            "sign-in listener: cannot listen on 127.0.0.1:" + std::to_string(port));
     }
     port_ = ntohs(address.sin_port);
 }

@@ -17,13 +17,26 @@
 
 namespace platform::oauth {
 
+// Why the listener could not listen: its fixed port is taken by another
+// program, or no socket could be had at all.
+class ListenerError : public Error {
+  public:
+    enum class Kind { portInUse, unavailable };
+    ListenerError(Kind kind, const std::string& logDescription)
+        : Error(logDescription), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+  private:
+    Kind kind_;
+};
+
 class RedirectListener {
   public:
     static constexpr std::size_t maxHeadBytes = 8 * 1024;
     // Connections served at once; a new one beyond them drops the oldest.
     static constexpr std::size_t maxConnections = 16;
 
-    // Port 0 takes a free one. Throws platform::Error when it cannot listen.
+    // Port 0 takes a free one. Throws ListenerError when it cannot listen.
     explicit RedirectListener(std::uint16_t port = 0, std::string path = "/oauth/callback");
     ~RedirectListener();
     RedirectListener(const RedirectListener&) = delete;

@@ -31,8 +31,12 @@ std::shared_ptr<BackendServices> appBackend(OrvoRuntime::MainExecutor& executor,
     auto sources = OrvoBackend::Configuration::BackendSettings::appSources();
     sources.settings = settings;
     const OrvoBackend::Configuration::BackendSettings backendSettings(std::move(sources));
+    // The browser sign-in listens on the stored port, for providers that
+    // match redirect ports exactly.
+    const OrvoBackend::Auth::HostedSignInOptions hosted{.port = backendSettings.redirectPort()};
     return std::make_shared<BackendServices>(executor, backendSettings.configuration(),
-                                             std::move(settings), std::move(tokens));
+                                             std::move(settings), std::move(tokens), nullptr,
+                                             nullptr, hosted);
 }
 
 using OrvoBackend::Configuration::RegionStore;

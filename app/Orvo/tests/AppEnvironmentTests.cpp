@@ -67,6 +67,7 @@
 #include "OrvoUI/Model/Settings.h"
 #include "OrvoUpdates/FeedAppUpdater.h"
 #include "PulseAudio/PrivateSoundServer.h"
+#include "RedirectListener/RedirectListener.h"
 #include "testing/Command.h"
 #include "testing/LogCapture.h"
 #include "testing/ScopedVariable.h"
@@ -1841,6 +1842,51 @@ std::vector<std::uint8_t> storedRegionDirectory() {
     const std::string text =
         R"({"schema_version":1,"revision":1,"default":"sg","regions":[)" + regions + "]}";
     return {text.begin(), text.end()};
+}
+
+// The app's own service (the end-to-end run builds it as a normal run
+// does, with its tokens in memory) listens for the browser sign-in on the
+// stored port: one another program holds is told to the user, never
+// swapped for a free one. No browser can be started here: without a port
+// of its own the attempt ends as a closed page.
+TEST(AppEnvironment, TheBrowserSignInListensOnTheStoredPort) {
+    const platform::oauth::RedirectListener holder;
+    struct PortCase {
+        const char* name;
+        std::optional<std::string> stored;
+        std::optional<SignInFailure> failure;
+        bool portTold;
+    };
+    const std::vector<PortCase> cases{
+        {"a held port stored", std::to_string(holder.port()), SignInFailure::serverError, true},
+        {"none stored", std::nullopt, SignInFailure::cancelled, false},
+    };
+    const platform::testing::TemporaryFolder noPrograms("orvo-no-programs");
+    const platform::testing::ScopedVariable path("PATH", noPrograms.path().string());
+    const platform::testing::ScopedVariable endToEnd("ORVO_REAL_E2E", "1");
+    const platform::testing::ScopedVariable edge("ORVO_EDGE_URL", "http://127.0.0.1:9");
+    const platform::testing::ScopedVariable region("ORVO_COGNITO_REGION", "eu-west-1");
+    const platform::testing::ScopedVariable client("ORVO_COGNITO_CLIENT_ID", "client-1");
+    const platform::testing::ScopedVariable domain("ORVO_COGNITO_DOMAIN", "auth.orvo.example");
+    const platform::testing::ScopedVariable scheme("ORVO_OAUTH_SCHEME", "orvoapp");
+    for (const PortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto settings = std::make_shared<MemorySettings>();
+        if (c.stored) settings->setString("OrvoSignInRedirectPort", *c.stored);
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel({{"ORVO_REAL_E2E", "1"}}, settings, factories.dependencies());
+        ASSERT_TRUE(model);
+        auto& account = accountOf(*model);
+        ASSERT_TRUE(account.offersGoogle());
+        executor.runUntilDone(account.signInWithGoogle());
+        EXPECT_EQ(account.lastSignInFailure(), c.failure);
+        const std::string told = account.lastError().value_or("");
+        EXPECT_EQ(told.find("port") != std::string::npos, c.portTold) << told;
+        EXPECT_FALSE(account.isSignedIn());
+    }
 }
 
 TEST(AppEnvironment, TheStoredRegionsReachTheSettingsWithTheOneInUseExceptEndToEnd) {

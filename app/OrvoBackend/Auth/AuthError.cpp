@@ -51,6 +51,11 @@ std::string message(Case errorCase, const std::optional<std::string>& code, long
             if (code == "NEW_PASSWORD_REQUIRED") {
                 return "This account needs a new password. Reset it, then sign in again.";
             }
+            if (code == "redirect_port_in_use") {
+                return "Orvo can’t receive the browser sign-in: the sign-in port set for this "
+                       "computer is in use by another program. Close that program or set "
+                       "another port, then try again.";
+            }
             return fmt::format(
                 "Sign-in failed: the server returned an error (HTTP {}). Try again later.", status);
         case Case::keychain:

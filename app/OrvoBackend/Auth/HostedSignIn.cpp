@@ -82,7 +82,14 @@ QCoro::Task<std::optional<UserIdentity>> signInInBrowser(
     std::shared_ptr<platform::oauth::RedirectListener> listener;
     try {
         listener = std::make_shared<platform::oauth::RedirectListener>(options.port);
-    } catch (const platform::Error&) {
+    } catch (const platform::oauth::ListenerError& error) {
+        // A fixed port someone else holds is told as such: another port
+        // would not match what the provider expects.
+        if (error.kind() == platform::oauth::ListenerError::Kind::portInUse) {
+            API::Log::auth().error("hosted sign-in: port {} is in use",
+                                   platform::pub(options.port));
+            throw AuthError::tokenEndpoint("redirect_port_in_use", 0);
+        }
         API::Log::auth().error("hosted sign-in: no loopback port to listen on");
         throw AuthError::tokenEndpoint("invalid_configuration", 0);
     }

@@ -44,9 +44,9 @@ struct HostedSignInOptions {
 // with AuthError: `cancelled` when the browser could not be shown, no
 // callback with the attempt's state came in time (others are ignored) or
 // `cancel` fired while it waited (the user gave up, as if they had closed
-// the page; the listener closes its port),
-// `tokenEndpoint("invalid_configuration", 0)` without a hosted login or a port to listen on, and
-// the exchange's errors.
+// the page; the listener closes its port), `tokenEndpoint("redirect_port_in_use", 0)` when the
+// fixed port is another program's, `tokenEndpoint("invalid_configuration", 0)` without a hosted
+// login or a port to listen on, and the exchange's errors.
 QCoro::Task<std::optional<UserIdentity>> signInInBrowser(
     OrvoRuntime::MainExecutor& executor, std::shared_ptr<AuthManager> manager, std::string provider,
     BrowserOpener& opener, HostedSignInOptions options = {}, std::stop_token cancel = {});

@@ -386,6 +386,8 @@ TEST(AccountAdapterHosted, TheStoredRedirectPortIsWhereTheListenerWaits) {
     EXPECT_EQ(browser->opened.size(), 2u);
     EXPECT_TRUE(account->lastSignInFailure().has_value());
     EXPECT_NE(account->lastSignInFailure(), std::optional(SignInFailure::cancelled));
+    ASSERT_TRUE(account->lastError().has_value());
+    EXPECT_NE(account->lastError()->find("port"), std::string::npos) << *account->lastError();
     EXPECT_FALSE(account->isSignedIn());
 }
 

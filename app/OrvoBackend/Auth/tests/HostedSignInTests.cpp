@@ -235,11 +235,14 @@ TEST_F(HostedSignInTest, AFixedPortIsTheListenersAndTheRedirectURIsAndAHeldOneFa
         EXPECT_NE(cognito.requests().back().body.find(redirectURI), std::string::npos);
     }
 
-    // Someone else listens there: no browser opens and nothing is exchanged.
+    // Someone else listens there: no browser opens, nothing is exchanged,
+    // and the failure names the port, not the server.
     const platform::oauth::RedirectListener holder(port);
     TestBrowser browser(cognito.base());
-    EXPECT_EQ(failure(signInInBrowser(executor, manager, "Google", browser, {.port = port})),
-              AuthError::tokenEndpoint("invalid_configuration", 0));
+    const AuthError taken =
+        failure(signInInBrowser(executor, manager, "Google", browser, {.port = port}));
+    EXPECT_EQ(taken, AuthError::tokenEndpoint("redirect_port_in_use", 0));
+    EXPECT_NE(taken.userDescription().find("port"), std::string::npos) << taken.userDescription();
     EXPECT_TRUE(browser.opened.empty());
     EXPECT_EQ(cognito.count("token"), 1u);
 }
