@@ -1,5 +1,8 @@
 #include "OrvoUI/Model/Settings.h"
 
+#include "Error/Error.h"
+#include "Files/Files.h"
+
 #include <QByteArray>
 #include <QEvent>
 #include <QIODevice>
@@ -187,15 +190,21 @@ struct FileSettings::Impl {
     // write failed. QSettings keeps its first error for good, so later
     // writes, failed or not, cannot be told apart.
     // The settings name the user's folders, devices and install id: its
-    // folder, when this makes it, and the file are the user's alone. A
-    // folder that is there already is left as it is (it may be shared).
+    // folder, when this makes it, and the file are the user's alone, and so
+    // are the parents it makes (~/.config itself on a fresh account),
+    // whatever the umask. A folder that is there already is left as it is
+    // (it may be shared).
     // The file's name for QSettings, once its folder is there.
     static QString inOwnFolder(const std::filesystem::path& file) {
         const std::filesystem::path folder = file.parent_path();
         std::error_code error;
         if (!folder.empty() && !std::filesystem::exists(folder, error)) {
-            std::filesystem::create_directories(folder.parent_path(), error);
-            (void)::mkdir(folder.c_str(), 0700);
+            try {
+                platform::files::ensureOwnerOnlyDirectory(folder);
+            } catch (const platform::Error&) {
+                // The first write then fails, and is told as any failed
+                // write is.
+            }
         }
         return QString::fromStdString(file.string());
     }

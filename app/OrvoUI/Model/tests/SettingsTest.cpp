@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +205,36 @@ TEST(Settings, FileStoreWritesTheWholeFileAnewAndCreatesItsFolder) {
     EXPECT_EQ(mode(path), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(mode(path.parent_path()), std::filesystem::perms::owner_all);
     std::filesystem::remove_all(path.parent_path().parent_path());
+}
+
+// On a fresh account ~/.config itself may be missing: the folders the
+// settings make are the user's alone whatever the umask (000 and 002 are
+// common on shared machines), and a folder that is there keeps its mode.
+TEST(Settings, FileStoreMakesMissingParentsOwnerOnlyUnderAnyUmask) {
+    namespace fs = std::filesystem;
+    const auto mode = [](const fs::path& p) {
+        return fs::status(p).permissions() & fs::perms::mask;
+    };
+    for (const ::mode_t mask : {::mode_t(0), ::mode_t(002), ::mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        const fs::path home = temporaryFile("umask").parent_path();
+        fs::create_directories(home);
+        fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        const fs::path path = home / ".config" / "Orvo" / "Orvo.json";
+        const ::mode_t was = ::umask(mask);
+        {
+            FileSettings s(path);
+            s.setInteger("OrvoCount", 7);
+        }
+        ::umask(was);
+        EXPECT_EQ(FileSettings(path).integer("OrvoCount"), 7);
+        EXPECT_EQ(mode(home / ".config"), fs::perms::owner_all);
+        EXPECT_EQ(mode(home / ".config" / "Orvo"), fs::perms::owner_all);
+        EXPECT_EQ(mode(home), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::remove_all(home);
+    }
 }
 
 // A file an earlier Orvo left readable to everyone is tightened.
