@@ -72,18 +72,6 @@ struct BackgroundState {
     std::coroutine_handle<> handle;
 };
 
-template <class F>
-auto invokeWithStop(F& fn, const std::stop_token& stop) {
-    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
-        return fn(stop);
-    } else {
-        return fn();
-    }
-}
-
-template <class F>
-using BackgroundResult = decltype(invokeWithStop(std::declval<F&>(), std::stop_token{}));
-
 // Work that takes a stop token is stopped by the caller's token and by the
 // executor going away, whichever comes first.
 template <class F>
@@ -97,6 +85,10 @@ auto invokeUntilStopped(F& fn, const std::stop_token& caller, const std::stop_to
         return fn();
     }
 }
+
+template <class F>
+using BackgroundResult =
+    decltype(invokeUntilStopped(std::declval<F&>(), std::stop_token{}, std::stop_token{}));
 
 template <class F>
 class BackgroundAwaiter;
