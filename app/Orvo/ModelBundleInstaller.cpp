@@ -447,9 +447,10 @@ void ModelBundleInstaller::Context::installDownloaded(const ModelBundleManifest&
     }
 
     const fs::path staging = bundleRoot / newName(".extract-");
-    if (!fs::create_directory(staging)) {
-        throw std::system_error(std::make_error_code(std::errc::file_exists),
-                                "making the staging folder");
+    // Unpacked here, the models are renamed into place: nobody else may
+    // add to them meanwhile, whatever the umask.
+    if (::mkdir(staging.c_str(), 0700) != 0) {
+        throw std::system_error(errno, std::generic_category(), "making the staging folder");
     }
     struct RemoveStaging {
         const fs::path& path;
@@ -494,7 +495,7 @@ void ModelBundleInstaller::Context::replaceAll(const std::vector<Move>& moves) c
                 throw ModelBundleError(Case::noSuchFile, "an unpacked model is missing");
             }
             const fs::path parent = move.target.parent_path();
-            fs::create_directories(parent);
+            platform::files::createOwnerOnlyDirectories(parent);
             fs::path source = move.source;
             if (deviceOf(parent) != deviceOf(source)) {
                 // A rename cannot cross file systems; the copy beside the
@@ -600,7 +601,7 @@ std::function<void(std::stop_token)> ModelBundleInstaller::installJob(
     std::shared_ptr<const Context> context, ModelBundleManifest manifest,
     ProgressHandler progress) {
     return [context, manifest, progress](std::stop_token stop) {
-        fs::create_directories(context->bundleRoot / "versions");
+        platform::files::createOwnerOnlyDirectories(context->bundleRoot / "versions");
         reportTo(progress, ModelSetup::downloading({0.0, 0, manifest.sizeBytes}));
         const fs::path downloaded = context->download(manifest, progress, stop);
         reportTo(progress, ModelSetup::finishing());

@@ -511,10 +511,10 @@ SpeechModelItem placeEntry(const fs::path& folder, const Entry& entry,
     for (const Checked& file : checked) bytes += std::max<std::int64_t>(sizeOf(file.source), 0);
     const fs::path target = SpeechModels::folder(entry.model, cache);
     try {
-        fs::create_directories(target.parent_path());
+        platform::files::createOwnerOnlyDirectories(target.parent_path());
         TemporaryTree staging(target.parent_path() / ("." + target.filename().string() +
                                                       ".import-" + platform::crypto::randomUUID()));
-        fs::create_directory(staging.path());
+        platform::files::createOwnerOnlyDirectories(staging.path());
         // A copy that cannot fit would fill the disk for nothing.
         const std::uint64_t needed = bytesToCopy(staging.path(), checked);
         if (const auto available =

@@ -1,6 +1,7 @@
 #include "OrvoCapture/MeetingAudioWriter.h"
 
 #include "AudioCommon/SerialWorker.h"
+#include "Files/Files.h"
 #include "Media/CodecLibrary.h"
 #include "Media/MediaError.h"
 #include "Media/PlainM4A.h"
@@ -118,10 +119,7 @@ struct TrackAudioWriter::Encoder {
         std::error_code ignored;
         fs::remove(owner.url_, ignored);
         const fs::path folder = owner.url_.parent_path();
-        if (!folder.empty() && !fs::exists(folder, ignored)) {
-            fs::create_directories(folder, ignored);
-            fs::permissions(folder, fs::perms::owner_all, ignored);
-        }
+        if (!folder.empty()) platform::files::createOwnerOnlyDirectories(folder, ignored);
         // Created here so that it is the owner's alone before any byte lands.
         const int fd = ::open(owner.url_.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) {

@@ -1,6 +1,7 @@
 #include "OrvoCapture/SpeechSetupHold.h"
 
 #include "AudioCommon/RangedDownload.h"
+#include "Files/Files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -69,7 +70,7 @@ bool heldBesides(const fs::path& tree, const fs::path& own) {
 SpeechSetupHold::SpeechSetupHold(const fs::path& folder) : lockFile_(lockFileOf(folder)) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         std::error_code error;
-        fs::create_directories(lockFile_.parent_path(), error);
+        platform::files::createOwnerOnlyDirectories(lockFile_.parent_path(), error);
         const int fd = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         // A clean-up took the folder away in between: it is made again.
         if (fd < 0 && errno == ENOENT) continue;
@@ -100,7 +101,7 @@ bool SpeechSetupHold::whileFree(const fs::path& folder, const fs::path& tree,
                                 const std::function<void()>& work) {
     const fs::path lockFile = lockFileOf(folder);
     std::error_code error;
-    fs::create_directories(lockFile.parent_path(), error);
+    platform::files::createOwnerOnlyDirectories(lockFile.parent_path(), error);
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
     // Checked and deleted under one lock: a setup's shared lock refuses it,

@@ -233,6 +233,51 @@ bool keepsNoModes(const fs::path& folder) {
            (system.f_type == fat || system.f_type == exfat);
 }
 
+namespace {
+
+struct NotMade {
+    fs::path folder;
+    int errnoValue;
+};
+
+// Makes the missing folders of `path`, itself included, each 0700: from the
+// top down, so that none is ever reachable with a wider mode, as it would
+// be were it made and then tightened. The first that could not be made.
+std::optional<NotMade> makeMissingOwnerOnly(const fs::path& path) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path folder = path; !folder.empty() && !fs::exists(folder, ec);
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+        if (folder == folder.parent_path()) break;
+    }
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST) return NotMade{*folder, errno};
+    }
+    return std::nullopt;
+}
+
+bool isFolder(const fs::path& path) {
+    std::error_code ec;
+    return path.empty() || fs::is_directory(path, ec);
+}
+
+}  // namespace
+
+void createOwnerOnlyDirectories(const fs::path& path, std::error_code& error) {
+    error.clear();
+    if (const auto notMade = makeMissingOwnerOnly(path))
+        error.assign(notMade->errnoValue, std::generic_category());
+    else if (!isFolder(path))
+        error = std::make_error_code(std::errc::not_a_directory);
+}
+
+void createOwnerOnlyDirectories(const fs::path& path) {
+    if (const auto notMade = makeMissingOwnerOnly(path))
+        fail("cannot create folder", notMade->folder, notMade->errnoValue);
+    if (!isFolder(path)) fail("not a folder", path, ENOTDIR);
+}
+
 void ensureOwnerOnlyDirectory(const fs::path& path) {
     ensureOwnerOnlyDirectory(path, keepsNoModes);
 }
@@ -241,17 +286,8 @@ void ensureOwnerOnlyDirectory(const fs::path& path, bool (*keepsNoModes)(const f
     // Missing parents are made owner-only too, as a desktop's base folders
     // (~/.local/share and the like) are meant to be: whatever the umask,
     // nobody else lists what they hold. Existing ones keep their mode.
-    std::vector<fs::path> missing;
-    std::error_code ec;
-    for (fs::path parent = path.parent_path(); !parent.empty() && !fs::exists(parent, ec);
-         parent = parent.parent_path()) {
-        missing.push_back(parent);
-        if (parent == parent.parent_path()) break;
-    }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (::mkdir(folder->c_str(), 0700) != 0 && errno != EEXIST)
-            fail("cannot create folder", *folder, errno);
-    }
+    if (const auto notMade = makeMissingOwnerOnly(path.parent_path()))
+        fail("cannot create folder", notMade->folder, notMade->errnoValue);
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         fail("cannot create folder", path, errno);
     struct stat st {};

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace platform::files {
@@ -79,6 +80,15 @@ class Descriptor {
 // Writes every byte, retrying short and interrupted writes; throws FileError
 // naming `path`.
 void writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
+
+// Creates the folder and its missing parents as fs::create_directories
+// does, but each folder it makes is owner-only (0700) whatever the umask.
+// Folders that are there already, the folder itself included, keep their
+// mode: one the user chose may be shared on purpose. Throws FileError, also
+// when the path names something that is no folder.
+void createOwnerOnlyDirectories(const std::filesystem::path& path);
+// The same, telling a failure in `error` instead.
+void createOwnerOnlyDirectories(const std::filesystem::path& path, std::error_code& error);
 
 // Creates the folder and its missing parents, all with mode 0700; an
 // existing folder is tightened to 0700, existing parents are left alone.

@@ -1,6 +1,7 @@
 #include "AudioCommon/HuggingFaceDownloader.h"
 
 #include "AudioCommon/AudioLog.h"
+#include "Files/Files.h"
 #include "Log/Log.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ void downloadFiles(const std::string& modelId, const fs::path& directory,
         return;
     }
     validatedModelId(modelId);
-    fs::create_directories(directory);
+    platform::files::createOwnerOnlyDirectories(directory);
     if (offlineMode) {
         if (auto missing = firstUnsatisfiedPattern(files, directory)) {
             throw DownloadError::failedToDownload(modelId +
@@ -150,7 +151,7 @@ void downloadFilesByteWeighted(const std::string& modelId, const fs::path& direc
         return;
     }
     validatedModelId(modelId);
-    fs::create_directories(directory);
+    platform::files::createOwnerOnlyDirectories(directory);
     std::vector<std::string> paths;
     for (const std::string& file : files) paths.push_back(validatedRelativePath(file));
     if (offlineMode) {

@@ -202,7 +202,7 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
             // keeps links from leading outside.
             validatedLocalPath(folder, path);
             if (!modelFolder) {
-                std::filesystem::create_directories(folder);
+                platform::files::createOwnerOnlyDirectories(folder);
                 modelFolder.emplace(ConfinedFolder::open(folder));
             }
             const std::size_t slash = path.rfind('/');

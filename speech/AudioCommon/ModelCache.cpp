@@ -112,7 +112,9 @@ fs::path getCacheDirectory(const std::string& modelId, const std::optional<fs::p
     const fs::path root = basePath ? *basePath : cacheRoot(cacheEnvironment(), cacheDirName);
     if (auto legacy = legacyModelFolder(modelId, root)) return *legacy;
     fs::path repository = root / "models" / modelId;
-    fs::create_directories(repository);
+    // Models are loaded from here: nobody else may add or swap their files,
+    // whatever the umask.
+    platform::files::createOwnerOnlyDirectories(repository);
     return repository;
 }
 

@@ -33,7 +33,8 @@ std::optional<std::filesystem::path> legacyModelFolder(const std::string& modelI
 // The model's folder: its legacy folder, else root/models/<owner>/<name>,
 // created on demand. The root is basePath when given, else cacheRoot. Throws
 // DownloadError::invalidRemoteFileName for an id that is not owner/name, and
-// std::filesystem::filesystem_error when the folder cannot be created.
+// platform::files::FileError when a folder cannot be created. The folders it
+// makes are the user's alone.
 std::filesystem::path getCacheDirectory(
     const std::string& modelId, const std::optional<std::filesystem::path>& basePath = std::nullopt,
     std::string_view cacheDirName = defaultCacheDirName);

@@ -7,6 +7,7 @@
 #include "Files/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,11 +97,13 @@ ConversionManifest checkedManifest(const AudioCommon::CheckpointConversion& requ
 
 ConvertedFolder::ConvertedFolder(fs::path target) : target_(std::move(target)) {
     std::error_code error;
-    fs::create_directories(target_.parent_path(), error);
+    // The converted weights are loaded later: the folders made for them are
+    // the user's alone, whatever the umask.
+    platform::files::createOwnerOnlyDirectories(target_.parent_path(), error);
     path_ = target_.parent_path() /
             ("." + target_.filename().string() + ".convert-" + platform::crypto::randomUUID());
-    if (error || !fs::create_directory(path_, error) || error)
-        throw ConversionError::notWritten(target_.string() + ": " + error.message());
+    if (!error && ::mkdir(path_.c_str(), 0700) != 0) error.assign(errno, std::generic_category());
+    if (error) throw ConversionError::notWritten(target_.string() + ": " + error.message());
 }
 
 ConvertedFolder::~ConvertedFolder() {

@@ -287,6 +287,37 @@ TEST(OwnerOnlyDirectory, CreatesAndTightens) {
     EXPECT_EQ(modeOf(dir), 0755u);
 }
 
+// The folders it makes are owner-only under any umask; the ones there
+// already, the folder asked for included, keep their mode.
+TEST(OwnerOnlyDirectory, CreateMakesOnlyMissingFoldersOwnerOnly) {
+    for (const mode_t mask : {mode_t(0), mode_t(002), mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        const auto dir = freshDir("owner-only-create");
+        ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        fs::create_directory(dir / "chosen");
+        ASSERT_EQ(::chmod((dir / "chosen").c_str(), 0775), 0);
+        const mode_t was = ::umask(mask);
+        createOwnerOnlyDirectories(dir / "cache" / "models" / "owner" / "name");
+        createOwnerOnlyDirectories(dir / "chosen");
+        std::error_code error;
+        createOwnerOnlyDirectories(dir / "chosen" / "inside", error);
+        ::umask(was);
+        EXPECT_FALSE(error);
+        for (const char* made : {"cache", "cache/models", "cache/models/owner",
+                                 "cache/models/owner/name", "chosen/inside"})
+            EXPECT_EQ(modeOf(dir / made), 0700u) << made;
+        EXPECT_EQ(modeOf(dir / "chosen"), 0775u);
+        EXPECT_EQ(modeOf(dir), 0755u);
+    }
+    const auto dir = freshDir("owner-only-create-file");
+    writeAtomically(dir / "plain", "x");
+    EXPECT_THROW(createOwnerOnlyDirectories(dir / "plain"), FileError);
+    EXPECT_THROW(createOwnerOnlyDirectories(dir / "plain" / "below"), FileError);
+    std::error_code error;
+    createOwnerOnlyDirectories(dir / "plain", error);
+    EXPECT_EQ(error, std::errc::not_a_directory);
+}
+
 // A library moved to another disk and linked from where it was.
 TEST(OwnerOnlyDirectory, FollowsTheUsersLinkToAFolderOnly) {
     const auto dir = freshDir("owner-only-link");

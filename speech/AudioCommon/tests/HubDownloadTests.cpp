@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <future>
 #include <map>
@@ -623,6 +625,31 @@ TEST_F(HubDownload, UnreachableHubFallsBackOnlyToACompleteCache) {
                                             false, std::vector<std::int64_t>{});
               }),
               DownloadError::Kind::networkUnavailable);
+}
+
+// Models are loaded from the folders a download makes: under any umask
+// nobody else may add files there.
+TEST_F(HubDownload, FoldersItMakesAreTheUsersAloneUnderAnyUmask) {
+    const auto mode = [](const fs::path& p) {
+        return fs::status(p).permissions() & fs::perms::mask;
+    };
+    for (const ::mode_t mask : {::mode_t(0), ::mode_t(002), ::mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        const fs::path files = folder / ("files-" + std::to_string(mask)) / "o" / "m";
+        const fs::path weighted = folder / ("weighted-" + std::to_string(mask)) / "o" / "m";
+        const ::mode_t was = ::umask(mask);
+        const std::string filesFailure =
+            failureOf([&] { downloadFiles("o/m", files, {"config.json"}, true); });
+        const std::string weightedFailure =
+            failureOf([&] { downloadFilesByteWeighted("o/m", weighted, {"config.json"}, true); });
+        ::umask(was);
+        EXPECT_NE(filesFailure.find("offline cache miss"), std::string::npos) << filesFailure;
+        EXPECT_NE(weightedFailure.find("offline cache miss"), std::string::npos) << weightedFailure;
+        for (const fs::path& made :
+             {files, files.parent_path(), files.parent_path().parent_path(), weighted,
+              weighted.parent_path(), weighted.parent_path().parent_path()})
+            EXPECT_EQ(mode(made), fs::perms::owner_all) << made;
+    }
 }
 
 TEST_F(HubDownload, OfflineModeLooksOnlyAtTheFolder) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace AudioCommon::HuggingFaceDownloader {
 namespace {
 
@@ -64,6 +66,38 @@ TEST(ModelCache, RootComesFromBasePathThenEnvironmentThenCaches) {
     }
     EXPECT_THROW(getCacheDirectory("../escape", base.path()), DownloadError);
     EXPECT_FALSE(fs::exists(base.path().parent_path() / "escape"));
+}
+
+// Models are loaded from the cache: the folders it makes, the user's cache
+// folder of a fresh account included, are the user's alone under any umask.
+// A folder the user chose keeps its mode.
+TEST(ModelCache, MadeFoldersAreOwnerOnlyUnderAnyUmask) {
+    const auto mode = [](const fs::path& p) {
+        return fs::status(p).permissions() & fs::perms::mask;
+    };
+    const auto shared = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                        fs::perms::others_exec;
+    for (const ::mode_t mask : {::mode_t(0), ::mode_t(002), ::mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        TemporaryFolder home;
+        fs::permissions(home.path(), shared);
+        fs::create_directory(home / "chosen");
+        fs::permissions(home / "chosen", shared);
+        ScopedEnv env{{"QWEN3_CACHE_DIR", std::nullopt},
+                      {"QWEN3_ASR_CACHE_DIR", std::nullopt},
+                      {"XDG_CACHE_HOME", (home / ".cache").string()}};
+        const ::mode_t was = ::umask(mask);
+        const fs::path fromCaches = getCacheDirectory("owner/fresh");
+        const fs::path fromChosen = getCacheDirectory("owner/fresh", home / "chosen");
+        ::umask(was);
+        for (const fs::path& made :
+             {home / ".cache", home / ".cache/tamrix-speech", home / ".cache/tamrix-speech/models",
+              home / ".cache/tamrix-speech/models/owner", fromCaches, home / "chosen/models",
+              home / "chosen/models/owner", fromChosen})
+            EXPECT_EQ(mode(made), fs::perms::owner_all) << made;
+        EXPECT_EQ(mode(home / "chosen"), shared);
+        EXPECT_EQ(mode(home.path()), shared);
+    }
 }
 
 TEST(ModelCache, LegacyFolderIsUsedOnlyWithCompleteWeights) {
