@@ -1858,7 +1858,7 @@ TEST(AppEnvironment, TheBrowserSignInListensOnTheStoredPort) {
         bool portTold;
     };
     const std::vector<PortCase> cases{
-        {"a held port stored", std::to_string(holder.port()), SignInFailure::serverError, true},
+        {"a held port stored", std::to_string(holder.port()), SignInFailure::unknown, true},
         {"none stored", std::nullopt, SignInFailure::cancelled, false},
     };
     const platform::testing::TemporaryFolder noPrograms("orvo-no-programs");

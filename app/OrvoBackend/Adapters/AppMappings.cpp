@@ -134,8 +134,11 @@ SignInFailure signInFailure(const Auth::AuthError& error) {
     using Case = Auth::AuthError::Case;
     switch (error.errorCase()) {
         case Case::tokenEndpoint:
-            return error.code() == "invalid_grant" ? SignInFailure::invalidGrant
-                                                   : SignInFailure::serverError;
+            if (error.code() == "invalid_grant") return SignInFailure::invalidGrant;
+            // Another program holding the browser sign-in's port is this
+            // computer's state, not a fault of the service.
+            if (error.code() == "redirect_port_in_use") return SignInFailure::unknown;
+            return SignInFailure::serverError;
         case Case::invalidCredentials:
         case Case::accountLocked:
         case Case::accountDisabled:

@@ -180,6 +180,8 @@ TEST(AppMappings, SignInErrorsAsFailures) {
     EXPECT_EQ(signInFailure(AuthError::tokenEndpoint(std::nullopt, 500)),
               SignInFailure::serverError);
     EXPECT_EQ(signInFailure(AuthError::keychain(-25300)), SignInFailure::unknown);
+    EXPECT_EQ(signInFailure(AuthError::tokenEndpoint("redirect_port_in_use", 0)),
+              SignInFailure::unknown);
     const std::pair<AuthCase, SignInFailure> rows[] = {
         {AuthCase::notSignedIn, SignInFailure::unknown},
         {AuthCase::invalidCredentials, SignInFailure::invalidGrant},
