@@ -223,14 +223,82 @@ void writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path)
     }
 }
 
-bool keepsNoModes(const fs::path& folder) {
+// FUSE_SUPER_MAGIC: which drive a FUSE mount serves only its mount tells.
+constexpr long fuseType = 0x65735546;
+
+std::optional<std::string> mountType(std::string_view mountinfo, const fs::path& folder) {
+    // A line: id, parent, device, root, mount point, options, optional
+    // fields, "-", type, source, super options. The mount point escapes
+    // space, tab, line end and backslash as three octal digits.
+    const auto unescaped = [](std::string_view field) {
+        std::string text;
+        for (std::size_t i = 0; i < field.size(); ++i) {
+            if (field[i] == '\\' && i + 3 < field.size() &&
+                std::all_of(field.begin() + i + 1, field.begin() + i + 4,
+                            [](char c) { return c >= '0' && c <= '7'; })) {
+                text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                          (field[i + 3] - '0'));
+                i += 3;
+            } else {
+                text += field[i];
+            }
+        }
+        return text;
+    };
+    const std::string held = folder.lexically_normal().string();
+    std::optional<std::string> found;
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < mountinfo.size();) {
+        std::size_t end = mountinfo.find('\n', start);
+        if (end == std::string_view::npos) end = mountinfo.size();
+        const std::string_view line = mountinfo.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string_view> fields;
+        for (std::size_t at = 0; at < line.size();) {
+            const std::size_t next = std::min(line.find(' ', at), line.size());
+            if (next > at) fields.push_back(line.substr(at, next - at));
+            at = next + 1;
+        }
+        const auto separator = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 6 || separator == fields.end() || separator + 1 == fields.end() ||
+            separator - fields.begin() < 6)
+            continue;
+        std::string point = unescaped(fields[4]);
+        while (point.size() > 1 && point.back() == '/') point.pop_back();
+        const bool holds = point == "/" || held == point ||
+                           (held.size() > point.size() &&
+                            held.compare(0, point.size(), point) == 0 && held[point.size()] == '/');
+        if (!holds || point.size() < longest) continue;
+        longest = point.size();
+        found = std::string(separator[1]);
+    }
+    return found;
+}
+
+bool keepsNoModes(long type, const fs::path& folder, std::string_view mountinfo) {
     // Their drivers refuse to change the mode the mount gives every folder
     // (often 0777).
-    constexpr decltype(statfs::f_type) fat = 0x4d44;        // MSDOS_SUPER_MAGIC
-    constexpr decltype(statfs::f_type) exfat = 0x2011bab0;  // EXFAT_SUPER_MAGIC
+    constexpr long fat = 0x4d44;          // MSDOS_SUPER_MAGIC
+    constexpr long exfat = 0x2011bab0;    // EXFAT_SUPER_MAGIC
+    constexpr long ntfs3 = 0x7366746e;    // NTFS3_SUPER_MAGIC
+    constexpr long oldNtfs = 0x5346544e;  // NTFS_SB_MAGIC
+    if (type == fat || type == exfat || type == ntfs3 || type == oldNtfs) return true;
+    if (type != fuseType) return false;
+    const std::optional<std::string> mounted = mountType(mountinfo, folder);
+    return mounted && (*mounted == "fuseblk" || mounted->starts_with("fuseblk."));
+}
+
+bool keepsNoModes(const fs::path& folder) {
     struct statfs system {};
-    return ::statfs(folder.c_str(), &system) == 0 &&
-           (system.f_type == fat || system.f_type == exfat);
+    if (::statfs(folder.c_str(), &system) != 0) return false;
+    const auto type = static_cast<long>(system.f_type);
+    if (type != fuseType) return keepsNoModes(type, folder, {});
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error) return false;
+    const std::optional<std::string> mountinfo =
+        readRegularFile("/proc/self/mountinfo", 16 * 1024 * 1024);
+    return mountinfo && keepsNoModes(fuseType, real, *mountinfo);
 }
 
 namespace {
@@ -310,7 +378,7 @@ void ensureOwnerOnlyDirectory(const fs::path& path, bool (*keepsNoModes)(const f
     if (!S_ISDIR(st.st_mode)) fail("not a folder", path, ENOTDIR);
     if ((st.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0) return;
     const int error = errno;
-    // FAT and exFAT drives hold no modes, and their drivers refuse to change
+    // FAT, exFAT and NTFS drives hold no modes, and their drivers refuse to change
     // the ones the mount gives: the user's own folder there is used as the
     // drive keeps it.
     if ((error == EPERM || error == EOPNOTSUPP) && st.st_uid == ::geteuid()) return;

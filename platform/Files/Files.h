@@ -94,12 +94,24 @@ void createOwnerOnlyDirectories(const std::filesystem::path& path, std::error_co
 // existing folder is tightened to 0700, existing parents are left alone.
 // The folder may be a link to one, when the link is the user's or the
 // system's. A folder of the user's on a drive that refuses to change modes
-// (FAT, exFAT) is taken as it is, reached directly or through a link.
+// (FAT, exFAT, NTFS) is taken as it is, reached directly or through a link.
 void ensureOwnerOnlyDirectory(const std::filesystem::path& path);
 
 // Whether the file system that holds `folder` keeps no modes of its own
-// (FAT, exFAT: every folder shows the mode the mount gives them all).
+// (FAT, exFAT, NTFS, and those drives mounted through FUSE: every folder
+// shows the mode the mount gives them all).
 bool keepsNoModes(const std::filesystem::path& folder);
+// The same for a drive of the statfs type `type`. A FUSE mount keeps no
+// modes only when it serves a block device (fuseblk, as the FUSE drivers of
+// NTFS and exFAT mount), told by `mountinfo` (the text of
+// /proc/self/mountinfo) for the mount that holds `folder`, a path with no
+// links in it. Any other FUSE system may keep real modes.
+bool keepsNoModes(long type, const std::filesystem::path& folder, std::string_view mountinfo);
+// The type mountinfo's text gives the mount that holds `folder` (the one
+// with the longest mount point that does, the last of stacked ones), such as
+// "ext4" or "fuseblk"; none when no line holds it.
+std::optional<std::string> mountType(std::string_view mountinfo,
+                                     const std::filesystem::path& folder);
 // The same, told by `keepsNoModes` which drives keep no modes: a test's
 // stand-in for a drive it cannot mount.
 void ensureOwnerOnlyDirectory(const std::filesystem::path& path,

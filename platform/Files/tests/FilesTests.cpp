@@ -28,6 +28,14 @@ fs::path freshDir(const std::string& name) {
     return dir;
 }
 
+// A mount point as mountinfo writes it: spaces as \040.
+std::string mountPoint(const fs::path& folder) {
+    std::string text;
+    for (const char c : folder.string())
+        text += c == ' ' ? std::string("\\040") : std::string(1, c);
+    return text;
+}
+
 mode_t modeOf(const fs::path& p) {
     struct stat st {};
     ::stat(p.c_str(), &st);
@@ -354,6 +362,17 @@ TEST(OwnerOnlyDirectory, FollowsALinkToTheUsersFolderOnADriveWithoutModes) {
     const auto dir = freshDir("owner-only-link-modeless");
     const auto modeless = [](const fs::path&) { return true; };
     const auto moded = [](const fs::path&) { return false; };
+    // The drive's type as statfs would give it, the mount as mountinfo
+    // would: the folder's own mount.
+    const auto onNtfs = [](const fs::path& folder) { return keepsNoModes(0x7366746e, folder, ""); };
+    const auto onFuseblk = [](const fs::path& folder) {
+        return keepsNoModes(0x65735546, folder,
+                            "40 1 8:17 / " + mountPoint(folder) + " rw - fuseblk /dev/sdb1 rw\n");
+    };
+    const auto onSshfs = [](const fs::path& folder) {
+        return keepsNoModes(0x65735546, folder,
+                            "40 1 0:50 / " + mountPoint(folder) + " rw - fuse.sshfs host: rw\n");
+    };
     struct Case {
         const char* name;
         mode_t mode;
@@ -364,6 +383,9 @@ TEST(OwnerOnlyDirectory, FollowsALinkToTheUsersFolderOnADriveWithoutModes) {
     const Case cases[] = {
         {"everyone's on FAT", 0777, modeless, false, true},
         {"the group's on FAT", 0775, modeless, false, true},
+        {"everyone's on NTFS", 0777, onNtfs, false, true},
+        {"everyone's on exFAT through FUSE", 0777, onFuseblk, false, true},
+        {"everyone's on a FUSE system with real modes", 0777, onSshfs, false, false},
         {"everyone's with real modes", 0777, moded, false, false},
         {"everyone's with real modes, as the drive says", 01777, keepsNoModes, false, false},
         {"another user's on FAT", 0777, modeless, true, false},
@@ -388,6 +410,56 @@ TEST(OwnerOnlyDirectory, FollowsALinkToTheUsersFolderOnADriveWithoutModes) {
     }
     // The folders of this machine's own drives keep modes.
     EXPECT_FALSE(keepsNoModes(dir));
+}
+
+// Which mount holds a folder, and whether its drive keeps modes, from
+// mountinfo's text.
+TEST(OwnerOnlyDirectory, ReadsTheFoldersMountFromMountinfo) {
+    constexpr long ext4 = 0xef53;
+    constexpr long fuse = 0x65735546;
+    const std::string system = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+    const std::string disk =
+        "60 22 8:17 / /media/me/Disk rw,nosuid shared:30 - fuseblk /dev/sdb1 "
+        "rw,user_id=1000,allow_other\n";
+    const std::string spaced =
+        "61 22 8:33 / /media/me/My\\040Disk rw - fuseblk.ntfs-3g /dev/sdc1 rw\n";
+    const std::string remote = "62 60 0:51 / /media/me/Disk/remote rw - fuse.sshfs me@host: rw\n";
+    const std::string own = "63 22 0:52 / /home/me/vault rw - fuse /dev/fuse rw\n";
+    struct Case {
+        const char* name;
+        std::string mountinfo;
+        const char* folder;
+        std::optional<std::string> type;
+        long statfsType;
+        bool keepsNoModes;
+    };
+    const Case cases[] = {
+        {"the root holds all", system, "/home/me/Orvo", "ext4", ext4, false},
+        {"a FUSE drive's folder", system + disk, "/media/me/Disk/Orvo", "fuseblk", fuse, true},
+        {"the mount point itself", system + disk, "/media/me/Disk", "fuseblk", fuse, true},
+        {"a name that only starts like the mount point", system + disk, "/media/me/Disk2/Orvo",
+         "ext4", fuse, false},
+        {"an escaped space", system + spaced, "/media/me/My Disk/Orvo", "fuseblk.ntfs-3g", fuse,
+         true},
+        {"the longest mount point wins", system + disk + remote, "/media/me/Disk/remote/Orvo",
+         "fuse.sshfs", fuse, false},
+        {"a user's own FUSE system", system + own, "/home/me/vault/Orvo", "fuse", fuse, false},
+        {"the last of stacked mounts",
+         system + disk + "64 60 0:53 / /media/me/Disk rw - fuse.sshfs me@host: rw\n",
+         "/media/me/Disk/Orvo", "fuse.sshfs", fuse, false},
+        {"lines without a type are skipped", "broken line\n" + disk + "1 2 3 4 /media/me\n",
+         "/media/me/Disk/Orvo", "fuseblk", fuse, true},
+        {"no line holds it", disk, "/home/me/Orvo", std::nullopt, fuse, false},
+        {"no mountinfo", "", "/media/me/Disk/Orvo", std::nullopt, fuse, false},
+        {"the kernel's NTFS", "", "/media/me/Disk/Orvo", std::nullopt, 0x7366746e, true},
+        {"the old kernel NTFS", "", "/media/me/Disk/Orvo", std::nullopt, 0x5346544e, true},
+        {"the kernel's exFAT", "", "/media/me/Disk/Orvo", std::nullopt, 0x2011bab0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mountType(c.mountinfo, c.folder), c.type);
+        EXPECT_EQ(keepsNoModes(c.statfsType, c.folder, c.mountinfo), c.keepsNoModes);
+    }
 }
 
 // Started with its output closed (`>&-`), a process would give that number
