@@ -5,6 +5,7 @@
 #include "Log/Log.h"
 
 #include "Http/CurlLibrary.h"
+#include "Http/TrustedAuthorities.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -165,6 +166,11 @@ class Exchange {
         if (request_.totalTimeout) {
             curl().easy_setopt(easy_, CURLOPT_TIMEOUT_MS, milliseconds(*request_.totalTimeout));
         }
+        const TrustedAuthorities& authorities = processTrustedAuthorities();
+        if (!authorities.file.empty())
+            curl().easy_setopt(easy_, CURLOPT_CAINFO, authorities.file.c_str());
+        if (!authorities.folder.empty())
+            curl().easy_setopt(easy_, CURLOPT_CAPATH, authorities.folder.c_str());
         // A proxy from the environment has no business seeing loopback test
         // traffic.
         if (isLoopbackHost(host_)) curl().easy_setopt(easy_, CURLOPT_PROXY, "");
