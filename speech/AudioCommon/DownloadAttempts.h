@@ -28,8 +28,9 @@ using GuardedBody = std::function<void(const MarkProgress& mark, const DownloadC
 
 // Throws the last attempt's classified error, which keeps that attempt's
 // failure as its cause; CancellationError as soon as the context's stop
-// token fires; notEnoughSpace at once, untried again. Tells the context's
-// onRetry before each pause.
+// token fires; notEnoughSpace at once, untried again, and an untrusted
+// certificate after the try that met it. Tells the context's onRetry before
+// each pause.
 void performDownload(const std::string& modelId, const std::filesystem::path& directory,
                      const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
                      const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,

@@ -140,6 +140,54 @@ TEST(DownloadAttempts, OnlyTheLastFailureIsClassified) {
     EXPECT_FALSE(isLikelyNetworkFailure(std::make_exception_ptr(std::runtime_error("x"))));
 }
 
+TEST(DownloadAttempts, AnUntrustedCertificateIsToldWithoutAnotherTry) {
+    TemporaryFolder folder;
+    const auto untrusted = [] {
+        return std::make_exception_ptr(
+            HttpError(HttpError::Kind::untrustedCertificate, "h: certificate not trusted"));
+    };
+    const auto reset = [] {
+        return std::make_exception_ptr(HttpError(HttpError::Kind::transferFailed, "h: reset"));
+    };
+    struct Case {
+        std::vector<std::exception_ptr> failures;
+        std::vector<double> pauses;
+    };
+    const Case cases[] = {
+        {{untrusted()}, {}},
+        // A try that broke for a passing reason is still tried again.
+        {{reset(), untrusted()}, {5}},
+    };
+    for (const Case& c : cases) {
+        auto clock = std::make_shared<RecordingClock>();
+        DownloadContext context = contextWith(clock);
+        std::vector<RetryNotice> notices;
+        context.onRetry = [&](const RetryNotice& notice) { notices.push_back(notice); };
+        std::size_t call = 0;
+        try {
+            performDownload(
+                "o/m", folder.path(), std::nullopt, {},
+                [&](const DownloadContext&) -> RepoSelection {
+                    std::rethrow_exception(c.failures.at(call++));
+                },
+                context);
+            ADD_FAILURE() << "succeeded";
+        } catch (const DownloadError& error) {
+            EXPECT_EQ(error.kind(), DownloadError::Kind::networkUnavailable);
+            try {
+                std::rethrow_exception(error.cause());
+            } catch (const HttpError& cause) {
+                EXPECT_EQ(cause.kind(), HttpError::Kind::untrustedCertificate);
+            } catch (...) {
+                ADD_FAILURE() << "another cause";
+            }
+        }
+        EXPECT_EQ(call, c.failures.size());
+        EXPECT_EQ(clock->pauses, c.pauses);
+        EXPECT_EQ(notices.size(), c.pauses.size());
+    }
+}
+
 TEST(DownloadAttempts, CancellingDuringAPauseEndsAtOnce) {
     TemporaryFolder folder;
     auto clock = std::make_shared<platform::ManualClock>();
