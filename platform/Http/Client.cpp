@@ -171,6 +171,10 @@ class Exchange {
             curl().easy_setopt(easy_, CURLOPT_CAINFO, authorities.file.c_str());
         if (!authorities.folder.empty())
             curl().easy_setopt(easy_, CURLOPT_CAPATH, authorities.folder.c_str());
+        // A proxy's answer to CONNECT is no part of the response: a handler
+        // that saw its "200 Connection established" took it for the server's
+        // head and refused a range as not partial.
+        curl().easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         // A proxy from the environment has no business seeing loopback test
         // traffic.
         if (isLoopbackHost(host_)) curl().easy_setopt(easy_, CURLOPT_PROXY, "");

@@ -26,14 +26,18 @@ struct TLSFiles {
     std::filesystem::path privateKey;
 };
 
-// Makes a fresh self-signed certificate for 127.0.0.1 in `folder` with the
-// openssl command; throws when it cannot.
-inline TLSFiles makeSelfSignedCertificate(const std::filesystem::path& folder) {
+// Makes a fresh self-signed certificate for `host` (127.0.0.1, or a name a
+// proxy takes to the loopback server) in `folder` with the openssl command;
+// throws when it cannot.
+inline TLSFiles makeSelfSignedCertificate(const std::filesystem::path& folder,
+                                          const std::string& host = "127.0.0.1") {
     TLSFiles files{folder / "loopback-cert.pem", folder / "loopback-key.pem"};
+    const bool address = host.find_first_not_of("0123456789.") == std::string::npos;
     const int status = platform::testing::runQuietly(
         {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-         "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-         "-keyout", files.privateKey.string(), "-out", files.certificate.string()});
+         "-nodes", "-days", "2", "-subj", "/CN=" + host, "-addext",
+         std::string("subjectAltName=") + (address ? "IP:" : "DNS:") + host, "-keyout",
+         files.privateKey.string(), "-out", files.certificate.string()});
     if (status != 0 || !std::filesystem::exists(files.certificate)) {
         throw std::runtime_error("openssl could not make a certificate");
     }

@@ -1,8 +1,10 @@
 #include "Error/Error.h"
 #include "Http/Client.h"
+#include "Http/testing/ConnectProxy.h"
 #include "Http/testing/LoopbackServer.h"
 #include "Log/Log.h"
 #include "testing/ErrorOf.h"
+#include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
 #include <curl/curl.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -624,6 +627,102 @@ TEST(HttpClient, UntrustedCertificatesAreTheirOwnKindAndErrorsKeepTheCurlCode) {
     error = errorOf();
     EXPECT_EQ(error.kind(), HttpError::Kind::insecureUrl);
     EXPECT_EQ(error.curlCode(), 0);
+}
+
+// Run in a process of its own, since the client reads the trusted
+// authorities once: three ranges of a file fetched at once over https
+// through a CONNECT proxy, as model weights are. 0 when each handler saw
+// only the server's own 206 head and its range.
+[[noreturn]] void fetchRangesThroughAProxy() {
+    int outcome = 1;
+    try {
+        platform::testing::TemporaryFolder folder("orvo-http-proxy");
+        const auto tls = testing::makeSelfSignedCertificate(folder.path(), "hub.test");
+        ::setenv("SSL_CERT_FILE", tls.certificate.c_str(), 1);
+        LoopbackServer server(tls);
+        std::string file(3 * 1024 * 1024, '\0');
+        for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 % 251);
+        server.server().Get("/file", [&file](const httplib::Request&, httplib::Response& response) {
+            response.set_content(file, "application/octet-stream");
+        });
+        testing::ConnectProxy proxy(server.port());
+        for (const char* name : {"HTTPS_PROXY", "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"})
+            ::unsetenv(name);
+        ::setenv("https_proxy", proxy.url().c_str(), 1);
+
+        const std::size_t piece = file.size() / 3;
+        std::vector<Transfer> transfers(3);
+        std::vector<std::vector<long>> heads(3);
+        std::vector<std::string> bodies(3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            transfers[i].request.url =
+                "https://hub.test:" + std::to_string(server.port()) + "/file";
+            transfers[i].request.headers.emplace_back(
+                "Range",
+                "bytes=" + std::to_string(i * piece) + "-" + std::to_string((i + 1) * piece - 1));
+            transfers[i].handler.onHead = [&heads, i](const ResponseHead& head) {
+                heads[i].push_back(head.status);
+                return head.status == 206;
+            };
+            transfers[i].handler.onBody = [&bodies, i](std::span<const std::uint8_t> bytes) {
+                bodies[i].append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                return true;
+            };
+        }
+        Client().sendAll(transfers, 3, [](std::size_t, Response&) {});
+        outcome = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (heads[i] != std::vector<long>{206} || bodies[i] != file.substr(i * piece, piece)) {
+                std::cerr << "range " << i << ": " << heads[i].size() << " heads, first "
+                          << (heads[i].empty() ? 0 : heads[i].front()) << "\n";
+                outcome = 1;
+            }
+        }
+        const auto lines = proxy.requestLines();
+        if (lines.empty()) outcome = 1;
+        for (const std::string& line : lines) {
+            if (line.rfind("CONNECT hub.test:", 0) != 0) outcome = 1;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        outcome = 2;
+    }
+    std::exit(outcome);
+}
+
+TEST(HttpClient, ThroughAProxyHandlersSeeOnlyTheServersHead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fetchRangesThroughAProxy(), ::testing::ExitedWithCode(0), "");
+}
+
+// A proxy's refusal of the tunnel is the transport's failure, not an
+// answer of the server's that a handler would take for the server turning
+// the request down.
+TEST(HttpClient, AProxysRefusalIsATransportError) {
+    platform::testing::ScopedVariable noProxy("no_proxy", std::nullopt);
+    platform::testing::ScopedVariable noProxyUpper("NO_PROXY", std::nullopt);
+    platform::testing::ScopedVariable upper("HTTPS_PROXY", std::nullopt);
+    for (int refusal : {403, 407}) {
+        SCOPED_TRACE(refusal);
+        testing::ConnectProxy proxy(1, refusal);
+        platform::testing::ScopedVariable https("https_proxy", proxy.url());
+        std::vector<long> heads;
+        StreamHandler handler;
+        handler.onHead = [&heads](const ResponseHead& head) {
+            heads.push_back(head.status);
+            return true;
+        };
+        Request request;
+        request.url = "https://hub.test/file";
+        const HttpError none(HttpError::Kind::invalidUrl, "no error");
+        const HttpError error = platform::testing::errorOf<HttpError>(
+            [&] { withDeadline([&] { return Client().send(request, handler); }); }, none);
+        EXPECT_EQ(error.kind(), HttpError::Kind::transferFailed);
+        EXPECT_NE(std::string(error.what()).find(std::to_string(refusal)), std::string::npos)
+            << error.what();
+        EXPECT_TRUE(heads.empty());
+        EXPECT_EQ(proxy.requestLines(), std::vector<std::string>{"CONNECT hub.test:443 HTTP/1.1"});
+    }
 }
 
 }  // namespace
