@@ -8,7 +8,8 @@
 // and resume on the main thread; each makes exactly one request, retries
 // nothing and caches nothing. Every failure is one `UpdatesCheckError`,
 // except a download link the client refuses to send the token to, which is
-// `DownloadLinkRefused` and reaches no server. Log lines and error texts
+// `DownloadLinkRefused` and reaches no server, and a call the executor
+// stopped as it went away, which is `platform::CancellationError`. Log lines and error texts
 // name the host at most: a signed download link is a secret.
 
 #include "OrvoUI/Model/Services/AppUpdater.h"

@@ -6,7 +6,11 @@
 #include "Http/HttpError.h"
 #include "Http/Url.h"
 
+#include "Error/Error.h"
+
 #include <QNetworkInformation>
+
+#include <stop_token>
 
 namespace OrvoUpdates {
 
@@ -28,11 +32,12 @@ class QtNetworkPath final : public NetworkPath {
 };
 
 platform::http::Response fetch(const platform::http::Client& client,
-                               const platform::http::Request& request, std::size_t limit) {
+                               const platform::http::Request& request, std::size_t limit,
+                               std::stop_token stop) {
     std::string body;
     bool tooLarge = false;
     platform::http::Response response =
-        client.send(request, platform::http::collectingAtMost(limit, body, tooLarge));
+        client.send(request, platform::http::collectingAtMost(limit, body, tooLarge), stop);
     if (tooLarge) throw BodyTooLarge();
     response.body = std::move(body);
     return response;
@@ -67,17 +72,21 @@ namespace {
 
 // One exchange on the executor's worker; every failure of it as the
 // client's error. The coroutines hold the shared state, so they outlive a
-// dropped client.
+// dropped client. The exchange takes the executor's stop token: a quit
+// while the service hangs would otherwise wait out the whole time-out. A
+// stopped exchange stays a CancellationError, never a failed check.
 QCoro::Task<platform::http::Response> exchange(
     std::shared_ptr<const detail::UpdatesClientState> shared, platform::http::Request request) {
     // Made before the await: g++ 12 destroys a capture made inside a
     // co_await operand twice.
-    auto work = [session = shared->session, request = std::move(request)] {
-        return fetch(*session, request, UpdatesClient::maxBodyBytes);
+    auto work = [session = shared->session, request = std::move(request)](std::stop_token stop) {
+        return fetch(*session, request, UpdatesClient::maxBodyBytes, stop);
     };
     std::optional<UpdatesCheckError> failure;
     try {
         co_return co_await shared->executor.runInBackground(std::move(work));
+    } catch (const platform::CancellationError&) {
+        throw;
     } catch (const BodyTooLarge&) {
         failure = UpdatesCheckError(UpdatesCheckError::Case::unreadable);
     } catch (const platform::http::HttpError& error) {

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+
 using namespace OrvoUpdates;
 using OrvoUI::Model::UpdateChannel;
 using OrvoUpdates::testing::jsonAnswer;
@@ -204,6 +208,26 @@ TEST_F(UpdatesClientTest, TransportFailures) {
     ASSERT_EQ(secure.edgeURL().rfind("https://", 0), 0u);
     EXPECT_EQ(outcome(client(secure.edgeURL(), true).latest(UpdateChannel::dev, 1)),
               CheckOutcome(UpdatesCheckError(Case::untrustedCertificate)));
+}
+
+// What a quit does while the service holds the check: the app's executor
+// goes away, and its stop token ends the exchange long before the
+// request's own time-out would, so the process can end.
+TEST_F(UpdatesClientTest, GoingAwayStopsACheckTheServiceHolds) {
+    service.scriptCheck({ScriptedAnswer{200, "{}", {}, true}});
+    auto owned = std::make_unique<OrvoRuntime::ManualMainExecutor>(
+        OrvoRuntime::ManualMainExecutor::BackgroundMode::immediate);
+    UpdatesClient updates(service.edgeURL(), *owned, nullptr,
+                          std::make_shared<FixedNetworkPath>(false), 600);
+    auto check = updates.latest(UpdateChannel::dev, 1);
+    ASSERT_TRUE(service.waitForRequests(1));
+
+    auto gone = std::async(std::launch::async, [&owned] { owned.reset(); });
+    const bool ended = gone.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // Lets a held exchange finish, so that a failing run still ends.
+    service.loopback().release();
+    gone.wait();
+    EXPECT_TRUE(ended) << "the executor waited for the held exchange";
 }
 
 }  // namespace

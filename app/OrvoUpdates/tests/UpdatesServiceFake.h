@@ -6,6 +6,8 @@
 
 #include "Http/testing/LoopbackServer.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -68,6 +70,13 @@ class UpdatesServiceFake {
         std::lock_guard lock(mutex_);
         return requests_.size();
     }
+    // Blocks until `count` requests arrived or the guard ran out; true when
+    // they arrived.
+    bool waitForRequests(std::size_t count,
+                         std::chrono::milliseconds guard = std::chrono::seconds(20)) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, guard, [&] { return requests_.size() >= count; });
+    }
 
   private:
     void script(std::deque<ScriptedAnswer>& queue, std::vector<ScriptedAnswer> answers) {
@@ -90,6 +99,7 @@ class UpdatesServiceFake {
                         answer.status = 500;
                     }
                 }
+                arrived_.notify_all();
                 if (answer.stall) server_.waitForRelease();
                 response.status = answer.status;
                 for (const auto& [name, value] : answer.headers) response.set_header(name, value);
@@ -104,6 +114,7 @@ class UpdatesServiceFake {
 
     platform::http::testing::LoopbackServer server_;
     mutable std::mutex mutex_;
+    std::condition_variable arrived_;
     std::deque<ScriptedAnswer> checks_;
     std::deque<ScriptedAnswer> releases_;
     std::vector<RecordedRequest> requests_;
