@@ -79,12 +79,41 @@ std::string transportReason(const platform::http::HttpError& error) {
             return "the server isn\u2019t reached over https";
         case Kind::tooManyRedirects:
             return "the server redirects without end";
+        case Kind::proxyRefused:
+            return platform::http::proxyRefusalReason(error.proxyStatus());
         case Kind::connectionFailed:
         case Kind::invalidUrl:
         case Kind::invalidRequest:
             break;
     }
     return "no connection";
+}
+
+// The proxy's status when the proxy refused the tunnel, inside the
+// downloader's final error or as the error itself.
+std::optional<long> proxyRefusalOf(const std::exception& error) {
+    if (const auto* http = dynamic_cast<const platform::http::HttpError*>(&error)) {
+        if (http->kind() == platform::http::HttpError::Kind::proxyRefused)
+            return http->proxyStatus();
+        return std::nullopt;
+    }
+    if (const auto* download = dynamic_cast<const DownloadError*>(&error);
+        download && download->cause()) {
+        try {
+            std::rethrow_exception(download->cause());
+        } catch (const std::exception& last) {
+            return proxyRefusalOf(last);
+        } catch (...) {
+        }
+    }
+    return std::nullopt;
+}
+
+// A refusal of the proxy holds for every file and repository on the host.
+std::optional<std::string> proxyRefusalLine(const std::exception& error, const std::string& host) {
+    const auto status = proxyRefusalOf(error);
+    if (!status) return std::nullopt;
+    return host + ": " + platform::http::proxyRefusalReason(*status);
 }
 
 // The reason inside the downloader's final error, in a few words: the last
@@ -351,7 +380,8 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
                                                       : repositories.host + ": " + reason;
         } catch (const std::exception& error) {
             if (context.stop.stop_requested()) throw platform::CancellationError();
-            entry.problem = entry.repository + ": " + reasonOf(error);
+            entry.problem = proxyRefusalLine(error, repositories.host)
+                                .value_or(entry.repository + ": " + reasonOf(error));
             if (const auto page = model.source
                                       ? conditionsPage(error, repositories.host, entry.repository)
                                       : std::nullopt) {
@@ -583,7 +613,7 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
                 throw platform::CancellationError();
             }
             item.state = SpeechModelItem::State::failed;
-            item.result = failureText(current, error);
+            item.result = proxyRefusalLine(error, plan.host).value_or(failureText(current, error));
             if (const auto page = entry.model.source
                                       ? conditionsPage(error, plan.host, entry.repository)
                                       : std::nullopt) {

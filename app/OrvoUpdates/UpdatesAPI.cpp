@@ -69,8 +69,11 @@ UpdatesResponse::Release decodeRelease(const Json& object) {
     return release;
 }
 
-std::string describe(UpdatesCheckError::Case errorCase, long status) {
+std::string describe(UpdatesCheckError::Case errorCase, long status, long proxyStatus) {
     using Case = UpdatesCheckError::Case;
+    if (proxyStatus != 0) {
+        return "update service: proxy refused (HTTP " + std::to_string(proxyStatus) + ")";
+    }
     switch (errorCase) {
         case Case::serverTrouble:
             return "update service: server trouble (HTTP " + std::to_string(status) + ")";
@@ -119,8 +122,11 @@ UpdatesResponse UpdatesResponse::decode(std::string_view body) {
 
 UpdatesCheckError::UpdatesCheckError(Case errorCase) : UpdatesCheckError(errorCase, 0) {}
 
-UpdatesCheckError::UpdatesCheckError(Case errorCase, long status)
-    : platform::Error(describe(errorCase, status)), case_(errorCase), status_(status) {}
+UpdatesCheckError::UpdatesCheckError(Case errorCase, long status, long proxyStatus)
+    : platform::Error(describe(errorCase, status, proxyStatus)),
+      case_(errorCase),
+      status_(status),
+      proxyStatus_(proxyStatus) {}
 
 UpdatesCheckError UpdatesCheckError::serverTrouble(long status) {
     return UpdatesCheckError(Case::serverTrouble, status);
@@ -128,6 +134,10 @@ UpdatesCheckError UpdatesCheckError::serverTrouble(long status) {
 
 UpdatesCheckError UpdatesCheckError::unexpectedStatus(long status) {
     return UpdatesCheckError(Case::unexpectedStatus, status);
+}
+
+UpdatesCheckError UpdatesCheckError::proxyRefused(long proxyStatus) {
+    return UpdatesCheckError(Case::unreachable, 0, proxyStatus);
 }
 
 UpdatesCheckError UpdatesCheckError::forStatus(long status) {
@@ -142,11 +152,16 @@ UpdatesCheckError UpdatesCheckError::from(const platform::http::HttpError& error
     if (error.kind() == platform::http::HttpError::Kind::untrustedCertificate) {
         return UpdatesCheckError(Case::untrustedCertificate);
     }
+    // Not offline, whatever the network path says: the proxy answered.
+    if (error.kind() == platform::http::HttpError::Kind::proxyRefused) {
+        return proxyRefused(error.proxyStatus());
+    }
     if (error.lostConnection() || offlinePath) return UpdatesCheckError(Case::offline);
     return UpdatesCheckError(Case::unreachable);
 }
 
 std::string UpdatesCheckError::message() const {
+    if (proxyStatus_ != 0) return platform::http::proxyRefusalText(proxyStatus_);
     switch (case_) {
         case Case::serverTrouble:
             return "The update service isn\u2019t working right now. Try again later.";

@@ -92,6 +92,9 @@ class UpdatesCheckError : public platform::Error {
     explicit UpdatesCheckError(Case errorCase);
     static UpdatesCheckError serverTrouble(long status);
     static UpdatesCheckError unexpectedStatus(long status);
+    // The service unreachable because the proxy refused the tunnel with
+    // `proxyStatus`; its own sentence says so.
+    static UpdatesCheckError proxyRefused(long proxyStatus);
 
     // 429, 404, 5xx and any other status, for answers a request does not
     // handle itself.
@@ -102,19 +105,23 @@ class UpdatesCheckError : public platform::Error {
 
     Case errorCase() const { return case_; }
     long status() const { return status_; }
+    // The proxy's status of a refused tunnel; 0 otherwise.
+    long proxyStatus() const { return proxyStatus_; }
     // The sentence shown to the user.
     std::string message() const;
     std::string userDescription() const override { return message(); }
 
     bool operator==(const UpdatesCheckError& other) const {
-        return case_ == other.case_ && status_ == other.status_;
+        return case_ == other.case_ && status_ == other.status_ &&
+               proxyStatus_ == other.proxyStatus_;
     }
 
   private:
-    UpdatesCheckError(Case errorCase, long status);
+    UpdatesCheckError(Case errorCase, long status, long proxyStatus = 0);
 
     Case case_;
     long status_ = 0;
+    long proxyStatus_ = 0;
 };
 
 // A release link the client will not send the access token to: not on the

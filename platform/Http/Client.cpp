@@ -238,7 +238,19 @@ class Exchange {
         if (code == CURLE_OUT_OF_MEMORY && !headDelivered_ && !hopIsRedirect_) {
             throw headTooLarge();
         }
-        if (code != CURLE_OK) throw errorFor(code, host_, errorBuffer_);
+        if (code != CURLE_OK) {
+            // curl tells a refused tunnel as a receive error (56), which
+            // would read as a broken connection; the proxy's own answer
+            // says what happened.
+            long connectStatus = 0;
+            curl().easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+            if (connectStatus != 0 && (connectStatus < 200 || connectStatus > 299)) {
+                throw HttpError::proxyRefused(host_ + ": the proxy refused the tunnel (HTTP " +
+                                                  std::to_string(connectStatus) + ")",
+                                              connectStatus, static_cast<int>(code));
+            }
+            throw errorFor(code, host_, errorBuffer_);
+        }
         if (hopIsRedirect_) {
             char* target = nullptr;
             curl().easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &target);

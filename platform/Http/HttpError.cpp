@@ -6,8 +6,10 @@ namespace platform::http {
 
 namespace {
 
-std::string userText(HttpError::Kind kind) {
+std::string userText(HttpError::Kind kind, long proxyStatus) {
     switch (kind) {
+        case HttpError::Kind::proxyRefused:
+            return proxyRefusalText(proxyStatus);
         case HttpError::Kind::timedOut:
             return "The server stopped responding.";
         case HttpError::Kind::connectionFailed:
@@ -24,7 +26,17 @@ std::string userText(HttpError::Kind kind) {
 }  // namespace
 
 HttpError::HttpError(Kind kind, const std::string& message, int curlCode)
-    : Error(message, userText(kind)), kind_(kind), curlCode_(curlCode) {}
+    : HttpError(kind, message, curlCode, 0) {}
+
+HttpError::HttpError(Kind kind, const std::string& message, int curlCode, long proxyStatus)
+    : Error(message, userText(kind, proxyStatus)),
+      kind_(kind),
+      curlCode_(curlCode),
+      proxyStatus_(proxyStatus) {}
+
+HttpError HttpError::proxyRefused(const std::string& message, long proxyStatus, int curlCode) {
+    return HttpError(Kind::proxyRefused, message, curlCode, proxyStatus);
+}
 
 bool HttpError::lostConnection() const {
     if (kind_ != Kind::transferFailed) return false;
@@ -59,8 +71,24 @@ std::string_view rawValue(HttpError::Kind kind) {
             return "untrustedCertificate";
         case HttpError::Kind::transferFailed:
             return "transferFailed";
+        case HttpError::Kind::proxyRefused:
+            return "proxyRefused";
     }
     return "unknown";
+}
+
+std::string proxyRefusalReason(long proxyStatus) {
+    const std::string status = "(HTTP " + std::to_string(proxyStatus) + ")";
+    if (proxyStatus == 407) return "the proxy asks for a password " + status;
+    return "the proxy refused the connection " + status;
+}
+
+std::string proxyRefusalText(long proxyStatus) {
+    const std::string status = "(HTTP " + std::to_string(proxyStatus) + ")";
+    const std::string what =
+        proxyStatus == 407 ? "it asks for a password " : "it refused the connection ";
+    return "Orvo can\u2019t get through this computer\u2019s proxy: " + what + status +
+           ". Check the proxy settings, then try again.";
 }
 
 }  // namespace platform::http

@@ -47,12 +47,14 @@ bool isOutOfSpace(const std::exception_ptr& error) {
 }
 
 // A certificate that does not verify stays so until someone changes what
-// this computer trusts; pausing to try again only keeps the user waiting.
-bool isUntrustedCertificate(const std::exception_ptr& error) {
+// this computer trusts, and a proxy that refuses the tunnel until someone
+// changes its settings; pausing to try again only keeps the user waiting.
+bool staysBetweenTries(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const platform::http::HttpError& e) {
-        return e.kind() == platform::http::HttpError::Kind::untrustedCertificate;
+        return e.kind() == platform::http::HttpError::Kind::untrustedCertificate ||
+               e.kind() == platform::http::HttpError::Kind::proxyRefused;
     } catch (...) {
         return false;
     }
@@ -143,7 +145,7 @@ void performDownload(const std::string& modelId, const std::filesystem::path& di
         if (context.stop.stop_requested()) throw platform::CancellationError();
         // Another try would only fill the disk again.
         if (isOutOfSpace(failure)) std::rethrow_exception(failure);
-        if (attempt <= delays.size() && !isUntrustedCertificate(failure)) {
+        if (attempt <= delays.size() && !staysBetweenTries(failure)) {
             std::int64_t delay = delays[attempt - 1];
             if (context.onRetry)
                 context.onRetry(RetryNotice{attempt + 1, delays.size() + 1, delay});

@@ -9,6 +9,8 @@
 #include "AudioCommon/RangedDownload.h"
 #include "Clock/ManualClock.h"
 #include "Error/Error.h"
+#include "Http/testing/ConnectProxy.h"
+#include "Http/testing/ProxyRefusals.h"
 #include "OrvoUI/Model/Settings.h"
 #include "RetryPauses.h"
 
@@ -479,6 +481,42 @@ TEST_F(SpeechModelDownload, RetriesAreFewAndShownInTheItem) {
     EXPECT_DOUBLE_EQ(clock->now(), 40.0);
     // Three tries, each listing the repository once.
     EXPECT_EQ(hub.listingRequests(), 1 + 3);
+}
+
+// A proxy that turns the tunnel down does so for every file on the host, and
+// does not change its mind between tries.
+TEST_F(SpeechModelDownload, AProxysRefusalNamesTheHostAndIsNotTriedAgain) {
+    for (const auto& c : platform::http::testing::proxyRefusals) {
+        SCOPED_TRACE(c.status);
+        platform::http::testing::ConnectProxy proxy(1, c.status);
+        ScopedEnv env{{"https_proxy", proxy.url()},
+                      {"HTTPS_PROXY", std::nullopt},
+                      {"no_proxy", std::nullopt},
+                      {"NO_PROXY", std::nullopt}};
+        const auto probed =
+            SpeechModelSource::plan({model}, {"https://hub.orvo.test", "kestrova"}, cache.path(),
+                                    AudioCommon::DownloadContext::standard());
+        ASSERT_TRUE(probed.entries[0].problem);
+        const std::string row = std::string("https://hub.orvo.test: ") + c.reason;
+        EXPECT_EQ(*probed.entries[0].problem, row);
+        const std::size_t probes = proxy.requestLines().size();
+
+        auto listed = plan();
+        listed.host = "https://hub.orvo.test";
+        auto clock = std::make_shared<platform::ManualClock>();
+        auto context = AudioCommon::DownloadContext::standard();
+        context.clock = clock;
+        const testing::PausedRun run =
+            testing::runThroughPauses(*clock, {}, [&](const SpeechModelSource::Report& report) {
+                return SpeechModelSource::download(listed, cache.path(), context, report,
+                                                   std::nullopt);
+            });
+        ASSERT_TRUE(run.done);
+        EXPECT_TRUE(run.shown.empty());
+        EXPECT_EQ(run.done->items[0].state, SpeechModelItem::State::failed);
+        EXPECT_EQ(run.done->items[0].result, row);
+        EXPECT_EQ(proxy.requestLines().size(), probes + 1);
+    }
 }
 
 }  // namespace

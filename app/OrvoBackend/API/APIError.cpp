@@ -2,6 +2,7 @@
 
 #include "OrvoBackend/API/WireJSON.h"
 
+#include "Http/HttpError.h"
 #include "Http/Response.h"
 
 #include <array>
@@ -222,6 +223,12 @@ OrvoAPIError OrvoAPIError::transport(std::int64_t code) {
     return error;
 }
 
+OrvoAPIError OrvoAPIError::proxyRefused(std::int64_t status) {
+    OrvoAPIError error(Case::transport);
+    error.proxyStatus_ = status;
+    return error;
+}
+
 std::string OrvoAPIError::defaultCode(long status) {
     switch (status) {
         case 400:
@@ -326,13 +333,14 @@ std::string OrvoAPIError::userDescription() const {
         (violation_->name == "display_name" || violation_->name == "locale")) {
         return std::string(infoOf(Case::badRequest).userText);
     }
+    if (proxyStatus_) return platform::http::proxyRefusalText(*proxyStatus_);
     return std::string(infoOf(case_).userText);
 }
 
 bool OrvoAPIError::operator==(const OrvoAPIError& other) const {
     return case_ == other.case_ && serverError_ == other.serverError_ &&
            retryAfter_ == other.retryAfter_ && number_ == other.number_ &&
-           violation_ == other.violation_;
+           violation_ == other.violation_ && proxyStatus_ == other.proxyStatus_;
 }
 
 std::string_view caseName(OrvoAPIError::Case errorCase) {

@@ -66,6 +66,8 @@ class OrvoAPIError : public platform::Error {
     static OrvoAPIError requestTooLarge(RequestLimits::Violation violation);
     static OrvoAPIError invalidResponse(std::int64_t status);
     static OrvoAPIError transport(std::int64_t code);
+    // A `transport` failure where the proxy refused the tunnel with `status`.
+    static OrvoAPIError proxyRefused(std::int64_t status);
 
     // Never fails: a body in neither error form falls back to the status.
     static OrvoAPIError from(long status, std::string_view body,
@@ -83,6 +85,8 @@ class OrvoAPIError : public platform::Error {
     // code of `transport`.
     std::optional<std::int64_t> number() const { return number_; }
     const std::optional<RequestLimits::Violation>& violation() const { return violation_; }
+    // The proxy's status of a `transport` failure the proxy refused.
+    std::optional<std::int64_t> proxyStatus() const { return proxyStatus_; }
 
     bool isTransient() const;
     std::string userDescription() const override;
@@ -104,6 +108,7 @@ class OrvoAPIError : public platform::Error {
     std::optional<double> retryAfter_;
     std::optional<std::int64_t> number_;
     std::optional<RequestLimits::Violation> violation_;
+    std::optional<std::int64_t> proxyStatus_;
     bool jobAccepted_ = false;
 };
 

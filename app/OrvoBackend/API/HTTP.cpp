@@ -21,6 +21,8 @@ std::string describe(const TransportFailure& failure) {
             return "transport failure: timed out";
         case TransportFailure::Kind::cancelled:
             return "transport failure: cancelled";
+        case TransportFailure::Kind::proxyRefused:
+            return "transport failure: proxy refused (HTTP " + std::to_string(failure.code) + ")";
         case TransportFailure::Kind::other:
             break;
     }
@@ -39,6 +41,8 @@ TransportFailure classify(const platform::http::HttpError& error) {
             return TransportFailure::timedOut();
         case Kind::untrustedCertificate:
             return TransportFailure::untrustedCertificate();
+        case Kind::proxyRefused:
+            return TransportFailure::proxyRefused(error.proxyStatus());
         case Kind::connectionFailed:
             return TransportFailure::offline();
         case Kind::invalidUrl:

@@ -60,6 +60,8 @@ OrvoAPIError errorForTransportFailure(const TransportFailure& failure) {
             return OrvoAPIError(OrvoAPIError::Case::timedOut);
         case TransportFailure::Kind::cancelled:
             return OrvoAPIError(OrvoAPIError::Case::cancelled);
+        case TransportFailure::Kind::proxyRefused:
+            return OrvoAPIError::proxyRefused(failure.code);
         case TransportFailure::Kind::other:
             break;
     }
@@ -77,6 +79,8 @@ OrvoAPIError errorForAuthFailure(const Auth::AuthError& failure) {
             return OrvoAPIError(OrvoAPIError::Case::offline);
         case Case::untrustedCertificate:
             return OrvoAPIError::transport(serverCertificateUntrusted);
+        case Case::proxyRefused:
+            return OrvoAPIError::proxyRefused(failure.status());
         default:
             break;
     }

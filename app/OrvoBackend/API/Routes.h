@@ -21,15 +21,20 @@ std::optional<std::string> routeURL(std::string_view baseURL, std::string_view r
 
 // The failure of one exchange with the service.
 struct TransportFailure {
-    enum class Kind { offline, untrustedCertificate, timedOut, cancelled, other };
+    enum class Kind { offline, untrustedCertificate, timedOut, cancelled, proxyRefused, other };
 
     Kind kind = Kind::other;
-    std::int64_t code = -1;  // for `other`: the URL-loading error code, -1 when none
+    // for `other`: the URL-loading error code, -1 when none; for
+    // `proxyRefused`: the proxy's status
+    std::int64_t code = -1;
 
     static TransportFailure offline() { return {Kind::offline, 0}; }
     static TransportFailure untrustedCertificate() { return {Kind::untrustedCertificate, 0}; }
     static TransportFailure timedOut() { return {Kind::timedOut, 0}; }
     static TransportFailure cancelled() { return {Kind::cancelled, 0}; }
+    static TransportFailure proxyRefused(std::int64_t status) {
+        return {Kind::proxyRefused, status};
+    }
     static TransportFailure other(std::int64_t code) { return {Kind::other, code}; }
 
     bool operator==(const TransportFailure&) const = default;

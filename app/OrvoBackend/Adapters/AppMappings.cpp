@@ -149,6 +149,7 @@ SignInFailure signInFailure(const Auth::AuthError& error) {
             return SignInFailure::invalidGrant;
         case Case::offline:
         case Case::untrustedCertificate:
+        case Case::proxyRefused:
             return SignInFailure::network;
         case Case::cancelled:
             return SignInFailure::cancelled;

@@ -1,5 +1,7 @@
 #include "OrvoBackend/Auth/AuthError.h"
 
+#include "Http/HttpError.h"
+
 #include <fmt/format.h>
 
 namespace OrvoBackend::Auth {
@@ -28,6 +30,8 @@ const char* caseName(Case errorCase) {
             return "offline";
         case Case::untrustedCertificate:
             return "untrustedCertificate";
+        case Case::proxyRefused:
+            return "proxyRefused";
         case Case::signInInProgress:
             return "signInInProgress";
         case Case::accountExists:
@@ -74,6 +78,8 @@ std::string message(Case errorCase, const std::optional<std::string>& code, long
             return "Can\u2019t reach the Orvo server. Check your connection and try again.";
         case Case::untrustedCertificate:
             return "The Orvo server\u2019s certificate isn\u2019t trusted on this computer.";
+        case Case::proxyRefused:
+            return platform::http::proxyRefusalText(status);
         case Case::signInInProgress:
             return "Sign-in is already in progress.";
         case Case::accountExists:
@@ -94,6 +100,8 @@ std::string logText(Case errorCase, const std::optional<std::string>& code, long
     std::string text = std::string("sign-in error: ") + caseName(errorCase);
     if (errorCase == Case::tokenEndpoint) {
         text += fmt::format(" ({}, HTTP {})", code.value_or("no code"), status);
+    } else if (errorCase == Case::proxyRefused) {
+        text += fmt::format(" (HTTP {})", status);
     } else if (errorCase == Case::keychain) {
         text += fmt::format(" ({})", status);
     }
@@ -116,6 +124,10 @@ AuthError AuthError::tokenEndpoint(std::optional<std::string> code, long status)
 
 AuthError AuthError::keychain(std::int32_t status) {
     return AuthError(Case::keychain, std::nullopt, status);
+}
+
+AuthError AuthError::proxyRefused(long status) {
+    return AuthError(Case::proxyRefused, std::nullopt, status);
 }
 
 }  // namespace OrvoBackend::Auth

@@ -22,6 +22,9 @@ class AuthError : public platform::Error {
         sessionExpired,
         offline,
         untrustedCertificate,
+        // The proxy refused the tunnel to the token service; status() is
+        // the proxy's.
+        proxyRefused,
         signInInProgress,
         accountExists,
         weakPassword,
@@ -36,6 +39,8 @@ class AuthError : public platform::Error {
     static AuthError tokenEndpoint(std::optional<std::string> code, long status);
     // A failure of the keyring, with its status.
     static AuthError keychain(std::int32_t status);
+    // The proxy's refusal, with its status.
+    static AuthError proxyRefused(long status);
 
     Case errorCase() const { return case_; }
     const std::optional<std::string>& code() const { return code_; }

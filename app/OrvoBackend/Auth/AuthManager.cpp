@@ -220,16 +220,20 @@ AuthError invalidConfiguration() {
 QCoro::Task<platform::http::Response> AuthManager::send(platform::http::Request request,
                                                         std::stop_token stop,
                                                         const char* notReached) {
-    bool untrusted = false;
+    std::optional<API::TransportFailure> failed;
     try {
         co_return co_await transport_->send(std::move(request), std::move(stop));
     } catch (const API::TransportError& failure) {
-        untrusted = failure.failure().kind == API::TransportFailure::Kind::untrustedCertificate;
+        failed = failure.failure();
     } catch (const std::exception&) {
         // Any other failure to exchange reads as not reached.
     }
     if (notReached) log().error("{}", pub(std::string(notReached)));
-    throw AuthError(untrusted ? Case::untrustedCertificate : Case::offline);
+    if (failed && failed->kind == API::TransportFailure::Kind::untrustedCertificate)
+        throw AuthError(Case::untrustedCertificate);
+    if (failed && failed->kind == API::TransportFailure::Kind::proxyRefused)
+        throw AuthError::proxyRefused(static_cast<long>(failed->code));
+    throw AuthError(Case::offline);
 }
 
 QCoro::Task<TokenResponse> AuthManager::initiateAuth(std::map<std::string, std::string> parameters,

@@ -1,6 +1,7 @@
 #include "OrvoUpdates/UpdatesAPI.h"
 
 #include "Http/HttpError.h"
+#include "Http/testing/ProxyRefusals.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -159,6 +160,9 @@ TEST(UpdatesCheckError, StatusesAndTransportFailuresMapToOneCase) {
          Case::offline},
         {{Kind::timedOut, "x", CURLE_OPERATION_TIMEDOUT}, Case::unreachable, Case::offline},
         {{Kind::insecureUrl, "x"}, Case::unreachable, Case::offline},
+        // The proxy answered: not offline, whatever the system says.
+        {platform::http::HttpError::proxyRefused("x", 407, CURLE_RECV_ERROR), Case::unreachable,
+         Case::unreachable},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UpdatesCheckError::from(c.error, false).errorCase(), c.online)
@@ -166,6 +170,18 @@ TEST(UpdatesCheckError, StatusesAndTransportFailuresMapToOneCase) {
         EXPECT_EQ(UpdatesCheckError::from(c.error, true).errorCase(), c.offlinePath)
             << platform::http::rawValue(c.error.kind()) << " " << c.error.curlCode();
     }
+}
+
+TEST(UpdatesCheckError, AProxysRefusalIsToldWithItsStatus) {
+    for (const auto& c : platform::http::testing::proxyRefusals) {
+        SCOPED_TRACE(c.status);
+        const auto error = UpdatesCheckError::from(
+            platform::http::HttpError::proxyRefused("x", c.status, CURLE_RECV_ERROR), true);
+        EXPECT_EQ(error, UpdatesCheckError::proxyRefused(c.status));
+        EXPECT_EQ(error.message(), c.text);
+        EXPECT_EQ(UpdateStatusMapping::status(error), AppUpdateStatus::failed(c.text));
+    }
+    EXPECT_NE(UpdatesCheckError::proxyRefused(407), UpdatesCheckError(Case::unreachable));
 }
 
 TEST(UpdatesResponse, DecodesStrictlyAndIgnoresUnknownMembers) {

@@ -2,6 +2,7 @@
 #include "Http/Client.h"
 #include "Http/testing/ConnectProxy.h"
 #include "Http/testing/LoopbackServer.h"
+#include "Http/testing/ProxyRefusals.h"
 #include "Log/Log.h"
 #include "testing/ErrorOf.h"
 #include "testing/ScopedVariable.h"
@@ -702,7 +703,7 @@ TEST(HttpClient, AProxysRefusalIsATransportError) {
     platform::testing::ScopedVariable noProxy("no_proxy", std::nullopt);
     platform::testing::ScopedVariable noProxyUpper("NO_PROXY", std::nullopt);
     platform::testing::ScopedVariable upper("HTTPS_PROXY", std::nullopt);
-    for (int refusal : {403, 407}) {
+    for (const auto& [refusal, text, reason] : testing::proxyRefusals) {
         SCOPED_TRACE(refusal);
         testing::ConnectProxy proxy(1, refusal);
         platform::testing::ScopedVariable https("https_proxy", proxy.url());
@@ -717,7 +718,11 @@ TEST(HttpClient, AProxysRefusalIsATransportError) {
         const HttpError none(HttpError::Kind::invalidUrl, "no error");
         const HttpError error = platform::testing::errorOf<HttpError>(
             [&] { withDeadline([&] { return Client().send(request, handler); }); }, none);
-        EXPECT_EQ(error.kind(), HttpError::Kind::transferFailed);
+        // Not a broken connection: the proxy's own status says what to fix.
+        EXPECT_EQ(error.kind(), HttpError::Kind::proxyRefused);
+        EXPECT_EQ(error.proxyStatus(), refusal);
+        EXPECT_FALSE(error.lostConnection());
+        EXPECT_EQ(error.userDescription(), text);
         EXPECT_NE(std::string(error.what()).find(std::to_string(refusal)), std::string::npos)
             << error.what();
         EXPECT_TRUE(heads.empty());

@@ -140,25 +140,54 @@ TEST(DownloadAttempts, OnlyTheLastFailureIsClassified) {
     EXPECT_FALSE(isLikelyNetworkFailure(std::make_exception_ptr(std::runtime_error("x"))));
 }
 
-TEST(DownloadAttempts, AnUntrustedCertificateIsToldWithoutAnotherTry) {
+// Neither an untrusted certificate nor a proxy that refuses the tunnel
+// changes between tries: each is told after the try that met it.
+TEST(DownloadAttempts, ARefusalThatLastsIsToldWithoutAnotherTry) {
     TemporaryFolder folder;
     const auto untrusted = [] {
         return std::make_exception_ptr(
             HttpError(HttpError::Kind::untrustedCertificate, "h: certificate not trusted"));
     };
+    const auto proxy = [] {
+        return std::make_exception_ptr(
+            HttpError::proxyRefused("h: the proxy refused the tunnel (HTTP 407)", 407, 56));
+    };
     const auto reset = [] {
         return std::make_exception_ptr(HttpError(HttpError::Kind::transferFailed, "h: reset"));
     };
     struct Case {
+        const char* name;
         std::vector<std::exception_ptr> failures;
         std::vector<double> pauses;
+        DownloadError::Kind kind;
+        HttpError::Kind cause;
     };
     const Case cases[] = {
-        {{untrusted()}, {}},
+        {"untrusted",
+         {untrusted()},
+         {},
+         DownloadError::Kind::networkUnavailable,
+         HttpError::Kind::untrustedCertificate},
         // A try that broke for a passing reason is still tried again.
-        {{reset(), untrusted()}, {5}},
+        {"reset, then untrusted",
+         {reset(), untrusted()},
+         {5},
+         DownloadError::Kind::networkUnavailable,
+         HttpError::Kind::untrustedCertificate},
+        // The network is there: the proxy answered.
+        {"proxy",
+         {proxy()},
+         {},
+         DownloadError::Kind::failedToDownload,
+         HttpError::Kind::proxyRefused},
+        {"reset, then proxy",
+         {reset(), proxy()},
+         {5},
+         DownloadError::Kind::failedToDownload,
+         HttpError::Kind::proxyRefused},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto clock = std::make_shared<RecordingClock>();
         DownloadContext context = contextWith(clock);
         std::vector<RetryNotice> notices;
@@ -173,11 +202,11 @@ TEST(DownloadAttempts, AnUntrustedCertificateIsToldWithoutAnotherTry) {
                 context);
             ADD_FAILURE() << "succeeded";
         } catch (const DownloadError& error) {
-            EXPECT_EQ(error.kind(), DownloadError::Kind::networkUnavailable);
+            EXPECT_EQ(error.kind(), c.kind);
             try {
                 std::rethrow_exception(error.cause());
             } catch (const HttpError& cause) {
-                EXPECT_EQ(cause.kind(), HttpError::Kind::untrustedCertificate);
+                EXPECT_EQ(cause.kind(), c.cause);
             } catch (...) {
                 ADD_FAILURE() << "another cause";
             }

@@ -7,7 +7,10 @@
 #include "OrvoBackend/Testing/LoopbackRoutingTransport.h"
 #include "OrvoBackend/Testing/RawLoopbackPeer.h"
 
+#include "Http/testing/ConnectProxy.h"
+#include "Http/testing/ProxyRefusals.h"
 #include "testing/Deadline.h"
+#include "testing/ScopedVariable.h"
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>
@@ -50,6 +53,27 @@ TEST_F(Transport, ASelfSignedCertificateIsUntrusted) {
     EXPECT_EQ(error.number(), -1202);
     // The handshake failed, so the service saw no request.
     EXPECT_EQ(secure.requestCount(), 0u);
+}
+
+// A proxy that turns the tunnel down is neither offline nor a broken
+// connection: the sentence names the proxy and its status.
+TEST_F(Transport, AProxysRefusalIsToldAsTheProxys) {
+    platform::testing::ScopedVariable noProxy("no_proxy", std::nullopt);
+    platform::testing::ScopedVariable noProxyUpper("NO_PROXY", std::nullopt);
+    platform::testing::ScopedVariable upper("HTTPS_PROXY", std::nullopt);
+    for (const auto& c : platform::http::testing::proxyRefusals) {
+        SCOPED_TRACE(c.status);
+        platform::http::testing::ConnectProxy proxy(1, c.status);
+        platform::testing::ScopedVariable https("https_proxy", proxy.url());
+        OrvoAPIClient behind("https://edge.orvo.test/api", tokens, executor);
+        const auto error = failureOf(
+            executor, OrvoAPIClientTesting::perform(behind, {.method = "GET", .path = "v1/me"}));
+        EXPECT_EQ(error, OrvoAPIError::proxyRefused(c.status));
+        EXPECT_EQ(error.userDescription(), c.text);
+        EXPECT_FALSE(error.isTransient());
+        EXPECT_EQ(proxy.requestLines(),
+                  std::vector<std::string>{"CONNECT edge.orvo.test:443 HTTP/1.1"});
+    }
 }
 
 TEST_F(Transport, CancellingMidExchangeEndsInCancelledAndDropsTheConnection) {
@@ -172,6 +196,8 @@ TEST(TransportClassification, SortsPlatformFailuresIntoTheFailureKinds) {
         {Kind::invalidRequest, 0, TransportFailure::other(-1)},
         {Kind::tooManyRedirects, 0, TransportFailure::other(-1)},
     };
+    EXPECT_EQ(classify(HttpError::proxyRefused("h", 407, CURLE_RECV_ERROR)),
+              TransportFailure::proxyRefused(407));
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(rawValue(row.kind)) + " " + std::to_string(row.curlCode));
         EXPECT_EQ(classify(HttpError(row.kind, "h", row.curlCode)), row.expected);

@@ -1,7 +1,12 @@
 // The backend's results and errors as the app's records.
 
+#include "OrvoBackend/API/HTTP.h"
+#include "OrvoBackend/API/Routes.h"
 #include "OrvoBackend/Adapters/AIFailure.h"
 #include "OrvoBackend/Adapters/AppMappings.h"
+
+#include "Http/HttpError.h"
+#include "Http/testing/ProxyRefusals.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +173,25 @@ TEST(AppMappings, ServiceErrorsAsTheAppsError) {
     }
     EXPECT_EQ(aiServiceError(OrvoAPIError::transport(-1)).failureKind(),
               AIFailureKind::internalError);
+}
+
+// A proxy's refusal reads the same in Ask, the summaries, sign-in and the
+// settings' last problem, and counts as none of the offline kinds.
+TEST(AppMappings, AProxysRefusalCarriesItsSentenceEverywhere) {
+    using Auth::AuthError;
+    for (const auto& c : platform::http::testing::proxyRefusals) {
+        SCOPED_TRACE(c.status);
+        const OrvoAPIError service = API::errorForTransportFailure(
+            API::classify(platform::http::HttpError::proxyRefused("h", c.status, 56)));
+        EXPECT_EQ(service.userDescription(), c.text);
+        EXPECT_EQ(aiServiceError(service),
+                  AIServiceError::failed(c.text, AIFailureKind::internalError));
+
+        const AuthError signIn = AuthError::proxyRefused(c.status);
+        EXPECT_EQ(signIn.userDescription(), c.text);
+        EXPECT_EQ(signInFailure(signIn), SignInFailure::network);
+        EXPECT_EQ(API::errorForAuthFailure(signIn).userDescription(), c.text);
+    }
 }
 
 TEST(AppMappings, SignInErrorsAsFailures) {

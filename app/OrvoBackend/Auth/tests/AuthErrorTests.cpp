@@ -2,6 +2,8 @@
 
 #include "OrvoBackend/Auth/AuthError.h"
 
+#include "Http/testing/ProxyRefusals.h"
+
 #include <gtest/gtest.h>
 
 namespace OrvoBackend::Auth {
@@ -40,6 +42,8 @@ TEST(AuthError, EveryCaseHasItsSentence) {
         {AuthError(Case::cancelled), "Sign-in was cancelled."},
     };
     for (const auto& [error, text] : cases) EXPECT_EQ(error.userDescription(), text);
+    for (const auto& refusal : platform::http::testing::proxyRefusals)
+        EXPECT_EQ(AuthError::proxyRefused(refusal.status).userDescription(), refusal.text);
 }
 
 TEST(AuthError, EqualityFollowsCaseAndPayload) {

@@ -5,6 +5,7 @@
 #include "OrvoBackend/Auth/KeychainTokenStore.h"
 #include "OrvoBackend/Testing/FakeCognito.h"
 
+#include "Http/testing/ConnectProxy.h"
 #include "OrvoBackend/API/HTTP.h"
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "Secrets/testing/PrivateKeyring.h"
@@ -12,6 +13,7 @@
 #include "testing/Deadline.h"
 #include "testing/ErrorOf.h"
 #include "testing/LogCapture.h"
+#include "testing/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -516,6 +518,30 @@ TEST_F(AuthManagerTest, SignOutRevokesAndAnUnreachableProviderChangesNothingLoca
     run(manager->signOut());
     EXPECT_EQ(store->tokens(), std::nullopt);
     EXPECT_EQ(heard, std::vector<AuthState>{AuthState::signedOut()});
+}
+
+// Sign-in behind a proxy that refuses the tunnel says so, not that the
+// server is out of reach.
+TEST_F(AuthManagerTest, AProxysRefusalIsToldWithItsStatus) {
+    platform::testing::ScopedVariable noProxy("no_proxy", std::nullopt);
+    platform::testing::ScopedVariable noProxyUpper("NO_PROXY", std::nullopt);
+    platform::testing::ScopedVariable upper("HTTPS_PROXY", std::nullopt);
+    for (long status : {407L, 403L}) {
+        SCOPED_TRACE(status);
+        platform::http::testing::ConnectProxy proxy(1, static_cast<int>(status));
+        platform::testing::ScopedVariable https("https_proxy", proxy.url());
+        auto behind = configuration();
+        behind.cognitoEndpointOverride = "https://idp.orvo.test/";
+        manager = std::make_shared<AuthManager>(
+            executor, behind, store, std::make_shared<API::PlatformHTTPTransport>(executor), 30,
+            [this] { return clock; });
+        const AuthError error = failure(manager->signIn(user, password));
+        EXPECT_EQ(error, AuthError::proxyRefused(status));
+        EXPECT_NE(error.userDescription().find("(HTTP " + std::to_string(status) + ")"),
+                  std::string::npos)
+            << error.userDescription();
+        EXPECT_EQ(proxy.requestLines().size(), 1u);
+    }
 }
 
 TEST_F(AuthManagerTest, NoLogLineHoldsAPasswordAUserNameOrAToken) {
