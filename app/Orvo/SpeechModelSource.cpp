@@ -116,6 +116,14 @@ std::optional<std::string> proxyRefusalLine(const std::exception& error, const s
     return host + ": " + platform::http::proxyRefusalReason(*status);
 }
 
+// A hub's refusal as what it means for the user: a missing file is not a
+// failing server, nor a rate limit.
+std::string statusReason(long status) {
+    if (status == 404) return "not found on the hub";
+    if (status == 429) return "the hub is limiting downloads";
+    return "server error " + std::to_string(status);
+}
+
 // The reason inside the downloader's final error, in a few words: the last
 // try's own failure when the error sums up several.
 std::string reasonOf(const std::exception& error) {
@@ -144,7 +152,7 @@ std::string reasonOf(const std::exception& error) {
             case DownloadError::Kind::tooSlow:
                 return "the server sent too slowly";
             case DownloadError::Kind::serverStatus:
-                return "server error " + std::to_string(download->status());
+                return statusReason(download->status());
             case DownloadError::Kind::failedToDownload:
                 break;
         }

@@ -3,6 +3,8 @@
 
 #include "OrvoAnalytics/AnalyticsClient.h"
 
+#include "Http/HttpDate.h"
+
 #include <nlohmann/json.hpp>
 
 #include <locale.h>
@@ -35,57 +37,6 @@ std::optional<double> parseDouble(std::string_view text) {
     return value;
 }
 
-int indexOf(std::string_view item, std::initializer_list<std::string_view> list) {
-    int i = 0;
-    for (const auto entry : list) {
-        if (entry == item) return i;
-        ++i;
-    }
-    return -1;
-}
-
-// "EEE, dd MMM yyyy HH:mm:ss zzz" with English names, in GMT.
-std::optional<double> parseHTTPDate(std::string_view text) {
-    if (text.size() < 29) return std::nullopt;
-    if (indexOf(text.substr(0, 3), {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}) < 0 ||
-        text.substr(3, 2) != ", ") {
-        return std::nullopt;
-    }
-    const auto number = [&text](std::size_t pos, std::size_t count) -> std::optional<int> {
-        int value = 0;
-        for (std::size_t i = pos; i < pos + count; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    const auto day = number(5, 2);
-    const int month = indexOf(text.substr(8, 3), {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
-                                                  "Aug", "Sep", "Oct", "Nov", "Dec"});
-    const auto year = number(12, 4);
-    const auto hour = number(17, 2);
-    const auto minute = number(20, 2);
-    const auto second = number(23, 2);
-    if (text[7] != ' ' || text[11] != ' ' || text[16] != ' ' || text[19] != ':' ||
-        text[22] != ':' || text[25] != ' ' || !day || month < 0 || !year || !hour || !minute ||
-        !second) {
-        return std::nullopt;
-    }
-    const auto zone = text.substr(26);
-    if (zone != "GMT" && zone != "UTC") return std::nullopt;
-    if (*day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = *year - 1900;
-    tm.tm_mon = month;
-    tm.tm_mday = *day;
-    tm.tm_hour = *hour;
-    tm.tm_min = *minute;
-    tm.tm_sec = *second;
-    const std::time_t t = ::timegm(&tm);
-    if (tm.tm_mday != *day) return std::nullopt;
-    return static_cast<double>(t);
-}
-
 }  // namespace
 
 std::optional<double> AnalyticsClient::retryAfter(std::optional<std::string_view> header,
@@ -97,7 +48,7 @@ std::optional<double> AnalyticsClient::retryAfter(std::optional<std::string_view
         if (*seconds >= 0) return *seconds;
         return std::nullopt;
     }
-    const auto date = parseHTTPDate(text);
+    const auto date = platform::http::parseHTTPDate(text);
     if (!date) return std::nullopt;
     return *date > now ? *date - now : 0.0;
 }

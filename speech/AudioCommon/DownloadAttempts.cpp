@@ -7,7 +7,9 @@
 #include "Error/Error.h"
 #include "Http/HttpError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -43,6 +45,20 @@ bool isOutOfSpace(const std::exception_ptr& error) {
         return e.kind() == DownloadError::Kind::notEnoughSpace;
     } catch (...) {
         return false;
+    }
+}
+
+// The wait a refusal's Retry-After asks for, in whole seconds within the cap.
+std::optional<std::int64_t> askedPause(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DownloadError& e) {
+        const auto asked = e.retryAfterSeconds();
+        if (e.kind() != DownloadError::Kind::serverStatus || !asked) return std::nullopt;
+        return static_cast<std::int64_t>(
+            std::ceil(std::min(*asked, static_cast<double>(maxRetryAfterSeconds))));
+    } catch (...) {
+        return std::nullopt;
     }
 }
 
@@ -146,7 +162,8 @@ void performDownload(const std::string& modelId, const std::filesystem::path& di
         // Another try would only fill the disk again.
         if (isOutOfSpace(failure)) std::rethrow_exception(failure);
         if (attempt <= delays.size() && !staysBetweenTries(failure)) {
-            std::int64_t delay = delays[attempt - 1];
+            // A hub that limits downloads says when it takes the next.
+            const std::int64_t delay = askedPause(failure).value_or(delays[attempt - 1]);
             if (context.onRetry)
                 context.onRetry(RetryNotice{attempt + 1, delays.size() + 1, delay});
             if (delay > 0) context.clock->sleepFor(static_cast<double>(delay), context.stop);

@@ -1,6 +1,7 @@
 #pragma once
 // The engine every online model download runs through: whole attempts (list,
-// then transfer what is missing) repeated after fixed pauses, each guarded
+// then transfer what is missing) repeated after fixed pauses (or those the
+// hub asks for), each guarded
 // against a transfer that stops making progress, and the last failure turned
 // into networkUnavailable or a failedToDownload naming the attempts.
 
@@ -19,6 +20,8 @@ namespace AudioCommon::HuggingFaceDownloader {
 
 // Pauses after failed attempts 1 to 4.
 const std::vector<std::int64_t>& downloadRetryDelaysSeconds();
+// The longest pause a hub's Retry-After is granted in place of the given one.
+inline constexpr std::int64_t maxRetryAfterSeconds = 300;
 
 // Lists the repository and selects what to fetch; called once per attempt,
 // with the attempt's context (whose stop token also fires on a stall).
@@ -29,8 +32,9 @@ using GuardedBody = std::function<void(const MarkProgress& mark, const DownloadC
 // Throws the last attempt's classified error, which keeps that attempt's
 // failure as its cause; CancellationError as soon as the context's stop
 // token fires; notEnoughSpace at once, untried again, and an untrusted
-// certificate after the try that met it. Tells the context's onRetry before
-// each pause.
+// certificate after the try that met it. A refusal whose Retry-After asks
+// for a wait pauses that long (whole seconds, at most maxRetryAfterSeconds)
+// instead of the given pause. Tells the context's onRetry before each pause.
 void performDownload(const std::string& modelId, const std::filesystem::path& directory,
                      const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
                      const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,

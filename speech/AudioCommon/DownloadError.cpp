@@ -78,9 +78,12 @@ DownloadError DownloadError::tooSlow(std::string label, std::int64_t bytesPerSec
     return DownloadError(Kind::tooSlow, std::move(label), {}, {}, bytesPerSecond, text);
 }
 
-DownloadError DownloadError::serverStatus(std::string message, long status) {
+DownloadError DownloadError::serverStatus(std::string message, long status,
+                                          std::optional<double> retryAfter) {
     std::string text = "Failed to download: " + message;
-    return DownloadError(Kind::serverStatus, std::move(message), {}, {}, status, text);
+    DownloadError error(Kind::serverStatus, std::move(message), {}, {}, status, text);
+    error.retryAfter_ = retryAfter;
+    return error;
 }
 
 DownloadError DownloadError::causedBy(std::exception_ptr cause) const {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace AudioCommon {
@@ -44,8 +45,10 @@ class DownloadError : public platform::Error {
     static DownloadError oversized(std::string label, std::int64_t limit);
     static DownloadError tooSlow(std::string label, std::int64_t bytesPerSecond,
                                  double windowSeconds);
-    // "Failed to download: " + message, the message naming the status.
-    static DownloadError serverStatus(std::string message, long status);
+    // "Failed to download: " + message, the message naming the status;
+    // retryAfter: the wait in seconds the server asked for, if any.
+    static DownloadError serverStatus(std::string message, long status,
+                                      std::optional<double> retryAfter = std::nullopt);
     // The same error carrying the failure of the last try that led to it.
     DownloadError causedBy(std::exception_ptr cause) const;
 
@@ -65,6 +68,8 @@ class DownloadError : public platform::Error {
     std::int64_t seconds() const { return number_; }
     // serverStatus: the HTTP status.
     long status() const { return static_cast<long>(number_); }
+    // serverStatus: the server's Retry-After in seconds, when it sent one.
+    std::optional<double> retryAfterSeconds() const { return retryAfter_; }
     // notEnoughSpace: bytes needed and free; oversized: the limit.
     std::int64_t neededBytes() const { return number_; }
     std::int64_t freeBytes() const { return other_; }
@@ -82,6 +87,7 @@ class DownloadError : public platform::Error {
     std::string third_;
     std::int64_t number_ = 0;
     std::int64_t other_ = 0;
+    std::optional<double> retryAfter_;
     std::exception_ptr cause_;
 };
 

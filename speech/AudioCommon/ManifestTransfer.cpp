@@ -3,6 +3,7 @@
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
 #include "AudioCommon/FileTransfers.h"
+#include "AudioCommon/HubAnswer.h"
 #include "AudioCommon/RangedDownload.h"
 #include "AudioCommon/TransferLock.h"
 #include "AudioCommon/TransferPace.h"
@@ -155,10 +156,7 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
                           *context.clock);
         platform::http::StreamHandler handler;
         handler.onHead = [&label, &pace](const platform::http::ResponseHead& head) {
-            if (head.status < 200 || head.status > 299) {
-                throw DownloadError::serverStatus(label + ": HTTP " + std::to_string(head.status),
-                                                  head.status);
-            }
+            requireFileAnswer(head, label);
             if (const auto length = announcedLength(head)) pace.announced(*length);
             return true;
         };

@@ -2,6 +2,7 @@
 
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
+#include "AudioCommon/HubAnswer.h"
 #include "AudioCommon/TransferPace.h"
 #include "Files/Files.h"
 #include "Http/Client.h"
@@ -383,10 +384,7 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
             const std::string part = label + " part " + std::to_string(chunk.index);
             transfer.handler.onHead = [part, &buffers, i,
                                        chunk](const platform::http::ResponseHead& head) {
-                if (head.status < 200 || head.status > 299) {
-                    throw DownloadError::serverStatus(
-                        part + ": HTTP " + std::to_string(head.status), head.status);
-                }
+                HuggingFaceDownloader::requireFileAnswer(head, part);
                 if (head.status != 206) {
                     throw DownloadError::failedToDownload(part + ": expected HTTP 206, got " +
                                                           std::to_string(head.status));

@@ -3,6 +3,7 @@
 #include "AudioCommon/AudioLog.h"
 #include "AudioCommon/DownloadError.h"
 #include "AudioCommon/DownloadSettings.h"
+#include "AudioCommon/HubAnswer.h"
 #include "Crypto/Crypto.h"
 #include "Error/Error.h"
 #include "Http/HttpError.h"
@@ -280,8 +281,8 @@ RepoManifest fetchManifest(const std::string& modelId, const std::string& revisi
             context.stop);
         if (response.status < 200 || response.status > 299) {
             throw DownloadError::serverStatus(
-                modelId + ": tree listing HTTP " + std::to_string(response.status),
-                response.status);
+                modelId + ": tree listing HTTP " + std::to_string(response.status), response.status,
+                retryAfterSeconds(response.headers));
         }
         if (exceeded) {
             throw DownloadError::oversized(modelId + ": tree listing",

@@ -222,11 +222,11 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
     EXPECT_EQ(result, std::optional<bool>(false));
     const auto& items = modelSetupOf(*rig.app).speechModelSources.get().items;
     EXPECT_EQ(items.front().state, OrvoUI::Model::SpeechModelItem::State::failed);
-    EXPECT_EQ(items.front().result, broken + ": server error 404");
+    EXPECT_EQ(items.front().result, broken + ": not found on the hub");
     // The log says so too, as the screen does.
     EXPECT_TRUE(log.contains(platform::LogLevel::error, "speech model " + items.front().name +
                                                             " not downloaded: " + broken +
-                                                            ": server error 404"));
+                                                            ": not found on the hub"));
     for (std::size_t i = 1; i < items.size(); ++i) {
         const bool shares =
             std::count(rig.wanted[i].files.begin(), rig.wanted[i].files.end(), broken) > 0;

@@ -392,6 +392,14 @@ TEST_F(SpeechModelDownload, EachFailureNamesItsCause) {
          [](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 503; },
          {},
          "weights.bin: server error 503"},
+        {"not on the hub",
+         [](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 404; },
+         {},
+         "weights.bin: not found on the hub"},
+        {"rate limited",
+         [](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 429; },
+         {},
+         "weights.bin: the hub is limiting downloads"},
         {"no connection",
          {},
          [](AudioCommon::DownloadContext&, SpeechModelSource::Plan& plan) {
@@ -461,6 +469,48 @@ TEST_F(SpeechModelDownload, TooLittleRoomLeavesTheModelsInPlaceInstalled) {
     EXPECT_EQ(done.last.items[0].result, "installed");
     EXPECT_EQ(done.last.items[1].state, SpeechModelItem::State::failed);
     EXPECT_EQ(done.last.items[1].result, "Not enough free space: 3.2 MB needed, 50 KB free");
+}
+
+// A hub that limits downloads names when to come back; the pause shown is
+// that one, within a cap, not the fixed one.
+TEST_F(SpeechModelDownload, ARateLimitWaitsAsLongAsTheHubAsks) {
+    struct Case {
+        const char* retryAfter;
+        std::vector<double> pauses;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"120",
+         {120, 120},
+         {"Retrying in 120 s\u2026 (2 of 3)", "Retrying in 120 s\u2026 (3 of 3)"}},
+        {"Fri, 01 Jan 2100 00:00:00 GMT",
+         {300, 300},
+         {"Retrying in 300 s\u2026 (2 of 3)", "Retrying in 300 s\u2026 (3 of 3)"}},
+        {"after lunch",
+         {10, 30},
+         {"Retrying in 10 s\u2026 (2 of 3)", "Retrying in 30 s\u2026 (3 of 3)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.retryAfter);
+        fs::remove_all(folder());
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b = {};
+            b.statusForPath["weights.bin"] = 429;
+            b.retryAfterForPath["weights.bin"] = c.retryAfter;
+        });
+        auto clock = std::make_shared<platform::ManualClock>();
+        auto context = AudioCommon::DownloadContext::standard();
+        context.clock = clock;
+        const auto listed = plan();
+        const testing::PausedRun run =
+            testing::runThroughPauses(*clock, c.pauses, [&](const SpeechModelSource::Report& r) {
+                return SpeechModelSource::download(listed, cache.path(), context, r, std::nullopt);
+            });
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(run.shown, c.shown);
+        EXPECT_DOUBLE_EQ(clock->now(), c.pauses[0] + c.pauses[1]);
+        EXPECT_EQ(run.done->items[0].result, "weights.bin: the hub is limiting downloads");
+    }
 }
 
 TEST_F(SpeechModelDownload, RetriesAreFewAndShownInTheItem) {

@@ -2,6 +2,7 @@
 
 #include "OrvoBackend/API/WireJSON.h"
 
+#include "Http/HttpDate.h"
 #include "Http/HttpError.h"
 #include "Http/Response.h"
 
@@ -142,36 +143,6 @@ std::optional<ServerError> flatError(const Json& json) {
     }
 }
 
-std::string_view trimmedSpacesAndTabs(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-// "Sun, 06 Nov 1994 08:49:37 GMT" as seconds since 1970.
-std::optional<double> parseHTTPDate(std::string_view text) {
-    static constexpr std::array<std::string_view, 7> days{"Mon", "Tue", "Wed", "Thu",
-                                                          "Fri", "Sat", "Sun"};
-    static constexpr std::array<std::string_view, 12> months{
-        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (text.size() != 29 || text[3] != ',' || text[4] != ' ' || text[7] != ' ' ||
-        text[11] != ' ' || text[16] != ' ' || text[25] != ' ' || text.substr(26) != "GMT") {
-        return std::nullopt;
-    }
-    bool knownDay = false;
-    for (auto day : days) knownDay = knownDay || text.substr(0, 3) == day;
-    int month = 0;
-    for (std::size_t i = 0; i < months.size(); ++i) {
-        if (text.substr(8, 3) == months[i]) month = int(i) + 1;
-    }
-    if (!knownDay || month == 0) return std::nullopt;
-    // Reuse the one RFC 3339 reader for the calendar arithmetic and checks.
-    const std::string iso = std::string(text.substr(12, 4)) + "-" + (month < 10 ? "0" : "") +
-                            std::to_string(month) + "-" + std::string(text.substr(5, 2)) + "T" +
-                            std::string(text.substr(17, 8)) + "Z";
-    return parseTimestamp(iso);
-}
-
 }  // namespace
 
 ServerError ServerError::read(const Reader& r) {
@@ -263,21 +234,7 @@ std::string OrvoAPIError::defaultCode(long status) {
 }
 
 std::optional<double> OrvoAPIError::retryAfter(const platform::http::Headers& headers, double now) {
-    const auto value = headers.value("Retry-After");
-    if (!value) return std::nullopt;
-    const std::string text(trimmedSpacesAndTabs(*value));
-    if (text.empty()) return std::nullopt;
-    // std::from_chars reads "1.5" the same under every process locale.
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    // Only a finite number counts: "inf" would make a caller wait forever.
-    if (error == std::errc() && end == text.data() + text.size() && std::isfinite(seconds) &&
-        seconds >= 0) {
-        return seconds;
-    }
-    const auto date = parseHTTPDate(text);
-    if (!date) return std::nullopt;
-    return *date > now ? *date - now : 0.0;
+    return platform::http::retryAfterSeconds(headers, now);
 }
 
 OrvoAPIError OrvoAPIError::from(long status, std::string_view body,

@@ -96,6 +96,12 @@ std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
     // Files that arrived whole and checked but did not convert are not
     // mended by the connection or the host either.
     const bool converting = failed->result.starts_with("couldn\u2019t convert");
+    // A file the hub does not hold is not mended by the connection; a hub
+    // that limits downloads or fails on its side, by waiting.
+    const bool absent = failed->result.ends_with("not found on the hub") ||
+                        failed->result.ends_with("not in the repository");
+    const bool limited = failed->result.ends_with("the hub is limiting downloads");
+    const bool serverSide = failed->result.find("server error 5") != std::string::npos;
     // A cause that ends its own sentence takes no second full stop.
     std::string cause = failed->result;
     while (cause.ends_with('.')) cause.pop_back();
@@ -107,6 +113,11 @@ std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
                            ", keep your hub access token in Settings \u203a Models & Memory, "
                            "then try again."
             : converting ? ". Try again, or use a folder that holds the models."
+            : absent     ? ". Check the host to download from in Settings \u203a Models & Memory, "
+                           "then try again, or use a folder that holds the models."
+            : limited    ? ". Try again in a few minutes, or use a folder that holds the models."
+            : serverSide ? ". Try again later, check the host to download from in Settings "
+                           "\u203a Models & Memory, or use a folder that holds the models."
                          : ". Check the connection and the host to download from in Settings "
                            "\u203a Models & Memory, then try again, or use a folder that holds "
                            "the models.");

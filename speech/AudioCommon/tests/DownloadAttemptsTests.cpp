@@ -217,6 +217,43 @@ TEST(DownloadAttempts, ARefusalThatLastsIsToldWithoutAnotherTry) {
     }
 }
 
+TEST(DownloadAttempts, AHubsRetryAfterSetsThePauseWithinTheCap) {
+    TemporaryFolder folder;
+    const auto refused = [](long status, std::optional<double> retryAfter) {
+        return std::make_exception_ptr(
+            DownloadError::serverStatus("o/m: HTTP " + std::to_string(status), status, retryAfter));
+    };
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        std::vector<double> pauses;
+    };
+    const Case cases[] = {
+        {"asked", refused(429, 42), {42, 42}},
+        {"part of a second", refused(429, 0.2), {1, 1}},
+        {"past the cap", refused(429, 86400), {300, 300}},
+        {"none asked", refused(429, std::nullopt), {5, 15}},
+        {"at once", refused(503, 0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_shared<RecordingClock>();
+        DownloadContext context = contextWith(clock);
+        std::vector<std::int64_t> told;
+        context.onRetry = [&](const RetryNotice& notice) { told.push_back(notice.delaySeconds); };
+        EXPECT_THROW(
+            performDownload(
+                "o/m", folder.path(), std::vector<std::int64_t>{5, 15}, {},
+                [&](const DownloadContext&) -> RepoSelection { std::rethrow_exception(c.failure); },
+                context),
+            DownloadError);
+        EXPECT_EQ(clock->pauses, c.pauses);
+        EXPECT_EQ(told.size(), 2u);
+        for (std::size_t i = 0; i < c.pauses.size(); ++i)
+            EXPECT_EQ(told.at(i), static_cast<std::int64_t>(c.pauses[i]));
+    }
+}
+
 TEST(DownloadAttempts, CancellingDuringAPauseEndsAtOnce) {
     TemporaryFolder folder;
     auto clock = std::make_shared<platform::ManualClock>();

@@ -131,6 +131,8 @@ class FakeHub {
         int holdUntilInFlight = 0;                   // hold each range until this many run
         int holdWholeUntilInFlight = 0;  // hold each whole-file answer until this many run
         int wholeDropsLeft = 0;          // drop this many whole-file answers halfway
+        // Sent with the path's status.
+        std::map<std::string, std::string> retryAfterForPath;
         // Hostile answers: a whole file that never ends (no length), one
         // that announces 2 GB, a listing that never ends, and whole files
         // sent trickleBytes at a time with trickleStep run after each piece.
@@ -296,6 +298,9 @@ class FakeHub {
         if (auto status = behaviour_.statusForPath.find(path);
             status != behaviour_.statusForPath.end()) {
             response.status = status->second;
+            if (auto wait = behaviour_.retryAfterForPath.find(path);
+                wait != behaviour_.retryAfterForPath.end())
+                response.set_header("Retry-After", wait->second);
             return;
         }
         const File* file = nullptr;

@@ -460,4 +460,41 @@ TEST(SpeechModelSourcesText, AFailureNamesTheFirstFailedModelItsCauseAndTheNextS
               "models.");
 }
 
+// The next step follows what the hub answered: only a cause a connection
+// could be behind sends the user to check it.
+TEST(SpeechModelSourcesText, TheNextStepFollowsTheHubsAnswer) {
+    using OrvoUI::Model::SpeechModelItem;
+    using OrvoUI::Model::SpeechModelSources;
+    const std::string connection =
+        ". Check the connection and the host to download from in Settings \u203a Models & "
+        "Memory, then try again, or use a folder that holds the models.";
+    const std::string host =
+        ". Check the host to download from in Settings \u203a Models & Memory, then try again, "
+        "or use a folder that holds the models.";
+    const struct {
+        std::string result;
+        std::string next;
+    } cases[] = {
+        {"model.bin: not found on the hub", host},
+        {"model.bin: not in the repository", host},
+        {"model.bin: the hub is limiting downloads",
+         ". Try again in a few minutes, or use a folder that holds the models."},
+        {"model.bin: server error 503",
+         ". Try again later, check the host to download from in Settings \u203a Models & "
+         "Memory, or use a folder that holds the models."},
+        {"model.bin: the connection broke", connection},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        SpeechModelItem failed;
+        failed.name = "Speech recognition";
+        failed.state = SpeechModelItem::State::failed;
+        failed.result = c.result;
+        SpeechModelSources sources;
+        sources.items = {failed};
+        EXPECT_EQ(OrvoUI::Model::failureMessage(sources),
+                  "Couldn\u2019t download Speech recognition: " + c.result + c.next);
+    }
+}
+
 }  // namespace
