@@ -153,6 +153,9 @@ std::string reasonOf(const std::exception& error) {
                 return "the server sent too slowly";
             case DownloadError::Kind::serverStatus:
                 return statusReason(download->status());
+            case DownloadError::Kind::webPage:
+                return "the network answered with a web page instead of the file (a sign-in "
+                       "page of this network?)";
             case DownloadError::Kind::failedToDownload:
                 break;
         }

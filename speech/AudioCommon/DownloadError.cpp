@@ -86,6 +86,11 @@ DownloadError DownloadError::serverStatus(std::string message, long status,
     return error;
 }
 
+DownloadError DownloadError::webPage(std::string label) {
+    std::string text = "Failed to download: " + label + ": a web page came instead of the file";
+    return DownloadError(Kind::webPage, std::move(label), {}, {}, 0, text);
+}
+
 DownloadError DownloadError::causedBy(std::exception_ptr cause) const {
     DownloadError copy = *this;
     copy.cause_ = std::move(cause);

@@ -31,6 +31,9 @@ class DownloadError : public platform::Error {
         tooSlow,
         // The server answered with a status outside 2xx.
         serverStatus,
+        // A web page came where a file was expected: most often the
+        // sign-in page of a network that holds requests back until then.
+        webPage,
     };
 
     static DownloadError failedToDownload(std::string message);
@@ -49,12 +52,14 @@ class DownloadError : public platform::Error {
     // retryAfter: the wait in seconds the server asked for, if any.
     static DownloadError serverStatus(std::string message, long status,
                                       std::optional<double> retryAfter = std::nullopt);
+    // label: the file ("o/m/config.json").
+    static DownloadError webPage(std::string label);
     // The same error carrying the failure of the last try that led to it.
     DownloadError causedBy(std::exception_ptr cause) const;
 
     Kind kind() const { return kind_; }
-    // failedToDownload and serverStatus: message. oversized and tooSlow:
-    // the label. invalidRemoteFileName: name. stalled and
+    // failedToDownload and serverStatus: message. oversized, tooSlow and
+    // webPage: the label. invalidRemoteFileName: name. stalled and
     // networkUnavailable: modelId. checksumMismatch: file.
     const std::string& message() const { return first_; }
     const std::string& name() const { return first_; }

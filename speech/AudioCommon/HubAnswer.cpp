@@ -3,8 +3,10 @@
 #include "AudioCommon/DownloadError.h"
 #include "Http/HttpDate.h"
 
+#include <strings.h>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace AudioCommon::HuggingFaceDownloader {
 
@@ -18,6 +20,11 @@ void requireFileAnswer(const platform::http::ResponseHead& head, const std::stri
         throw DownloadError::serverStatus(label + ": HTTP " + std::to_string(head.status),
                                           head.status, retryAfterSeconds(head.headers));
     }
+    const auto type = head.headers.value("Content-Type");
+    std::string_view media = type ? std::string_view(*type) : std::string_view{};
+    while (media.starts_with(' ') || media.starts_with('\t')) media.remove_prefix(1);
+    if (media.size() >= 9 && ::strncasecmp(media.data(), "text/html", 9) == 0)
+        throw DownloadError::webPage(label);
 }
 
 }  // namespace AudioCommon::HuggingFaceDownloader

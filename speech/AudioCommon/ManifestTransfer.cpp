@@ -156,6 +156,8 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
                           *context.clock);
         platform::http::StreamHandler handler;
         handler.onHead = [&label, &pace](const platform::http::ResponseHead& head) {
+            // Before its length: a sign-in page is told as what it is, not
+            // as a file longer than listed.
             requireFileAnswer(head, label);
             if (const auto length = announcedLength(head)) pace.announced(*length);
             return true;

@@ -400,6 +400,16 @@ TEST_F(SpeechModelDownload, EachFailureNamesItsCause) {
          [](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 429; },
          {},
          "weights.bin: the hub is limiting downloads"},
+        {"sign-in page for a whole file",
+         [](FakeHub::Behaviour& b) { b.webPageFiles = {"config.json"}; },
+         {},
+         "config.json: the network answered with a web page instead of the file (a sign-in "
+         "page of this network?)"},
+        {"sign-in page for a ranged file",
+         [](FakeHub::Behaviour& b) { b.webPageFiles = {"weights.bin"}; },
+         {},
+         "weights.bin: the network answered with a web page instead of the file (a sign-in "
+         "page of this network?)"},
         {"no connection",
          {},
          [](AudioCommon::DownloadContext&, SpeechModelSource::Plan& plan) {
@@ -431,6 +441,9 @@ TEST_F(SpeechModelDownload, EachFailureNamesItsCause) {
         EXPECT_EQ(item.state, SpeechModelItem::State::failed);
         EXPECT_EQ(item.result, c.result);
         EXPECT_FALSE(fs::exists(folder() / "weights.bin"));
+        if (c.result.starts_with("config.json")) {
+            EXPECT_FALSE(fs::exists(folder() / "config.json"));
+        }
         EXPECT_FALSE(fs::exists(folder() / ".incomplete"));
     }
 }

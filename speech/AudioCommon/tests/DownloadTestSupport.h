@@ -133,6 +133,8 @@ class FakeHub {
         int wholeDropsLeft = 0;          // drop this many whole-file answers halfway
         // Sent with the path's status.
         std::map<std::string, std::string> retryAfterForPath;
+        // Answered 200 with the sign-in page of a network.
+        std::set<std::string> webPageFiles;
         // Hostile answers: a whole file that never ends (no length), one
         // that announces 2 GB, a listing that never ends, and whole files
         // sent trickleBytes at a time with trickleStep run after each piece.
@@ -301,6 +303,12 @@ class FakeHub {
             if (auto wait = behaviour_.retryAfterForPath.find(path);
                 wait != behaviour_.retryAfterForPath.end())
                 response.set_header("Retry-After", wait->second);
+            return;
+        }
+        if (behaviour_.webPageFiles.count(path)) {
+            response.status = 200;
+            response.set_content("<html><body>Sign in to use this network.</body></html>",
+                                 "text/html; charset=utf-8");
             return;
         }
         const File* file = nullptr;

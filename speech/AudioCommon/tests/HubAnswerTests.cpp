@@ -12,9 +12,9 @@ platform::http::Headers headersWith(std::string name, std::string value) {
     return headers;
 }
 
-TEST(HubAnswer, ARefusalEndsTheFileBeforeItsBody) {
-    const auto failure = [](long status, platform::http::Headers headers)
-        -> std::optional<DownloadError> {
+TEST(HubAnswer, ARefusalOrAWebPageEndsTheFileBeforeItsBody) {
+    const auto failure = [](long status,
+                            platform::http::Headers headers) -> std::optional<DownloadError> {
         platform::http::ResponseHead head;
         head.status = status;
         head.headers = std::move(headers);
@@ -28,6 +28,13 @@ TEST(HubAnswer, ARefusalEndsTheFileBeforeItsBody) {
     EXPECT_FALSE(failure(200, headersWith("Content-Type", "application/octet-stream")));
     EXPECT_FALSE(failure(206, {}));
     EXPECT_FALSE(failure(200, headersWith("Content-Type", "application/json")));
+    for (const char* type : {"text/html", "text/html; charset=utf-8", "Text/HTML"}) {
+        SCOPED_TRACE(type);
+        const auto page = failure(200, headersWith("Content-Type", type));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->kind(), DownloadError::Kind::webPage);
+        EXPECT_EQ(page->message(), "o/m/config.json");
+    }
     const auto limited = failure(429, headersWith("Retry-After", "30"));
     ASSERT_TRUE(limited);
     EXPECT_EQ(limited->kind(), DownloadError::Kind::serverStatus);

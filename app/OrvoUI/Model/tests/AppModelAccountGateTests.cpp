@@ -483,6 +483,9 @@ TEST(SpeechModelSourcesText, TheNextStepFollowsTheHubsAnswer) {
          ". Try again later, check the host to download from in Settings \u203a Models & "
          "Memory, or use a folder that holds the models."},
         {"model.bin: the connection broke", connection},
+        {"config.json: the network answered with a web page instead of the file (a sign-in "
+         "page of this network?)",
+         connection},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
