@@ -254,6 +254,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     // The initial mode opens nothing; only a change does.
     connectChanged(*model_, this, [this](OrvoUI::Model::AppModelTopic topic) {
         if (topic == OrvoUI::Model::AppModelNavigationTopic::overlay) overlayChanged();
+        modelWorkChanged();
     });
     recordingWasLive_ = liveOf(*model_).state() != LiveState::idle;
     connect(&liveOf(*model_), &LiveSession::changed, this, [this](LiveSession::Topic topic) {
@@ -729,8 +730,10 @@ void AppShell::userQuit() {
     }
     if (askingToStop_) return;
     askingToStop_ = true;
-    auto answer = [shell = QPointer<AppShell>(this)](bool stop) {
-        if (!shell) return;
+    const std::uint64_t asked = ++stopQuestion_;
+    auto answer = [shell = QPointer<AppShell>(this), asked](bool stop) {
+        // A question withdrawn when its work ended was answered by the quit.
+        if (!shell || !shell->askingToStop_ || shell->stopQuestion_ != asked) return;
         shell->askingToStop_ = false;
         if (stop) {
             shell->requestQuit();
@@ -757,7 +760,17 @@ void AppShell::userQuit() {
     box->setDefaultButton(QMessageBox::Cancel);
     connect(box, &QMessageBox::finished, this,
             [box, stop, answer]() mutable { answer(box->clickedButton() == stop); });
+    stopBox_ = box;
     box->open();
+}
+
+void AppShell::modelWorkChanged() {
+    if (!askingToStop_ || modelSetupOf(*model_).modelWorkRunning()) return;
+    // The download the question names finished, failed or was stopped
+    // behind it: nothing is left to stop, and the user asked to quit.
+    askingToStop_ = false;
+    if (stopBox_) stopBox_->close();
+    requestQuit();
 }
 
 void AppShell::liveStateChanged() {

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,7 @@ class AppModel;
 }
 
 class QIcon;
+class QMessageBox;
 class QQmlApplicationEngine;
 class QSocketNotifier;
 
@@ -258,6 +260,9 @@ class AppShell : public QObject {
     // A quit the user asked for: while models download, only once they
     // said yes to stopping it.
     void userQuit();
+    // While the question to stop the model work is up: once that work is
+    // over, the question goes and the quit goes ahead.
+    void modelWorkChanged();
     void liveStateChanged();
     void overlayChanged();
     void openOverlay(OrvoUI::Model::OverlayMode mode);
@@ -323,6 +328,11 @@ class AppShell : public QObject {
     // Ends the login launch's wait for a tray host with the shell.
     std::stop_source trayHostWait_;
     bool askingToStop_ = false;
+    // Counts the questions asked, so that the answer to one withdrawn
+    // (its work ended meanwhile) changes nothing.
+    std::uint64_t stopQuestion_ = 0;
+    // Qt's question box while it is up.
+    QPointer<QMessageBox> stopBox_;
     // The main window closed on a recording with no tray to come back
     // through.
     bool recordingWithoutWindow_ = false;

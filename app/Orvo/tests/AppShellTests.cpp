@@ -535,6 +535,44 @@ TEST(AppShell, AQuitWhileModelsDownloadAsksAndStopsTheDownloadFirst) {
     EXPECT_EQ(rig.quitRequests, 2);
 }
 
+// The question is about a download; once that ends behind it (failed,
+// finished or stopped), the question goes and the quit the user asked for
+// goes ahead, without the window coming back.
+TEST(AppShell, AQuitQuestionWhoseDownloadEndsQuits) {
+    const struct {
+        const char* name;
+        ModelSetup end;
+    } cases[] = {
+        {"failed", ModelSetup::failed("Couldn\u2019t download the models.")},
+        {"finished", ModelSetup::idle()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without a tray, so that a refused quit would bring the window back.
+        ShellRig rig({}, false);
+        QQuickWindow* window = rig.shell->openMainWindow();
+        ASSERT_NE(window, nullptr);
+        Staging::set(modelSetupOf(*rig.testing).modelSetup, ModelSetup::downloading({0.4, {}, {}}));
+        EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
+        ASSERT_EQ(rig.stopQuestions.size(), 1u);
+        EXPECT_EQ(rig.quitRequests, 0);
+
+        Staging::set(modelSetupOf(*rig.testing).modelSetup, ModelSetup::downloading({0.5, {}, {}}));
+        EXPECT_EQ(rig.quitRequests, 0);
+        Staging::set(modelSetupOf(*rig.testing).modelSetup, c.end);
+        EXPECT_EQ(rig.quitRequests, 1);
+        // The withdrawn question's answer changes nothing.
+        window->hide();
+        rig.stopQuestions.back()(false);
+        EXPECT_EQ(rig.quitRequests, 1);
+        EXPECT_FALSE(window->isVisible());
+        // Another quit asks nothing: no download runs.
+        EXPECT_TRUE(rig.shell->commands()->trigger(QStringLiteral("quit")));
+        EXPECT_EQ(rig.stopQuestions.size(), 1u);
+        EXPECT_EQ(rig.quitRequests, 2);
+    }
+}
+
 // The panel as the shell opens it from the icon, with its own view.
 struct PanelShellRig : ShellRig {
     OrvoUI::App::AppBridge bridge{testing.model};
