@@ -58,6 +58,42 @@ int moved(int position, int start, int old, int added) {
     return position;
 }
 
+// The document's text with the paragraph end it always has last, which
+// its change reports count.
+QString allUnits(const QTextDocument& document) {
+    return document.toRawText() + QChar(QChar::ParagraphSeparator);
+}
+
+struct Change {
+    int position = 0;
+    int removed = 0;
+    int added = 0;
+};
+
+// The replacement of [position, position + removed) of `before` by the
+// `added` units at `position` of `after`, without the units at either end
+// that it left as they were.
+Change narrowed(const QString& before, const QString& after, int position, int removed, int added) {
+    Change change{position, removed, added};
+    // A report that does not fit the texts is taken as it stands.
+    if (position < 0 || removed < 0 || added < 0 || position + removed > before.size() ||
+        position + added > after.size() || before.size() - removed != after.size() - added)
+        return change;
+    while (change.removed > 0 && change.added > 0 &&
+           before.at(change.position) == after.at(change.position)) {
+        ++change.position;
+        --change.removed;
+        --change.added;
+    }
+    while (change.removed > 0 && change.added > 0 &&
+           before.at(change.position + change.removed - 1) ==
+               after.at(change.position + change.added - 1)) {
+        --change.removed;
+        --change.added;
+    }
+    return change;
+}
+
 void moveSelection(SummaryTextView::Selection& selection, int start, int old, int added) {
     const int begin = moved(selection.location, start, old, added);
     const int end = moved(selection.location + selection.length, start, old, added);
@@ -220,6 +256,7 @@ void SummaryTextView::attachDocument() {
     if (!quickDocument || !quickDocument->textDocument()) return;
     document_ = quickDocument->textDocument();
     document_->setUndoRedoEnabled(false);
+    units_ = allUnits(*document_);
     // Connected before the reveal's highlighter, so that an edit ends a fade
     // before the highlighter formats the edited block.
     connect(document_, &QTextDocument::contentsChange, this, &SummaryTextView::contentsChange);
@@ -285,19 +322,25 @@ bool SummaryTextView::preediting() const {
 }
 
 void SummaryTextView::contentsChange(int position, int removed, int added) {
-    Q_UNUSED(removed);
-    if (updating_ || !document_) return;
+    if (!document_) return;
+    const QString before = std::exchange(units_, allUnits(*document_));
+    if (updating_) return;
     if (reveal_) reveal_->cancel();
     typedSinceState_ = true;
     if (preediting()) return;
     updating_ = true;
-    if (added > 0) {
+    // An input method's update (a pre-edit, a commit, even an empty one)
+    // reports its whole paragraph as replaced; only the units that really
+    // differ are new, the rest keep their marker, links and marks.
+    const Change change = narrowed(before, units_, position, removed, added);
+    if (change.added > 0) {
         // What the user types takes the typing attributes, not those of the
         // neighbouring text the document would give it.
         QTextCursor cursor(document_);
-        cursor.setPosition(position);
-        cursor.setPosition(std::min(position + added, document_->characterCount() - 1),
-                           QTextCursor::KeepAnchor);
+        cursor.setPosition(change.position);
+        cursor.setPosition(
+            std::min(change.position + change.added, document_->characterCount() - 1),
+            QTextCursor::KeepAnchor);
         cursor.setCharFormat(SummaryTextDocument::charFormat(typing_, scheme_));
     }
     // The first letter of an edited paragraph may now read the other way.

@@ -193,6 +193,9 @@ class SummaryTextView : public QObject {
     DesignSystem::PrimarySelectionWatch primary_{[this] { writeSelection(QClipboard::Selection); }};
     DesignSystem::ColorScheme scheme_ = DesignSystem::ColorScheme::light;
     Model::TextAttributes typing_;
+    // The document's text as of its last change, which the next change's
+    // report is read against.
+    QString units_;
     // The text and selection after the last step, the "before" of the next.
     Model::AttributedText state_;
     Selection stateSelection_;

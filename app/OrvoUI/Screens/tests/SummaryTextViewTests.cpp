@@ -4,12 +4,15 @@
 #include "OrvoUI/Model/SummaryDocument.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -178,7 +181,7 @@ TEST(SummaryTextViewPaste, TakesOnlySafePlainText) {
     const QString before = page.markdown();
     page.clipboard(QString("a") + QChar(0) + "b");
     page.harness.key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(page.markdown(), before);
+    EXPECT_EQ(page.markdown().toStdString(), before.toStdString());
     EXPECT_EQ(page.refusals->count(), 1);
     EXPECT_EQ(page.view->undoText(), "Paste");
     page.harness.key(Qt::Key_Z, Qt::ControlModifier);
@@ -483,6 +486,85 @@ TEST(SummaryTextViewDirection, EachParagraphFollowsItsOwnText) {
     page.select(0, 0);
     typeLetters(page, QStringLiteral("\u05d0 "));
     EXPECT_EQ(document->firstBlock().textDirection(), Qt::RightToLeft);
+}
+
+// What an input method sends: a pre-edit, a commit (replacing `length`
+// units from `start` by the caret), or both empty, as when the focus leaves.
+void inputMethod(EditorPage& page, const QString& preedit, const QString& commit = {},
+                 int start = 0, int length = 0) {
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty() || length > 0) event.setCommitString(commit, start, length);
+    QCoreApplication::sendEvent(page.edit, &event);
+    page.harness.settle();
+}
+
+// An input method's update reports its whole paragraph as changed; the
+// item's marker, citation and marks stay, and what it commits types as
+// the keys would.
+TEST(SummaryTextViewInputMethod, ChangesOnlyWhatItCommits) {
+    const QString item = QStringLiteral("- REQ-04 [12:27](https://x.org/a) **Ann**");
+    struct Case {
+        const char* name;
+        bool lastItem;
+        std::function<void(EditorPage&)> compose;
+        QString expected;
+    };
+    const QString rest = QStringLiteral("\n- two");
+    const Case cases[] = {
+        {"an empty commit", false, [](EditorPage& p) { inputMethod(p, {}); }, item + rest},
+        {"an empty commit in the last item", true, [](EditorPage& p) { inputMethod(p, {}); },
+         item + rest},
+        {"a pre-edit left and cleared", false,
+         [](EditorPage& p) {
+             inputMethod(p, QStringLiteral("vi"));
+             inputMethod(p, {});
+         },
+         item + rest},
+        {"a pre-edit then its commit", false,
+         [](EditorPage& p) {
+             inputMethod(p, QStringLiteral("vi"));
+             inputMethod(p, {}, QStringLiteral("vi\u1EC7t"));
+         },
+         QStringLiteral("- REQ-04 [12:27](https://x.org/a) **Annvi\u1EC7t**") + rest},
+        {"a commit over the units before the caret", false,
+         [](EditorPage& p) { inputMethod(p, {}, QStringLiteral("Bob"), -3, 3); },
+         QStringLiteral("- REQ-04 [12:27](https://x.org/a) **Bob**") + rest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(item + rest);
+        const int end = c.lastItem ? page.view->length() : page.plainText().indexOf('\n');
+        page.select(end, 0);
+        c.compose(page);
+        EXPECT_EQ(page.markdown().toStdString(), c.expected.toStdString());
+        EXPECT_EQ(page.view->attributesAt(0).marker, true);
+        EXPECT_FALSE(page.plainText().contains(QStringLiteral("\u2022 \u2022")));
+    }
+}
+
+// A new item left empty, or emptied with Backspace, is no item "•".
+TEST(SummaryTextViewInputMethod, AnEmptyCommitLeavesANewItemsMarker) {
+    for (const bool backspace : {false, true}) {
+        SCOPED_TRACE(backspace ? "after Backspace" : "new item");
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown("- a");
+        page.select(page.view->length(), 0);
+        page.harness.key(Qt::Key_Return);
+        if (backspace) {
+            page.harness.type("b");
+            page.harness.key(Qt::Key_Backspace);
+        }
+        const QString before = page.markdown();
+        const int markerAt = page.plainText().indexOf('\n') + 1;
+        inputMethod(page, {});
+        EXPECT_EQ(page.markdown().toStdString(), before.toStdString());
+        EXPECT_EQ(page.view->attributesAt(markerAt).marker, true);
+        page.harness.key(Qt::Key_Return);
+        EXPECT_EQ(page.plainText().toStdString(), "\u2022 a\n");
+    }
 }
 
 TEST(SummaryTextViewReadOnly, SwallowsUndoAndRedoAndRecordsNothing) {
