@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -215,6 +217,9 @@ void SummaryTextView::writeSelection(QClipboard::Mode mode) {
 
 void SummaryTextView::setEditable(bool editable) {
     if (editable_ == editable) return;
+    // A word still being composed would stay drawn on the locked page but
+    // never be saved: it goes in first, as when the focus leaves.
+    if (!editable) commitComposition();
     editable_ = editable;
     if (textEdit_) {
         // The text edit moves its cursor to the end whenever its read-only
@@ -319,6 +324,17 @@ void SummaryTextView::select(Selection s) {
 
 bool SummaryTextView::preediting() const {
     return textEdit_ && !textEdit_->property("preeditText").toString().isEmpty();
+}
+
+void SummaryTextView::commitComposition() {
+    if (!textEdit_ || !preediting()) return;
+    // The input method puts in what it holds, and forgets it.
+    if (textEdit_->hasActiveFocus()) QGuiApplication::inputMethod()->commit();
+    if (!preediting()) return;
+    // One that keeps its word to itself still leaves it on the page.
+    QInputMethodEvent event;
+    event.setCommitString(textEdit_->property("preeditText").toString());
+    QCoreApplication::sendEvent(textEdit_, &event);
 }
 
 void SummaryTextView::contentsChange(int position, int removed, int added) {

@@ -167,6 +167,8 @@ class SummaryTextView : public QObject {
     void refreshController();
     void focus();
     bool preediting() const;
+    // Puts in the word an input method is composing, as committed.
+    void commitComposition();
     void typingFromCaret();
     // The selected part of the text; empty for a caret.
     Model::AttributedText selectedText() const;

@@ -567,6 +567,23 @@ TEST(SummaryTextViewInputMethod, AnEmptyCommitLeavesANewItemsMarker) {
     }
 }
 
+// Locking mid-composition keeps the word, in the text and in what is saved.
+TEST(SummaryTextViewInputMethod, LockingCommitsTheWordBeingComposed) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("- REQ-04 **Ann**");
+    page.select(page.view->length(), 0);
+    inputMethod(page, QStringLiteral("vi\u1EC7t"));
+    ASSERT_EQ(page.edit->property("preeditText").toString(), QStringLiteral("vi\u1EC7t"));
+    const auto editsBefore = page.edits->count();
+    page.area->setProperty("editable", false);
+    page.harness.settle();
+    EXPECT_TRUE(page.edit->property("readOnly").toBool());
+    EXPECT_TRUE(page.edit->property("preeditText").toString().isEmpty());
+    EXPECT_EQ(page.markdown().toStdString(), "- REQ-04 **Annvi\u1EC7t**");
+    EXPECT_GT(page.edits->count(), editsBefore);
+}
+
 TEST(SummaryTextViewReadOnly, SwallowsUndoAndRedoAndRecordsNothing) {
     EditorPage page({.editable = false, .primary = false});
     ASSERT_TRUE(page.ready());
