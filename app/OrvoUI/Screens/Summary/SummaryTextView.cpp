@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/TextEditTarget.h"
+#include "OrvoUI/DesignSystem/Components/ReadOnlyText.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
 #include "OrvoUI/Model/SummaryDocument.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QQuickTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -203,6 +205,19 @@ void SummaryTextView::setTextEdit(QQuickItem* item) {
 bool SummaryTextView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != textEdit_) return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) typingBreak_ = true;
+    if (event->type() == QEvent::ShortcutOverride && !editable_) {
+        // Locked, the text edit would claim every shortcut once clicked and
+        // stop the app's keys; it keeps only the view's own and those of a
+        // read-only text.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (claimsKey(key->key(), static_cast<int>(key->modifiers()))) {
+            key->accept();
+            return true;
+        }
+        if (DesignSystem::ReadOnlyText::keeps(*key)) return false;
+        key->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -46,6 +46,8 @@ struct EditorViewOptions {
     QString identifier{};
     int width = 600;
     int height = 420;
+    // Shortcuts of the app's own in the scene, counted in `ran`.
+    QString appShortcuts{};
 };
 
 class EditorView {
@@ -55,8 +57,15 @@ class EditorView {
             import QtQuick
             import Orvo.Screens
             Item {
+                id: scene
                 width: %1; height: %2
                 property int refined: 0
+                property int ran: 0
+                Shortcut {
+                    context: Qt.ApplicationShortcut
+                    sequences: [%6]
+                    onActivated: scene.ran += 1
+                }
                 SummaryMarkdownEditor {
                     anchors.fill: parent
                     editable: %3
@@ -69,7 +78,8 @@ class EditorView {
                                 .arg(options.height)
                                 .arg(options.editable ? "true" : "false")
                                 .arg(options.assistance ? "true" : "false")
-                                .arg(options.identifier);
+                                .arg(options.identifier)
+                                .arg(options.appShortcuts);
         holder = qobject_cast<QQuickItem*>(harness.loadInline(qml.toUtf8()));
         if (!holder || holder->childItems().isEmpty()) return;
         editor = holder->childItems().front();
@@ -437,6 +447,69 @@ TEST(SummaryMarkdownEditor, ALockedOrReadOnlyTextSelectsFromTheKeysAndTakesNoTyp
         page.harness.key(Qt::Key_Return);
         EXPECT_EQ(page.surface->markdown(), sample);
         EXPECT_EQ(page.edit->property("selectedText").toString().toStdString(), "d ");
+    }
+}
+
+// A click on the locked or read-only text gives it the focus; the app's
+// shortcuts still run from there, while the text keeps Copy and Select All
+// and the view swallows undo and redo. Editing, the editor keeps its keys.
+TEST(SummaryMarkdownEditor, ALockedTextLetsTheAppsShortcutsThrough) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Key passed[] = {{Qt::Key_2, ctrl},
+                          {Qt::Key_K, ctrl},
+                          {Qt::Key_Comma, ctrl},
+                          {Qt::Key_F, ctrl | Qt::ShiftModifier},
+                          {Qt::Key_M, Qt::AltModifier},
+                          {Qt::Key_F10, Qt::NoModifier}};
+    const Key kept[] = {{Qt::Key_C, ctrl}, {Qt::Key_A, ctrl}, {Qt::Key_Z, ctrl}, {Qt::Key_Y, ctrl}};
+    const QString sequences = QStringLiteral(
+        "\"Ctrl+2\", \"Ctrl+K\", \"Ctrl+,\", \"Ctrl+Shift+F\", \"Alt+M\", \"F10\", "
+        "\"Ctrl+C\", \"Ctrl+A\", \"Ctrl+Z\", \"Ctrl+Y\", \"Ctrl+B\"");
+    struct Case {
+        const char* name;
+        bool editable;
+        bool locked;
+    };
+    const Case cases[] = {{"locked", true, true}, {"read-only", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorView page({.editable = c.editable, .appShortcuts = sequences});
+        ASSERT_TRUE(page.ready());
+        if (c.locked) page.editor->setProperty("editingLocked", true);
+        page.harness.settle();
+        ASSERT_FALSE(page.view->editable());
+        page.harness.click(page.edit, QPointF(page.edit->width() / 2, 30));
+        ASSERT_TRUE(page.edit->hasActiveFocus());
+
+        int ran = 0;
+        for (const Key& key : passed) {
+            SCOPED_TRACE(
+                QKeySequence(QKeyCombination(key.modifiers, key.key)).toString().toStdString());
+            page.harness.key(key.key, key.modifiers);
+            EXPECT_EQ(page.holder->property("ran").toInt(), ++ran);
+            page.edit->forceActiveFocus();
+            page.harness.settle();
+        }
+        for (const Key& key : kept) {
+            SCOPED_TRACE(
+                QKeySequence(QKeyCombination(key.modifiers, key.key)).toString().toStdString());
+            page.harness.key(key.key, key.modifiers);
+            EXPECT_EQ(page.holder->property("ran").toInt(), ran);
+        }
+        EXPECT_EQ(page.surface->markdown(), sample);
+        if (!c.locked) continue;
+        // Unlocked, its own keys are the editor's again.
+        page.editor->setProperty("editingLocked", false);
+        page.harness.settle();
+        page.edit->forceActiveFocus();
+        page.select(page.offset(QStringLiteral("old")), 3);
+        page.harness.key(Qt::Key_B, ctrl);
+        EXPECT_EQ(page.holder->property("ran").toInt(), ran);
+        EXPECT_TRUE(page.surface->markdown().contains(QStringLiteral("**old**")));
     }
 }
 
