@@ -262,6 +262,9 @@ std::vector<Section> parse(std::string_view markdown) {
             continue;
         }
         if (line.empty() || inFence) continue;
+        // A bullet left empty ("- " trimmed to its mark) is no point of the
+        // summary; read as a paragraph it would show its bare mark.
+        if (line == "-" || line == "*" || line == "+") continue;
         if (std::optional<std::string> title = heading(line)) {
             sections.push_back({static_cast<int>(sections.size()), std::move(*title), {}, {}});
             continue;

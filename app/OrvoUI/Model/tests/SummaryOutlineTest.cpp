@@ -93,6 +93,9 @@ TEST(SummaryOutline, Parse) {
          "## Notes\n- Anna: send the deck",
          {{0, "Notes", {outlineItem(0, bullet, "Anna: send the deck")}, {}}}},
         {"crlf", "# A\r\n\r\n- x\r\n", {{0, "A", {outlineItem(0, bullet, "x")}, {}}}},
+        {"empty bullets show nothing",
+         "# A\n- x\n- \n*\n+  \n- y\n# B\n-",
+         {{0, "A", {outlineItem(0, bullet, "x"), outlineItem(1, bullet, "y")}, {}}}},
     };
     for (const Case& c : cases) EXPECT_EQ(O::parse(c.markdown), c.sections) << c.name;
 }
