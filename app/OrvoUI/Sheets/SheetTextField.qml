@@ -32,15 +32,13 @@ TextField {
         borderColor: root.activeFocus ? Tok.accent : Tok.controlEdge
         borderWidth: root.activeFocus ? 1.5 : Metrics.dim.hairline
 
-        Text {
+        FieldPlaceholder {
+            target: root
             x: root.leftPadding
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.text.length === 0 && root.placeholder.length > 0
+            visible: shown && root.placeholder.length > 0
             text: root.placeholder
-            textFormat: Text.PlainText
-            color: Tok.t3
             Styled.textStyle: Type.Body
-            Accessible.ignored: true
         }
     }
 }

@@ -71,16 +71,13 @@ Item {
             width: parent.width - x - (trailing.visible ? trailing.width + parent.spacing : 0)
             height: input.implicitHeight
 
-            Text {
+            FieldPlaceholder {
                 id: placeholderLabel
+                target: input
                 anchors.fill: parent
-                visible: root.text.length === 0
                 text: root.placeholder
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: input.font
-                color: Tok.t3
-                Accessible.ignored: true
             }
             TextInput {
                 id: input

@@ -5,6 +5,8 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -84,6 +86,50 @@ TEST(OrvoSearchFieldQml, IdleFocusedTypedAndCleared) {
         EXPECT_FALSE(noClear->property("clearButton").value<QQuickItem*>()->isVisible());
         QQuickItem* anonymous = harness.findItem("anonymous");
         EXPECT_EQ(anonymous->property("input").value<QObject*>()->objectName(), "");
+    }
+}
+
+// An input method's word as it is being composed, then as it is dropped
+// (an empty pre-edit) or committed.
+void compose(QQuickItem* field, const QString& preedit, const QString& commit = {}) {
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty()) event.setCommitString(commit);
+    QCoreApplication::sendEvent(field, &event);
+}
+
+TEST(FieldPlaceholderQml, AWordBeingComposedHidesThePlaceholderUntilItIsDropped) {
+    Testing::QmlHarness harness;
+    ASSERT_NE(harness.loadInline(R"(
+        import QtQuick
+        import QtQuick.Controls.Basic
+        import Orvo.DesignSystem
+        Column {
+            width: 240
+            TextInput {
+                id: line; objectName: "line"; width: 240; height: 24
+                FieldPlaceholder { objectName: "line.placeholder"; target: line; text: "Name" }
+            }
+            TextArea {
+                id: area; objectName: "area"; width: 240
+                FieldPlaceholder { objectName: "area.placeholder"; target: area; text: "Ask" }
+            }
+        })"),
+              nullptr);
+    for (const char* name : {"line", "area"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* field = harness.findItem(name);
+        QQuickItem* placeholder = harness.findItem(QString::fromLatin1(name) + ".placeholder");
+        ASSERT_NE(placeholder, nullptr);
+        field->forceActiveFocus();
+        harness.settle();
+        EXPECT_TRUE(placeholder->isVisible());
+        compose(field, QStringLiteral("tuầ"));
+        EXPECT_EQ(field->property("preeditText").toString(), "tuầ");
+        EXPECT_FALSE(placeholder->isVisible()) << "the half-typed word shows alone";
+        compose(field, QString());
+        EXPECT_TRUE(placeholder->isVisible()) << "a dropped word gives the hint back";
+        compose(field, QString(), QStringLiteral("tuần"));
+        EXPECT_FALSE(placeholder->isVisible());
     }
 }
 

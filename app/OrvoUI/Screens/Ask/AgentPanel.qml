@@ -512,17 +512,14 @@ Item {
             border.color: Tok.controlEdge
             border.width: Metrics.dim.hairline
 
-            Text {
+            FieldPlaceholder {
+                target: field
                 anchors.left: field.left
                 anchors.right: field.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: field.text.length === 0
                 text: qsTr("Give the agent a goal…")
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: field.font
-                color: Tok.t3
-                Accessible.ignored: true
             }
             TextField {
                 id: field

@@ -107,13 +107,11 @@ FocusScope {
                 Keys.onReturnPressed: event => event.accepted = true
                 Keys.onDownPressed: list.focusFirst()
 
-                Text {
+                FieldPlaceholder {
+                    target: field
                     anchors.fill: parent
-                    visible: field.text.length === 0
                     text: qsTr("Find a meeting or workspace")
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Tok.t3
                     Styled.textStyle: Type.Body
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -77,17 +77,14 @@ Rectangle {
             width: row.width - chip.width - estimate.width - sendButton.width - row.spacing * 3
             height: field.implicitHeight
 
-            Text {
+            FieldPlaceholder {
+                target: field
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: root.text.length === 0
                 text: root.placeholder
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: field.font
-                color: Tok.t3
-                Accessible.ignored: true
             }
             TextArea {
                 id: field

@@ -201,13 +201,11 @@ Column {
                     Accessible.role: Accessible.EditableText
                     Accessible.name: qsTr("Title (optional)")
 
-                    Text {
+                    FieldPlaceholder {
+                        target: titleField
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: titleField.text.length === 0
                         text: qsTr("Title (optional)")
-                        textFormat: Text.PlainText
                         font: titleField.font
-                        color: Tok.t3
                     }
                 }
             }

@@ -191,13 +191,11 @@ FocusScope {
                     Accessible.role: Accessible.EditableText
                     Accessible.name: qsTr("Speaker name")
 
-                    Text {
+                    FieldPlaceholder {
+                        target: field
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: field.text.length === 0
                         text: qsTr("Name")
-                        textFormat: Text.PlainText
                         font: field.font
-                        color: Tok.t3
                     }
                 }
             }

@@ -242,16 +242,13 @@ FocusScope {
                                     root.draft.commitNames();
                                 }
                                 background: Item {
-                                    Text {
+                                    FieldPlaceholder {
+                                        target: field
                                         anchors.verticalCenter: parent.verticalCenter
                                         width: parent.width
-                                        visible: field.text.length === 0
                                         text: row.name
-                                        textFormat: Text.PlainText
                                         elide: Text.ElideRight
-                                        color: Tok.t3
                                         Styled.textStyle: Type.Control
-                                        Accessible.ignored: true
                                     }
                                 }
                             }

@@ -117,17 +117,14 @@ Popup {
                     }
                 }
 
-                Text {
+                FieldPlaceholder {
+                    target: field
                     anchors.fill: parent
                     verticalAlignment: Text.AlignVCenter
-                    visible: field.text.length === 0
                     text: paletteState.placeholder
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: Tok.t3
                     font: field.font
-                    Accessible.ignored: true
                 }
             }
             Text {
