@@ -6,6 +6,8 @@
 
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlinfo.h>
+#include <QGuiApplication>
+#include <QInputMethod>
 
 #include <optional>
 
@@ -128,6 +130,10 @@ bool ControlRules::offersPrivateType(const QStringList& types, const QStringList
 
 bool ControlRules::within(QQuickItem* item, QQuickItem* ancestor) {
     return item && ancestor && (item == ancestor || ancestor->isAncestorOf(item));
+}
+
+void ControlRules::resetInputMethod() {
+    QGuiApplication::inputMethod()->reset();
 }
 
 void ControlRules::keepInRowOrder(QQuickItem* row, int index) {

@@ -69,6 +69,10 @@ class ControlRules : public QObject {
     // come last. Siblings without an index (a highlight) are passed over.
     Q_INVOKABLE static void keepInRowOrder(QQuickItem* row, int index);
 
+    // Tells the input method to drop the word it is composing (Qt's
+    // QML type of `Qt.inputMethod` names none of its methods).
+    Q_INVOKABLE static void resetInputMethod();
+
     // A scrolled view's offset that shows a span of its content (see
     // revealOffset).
     Q_INVOKABLE static qreal revealOffset(qreal offset, qreal viewExtent, qreal contentExtent,

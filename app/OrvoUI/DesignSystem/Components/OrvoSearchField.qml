@@ -96,7 +96,21 @@ Item {
                         input.objectName = root.identifier;
                     }
                 }
-                onTextEdited: root.textEdited(input.text)
+                // The composed word a clear dropped, until the input method
+                // commits it, or the user composes or types anew.
+                property string droppedWord
+                onPreeditTextChanged: {
+                    if (input.preeditText.length > 0)
+                        input.droppedWord = "";
+                }
+                onTextEdited: {
+                    const late = input.droppedWord.length > 0 && input.text === input.droppedWord;
+                    input.droppedWord = "";
+                    if (late)
+                        input.clear();
+                    else
+                        root.textEdited(input.text);
+                }
             }
         }
         Item {
@@ -118,7 +132,16 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Clear search")
                 Accessible.onPressAction: if (clear.enabled) clear.clicked()
-                onClicked: root.textEdited("")
+                onClicked: {
+                    // The word the input method is still composing goes
+                    // too: some input methods drop it on the reset, others
+                    // (Unikey) commit it into the emptied field just after.
+                    if (input.activeFocus && input.preeditText.length > 0) {
+                        input.droppedWord = input.preeditText;
+                        ControlRules.resetInputMethod();
+                    }
+                    root.textEdited("");
+                }
                 contentItem: IconView {
                     icon: "cancel"
                     size: 15

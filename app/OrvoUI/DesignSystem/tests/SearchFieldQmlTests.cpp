@@ -133,6 +133,42 @@ TEST(FieldPlaceholderQml, AWordBeingComposedHidesThePlaceholderUntilItIsDropped)
     }
 }
 
+TEST(OrvoSearchFieldQml, AWordBeingComposedHidesThePlaceholderAndTheClearDropsIt) {
+    Testing::QmlHarness harness;
+    QObject* root = harness.loadInline(fields);
+    ASSERT_NE(root, nullptr);
+    QQuickItem* field = harness.findItem("field");
+    QQuickItem* input = harness.findItem("home.search");
+    QQuickItem* placeholder = field->property("placeholderLabel").value<QQuickItem*>();
+    harness.click(input);
+    compose(input, QStringLiteral("tuầ"));
+    EXPECT_FALSE(placeholder->isVisible()) << "the half-typed word shows alone";
+    EXPECT_EQ(root->property("query").toString(), "");
+
+    compose(input, QString(), QStringLiteral("hop "));
+    compose(input, QStringLiteral("tuần"));
+    EXPECT_EQ(root->property("query").toString(), "hop ");
+    QQuickItem* clear = field->property("clearButton").value<QQuickItem*>();
+    harness.click(clear);
+    EXPECT_EQ(root->property("query").toString(), "");
+    EXPECT_TRUE(input->hasActiveFocus());
+    // Some input methods (Unikey) commit the word on the reset, after the
+    // field was emptied.
+    compose(input, QString(), QStringLiteral("tuần"));
+    harness.settle();
+    EXPECT_EQ(root->property("query").toString(), "") << "the dropped word stays dropped";
+    EXPECT_EQ(input->property("displayText").toString(), "");
+    EXPECT_TRUE(placeholder->isVisible());
+
+    // Composed anew, the same word is the user's.
+    compose(input, QString(), QStringLiteral("hop "));
+    compose(input, QStringLiteral("tuần"));
+    harness.click(clear);
+    compose(input, QStringLiteral("t"));
+    compose(input, QString(), QStringLiteral("tuần"));
+    EXPECT_EQ(root->property("query").toString(), "tuần");
+}
+
 TEST(CountBadgeQml, PaddingFontAndCircle) {
     Testing::QmlHarness harness;
     ASSERT_NE(harness.loadInline(R"(
