@@ -41,7 +41,12 @@ Popup {
     anchors.centerIn: T.Overlay.overlay
     width: 360
     padding: 0
-    onOpened: field.forceActiveFocus()
+    // The name it opens with is chosen, as in every rename field: typing
+    // replaces it rather than adding to it.
+    onOpened: {
+        field.forceActiveFocus();
+        field.selectAll();
+    }
 
     FolderNameDraft {
         id: draft

@@ -95,6 +95,30 @@ TEST(FolderNameSheet, OpensWithAUniqueDefaultNameInTheFocusedField) {
     EXPECT_EQ(rig.testing.store->folderCalls.back(), "create New workspace 3");
 }
 
+TEST(FolderNameSheet, TheNameItOpensWithIsChosenSoTypingReplacesIt) {
+    struct Case {
+        const char* kind;
+        const char* target;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"NewFolder", "", "New workspace"},
+        {"NewFolder", "m1", "New workspace"},
+        {"RenameFolder", "f1", "Q1"},
+        {"NewRecordingFolder", "", "New workspace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.target);
+        SheetRig rig;
+        ASSERT_NE(rig.load(nameSheet(c.kind, c.target)), nullptr);
+        QQuickItem* field = rig.harness.findItem("folderSheet.name");
+        ASSERT_TRUE(field->hasActiveFocus());
+        EXPECT_EQ(field->property("selectedText").toString(), QString::fromUtf8(c.name));
+        rig.harness.type("Kinh");
+        EXPECT_EQ(fieldText(rig), "Kinh");
+    }
+}
+
 TEST(FolderNameSheet, TheModelsAnswersShowUntilTheNextEdit) {
     SheetRig rig;
     ASSERT_NE(rig.load(nameSheet("NewFolder")), nullptr);
