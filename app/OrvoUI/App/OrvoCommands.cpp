@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -484,6 +485,20 @@ bool OrvoCommands::triggerUnclaimedKey(int key, int modifiers, bool autoRepeat) 
         return trigger(id);
     }
     return false;
+}
+
+std::optional<CommandID> OrvoCommands::commandBinding(const QKeySequence& sequence) {
+    for (const CommandID id : Model::allCases<CommandID>()) {
+        const auto bound = keys(id);
+        if (std::find(bound.begin(), bound.end(), sequence) != bound.end()) return id;
+    }
+    return std::nullopt;
+}
+
+bool OrvoCommands::triggerDigitKey(int digit) {
+    if (digit < 0 || digit > 9) return false;
+    const auto command = commandBinding(ctrl(Qt::Key_0 + digit));
+    return command && trigger(*command);
 }
 
 QList<CommandMenuFace> OrvoCommands::menus() const {

@@ -201,6 +201,8 @@ class OrvoCommands : public QObject {
 
     // The keys a command binds; the first one is what a hint names.
     static std::vector<QKeySequence> keys(CommandID id);
+    // The command that binds `sequence`, if one does.
+    static std::optional<CommandID> commandBinding(const QKeySequence& sequence);
     // "Ctrl+Shift+R".
     static QString keyText(CommandID id);
     // "Bookmark  Ctrl+B".
@@ -219,6 +221,10 @@ class OrvoCommands : public QObject {
     // unless a text field has the focus or a held Space repeats. Whether it
     // ran.
     Q_INVOKABLE bool triggerUnclaimedKey(int key, int modifiers, bool autoRepeat);
+    // Runs the command bound to Ctrl and `digit` (0 to 9) when enabled, for
+    // a press of that digit's key that gave another character. Whether it
+    // ran.
+    bool triggerDigitKey(int digit);
 
   signals:
     void changed();

@@ -5,6 +5,7 @@
 #include <QQuickItem>
 
 #include <memory>
+#include <optional>
 
 namespace OrvoUI::App {
 
@@ -12,6 +13,25 @@ namespace {
 
 bool isPlayerKeyCode(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+bool isPlayerPress(const QKeyEvent& press) {
+    return isPlayerKeyCode(press.key()) && !(press.modifiers() & ~Qt::KeypadModifier);
+}
+
+// The digit of the digit row's key that Ctrl alone holds down, when the
+// layout gives neither that digit there (its shortcut is the table's own)
+// nor a character the table binds with Ctrl (AZERTY's Ctrl+- keeps
+// Decrease UI Scale).
+std::optional<int> ctrlDigitRowKey(const QKeyEvent& press) {
+    constexpr quint32 oneKey = 10;  // X key codes: evdev's plus 8
+    constexpr quint32 zeroKey = 19;
+    const quint32 code = press.nativeScanCode();
+    if (press.modifiers() != Qt::ControlModifier || code < oneKey || code > zeroKey)
+        return std::nullopt;
+    if (press.key() >= Qt::Key_0 && press.key() <= Qt::Key_9) return std::nullopt;
+    if (OrvoCommands::commandBinding(QKeySequence(press.keyCombination()))) return std::nullopt;
+    return int(code - oneKey + 1) % 10;
 }
 
 // Whether the item lies in a popup (a menu, a popover): the popup has the
@@ -49,7 +69,9 @@ bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
         !commands_)
         return false;
     const auto* press = static_cast<QKeyEvent*>(event);
-    if (!isPlayerKeyCode(press->key()) || (press->modifiers() & ~Qt::KeypadModifier)) return false;
+    const bool playerKey = isPlayerPress(*press);
+    const auto digit = playerKey ? std::nullopt : ctrlDigitRowKey(*press);
+    if (!playerKey && !digit) return false;
     // The window's own delivery first; a press its items took is theirs.
     // An item hidden while it had the focus keeps it, but takes no key the
     // user cannot see it take (a toolbar button its tab hid).
@@ -62,7 +84,10 @@ bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
         QCoreApplication::sendEvent(window_, copy.get());
         delivering_ = false;
     }
-    if (!copy->isAccepted() && commands_ && !inPopup(focused))
+    // A shortcut runs in a popup too, as Ctrl with the digit itself does.
+    if (!copy->isAccepted() && commands_ && digit)
+        commands_->triggerDigitKey(*digit);
+    else if (!copy->isAccepted() && commands_ && !inPopup(focused))
         commands_->triggerUnclaimedKey(press->key(), int(press->modifiers()),
                                        press->isAutoRepeat());
     event->accept();

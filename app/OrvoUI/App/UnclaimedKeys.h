@@ -8,6 +8,12 @@
 // While `menuActive` (the menu bar walks its menus or has the focus) the
 // keys are the window's alone: the bar and its menus act on the arrows
 // without accepting them, and the player would skip as well.
+// Ctrl and a key of the digit row runs the command bound to Ctrl and that
+// digit on any layout, found by the key's place (its X key code, 10 for the
+// 1 key to 19 for the 0, as xcb and Wayland give it): on a layout whose row
+// gives other characters without Shift (AZERTY's & é " ' ( - è) no
+// shortcut matches the press. A key the layout binds itself (AZERTY's
+// Ctrl+- is Decrease UI Scale) keeps its shortcut.
 // QML sets it up beside the menu bar: `UnclaimedKeys { window: ...;
 // commands: ... }`. Main thread only.
 

@@ -5,8 +5,9 @@
 // not run from its keys. The desktop's keys for menus (F10, Alt and a
 // letter, an item's letter), a menu that opens with one click after Escape,
 // the Edit menu on the field it was opened from and on a transcript
-// paragraph's selection, and the player's keys, which a text field, a
-// focused button or an open menu keeps.
+// paragraph's selection, the player's keys, which a text field, a
+// focused button or an open menu keeps, and Ctrl with the digit row on a
+// layout that gives no digits there.
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/DesignSystem/Components/ParagraphTextItem.h"
@@ -15,6 +16,7 @@
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
+#include "OrvoUI/Model/NavSection.h"
 #include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -33,6 +36,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -246,6 +250,84 @@ TEST(OrvoMenuBar, ShortcutsRunOverAFocusedFieldAndADisabledOneDoesNot) {
     rig.harness.settle();
     rig.press(rig.main, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(rig.testing.live->bookmarks(), (std::set<std::string>{"l2"}));
+}
+
+// A press of the digit row on a layout whose row gives no digit without
+// Shift (French AZERTY), as xcb and Wayland deliver it when no shortcut
+// matched: its character, and the key's place as the X key code.
+struct RowPress {
+    Qt::Key key;
+    const char* text;
+    quint32 keyCode;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void pressRowKey(MenuRig& rig, const RowPress& press) {
+    const QString text = QString::fromUtf8(press.text);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, press.key, press.modifiers, press.keyCode, 0, 0, text);
+        QCoreApplication::sendEvent(rig.main, &event);
+    }
+    rig.harness.settle();
+}
+
+TEST(OrvoMenuBar, CtrlAndTheDigitRowGoToTheSectionsOnALayoutWithoutDigitsThere) {
+    using Model::NavSection;
+    struct Case {
+        RowPress press;
+        std::optional<NavSection> goes;  // none: the screen stays
+    };
+    const Case cases[] = {
+        {{Qt::Key_Ampersand, "&", 10, Qt::ControlModifier}, NavSection::home},
+        {{Qt::Key_Eacute, "é", 11, Qt::ControlModifier}, NavSection::meetings},
+        {{Qt::Key_QuoteDbl, "\"", 12, Qt::ControlModifier}, NavSection::actions},
+        {{Qt::Key_Apostrophe, "'", 13, Qt::ControlModifier}, NavSection::ask},
+        {{Qt::Key_ParenLeft, "(", 14, Qt::ControlModifier}, NavSection::templates},
+        {{Qt::Key_Egrave, "è", 16, Qt::ControlModifier}, NavSection::people},
+        // Not Ctrl alone: other keys, or text.
+        {{Qt::Key_Ampersand, "&", 10, Qt::ControlModifier | Qt::AltModifier}, std::nullopt},
+        {{Qt::Key_Ampersand, "&", 10, Qt::NoModifier}, std::nullopt},
+        // A layout with the digit there has its shortcut, run once.
+        {{Qt::Key_1, "1", 10, Qt::ControlModifier}, NavSection::home},
+        // A character the table binds keeps its command: AZERTY's Ctrl+-
+        // decreases the scale (below).
+        {{Qt::Key_Minus, "-", 15, Qt::ControlModifier}, std::nullopt},
+        // No key code, or one off the row.
+        {{Qt::Key_Ampersand, "&", 0, Qt::ControlModifier}, std::nullopt},
+        {{Qt::Key_Underscore, "_", 20, Qt::ControlModifier}, std::nullopt},
+    };
+    MenuRig rig;
+    ASSERT_NE(rig.main, nullptr);
+    for (const bool inField : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.press.text) + " code " + std::to_string(c.press.keyCode) +
+                         " modifiers " + std::to_string(int(c.press.modifiers)) +
+                         (inField ? " in the field" : ""));
+            const ModelScreen before{ModelScreen::Kind::search};
+            navigationOf(*rig.testing).go(before);
+            rig.field()->setProperty("text", QString());
+            if (inField)
+                rig.field()->forceActiveFocus();
+            else
+                rig.harness.findItem(QStringLiteral("button"))->forceActiveFocus();
+            rig.harness.settle();
+            pressRowKey(rig, c.press);
+            EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
+                      c.goes ? Model::screen(*c.goes) : before);
+            if (inField && c.press.modifiers == Qt::ControlModifier) {
+                EXPECT_EQ(rig.text(), QString()) << "the field took no text";
+            }
+        }
+    }
+    Staging::set(layoutOf(*rig.testing).uiScale, 1.0);
+    pressRowKey(rig, {Qt::Key_Minus, "-", 15, Qt::ControlModifier});
+    EXPECT_EQ(layoutOf(*rig.testing).uiScale.get(), 0.9);
+    // Unmodified, the key types its character.
+    pressRowKey(rig, {Qt::Key_Ampersand, "&", 10, Qt::NoModifier});
+    rig.field()->forceActiveFocus();
+    rig.harness.settle();
+    pressRowKey(rig, {Qt::Key_Eacute, "é", 11, Qt::NoModifier});
+    EXPECT_EQ(rig.text(), QStringLiteral("é"));
 }
 
 TEST(OrvoMenuBar, ShortcutsReachTheAppFromASecondWindow) {
