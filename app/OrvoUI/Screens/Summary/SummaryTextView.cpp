@@ -341,6 +341,21 @@ bool SummaryTextView::preediting() const {
     return textEdit_ && !textEdit_->property("preeditText").toString().isEmpty();
 }
 
+bool SummaryTextView::caretFollowsMarker() const {
+    if (!document_) return false;
+    const Selection s = selection();
+    if (s.length != 0 || s.location <= 0) return false;
+    const AttributedText current = text();
+    const std::u16string& units = current.string();
+    std::size_t at = std::min<std::size_t>(units.size(), static_cast<std::size_t>(s.location));
+    if (at == 0 || current.attributesAt(at - 1).marker != true) return false;
+    while (at > 0 && units[at - 1] != u'\n') {
+        if (current.attributesAt(at - 1).marker != true) return false;
+        --at;
+    }
+    return true;
+}
+
 void SummaryTextView::commitComposition() {
     if (!textEdit_ || !preediting()) return;
     // The input method puts in what it holds, and forgets it.
@@ -790,6 +805,12 @@ bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
             return take([&] { toggleInline(QLatin1String(mark)); });
     }
     if (flags == Qt::ControlModifier) return key == Qt::Key_V && take([&] { paste(); });
+    // Backspace right after an item's marker ends the item, as Return on an
+    // empty one does; deleting the marker a character at a time left a
+    // bare "•" as text.
+    if (key == Qt::Key_Backspace && flags == Qt::NoModifier && !preediting() &&
+        caretFollowsMarker())
+        return take([&] { applyBlock(SummaryBlockStyle::body); });
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (flags & ~Qt::ShiftModifier) == 0 &&
         !flags.testFlag(Qt::ShiftModifier) && !preediting()) {
         return take([&] { insertNewline(); });

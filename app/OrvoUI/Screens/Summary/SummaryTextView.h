@@ -167,6 +167,9 @@ class SummaryTextView : public QObject {
     void refreshController();
     void focus();
     bool preediting() const;
+    // Whether the caret, with nothing selected, stands right after its item's
+    // marker (a bullet or a number).
+    bool caretFollowsMarker() const;
     // Puts in the word an input method is composing, as committed.
     void commitComposition();
     void typingFromCaret();

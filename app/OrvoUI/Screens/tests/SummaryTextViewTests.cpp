@@ -567,6 +567,42 @@ TEST(SummaryTextViewInputMethod, AnEmptyCommitLeavesANewItemsMarker) {
     }
 }
 
+// Backspace right after an item's marker ends the item, keeping its text,
+// rather than leaving the marker's bullet as a character of its own.
+TEST(SummaryTextView, BackspaceAfterAMarkerEndsTheItem) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a new item", "- a", "", "\u2022 a\n"},
+        {"an item with its text", "- a", "b", "\u2022 a\nb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(c.markdown);
+        page.select(page.view->length(), 0);
+        page.harness.key(Qt::Key_Return);
+        const int markerEnd = page.view->selection().location;
+        page.harness.type(QString::fromUtf8(c.typed));
+        page.select(markerEnd, 0);
+        page.harness.key(Qt::Key_Backspace);
+        EXPECT_EQ(page.plainText().toStdString(), c.expected);
+        EXPECT_FALSE(page.markdown().contains(QStringLiteral("\u2022")));
+    }
+    // Inside an item's text Backspace deletes a character as ever.
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("- ab");
+    page.select(page.view->length(), 0);
+    page.harness.key(Qt::Key_Backspace);
+    EXPECT_EQ(page.markdown().toStdString(), "- a");
+}
+
 // Locking mid-composition keeps the word, in the text and in what is saved.
 TEST(SummaryTextViewInputMethod, LockingCommitsTheWordBeingComposed) {
     EditorPage page;
