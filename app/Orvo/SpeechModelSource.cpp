@@ -89,24 +89,31 @@ std::string transportReason(const platform::http::HttpError& error) {
     return "no connection";
 }
 
-// The proxy's status when the proxy refused the tunnel, inside the
-// downloader's final error or as the error itself.
-std::optional<long> proxyRefusalOf(const std::exception& error) {
-    if (const auto* http = dynamic_cast<const platform::http::HttpError*>(&error)) {
-        if (http->kind() == platform::http::HttpError::Kind::proxyRefused)
-            return http->proxyStatus();
-        return std::nullopt;
-    }
+// Reads the failure of the last try behind the downloader's final error
+// (the error itself when it sums up nothing): that try's own failure says
+// what went wrong.
+template <typename Read>
+auto readLastTry(const std::exception& error, Read read) -> decltype(read(error)) {
     if (const auto* download = dynamic_cast<const DownloadError*>(&error);
         download && download->cause()) {
         try {
             std::rethrow_exception(download->cause());
         } catch (const std::exception& last) {
-            return proxyRefusalOf(last);
+            return readLastTry(last, read);
         } catch (...) {
         }
     }
-    return std::nullopt;
+    return read(error);
+}
+
+// The proxy's status when the proxy refused the tunnel.
+std::optional<long> proxyRefusalOf(const std::exception& error) {
+    return readLastTry(error, [](const std::exception& last) -> std::optional<long> {
+        const auto* http = dynamic_cast<const platform::http::HttpError*>(&last);
+        if (http && http->kind() == platform::http::HttpError::Kind::proxyRefused)
+            return http->proxyStatus();
+        return std::nullopt;
+    });
 }
 
 // A refusal of the proxy holds for every file and repository on the host.
@@ -124,18 +131,9 @@ std::string statusReason(long status) {
     return "server error " + std::to_string(status);
 }
 
-// The reason inside the downloader's final error, in a few words: the last
-// try's own failure when the error sums up several.
-std::string reasonOf(const std::exception& error) {
+// The reason one failure gives, in a few words.
+std::string reasonOfItself(const std::exception& error) {
     if (const auto* download = dynamic_cast<const DownloadError*>(&error)) {
-        if (download->cause()) {
-            try {
-                std::rethrow_exception(download->cause());
-            } catch (const std::exception& last) {
-                return reasonOf(last);
-            } catch (...) {
-            }
-        }
         switch (download->kind()) {
             case DownloadError::Kind::checksumMismatch:
                 return "wrong hash";
@@ -177,6 +175,11 @@ std::string reasonOf(const std::exception& error) {
         return "couldn\u2019t write: " +
                std::error_code(file->errnoValue(), std::generic_category()).message();
     return "couldn\u2019t download";
+}
+
+// The reason inside the downloader's final error, in a few words.
+std::string reasonOf(const std::exception& error) {
+    return readLastTry(error, reasonOfItself);
 }
 
 // What an item shows while the downloader pauses before another try.

@@ -77,18 +77,23 @@ std::string_view rawValue(HttpError::Kind kind) {
     return "unknown";
 }
 
+namespace {
+
+// What the proxy did, with its status: "asks for a password (HTTP 407)".
+std::string proxyRefusal(long proxyStatus) {
+    return std::string(proxyStatus == 407 ? "asks for a password" : "refused the connection") +
+           " (HTTP " + std::to_string(proxyStatus) + ")";
+}
+
+}  // namespace
+
 std::string proxyRefusalReason(long proxyStatus) {
-    const std::string status = "(HTTP " + std::to_string(proxyStatus) + ")";
-    if (proxyStatus == 407) return "the proxy asks for a password " + status;
-    return "the proxy refused the connection " + status;
+    return "the proxy " + proxyRefusal(proxyStatus);
 }
 
 std::string proxyRefusalText(long proxyStatus) {
-    const std::string status = "(HTTP " + std::to_string(proxyStatus) + ")";
-    const std::string what =
-        proxyStatus == 407 ? "it asks for a password " : "it refused the connection ";
-    return "Orvo can\u2019t get through this computer\u2019s proxy: " + what + status +
-           ". Check the proxy settings, then try again.";
+    return "Orvo can\u2019t get through this computer\u2019s proxy: it " +
+           proxyRefusal(proxyStatus) + ". Check the proxy settings, then try again.";
 }
 
 }  // namespace platform::http
