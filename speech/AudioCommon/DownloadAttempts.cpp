@@ -63,14 +63,21 @@ std::optional<std::int64_t> askedPause(const std::exception_ptr& error) {
 }
 
 // A certificate that does not verify stays so until someone changes what
-// this computer trusts, and a proxy that refuses the tunnel until someone
-// changes its settings; pausing to try again only keeps the user waiting.
+// this computer trusts, a proxy that refuses the tunnel until someone
+// changes its settings, and a file the hub says is not there (404, 410) or
+// not for this user (401, 403) until someone changes the repository or the
+// token; pausing to try again only keeps the user waiting. A hub that is
+// busy (429) or failing (5xx) may well answer the next try.
 bool staysBetweenTries(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const platform::http::HttpError& e) {
         return e.kind() == platform::http::HttpError::Kind::untrustedCertificate ||
                e.kind() == platform::http::HttpError::Kind::proxyRefused;
+    } catch (const DownloadError& e) {
+        if (e.kind() != DownloadError::Kind::serverStatus) return false;
+        const long status = e.status();
+        return status == 401 || status == 403 || status == 404 || status == 410;
     } catch (...) {
         return false;
     }

@@ -32,7 +32,8 @@ using GuardedBody = std::function<void(const MarkProgress& mark, const DownloadC
 // Throws the last attempt's classified error, which keeps that attempt's
 // failure as its cause; CancellationError as soon as the context's stop
 // token fires; notEnoughSpace at once, untried again, and an untrusted
-// certificate after the try that met it. A refusal whose Retry-After asks
+// certificate, a proxy's refusal or a hub's 401, 403, 404 or 410 after the
+// try that met it. A refusal whose Retry-After asks
 // for a wait pauses that long (whole seconds, at most maxRetryAfterSeconds)
 // instead of the given pause. Tells the context's onRetry before each pause.
 void performDownload(const std::string& modelId, const std::filesystem::path& directory,

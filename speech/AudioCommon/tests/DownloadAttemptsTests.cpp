@@ -217,6 +217,60 @@ TEST(DownloadAttempts, ARefusalThatLastsIsToldWithoutAnotherTry) {
     }
 }
 
+// A file that is not there, or not for this token, stays so between tries;
+// a busy or failing hub may answer the next one.
+TEST(DownloadAttempts, AHubsAnswerThatLastsIsToldWithoutAnotherTry) {
+    TemporaryFolder folder;
+    const auto answered = [](long status) {
+        return std::make_exception_ptr(
+            DownloadError::serverStatus("o/m/a.bin: HTTP " + std::to_string(status), status));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::exception_ptr> failures;
+        std::vector<double> pauses;
+    };
+    const Case cases[] = {
+        {"404", {answered(404)}, {}},
+        {"401", {answered(401)}, {}},
+        {"403", {answered(403)}, {}},
+        {"410", {answered(410)}, {}},
+        {"reset, then 404",
+         {std::make_exception_ptr(HttpError(HttpError::Kind::transferFailed, "h: reset")),
+          answered(404)},
+         {5}},
+        {"429", {answered(429), answered(429), answered(429)}, {5, 15}},
+        {"500", {answered(500), answered(500), answered(500)}, {5, 15}},
+        {"503, then 404", {answered(503), answered(404)}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_shared<RecordingClock>();
+        DownloadContext context = contextWith(clock);
+        std::size_t call = 0;
+        try {
+            performDownload(
+                "o/m", folder.path(), std::vector<std::int64_t>{5, 15}, {},
+                [&](const DownloadContext&) -> RepoSelection {
+                    std::rethrow_exception(c.failures.at(call++));
+                },
+                context);
+            ADD_FAILURE() << "succeeded";
+        } catch (const DownloadError& error) {
+            EXPECT_EQ(error.kind(), DownloadError::Kind::failedToDownload);
+            try {
+                std::rethrow_exception(error.cause());
+            } catch (const DownloadError& cause) {
+                EXPECT_EQ(cause.kind(), DownloadError::Kind::serverStatus);
+            } catch (...) {
+                ADD_FAILURE() << "another cause";
+            }
+        }
+        EXPECT_EQ(call, c.failures.size());
+        EXPECT_EQ(clock->pauses, c.pauses);
+    }
+}
+
 TEST(DownloadAttempts, AHubsRetryAfterSetsThePauseWithinTheCap) {
     TemporaryFolder folder;
     const auto refused = [](long status, std::optional<double> retryAfter) {
