@@ -487,7 +487,9 @@ class Multi {
 
 void run(const std::vector<const Request*>& requests,
          const std::vector<const StreamHandler*>& handlers, std::size_t maxConcurrent,
-         const std::function<void(std::size_t, Response&)>& onFinished, std::stop_token stop) {
+         const std::function<void(std::size_t, Response&)>& onFinished,
+         const std::function<void(std::size_t, std::exception_ptr)>& onFailed,
+         std::stop_token stop) {
     for (const Request* request : requests) validate(*request);
     if (stop.stop_requested()) throw CancellationError();
 
@@ -508,6 +510,21 @@ void run(const std::vector<const Request*>& requests,
         multi.add(exchange->easy());
         active.push_back(std::move(exchange));
     };
+    // A transfer that ended, detached from the multi handle: told, then
+    // replaced by the next one waiting. One that failed ends alone, so what
+    // the others have in flight still arrives; none is started after it,
+    // since the link or the server it met would most likely fail them too.
+    bool failed = false;
+    auto finish = [&](Exchange* exchange, const std::exception_ptr& failure) {
+        failed = failed || failure != nullptr;
+        if (failure) {
+            onFailed(exchange->index, failure);
+        } else {
+            onFinished(exchange->index, exchange->response());
+        }
+        std::erase_if(active, [exchange](const auto& held) { return held.get() == exchange; });
+        if (!failed && nextToStart < requests.size()) startNext();
+    };
     while (nextToStart < requests.size() && active.size() < maxConcurrent) startNext();
 
     while (!active.empty()) {
@@ -525,26 +542,37 @@ void run(const std::vector<const Request*>& requests,
             Exchange* exchange = nullptr;
             curl().easy_getinfo(easy, CURLINFO_PRIVATE, &exchange);
             multi.remove(easy);
-            if (exchange->complete(result) == Exchange::Outcome::redirected) {
-                exchange->configure();
-                multi.add(exchange->easy());
-                continue;
+            std::exception_ptr failure;
+            try {
+                if (exchange->complete(result) == Exchange::Outcome::redirected) {
+                    exchange->configure();
+                    multi.add(exchange->easy());
+                    continue;
+                }
+            } catch (...) {
+                failure = std::current_exception();
             }
-            onFinished(exchange->index, exchange->response());
-            std::erase_if(active, [exchange](const auto& held) { return held.get() == exchange; });
-            if (nextToStart < requests.size()) startNext();
+            finish(exchange, failure);
         }
         if (stop.stop_requested()) throw CancellationError();
-        if (active.empty()) break;
+        std::vector<Exchange*> idle;
         const auto now = Clock::now();
-        auto wake = now + std::chrono::seconds(1);
         for (const auto& exchange : active) {
             const auto deadline = exchange->idleDeadline();
-            if (!deadline) continue;
-            if (*deadline <= now) throw exchange->idleError();
-            wake = std::min(wake, *deadline);
+            if (deadline && *deadline <= now) idle.push_back(exchange.get());
         }
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        for (Exchange* exchange : idle) {
+            multi.remove(exchange->easy());
+            finish(exchange, std::make_exception_ptr(exchange->idleError()));
+        }
+        if (active.empty()) break;
+        auto wake = now + std::chrono::seconds(1);
+        for (const auto& exchange : active) {
+            if (const auto deadline = exchange->idleDeadline()) wake = std::min(wake, *deadline);
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+                              std::max(wake - Clock::now(), Clock::duration::zero()))
+                              .count();
         code = curl().multi_poll(multi.get(), nullptr, 0, static_cast<int>(wait), nullptr);
         if (code != CURLM_OK) {
             throw HttpError(HttpError::Kind::transferFailed,
@@ -594,14 +622,18 @@ Response Client::send(const Request& request, std::stop_token stop) const {
 Response Client::send(const Request& request, const StreamHandler& handler,
                       std::stop_token stop) const {
     Response result;
+    std::exception_ptr failure;
     run(
         {&request}, {&handler}, 1,
-        [&result](std::size_t, Response& response) { result = std::move(response); }, stop);
+        [&result](std::size_t, Response& response) { result = std::move(response); },
+        [&failure](std::size_t, std::exception_ptr error) { failure = std::move(error); }, stop);
+    if (failure) std::rethrow_exception(failure);
     return result;
 }
 
 void Client::sendAll(const std::vector<Transfer>& transfers, std::size_t maxConcurrent,
                      const std::function<void(std::size_t, Response&)>& onFinished,
+                     const std::function<void(std::size_t, std::exception_ptr)>& onFailed,
                      std::stop_token stop) const {
     std::vector<const Request*> requests;
     std::vector<const StreamHandler*> handlers;
@@ -609,7 +641,7 @@ void Client::sendAll(const std::vector<Transfer>& transfers, std::size_t maxConc
         requests.push_back(&transfer.request);
         handlers.push_back(&transfer.handler);
     }
-    run(requests, handlers, maxConcurrent, onFinished, stop);
+    run(requests, handlers, maxConcurrent, onFinished, onFailed, stop);
 }
 
 }  // namespace platform::http

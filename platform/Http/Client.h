@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <span>
 #include <stop_token>
@@ -54,12 +55,16 @@ class Client {
                   std::stop_token stop = {}) const;
 
     // Runs the transfers with at most maxConcurrent in flight (at least one),
-    // starting them in order and sharing connections. onFinished runs on the
-    // calling thread as each transfer ends with a response (any status). The
-    // first failure (a transport error, or an exception from a handler or
-    // from onFinished) cancels the transfers still in flight and is rethrown.
+    // starting them in order and sharing connections. Each transfer ends on
+    // its own, on the calling thread: onFinished when it got a response (any
+    // status), onFailed with its failure (a transport error, a time-out or
+    // an exception from its handler) while those in flight run on; the ones
+    // not yet started then are never started nor told. An exception
+    // from onFinished or onFailed, or the stop token (CancellationError),
+    // cancels the transfers still in flight and is rethrown.
     void sendAll(const std::vector<Transfer>& transfers, std::size_t maxConcurrent,
                  const std::function<void(std::size_t index, Response&)>& onFinished,
+                 const std::function<void(std::size_t index, std::exception_ptr)>& onFailed,
                  std::stop_token stop = {}) const;
 };
 

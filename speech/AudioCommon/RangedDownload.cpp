@@ -409,6 +409,27 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 return true;
             };
         }
+        // What a range that failed had received is kept for the next try,
+        // which asks only for the rest of it. Failing to keep it costs only
+        // those bytes again, never the failure itself.
+        bool keeping = true;
+        auto keepArrived = [&](std::size_t i) {
+            std::vector<std::uint8_t> buffer = std::move(buffers[i]);
+            if (keeping && !buffer.empty()) {
+                try {
+                    writer.keepPartial(buffer, remaining[i].start + skipped[i], remaining[i].index,
+                                       skipped[i] + static_cast<std::int64_t>(buffer.size()));
+                    return;
+                } catch (...) {
+                    keeping = false;
+                }
+            }
+            // Lost with its buffer, or with a write that failed.
+            progress.dropInFlightBytes(static_cast<int>(i));
+        };
+        // A range that fails ends alone: the others run to their end and
+        // are kept, and the first failure is told once they are done.
+        std::exception_ptr failure;
         try {
             context.http->sendAll(
                 transfers, static_cast<std::size_t>(std::max(downloadRangeConcurrency(), 1)),
@@ -416,6 +437,9 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                     const DownloadChunk& chunk = remaining[i];
                     const std::int64_t expected = chunk.length() - skipped[i];
                     std::vector<std::uint8_t> buffer = std::move(buffers[i]);
+                    // An answer that ended well at the wrong length is the
+                    // server's fault, not the link's: none of its bytes is
+                    // kept, and the run ends.
                     if (static_cast<std::int64_t>(buffer.size()) != expected) {
                         throw DownloadError::failedToDownload(
                             label + " part " + std::to_string(chunk.index) + ": got " +
@@ -425,26 +449,19 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                     writer.write(buffer, chunk.start + skipped[i], chunk.index);
                     progress.addCompletedBytesForSlot(expected, static_cast<int>(i));
                 },
+                [&](std::size_t i, std::exception_ptr error) {
+                    keepArrived(i);
+                    if (!failure) failure = std::move(error);
+                },
                 context.stop);
         } catch (...) {
-            // What the ranges cut short or stopped had received is kept for
-            // the next try, which asks only for the rest of each. Failing to
-            // keep it costs only those bytes again, never the failure itself.
-            bool keeping = true;
-            for (std::size_t i = 0; i < remaining.size(); ++i) {
-                if (keeping && !buffers[i].empty()) {
-                    try {
-                        writer.keepPartial(
-                            buffers[i], remaining[i].start + skipped[i], remaining[i].index,
-                            skipped[i] + static_cast<std::int64_t>(buffers[i].size()));
-                        continue;
-                    } catch (...) {
-                        keeping = false;
-                    }
-                }
-                // Lost with its buffer, or with a write that failed.
-                progress.dropInFlightBytes(static_cast<int>(i));
-            }
+            // Stopped, a write that failed or a wrong answer: what the
+            // ranges still in flight had received stays too. What ended the
+            // run is told.
+            for (std::size_t i = 0; i < remaining.size(); ++i) keepArrived(i);
+            failure = std::current_exception();
+        }
+        if (failure) {
             // The last figure told is what stays on disk for the next try.
             try {
                 progress.reportNow();
@@ -457,7 +474,7 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 staging.remove(stagingName);
                 staging.remove(sidecarName);
             }
-            throw;
+            std::rethrow_exception(failure);
         }
     }
 

@@ -11,10 +11,12 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,6 +48,12 @@ HttpError::Kind kindOf(const std::function<void()>& body) {
     }
     ADD_FAILURE() << "no HttpError";
     return HttpError::Kind::invalidUrl;
+}
+
+// For runs where every transfer should end with a response: a failure
+// ends the run and reaches the test.
+void rethrowFailure(std::size_t, std::exception_ptr failure) {
+    std::rethrow_exception(failure);
 }
 
 // The head and one byte of the body, then nothing until the server is
@@ -515,7 +523,8 @@ TEST(HttpClient, SendAllBoundsConcurrencyAndStartsInOrder) {
     std::vector<std::string> bodies(6);
     withDeadline([&] {
         client.sendAll(
-            six, 3, [&](std::size_t index, Response& response) { bodies[index] = response.body; });
+            six, 3, [&](std::size_t index, Response& response) { bodies[index] = response.body; },
+            rethrowFailure);
         return 0;
     });
     EXPECT_EQ(maxInFlight, 3);
@@ -527,7 +536,8 @@ TEST(HttpClient, SendAllBoundsConcurrencyAndStartsInOrder) {
     order.clear();
     std::vector<Transfer> four = transfersFor(4);
     withDeadline([&] {
-        client.sendAll(four, 1, [](std::size_t, Response&) {});
+        client.sendAll(
+            four, 1, [](std::size_t, Response&) {}, rethrowFailure);
         return 0;
     });
     EXPECT_EQ(maxInFlight, 1);
@@ -556,14 +566,72 @@ TEST(HttpClient, SendAllStopsAtTheFirstFailure) {
     };
     std::vector<std::size_t> finished;
     EXPECT_THROW(withDeadline([&] {
-                     client.sendAll(transfers, 3, [&](std::size_t index, Response&) {
-                         finished.push_back(index);
-                         throw Rejected();
-                     });
+                     client.sendAll(
+                         transfers, 3,
+                         [&](std::size_t index, Response&) {
+                             finished.push_back(index);
+                             throw Rejected();
+                         },
+                         rethrowFailure);
                      return 0;
                  }),
                  Rejected);
     EXPECT_EQ(finished, std::vector<std::size_t>{2});
+}
+
+// A transfer that breaks, or falls silent, ends alone: what the others have
+// in flight still arrives, and nothing waiting is started after it.
+TEST(HttpClient, SendAllLetsTheOthersRunOnWhenOneFails) {
+    LoopbackServer server;
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    server.server().Get(R"(/late/\d)",
+                        [&](const httplib::Request& request, httplib::Response& response) {
+                            {
+                                std::lock_guard lock(mutex);
+                                asked.push_back(request.path);
+                            }
+                            server.waitForRelease();
+                            response.set_content("late", "text/plain");
+                        });
+    server.server().Get("/cut", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(1000, "application/octet-stream",
+                                      [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          sink.write("0123456789", 10);
+                                          return false;
+                                      });
+    });
+    answerOneByteThenFallSilent(server, "/silent");
+    server.server().Get("/waiting", [&](const httplib::Request& request, httplib::Response&) {
+        std::lock_guard lock(mutex);
+        asked.push_back(request.path);
+    });
+
+    std::vector<Transfer> transfers(5);
+    transfers[0].request.url = server.url("/late/0");
+    transfers[1].request.url = server.url("/cut");
+    transfers[2].request.url = server.url("/silent");
+    transfers[2].request.idleTimeout = 0.3;
+    transfers[3].request.url = server.url("/late/3");
+    transfers[4].request.url = server.url("/waiting");
+    std::map<std::size_t, std::string> bodies;
+    std::map<std::size_t, HttpError::Kind> failures;
+    withDeadline([&] {
+        Client().sendAll(
+            transfers, 4,
+            [&](std::size_t index, Response& response) { bodies[index] = response.body; },
+            [&](std::size_t index, std::exception_ptr failure) {
+                failures[index] = kindOf([&] { std::rethrow_exception(failure); });
+                // The answers held back come once both have failed.
+                if (failures.size() == 2) server.release();
+            });
+        return 0;
+    });
+    EXPECT_EQ(failures, (std::map<std::size_t, HttpError::Kind>{
+                            {1, HttpError::Kind::transferFailed}, {2, HttpError::Kind::timedOut}}));
+    EXPECT_EQ(bodies, (std::map<std::size_t, std::string>{{0, "late"}, {3, "late"}}));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "/waiting"), 0);
 }
 
 TEST(HttpClient, TheTokenNeverReachesTheLog) {
@@ -670,7 +738,8 @@ TEST(HttpClient, UntrustedCertificatesAreTheirOwnKindAndErrorsKeepTheCurlCode) {
                 return true;
             };
         }
-        Client().sendAll(transfers, 3, [](std::size_t, Response&) {});
+        Client().sendAll(
+            transfers, 3, [](std::size_t, Response&) {}, rethrowFailure);
         outcome = 0;
         for (std::size_t i = 0; i < 3; ++i) {
             if (heads[i] != std::vector<long>{206} || bodies[i] != file.substr(i * piece, piece)) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AudioCommon::testing {
@@ -129,6 +130,9 @@ class FakeHub {
         std::map<std::string, int> statusForPath;    // e.g. 404, 500
         std::optional<std::string> foreignNextPage;  // a next link to another host
         int holdUntilInFlight = 0;                   // hold each range until this many run
+        // The range from this offset is cut halfway; the others send their
+        // second halves only once it is cut.
+        std::optional<std::size_t> cutRangeFrom;
         int holdWholeUntilInFlight = 0;  // hold each whole-file answer until this many run
         int wholeDropsLeft = 0;          // drop this many whole-file answers halfway
         // Sent with the path's status.
@@ -186,12 +190,14 @@ class FakeHub {
             if (name == path) file.listedSha256 = std::move(digest);
         }
     }
-    // Good ranges before a drop count from here.
+    // Good ranges before a drop, and cuts, count from here.
     template <class F>
     void configure(F&& change) {
         std::lock_guard lock(mutex_);
         change(behaviour_);
         goodRanges_ = 0;
+        std::lock_guard flight(flightMutex_);
+        cuts_ = 0;
     }
 
     // What the hub and the CDN saw.
@@ -352,9 +358,17 @@ class FakeHub {
             if (goodRanges_ >= behaviour_.rangesBeforeDrop) cut = length / 2;
             ++goodRanges_;
         }
+        std::size_t pause = std::string::npos;
+        if (behaviour_.cutRangeFrom) {
+            if (*behaviour_.cutRangeFrom == start) {
+                cut = length / 2;
+            } else {
+                pause = length / 2;
+            }
+        }
         int hold = behaviour_.holdUntilInFlight;
         lock.unlock();
-        serve(response, content, start, length, cut, stall, true, hold);
+        serve(response, content, start, length, cut, stall, true, hold, pause);
     }
 
     // The hostile whole-file answers of the behaviour; false for none.
@@ -405,7 +419,7 @@ class FakeHub {
     // stalls (until the server stops) or drops the connection.
     void serve(httplib::Response& response, std::shared_ptr<const std::string> content,
                std::size_t start, std::size_t length, std::size_t cut, bool stall, bool isRange,
-               int hold = 0) {
+               int hold = 0, std::size_t pause = std::string::npos) {
         {
             std::unique_lock lock(flightMutex_);
             int& running = isRange ? inFlight_ : wholeInFlight_;
@@ -420,8 +434,8 @@ class FakeHub {
         }
         response.set_chunked_content_provider(
             "application/octet-stream",
-            [this, content, start, length, cut, stall](std::size_t offset,
-                                                       httplib::DataSink& sink) {
+            [this, content, start, length, cut, stall, pause](std::size_t offset,
+                                                              httplib::DataSink& sink) {
                 if (offset >= length) {
                     sink.done();
                     return true;
@@ -431,10 +445,25 @@ class FakeHub {
                         ++stalled_;
                         hub_.waitForRelease();
                     }
+                    {
+                        std::lock_guard lock(flightMutex_);
+                        ++cuts_;
+                    }
+                    flightChanged_.notify_all();
                     return false;
+                }
+                if (offset == pause) {
+                    // Long enough after the cut for the client to have
+                    // seen it before these bytes come.
+                    std::unique_lock lock(flightMutex_);
+                    flightChanged_.wait_for(lock, std::chrono::seconds(10),
+                                            [this] { return cuts_ > 0; });
+                    lock.unlock();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 }
                 std::size_t end = std::min(length, offset + 256 * 1024);
                 if (cut != std::string::npos) end = std::min(end, cut);
+                if (pause != std::string::npos && offset < pause) end = std::min(end, pause);
                 if (!sink.write(content->data() + start + offset, end - offset)) return false;
                 servedBytes_ += static_cast<std::int64_t>(end - offset);
                 return true;
@@ -455,6 +484,7 @@ class FakeHub {
     std::vector<Request> requests_;
     int goodRanges_ = 0;
     std::mutex flightMutex_;
+    int cuts_ = 0;
     std::condition_variable flightChanged_;
     int inFlight_ = 0;
     int wholeInFlight_ = 0;

@@ -348,6 +348,53 @@ TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
     }
 }
 
+// One range cut while the others are under way ends alone: the others run
+// to their end and are kept whole, and the next try asks only for the rest
+// of the cut one.
+TEST_F(HubDownload, TheRangesBesideACutOneRunToTheirEnd) {
+    extra.set("HF_DOWNLOAD_RANGE_CHUNK", std::to_string(MiB));
+    extra.set("HF_DOWNLOAD_RANGE_CONCURRENCY", "3");
+    const std::string weights = patternBytes(3 * MiB, 11);
+    hub.addFile("beside.safetensors", weights);
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.holdUntilInFlight = 3;
+        b.cutRangeFrom = MiB;
+    });
+    EXPECT_EQ(downloadKindOf([&] {
+                  downloadFiles("o/m", folder.path(), {"beside.safetensors"}, false,
+                                std::vector<std::int64_t>{});
+              }),
+              DownloadError::Kind::networkUnavailable);
+    const std::string staging =
+        (folder / ".incomplete" / stagingFileName("beside.safetensors")).string();
+    const auto sidecar = nlohmann::json::parse(readFile(staging + ".chunks"));
+    EXPECT_EQ(sidecar["chunks"].get<std::set<int>>(), (std::set<int>{0, 2}));
+    std::map<int, std::int64_t> held;
+    for (const auto& pair : sidecar.value("partial", nlohmann::json::array()))
+        held[pair[0].get<int>()] = pair[1].get<std::int64_t>();
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_EQ(held.begin()->first, 1);
+    const std::int64_t kept = held.begin()->second;
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(readFile(staging).substr(0, static_cast<std::size_t>(MiB + kept)),
+              weights.substr(0, static_cast<std::size_t>(MiB + kept)));
+    EXPECT_EQ(readFile(staging).substr(2 * MiB), weights.substr(2 * MiB));
+
+    hub.configure([](FakeHub::Behaviour& b) { b = FakeHub::Behaviour{}; });
+    const std::size_t seenBefore = hub.requestsFor("beside.safetensors").size();
+    EXPECT_EQ(failureOf([&] {
+                  downloadFiles("o/m", folder.path(), {"beside.safetensors"}, false,
+                                std::vector<std::int64_t>{});
+              }),
+              "");
+    std::vector<std::string> ranges;
+    const auto requests = hub.requestsFor("beside.safetensors");
+    for (std::size_t i = seenBefore; i < requests.size(); ++i) ranges.push_back(requests[i].range);
+    EXPECT_EQ(ranges, std::vector<std::string>{"bytes=" + std::to_string(MiB + kept) + "-" +
+                                               std::to_string(2 * MiB - 1)});
+    EXPECT_EQ(sha256Hex(readFile(folder / "beside.safetensors")), sha256Hex(weights));
+}
+
 // A range cut after its last byte arrived, before it was marked done, kept
 // the whole chunk: the next try asks only for the others, and the file it
 // places is the hub's.
