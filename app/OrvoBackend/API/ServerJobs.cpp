@@ -40,11 +40,14 @@ std::optional<std::string> submittedJobID(std::string_view body) {
 }
 
 // The failures of a poll worth another poll. Deliberately narrower than
-// isTransient: a rate limit or a provider failure ends the job at once.
+// isTransient: a rate limit or a provider failure ends the job at once, and
+// so do a proxy's refusal and a certificate that does not verify, which
+// stay until someone changes the settings.
 bool isRetriedPollFailure(const OrvoAPIError& error) {
     switch (error.errorCase()) {
-        case Case::serviceUnavailable:
         case Case::transport:
+            return !error.proxyStatus() && error.number() != serverCertificateUntrusted;
+        case Case::serviceUnavailable:
         case Case::offline:
         case Case::timedOut:
             return true;

@@ -23,11 +23,28 @@ bool isSubmission(const platform::http::Request& request) {
 
 JobTransport::JobTransport(std::shared_ptr<API::HTTPTransport> inner) : inner_(std::move(inner)) {}
 
+void JobTransport::losePolls(bool lose) {
+    failPolls(lose ? std::optional(API::TransportFailure::offline()) : std::nullopt);
+}
+
+void JobTransport::failPolls(std::optional<API::TransportFailure> failure) {
+    std::lock_guard lock(mutex_);
+    pollFailure_ = failure;
+}
+
 QCoro::Task<platform::http::Response> JobTransport::send(platform::http::Request request,
                                                          std::stop_token stop) {
     const bool poll = isJobPoll(request);
     if (poll) ++polls_;
-    if ((poll && losePolls_) || (isSubmission(request) && loseSubmissions_)) loseConnection();
+    if (isSubmission(request) && loseSubmissions_) loseConnection();
+    if (poll) {
+        std::optional<API::TransportFailure> failure;
+        {
+            std::lock_guard lock(mutex_);
+            failure = pollFailure_;
+        }
+        if (failure) throw API::TransportError(*failure);
+    }
     auto answer = co_await inner_->send(std::move(request), std::move(stop));
     if (poll && afterPoll_) afterPoll_();
     co_return answer;

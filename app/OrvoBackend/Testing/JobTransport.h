@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace OrvoBackend::Testing {
 
@@ -25,7 +27,9 @@ class JobTransport final : public API::HTTPTransport {
 
     // While set, each such exchange fails as a lost connection, unsent.
     void loseSubmissions(bool lose) { loseSubmissions_ = lose; }
-    void losePolls(bool lose) { losePolls_ = lose; }
+    void losePolls(bool lose);
+    // While set, each poll fails with it, unsent.
+    void failPolls(std::optional<API::TransportFailure> failure);
     // Called on the caller's thread after each poll the service answered.
     void afterPoll(std::function<void()> step) { afterPoll_ = std::move(step); }
     // Polls asked for so far, lost ones included.
@@ -34,7 +38,8 @@ class JobTransport final : public API::HTTPTransport {
   private:
     std::shared_ptr<API::HTTPTransport> inner_;
     std::atomic<bool> loseSubmissions_{false};
-    std::atomic<bool> losePolls_{false};
+    std::mutex mutex_;
+    std::optional<API::TransportFailure> pollFailure_;
     std::function<void()> afterPoll_;
     std::atomic<std::size_t> polls_{0};
 };

@@ -98,6 +98,38 @@ TEST_F(ServerJobs, FourTransientFailuresInARowAreAbsorbedAndTheFifthEndsTheJob) 
     EXPECT_EQ(service.jobs().back().polls, 5u);
 }
 
+// A proxy that refuses the tunnel, or a certificate that does not verify,
+// stays so between polls: told at once. A link that drops is polled again.
+TEST_F(ServerJobs, AProxysRefusalOrAnUntrustedCertificateEndsThePollAtOnce) {
+    auto transport =
+        std::make_shared<Testing::JobTransport>(std::make_shared<PlatformHTTPTransport>(executor));
+    OrvoAPIClient polled{service.baseURL(), tokens, executor, transport,
+                         testsupport::fixedWallClock};
+    struct Row {
+        const char* name;
+        TransportFailure failure;
+        OrvoAPIError error;
+        std::size_t polls;
+    };
+    const Row rows[] = {
+        {"proxy asks for a password", TransportFailure::proxyRefused(407),
+         OrvoAPIError::proxyRefused(407), 1},
+        {"proxy refuses", TransportFailure::proxyRefused(403), OrvoAPIError::proxyRefused(403), 1},
+        {"untrusted certificate", TransportFailure::untrustedCertificate(),
+         OrvoAPIError::transport(serverCertificateUntrusted), 1},
+        {"offline", TransportFailure::offline(), OrvoAPIError(Case::offline), 5},
+        {"connection lost", TransportFailure::other(-1005), OrvoAPIError::transport(-1005), 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        transport->failPolls(row.failure);
+        const std::size_t before = transport->polls();
+        const OrvoAPIError error = failureOf(executor, polled.chat(chatRequest()));
+        EXPECT_EQ(error, row.error);
+        EXPECT_EQ(transport->polls() - before, row.polls);
+    }
+}
+
 TEST_F(ServerJobs, ARateLimitEndsTheJobAtOnceWithItsDelay) {
     const FakeAnswer limited =
         FakeAnswer::nestedError(429, "rate_limited", "slow", "r").withHeader("Retry-After", "30");
