@@ -42,6 +42,29 @@ struct CycleEnd {
 // The download stopped on purpose: more bytes than the feed announced.
 struct DownloadTooLong {};
 
+// The update check's own sentence for a failure whose cause is the network
+// around the computer: a proxy that refused the tunnel, a certificate this
+// computer does not trust, or no connection at all. None for any other
+// cause, which keeps the engine's text.
+std::optional<std::string> networkCauseText(const platform::http::HttpError& error,
+                                            const NetworkPath& path) {
+    using HttpKind = platform::http::HttpError::Kind;
+    switch (error.kind()) {
+        case HttpKind::proxyRefused:
+            return UpdatesCheckError::proxyRefused(error.proxyStatus()).message();
+        case HttpKind::untrustedCertificate:
+            return UpdatesCheckError(UpdatesCheckError::Case::untrustedCertificate).message();
+        case HttpKind::timedOut:
+        case HttpKind::connectionFailed:
+        case HttpKind::transferFailed:
+            if (path.reportsNoConnection())
+                return UpdatesCheckError(UpdatesCheckError::Case::offline).message();
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
 std::optional<std::uint64_t> decimalLength(std::string_view text) {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -57,6 +80,7 @@ struct FeedUpdateEngine::State {
     Parties parties;
     Options options;
     std::shared_ptr<const platform::http::Client> client;
+    std::shared_ptr<const NetworkPath> networkPath;
     bool started = false;
     bool session = false;
     // Fired when the engine goes: a running cycle then calls nothing more.
@@ -158,6 +182,11 @@ QCoro::Task<void> runCycle(std::shared_ptr<State> state) {
             xml = co_await fetching;
         } catch (const platform::CancellationError&) {
             throw;
+        } catch (const platform::http::HttpError& error) {
+            engineLog().error("the update feed failed: {}", platform::pub(error.what()));
+            throw CycleEnd{engineError(FeedUpdateEngine::feedUnreadable,
+                                       networkCauseText(error, *state->networkPath)
+                                           .value_or("The update feed couldn’t be read."))};
         } catch (const platform::Error& error) {
             engineLog().error("the update feed failed: {}", platform::pub(error.what()));
             throw CycleEnd{
@@ -244,6 +273,11 @@ QCoro::Task<void> runCycle(std::shared_ptr<State> state) {
             engineLog().error("the download ran past its announced length");
             throw CycleEnd{engineError(FeedUpdateEngine::downloadFailed,
                                        "The update’s download is larger than announced.")};
+        } catch (const platform::http::HttpError& error) {
+            engineLog().error("the download failed: {}", platform::pub(error.what()));
+            throw CycleEnd{engineError(FeedUpdateEngine::downloadFailed,
+                                       networkCauseText(error, *state->networkPath)
+                                           .value_or("The update couldn’t be downloaded."))};
         } catch (const std::exception& error) {
             engineLog().error("the download failed: {}", platform::pub(error.what()));
             throw CycleEnd{engineError(FeedUpdateEngine::downloadFailed,
@@ -329,6 +363,8 @@ FeedUpdateEngine::FeedUpdateEngine(Parties parties, Options options)
     state_->options = std::move(options);
     state_->client = state_->options.client ? state_->options.client
                                             : std::make_shared<const platform::http::Client>();
+    state_->networkPath =
+        state_->options.networkPath ? state_->options.networkPath : systemNetworkPath();
 }
 
 FeedUpdateEngine::~FeedUpdateEngine() {

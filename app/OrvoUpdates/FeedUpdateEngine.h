@@ -42,6 +42,9 @@ class FeedUpdateEngine final : public UpdateEngine {
         OrvoRuntime::MainExecutor* executor = nullptr;
         // none: a client of its own.
         std::shared_ptr<const platform::http::Client> client;
+        // Whether the machine is offline, for the failure a cycle tells;
+        // none: the system's.
+        std::shared_ptr<const NetworkPath> networkPath;
         // The running build's compiled-in key (32 bytes); never one from the
         // feed or the package.
         std::vector<std::uint8_t> publicKey;

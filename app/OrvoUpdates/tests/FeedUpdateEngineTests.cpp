@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <random>
 
@@ -28,6 +29,13 @@ using Topic = OrvoUI::Model::AppUpdater::Topic;
 namespace {
 
 constexpr const char* cycleSecretQuery = "sig=cycle-s3cr3t";
+
+// Offline or not, as the test says.
+class SwitchedNetworkPath final : public NetworkPath {
+  public:
+    bool reportsNoConnection() const override { return offline; }
+    std::atomic<bool> offline{false};
+};
 
 // The packages on 127.0.0.1, each request's target recorded; a package can
 // be cut off after half its announced length.
@@ -163,9 +171,11 @@ class FeedUpdateEngineTest : public ::testing::Test {
         options.relaunch = [this](const std::filesystem::path& executable) {
             relaunched.push_back(executable);
         };
-        options.send = [client = std::make_shared<platform::http::Client>()](
+        options.networkPath = networkPath;
+        options.send = [this, client = std::make_shared<platform::http::Client>()](
                            const platform::http::Request& request,
                            const platform::http::StreamHandler& handler, std::stop_token stop) {
+            if (fault) fault(request);
             platform::http::Request plain = request;
             if (plain.url.starts_with("https://127.0.0.1:")) plain.url.replace(0, 5, "http");
             return client->send(plain, handler, stop);
@@ -239,6 +249,9 @@ class FeedUpdateEngineTest : public ::testing::Test {
     std::mutex feedMutex;
     std::string feed;
     int feedRequests = 0;
+    // Runs before each request the engine sends; throws to fail it.
+    std::function<void(const platform::http::Request&)> fault;
+    std::shared_ptr<SwitchedNetworkPath> networkPath = std::make_shared<SwitchedNetworkPath>();
     std::unique_ptr<FeedAppUpdater> updater;
     std::vector<AppUpdateStatus> statuses;
     std::vector<std::filesystem::path> relaunched;
@@ -339,6 +352,55 @@ TEST_F(FeedUpdateEngineTest, ABadDownloadEndsTheCycleWithAFailureAndChangesNothi
         checkAndInstall();
         expectInstallRefused(c.label);
         EXPECT_EQ(updater->status().message, "The update couldn’t be installed: " + c.message);
+    }
+}
+
+// Behind a refusing proxy, an untrusted certificate or no connection, the
+// feed's and the download's failures say so as the update check does; any
+// other failure of theirs keeps its own text.
+TEST_F(FeedUpdateEngineTest, ANetworkCauseIsToldInTheUpdateChecksWords) {
+    using platform::http::HttpError;
+    const std::string bytes = package(42, "1.5.0");
+    packages.put("orvo-42.zip", bytes);
+    serveFeed(
+        {{42, "1.5.0", packages.url("/packages/feed-42.zip"), bytes.size(), signatureOf(bytes)}});
+    const std::string untrusted =
+        "This computer doesn\u2019t trust the update service\u2019s certificate.";
+    const std::string offline = "You\u2019re offline. Connect to the internet and try again.";
+    const struct {
+        const char* label;
+        const char* failing;  // in the URL of the request that fails
+        HttpError error;
+        bool offline;
+        std::string message;
+    } cases[] = {
+        {"feed, proxy", "appcast", HttpError::proxyRefused("h", 407, 56), false,
+         platform::http::proxyRefusalText(407)},
+        {"feed, certificate", "appcast", HttpError(HttpError::Kind::untrustedCertificate, "h"),
+         false, untrusted},
+        {"feed, no connection", "appcast", HttpError(HttpError::Kind::connectionFailed, "h"), true,
+         offline},
+        {"feed, unreachable", "appcast", HttpError(HttpError::Kind::connectionFailed, "h"), false,
+         "The update feed couldn\u2019t be read."},
+        {"download, proxy", "/packages/", HttpError::proxyRefused("h", 403, 56), false,
+         platform::http::proxyRefusalText(403)},
+        {"download, certificate", "/packages/",
+         HttpError(HttpError::Kind::untrustedCertificate, "h"), false, untrusted},
+        {"download, no connection", "/packages/",
+         HttpError(HttpError::Kind::transferFailed, "h", 56), true, offline},
+        {"download, cut", "/packages/", HttpError(HttpError::Kind::transferFailed, "h", 56), false,
+         "The update couldn\u2019t be downloaded."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fault = [&c](const platform::http::Request& request) {
+            if (request.url.find(c.failing) != std::string::npos) throw c.error;
+        };
+        networkPath->offline = c.offline;
+        relaunched.clear();
+        checkAndInstall();
+        expectInstallRefused(c.label);
+        EXPECT_EQ(updater->status().message, "The update couldn\u2019t be installed: " + c.message);
     }
 }
 
