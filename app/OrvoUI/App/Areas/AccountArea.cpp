@@ -57,6 +57,12 @@ QString AccountArea::lastError() const {
     return read<QString>([](const AppModel& m) { return qmlText(accountOf(m).lastError()); });
 }
 
+void AccountArea::setTypedUsername(const QString& value) {
+    if (value == typedUsername_) return;
+    typedUsername_ = value;
+    emit typedUsernameChanged();
+}
+
 bool AccountArea::offersGoogle() const {
     return read<bool>([](const AppModel& m) { return accountOf(m).offersGoogle(); });
 }

@@ -32,6 +32,12 @@ class AccountArea : public BridgeArea {
     Q_PROPERTY(bool requiresAccount READ requiresAccount NOTIFY requiresAccountChanged)
     Q_PROPERTY(OrvoUI::App::AppEnums::SignInTrigger signInTrigger READ signInTrigger NOTIFY
                    signInTriggerChanged)
+    // The user name last typed in a sign-in form, in memory for the session
+    // only, so that a form opened again (after a failed attempt, or a page
+    // left and come back to) starts with it. Never stored; a password has no
+    // such place.
+    Q_PROPERTY(
+        QString typedUsername READ typedUsername WRITE setTypedUsername NOTIFY typedUsernameChanged)
     // A region's id or "auto".
     Q_PROPERTY(QString serverPreference READ serverPreference NOTIFY serverPreferenceChanged)
     // "" while not known.
@@ -48,6 +54,8 @@ class AccountArea : public BridgeArea {
     bool offersGoogle() const;
     bool requiresAccount() const;
     AppEnums::SignInTrigger signInTrigger() const;
+    QString typedUsername() const { return typedUsername_; }
+    void setTypedUsername(const QString& value);
     QString serverPreference() const;
     QString serverRegionInUse() const;
 
@@ -72,8 +80,12 @@ class AccountArea : public BridgeArea {
     void lastErrorChanged();
     void requiresAccountChanged();
     void signInTriggerChanged();
+    void typedUsernameChanged();
     void serverPreferenceChanged();
     void serverRegionInUseChanged();
+
+  private:
+    QString typedUsername_;
 };
 
 }  // namespace OrvoUI::App

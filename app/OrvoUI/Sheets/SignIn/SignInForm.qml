@@ -8,9 +8,9 @@ import Orvo.Sheets
 // The one sign-in form of the app, in the gate, the sheet, onboarding and
 // settings (`context` is the host's word in the identifiers "signIn.<context>.…").
 // It shows the account's state and last error and keeps only what is typed,
-// in its draft: the password goes from the field to the draft on each edit
-// and nowhere else, and is dropped after every attempt and once the form is
-// hidden. Signing in goes through the model under `trigger`, registration
+// in its draft (the user name also in the app's memory for the session): the
+// password goes from the field to the draft on each edit and nowhere else,
+// and is dropped after every attempt and once the form is hidden. Signing in goes through the model under `trigger`, registration
 // (with `allowsRegistration`) and Google sign-in straight to the account.
 // Return in the user name moves on to an empty password, else submits;
 // Return in the password submits; Tab runs user name, password, submit,
@@ -91,8 +91,21 @@ FocusScope {
     }
     Component.onDestruction: draft.clearPassword()
 
+    // The user name outlives the form for the session (in the app's memory,
+    // never on disk): a host that drops the form and makes it again, after a
+    // failed attempt or a page left, shows what the user typed.
     SignInDraft {
         id: draft
+        Component.onCompleted: {
+            if (AppBridge.account) {
+                draft.username = AppBridge.account.typedUsername;
+            }
+        }
+        onUsernameChanged: {
+            if (AppBridge.account) {
+                AppBridge.account.typedUsername = draft.username;
+            }
+        }
     }
 
     ColumnLayout {

@@ -11,6 +11,8 @@
 #include "testing/LogCapture.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QQmlProperty>
 #include <QQuickItem>
 
@@ -284,6 +286,53 @@ TEST(SignInForm, ReturnMovesOnFromTheNameAndSubmitsOnlyAFullDraft) {
         EXPECT_TRUE(rig.testing.account->signInCalls.empty());
         EXPECT_EQ(fieldTextOf(rig, "settings", "password"), "correct horse");
     }
+}
+
+TEST(SignInForm, ANameTypedOutlivesTheFormForTheSessionAndThePasswordDoesNot) {
+    // A host that drops the form and makes it again, as a page left and
+    // come back to does: the name typed comes back, after a failed attempt
+    // or none, and the password never.
+    const QString hosted = QStringLiteral(R"(Loader {
+        objectName: "host"
+        width: 380
+        sourceComponent: %1
+    })")
+                               .arg(signInFormScene("gate", false));
+    for (bool attempt : {true, false}) {
+        SCOPED_TRACE(attempt ? "after a failed attempt" : "without an attempt");
+        SheetRig rig(false);
+        ASSERT_NE(rig.load(hosted), nullptr);
+        typeInto(rig, "gate", "username", "me@example.com");
+        typeInto(rig, "gate", "password", "wrong");
+        if (attempt) {
+            rig.harness.key(Qt::Key_Return);
+            rig.runAll();
+            ASSERT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
+            ASSERT_TRUE(signInShows(rig, "gate", "error"));
+        }
+        QObject* host = rig.harness.find("host");
+        // The host drops the form, the form goes, and the host makes it again.
+        const auto remake = [&] {
+            host->setProperty("active", false);
+            rig.harness.settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(signInItem(rig, "gate", "username"), nullptr);
+            host->setProperty("active", true);
+            rig.draw();
+        };
+        remake();
+        EXPECT_EQ(fieldTextOf(rig, "gate", "username"), "me@example.com");
+        EXPECT_EQ(fieldTextOf(rig, "gate", "password"), "");
+        EXPECT_EQ(draftOfForm(rig)->password(), "");
+        // What is typed in the new form is what the next one starts with.
+        typeInto(rig, "gate", "username", "2");
+        remake();
+        EXPECT_EQ(fieldTextOf(rig, "gate", "username"), "me@example.com2");
+    }
+    // Another session starts with nothing typed.
+    SheetRig fresh(false);
+    ASSERT_NE(fresh.load(hosted), nullptr);
+    EXPECT_EQ(fieldTextOf(fresh, "gate", "username"), "");
 }
 
 TEST(SignInForm, TabRunsNamePasswordSubmitModeAndRound) {
