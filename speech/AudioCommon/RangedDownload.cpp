@@ -436,16 +436,17 @@ void downloadRanged(const RepoFile& file, const std::string& modelId,
                 [&](std::size_t i, platform::http::Response&) {
                     const DownloadChunk& chunk = remaining[i];
                     const std::int64_t expected = chunk.length() - skipped[i];
-                    std::vector<std::uint8_t> buffer = std::move(buffers[i]);
                     // An answer that ended well at the wrong length is the
-                    // server's fault, not the link's: none of its bytes is
-                    // kept, and the run ends.
-                    if (static_cast<std::int64_t>(buffer.size()) != expected) {
+                    // server's fault, not the link's, and ends the run; the
+                    // bytes it did send stay in its buffer and are kept like
+                    // a cut range's (the placed file is checked whole).
+                    if (static_cast<std::int64_t>(buffers[i].size()) != expected) {
                         throw DownloadError::failedToDownload(
                             label + " part " + std::to_string(chunk.index) + ": got " +
-                            std::to_string(buffer.size()) + " bytes, expected " +
+                            std::to_string(buffers[i].size()) + " bytes, expected " +
                             std::to_string(expected));
                     }
+                    std::vector<std::uint8_t> buffer = std::move(buffers[i]);
                     writer.write(buffer, chunk.start + skipped[i], chunk.index);
                     progress.addCompletedBytesForSlot(expected, static_cast<int>(i));
                 },

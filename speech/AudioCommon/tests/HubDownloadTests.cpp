@@ -287,8 +287,9 @@ TEST_F(HubDownload, FortyMiBArriveInBoundedRangesAndResumeAfterADrop) {
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
 }
 
-// A range cut mid-body keeps what it had received, and so do the ranges the
-// failure stopped beside it: the next try asks only for the rest of each.
+// A range cut mid-body, or ended short of its length without a transport
+// error, keeps what it had received, and so do the ranges the failure
+// stopped beside it: the next try asks only for the rest of each.
 TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
     struct Case {
         const char* name;
@@ -299,6 +300,7 @@ TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
         std::int64_t kept;
         // What both tries are served together, when the cut is the only loss.
         std::optional<std::int64_t> servedInAll;
+        DownloadError::Kind failure = DownloadError::Kind::networkUnavailable;
     };
     const Case cases[] = {
         {"the second of two ranges cut halfway", 2 * MiB, "1",
@@ -311,12 +313,16 @@ TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
              b.rangesBeforeDrop = 0;
          },
          MiB / 2, std::nullopt},
+        // The answer ends cleanly one byte before the range's end.
+        {"the first range ended a byte short", 2 * MiB, "1",
+         [](FakeHub::Behaviour& b) { b.shortRanges = true; }, MiB - 1, 2 * MiB,
+         DownloadError::Kind::failedToDownload},
     };
     extra.set("HF_DOWNLOAD_RANGE_CHUNK", std::to_string(MiB));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         extra.set("HF_DOWNLOAD_RANGE_CONCURRENCY", c.concurrency);
-        const std::string path = std::string("cut-") + c.concurrency + ".safetensors";
+        const std::string path = "cut-" + std::to_string(&c - cases) + ".safetensors";
         const std::string weights = patternBytes(static_cast<std::size_t>(c.size), 5);
         hub.addFile(path, weights);
         const TemporaryFolder target;
@@ -329,7 +335,7 @@ TEST_F(HubDownload, ACutRangeResumesWhereItStopped) {
                       downloadFiles("o/m", target.path(), {path}, false,
                                     std::vector<std::int64_t>{});
                   }),
-                  DownloadError::Kind::networkUnavailable);
+                  c.failure);
         const std::int64_t firstTry = hub.servedBytes() - before;
 
         hub.configure([](FakeHub::Behaviour& b) { b = FakeHub::Behaviour{}; });
@@ -499,9 +505,15 @@ TEST_F(HubDownload, RangeAnswersMustBeExact) {
                                             DownloadContext::standard());
                   }),
                   c.message);
-        // Nothing was recorded for the failed chunk.
+        // The failed chunk is not recorded as done; what did arrive of it
+        // may be kept, for the next try to ask only for the rest.
         const fs::path sidecar = folder / ".incomplete" / (stagingFileName("w.bin") + ".chunks");
-        EXPECT_FALSE(fs::exists(sidecar) && readFile(sidecar).find("[0") != std::string::npos);
+        if (fs::exists(sidecar)) {
+            const auto record = nlohmann::json::parse(readFile(sidecar));
+            EXPECT_EQ(record["chunks"].get<std::set<int>>().count(0), 0u);
+            for (const auto& pair : record.value("partial", nlohmann::json::array()))
+                EXPECT_LT(pair[1].get<std::int64_t>(), MiB / 2);
+        }
         EXPECT_FALSE(fs::exists(folder / "w.bin"));
     }
 }
