@@ -22,6 +22,8 @@ Column {
     // Whether the hub token's row lies below the panel, as in Settings ›
     // Models & Memory; elsewhere a closed repository's line leads there.
     property bool tokenBelow: false
+    // The line above the models, left out where the host tells the same.
+    property bool showsHeadline: true
     readonly property speechSourcesFace sources: AppBridge.gate.speechSources
     readonly property bool running: sources.running
 
@@ -63,7 +65,7 @@ Column {
         objectName: AccessibilityID.speechModelSourcesHeadline
         width: Math.min(implicitWidth, root.lineWidth)
         anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
-        visible: text !== ""
+        visible: root.showsHeadline && text !== ""
         text: root.sources.headline
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -240,18 +240,16 @@ EngineFace engineFace(const Model::TranslationEngineState& engine) {
 
 FilesFace speechFiles(const Model::ModelSetup& setup,
                       const std::optional<Model::SpeechModelStatus>& speech,
-                      Model::LiveState live) {
+                      const Model::SpeechModelSources& sources, Model::LiveState live) {
     using Kind = Model::ModelSetup::Kind;
     FilesFace face;
     if (setup.isFailed()) face.failure = setup.message;
     if (setup.isRunning()) {
         face.running = true;
+        face.tellsDownload = true;
+        // The line over the bar already holds the byte counts when known.
         face.progressLine = progressText(setup);
-        if (setup.kind == Kind::downloading) {
-            face.fraction = finite(setup.progress.fraction);
-            face.byteLine =
-                Count::byteProgress(setup.progress.bytesWritten, setup.progress.totalBytes);
-        }
+        if (setup.kind == Kind::downloading) face.fraction = finite(setup.progress.fraction);
         face.button = FilesButton::cancel;
         face.buttonID = "settings.storage.speechFiles.download";
         return face;
@@ -265,6 +263,14 @@ FilesFace speechFiles(const Model::ModelSetup& setup,
         face.buttonID = "settings.storage.speechFiles.delete";
     } else {
         face.status = "Not downloaded";
+        // What the last try left on disk, which the next one does not ask
+        // for again.
+        const std::int64_t total = sources.totalBytes.value_or(0);
+        if (!sources.isRunning() && sources.bytesWritten > 0 && sources.bytesWritten < total) {
+            face.status += " \u00b7 " + Count::bytes(sources.bytesWritten) + " of " +
+                           Count::bytes(total) + " kept for the next try";
+            face.tellsDownload = true;
+        }
         face.button = FilesButton::download;
         face.buttonID = "settings.storage.speechFiles.download";
     }

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/Services/AppUpdater.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
 #include "OrvoUI/Model/Services/LiveRecords.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 
 #include <cstdint>
@@ -118,10 +119,13 @@ EngineFace engineFace(const Model::TranslationEngineState& engine);
 enum class FilesButton { none, cancel, download, remove };
 struct FilesFace {
     bool running = false;  // the progress block and Cancel
+    // The one figure of the download, over its bar.
     std::string progressLine{};
     std::optional<double> fraction{};  // none while running: indeterminate
-    std::optional<std::string> byteLine{};
-    std::string status{};  // when not running
+    std::string status{};              // when not running
+    // The row itself tells how far the speech download got (running, or
+    // what a cut one kept), which the speech sources' headline would repeat.
+    bool tellsDownload = false;
     FilesButton button = FilesButton::none;
     bool buttonEnabled = true;
     std::string buttonID{};
@@ -141,8 +145,11 @@ std::optional<FilesBlock> translationFilesBlock(const Model::TranslationEngineSt
                                                 const std::optional<Model::StorageUsage>& storage,
                                                 Model::LiveState live);
 
+// Missing files that a cut or cancelled download of `sources` left a part
+// of say so: the next try asks only for the rest.
 FilesFace speechFiles(const Model::ModelSetup& setup,
-                      const std::optional<Model::SpeechModelStatus>& speech, Model::LiveState live);
+                      const std::optional<Model::SpeechModelStatus>& speech,
+                      const Model::SpeechModelSources& sources, Model::LiveState live);
 FilesFace translationFiles(const Model::TranslationEngineState& engine,
                            const std::optional<Model::StorageUsage>& storage, Model::LiveState live,
                            bool besideModelRow);

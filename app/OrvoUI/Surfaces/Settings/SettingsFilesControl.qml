@@ -6,8 +6,8 @@ import Orvo.Surfaces
 
 // A model files control under its settings row: while files download, the
 // progress with Cancel; otherwise their size with Delete… (asked first), or
-// "Not downloaded" with Download, or "Checking…" alone while the size is
-// not known. A failed speech setup keeps its message under the row; under
+// "Not downloaded" with Download (and what a cut download kept), or
+// "Checking…" alone while the size is not known. A failed speech setup keeps its message under the row; under
 // the models row the speech models can also come from a folder, and each
 // model's download or import shows on a line of its own.
 Column {
@@ -62,16 +62,6 @@ Column {
                 fraction: root.face.fraction
                 label: root.speech ? qsTr("Speech files download") : qsTr("Translation files download")
             }
-            Text {
-                anchors.right: parent.right
-                visible: root.speech && text !== ""
-                text: root.face.byteLine
-                textFormat: Text.PlainText
-                font: Type.font(Type.Meta, Environment.uiScale)
-                color: Tok.t2
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
         }
         Text {
             objectName: root.rowID
@@ -119,6 +109,8 @@ Column {
         visible: root.speech && root.rowID === AccessibilityID.settingsSpeechModels
         buttonID: AccessibilityID.settingsSpeechModelsFromFolder
         centred: false
+        // The row above already tells the download's figure.
+        showsHeadline: !root.face.tellsDownload
         tokenBelow: true
         lineWidth: root.lineWidth
     }

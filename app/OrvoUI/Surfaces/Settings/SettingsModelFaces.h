@@ -25,8 +25,8 @@ class SettingsFilesFace {
     Q_PROPERTY(QString progressLine READ progressLine CONSTANT)
     Q_PROPERTY(bool hasFraction READ hasFraction CONSTANT)
     Q_PROPERTY(double fraction READ fraction CONSTANT)
-    Q_PROPERTY(QString byteLine READ byteLine CONSTANT)
     Q_PROPERTY(QString status READ status CONSTANT)
+    Q_PROPERTY(bool tellsDownload READ tellsDownload CONSTANT)
     Q_PROPERTY(QString button READ button CONSTANT)
     Q_PROPERTY(bool buttonEnabled READ buttonEnabled CONSTANT)
     Q_PROPERTY(QString buttonID READ buttonID CONSTANT)
@@ -41,8 +41,8 @@ class SettingsFilesFace {
     QString progressLine() const { return QString::fromStdString(value_.progressLine); }
     bool hasFraction() const { return value_.fraction.has_value(); }
     double fraction() const { return value_.fraction.value_or(0); }
-    QString byteLine() const { return QString::fromStdString(value_.byteLine.value_or("")); }
     QString status() const { return QString::fromStdString(value_.status); }
+    bool tellsDownload() const { return value_.tellsDownload; }
     QString button() const;
     bool buttonEnabled() const { return value_.buttonEnabled; }
     QString buttonID() const { return QString::fromStdString(value_.buttonID); }

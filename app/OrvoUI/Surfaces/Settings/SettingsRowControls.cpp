@@ -170,9 +170,9 @@ SettingsFilesFace SettingsRowControls::speechFiles() const {
     const auto model = this->model();
     // Without a model the control is not drawn; its fields still read.
     if (!model) return {};
-    return SettingsFilesFace(Details::speechFiles(modelSetupOf(*model).modelSetup.get(),
-                                                  deviceOf(*model).speechModels(),
-                                                  liveOf(*model).state()));
+    return SettingsFilesFace(Details::speechFiles(
+        modelSetupOf(*model).modelSetup.get(), deviceOf(*model).speechModels(),
+        modelSetupOf(*model).speechModelSources.get(), liveOf(*model).state()));
 }
 
 SettingsFilesFace SettingsRowControls::translationFilesFor(bool besideModelRow) const {
@@ -217,8 +217,9 @@ void SettingsRowControls::choose(const QString& kind, int index) {
 void SettingsRowControls::pressSpeechFiles() {
     const auto model = this->model();
     if (!model) return;
-    const auto face = Details::speechFiles(modelSetupOf(*model).modelSetup.get(),
-                                           deviceOf(*model).speechModels(), liveOf(*model).state());
+    const auto face =
+        Details::speechFiles(modelSetupOf(*model).modelSetup.get(), deviceOf(*model).speechModels(),
+                             modelSetupOf(*model).speechModelSources.get(), liveOf(*model).state());
     if (face.button == Details::FilesButton::cancel) modelSetupOf(*model).cancelSpeechDownload();
     if (face.button == Details::FilesButton::download) modelSetupOf(*model).downloadSpeechFiles();
 }

@@ -278,28 +278,76 @@ TEST(SettingsDetails, SpeechFilesOverSetupAndStatus) {
          B::download, download},
     };
     for (const auto& c : cases) {
-        const auto face = Details::speechFiles(c.setup, c.speech, Model::LiveState::idle);
+        const auto face = Details::speechFiles(c.setup, c.speech, {}, Model::LiveState::idle);
         EXPECT_EQ(face.running, c.running) << c.name;
         EXPECT_EQ(c.running ? face.progressLine : face.status, c.line) << c.name;
         EXPECT_EQ(face.button, c.button) << c.name;
         EXPECT_EQ(face.buttonID, c.id) << c.name;
         EXPECT_EQ(face.failure.has_value(), c.setup.isFailed()) << c.name;
     }
-    const auto bytes =
-        Details::speechFiles(ModelSetup::downloading({0.4, 400, 1000}), {}, Model::LiveState::idle);
-    EXPECT_EQ(bytes.byteLine, "0 KB / 1 KB");
+    const auto bytes = Details::speechFiles(ModelSetup::downloading({0.4, 400, 1000}), {}, {},
+                                            Model::LiveState::idle);
+    EXPECT_EQ(bytes.progressLine, "0 KB / 1 KB");
+    EXPECT_TRUE(bytes.tellsDownload);
     EXPECT_EQ(bytes.fraction, 0.4);
     const auto noTotal = Details::speechFiles(ModelSetup::downloading({std::nullopt, 400, 0}), {},
-                                              Model::LiveState::idle);
+                                              {}, Model::LiveState::idle);
     EXPECT_EQ(noTotal.progressLine, "Downloading…");
-    EXPECT_FALSE(noTotal.byteLine);
     EXPECT_FALSE(noTotal.fraction);
     EXPECT_EQ(
-        Details::speechFiles(ModelSetup::failed("Disk full"), installed, Model::LiveState::idle)
+        Details::speechFiles(ModelSetup::failed("Disk full"), installed, {}, Model::LiveState::idle)
             .failure,
         "Disk full");
-    EXPECT_FALSE(Details::speechFiles(ModelSetup::idle(), installed, Model::LiveState::paused)
+    EXPECT_FALSE(Details::speechFiles(ModelSetup::idle(), installed, {}, Model::LiveState::paused)
                      .buttonEnabled);
+}
+
+// Files missing after a cut or cancelled download say what of it is kept;
+// a running download, one that kept nothing or had nothing left to fetch,
+// and installed files say nothing of it.
+TEST(SettingsDetails, MissingSpeechFilesTellWhatALastTryKept) {
+    using Activity = Model::SpeechModelSources::Activity;
+    Model::SpeechModelStatus missing;
+    missing.missing = {"asr"};
+    Model::SpeechModelStatus installed;
+    installed.bytesOnDisk = 1'500'000'000;
+    const auto sources = [](Activity activity, std::optional<std::int64_t> total,
+                            std::int64_t written) {
+        Model::SpeechModelSources value;
+        value.activity = activity;
+        value.totalBytes = total;
+        value.bytesWritten = written;
+        return value;
+    };
+    struct Case {
+        const char* name;
+        Model::SpeechModelStatus speech;
+        Model::SpeechModelSources sources;
+        std::string status;
+        bool tellsDownload;
+    };
+    const std::vector<Case> cases{
+        {"cut", missing, sources(Activity::idle, 1'200'000'000, 9'000'000),
+         "Not downloaded \u00b7 9 MB of 1.2 GB kept for the next try", true},
+        {"never tried", missing, {}, "Not downloaded", false},
+        {"kept nothing", missing, sources(Activity::idle, 1'200'000'000, 0), "Not downloaded",
+         false},
+        {"size unknown", missing, sources(Activity::idle, std::nullopt, 9'000'000),
+         "Not downloaded", false},
+        {"every byte came", missing, sources(Activity::idle, 1'200'000'000, 1'200'000'000),
+         "Not downloaded", false},
+        {"sources still busy", missing, sources(Activity::importing, 1'200'000'000, 9'000'000),
+         "Not downloaded", false},
+        {"installed", installed, sources(Activity::idle, 1'200'000'000, 9'000'000), "1.5 GB",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto face =
+            Details::speechFiles(ModelSetup::idle(), c.speech, c.sources, Model::LiveState::idle);
+        EXPECT_EQ(face.status, c.status);
+        EXPECT_EQ(face.tellsDownload, c.tellsDownload);
+    }
 }
 
 TEST(SettingsDetails, TranslationFilesAndStoredTranslations) {

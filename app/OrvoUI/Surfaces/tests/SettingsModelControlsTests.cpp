@@ -781,6 +781,76 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
     }
 }
 
+// The speech files under Models & Memory and Storage: a running download
+// tells its figure once, and files missing after a cut or cancelled one say
+// what is kept for the next try (what a new try asks for no more).
+TEST(SettingsModelControls, TheSpeechFilesTellADownloadOnceAndWhatACutOneKept) {
+    using State = Model::SpeechModelItem::State;
+    const auto shownTexts = [](ModelControlsRig& rig, const QString& part) {
+        int count = 0;
+        rig.find([&](QQuickItem* item) {
+            if (item->inherits("QQuickText") && item->property("text").toString().contains(part))
+                ++count;
+            return false;
+        });
+        return count;
+    };
+    for (const bool dark : {false, true}) {
+        for (const double width : {560.0, 1400.0}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + std::to_string(int(width)));
+            ModelControlsRig rig(width, dark);
+            Model::SpeechModelStatus missing;
+            missing.missing = {"asr"};
+            rig.testing.device->setSpeechModels(missing);
+            Model::SpeechModelSources sources;
+            sources.activity = Model::SpeechModelSources::Activity::downloading;
+            sources.totalBytes = 1'200'000'000;
+            sources.bytesWritten = 9'000'000;
+            sources.items = {
+                {"kestrova/Alpha", "Speech recognition", 1'000'000'000, 9'000'000, State::working,
+                 ""},
+                {"kestrova/Beta", "Voice detection", 200'000'000, 0, State::waiting, ""}};
+            Staging::set(modelSetupOf(*rig.testing).speechModelSources, sources);
+            Staging::set(modelSetupOf(*rig.testing).modelSetup,
+                         Model::ModelSetup::downloading({0.0075, 9'000'000, 1'200'000'000}));
+            for (const char* tab : {"models", "storage"}) {
+                SCOPED_TRACE(tab);
+                rig.open(tab);
+                rig.settle();
+                // The whole download's figure: once, on the row or its panel.
+                EXPECT_EQ(shownTexts(rig, "9 MB / 1.2 GB") + shownTexts(rig, "9 MB of 1.2 GB"), 1);
+                SettingsTesting::keepPicture(
+                    rig.harness.grab(), std::string("settings-speech-downloading-") + tab + "-" +
+                                            (dark ? "dark" : "light") + "-" +
+                                            std::to_string(static_cast<int>(width)));
+            }
+
+            // Cancelled: what the try kept is the last figure it told.
+            sources.activity = Model::SpeechModelSources::Activity::idle;
+            sources.items[0].state = State::waiting;
+            sources.items[0].result = "cancelled";
+            Staging::set(modelSetupOf(*rig.testing).speechModelSources, sources);
+            Staging::set(modelSetupOf(*rig.testing).modelSetup, Model::ModelSetup::idle());
+            for (const char* tab : {"models", "storage"}) {
+                SCOPED_TRACE(tab);
+                rig.open(tab);
+                rig.settle();
+                const char* row = std::string(tab) == "models" ? "settings.speechModels"
+                                                               : "settings.storage.speechFiles";
+                QQuickItem* status = rig.named(row);
+                ASSERT_NE(status, nullptr);
+                EXPECT_EQ(status->property("text").toString(),
+                          "Not downloaded \u00b7 9 MB of 1.2 GB kept for the next try");
+                EXPECT_EQ(shownTexts(rig, "9 MB of 1.2 GB"), 1);
+                SettingsTesting::keepPicture(rig.harness.grab(),
+                                             std::string("settings-speech-kept-") + tab + "-" +
+                                                 (dark ? "dark" : "light") + "-" +
+                                                 std::to_string(static_cast<int>(width)));
+            }
+        }
+    }
+}
+
 // The repositories' host and owner under the speech models row, where a
 // download uses them: typed values go to the app's check, whose answer is
 // shown under the fields and keeps nothing; accepted ones are kept, and
