@@ -12,6 +12,11 @@ Item {
     property bool reduceMotion: Environment.reduceMotion
     readonly property bool still: root.reduceMotion || Environment.staticMotion
     property bool entered: root.still
+    // A short window (a 1024×600 screen leaves about 550) sets the page
+    // tighter, so that the continue arrow under it stands clear of the
+    // footer at first sight.
+    readonly property bool tight: WindowLayout.context.isShort
+    readonly property real markSize: root.tight ? 64 : 84
 
     implicitHeight: column.y + column.height
     Accessible.role: Accessible.Pane
@@ -36,9 +41,9 @@ Item {
 
     Column {
         id: column
-        y: 26 + (root.entered ? 0 : 18)
+        y: (root.tight ? Metrics.space.s : 26) + (root.entered ? 0 : 18)
         width: root.width
-        spacing: Metrics.space.block
+        spacing: root.tight ? Metrics.space.s : Metrics.space.block
         opacity: root.entered ? 1 : 0
         scale: root.entered ? 1 : 0.98
         Behavior on y {
@@ -57,7 +62,7 @@ Item {
 
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 84
+            width: root.markSize
             height: width
 
             ShadowImage {
@@ -65,7 +70,7 @@ Item {
             }
             BrandMark {
                 anchors.fill: parent
-                size: 84
+                size: root.markSize
             }
         }
         Text {

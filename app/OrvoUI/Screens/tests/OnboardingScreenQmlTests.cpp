@@ -8,6 +8,7 @@
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/App/SoundSettings.h"
 #include "OrvoUI/App/WebPage.h"
+#include "OrvoUI/DesignSystem/WindowLayout.h"
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelModelSetup.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -901,6 +902,37 @@ double onboardingBrightness(const QImage& image) {
         }
     }
     return count ? sum / count : 0;
+}
+
+// A 1024×600 screen leaves a window of about 976×552, 525 under the menu
+// bar: the Welcome page's continue arrow is in sight above the footer
+// without scrolling, in light and dark.
+TEST(OnboardingScreen, TheWelcomeArrowClearsTheFooterOnAShortScreen) {
+    const QString folder = QDir::tempPath() + "/orvo-onboarding";
+    QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DesignSystem::EnvironmentOverrides environment;
+        environment.colorScheme =
+            dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+        environment.staticMotion = true;
+        OnboardingRig rig(1, false, {}, 976, environment, 525);
+        ASSERT_TRUE(rig.screen);
+        DesignSystem::WindowLayout::write(*rig.harness.window(), Model::LayoutContext({976, 552}));
+        rig.draw();
+        // Drawn first: the page's columns place their items when drawn.
+        const QImage image = rig.harness.grab();
+        QQuickItem* scroller = nullptr;
+        for (QQuickItem* child : rig.screen->childItems())
+            if (child->inherits("QQuickFlickable")) scroller = child;
+        ASSERT_NE(scroller, nullptr);
+        ASSERT_TRUE(rig.shows(arrow));
+        QQuickItem* shown = rig.item(arrow);
+        const double bottom = shown->mapToItem(rig.screen, QPointF(0, shown->height())).y();
+        EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 0);
+        EXPECT_LE(bottom, scroller->y() + scroller->height());
+        image.save(folder + "/welcome-short" + (dark ? "-dark" : "-light") + ".png");
+    }
 }
 
 TEST(OnboardingScreen, EveryPageRendersInLightAndDarkAtEachWidth) {
