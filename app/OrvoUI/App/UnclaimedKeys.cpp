@@ -84,8 +84,10 @@ bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
         QCoreApplication::sendEvent(window_, copy.get());
         delivering_ = false;
     }
-    // A shortcut runs in a popup too, as Ctrl with the digit itself does.
-    if (!copy->isAccepted() && commands_ && digit)
+    // A shortcut runs in a popup too, as Ctrl with the digit itself does; a
+    // modal popup accepts every key it is sent, so its taking one says
+    // nothing about the row's.
+    if (digit && (!copy->isAccepted() || inPopup(focused)))
         commands_->triggerDigitKey(*digit);
     else if (!copy->isAccepted() && commands_ && !inPopup(focused))
         commands_->triggerUnclaimedKey(press->key(), int(press->modifiers()),

@@ -79,6 +79,10 @@ struct MenuRig {
                     focusPolicy: Qt.StrongFocus
                     onClicked: window.buttonClicks += 1
                 }
+                Popup {
+                    objectName: "sheet"; modal: true; y: 150; width: 240; height: 80
+                    TextField { objectName: "sheetField"; width: 200; focus: true }
+                }
             })");
         main = qobject_cast<QQuickWindow*>(root);
         if (QObject* bar = harness.find(QStringLiteral("bar")))
@@ -298,25 +302,41 @@ TEST(OrvoMenuBar, CtrlAndTheDigitRowGoToTheSectionsOnALayoutWithoutDigitsThere) 
     };
     MenuRig rig;
     ASSERT_NE(rig.main, nullptr);
-    for (const bool inField : {true, false}) {
+    // A modal popup (a sheet, the palette) takes every key it is sent.
+    QObject* sheet = rig.harness.find(QStringLiteral("sheet"));
+    ASSERT_NE(sheet, nullptr);
+    enum class Focus { field, button, sheetField };
+    for (const Focus focus : {Focus::field, Focus::button, Focus::sheetField}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.press.text) + " code " + std::to_string(c.press.keyCode) +
-                         " modifiers " + std::to_string(int(c.press.modifiers)) +
-                         (inField ? " in the field" : ""));
+                         " modifiers " + std::to_string(int(c.press.modifiers)) + " focus " +
+                         std::to_string(int(focus)));
             const ModelScreen before{ModelScreen::Kind::search};
             navigationOf(*rig.testing).go(before);
             rig.field()->setProperty("text", QString());
-            if (inField)
+            QQuickItem* sheetField = rig.harness.findItem(QStringLiteral("sheetField"));
+            ASSERT_NE(sheetField, nullptr);
+            sheetField->setProperty("text", QString());
+            if (focus == Focus::sheetField) {
+                QMetaObject::invokeMethod(sheet, "open");
+                rig.harness.settle();
+                sheetField->forceActiveFocus();
+            } else if (focus == Focus::field) {
                 rig.field()->forceActiveFocus();
-            else
+            } else {
                 rig.harness.findItem(QStringLiteral("button"))->forceActiveFocus();
+            }
             rig.harness.settle();
             pressRowKey(rig, c.press);
             EXPECT_EQ(navigationOf(*rig.testing).screen.get(),
                       c.goes ? Model::screen(*c.goes) : before);
-            if (inField && c.press.modifiers == Qt::ControlModifier) {
+            if (focus != Focus::button && c.press.modifiers == Qt::ControlModifier) {
                 EXPECT_EQ(rig.text(), QString()) << "the field took no text";
+                EXPECT_EQ(sheetField->property("text").toString(), QString())
+                    << "the sheet's field took no text";
             }
+            QMetaObject::invokeMethod(sheet, "close");
+            rig.harness.settle();
         }
     }
     Staging::set(layoutOf(*rig.testing).uiScale, 1.0);
