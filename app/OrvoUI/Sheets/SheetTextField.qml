@@ -4,8 +4,8 @@ import Orvo.DesignSystem
 
 // The single-line field of the sheets: 30 high, borderless but for the ring
 // that turns accent (and 1.5 wide) while it has focus, with `placeholder`
-// drawn over it while it is empty. The caller names it for assistive
-// technologies:
+// drawn over it while it is empty; Tab into it selects its text. The caller
+// names it for assistive technologies:
 //
 //     SheetTextField { placeholder: qsTr("Class, client or project")
 //                      Accessible.name: qsTr("Workspace name") }
@@ -25,6 +25,14 @@ TextField {
     selectedTextColor: Tok.onAccent
     Styled.textStyle: Type.Body
     Accessible.role: Accessible.EditableText
+
+    // Reached by Tab or Shift+Tab, the field offers its whole text to be
+    // typed over, as a desktop's line edits do; a click places the caret.
+    onActiveFocusChanged: {
+        const byTab = focusReason === Qt.TabFocusReason || focusReason === Qt.BacktabFocusReason;
+        if (activeFocus && byTab)
+            selectAll();
+    }
 
     background: ContinuousRect {
         radius: Metrics.radius.button

@@ -116,6 +116,15 @@ TEST(FolderNameSheet, TheNameItOpensWithIsChosenSoTypingReplacesIt) {
         EXPECT_EQ(field->property("selectedText").toString(), QString::fromUtf8(c.name));
         rig.harness.type("Kinh");
         EXPECT_EQ(fieldText(rig), "Kinh");
+        // Away by Tab and back by Shift+Tab, the name is offered whole
+        // again, as a desktop's fields do.
+        rig.harness.key(Qt::Key_Tab);
+        ASSERT_FALSE(field->hasActiveFocus());
+        rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(field->hasActiveFocus());
+        EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("Kinh"));
+        rig.harness.type("Lop");
+        EXPECT_EQ(fieldText(rig), "Lop");
     }
 }
 
