@@ -16,6 +16,8 @@ The manifest, <prefix>/lib/orvo/install-manifest.txt, holds one entry a line,
 """
 import os
 import re
+import shutil
+import subprocess
 
 APP_ID = "app.orvo.Orvo"
 APP_FOLDER = os.path.join("lib", "orvo")
@@ -59,6 +61,53 @@ def user_data():
         ("downloaded speech models", os.path.join(cache, "tamrix-speech")),
         ("update state", os.path.join(xdg("XDG_STATE_HOME", ".local/state"), "Orvo")),
     ]
+
+
+# Orvo's items in the user's keyring (the sign-in's tokens and the model
+# hub's token) carry this schema name, which no other program uses.
+SECRET_SCHEMA = "orvoapp.GenericPassword"
+SECRETS_PATH = "/org/freedesktop/secrets"
+
+
+def _secret_call(path, method, *arguments):
+    """One call to the session's Secret Service through gdbus: its reply as
+    text, or None when gdbus, the session bus or a keyring is missing, or
+    the call fails."""
+    gdbus = shutil.which("gdbus")
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    has_bus = os.environ.get("DBUS_SESSION_BUS_ADDRESS") or (
+        runtime and os.path.exists(os.path.join(runtime, "bus")))
+    if not gdbus or not has_bus:
+        return None
+    try:
+        done = subprocess.run(
+            [gdbus, "call", "--session", "--dest", "org.freedesktop.secrets",
+             "--object-path", path, "--method", method, *arguments],
+            capture_output=True, text=True, timeout=20)
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    return done.stdout.strip() if done.returncode == 0 else None
+
+
+def keyring_items():
+    """The object paths of Orvo's items in the user's keyring; none when no
+    keyring answers (a locked keyring shows none of its items either)."""
+    reply = _secret_call(SECRETS_PATH, "org.freedesktop.Secret.Service.SearchItems",
+                         "{'xdg:schema': '%s'}" % SECRET_SCHEMA)
+    if reply is None:
+        return []
+    return re.findall(r"'(/org/freedesktop/secrets/[A-Za-z0-9_/]+)'", reply)
+
+
+def forget_keyring_items(items):
+    """Deletes the items; returns how many went. One the keyring wants to
+    ask the user about first (a prompt, which is not shown here) stays."""
+    gone = 0
+    for item in items:
+        reply = _secret_call(item, "org.freedesktop.Secret.Item.Delete")
+        if reply is not None and re.fullmatch(r"\(objectpath '/',\)", reply):
+            gone += 1
+    return gone
 
 
 def prefix_path(text):
@@ -229,21 +278,35 @@ def purge(ask, out, assume_yes=False):
     there were none or the answer was no. `ask` raises EOFError when no
     answer can come."""
     found = [(what, folder) for what, folder in user_data() if os.path.lexists(folder)]
-    if not found:
+    items = keyring_items()
+    if not found and not items:
         print("None of your Orvo data was found", file=out)
         return False
     print("Your Orvo data:", file=out)
     for what, folder in found:
         print(f"  {folder}  ({what})", file=out)
+    if items:
+        print(f"  your keyring  (sign-in, {len(items)} item{'s' if len(items) != 1 else ''})",
+              file=out)
     if not assume_yes:
         answer = ask("Remove all of it? [y/N] ").strip().lower()
         if answer not in ("y", "yes"):
             for what, folder in found:
                 print(f"Kept your {what}: {folder}", file=out)
+            if items:
+                print("Kept your sign-in in your keyring", file=out)
             return False
     for what, folder in found:
         remove_tree(folder)
         print(f"Removed your {what}: {folder}", file=out)
+    if items:
+        gone = forget_keyring_items(items)
+        if gone == len(items):
+            print("Removed your sign-in from your keyring", file=out)
+        else:
+            print(f"Kept {len(items) - gone} of Orvo's items in your keyring: it did not let "
+                  "them go. Remove them in your keyring's app (they are named Orvo)",
+                  file=out)
     return True
 
 

@@ -7,6 +7,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -167,10 +168,13 @@ class Purge(unittest.TestCase):
         self.folder = tempfile.TemporaryDirectory()
         self.addCleanup(self.folder.cleanup)
         root = self.folder.name
+        # No keyring of the user's is ever asked: a bus that is not there.
         self.environment = {"HOME": root, "XDG_DATA_HOME": os.path.join(root, "data"),
                             "XDG_CONFIG_HOME": os.path.join(root, "config"),
                             "XDG_CACHE_HOME": os.path.join(root, "cache"),
-                            "XDG_STATE_HOME": os.path.join(root, "state")}
+                            "XDG_STATE_HOME": os.path.join(root, "state"),
+                            "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
+                            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-bus")}
         saved = {name: os.environ.get(name) for name in self.environment}
         os.environ.update(self.environment)
         self.addCleanup(lambda: [os.environ.pop(n, None) if v is None else
@@ -222,6 +226,108 @@ class Purge(unittest.TestCase):
         outcome, questions, text = self.run_purge(None)
         self.assertEqual((outcome, questions), (False, []))
         self.assertIn("None of your Orvo data was found", text)
+
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path={socket}</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+<allow own="*"/></policy></busconfig>
+"""
+
+
+class PurgeKeyring(unittest.TestCase):
+    """--purge takes Orvo's items out of the keyring with the folders, and
+    only Orvo's."""
+
+    TOOLS = ("dbus-daemon", "gnome-keyring-daemon", "gdbus", "secret-tool")
+
+    def setUp(self):
+        missing = [tool for tool in self.TOOLS if not shutil.which(tool)]
+        if missing:
+            self.skipTest("not installed: " + ", ".join(missing))
+        self.folder = tempfile.TemporaryDirectory()
+        self.addCleanup(self.folder.cleanup)
+        root = self.folder.name
+        for sub in ("home", "data", "runtime", "nowhere"):
+            os.makedirs(os.path.join(root, sub), mode=0o700)
+        socket = os.path.join(root, "bus")
+        with open(os.path.join(root, "bus.conf"), "w", encoding="utf-8") as out:
+            out.write(BUS_CONFIG.format(socket=socket))
+        bus = subprocess.Popen(["dbus-daemon", "--nofork",
+                                "--config-file=" + os.path.join(root, "bus.conf")],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (bus.kill(), bus.wait()))
+        nowhere = os.path.join(root, "nowhere")
+        self.environment = {
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + socket,
+            "HOME": os.path.join(root, "home"), "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
+            "XDG_DATA_HOME": os.path.join(root, "data"), "XDG_CONFIG_HOME": nowhere,
+            "XDG_CACHE_HOME": nowhere, "XDG_STATE_HOME": nowhere}
+        saved = {name: os.environ.get(name) for name in self.environment}
+        os.environ.update(self.environment)
+        self.addCleanup(lambda: [os.environ.pop(n, None) if v is None else
+                                 os.environ.__setitem__(n, v) for n, v in saved.items()])
+        for _ in range(100):
+            if os.path.exists(socket):
+                break
+            time.sleep(0.05)
+        self.start_keyring()
+        # The app's two items, and another program's that stays.
+        self.store("Orvo sign-in", "xdg:schema", di.SECRET_SCHEMA,
+                   "service", "orvoapp.macos.oidc", "account", "session")
+        self.store("Orvo hub token", "xdg:schema", di.SECRET_SCHEMA,
+                   "service", "Orvo", "account", "hub-token")
+        self.store("Another program", "service", "Orvo", "account", "someone")
+
+    def start_keyring(self):
+        self.keyring = subprocess.Popen(
+            ["gnome-keyring-daemon", "--foreground", "--components=secrets", "--unlock"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.keyring.stdin.write(b"throwaway")
+        self.keyring.stdin.close()
+        self.addCleanup(lambda keyring=self.keyring: (keyring.kill(), keyring.wait()))
+        for _ in range(100):
+            if subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                               "--object-path", "/org/freedesktop/DBus", "--method",
+                               "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.secrets"],
+                              capture_output=True, text=True).stdout.strip() == "(true,)":
+                return
+            time.sleep(0.05)
+        self.fail("the keyring did not come up")
+
+    def store(self, label, *attributes):
+        subprocess.run(["secret-tool", "store", "--label=" + label, *attributes],
+                       input="secret", text=True, check=True)
+
+    def labels(self):
+        listed = []
+        for account in ("session", "hub-token", "someone"):
+            reply = subprocess.run(["secret-tool", "search", "--all", "account", account],
+                                   capture_output=True, text=True)
+            listed += [line.split(" = ", 1)[1] for line in reply.stdout.splitlines()
+                       if line.startswith("label = ")]
+        return sorted(listed)
+
+    def purge(self, answer):
+        import io
+        out = io.StringIO()
+        outcome = di.purge(lambda question: answer, out)
+        return outcome, out.getvalue()
+
+    def test_a_yes_removes_only_orvos_items(self):
+        self.assertEqual(len(di.keyring_items()), 2)
+        outcome, text = self.purge("n\n")
+        self.assertFalse(outcome)
+        self.assertIn("  your keyring  (sign-in, 2 items)", text.split("\n"))
+        self.assertIn("Kept your sign-in in your keyring", text)
+        self.assertEqual(self.labels(), ["Another program", "Orvo hub token", "Orvo sign-in"])
+
+        outcome, text = self.purge("y\n")
+        self.assertTrue(outcome)
+        self.assertIn("Removed your sign-in from your keyring", text)
+        self.assertEqual(self.labels(), ["Another program"])
+        self.assertEqual(di.keyring_items(), [])
 
 
 # Run on a private X server: whether a tray shows, before and after a
