@@ -519,6 +519,19 @@ void AppShell::sayFirstFrame() {
     emit firstFrame();
 }
 
+namespace {
+
+WindowFrame openingFrame(const std::optional<SavedMainWindow>& saved, bool placeable,
+                         const FrameMargins& decoration) {
+    return openingMainWindowFrame(
+        saved, {0, 0, double(AppShell::defaultWidth), double(AppShell::defaultHeight)},
+        visibleScreenAreas(), placeable,
+        {OrvoUI::App::RootLayout::minimumWidth, OrvoUI::App::RootLayout::minimumHeight},
+        decoration);
+}
+
+}  // namespace
+
 QQuickWindow* AppShell::makeMainWindow(bool visible) {
     if (main_) return main_;
     // Made at its size and with its routes: a window resized once its views
@@ -539,15 +552,13 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
         initial.insert(QStringLiteral("height"),
                        size ? static_cast<int>(size->height) : defaultHeight);
     } else {
-        const std::vector<WindowFrame> areas = visibleScreenAreas();
-        const WindowFrame opening = openingMainWindowFrame(
-            saved, {0, 0, double(defaultWidth), double(defaultHeight)}, areas, placeable,
-            {OrvoUI::App::RootLayout::minimumWidth, OrvoUI::App::RootLayout::minimumHeight});
+        const WindowFrame opening =
+            openingFrame(saved, placeable, windowDecoration(nullptr, placeable));
         initial.insert(QStringLiteral("width"), static_cast<int>(std::lround(opening.width)));
         initial.insert(QStringLiteral("height"), static_cast<int>(std::lround(opening.height)));
         // A first launch is placed by the window manager, on the screen it
         // chooses; a window that was left somewhere goes back there.
-        if (saved && placeable && !areas.empty()) {
+        if (saved && placeable && !visibleScreenAreas().empty()) {
             initial.insert(QStringLiteral("x"), static_cast<int>(std::lround(opening.x)));
             initial.insert(QStringLiteral("y"), static_cast<int>(std::lround(opening.y)));
         }
@@ -560,7 +571,17 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine_, initial);
     if (!window) return nullptr;
     main_ = window;
-    if (remembered) frameKeeper_ = new MainWindowFrameKeeper(window, settings_, placeable);
+    if (remembered) {
+        // Shown, the window tells the decoration Qt draws around it; one
+        // that is not the one it was fitted with is fitted anew.
+        const FrameMargins decoration = windowDecoration(window, placeable);
+        if (window->isVisible() && window->windowStates() == Qt::WindowNoState &&
+            decoration != windowDecoration(nullptr, placeable)) {
+            const WindowFrame refitted = openingFrame(saved, placeable, decoration);
+            window->resize(int(std::lround(refitted.width)), int(std::lround(refitted.height)));
+        }
+        frameKeeper_ = new MainWindowFrameKeeper(window, settings_, placeable);
+    }
     if (setup_.options.windowOrigin)
         UITestWindowPlacement::install(window, *setup_.options.windowOrigin);
     installMenuBar(window);

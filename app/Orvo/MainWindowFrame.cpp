@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -23,6 +24,9 @@ constexpr double grabHeight = 32;
 constexpr double firstLaunchMargin = 24;
 // A drag or a resize writes once it has rested this long.
 constexpr int restMilliseconds = 600;
+// The margins of the title bar and borders Qt's own Wayland decoration
+// draws around a window's content.
+constexpr FrameMargins qtDecoration{3, 30, 3, 3};
 
 // The whole number after the blanks at the front of `text`, taken off it.
 std::optional<long> nextWholeNumber(std::string_view& text) {
@@ -98,6 +102,18 @@ WindowFrame centred(const WindowFrame& size, const WindowFrame& area, const Layo
             cut.height};
 }
 
+WindowFrame withDecoration(const WindowFrame& content, const FrameMargins& decoration) {
+    return {content.x - decoration.left, content.y - decoration.top,
+            content.width + decoration.left + decoration.right,
+            content.height + decoration.top + decoration.bottom};
+}
+
+WindowFrame withoutDecoration(const WindowFrame& frame, const FrameMargins& decoration) {
+    return {frame.x + decoration.left, frame.y + decoration.top,
+            frame.width - decoration.left - decoration.right,
+            frame.height - decoration.top - decoration.bottom};
+}
+
 LayoutSize minimumSize(const QWindow& window) {
     return {double(window.minimumWidth()), double(window.minimumHeight())};
 }
@@ -150,20 +166,33 @@ std::vector<WindowFrame> visibleScreenAreas() {
     return areas;
 }
 
+FrameMargins windowDecoration(const QWindow* window, bool placeable) {
+    if (placeable) return {};
+    const QMargins told = window ? window->frameMargins() : QMargins();
+    if (told.isNull()) return qtDecoration;
+    return {double(told.left()), double(told.top()), double(told.right()), double(told.bottom())};
+}
+
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
                                    const std::vector<WindowFrame>& visibleAreas, bool placeable,
-                                   const LayoutSize& minimum) {
+                                   const LayoutSize& minimum, const FrameMargins& decoration) {
     const WindowFrame size = saved ? saved->frame : preferred;
     if (visibleAreas.empty()) return atLeast({0, 0, size.width, size.height}, minimum);
+    // The whole window, its title bar and borders too, is what has to fit.
+    const LayoutSize least{minimum.width + decoration.left + decoration.right,
+                           minimum.height + decoration.top + decoration.bottom};
     if (saved && placeable) {
+        const WindowFrame whole = withDecoration(saved->frame, decoration);
         for (const WindowFrame& area : visibleAreas) {
-            if (grabbable(saved->frame, area)) return fitted(saved->frame, area, minimum);
+            if (grabbable(whole, area))
+                return withoutDecoration(fitted(whole, area, least), decoration);
         }
     }
     // The user's own size, or the first launch's, on the screen the window
     // now opens on.
-    return centred(size, visibleAreas.front(), minimum);
+    return withoutDecoration(centred(withDecoration(size, decoration), visibleAreas.front(), least),
+                             decoration);
 }
 
 MainWindowFrameKeeper::MainWindowFrameKeeper(QWindow* window,

@@ -45,6 +45,26 @@ struct SavedMainWindow {
 // The visible areas of the screens, the primary first.
 std::vector<WindowFrame> visibleScreenAreas();
 
+// The title bar and borders drawn around the window's content, which the
+// screen has to hold as well.
+struct FrameMargins {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    bool operator==(const FrameMargins&) const = default;
+};
+
+// Where a window manager places windows (X11), none: its frame is known
+// only once it has mapped the window, and the room kept around a window the
+// app places holds it. Where none does (Wayland), the title bar is Qt's
+// own, whose margins Qt tells once the window is shown, or the
+// compositor's, which nobody tells; before the window is shown, and for
+// the compositor's, the margins Qt's own decoration has stand in. The
+// compositor's panels are not taken out of a Wayland screen's visible area
+// either: the room kept around the whole frame leaves them theirs.
+FrameMargins windowDecoration(const QWindow* window, bool placeable);
+
 // Where the main window opens, given the visible areas of the screens (the
 // primary first; none when the platform tells none):
 // - the saved frame, when some screen shows enough of its top to grab it
@@ -55,13 +75,16 @@ std::vector<WindowFrame> visibleScreenAreas();
 //   when there is one) cut to fit the primary screen's area with that
 //   margin, and centred on it.
 // `placeable` false (Wayland, where no client places its windows) keeps
-// only the size, fitted to the primary screen. The frame is never smaller
-// than the window's `minimum`, which the window system would enforce after
-// the fitting; one that cannot fit is placed at the top left of the room.
+// only the size, fitted to the primary screen. The frames given and the
+// one answered are the window's content: what is fitted is the content
+// with the `decoration` around it. The content is never smaller than the
+// window's `minimum`, which the window system would enforce after the
+// fitting; a window that cannot fit is placed at the top left of the room.
 WindowFrame openingMainWindowFrame(const std::optional<SavedMainWindow>& saved,
                                    const WindowFrame& preferred,
                                    const std::vector<WindowFrame>& visibleAreas, bool placeable,
-                                   const OrvoUI::Model::LayoutSize& minimum);
+                                   const OrvoUI::Model::LayoutSize& minimum,
+                                   const FrameMargins& decoration = {});
 
 // Keeps the window's frame in the settings as the user moves, resizes,
 // maximizes and restores it: a moment after the last change, so that a

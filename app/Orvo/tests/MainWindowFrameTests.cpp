@@ -47,7 +47,10 @@ TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
         bool placeable;
         WindowFrame opens;
         OrvoUI::Model::LayoutSize minimum{};
+        FrameMargins decoration{};
     };
+    // The title bar and borders Qt draws on Wayland.
+    const FrameMargins drawn{3, 30, 3, 3};
     const Case cases[] = {
         {"a first launch fits the primary screen, centred",
          std::nullopt,
@@ -129,13 +132,52 @@ TEST(MainWindowOpening, GoesBackWhereAScreenStillShowsItAndFitsTheScreen) {
          true,
          {24, 24, 420, 480},
          {420, 480}},
+        // Wayland's visible area is the whole screen, panels and all, and
+        // the title bar is drawn around the content: the whole window keeps
+        // the margin.
+        {"as large as the screen, its title bar drawn around it",
+         WindowFrame{0, 0, 1400, 900},
+         {{0, 0, 1400, 900}},
+         false,
+         {27, 54, 1346, 819},
+         {},
+         drawn},
+        {"fitting with its title bar drawn around it",
+         WindowFrame{2200, 100, 1400, 900},
+         {laptop},
+         false,
+         {260, 120, 1400, 900},
+         {},
+         drawn},
+        {"a first launch, its title bar drawn around it",
+         std::nullopt,
+         {{0, 0, 1024, 768}},
+         false,
+         {27, 54, 970, 687},
+         {},
+         drawn},
+        {"a minimum with the title bar larger than the screen's room",
+         WindowFrame{100, 200, 700, 500},
+         {{0, 0, 1024, 500}},
+         false,
+         {162, 54, 700, 480},
+         {420, 480},
+         drawn},
+        {"placed, a frame told around it",
+         WindowFrame{1500, 900, 1000, 600},
+         {laptop},
+         true,
+         {895, 451, 1000, 600},
+         {},
+         {1, 20, 1, 5}},
     };
     for (const Case& c : cases) {
         const auto saved = c.saved
                                ? std::optional<SavedMainWindow>(SavedMainWindow{*c.saved, false})
                                : std::nullopt;
-        EXPECT_EQ(openingMainWindowFrame(saved, preferred, c.areas, c.placeable, c.minimum),
-                  c.opens)
+        EXPECT_EQ(
+            openingMainWindowFrame(saved, preferred, c.areas, c.placeable, c.minimum, c.decoration),
+            c.opens)
             << c.what;
     }
 }
