@@ -271,7 +271,15 @@ void MainWindowFrameKeeper::fitToScreens() {
     const bool reachable = std::any_of(areas.begin(), areas.end(), [&](const WindowFrame& area) {
         return grabbable(frame, area);
     });
-    if (areas.empty() || reachable) return;
+    if (areas.empty()) return;
+    if (reachable) {
+        // A window the app never placed (a first launch's) asks for no
+        // place when it is mapped again, and the window manager then
+        // places it anew, away from where the user left it: it is given
+        // its own place, which Qt then asks for.
+        window_->setPosition(int(std::lround(frame.x)), int(std::lround(frame.y)));
+        return;
+    }
     const WindowFrame opening = openingMainWindowFrame(SavedMainWindow{frame, false}, frame, areas,
                                                        true, minimumSize(*window_));
     window_->setGeometry(int(std::lround(opening.x)), int(std::lround(opening.y)),

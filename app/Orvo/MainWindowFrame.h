@@ -103,8 +103,9 @@ class MainWindowFrameKeeper final : public QObject {
     // Called before the hidden window is shown again: the screens may have
     // changed while it was hidden (its monitor unplugged), and the window
     // manager maps it where it was. Moves it where a launch would open it
-    // when no screen shows enough of its top to grab it; a maximized or
-    // full-screen window is left to the window manager.
+    // when no screen shows enough of its top to grab it, and otherwise asks
+    // for the place it had; a maximized or full-screen window is left to
+    // the window manager.
     void fitToScreens();
 
   protected:
