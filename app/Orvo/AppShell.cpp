@@ -110,7 +110,17 @@ class SystemTrayIcon final : public TrayIcon {
     }
 
     bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
-    void show() override { icon_.show(); }
+    void show() override {
+        // On X11 Qt watches for a tray that starts later and docks the icon
+        // in it. Elsewhere it looks once, at the first ask, for a tray host
+        // on D-Bus: without one then, no host that starts later gets the
+        // icon, and showing it would only set Qt watching for an X11 tray
+        // it cannot reach (and warn that it cannot).
+        if (!QSystemTrayIcon::isSystemTrayAvailable() &&
+            QGuiApplication::platformName() != QLatin1String("xcb"))
+            return;
+        icon_.show();
+    }
     void showMessage(const QString& title, const QString& text) override {
         icon_.showMessage(title, text, icon_.icon());
     }
@@ -267,7 +277,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
         updateTrayScheme();
         connect(environment, &OrvoUI::DesignSystem::Environment::changed, this,
                 &AppShell::updateTrayScheme);
-        // Also with no tray host yet: one that starts later takes it.
+        // Also with no tray host yet: on X11 one that starts later takes it.
         tray_->show();
     }
     if (setup_.handleQuitSignals) installQuitSignals();
