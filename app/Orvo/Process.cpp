@@ -27,6 +27,7 @@
 #include "OrvoUI/DesignSystem/Components/WindowActions.h"
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/IconGlyph.h"
+#include "OrvoUI/DesignSystem/LateCommitGuard.h"
 #include "OrvoUI/DesignSystem/TitleBarDoubleClick.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Screens/Mermaid/MermaidDiagramState.h"
@@ -217,6 +218,7 @@ int runApplication(int& argc, char** argv, const LaunchOptions& options) {
     // Qt has called setlocale(LC_ALL, ""); Qt's documented remedy keeps printf and strtod on
     // the decimal point that stored files, CSS and wire values use, whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
+    const OrvoUI::DesignSystem::LateCommitGuard lateCommits(app);
     QApplication::setApplicationName(QStringLiteral("Orvo"));
     QApplication::setOrganizationName(QStringLiteral("Orvo"));
     // The installed desktop entry's name: launchers and Wayland compositors

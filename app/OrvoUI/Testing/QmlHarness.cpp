@@ -153,7 +153,11 @@ QmlHarness::QmlHarness() {
     DesignSystem::Fonts::install();
     outer_ = current;
     current = this;
-    if (!outer_) previousHandler = qInstallMessageHandler(failOnQmlWarnings);
+    if (!outer_) {
+        previousHandler = qInstallMessageHandler(failOnQmlWarnings);
+        lateCommits_ =
+            std::make_unique<DesignSystem::LateCommitGuard>(*QCoreApplication::instance());
+    }
     engine_ = std::make_unique<QQmlApplicationEngine>();
     App::importOrvoModules(*engine_);
     engine_->setOutputWarningsToStandardError(false);

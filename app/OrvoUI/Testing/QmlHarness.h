@@ -12,6 +12,7 @@
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "OrvoUI/DesignSystem/Environment.h"
+#include "OrvoUI/DesignSystem/LateCommitGuard.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -113,6 +114,8 @@ class QmlHarness {
 
     OrvoRuntime::ManualMainExecutor executor_;
     QmlHarness* outer_ = nullptr;  // the harness started before this one, if any
+    // The app's guard on input method commits; the outermost harness's.
+    std::unique_ptr<DesignSystem::LateCommitGuard> lateCommits_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     // Destroyed before the engine.
     std::vector<std::unique_ptr<QObject>> owned_;

@@ -8,6 +8,8 @@
 #include <QtQml/qqmlinfo.h>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QQuickItem>
 
 #include <optional>
 
@@ -132,8 +134,16 @@ bool ControlRules::within(QQuickItem* item, QQuickItem* ancestor) {
     return item && ancestor && (item == ancestor || ancestor->isAncestorOf(item));
 }
 
-void ControlRules::resetInputMethod() {
-    QGuiApplication::inputMethod()->reset();
+void ControlRules::commitComposition(QQuickItem* field) {
+    const auto preedit = [field] { return field->property("preeditText").toString(); };
+    if (!field || preedit().isEmpty()) return;
+    // The input method puts in what it holds, and forgets it.
+    if (field->hasActiveFocus()) QGuiApplication::inputMethod()->commit();
+    if (preedit().isEmpty()) return;
+    // One that keeps its word to itself still leaves it on the page.
+    QInputMethodEvent event;
+    event.setCommitString(preedit());
+    QCoreApplication::sendEvent(field, &event);
 }
 
 void ControlRules::keepInRowOrder(QQuickItem* row, int index) {

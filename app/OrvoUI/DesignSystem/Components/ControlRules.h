@@ -69,9 +69,10 @@ class ControlRules : public QObject {
     // come last. Siblings without an index (a highlight) are passed over.
     Q_INVOKABLE static void keepInRowOrder(QQuickItem* row, int index);
 
-    // Tells the input method to drop the word it is composing (Qt's
-    // QML type of `Qt.inputMethod` names none of its methods).
-    Q_INVOKABLE static void resetInputMethod();
+    // Puts in the word an input method is composing in `field` (a text
+    // input or edit), as committed: the input method commits and forgets
+    // it, and one that keeps its word to itself has it committed here.
+    Q_INVOKABLE static void commitComposition(QQuickItem* field);
 
     // A scrolled view's offset that shows a span of its content (see
     // revealOffset).

@@ -96,19 +96,11 @@ Item {
                         input.objectName = root.identifier;
                     }
                 }
-                // The composed word a clear dropped, until the input method
-                // commits it, or the user composes or types anew.
-                property string droppedWord
-                onPreeditTextChanged: {
-                    if (input.preeditText.length > 0)
-                        input.droppedWord = "";
-                }
+                // Set while the clear puts in the word being composed: the
+                // field is emptied right after, so that text is no query.
+                property bool clearing: false
                 onTextEdited: {
-                    const late = input.droppedWord.length > 0 && input.text === input.droppedWord;
-                    input.droppedWord = "";
-                    if (late)
-                        input.clear();
-                    else
+                    if (!input.clearing)
                         root.textEdited(input.text);
                 }
             }
@@ -134,11 +126,14 @@ Item {
                 Accessible.onPressAction: if (clear.enabled) clear.clicked()
                 onClicked: {
                     // The word the input method is still composing goes
-                    // too: some input methods drop it on the reset, others
-                    // (Unikey) commit it into the emptied field just after.
+                    // too. It is committed first and emptied with the rest:
+                    // some input methods (Unikey) commit it again on the
+                    // reset that follows, which the app's guard drops.
                     if (input.activeFocus && input.preeditText.length > 0) {
-                        input.droppedWord = input.preeditText;
-                        ControlRules.resetInputMethod();
+                        input.clearing = true;
+                        ControlRules.commitComposition(input);
+                        input.clear();
+                        input.clearing = false;
                     }
                     root.textEdited("");
                 }

@@ -2,6 +2,7 @@
 
 #include "OrvoUI/App/OrvoCommands.h"
 #include "OrvoUI/App/TextEditTarget.h"
+#include "OrvoUI/DesignSystem/Components/ControlRules.h"
 #include "OrvoUI/DesignSystem/Components/ReadOnlyText.h"
 #include "OrvoUI/DesignSystem/ViewExecutor.h"
 #include "OrvoUI/Model/MermaidDiagram.h"
@@ -16,8 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QInputMethod>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QQuickTextDocument>
 #include <QTextBlock>
@@ -357,14 +356,7 @@ bool SummaryTextView::caretFollowsMarker() const {
 }
 
 void SummaryTextView::commitComposition() {
-    if (!textEdit_ || !preediting()) return;
-    // The input method puts in what it holds, and forgets it.
-    if (textEdit_->hasActiveFocus()) QGuiApplication::inputMethod()->commit();
-    if (!preediting()) return;
-    // One that keeps its word to itself still leaves it on the page.
-    QInputMethodEvent event;
-    event.setCommitString(textEdit_->property("preeditText").toString());
-    QCoreApplication::sendEvent(textEdit_, &event);
+    if (textEdit_) DesignSystem::ControlRules::commitComposition(textEdit_);
 }
 
 void SummaryTextView::contentsChange(int position, int removed, int added) {

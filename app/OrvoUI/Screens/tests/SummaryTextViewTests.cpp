@@ -603,6 +603,33 @@ TEST(SummaryTextView, BackspaceAfterAMarkerEndsTheItem) {
     EXPECT_EQ(page.markdown().toStdString(), "- a");
 }
 
+// A click in another item mid-composition: Qt's IBus context commits the
+// word where it was composed, then Unikey commits it again at the click.
+// It is there once; the same word composed again at the click is kept.
+TEST(SummaryTextViewInputMethod, AClickMidCompositionPutsTheWordInOnce) {
+    const QString word = QStringLiteral("Vi\u1EC7t");
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "composed again" : "Unikey's second commit");
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown("- one **Ann**\n- two");
+        page.select(page.plainText().indexOf('\n'), 0);
+        inputMethod(page, {}, QStringLiteral(" "));
+        inputMethod(page, QStringLiteral("Vi"));
+        inputMethod(page, word);
+        inputMethod(page, {}, word);
+        QRectF at;
+        QMetaObject::invokeMethod(page.edit, "positionToRectangle", Q_RETURN_ARG(QRectF, at),
+                                  Q_ARG(int, page.plainText().indexOf(QStringLiteral("two"))));
+        page.harness.click(page.edit, at.center());
+        ASSERT_EQ(page.view->selection().location, page.plainText().indexOf(QStringLiteral("two")));
+        inputMethod(page, again ? QStringLiteral("V") : QString());
+        inputMethod(page, {}, word);
+        EXPECT_EQ(page.markdown().toStdString(), again ? "- one **Ann Vi\u1EC7t**\n- Vi\u1EC7ttwo"
+                                                       : "- one **Ann Vi\u1EC7t**\n- two");
+    }
+}
+
 // Locking mid-composition keeps the word, in the text and in what is saved.
 TEST(SummaryTextViewInputMethod, LockingCommitsTheWordBeingComposed) {
     EditorPage page;

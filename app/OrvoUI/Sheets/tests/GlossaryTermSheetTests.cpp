@@ -2,7 +2,8 @@
 // vanished one, the enable rule against Return, the model's refusals in the
 // problem line until the next edit, edits of letter case, a failed store
 // write, languages other than the two offered, Escape while typing, Tab
-// through the stops on show with what is typed kept, and renders of adding, editing and a problem
+// through the stops on show with what is typed kept, a click in another
+// field mid-composition, and renders of adding, editing and a problem
 // in light and dark.
 
 #include "SheetRig.h"
@@ -12,7 +13,9 @@
 #include "OrvoUI/Model/GlossaryTerm.h"
 #include "OrvoUI/Model/SheetKind.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
@@ -275,6 +278,33 @@ TEST(GlossaryTermSheet, TabWalksTheStopsOnShowInReadingOrderAndKeepsWhatIsTyped)
     EXPECT_EQ(saved.term, "eKYC");
     EXPECT_EQ(saved.aliases, "e KYC, ee kai");
     EXPECT_EQ(saved.definition, "Know your customer");
+}
+
+// A word composed in Term, then a click in Meaning: Qt's IBus context
+// commits it to Term, and Unikey commits it again into Meaning, which the
+// app's guard drops.
+TEST(GlossaryTermSheet, AClickMidCompositionLeavesTheWordInTermAlone) {
+    TermSheetRig rig;
+    ASSERT_NE(rig.load(termSheet()), nullptr);
+    QQuickItem* term = rig.harness.findItem("glossary.sheet.term");
+    QQuickItem* meaning = rig.harness.findItem("glossary.sheet.definition");
+    ASSERT_TRUE(term->hasActiveFocus());
+    const QString word = QStringLiteral("Vi\u1EC7t");
+    const auto send = [](QQuickItem* field, const QString& preedit, const QString& commit) {
+        QInputMethodEvent event(preedit, {});
+        if (!commit.isEmpty()) event.setCommitString(commit);
+        QCoreApplication::sendEvent(field, &event);
+    };
+    send(term, word, {});
+    send(term, {}, word);
+    rig.harness.click(meaning);
+    ASSERT_TRUE(meaning->hasActiveFocus());
+    send(meaning, {}, {});
+    send(meaning, {}, word);
+    rig.harness.settle();
+    EXPECT_EQ(rig.textOf("glossary.sheet.term"), word);
+    EXPECT_EQ(rig.textOf("glossary.sheet.definition"), "");
+    EXPECT_EQ(rig.draft()->property("definition").toString(), "");
 }
 
 TEST(GlossaryTermSheet, RendersAddingEditingAndAProblemInLightAndDark) {
