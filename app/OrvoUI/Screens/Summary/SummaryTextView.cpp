@@ -22,11 +22,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUndoCommand>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -106,6 +108,16 @@ void moveSelection(SummaryTextView::Selection& selection, int start, int old, in
 
 TextAttributes plainAttributes(std::string_view block, std::string_view prefix) {
     return Rich::attributes(block, prefix, false, false, false);
+}
+
+// The end of the marker that opens the paragraph starting at `begin`;
+// `begin` itself when the paragraph is no list item.
+std::size_t markerEnd(const AttributedText& text, std::size_t begin) {
+    std::size_t end = begin;
+    while (end < text.length() && text.string()[end] != u'\n' &&
+           text.attributesAt(end).marker == true)
+        ++end;
+    return end;
 }
 
 }  // namespace
@@ -353,6 +365,77 @@ bool SummaryTextView::caretFollowsMarker() const {
         --at;
     }
     return true;
+}
+
+bool SummaryTextView::caretBeforeMarker() const {
+    const Selection s = selection();
+    if (!document_ || s.length != 0) return false;
+    const AttributedText current = text();
+    const auto at = std::min<std::size_t>(current.length(), static_cast<std::size_t>(s.location));
+    return (at == 0 || current.string()[at - 1] == u'\n') && markerEnd(current, at) > at;
+}
+
+std::optional<int> SummaryTextView::itemJoin(int key) const {
+    const Selection s = selection();
+    if (!document_ || s.length != 0) return std::nullopt;
+    if (key == Qt::Key_Backspace && s.location > 0 && caretBeforeMarker()) return s.location - 1;
+    const AttributedText current = text();
+    const std::u16string& units = current.string();
+    const auto at = std::min<std::size_t>(units.size(), static_cast<std::size_t>(s.location));
+    if (key == Qt::Key_Delete && at < units.size() && units[at] == u'\n' &&
+        markerEnd(current, at + 1) > at + 1)
+        return static_cast<int>(at);
+    return std::nullopt;
+}
+
+std::optional<int> SummaryTextView::itemTextStart() const {
+    if (!document_ || !textEdit_) return std::nullopt;
+    const int caret = textEdit_->property("cursorPosition").toInt();
+    const QTextBlock block = document_->findBlock(caret);
+    if (!block.isValid()) return std::nullopt;
+    // Home on a later line of a wrapped item goes to that line's start.
+    if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineForTextPosition(caret - block.position());
+        if (line.isValid() && line.lineNumber() > 0) return std::nullopt;
+    }
+    const AttributedText current = text();
+    const auto begin = static_cast<std::size_t>(block.position());
+    const std::size_t end = markerEnd(current, begin);
+    if (end == begin) return std::nullopt;
+    return static_cast<int>(end);
+}
+
+void SummaryTextView::joinItem(int lineBreak) {
+    AttributedText joined = text();
+    const auto begin = static_cast<std::size_t>(lineBreak);
+    const std::size_t end = markerEnd(joined, begin + 1);
+    std::size_t textEnd = end;
+    while (textEnd < joined.length() && joined.string()[textEnd] != u'\n') ++textEnd;
+    // The item's text goes on in the style of the paragraph it joins, with
+    // its own marks, links and citations.
+    const TextAttributes& first =
+        joined.attributesAt(begin > 0 && joined.string()[begin - 1] != u'\n' ? begin - 1 : begin);
+    TextAttributes style;
+    style.block = first.block;
+    style.prefix = first.prefix;
+    style.paragraph = first.paragraph;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::vector<TextAttributes> restyledRuns;
+    for (const auto& run : joined.runs(end, textEnd)) {
+        TextAttributes next = *run.attributes;
+        next.merge(style);
+        TextAttributes font;
+        font.font = restyled(next).font;
+        next.merge(font);
+        spans.emplace_back(run.start, run.end);
+        restyledRuns.push_back(std::move(next));
+    }
+    for (std::size_t i = spans.size(); i-- > 0;) {
+        const auto [b, e] = spans[i];
+        joined.replace(b, e, AttributedText(joined.string().substr(b, e - b), restyledRuns[i]));
+    }
+    joined.replace(begin, end, AttributedText());
+    replaceDocument(joined, {lineBreak, 0}, tr("Typing"), true);
 }
 
 void SummaryTextView::commitComposition() {
@@ -803,6 +886,32 @@ bool SummaryTextView::keyAction(int key, int modifiers, bool perform) {
     if (key == Qt::Key_Backspace && flags == Qt::NoModifier && !preediting() &&
         caretFollowsMarker())
         return take([&] { applyBlock(SummaryBlockStyle::body); });
+    // So does Delete right before it.
+    if (key == Qt::Key_Delete && flags == Qt::NoModifier && !preediting() && caretBeforeMarker())
+        return take([&] { applyBlock(SummaryBlockStyle::body); });
+    // Home in a list item goes to the start of its text, after the marker,
+    // where typing and Backspace act on the item.
+    if (key == Qt::Key_Home && (flags == Qt::NoModifier || flags == Qt::ShiftModifier) &&
+        !preediting()) {
+        if (const auto start = itemTextStart()) {
+            return take([&] {
+                const Selection s = selection();
+                const int caret = textEdit_->property("cursorPosition").toInt();
+                const int anchor = caret == s.location ? s.location + s.length : s.location;
+                if (flags == Qt::NoModifier || anchor == *start)
+                    select({*start, 0});
+                else
+                    select({std::min(anchor, *start), std::abs(anchor - *start), *start < anchor});
+            });
+        }
+    }
+    // Backspace before an item's marker, or Delete at the end of the
+    // paragraph before it, joins the two; the text edit's own would leave
+    // the marker's bullet inside the joined text.
+    if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && flags == Qt::NoModifier &&
+        !preediting()) {
+        if (const auto lineBreak = itemJoin(key)) return take([&] { joinItem(*lineBreak); });
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (flags & ~Qt::ShiftModifier) == 0 &&
         !flags.testFlag(Qt::ShiftModifier) && !preediting()) {
         return take([&] { insertNewline(); });

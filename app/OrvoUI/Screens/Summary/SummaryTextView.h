@@ -25,6 +25,7 @@
 Q_MOC_INCLUDE("OrvoUI/Screens/Summary/SummaryEditorController.h")
 
 #include <functional>
+#include <optional>
 
 class QTextDocument;
 
@@ -170,6 +171,19 @@ class SummaryTextView : public QObject {
     // Whether the caret, with nothing selected, stands right after its item's
     // marker (a bullet or a number).
     bool caretFollowsMarker() const;
+    // Whether the caret, with nothing selected, stands at the start of a
+    // list item, before its marker.
+    bool caretBeforeMarker() const;
+    // The line break that Backspace (before an item's marker) or Delete (at
+    // the end of the paragraph before an item) would join across, with the
+    // caret where it is; none for any other caret or key.
+    std::optional<int> itemJoin(int key) const;
+    // Where Home goes in a list item: the start of its text, after the
+    // marker; none outside an item or off its first line.
+    std::optional<int> itemTextStart() const;
+    // Joins the paragraph that ends at `lineBreak` with the list item after
+    // it, as one undo step.
+    void joinItem(int lineBreak);
     // Puts in the word an input method is composing, as committed.
     void commitComposition();
     void typingFromCaret();

@@ -630,6 +630,83 @@ TEST(SummaryTextViewInputMethod, AClickMidCompositionPutsTheWordInOnce) {
     }
 }
 
+// Backspace before an item's marker, or Delete at the end of the paragraph
+// before it, joins the two: the item's text follows on without its marker,
+// the citations of both kept, and one undo takes it back. Home goes after
+// the marker, where Backspace ends the item and a second one joins.
+TEST(SummaryTextView, BackspaceAndDeleteJoinAnItemWithTheParagraphBefore) {
+    const QString items = QStringLiteral(
+        "- REQ-01 app [12:04](https://x.org/a)\n- REQ-02 **staff** [12:41](https://x.org/b)\n"
+        "- REQ-03 PDF");
+    const QString joined = QStringLiteral(
+        "- REQ-01 app [12:04](https://x.org/a)REQ-02 **staff** [12:41](https://x.org/b)\n"
+        "- REQ-03 PDF");
+    const QString ended = QStringLiteral(
+        "- REQ-01 app [12:04](https://x.org/a)\n\nREQ-02 **staff** [12:41](https://x.org/b)\n\n"
+        "- REQ-03 PDF");
+    struct Case {
+        const char* name;
+        QString markdown;
+        // Where the caret goes, in the displayed text, and the keys pressed.
+        std::function<int(const QString&)> caret;
+        std::vector<Qt::Key> keys;
+        QString expected;
+        // What the caret stands before at the end.
+        const char* caretBefore;
+    };
+    const auto secondLine = [](const QString& plain) { return plain.indexOf('\n') + 1; };
+    const auto firstEnd = [](const QString& plain) { return plain.indexOf('\n'); };
+    const auto inSecond = [](const QString& plain) {
+        return plain.indexOf(QStringLiteral("staff"));
+    };
+    const Case cases[] = {
+        {"Backspace before the marker", items, secondLine, {Qt::Key_Backspace}, joined, "REQ-02"},
+        {"Delete at the end of the item before",
+         items,
+         firstEnd,
+         {Qt::Key_Delete},
+         joined,
+         "REQ-02"},
+        {"Home, then Backspace twice",
+         items,
+         inSecond,
+         {Qt::Key_Home, Qt::Key_Backspace, Qt::Key_Backspace},
+         joined,
+         "REQ-02"},
+        {"Home, then Backspace",
+         items,
+         inSecond,
+         {Qt::Key_Home, Qt::Key_Backspace},
+         ended,
+         "REQ-02"},
+        {"Delete before the marker", items, secondLine, {Qt::Key_Delete}, ended, "REQ-02"},
+        {"an item after a body paragraph",
+         QStringLiteral("Intro\n\n- two"),
+         secondLine,
+         {Qt::Key_Backspace},
+         QStringLiteral("Introtwo"),
+         "two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(c.markdown);
+        const QString before = page.markdown();
+        page.select(c.caret(page.plainText()), 0);
+        for (const Qt::Key key : c.keys) page.harness.key(key);
+        EXPECT_EQ(page.markdown().toStdString(), c.expected.toStdString());
+        EXPECT_FALSE(page.markdown().contains(QStringLiteral("\u2022")));
+        EXPECT_EQ(page.view->selection().location,
+                  page.plainText().indexOf(QString::fromUtf8(c.caretBefore)));
+        EXPECT_EQ(page.view->selection().length, 0);
+        // One undo for each step: the Backspace that ended the item is one.
+        for (const Qt::Key key : c.keys)
+            if (key != Qt::Key_Home) page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(page.markdown().toStdString(), before.toStdString());
+    }
+}
+
 // Locking mid-composition keeps the word, in the text and in what is saved.
 TEST(SummaryTextViewInputMethod, LockingCommitsTheWordBeingComposed) {
     EditorPage page;
