@@ -289,7 +289,7 @@ std::optional<std::string> copyInto(const fs::path& staging, const std::vector<C
     for (const Checked& file : checked) {
         if (stop.stop_requested()) throw platform::CancellationError();
         const fs::path target = staging / file.expected->path;
-        fs::create_directories(target.parent_path());
+        platform::files::createOwnerOnlyDirectories(target.parent_path());
         const std::int64_t size = sizeOf(file.source);
         placeFile(file.source, target, stop, [&](std::uint64_t copied) {
             placed(before + static_cast<std::int64_t>(copied));

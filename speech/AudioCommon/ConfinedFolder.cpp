@@ -43,7 +43,9 @@ ConfinedFolder ConfinedFolder::subfolder(std::string_view relativePath, bool cre
         start = slash == std::string_view::npos ? relativePath.size() + 1 : slash + 1;
         if (component.empty()) continue;
         currentPath /= component;
-        if (create && ::mkdirat(current.get(), component.c_str(), 0755) != 0 && errno != EEXIST) {
+        // Models are loaded from here: nobody else may add files, whatever
+        // the umask.
+        if (create && ::mkdirat(current.get(), component.c_str(), 0700) != 0 && errno != EEXIST) {
             fail("cannot create folder", currentPath, errno);
         }
         int next = ::openat(current.get(), component.c_str(),

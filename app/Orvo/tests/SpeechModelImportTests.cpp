@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -114,6 +115,29 @@ TEST(SpeechModelImport, FindsEachEntryInEitherLayoutAndInstallsIt) {
         // Same file system: linked, not copied.
         EXPECT_EQ(fs::hard_link_count(installed / "config.json"), 2u);
         EXPECT_EQ(accountFolder(cache.path()), std::vector<std::string>{"Alpha"});
+    }
+}
+
+// Models are loaded from the cache: the folders an import makes there,
+// those inside a model included, are the user's alone under any umask.
+TEST(SpeechModelImport, FoldersItMakesAreTheUsersAloneUnderAnyUmask) {
+    const auto mode = [](const fs::path& p) {
+        return fs::status(p).permissions() & fs::perms::mask;
+    };
+    for (const ::mode_t mask : {::mode_t(0), ::mode_t(002), ::mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        TemporaryFolder source;
+        TemporaryFolder cache;
+        writeAlpha(source.path());
+        const ::mode_t was = ::umask(mask);
+        const auto items =
+            SpeechModelImport::importFolder(source.path(), catalogue(), cache.path());
+        ::umask(was);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].state, SpeechModelItem::State::installed);
+        for (const fs::path& made : {cache.path() / "kestrova", cache.path() / "kestrova/Alpha",
+                                     cache.path() / "kestrova/Alpha/sub"})
+            EXPECT_EQ(mode(made), fs::perms::owner_all) << made;
     }
 }
 

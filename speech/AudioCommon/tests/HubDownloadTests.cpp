@@ -692,21 +692,33 @@ TEST_F(HubDownload, FoldersItMakesAreTheUsersAloneUnderAnyUmask) {
     const auto mode = [](const fs::path& p) {
         return fs::status(p).permissions() & fs::perms::mask;
     };
+    hub.addDirectory("sub");
+    hub.addDirectory("sub/deeper");
+    hub.addFile("sub/deeper/tokenizer.json", "{}", false);
     for (const ::mode_t mask : {::mode_t(0), ::mode_t(002), ::mode_t(022)}) {
         SCOPED_TRACE(mask);
         const fs::path files = folder / ("files-" + std::to_string(mask)) / "o" / "m";
         const fs::path weighted = folder / ("weighted-" + std::to_string(mask)) / "o" / "m";
+        const fs::path fetched = folder / ("fetched-" + std::to_string(mask)) / "o" / "m";
         const ::mode_t was = ::umask(mask);
         const std::string filesFailure =
             failureOf([&] { downloadFiles("o/m", files, {"config.json"}, true); });
         const std::string weightedFailure =
             failureOf([&] { downloadFilesByteWeighted("o/m", weighted, {"config.json"}, true); });
+        // A file in a subfolder: the staging folder and the subfolders too.
+        const std::string fetchedFailure = failureOf([&] {
+            downloadFilesByteWeighted("o/m", fetched, {"sub/deeper/tokenizer.json"}, false,
+                                      std::vector<std::int64_t>{});
+        });
         ::umask(was);
         EXPECT_NE(filesFailure.find("offline cache miss"), std::string::npos) << filesFailure;
         EXPECT_NE(weightedFailure.find("offline cache miss"), std::string::npos) << weightedFailure;
+        EXPECT_EQ(fetchedFailure, "");
+        EXPECT_EQ(readFile(fetched / "sub/deeper/tokenizer.json"), "{}");
         for (const fs::path& made :
              {files, files.parent_path(), files.parent_path().parent_path(), weighted,
-              weighted.parent_path(), weighted.parent_path().parent_path()})
+              weighted.parent_path(), weighted.parent_path().parent_path(), fetched / "sub",
+              fetched / "sub/deeper"})
             EXPECT_EQ(mode(made), fs::perms::owner_all) << made;
     }
 }
