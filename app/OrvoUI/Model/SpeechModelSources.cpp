@@ -102,6 +102,9 @@ std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
                         failed->result.ends_with("not in the repository");
     const bool limited = failed->result.ends_with("the hub is limiting downloads");
     const bool serverSide = failed->result.find("server error 5") != std::string::npos;
+    // A proxy that refuses the tunnel does so for every host until its
+    // settings change.
+    const bool proxy = failed->result.find(": the proxy ") != std::string::npos;
     // A cause that ends its own sentence takes no second full stop.
     std::string cause = failed->result;
     while (cause.ends_with('.')) cause.pop_back();
@@ -118,6 +121,8 @@ std::optional<std::string> failureMessage(const SpeechModelSources& sources) {
             : limited    ? ". Try again in a few minutes, or use a folder that holds the models."
             : serverSide ? ". Try again later, check the host to download from in Settings "
                            "\u203a Models & Memory, or use a folder that holds the models."
+            : proxy      ? ". Check the proxy settings, then try again, or use a folder that "
+                           "holds the models."
                          : ". Check the connection and the host to download from in Settings "
                            "\u203a Models & Memory, then try again, or use a folder that holds "
                            "the models.");

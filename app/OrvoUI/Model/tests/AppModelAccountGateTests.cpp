@@ -486,6 +486,10 @@ TEST(SpeechModelSourcesText, TheNextStepFollowsTheHubsAnswer) {
         {"config.json: the network answered with a web page instead of the file (a sign-in "
          "page of this network?)",
          connection},
+        {"https://huggingface.co: the proxy refused the connection (HTTP 403)",
+         ". Check the proxy settings, then try again, or use a folder that holds the models."},
+        {"https://huggingface.co: the proxy asks for a password (HTTP 407)",
+         ". Check the proxy settings, then try again, or use a folder that holds the models."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
