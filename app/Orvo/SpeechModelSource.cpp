@@ -182,6 +182,19 @@ std::string reasonOf(const std::exception& error) {
     return readLastTry(error, reasonOfItself);
 }
 
+// The reason a failed listing gives: a page in its place is told as one in
+// place of the list, not of a file.
+std::string listingReasonOf(const std::exception& error) {
+    const bool page = readLastTry(error, [](const std::exception& last) {
+        const auto* download = dynamic_cast<const DownloadError*>(&last);
+        return download && download->kind() == DownloadError::Kind::webPage;
+    });
+    if (page)
+        return "the network answered with a web page instead of the file list (a sign-in page "
+               "of this network?)";
+    return reasonOf(error);
+}
+
 // What an item shows while the downloader pauses before another try.
 std::string retryText(const AudioCommon::RetryNotice& notice) {
     return "Retrying in " + std::to_string(notice.delaySeconds) + " s\u2026 (" +
@@ -395,7 +408,7 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
         } catch (const std::exception& error) {
             if (context.stop.stop_requested()) throw platform::CancellationError();
             entry.problem = proxyRefusalLine(error, repositories.host)
-                                .value_or(entry.repository + ": " + reasonOf(error));
+                                .value_or(entry.repository + ": " + listingReasonOf(error));
             if (const auto page = model.source
                                       ? conditionsPage(error, repositories.host, entry.repository)
                                       : std::nullopt) {

@@ -14,6 +14,10 @@ namespace AudioCommon::HuggingFaceDownloader {
 // (platform::http::retryAfterSeconds).
 std::optional<double> retryAfterSeconds(const platform::http::Headers& headers);
 
+// Throws DownloadError::webPage when the headers announce an HTML body.
+// label names the request in the error ("o/m: tree listing").
+void refuseWebPage(const platform::http::Headers& headers, const std::string& label);
+
 // Throws DownloadError::serverStatus (with the Retry-After) for a status
 // outside 2xx, DownloadError::webPage for an HTML body: no model file is
 // one, while the sign-in page of a network that holds requests back is.

@@ -284,6 +284,9 @@ RepoManifest fetchManifest(const std::string& modelId, const std::string& revisi
                 modelId + ": tree listing HTTP " + std::to_string(response.status), response.status,
                 retryAfterSeconds(response.headers));
         }
+        // A network that holds requests back until its sign-in meets the
+        // listing first, with its page.
+        refuseWebPage(response.headers, modelId + ": tree listing");
         if (exceeded) {
             throw DownloadError::oversized(modelId + ": tree listing",
                                            static_cast<std::int64_t>(context.limits.listingBytes));

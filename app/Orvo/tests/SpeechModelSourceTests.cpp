@@ -323,6 +323,14 @@ TEST_F(SpeechModelDownload, FilesTheRepositoryLacksAndAnUnreachableHubAreTheEntr
                                 AudioCommon::DownloadContext::standard());
     ASSERT_TRUE(closed.entries[0].problem);
     EXPECT_EQ(*closed.entries[0].problem, "no connection to http://127.0.0.1:1");
+
+    // Where every answer is a network's sign-in page, the list meets it first.
+    hub.configure([](FakeHub::Behaviour& b) { b.webPageListing = true; });
+    const auto signIn = plan();
+    ASSERT_TRUE(signIn.entries[0].problem);
+    EXPECT_EQ(*signIn.entries[0].problem,
+              "kestrova/Test-Model: the network answered with a web page instead of the file "
+              "list (a sign-in page of this network?)");
 }
 
 TEST_F(SpeechModelDownload, CancelStopsMidFileAndKeepsWhatArrivedForTheNextRun) {

@@ -139,6 +139,7 @@ class FakeHub {
         std::map<std::string, std::string> retryAfterForPath;
         // Answered 200 with the sign-in page of a network.
         std::set<std::string> webPageFiles;
+        bool webPageListing = false;
         // Hostile answers: a whole file that never ends (no length), one
         // that announces 2 GB, a listing that never ends, and whole files
         // sent trickleBytes at a time with trickleStep run after each piece.
@@ -236,6 +237,9 @@ class FakeHub {
     int hostileChunks() const { return hostileChunks_; }
 
   private:
+    static constexpr const char* signInPage =
+        "<html><body>Sign in to use this network.</body></html>";
+
     void record(const httplib::Request& request, const std::string& host) {
         std::lock_guard lock(mutex_);
         requests_.push_back(Request{host, request.path, request.get_header_value("Range"),
@@ -248,6 +252,10 @@ class FakeHub {
         if (behaviour_.listingFailuresLeft > 0) {
             --behaviour_.listingFailuresLeft;
             response.status = behaviour_.listingStatus;
+            return;
+        }
+        if (behaviour_.webPageListing) {
+            response.set_content(signInPage, "text/html; charset=utf-8");
             return;
         }
         if (behaviour_.endlessListing) {
@@ -313,8 +321,7 @@ class FakeHub {
         }
         if (behaviour_.webPageFiles.count(path)) {
             response.status = 200;
-            response.set_content("<html><body>Sign in to use this network.</body></html>",
-                                 "text/html; charset=utf-8");
+            response.set_content(signInPage, "text/html; charset=utf-8");
             return;
         }
         const File* file = nullptr;

@@ -122,6 +122,11 @@ TEST_F(HubDownload, ListingFollowsPagesOnTheHubOnly) {
     });
     EXPECT_EQ(failureOf([] { fetchManifest("o/m", "main", DownloadContext::standard()); }),
               "Failed to download: o/m: tree listing HTTP 404");
+
+    // A network's sign-in page in place of the listing is told as one.
+    hub.configure([](FakeHub::Behaviour& b) { b.webPageListing = true; });
+    EXPECT_EQ(downloadKindOf([] { fetchManifest("o/m", "main", DownloadContext::standard()); }),
+              DownloadError::Kind::webPage);
 }
 
 TEST_F(HubDownload, ListingStopsAfterSixtyFourPages) {
