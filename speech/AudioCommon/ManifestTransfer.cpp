@@ -140,8 +140,9 @@ void verifyDownloaded(const RepoFile& file, const ConfinedFolder& folder, const 
 
 void downloadWhole(const RepoFile& file, const std::string& modelId,
                    const ConfinedFolder& destinationFolder, const std::string& name,
-                   const ConfinedFolder& modelFolder, const DownloadContext& context,
-                   const std::string& revision) {
+                   const ConfinedFolder& modelFolder, std::int64_t completedBeforeFile,
+                   std::int64_t totalBytes, const ByteProgressHandler& progressHandler,
+                   const DownloadContext& context, const std::string& revision) {
     const std::string url =
         file.url ? *file.url : resolveURL(modelId, file.path, revision, context.endpoint);
     const std::string label = modelId + "/" + file.path;
@@ -154,6 +155,9 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
         std::int64_t offset = 0;
         TransferPace pace(label, std::max<std::int64_t>(file.size, 0), context.limits,
                           *context.clock);
+        // One slot: the answer in flight until the file is placed.
+        RangedDownloadProgress progress(completedBeforeFile, totalBytes, file.path, progressHandler,
+                                        context.clock.get());
         platform::http::StreamHandler handler;
         handler.onHead = [&label, &pace](const platform::http::ResponseHead& head) {
             // Before its length: a sign-in page is told as what it is, not
@@ -166,6 +170,7 @@ void downloadWhole(const RepoFile& file, const std::string& modelId,
             pace.arrived(bytes.size());
             writeAllAt(out.get(), bytes, offset, temporaryPath);
             offset += static_cast<std::int64_t>(bytes.size());
+            progress.updateInFlightBytes(offset, 0, file.size);
             return true;
         };
         platform::http::Request request = hubRequest(url, context);
@@ -270,7 +275,8 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
             };
             try {
                 if (file.size < threshold) {
-                    downloadWhole(file, modelId, parent, name, *modelFolder, context, revision);
+                    downloadWhole(file, modelId, parent, name, *modelFolder, completed, total,
+                                  tracked, context, revision);
                 } else {
                     downloadRanged(file, modelId, parent, name, *modelFolder, completed, total,
                                    tracked, context, revision);

@@ -30,11 +30,13 @@ void downloadManifestFiles(const std::vector<RepoFile>& files, const std::string
 
 // Streams the file into the staging folder, then moves it to name inside
 // destinationFolder; a body past the listed size, or too slow, is refused
-// (TransferPace) and its temporary file removed.
+// (TransferPace) and its temporary file removed. Reports the bytes as they
+// arrive, over the whole list, at the pace of a ranged file's.
 void downloadWhole(const RepoFile& file, const std::string& modelId,
                    const ConfinedFolder& destinationFolder, const std::string& name,
-                   const ConfinedFolder& modelFolder, const DownloadContext& context,
-                   const std::string& revision = "main");
+                   const ConfinedFolder& modelFolder, std::int64_t completedBeforeFile,
+                   std::int64_t totalBytes, const ByteProgressHandler& progressHandler,
+                   const DownloadContext& context, const std::string& revision = "main");
 
 // Deletes the file and fails when its size or digest differs from the
 // listing, or when its digest cannot be computed.

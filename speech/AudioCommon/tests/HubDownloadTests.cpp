@@ -484,6 +484,46 @@ TEST_F(HubDownload, ProgressFollowsRangesInFlightAndTellsWhatAStopKept) {
     EXPECT_EQ(told.back(), kept);
 }
 
+// A file below the range threshold comes in one answer; its figure still
+// moves as its bytes arrive, not only once it is placed.
+TEST_F(HubDownload, ProgressFollowsAWholeFileInFlight) {
+    const std::string config = patternBytes(900 * 1024, 4);
+    hub.addFile("config.json", config, false);
+    // The answer sends its first half, then nothing until the hub ends.
+    hub.configure([](FakeHub::Behaviour& b) { b.stallWholeFiles = {"config.json"}; });
+
+    std::mutex guard;
+    std::vector<std::int64_t> told;
+    std::stop_source stop;
+    auto download = std::async(std::launch::async, [&] {
+        return failureOf([&] {
+            downloadFilesByteWeighted(
+                "o/m", folder.path(), {"config.json"}, false, std::vector<std::int64_t>{},
+                [&](double, std::int64_t done, std::int64_t, const std::string&) {
+                    const std::lock_guard held(guard);
+                    told.push_back(done);
+                },
+                DownloadContext::standard(stop.get_token()));
+        });
+    });
+    const auto toldSoFar = [&] {
+        const std::lock_guard held(guard);
+        return told.empty() ? std::int64_t{0} : *std::max_element(told.begin(), told.end());
+    };
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((hub.stalledRequests() < 1 || toldSoFar() == 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(hub.stalledRequests(), 1);
+    const std::int64_t shown = toldSoFar();
+    EXPECT_GT(shown, 0) << "no progress while the file was under way";
+    EXPECT_LE(shown, static_cast<std::int64_t>(config.size() / 2));
+    stop.request_stop();
+    EXPECT_NE(download.get(), "");
+    EXPECT_FALSE(fs::exists(folder / "config.json"));
+}
+
 TEST_F(HubDownload, RangeAnswersMustBeExact) {
     hub.addFile("w.bin", patternBytes(2 * MiB));
     RepoFile file{"w.bin", 2 * MiB, std::nullopt};
