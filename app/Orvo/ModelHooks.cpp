@@ -314,7 +314,8 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             AudioCommon::DownloadContext context = AudioCommon::DownloadContext::standard(stop);
             if (setup.http) context.http = setup.http;
             HubToken::apply(context, tokenKept, hostTrusted);
-            const auto plan = SpeechModelSource::plan(wanted, repositories, setup.cache, context);
+            const auto plan = SpeechModelSource::plan(wanted, repositories, setup.cache, context,
+                                                      setup.retryDelaysSeconds);
             return SpeechModelSource::download(plan, setup.cache, context, report,
                                                setup.retryDelaysSeconds, setup.convert);
         };

@@ -106,6 +106,15 @@ auto readLastTry(const std::exception& error, Read read) -> decltype(read(error)
     return read(error);
 }
 
+// What the connection did when the last try failed on it.
+std::optional<std::string> transportReasonOf(const std::exception& error) {
+    return readLastTry(error, [](const std::exception& last) -> std::optional<std::string> {
+        if (const auto* http = dynamic_cast<const platform::http::HttpError*>(&last))
+            return transportReason(*http);
+        return std::nullopt;
+    });
+}
+
 // The proxy's status when the proxy refused the tunnel.
 std::optional<long> proxyRefusalOf(const std::exception& error) {
     return readLastTry(error, [](const std::exception& last) -> std::optional<long> {
@@ -199,6 +208,12 @@ std::string listingReasonOf(const std::exception& error) {
 std::string retryText(const AudioCommon::RetryNotice& notice) {
     return "Retrying in " + std::to_string(notice.delaySeconds) + " s\u2026 (" +
            std::to_string(notice.nextAttempt) + " of " + std::to_string(notice.attempts) + ")";
+}
+
+// The pauses between tries: those given, else the few of the setup.
+std::vector<std::int64_t> delaysOr(const std::optional<std::vector<std::int64_t>>& given) {
+    return given.value_or(std::vector<std::int64_t>(defaultRetryDelaysSeconds.begin(),
+                                                    defaultRetryDelaysSeconds.end()));
 }
 
 // Fails every entry that could be fetched with the one message when the
@@ -342,9 +357,11 @@ SpeechModelSources Plan::sources() const {
 }
 
 Plan plan(const std::vector<Model>& models, const Repositories& repositories, const fs::path& cache,
-          const AudioCommon::DownloadContext& context) {
+          const AudioCommon::DownloadContext& context,
+          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds) {
     AudioCommon::DownloadContext hub = context;
     hub.endpoint = repositories.host;
+    const std::vector<std::int64_t> delays = delaysOr(retryDelaysSeconds);
     Plan result;
     result.host = repositories.host;
     for (const Model& model : models) {
@@ -367,9 +384,23 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
         }
         try {
             if (context.stop.stop_requested()) throw platform::CancellationError();
-            const auto manifest = AudioCommon::HuggingFaceDownloader::fetchManifest(
-                entry.repository,
-                model.source ? model.source->revision.value_or("main") : std::string("main"), hub);
+            // The list is tried as the files are: a busy hub, or one that
+            // asks for a pause, may well answer the next try.
+            std::optional<AudioCommon::RepoManifest> listed;
+            const fs::path target = model.source ? SpeechModels::sourceFolder(*model.source, cache)
+                                                 : SpeechModels::folder(model, cache);
+            AudioCommon::HuggingFaceDownloader::withDownloadAttempts(
+                entry.repository, target.string(), delays,
+                [&](const AudioCommon::HuggingFaceDownloader::MarkProgress&,
+                    const AudioCommon::DownloadContext& attempt) {
+                    listed = AudioCommon::HuggingFaceDownloader::fetchManifest(
+                        entry.repository,
+                        model.source ? model.source->revision.value_or("main")
+                                     : std::string("main"),
+                        attempt);
+                },
+                hub);
+            const AudioCommon::RepoManifest& manifest = *listed;
             if (model.source) {
                 entry.problem =
                     SpeechModelConversion::selectFiles(*model.source, manifest, entry.files);
@@ -401,19 +432,20 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
             }
         } catch (const platform::CancellationError&) {
             throw;
-        } catch (const platform::http::HttpError& error) {
-            const std::string reason = transportReason(error);
-            entry.problem = reason == "no connection" ? reason + " to " + repositories.host
-                                                      : repositories.host + ": " + reason;
         } catch (const std::exception& error) {
             if (context.stop.stop_requested()) throw platform::CancellationError();
-            entry.problem = proxyRefusalLine(error, repositories.host)
-                                .value_or(entry.repository + ": " + listingReasonOf(error));
-            if (const auto page = model.source
-                                      ? conditionsPage(error, repositories.host, entry.repository)
-                                      : std::nullopt) {
+            // The connection to the hub fails for every repository on it.
+            if (const auto transport = transportReasonOf(error)) {
+                entry.problem = *transport == "no connection"
+                                    ? *transport + " to " + repositories.host
+                                    : repositories.host + ": " + *transport;
+            } else if (const auto page =
+                           model.source ? conditionsPage(error, repositories.host, entry.repository)
+                                        : std::nullopt) {
                 entry.problem = conditionsText(entry.repository);
                 entry.conditionsPage = *page;
+            } else {
+                entry.problem = entry.repository + ": " + listingReasonOf(error);
             }
         }
         result.entries.push_back(std::move(entry));
@@ -543,8 +575,7 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         tell();
         return sources;
     }
-    const std::vector<std::int64_t> delays = retryDelaysSeconds.value_or(std::vector<std::int64_t>(
-        defaultRetryDelaysSeconds.begin(), defaultRetryDelaysSeconds.end()));
+    const std::vector<std::int64_t> delays = delaysOr(retryDelaysSeconds);
     // The item being fetched shows the pause before its next try.
     SpeechModelItem* fetching = nullptr;
     std::mutex retryGuard;

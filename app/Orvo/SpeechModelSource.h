@@ -105,9 +105,11 @@ struct Plan {
 // model already complete). A listing that disagrees with a source's pins is
 // the entry's problem, before anything is written. Throws
 // platform::CancellationError once stopped; every other failure is the
-// entry's problem.
+// entry's problem. Each listing is tried as the files are, with the same
+// pauses (none given: defaultRetryDelaysSeconds).
 Plan plan(const std::vector<Model>& models, const Repositories& repositories,
-          const std::filesystem::path& cache, const AudioCommon::DownloadContext& context);
+          const std::filesystem::path& cache, const AudioCommon::DownloadContext& context,
+          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds = std::nullopt);
 
 using Report = std::function<void(const OrvoUI::Model::SpeechModelSources&)>;
 

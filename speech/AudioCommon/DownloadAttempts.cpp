@@ -136,30 +136,15 @@ void withDownloadStallGuardIfInProcess(const std::string& modelId, const Guarded
     withDownloadStallGuard(modelId, downloadStallTimeoutSeconds(), body, context);
 }
 
-void performDownload(const std::string& modelId, const std::filesystem::path& directory,
-                     const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
-                     const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,
-                     const DownloadContext& context) {
+void withDownloadAttempts(const std::string& modelId, const std::string& target,
+                          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                          const GuardedBody& body, const DownloadContext& context) {
     const std::vector<std::int64_t>& delays =
         retryDelaysSeconds ? *retryDelaysSeconds : downloadRetryDelaysSeconds();
     for (std::size_t attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
-            withDownloadStallGuardIfInProcess(
-                modelId,
-                [&](const MarkProgress& mark, const DownloadContext& attemptContext) {
-                    RepoSelection selection = resolve(attemptContext);
-                    mark(0.0);
-                    downloadManifestFiles(
-                        selection.files, modelId, directory,
-                        [&](double fraction, std::int64_t completed, std::int64_t total,
-                            const std::string& file) {
-                            mark(fraction);
-                            if (progressHandler) progressHandler(fraction, completed, total, file);
-                        },
-                        attemptContext, selection.commit.value_or("main"));
-                },
-                context);
+            withDownloadStallGuardIfInProcess(modelId, body, context);
             return;
         } catch (...) {
             failure = std::current_exception();
@@ -180,11 +165,32 @@ void performDownload(const std::string& modelId, const std::filesystem::path& di
         if (isLikelyNetworkFailure(failure)) {
             throw DownloadError::networkUnavailable(modelId, description).causedBy(failure);
         }
-        throw DownloadError::failedToDownload(
-            modelId + " after " + std::to_string(attempt) + " attempt" + (attempt == 1 ? "" : "s") +
-            " (target: " + directory.string() + "): " + description)
+        throw DownloadError::failedToDownload(modelId + " after " + std::to_string(attempt) +
+                                              " attempt" + (attempt == 1 ? "" : "s") +
+                                              " (target: " + target + "): " + description)
             .causedBy(failure);
     }
+}
+
+void performDownload(const std::string& modelId, const std::filesystem::path& directory,
+                     const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                     const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,
+                     const DownloadContext& context) {
+    withDownloadAttempts(
+        modelId, directory.string(), retryDelaysSeconds,
+        [&](const MarkProgress& mark, const DownloadContext& attemptContext) {
+            RepoSelection selection = resolve(attemptContext);
+            mark(0.0);
+            downloadManifestFiles(
+                selection.files, modelId, directory,
+                [&](double fraction, std::int64_t completed, std::int64_t total,
+                    const std::string& file) {
+                    mark(fraction);
+                    if (progressHandler) progressHandler(fraction, completed, total, file);
+                },
+                attemptContext, selection.commit.value_or("main"));
+        },
+        context);
 }
 
 }  // namespace AudioCommon::HuggingFaceDownloader

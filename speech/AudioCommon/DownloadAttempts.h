@@ -41,6 +41,14 @@ void performDownload(const std::string& modelId, const std::filesystem::path& di
                      const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,
                      const DownloadContext& context);
 
+// Runs the body as performDownload runs each attempt, under the stall guard
+// and with its pauses, Retry-After and lasting refusals, until one returns;
+// throws as performDownload does. target names what the attempts fill in
+// the final error (a folder).
+void withDownloadAttempts(const std::string& modelId, const std::string& target,
+                          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                          const GuardedBody& body, const DownloadContext& context);
+
 bool isLikelyNetworkFailure(const std::exception_ptr& error);
 
 // Runs the body with a watchdog that stops it with DownloadError::stalled when

@@ -58,7 +58,8 @@ class SpeechModelPublisher : public ::testing::Test {
     }
     SpeechModelSource::Plan plan(const Model& wanted) const {
         return SpeechModelSource::plan({wanted}, {hub.endpoint(), "kestrova"}, cache.path(),
-                                       AudioCommon::DownloadContext::standard());
+                                       AudioCommon::DownloadContext::standard(),
+                                       std::vector<std::int64_t>{});
     }
     SpeechModelSources run(const SpeechModelSource::Plan& listed,
                            const SpeechModelConversion::Converter& convert = convertQuietly,

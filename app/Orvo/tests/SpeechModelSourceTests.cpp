@@ -194,7 +194,8 @@ class SpeechModelDownload : public ::testing::Test {
     }
     SpeechModelSource::Plan plan(const std::string& owner = "kestrova") {
         return SpeechModelSource::plan({model}, repositories(owner), cache.path(),
-                                       AudioCommon::DownloadContext::standard());
+                                       AudioCommon::DownloadContext::standard(),
+                                       std::vector<std::int64_t>{});
     }
     std::vector<std::string> rangesAsked() const {
         std::vector<std::string> ranges;
@@ -318,9 +319,9 @@ TEST_F(SpeechModelDownload, FilesTheRepositoryLacksAndAnUnreachableHubAreTheEntr
     EXPECT_EQ(shown.last.items[0].state, SpeechModelItem::State::failed);
     EXPECT_TRUE(hub.requestsFor("weights.bin").empty());
 
-    const auto closed =
-        SpeechModelSource::plan({model}, {"http://127.0.0.1:1", "kestrova"}, cache.path(),
-                                AudioCommon::DownloadContext::standard());
+    const auto closed = SpeechModelSource::plan(
+        {model}, {"http://127.0.0.1:1", "kestrova"}, cache.path(),
+        AudioCommon::DownloadContext::standard(), std::vector<std::int64_t>{});
     ASSERT_TRUE(closed.entries[0].problem);
     EXPECT_EQ(*closed.entries[0].problem, "no connection to http://127.0.0.1:1");
 
@@ -531,6 +532,78 @@ TEST_F(SpeechModelDownload, ARateLimitWaitsAsLongAsTheHubAsks) {
         EXPECT_EQ(run.shown, c.shown);
         EXPECT_DOUBLE_EQ(clock->now(), c.pauses[0] + c.pauses[1]);
         EXPECT_EQ(run.done->items[0].result, "weights.bin: the hub is limiting downloads");
+    }
+}
+
+// The list is tried as the files are: a hub that limits downloads or fails
+// is asked again after the pause it names (within the cap) or the app's own,
+// one that says the repository is not there is not.
+TEST_F(SpeechModelDownload, TheListIsTriedAgainAsTheFilesAre) {
+    struct Case {
+        const char* name;
+        int status;
+        std::optional<std::string> retryAfter;
+        int failures;
+        std::vector<std::int64_t> pauses;
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {"limited, asked to wait", 429, "42", 1, {42}, std::nullopt},
+        {"limited, past the cap", 429, "86400", 2, {300, 300}, std::nullopt},
+        {"failing", 503, std::nullopt, 1, {10}, std::nullopt},
+        {"limited after the last try",
+         429,
+         "5",
+         3,
+         {5, 5},
+         "kestrova/Test-Model: the hub is limiting downloads"},
+        {"not there", 404, std::nullopt, 3, {}, "kestrova/Test-Model: not found on the hub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b = {};
+            b.listingFailuresLeft = c.failures;
+            b.listingStatus = c.status;
+            b.listingRetryAfter = c.retryAfter;
+        });
+        const int listingsBefore = hub.listingRequests();
+        auto clock = std::make_shared<platform::ManualClock>();
+        auto context = AudioCommon::DownloadContext::standard();
+        context.clock = clock;
+        std::mutex lock;
+        std::vector<std::int64_t> told;
+        context.onRetry = [&](const AudioCommon::RetryNotice& notice) {
+            const std::lock_guard guard(lock);
+            told.push_back(notice.delaySeconds);
+        };
+        auto running = std::async(std::launch::async, [&] {
+            // No delays given: the app's own few.
+            return SpeechModelSource::plan({model}, repositories(), cache.path(), context);
+        });
+        // Each pause is let pass once told: only then is the one sleeper the
+        // pause rather than a try's stall guard.
+        std::size_t resumed = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (running.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::optional<std::int64_t> pause;
+            {
+                const std::lock_guard guard(lock);
+                if (told.size() > resumed) pause = told[resumed];
+            }
+            if (!pause || !clock->waitForSleepers(1, std::chrono::milliseconds(20))) continue;
+            clock->advance(static_cast<double>(*pause));
+            ++resumed;
+        }
+        ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        const auto listed = running.get();
+        EXPECT_EQ(told, c.pauses);
+        EXPECT_EQ(hub.listingRequests() - listingsBefore, static_cast<int>(c.pauses.size()) + 1);
+        EXPECT_EQ(listed.entries[0].problem, c.problem);
+        if (!c.problem) {
+            EXPECT_EQ(listed.totalBytes(), total);
+        }
     }
 }
 

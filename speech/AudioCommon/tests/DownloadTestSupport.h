@@ -121,6 +121,7 @@ class FakeHub {
         std::size_t pageSize = 0;     // entries per listing page; 0 = one page
         int listingFailuresLeft = 0;  // answer 503 this many times
         int listingStatus = 503;
+        std::optional<std::string> listingRetryAfter;  // sent with listingStatus
         bool redirectResolveToCdn = false;
         bool ignoreRange = false;                    // answer 200 with the whole file
         bool shortRanges = false;                    // one byte short
@@ -252,6 +253,8 @@ class FakeHub {
         if (behaviour_.listingFailuresLeft > 0) {
             --behaviour_.listingFailuresLeft;
             response.status = behaviour_.listingStatus;
+            if (behaviour_.listingRetryAfter)
+                response.set_header("Retry-After", *behaviour_.listingRetryAfter);
             return;
         }
         if (behaviour_.webPageListing) {
