@@ -576,7 +576,8 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         return sources;
     }
     const std::vector<std::int64_t> delays = delaysOr(retryDelaysSeconds);
-    // The item being fetched shows the pause before its next try.
+    // The item being fetched shows the pause before its next try, counted
+    // down while it lasts.
     SpeechModelItem* fetching = nullptr;
     std::mutex retryGuard;
     hub.onRetry = [&](const AudioCommon::RetryNotice& notice) {
@@ -585,6 +586,7 @@ SpeechModelSources download(const Plan& plan, const fs::path& cache,
         fetching->result = retryText(notice);
         tell();
     };
+    hub.onRetryCountdown = hub.onRetry;
     auto overall = [&sources] {
         std::int64_t written = 0;
         for (const SpeechModelItem& item : sources.items)

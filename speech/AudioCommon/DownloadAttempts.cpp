@@ -83,6 +83,24 @@ bool staysBetweenTries(const std::exception_ptr& error) {
     }
 }
 
+// The pause before another try, counted down for a caller that shows it;
+// the clock wakes the thread only while it waits.
+void pauseBeforeRetry(const RetryNotice& notice, const DownloadContext& context) {
+    platform::Clock& clock = *context.clock;
+    const double until = clock.now() + static_cast<double>(notice.delaySeconds);
+    if (context.onRetryCountdown) {
+        for (std::int64_t left = notice.delaySeconds - 1; left > 0; --left) {
+            clock.sleep(until - static_cast<double>(left), context.stop);
+            // A clock that jumped ahead counts from where it is.
+            const auto remaining = static_cast<std::int64_t>(std::ceil(until - clock.now()));
+            if (remaining <= 0) break;
+            left = std::min(left, remaining);
+            context.onRetryCountdown(RetryNotice{notice.nextAttempt, notice.attempts, left});
+        }
+    }
+    clock.sleep(until, context.stop);
+}
+
 }  // namespace
 
 void withDownloadStallGuard(const std::string& modelId, std::int64_t stallTimeoutSeconds,
@@ -156,9 +174,9 @@ void withDownloadAttempts(const std::string& modelId, const std::string& target,
         if (attempt <= delays.size() && !staysBetweenTries(failure)) {
             // A hub that limits downloads says when it takes the next.
             const std::int64_t delay = askedPause(failure).value_or(delays[attempt - 1]);
-            if (context.onRetry)
-                context.onRetry(RetryNotice{attempt + 1, delays.size() + 1, delay});
-            if (delay > 0) context.clock->sleepFor(static_cast<double>(delay), context.stop);
+            const RetryNotice notice{attempt + 1, delays.size() + 1, delay};
+            if (context.onRetry) context.onRetry(notice);
+            if (delay > 0) pauseBeforeRetry(notice, context);
             continue;
         }
         const std::string description = describeError(failure);

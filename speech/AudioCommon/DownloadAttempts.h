@@ -35,7 +35,8 @@ using GuardedBody = std::function<void(const MarkProgress& mark, const DownloadC
 // certificate, a proxy's refusal or a hub's 401, 403, 404 or 410 after the
 // try that met it. A refusal whose Retry-After asks
 // for a wait pauses that long (whole seconds, at most maxRetryAfterSeconds)
-// instead of the given pause. Tells the context's onRetry before each pause.
+// instead of the given pause. Tells the context's onRetry before each pause,
+// and its onRetryCountdown once a second while the pause lasts.
 void performDownload(const std::string& modelId, const std::filesystem::path& directory,
                      const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
                      const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,

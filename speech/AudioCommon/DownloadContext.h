@@ -59,6 +59,10 @@ struct DownloadContext {
     // Empty: statvfs.
     FreeSpaceQuery freeSpace;
     std::function<void(const RetryNotice&)> onRetry;
+    // Told once a second on the clock while a pause lasts, with the whole
+    // seconds left in delaySeconds (none once the pause is over); unset, a
+    // pause is one sleep.
+    std::function<void(const RetryNotice&)> onRetryCountdown;
 
     // A client and a system clock of its own, for callers that are not handed
     // a context by their owner (tests, tools, the models' loaders): nothing is

@@ -535,6 +535,47 @@ TEST_F(SpeechModelDownload, ARateLimitWaitsAsLongAsTheHubAsks) {
     }
 }
 
+// While a try pauses, its item counts the seconds down on the downloads'
+// clock rather than showing the pause it started with.
+TEST_F(SpeechModelDownload, TheRetryNoticeCountsDown) {
+    hub.configure([](FakeHub::Behaviour& b) { b.statusForPath["weights.bin"] = 503; });
+    auto clock = std::make_shared<platform::ManualClock>();
+    auto context = AudioCommon::DownloadContext::standard();
+    context.clock = clock;
+    const auto listed = plan();
+    std::mutex lock;
+    std::vector<std::string> shown;
+    auto running = std::async(std::launch::async, [&] {
+        return SpeechModelSource::download(
+            listed, cache.path(), context,
+            [&](const SpeechModelSources& sources) {
+                const std::string& line = sources.items[0].result;
+                const std::lock_guard guard(lock);
+                if (line.rfind("Retrying", 0) == 0 && (shown.empty() || shown.back() != line))
+                    shown.push_back(line);
+            },
+            std::vector<std::int64_t>{3});
+    });
+    // Once the pause is told, its seconds pass one at a time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (running.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        bool told = false;
+        {
+            const std::lock_guard guard(lock);
+            told = !shown.empty();
+        }
+        if (told && clock->waitForSleepers(1, std::chrono::milliseconds(20))) clock->advance(1);
+    }
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const SpeechModelSources done = running.get();
+    EXPECT_EQ(shown, (std::vector<std::string>{"Retrying in 3 s\u2026 (2 of 2)",
+                                               "Retrying in 2 s\u2026 (2 of 2)",
+                                               "Retrying in 1 s\u2026 (2 of 2)"}));
+    EXPECT_EQ(done.items[0].result, "weights.bin: server error 503");
+    EXPECT_EQ(hub.requestsFor("weights.bin").size(), 2u);
+}
+
 // The list is tried as the files are: a hub that limits downloads or fails
 // is asked again after the pause it names (within the cap) or the app's own,
 // one that says the repository is not there is not.

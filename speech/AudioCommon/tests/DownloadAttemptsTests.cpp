@@ -308,6 +308,55 @@ TEST(DownloadAttempts, AHubsRetryAfterSetsThePauseWithinTheCap) {
     }
 }
 
+// A caller that shows the pause hears the seconds left once a second while
+// it lasts, and the pause is as long as without it.
+TEST(DownloadAttempts, APauseCountsDownOnceASecond) {
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        std::int64_t delay;
+        std::vector<std::int64_t> told;
+    };
+    const Case cases[] = {
+        {"five seconds", 5, {5, 4, 3, 2, 1}},
+        {"one second", 1, {1}},
+        {"none", 0, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_shared<RecordingClock>();
+        DownloadContext context = contextWith(clock);
+        std::vector<std::int64_t> told;
+        std::vector<double> toldAt;
+        context.onRetry = [&](const RetryNotice& notice) {
+            EXPECT_EQ(notice.nextAttempt, 2u);
+            told.push_back(notice.delaySeconds);
+            toldAt.push_back(clock->now());
+        };
+        context.onRetryCountdown = [&](const RetryNotice& notice) {
+            EXPECT_EQ(notice.nextAttempt, 2u);
+            EXPECT_EQ(notice.attempts, 2u);
+            told.push_back(notice.delaySeconds);
+            toldAt.push_back(clock->now());
+        };
+        int calls = 0;
+        performDownload(
+            "o/m", folder.path(), std::vector<std::int64_t>{c.delay}, {},
+            [&](const DownloadContext&) -> RepoSelection {
+                if (++calls == 1) throw DownloadError::failedToDownload("o/m: HTTP 500");
+                return {};
+            },
+            context);
+        EXPECT_EQ(told, c.told);
+        // Each told when as many seconds are left as it says.
+        for (std::size_t i = 0; i < toldAt.size(); ++i)
+            EXPECT_DOUBLE_EQ(toldAt[i], static_cast<double>(c.delay - told[i]));
+        double paused = 0;
+        for (double pause : clock->pauses) paused += pause;
+        EXPECT_DOUBLE_EQ(paused, static_cast<double>(c.delay));
+    }
+}
+
 TEST(DownloadAttempts, CancellingDuringAPauseEndsAtOnce) {
     TemporaryFolder folder;
     auto clock = std::make_shared<platform::ManualClock>();
