@@ -315,7 +315,7 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             if (setup.http) context.http = setup.http;
             HubToken::apply(context, tokenKept, hostTrusted);
             const auto plan = SpeechModelSource::plan(wanted, repositories, setup.cache, context,
-                                                      setup.retryDelaysSeconds);
+                                                      setup.retryDelaysSeconds, report);
             return SpeechModelSource::download(plan, setup.cache, context, report,
                                                setup.retryDelaysSeconds, setup.convert);
         };

@@ -358,13 +358,36 @@ SpeechModelSources Plan::sources() const {
 
 Plan plan(const std::vector<Model>& models, const Repositories& repositories, const fs::path& cache,
           const AudioCommon::DownloadContext& context,
-          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds) {
+          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+          const Report& report) {
     AudioCommon::DownloadContext hub = context;
     hub.endpoint = repositories.host;
     const std::vector<std::int64_t> delays = delaysOr(retryDelaysSeconds);
+    // While a list waits for its next try, its row says so, as a file's does.
+    SpeechModelSources measuring;
+    measuring.activity = SpeechModelSources::Activity::measuring;
+    for (const Model& model : models) measuring.items.push_back(itemFor(model));
+    std::size_t listing = 0;
+    std::mutex noticeGuard;
+    if (report) {
+        hub.onRetry = [&, told = context.onRetry](const AudioCommon::RetryNotice& notice) {
+            if (told) told(notice);
+            const std::lock_guard held(noticeGuard);
+            measuring.items[listing].result = retryText(notice);
+            report(measuring);
+        };
+        hub.onRetryCountdown = hub.onRetry;
+    }
+    auto putNoticeAway = [&] {
+        const std::lock_guard held(noticeGuard);
+        if (measuring.items[listing].result.empty()) return;
+        measuring.items[listing].result.clear();
+        report(measuring);
+    };
     Plan result;
     result.host = repositories.host;
     for (const Model& model : models) {
+        listing = result.entries.size();
         Plan::Entry entry{model,       repositories.repository(model), {}, std::nullopt, false, 0,
                           std::nullopt};
         if (model.source && SpeechModels::missing({model}, cache).empty()) {
@@ -400,6 +423,7 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
                         attempt);
                 },
                 hub);
+            putNoticeAway();
             const AudioCommon::RepoManifest& manifest = *listed;
             if (model.source) {
                 entry.problem =

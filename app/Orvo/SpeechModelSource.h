@@ -106,12 +106,13 @@ struct Plan {
 // the entry's problem, before anything is written. Throws
 // platform::CancellationError once stopped; every other failure is the
 // entry's problem. Each listing is tried as the files are, with the same
-// pauses (none given: defaultRetryDelaysSeconds).
+// pauses (none given: defaultRetryDelaysSeconds), each pause told through
+// `report` as the measuring rows with the item's "Retrying in …" line.
+using Report = std::function<void(const OrvoUI::Model::SpeechModelSources&)>;
 Plan plan(const std::vector<Model>& models, const Repositories& repositories,
           const std::filesystem::path& cache, const AudioCommon::DownloadContext& context,
-          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds = std::nullopt);
-
-using Report = std::function<void(const OrvoUI::Model::SpeechModelSources&)>;
+          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds = std::nullopt,
+          const Report& report = {});
 
 // Few tries, each pause shown in the item ("Retrying in 10 s… (2 of 3)").
 inline constexpr std::array<std::int64_t, 2> defaultRetryDelaysSeconds{10, 30};

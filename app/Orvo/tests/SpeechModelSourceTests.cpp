@@ -618,9 +618,17 @@ TEST_F(SpeechModelDownload, TheListIsTriedAgainAsTheFilesAre) {
             const std::lock_guard guard(lock);
             told.push_back(notice.delaySeconds);
         };
+        // What the rows show meanwhile: the item's line while a pause lasts.
+        std::vector<std::string> shown;
+        const SpeechModelSource::Report report = [&](const SpeechModelSources& sources) {
+            const std::lock_guard guard(lock);
+            EXPECT_EQ(sources.activity, SpeechModelSources::Activity::measuring);
+            shown.push_back(sources.items.at(0).result);
+        };
         auto running = std::async(std::launch::async, [&] {
             // No delays given: the app's own few.
-            return SpeechModelSource::plan({model}, repositories(), cache.path(), context);
+            return SpeechModelSource::plan({model}, repositories(), cache.path(), context,
+                                           std::nullopt, report);
         });
         // Each pause is let pass once told: only then is the one sleeper the
         // pause rather than a try's stall guard.
@@ -640,6 +648,17 @@ TEST_F(SpeechModelDownload, TheListIsTriedAgainAsTheFilesAre) {
         ASSERT_EQ(running.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         const auto listed = running.get();
         EXPECT_EQ(told, c.pauses);
+        if (!c.pauses.empty()) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(),
+                      "Retrying in " + std::to_string(c.pauses.front()) + " s\u2026 (2 of 3)");
+            // A list that came puts its notice away.
+            if (!c.problem) {
+                EXPECT_EQ(shown.back(), "");
+            }
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
         EXPECT_EQ(hub.listingRequests() - listingsBefore, static_cast<int>(c.pauses.size()) + 1);
         EXPECT_EQ(listed.entries[0].problem, c.problem);
         if (!c.problem) {
