@@ -578,6 +578,8 @@ void collectSink(pa_context*, const pa_sink_info* info, int eol, void* userdata)
         sink.monitorSourceName = stringOf(info->monitor_source_name);
         sink.rate = info->sample_spec.rate;
         sink.channels = info->sample_spec.channels;
+        sink.isDevice =
+            stringOf(pulse().pa_proplist_gets(info->proplist, PA_PROP_DEVICE_CLASS)) == "sound";
         r->info = sink;
     }
     if (eol != 0) pulse().pa_threaded_mainloop_signal(r->loop, 0);
@@ -640,6 +642,7 @@ SinkInputInfo sinkInputOf(const pa_sink_input_info* info) {
     input.applicationID =
         stringOf(pulse().pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_ID));
     input.corked = info->corked != 0;
+    if (info->client != PA_INVALID_INDEX) input.client = info->client;
     return input;
 }
 

@@ -37,6 +37,9 @@ struct SinkInfo {
     std::string monitorSourceName;
     std::uint32_t rate = 0;
     std::uint8_t channels = 0;
+    // Sound hardware (a sound card, a headset), not a virtual output such
+    // as a null sink, a combined output or a filter's.
+    bool isDevice = false;
 };
 
 struct SourceInfo {
@@ -57,6 +60,9 @@ struct SinkInputInfo {
     // The desktop's name of the app the stream is of, where it gave one.
     std::string applicationID;
     bool corked = false;
+    // The connection that plays it; none for a module's own stream (a
+    // combined output's or a loopback's copy of other audio).
+    std::optional<std::uint32_t> client;
 };
 
 struct SourceOutputInfo {

@@ -1,10 +1,10 @@
 #pragma once
 // Mixes the monitor streams of several applications' playback into one
-// signal. Every stream is clocked by the same sink, so the streams are
-// lined up by sample count: a block is mixed once every playing stream has
-// delivered it. A stream that falls silent (paused, corked) while the others
-// run on by more than `stallFrames` no longer holds the mix back until it
-// delivers again.
+// signal. The streams are lined up by sample count: a block is mixed once
+// every playing stream has delivered it. A stream that falls silent (paused,
+// corked) or behind (played by another output, whose clock runs slower)
+// while the others run on by more than `stallFrames` no longer holds the mix
+// back and joins again at its current position.
 
 #include <cstddef>
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -86,11 +87,20 @@ struct SystemAudioTap::Impl {
     // server mixes them down, PipeWire with a gain that can make a stereo
     // output's audio 3 dB louder and past full scale.
     std::uint8_t streamChannels = 1;
-    std::map<std::uint32_t, std::unique_ptr<pulse::RecordStream>> streams;
-    // A low-latency reader of the output's monitor whose audio is dropped
-    // unread: it makes the server render the output in small steps, without
-    // which the per-application streams arrive late and in bursts.
-    std::unique_ptr<pulse::RecordStream> pacer;
+    // One application's playback, recorded from the monitor of the output
+    // it plays to. The server ends such a stream when the playback moves to
+    // another output, so the output is kept to reopen it there.
+    struct Capture {
+        std::unique_ptr<pulse::RecordStream> stream;
+        std::uint32_t sink = 0;
+    };
+    std::map<std::uint32_t, Capture> streams;
+    // Low-latency readers of the outputs' monitors whose audio is dropped
+    // unread, by output: they make the server render each output in small
+    // steps, without which the per-application streams arrive late and in
+    // bursts. The default output always has one; every other output has
+    // one while an application plays to it.
+    std::map<std::uint32_t, std::unique_ptr<pulse::RecordStream>> pacers;
     std::unique_ptr<pulse::EventSubscription> subscription;
     std::shared_ptr<platform::Channel<pulse::ServerEvent>> events;
     std::jthread controlWorker;
@@ -142,7 +152,7 @@ struct SystemAudioTap::Impl {
     void closeStream(std::uint32_t id) {
         auto found = streams.find(id);
         if (found == streams.end()) return;
-        std::unique_ptr<pulse::RecordStream> stream = std::move(found->second);
+        std::unique_ptr<pulse::RecordStream> stream = std::move(found->second.stream);
         streams.erase(found);
         stream.reset();  // no callback of it runs after this
         std::lock_guard io(ioMutex);
@@ -150,10 +160,10 @@ struct SystemAudioTap::Impl {
     }
 
     void closeAll() {
-        std::map<std::uint32_t, std::unique_ptr<pulse::RecordStream>> closing;
+        std::map<std::uint32_t, Capture> closing;
         closing.swap(streams);
         closing.clear();
-        pacer.reset();
+        pacers.clear();
         std::lock_guard io(ioMutex);
         if (mixer) mixer->clear();
     }
@@ -164,9 +174,9 @@ struct SystemAudioTap::Impl {
                excludedPIDs.end();
     }
 
-    void openStream(const pulse::SinkInputInfo& input) {
+    void openStream(const pulse::SinkInputInfo& input, const std::string& monitor) {
         pulse::RecordOptions options;
-        options.sourceName = monitorSource;
+        options.sourceName = monitor;
         options.monitorSinkInput = input.index;
         options.rate = streamRate;
         options.channels = streamChannels;
@@ -174,12 +184,14 @@ struct SystemAudioTap::Impl {
         options.streamName = "System audio";
         const std::uint32_t id = input.index;
         try {
-            streams[id] = context->record(
-                options,
-                [this, id, channels = options.channels](const pulse::RecordBlock& block) {
-                    onStreamData(id, channels, block);
-                },
-                wakeOnFailure());
+            streams[id] = Capture{
+                context->record(
+                    options,
+                    [this, id, channels = options.channels](const pulse::RecordBlock& block) {
+                        onStreamData(id, channels, block);
+                    },
+                    wakeOnFailure()),
+                input.sink};
         } catch (const pulse::PulseError& error) {
             // The application may have closed its stream meanwhile.
             tapLog().error("Cannot record a playback stream: {}",
@@ -187,15 +199,15 @@ struct SystemAudioTap::Impl {
         }
     }
 
-    void openPacer() {
+    void openPacer(std::uint32_t sink, const std::string& monitor) {
         pulse::RecordOptions options;
-        options.sourceName = monitorSource;
+        options.sourceName = monitor;
         options.rate = streamRate;
         options.channels = 1;
         options.fragmentFrames = kMixBlockFrames;
         options.streamName = "System audio pacing";
         try {
-            pacer = context->record(
+            pacers[sink] = context->record(
                 options, [](const pulse::RecordBlock&) {}, wakeOnFailure());
         } catch (const pulse::PulseError& error) {
             tapLog().error("Cannot pace the output: {}", platform::pub(std::string(error.what())));
@@ -203,7 +215,9 @@ struct SystemAudioTap::Impl {
     }
 
     // Brings the recorded streams in line with the server: the default
-    // output, its rate and the other applications playing to it.
+    // output, whose rate the mix runs at, and the other applications'
+    // playback on every output (a call app may play to a headset picked in
+    // the app while the default stays the speakers).
     void reconcile(bool starting) {
         const auto server = context->serverInfo();
         bool reopenAll = false;
@@ -224,20 +238,59 @@ struct SystemAudioTap::Impl {
         }
         if (reopenAll || starting) {
             resetMixer(streamRate);
-            openPacer();
+            openPacer(sinkIndex, monitorSource);
         }
 
+        // Elsewhere than on the default output, only what an application
+        // plays to sound hardware: a virtual output's audio goes on to a
+        // device, or to a microphone, by a module's stream of its own, and
+        // would be recorded twice, or as the user's voice.
+        std::map<std::uint32_t, std::optional<pulse::SinkInfo>> outputs;
+        const auto playsToDevice = [&](const pulse::SinkInputInfo& input) {
+            if (!input.client) return false;
+            auto output = outputs.find(input.sink);
+            if (output == outputs.end()) {
+                output = outputs.emplace(input.sink, context->sinkByIndex(input.sink)).first;
+            }
+            return output->second && output->second->isDevice;
+        };
         std::map<std::uint32_t, pulse::SinkInputInfo> wanted;
         for (const auto& input : context->sinkInputs()) {
-            if (input.sink == sinkIndex && !excluded(input)) wanted.emplace(input.index, input);
+            if (excluded(input)) continue;
+            if (input.sink == sinkIndex || playsToDevice(input)) wanted.emplace(input.index, input);
         }
+        // A playback that moved to another output is reopened there, so it
+        // is recorded once, from where it plays now.
         std::vector<std::uint32_t> gone;
-        for (const auto& [id, stream] : streams) {
-            if (!wanted.count(id)) gone.push_back(id);
+        for (const auto& [id, capture] : streams) {
+            auto found = wanted.find(id);
+            if (found == wanted.end() || found->second.sink != capture.sink) gone.push_back(id);
         }
         for (std::uint32_t id : gone) closeStream(id);
+
+        std::map<std::uint32_t, std::string> monitors{{sinkIndex, monitorSource}};
+        for (const auto& [sink, output] : outputs) {
+            if (output) monitors.emplace(sink, output->monitorSourceName);
+        }
         for (const auto& [id, input] : wanted) {
-            if (!streams.count(id)) openStream(input);
+            if (streams.count(id)) continue;
+            auto monitor = monitors.find(input.sink);
+            if (monitor != monitors.end()) openStream(input, monitor->second);
+        }
+        syncPacers(monitors);
+    }
+
+    // A pacer for every output an application plays to, and the default.
+    void syncPacers(const std::map<std::uint32_t, std::string>& monitors) {
+        std::set<std::uint32_t> used{sinkIndex};
+        for (const auto& [id, capture] : streams) used.insert(capture.sink);
+        for (auto it = pacers.begin(); it != pacers.end();) {
+            it = used.count(it->first) ? std::next(it) : pacers.erase(it);
+        }
+        for (std::uint32_t sink : used) {
+            if (pacers.count(sink)) continue;
+            auto monitor = monitors.find(sink);
+            if (monitor != monitors.end()) openPacer(sink, monitor->second);
         }
     }
 

@@ -1,10 +1,12 @@
 #pragma once
 // System audio: what the other applications play, captured as mono chunks at
 // the caller's rate, each stamped with the CLOCK_MONOTONIC time of its first
-// sample. Each other application's playback stream on the default output is
-// recorded through its own monitor stream and the streams are mixed, so
-// Orvo's own playback (and that of excluded processes) is never captured.
-// Follows changes of the default output and of its rate while running.
+// sample. Each other application's playback stream on the default output,
+// or on any other sound hardware (a headset a call app plays to), is
+// recorded through its own monitor stream and the streams are mixed at the
+// default output's rate, so Orvo's own playback (and that of excluded
+// processes) is never captured. Follows changes of the default output and
+// of its rate, and streams moving between outputs, while running.
 // Nothing is recorded outside a start ... stop span.
 
 #include "AudioCommon/CaptureState.h"

@@ -237,6 +237,82 @@ TEST_F(SystemAudioCapture, FollowsTheDefaultOutput) {
     EXPECT_EQ(tap.deviceChanges(), 1u);
 }
 
+// A call app may play to a headset picked in the app while the default
+// output stays the speakers: its sound is recorded all the same, at the
+// default output's rate, and once only when it moves between outputs. What
+// plays to a virtual output other than the default (here the sink that
+// feeds the microphone) is not.
+TEST_F(SystemAudioCapture, RecordsPlaybackOnEveryOutputOnce) {
+    const auto headset = context_->loadModule(
+        "module-null-sink", "sink_name=headset rate=44100 sink_properties=device.class=sound");
+    SystemAudioTap tap(true, {}, context_);
+    Collector collector;
+    tap.startTimestamped(16000, collector.callback());
+
+    const auto voice = capture::toneFile("voice-600.wav", 600, 0.5, 0.0, 1.0, 44100);
+    ASSERT_EQ(server_->run({"paplay", "--device=mic_sink", voice.string()}), 0);
+    EXPECT_EQ(tap.capturedStreamCount(), 0u);
+    EXPECT_EQ(capture::loudSamples(collector.chunks()), 0u) << "the microphone's feed was recorded";
+
+    const auto call = capture::toneFile("headset-800.wav", 800, 0.5, 0.2, 5.0, 44100);
+    const auto player = server_->spawn({"paplay", "--device=headset", call.string()});
+    ASSERT_TRUE(collector.waitUntil([](const auto& c) { return capture::loudSamples(c) > 8000; }))
+        << "nothing recorded of the playback on the other output";
+    EXPECT_EQ(tap.tapSampleRate(), 48000);
+    EXPECT_EQ(tap.capturedStreamCount(), 1u);
+
+    std::optional<std::uint32_t> input;
+    for (const auto& i : context_->sinkInputs()) {
+        if (i.processId == player) input = i.index;
+    }
+    ASSERT_TRUE(input.has_value());
+    ASSERT_EQ(server_->run({"pactl", "move-sink-input", std::to_string(*input), "call_sink"}), 0);
+    const auto moved = capture::monotonicNs();
+    ASSERT_TRUE(collector.waitUntil([&](const auto& c) {
+        std::size_t loud = 0;
+        for (const auto& chunk : c) {
+            if (*chunk.hostTime < moved + 200'000'000) continue;
+            for (float s : chunk.samples) loud += std::abs(s) > 0.2f;
+        }
+        return loud > 8000;
+    })) << "the playback was lost when it moved to the default output";
+    EXPECT_EQ(tap.capturedStreamCount(), 1u);
+    EXPECT_EQ(ownRecordStreamsSettling(2), 2u);  // the call, and the default output's pacer
+    ASSERT_EQ(platform::pulse::PrivateSoundServer::wait(player), 0);
+    tap.stop();
+
+    // Recorded twice, the moved call would be twice as loud.
+    std::vector<float> tone;
+    float peak = 0;
+    for (float s : after(collector.chunks(), moved + 200'000'000)) {
+        peak = std::max(peak, std::abs(s));
+        if (std::abs(s) > 0.2f || !tone.empty()) tone.push_back(s);
+    }
+    EXPECT_LT(peak, 0.6f);
+    ASSERT_GT(tone.size(), 8000u);
+    tone.resize(8000);
+    EXPECT_NEAR(capture::amplitudeAt(tone, 800, 16000), 0.5, 0.1);
+
+    // A combined output copies the call to the headset and the speakers by
+    // streams of its own: heard once, from the default output.
+    const auto combined =
+        context_->loadModule("module-combine-sink", "sink_name=both slaves=headset,call_sink");
+    tap.startTimestamped(16000, collector.callback());
+    collector.clear();
+    const auto copied = capture::toneFile("combined-900.wav", 900, 0.4, 0.2, 1.5, 44100);
+    ASSERT_EQ(server_->run({"paplay", "--device=both", copied.string()}), 0);
+    tap.stop();
+    std::vector<float> heard;
+    for (float s : capture::joined(collector.chunks())) {
+        if (std::abs(s) > 0.2f || !heard.empty()) heard.push_back(s);
+    }
+    ASSERT_GT(heard.size(), 8000u);
+    heard.resize(8000);
+    EXPECT_NEAR(capture::amplitudeAt(heard, 900, 16000), 0.4, 0.08);
+    context_->unloadModule(combined);
+    context_->unloadModule(headset);
+}
+
 TEST_F(SystemAudioCapture, StopReleasesEverythingAndStartsAreGuarded) {
     SystemAudioTap tap(true, {}, context_);
     Collector collector;
