@@ -404,8 +404,7 @@ void SystemCaptureBackend::startHardware() {
             ". The system audio could not be recorded either: " + *tapFailure + "."));
     }
     if (micFailure) {
-        me_->setMuted(true);
-        micAwaited_ = true;
+        micMissing();
         queueReport(CaptureCondition::microphoneMissing(micFailure->message()));
     } else if (tapFailure) {
         tapUnavailable(*tapFailure);
@@ -487,17 +486,48 @@ void SystemCaptureBackend::startMicDuringRecording() {
 void SystemCaptureBackend::startGrantedMic() {
     try {
         startMic();
+        return;
     } catch (const CaptureFailure& failure) {
         micUnavailable(failure.condition().message());
     } catch (...) {
         micUnavailable("The microphone could not start.");
     }
+    micMissing();
 }
 
 void SystemCaptureBackend::micUnavailable(const std::string& message) {
     me_->setMuted(true);
     micAwaited_ = true;
     queueReport(CaptureCondition::microphoneUnavailable(message));
+}
+
+void SystemCaptureBackend::micMissing() {
+    me_->setMuted(true);
+    // Its first audio takes the problem told back.
+    micAwaited_ = true;
+    std::lock_guard guard(lock_);
+    micMissing_ = true;
+    nextMicRetry_ = services_.hostClock->now() + micRetryInterval;
+}
+
+void SystemCaptureBackend::retryMic() {
+    HardwareScope scope(*this);
+    {
+        std::lock_guard guard(lock_);
+        if (!micMissing_ || !running_ || !settings_.sources.microphone) return;
+        nextMicRetry_ = services_.hostClock->now() + micRetryInterval;
+    }
+    try {
+        startMic();
+    } catch (...) {
+        // Still none; told already.
+        return;
+    }
+    {
+        std::lock_guard guard(lock_);
+        micMissing_ = false;
+    }
+    captureLog().info("the microphone records: one is there now");
 }
 
 void SystemCaptureBackend::micLost() {
@@ -629,6 +659,7 @@ void SystemCaptureBackend::stopMic() {
     {
         std::lock_guard guard(lock_);
         mic = std::move(mic_);
+        micMissing_ = false;
     }
     if (mic) mic->stopMicrophone();
 }
@@ -743,13 +774,18 @@ CaptureLevels SystemCaptureBackend::levels() {
 std::optional<CaptureCondition> SystemCaptureBackend::health() {
     const double now = services_.hostClock->now();
     bool retry = false;
+    bool retryMicrophone = false;
     {
         std::lock_guard guard(lock_);
         retry = settings_.sources.systemAudio && tapLost_ && running_ && now >= nextTapRetry_;
+        retryMicrophone =
+            settings_.sources.microphone && micMissing_ && running_ && now >= nextMicRetry_;
     }
     // Asked on every tick of the recording: a server that came back gets
-    // the system audio again without a pause and a resume.
+    // the system audio again without a pause and a resume, and a
+    // microphone plugged in after the start records from then on.
     if (retry) reconnectTap();
+    if (retryMicrophone) retryMic();
     {
         std::lock_guard guard(lock_);
         const bool micAway = settings_.sources.microphone && micAwaited_;

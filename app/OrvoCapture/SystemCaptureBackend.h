@@ -88,6 +88,8 @@ class SystemCaptureBackend final : public CaptureBackend {
     static constexpr double fillerLag = 0.4;
     // How often a system audio whose sound server went away tries again.
     static constexpr double tapRetryInterval = 2;
+    // How often a wanted microphone that did not start is looked for again.
+    static constexpr double micRetryInterval = 1;
 
     // What a start of the devices that threw something other than a capture
     // failure tells, at the recording's start or, `underWay`, as it resumes:
@@ -141,6 +143,10 @@ class SystemCaptureBackend final : public CaptureBackend {
     void startMicDuringRecording();
     void startGrantedMic();
     void micUnavailable(const std::string& message);
+    // A wanted microphone that did not start: health() tries it again.
+    void micMissing();
+    // Takes `hardware_` itself: starts a microphone that was missing.
+    void retryMic();
     // On the microphone's own thread, without `hardware_`: a stop holding
     // it waits for this call to return.
     void micLost();
@@ -196,6 +202,9 @@ class SystemCaptureBackend final : public CaptureBackend {
     // The running tap lost its server; the next try on the host clock.
     bool tapLost_ = false;
     double nextTapRetry_ = 0;
+    // The wanted microphone did not start; the next try on the host clock.
+    bool micMissing_ = false;
+    double nextMicRetry_ = 0;
     // A microphone problem was told and no audio came since.
     std::atomic<bool> micAwaited_{false};
     bool ended_ = false;

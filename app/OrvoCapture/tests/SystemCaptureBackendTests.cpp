@@ -552,6 +552,68 @@ TEST(SystemCaptureBackend, OnlyMonitorsToRecordKeepTheCallTrack) {
     EXPECT_GT(loudest, 0.1f);
 }
 
+// No microphone when the recording starts, one plugged in later: Me
+// records from it on the call's clock, without a pause, and the banner of
+// the missing microphone is taken back.
+TEST(SystemCaptureBackend, AMicrophoneMissingAtTheStartRecordsOnceOneIsPluggedIn) {
+    platform::pulse::PrivateSoundServer server(
+        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink"});
+    server.run({"pactl", "set-default-sink", "call_sink"});
+    auto context = platform::pulse::PulseContext::connect("orvo-backend-test", server.server());
+    const fs::path tone = callTone("mic-plugged-tone.wav");
+    BothSources both(context);
+    SystemCaptureBackend& backend = both.backend;
+    Reports& reports = both.reports;
+    const CaptureComponents components = both.start();
+    ASSERT_EQ(reports.all().size(), 1u);
+    EXPECT_EQ(reports.all()[0].kind, C::Kind::microphoneMissing);
+    EXPECT_TRUE(backend.me()->isMuted());
+
+    context->loadModule("module-remap-source", "source_name=usb master=mic_sink.monitor");
+    // The session asks for the health on every tick.
+    EXPECT_TRUE(platform::testing::eventually([&] {
+        EXPECT_EQ(backend.health(), std::nullopt);
+        return reports.all().size() == 2;
+    }));
+    EXPECT_EQ(reports.all().back(), C::microphoneRestored());
+    EXPECT_FALSE(backend.me()->isMuted());
+    // The same tone said and heard at once, once the new stream's first
+    // time estimates have settled.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const pid_t voice = server.spawn({"paplay", "--device=mic_sink", tone.string()});
+    const pid_t call = server.spawn({"paplay", "--device=call_sink", tone.string()});
+    EXPECT_TRUE(platform::testing::eventually([&] { return backend.levels().me > 0.05f; }))
+        << backend.levels().me;
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(voice), 0);
+    EXPECT_EQ(platform::pulse::PrivateSoundServer::wait(call), 0);
+    backend.finish();
+
+    // The time before it is silence in Me: the tone lies at the same place
+    // in both tracks, and both end together.
+    std::vector<std::int64_t> lengths;
+    std::vector<std::int64_t> onsets;
+    for (const auto& source : components.sources) {
+        auto stream = source->chunks();
+        std::int64_t samples = 0;
+        std::optional<std::int64_t> onset;
+        while (auto chunk = stream->next()) {
+            for (float sample : chunk->samples) {
+                if (!onset && std::abs(sample) > 0.1f) onset = samples;
+                ++samples;
+            }
+        }
+        lengths.push_back(samples);
+        onsets.push_back(onset.value_or(-1));
+    }
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_GT(lengths[0], 3 * 16000);
+    EXPECT_NEAR(static_cast<double>(lengths[0]), static_cast<double>(lengths[1]), 0.25 * 16000);
+    ASSERT_GT(onsets[0], 0);
+    ASSERT_GT(onsets[1], 0);
+    EXPECT_NEAR(static_cast<double>(onsets[0]), static_cast<double>(onsets[1]), 0.1 * 16000)
+        << "Me's tone at " << onsets[0] / 16000.0 << " s, Others' at " << onsets[1] / 16000.0;
+}
+
 // The reverse: a microphone and no output whose audio could be tapped.
 TEST(SystemCaptureBackend, NoSystemAudioKeepsTheMicrophoneTrack) {
     platform::testing::TemporaryFolder folder("orvo-no-output");
