@@ -361,7 +361,7 @@ FrontEndLoad SystemCaptureBackend::frontEnd(const OrvoUI::Model::CaptureFrontEnd
     return load;
 }
 
-void SystemCaptureBackend::startHardware() {
+void SystemCaptureBackend::startHardware(bool resuming) {
     bool microphone = false;
     bool systemAudio = false;
     {
@@ -384,6 +384,13 @@ void SystemCaptureBackend::startHardware() {
         try {
             startMic();
         } catch (const CaptureFailure& failure) {
+            if (!systemAudio && resuming) {
+                // Nothing records until the microphone is back, which
+                // health() tells and tries.
+                micMissing();
+                storeReferenceFlag();
+                return;
+            }
             if (!systemAudio) {
                 stopped();
                 throw;
@@ -396,6 +403,19 @@ void SystemCaptureBackend::startHardware() {
     }
     std::optional<std::string> tapFailure;
     if (systemAudio) tapFailure = startTap();
+    if (micFailure && tapFailure && resuming) {
+        // A sound server briefly away as the recording resumes: both are
+        // looked for again on every health check, and the recording waits.
+        {
+            std::lock_guard guard(lock_);
+            tapLost_ = true;
+            nextTapRetry_ = services_.hostClock->now() + tapRetryInterval;
+        }
+        micMissing();
+        queueReport(CaptureCondition::microphoneMissing(micFailure->message()));
+        storeReferenceFlag();
+        return;
+    }
     if (micFailure && tapFailure) {
         stopped();
         if (tapFailure->ends_with('.')) tapFailure->pop_back();
@@ -430,9 +450,11 @@ void SystemCaptureBackend::startMic() {
         std::lock_guard guard(lock_);
         if (mic_) return;
     }
-    auto mic = std::make_unique<AudioCommon::AudioIO>(options_.echoCancellation, 24000, false,
-                                                      services_.soundServer);
+    std::unique_ptr<AudioCommon::AudioIO> mic;
     try {
+        // The shared connection, made again when the server came back.
+        mic = std::make_unique<AudioCommon::AudioIO>(options_.echoCancellation, 24000, false,
+                                                     soundServer());
         mic->startMicrophoneTimestamped(static_cast<std::int64_t>(sampleRate), pushMicrophone(),
                                         [this](const std::string&) { micLost(); });
     } catch (const std::exception& error) {
@@ -748,7 +770,7 @@ void SystemCaptureBackend::resume() {
     others_->resume(now);
     HardwareScope scope(*this);
     try {
-        startHardware();
+        startHardware(true);
     } catch (const CaptureFailure& failure) {
         queueReport(failure.condition());
     } catch (const std::exception& error) {

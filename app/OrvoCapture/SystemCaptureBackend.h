@@ -137,8 +137,10 @@ class SystemCaptureBackend final : public CaptureBackend {
     std::vector<std::string> missingModels(OrvoUI::Model::SpeakerEngine engine) const;
     std::filesystem::path cacheDirectory() const;
 
-    // Each with `hardware_` held.
-    void startHardware();
+    // Each with `hardware_` held. A start of the devices as the recording
+    // resumes throws nothing for sources that are away: the recording waits
+    // for either one as it does when they go while it runs.
+    void startHardware(bool resuming = false);
     void startMic();
     void startMicDuringRecording();
     void startGrantedMic();

@@ -341,6 +341,54 @@ TEST(AudioOnlyRecording, ASoundServerThatGoesAwayIsToldAndTheSystemAudioComesBac
     rig.executor->drain();
 }
 
+// The sound server is away as a paused recording resumes: the recording is
+// kept and waits for its sources as it does for an outage while it runs,
+// and both record again once the server is back.
+TEST(AudioOnlyRecording, AResumeWhileTheSoundServerIsAwayWaitsForIt) {
+    platform::pulse::PrivateSoundServer server(
+        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
+         "module-remap-source source_name=mic master=mic_sink.monitor"});
+    const auto chooseDevices = [&] {
+        server.run({"pactl", "set-default-sink", "call_sink"});
+        server.run({"pactl", "set-default-source", "mic"});
+    };
+    chooseDevices();
+    Library rig;
+    auto context = platform::pulse::PulseContext::connect("orvo-resume-away", server.server());
+    auto session = captureSession(rig, context);
+    session->start();
+    ASSERT_EQ(session->state(), LiveState::recording);
+    recordFor(rig, 1);
+    session->pause();
+    server.shutDown();
+    ASSERT_TRUE(platform::testing::eventually([&] { return !context->isConnected(); }));
+
+    session->resume();
+    recordFor(rig, 1);
+    EXPECT_EQ(session->state(), LiveState::recording);
+    EXPECT_EQ(session->failure(), std::nullopt);
+    EXPECT_EQ(session->banner(), OrvoUI::Model::LiveBannerKind::nothingRecorded);
+    for (const auto& condition : session->conditions()) {
+        EXPECT_FALSE(condition.isFatal()) << condition.message();
+    }
+
+    server.startAgain();
+    chooseDevices();
+    const auto since = std::chrono::steady_clock::now();
+    while (session->banner() && std::chrono::steady_clock::now() - since < std::chrono::seconds(15))
+        recordFor(rig, 0.1);
+    EXPECT_EQ(session->banner(), std::nullopt) << "each source told as back";
+    EXPECT_EQ(session->state(), LiveState::recording);
+    const auto id = session->recordedMeetingID();
+    ASSERT_TRUE(id);
+    rig.executor->runUntilDone(session->finish());
+    const auto meeting = rig.store->meeting(*id);
+    ASSERT_TRUE(meeting);
+    EXPECT_EQ(meeting->lifecycle, OrvoStore::MeetingLifecycle::finished);
+    session.reset();
+    rig.executor->drain();
+}
+
 // No sound server: nothing starts, nothing is stored, and the session says
 // why where no banner does.
 TEST(AudioOnlyRecording, WithoutASoundServerNothingStartsAndTheReasonIsGiven) {
