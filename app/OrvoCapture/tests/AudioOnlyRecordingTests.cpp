@@ -152,12 +152,22 @@ std::int64_t decodedFrames(const fs::path& file) {
     return reader.decodedFrameCount();
 }
 
-TEST(AudioOnlyRecording, WithoutSpeechModelsBothTracksAreKeptAndTheMeetingWaitsForItsTranscript) {
-    platform::pulse::PrivateSoundServer server(
+// A call's output and a microphone fed from a sink of its own, both the
+// server's defaults; `chooseDevices` makes them so again after a restart.
+struct CallAndMicServer {
+    platform::pulse::PrivateSoundServer server{
         {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
-         "module-remap-source source_name=mic master=mic_sink.monitor"});
-    server.run({"pactl", "set-default-sink", "call_sink"});
-    server.run({"pactl", "set-default-source", "mic"});
+         "module-remap-source source_name=mic master=mic_sink.monitor"}};
+    CallAndMicServer() { chooseDevices(); }
+    void chooseDevices() {
+        server.run({"pactl", "set-default-sink", "call_sink"});
+        server.run({"pactl", "set-default-source", "mic"});
+    }
+};
+
+TEST(AudioOnlyRecording, WithoutSpeechModelsBothTracksAreKeptAndTheMeetingWaitsForItsTranscript) {
+    CallAndMicServer sound;
+    platform::pulse::PrivateSoundServer& server = sound.server;
     const fs::path mine = speech("audio-only-mine", "Good morning, shall we start?", 0.5);
     const fs::path theirs = speech("audio-only-theirs", "Yes, the numbers are ready.", 1.5);
 
@@ -269,14 +279,8 @@ TEST(AudioOnlyRecording, WithoutAMicrophoneTheCallTrackIsRecordedAndTheLiveScree
 // sources record again by themselves once the server is back, the system
 // audio in its place on the clock.
 TEST(AudioOnlyRecording, ASoundServerThatGoesAwayIsToldAndTheSystemAudioComesBackWithIt) {
-    platform::pulse::PrivateSoundServer server(
-        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
-         "module-remap-source source_name=mic master=mic_sink.monitor"});
-    const auto chooseDevices = [&] {
-        server.run({"pactl", "set-default-sink", "call_sink"});
-        server.run({"pactl", "set-default-source", "mic"});
-    };
-    chooseDevices();
+    CallAndMicServer sound;
+    platform::pulse::PrivateSoundServer& server = sound.server;
     const fs::path theirs = speech("server-back-theirs", "Yes, the numbers are ready.", 0.2);
 
     Library rig;
@@ -308,7 +312,7 @@ TEST(AudioOnlyRecording, ASoundServerThatGoesAwayIsToldAndTheSystemAudioComesBac
     EXPECT_TRUE(nothingRecordedBanner());
 
     server.startAgain();
-    chooseDevices();
+    sound.chooseDevices();
     ASSERT_TRUE(recordUntil([&] { return !session->banner(); })) << "each source told as back";
     EXPECT_EQ(session->state(), LiveState::recording);
     const double played = since();
@@ -345,14 +349,8 @@ TEST(AudioOnlyRecording, ASoundServerThatGoesAwayIsToldAndTheSystemAudioComesBac
 // kept and waits for its sources as it does for an outage while it runs,
 // and both record again once the server is back.
 TEST(AudioOnlyRecording, AResumeWhileTheSoundServerIsAwayWaitsForIt) {
-    platform::pulse::PrivateSoundServer server(
-        {"module-null-sink sink_name=call_sink", "module-null-sink sink_name=mic_sink",
-         "module-remap-source source_name=mic master=mic_sink.monitor"});
-    const auto chooseDevices = [&] {
-        server.run({"pactl", "set-default-sink", "call_sink"});
-        server.run({"pactl", "set-default-source", "mic"});
-    };
-    chooseDevices();
+    CallAndMicServer sound;
+    platform::pulse::PrivateSoundServer& server = sound.server;
     Library rig;
     auto context = platform::pulse::PulseContext::connect("orvo-resume-away", server.server());
     auto session = captureSession(rig, context);
@@ -373,7 +371,7 @@ TEST(AudioOnlyRecording, AResumeWhileTheSoundServerIsAwayWaitsForIt) {
     }
 
     server.startAgain();
-    chooseDevices();
+    sound.chooseDevices();
     const auto since = std::chrono::steady_clock::now();
     while (session->banner() && std::chrono::steady_clock::now() - since < std::chrono::seconds(15))
         recordFor(rig, 0.1);

@@ -432,6 +432,56 @@ TEST_F(HubDownload, AChunkKeptWholeIsNotAskedForAgain) {
     EXPECT_EQ(sha256Hex(readFile(folder / "kept.safetensors")), sha256Hex(weights));
 }
 
+// A download of one file under way on a hub that stalls it, with every
+// progress figure it tells.
+class StalledDownload {
+  public:
+    StalledDownload(const fs::path& folder, const std::string& file)
+        : download_(std::async(std::launch::async, [this, folder, file] {
+              return failureOf([&] {
+                  downloadFilesByteWeighted(
+                      "o/m", folder, {file}, false, std::vector<std::int64_t>{},
+                      [this](double, std::int64_t done, std::int64_t, const std::string&) {
+                          const std::lock_guard held(guard_);
+                          told_.push_back(done);
+                      },
+                      DownloadContext::standard(stop_.get_token()));
+              });
+          })) {}
+    ~StalledDownload() {
+        stop_.request_stop();
+        if (download_.valid()) download_.wait();
+    }
+
+    // Waits until `requests` answers hang and a figure was told.
+    void waitForStall(const FakeHub& hub, int requests) const {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while ((hub.stalledRequests() < requests || mostTold() == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    std::int64_t mostTold() const {
+        const std::lock_guard held(guard_);
+        return told_.empty() ? std::int64_t{0} : *std::max_element(told_.begin(), told_.end());
+    }
+    std::vector<std::int64_t> told() const {
+        const std::lock_guard held(guard_);
+        return told_;
+    }
+    // Stops it; what it failed with.
+    std::string stop() {
+        stop_.request_stop();
+        return download_.get();
+    }
+
+  private:
+    mutable std::mutex guard_;
+    std::vector<std::int64_t> told_;
+    std::stop_source stop_;
+    std::future<std::string> download_;
+};
+
 // Pieces are large, so progress follows the bytes of the ranges in flight:
 // it rises while no piece is whole, and a stopped transfer's last figure is
 // what it kept for the next try.
@@ -443,33 +493,11 @@ TEST_F(HubDownload, ProgressFollowsRangesInFlightAndTellsWhatAStopKept) {
     // Each range sends its first half, then nothing until the hub ends.
     hub.configure([](FakeHub::Behaviour& b) { b.stallRanges = true; });
 
-    std::mutex guard;
-    std::vector<std::int64_t> told;
-    std::stop_source stop;
-    auto download = std::async(std::launch::async, [&] {
-        return failureOf([&] {
-            downloadFilesByteWeighted(
-                "o/m", folder.path(), {"slow.safetensors"}, false, std::vector<std::int64_t>{},
-                [&](double, std::int64_t done, std::int64_t, const std::string&) {
-                    const std::lock_guard held(guard);
-                    told.push_back(done);
-                },
-                DownloadContext::standard(stop.get_token()));
-        });
-    });
-    const auto toldSoFar = [&] {
-        const std::lock_guard held(guard);
-        return told.empty() ? std::int64_t{0} : *std::max_element(told.begin(), told.end());
-    };
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while ((hub.stalledRequests() < 2 || toldSoFar() == 0) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
+    StalledDownload download(folder.path(), "slow.safetensors");
+    download.waitForStall(hub, 2);
     EXPECT_EQ(hub.stalledRequests(), 2);
-    EXPECT_GT(toldSoFar(), 0) << "no progress while both ranges were under way";
-    stop.request_stop();
-    EXPECT_NE(download.get(), "");
+    EXPECT_GT(download.mostTold(), 0) << "no progress while both ranges were under way";
+    EXPECT_NE(download.stop(), "");
 
     const std::string staging =
         (folder / ".incomplete" / stagingFileName("slow.safetensors")).string();
@@ -479,7 +507,7 @@ TEST_F(HubDownload, ProgressFollowsRangesInFlightAndTellsWhatAStopKept) {
     for (const auto& pair : sidecar.value("partial", nlohmann::json::array()))
         kept += pair[1].get<std::int64_t>();
     EXPECT_GT(kept, 0);
-    const std::lock_guard held(guard);
+    const std::vector<std::int64_t> told = download.told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), kept);
 }
@@ -492,35 +520,13 @@ TEST_F(HubDownload, ProgressFollowsAWholeFileInFlight) {
     // The answer sends its first half, then nothing until the hub ends.
     hub.configure([](FakeHub::Behaviour& b) { b.stallWholeFiles = {"config.json"}; });
 
-    std::mutex guard;
-    std::vector<std::int64_t> told;
-    std::stop_source stop;
-    auto download = std::async(std::launch::async, [&] {
-        return failureOf([&] {
-            downloadFilesByteWeighted(
-                "o/m", folder.path(), {"config.json"}, false, std::vector<std::int64_t>{},
-                [&](double, std::int64_t done, std::int64_t, const std::string&) {
-                    const std::lock_guard held(guard);
-                    told.push_back(done);
-                },
-                DownloadContext::standard(stop.get_token()));
-        });
-    });
-    const auto toldSoFar = [&] {
-        const std::lock_guard held(guard);
-        return told.empty() ? std::int64_t{0} : *std::max_element(told.begin(), told.end());
-    };
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while ((hub.stalledRequests() < 1 || toldSoFar() == 0) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
+    StalledDownload download(folder.path(), "config.json");
+    download.waitForStall(hub, 1);
     EXPECT_EQ(hub.stalledRequests(), 1);
-    const std::int64_t shown = toldSoFar();
+    const std::int64_t shown = download.mostTold();
     EXPECT_GT(shown, 0) << "no progress while the file was under way";
     EXPECT_LE(shown, static_cast<std::int64_t>(config.size() / 2));
-    stop.request_stop();
-    EXPECT_NE(download.get(), "");
+    EXPECT_NE(download.stop(), "");
     EXPECT_FALSE(fs::exists(folder / "config.json"));
 }
 
