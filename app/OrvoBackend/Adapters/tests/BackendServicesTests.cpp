@@ -365,16 +365,20 @@ TEST(AccountAdapterHosted, TheStoredRedirectPortIsWhereTheListenerWaits) {
     EXPECT_EQ(redirectURI(browser->opened[0]), fixed);
     EXPECT_TRUE(browser->portHeld);
 
-    // Not a port an app may take: a free one is used.
+    // Not a port an app may take: a free one is used. The first port is
+    // held meanwhile, since the system may well hand out a port just freed
+    // as the free one.
     hosted.defaults->setString(Configuration::BackendSettings::redirectPortKey, "443");
     hosted.make(true, std::make_shared<Auth::InMemoryTokenStore>());
-    hosted.run(hosted.services->accountService()->signInWithGoogle());
+    {
+        const platform::oauth::RedirectListener taken(port);
+        hosted.run(hosted.services->accountService()->signInWithGoogle());
+    }
     ASSERT_EQ(browser->opened.size(), 2u);
     EXPECT_TRUE(
         redirectURI(browser->opened[1]).starts_with("redirect_uri=http%3A%2F%2F127.0.0.1%3A"));
     EXPECT_NE(redirectURI(browser->opened[1]), fixed);
     EXPECT_EQ(redirectURI(browser->opened[1]).find("%3A443%2F"), std::string::npos);
-    EXPECT_FALSE(browser->portHeld);
 
     // Held by someone else: the attempt fails before any browser opens.
     hosted.defaults->setString(Configuration::BackendSettings::redirectPortKey,
