@@ -458,6 +458,8 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
             throw;
         } catch (const std::exception& error) {
             if (context.stop.stop_requested()) throw platform::CancellationError();
+            // Its last try is over: the row waits for the problem, not a try.
+            putNoticeAway();
             // The connection to the hub fails for every repository on it.
             if (const auto transport = transportReasonOf(error)) {
                 entry.problem = *transport == "no connection"

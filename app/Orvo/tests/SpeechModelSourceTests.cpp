@@ -652,10 +652,8 @@ TEST_F(SpeechModelDownload, TheListIsTriedAgainAsTheFilesAre) {
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown.front(),
                       "Retrying in " + std::to_string(c.pauses.front()) + " s\u2026 (2 of 3)");
-            // A list that came puts its notice away.
-            if (!c.problem) {
-                EXPECT_EQ(shown.back(), "");
-            }
+            // A list that came, or failed for good, puts its notice away.
+            EXPECT_EQ(shown.back(), "");
         } else {
             EXPECT_TRUE(shown.empty());
         }
