@@ -217,6 +217,8 @@ Item {
         SpeechModelSourcesPanel {
             width: column.width
             visible: root.speech.state === "missing" || root.running
+            // The card above tells a running download's figure.
+            showsHeadline: !root.running
             buttonID: AccessibilityID.onboardingSpeechFromFolder
             centred: false
             lineWidth: column.width

@@ -656,6 +656,29 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
         << advice.toStdString();
 }
 
+// While the speech files download, the card tells their figure; the
+// sources' headline under it, which says the same, is left out.
+TEST(OnboardingScreen, ARunningDownloadsFigureIsToldOnceOnTheCard) {
+    using State = Model::SpeechModelItem::State;
+    Model::SpeechModelSources sources;
+    sources.activity = Model::SpeechModelSources::Activity::downloading;
+    sources.totalBytes = 1'200'000'000;
+    sources.bytesWritten = 9'000'000;
+    sources.items = {
+        {"kestrova/Alpha", "Speech recognition", 1'000'000'000, 9'000'000, State::working, ""}};
+    OnboardingRig rig(3, false, [&](AppModelTesting& t) {
+        t.device->setSpeechModels(onboardingSpeech({"asr"}));
+        Staging::set(modelSetupOf(*t).speechModelSources, sources);
+        Staging::set(modelSetupOf(*t).modelSetup,
+                     ModelSetup::downloading({0.0075, 9'000'000, 1'200'000'000}));
+    });
+    EXPECT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.running")));
+    QQuickItem* headline = rig.item(QStringLiteral("speechModels.sources.headline"));
+    ASSERT_NE(headline, nullptr);
+    EXPECT_NE(headline->property("text").toString(), QString()) << "the sources tell the figure";
+    EXPECT_FALSE(headline->isVisible());
+}
+
 // A download in progress beside a closed repository: the other models'
 // progress ticks change their lines in place, so the closed line, its
 // buttons and the keyboard focus on "Open its page" stay; each line reads
