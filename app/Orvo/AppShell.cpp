@@ -531,12 +531,12 @@ void AppShell::sayFirstFrame() {
 
 namespace {
 
-WindowFrame openingFrame(const std::optional<SavedMainWindow>& saved, bool placeable,
+WindowFrame openingFrame(const std::optional<SavedMainWindow>& saved,
+                         const std::vector<WindowFrame>& areas, bool placeable,
                          const FrameMargins& decoration) {
     return openingMainWindowFrame(
-        saved, {0, 0, double(AppShell::defaultWidth), double(AppShell::defaultHeight)},
-        visibleScreenAreas(), placeable,
-        {OrvoUI::App::RootLayout::minimumWidth, OrvoUI::App::RootLayout::minimumHeight},
+        saved, {0, 0, double(AppShell::defaultWidth), double(AppShell::defaultHeight)}, areas,
+        placeable, {OrvoUI::App::RootLayout::minimumWidth, OrvoUI::App::RootLayout::minimumHeight},
         decoration);
 }
 
@@ -555,6 +555,11 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     const bool remembered = !size && !setup_.options.windowOrigin && !setup_.options.uiTesting;
     const bool placeable = windowsCanBePlaced();
     const auto saved = remembered ? SavedMainWindow::load(*settings_) : std::nullopt;
+    // The screens and the decoration as the window is made: a decoration Qt
+    // tells once the window is shown may differ from this estimate.
+    const std::vector<WindowFrame> areas =
+        remembered ? visibleScreenAreas() : std::vector<WindowFrame>{};
+    const FrameMargins estimated = windowDecoration(nullptr, placeable);
     QVariantMap initial;
     if (!remembered) {
         initial.insert(QStringLiteral("width"),
@@ -562,13 +567,12 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
         initial.insert(QStringLiteral("height"),
                        size ? static_cast<int>(size->height) : defaultHeight);
     } else {
-        const WindowFrame opening =
-            openingFrame(saved, placeable, windowDecoration(nullptr, placeable));
+        const WindowFrame opening = openingFrame(saved, areas, placeable, estimated);
         initial.insert(QStringLiteral("width"), static_cast<int>(std::lround(opening.width)));
         initial.insert(QStringLiteral("height"), static_cast<int>(std::lround(opening.height)));
         // A first launch is placed by the window manager, on the screen it
         // chooses; a window that was left somewhere goes back there.
-        if (saved && placeable && !visibleScreenAreas().empty()) {
+        if (saved && placeable && !areas.empty()) {
             initial.insert(QStringLiteral("x"), static_cast<int>(std::lround(opening.x)));
             initial.insert(QStringLiteral("y"), static_cast<int>(std::lround(opening.y)));
         }
@@ -586,8 +590,8 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
         // that is not the one it was fitted with is fitted anew.
         const FrameMargins decoration = windowDecoration(window, placeable);
         if (window->isVisible() && window->windowStates() == Qt::WindowNoState &&
-            decoration != windowDecoration(nullptr, placeable)) {
-            const WindowFrame refitted = openingFrame(saved, placeable, decoration);
+            decoration != estimated) {
+            const WindowFrame refitted = openingFrame(saved, areas, placeable, decoration);
             window->resize(int(std::lround(refitted.width)), int(std::lround(refitted.height)));
         }
         frameKeeper_ = new MainWindowFrameKeeper(window, settings_, placeable);

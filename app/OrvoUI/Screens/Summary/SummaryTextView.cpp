@@ -358,13 +358,11 @@ bool SummaryTextView::caretFollowsMarker() const {
     if (s.length != 0 || s.location <= 0) return false;
     const AttributedText current = text();
     const std::u16string& units = current.string();
-    std::size_t at = std::min<std::size_t>(units.size(), static_cast<std::size_t>(s.location));
-    if (at == 0 || current.attributesAt(at - 1).marker != true) return false;
-    while (at > 0 && units[at - 1] != u'\n') {
-        if (current.attributesAt(at - 1).marker != true) return false;
-        --at;
-    }
-    return true;
+    const std::size_t at =
+        std::min<std::size_t>(units.size(), static_cast<std::size_t>(s.location));
+    std::size_t begin = at;
+    while (begin > 0 && units[begin - 1] != u'\n') --begin;
+    return at > begin && markerEnd(current, begin) >= at;
 }
 
 bool SummaryTextView::caretBeforeMarker() const {

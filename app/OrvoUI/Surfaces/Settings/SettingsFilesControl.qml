@@ -7,9 +7,10 @@ import Orvo.Surfaces
 // A model files control under its settings row: while files download, the
 // progress with Cancel; otherwise their size with Delete… (asked first), or
 // "Not downloaded" with Download (and what a cut download kept), or
-// "Checking…" alone while the size is not known. A failed speech setup keeps its message under the row; under
-// the models row the speech models can also come from a folder, and each
-// model's download or import shows on a line of its own.
+// "Checking…" alone while the size is not known. A failed speech setup
+// keeps its message under the row; under the models row the speech models
+// can also come from a folder, and each model's download or import shows on
+// a line of its own.
 Column {
     id: root
 
