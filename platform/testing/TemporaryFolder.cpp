@@ -11,13 +11,26 @@
 
 namespace platform::testing {
 
-TemporaryFolder::TemporaryFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+namespace {
+
+std::filesystem::path madeIn(const std::filesystem::path& parent, const std::string& prefix) {
+    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "cannot create " + pattern);
     }
-    path_ = pattern;
+    return pattern;
 }
+
+}  // namespace
+
+// Inside the process's folder: a death test's child builds its fixture's
+// folders anew and never runs their destructors, and the parent removes
+// what the child left when it exits.
+TemporaryFolder::TemporaryFolder(const std::string& prefix)
+    : path_(madeIn(processFolder(), prefix)) {}
+
+TemporaryFolder::TemporaryFolder(const std::filesystem::path& parent, const std::string& prefix)
+    : path_(madeIn(parent, prefix)) {}
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;
@@ -47,7 +60,7 @@ const std::filesystem::path& processFolder() {
         if (const char* inherited = std::getenv(inheritedFolder); inherited && *inherited) {
             return std::filesystem::path(inherited);
         }
-        static const TemporaryFolder owned("orvo-tests");
+        static const TemporaryFolder owned(std::filesystem::temp_directory_path(), "orvo-tests");
         ::setenv(inheritedFolder, owned.path().c_str(), 1);
         return owned.path();
     }();

@@ -1,6 +1,6 @@
 #pragma once
-// A private folder under the system's temporary folder, removed with
-// everything in it when the owner goes away.
+// A private folder in the process's own folder under the system's temporary
+// folder, removed with everything in it when the owner goes away.
 
 #include <filesystem>
 #include <string>
@@ -26,6 +26,9 @@ class TemporaryFolder {
     std::string read(const std::string& name) const;
 
   private:
+    friend const std::filesystem::path& processFolder();
+    TemporaryFolder(const std::filesystem::path& parent, const std::string& prefix);
+
     std::filesystem::path path_;
 };
 

@@ -77,6 +77,10 @@ struct Desk {
         const auto runtime = folder / "runtime";
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        // A launch that cannot open the library falls back to a fresh one in
+        // the temporary folder; it goes with the desk.
+        const auto temporary = folder / "tmp";
+        std::filesystem::create_directories(temporary);
         std::vector<std::string> env{
             "PATH=/usr/bin:/bin",
             "HOME=" + (folder / "home").string(),
@@ -86,6 +90,7 @@ struct Desk {
             "XDG_STATE_HOME=" + (folder / "state").string(),
             // Its own runtime folder, where no bus listens.
             "XDG_RUNTIME_DIR=" + runtime.string(),
+            "TMPDIR=" + temporary.string(),
             "QT_QPA_PLATFORM=offscreen",
             "QT_QUICK_BACKEND=software",
             "LIBGL_ALWAYS_SOFTWARE=1",
