@@ -66,13 +66,20 @@ std::string searchResultSummary(const std::vector<SearchResultGroup>& groups) {
     const std::int64_t total = searchResultCount(groups);
     if (total < 1) return "No results";
     std::set<std::string> meetings;
+    // The meetings are those of the hits listed; where a group counts more
+    // matches than it lists, the rest may lie in any number of other
+    // meetings, and a figure from the listed ones alone would be told as
+    // everyone's ("20412 results in 77 meetings" of 8,597).
+    bool allListed = true;
     for (const SearchResultGroup& group : groups) {
         for (const SearchHit& hit : group.hits) {
             if (hit.meetingID) meetings.insert(*hit.meetingID);
         }
+        const auto counted = decimalCount(group.count);
+        if (counted && *counted > static_cast<std::int64_t>(group.hits.size())) allListed = false;
     }
     std::string text = total == 1 ? "1 result" : std::to_string(total) + " results";
-    if (!meetings.empty()) {
+    if (allListed && !meetings.empty()) {
         text += " in " + std::to_string(meetings.size()) + " meeting";
         if (meetings.size() != 1) text += "s";
     }

@@ -181,7 +181,7 @@ TEST(SearchScreenQml, HitIdentifiersStartAgainInEachGroup) {
     EXPECT_EQ(rig.item("search.hit.meetings.1"), nullptr);
     QQuickItem* summary = rig.item("search.summary");
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->property("text").toString(), "13 results in 2 meetings");
+    EXPECT_EQ(summary->property("text").toString(), "13 results");
 }
 
 TEST(SearchScreenQml, ANoteUnderTheSummaryTellsOfWordsLeftOut) {
@@ -253,7 +253,7 @@ TEST(SearchScreenQml, AScreenReaderReadsTheCountsHeadersHitsAndEmptyText) {
         QAccessible::Role role;
         QString name;
     } cases[] = {
-        {"budget", QAccessible::StaticText, "13 results in 2 meetings"},
+        {"budget", QAccessible::StaticText, "13 results"},
         {"budget", QAccessible::Heading, "MEETINGS, 1"},
         {"budget", QAccessible::Heading, "TRANSCRIPT, 12"},
         {"budget", QAccessible::Button, "We moved the budget to next quarter., 12:04"},

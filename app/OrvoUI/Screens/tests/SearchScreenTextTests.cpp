@@ -99,7 +99,7 @@ TEST(SearchScreenText, ResultCountReadsDecimalCountsAndFallsBackToTheHits) {
     EXPECT_EQ(searchResultCount({}), 0);
 }
 
-TEST(SearchScreenText, ResultSummaryCountsDistinctMeetings) {
+TEST(SearchScreenText, ResultSummaryCountsDistinctMeetingsWhenEveryResultIsListed) {
     struct Case {
         std::vector<SearchResultGroup> groups;
         std::string expected;
@@ -109,11 +109,16 @@ TEST(SearchScreenText, ResultSummaryCountsDistinctMeetings) {
         {{groupOf("0", {})}, "No results"},
         {{groupOf("-4", {hitIn("a")})}, "No results"},
         {{groupOf("1", {hitIn("a")})}, "1 result in 1 meeting"},
-        {{groupOf("12", {hitIn("a"), hitIn("b")}), groupOf("", {hitIn("b"), hitIn("c")})},
-         "14 results in 3 meetings"},
-        {{groupOf("12", {hitIn("a"), hitIn("b"), hitIn("c")})}, "12 results in 3 meetings"},
+        {{groupOf("2", {hitIn("a"), hitIn("b")}), groupOf("", {hitIn("b"), hitIn("c")})},
+         "4 results in 3 meetings"},
+        {{groupOf("3", {hitIn("a"), hitIn("b"), hitIn("c")})}, "3 results in 3 meetings"},
+        {{groupOf("x", {hitIn("a"), hitIn("a")})}, "2 results in 1 meeting"},
         {{groupOf("5", {hitIn(std::nullopt), hitIn(std::nullopt)})}, "5 results"},
         {{groupOf("2", {hitIn("a"), hitIn(std::nullopt)})}, "2 results in 1 meeting"},
+        // More matches than listed: their meetings are not all known.
+        {{groupOf("12", {hitIn("a"), hitIn("b"), hitIn("c")})}, "12 results"},
+        {{groupOf("12", {hitIn("a"), hitIn("b")}), groupOf("", {hitIn("b"), hitIn("c")})},
+         "14 results"},
     };
     for (const Case& c : cases) EXPECT_EQ(searchResultSummary(c.groups), c.expected);
 }
