@@ -16,7 +16,11 @@ Item {
     // tighter, so that the continue arrow under it stands clear of the
     // footer at first sight.
     readonly property bool tight: WindowLayout.context.isShort
-    readonly property real markSize: root.tight ? 64 : 84
+    // Shorter still, down to the smallest window (480 high, 452 under the
+    // menu bar), the mark goes beside the title, smaller, which leaves the
+    // arrow its room.
+    readonly property bool cramped: WindowLayout.context.height < 510
+    readonly property real markSize: root.cramped ? 40 : root.tight ? 64 : 84
 
     implicitHeight: column.y + column.height
     Accessible.role: Accessible.Pane
@@ -60,29 +64,36 @@ Item {
             }
         }
 
-        Item {
+        // The mark above the title, or beside it in a cramped window.
+        Grid {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: root.markSize
-            height: width
+            columns: root.cramped ? 2 : 1
+            spacing: root.cramped ? Metrics.space.m : column.spacing
+            horizontalItemAlignment: Grid.AlignHCenter
+            verticalItemAlignment: Grid.AlignVCenter
 
-            ShadowImage {
-                look: ShadowImages.drop(20, 0.3, 15, 10)
+            Item {
+                width: root.markSize
+                height: width
+
+                ShadowImage {
+                    look: ShadowImages.drop(20, 0.3, 15, 10)
+                }
+                BrandMark {
+                    anchors.fill: parent
+                    size: root.markSize
+                }
             }
-            BrandMark {
-                anchors.fill: parent
-                size: root.markSize
+            Text {
+                text: qsTr("Welcome to Orvo")
+                textFormat: Text.PlainText
+                color: Tok.t1
+                font.pixelSize: 28 * Environment.uiScale
+                font.weight: Font.Bold
+                font.letterSpacing: -0.5
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
-        }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Welcome to Orvo")
-            textFormat: Text.PlainText
-            color: Tok.t1
-            font.pixelSize: 28 * Environment.uiScale
-            font.weight: Font.Bold
-            font.letterSpacing: -0.5
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

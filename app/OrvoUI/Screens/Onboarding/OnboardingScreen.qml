@@ -132,11 +132,18 @@ FocusScope {
         }
     }
 
+    // Where the room between the header and the footer cannot hold the
+    // page and the arrow under it, the arrow stays put above the footer and
+    // the page scrolls above it, so that the footer never hides it.
+    readonly property real room: root.height - header.height - footerBar.height
+    readonly property bool arrowPinned: root.footer.arrowShown
+                                        && pageBlock.height + continueArrow.height > root.room
+
     Flickable {
         id: scroller
         y: header.height
         width: root.width
-        height: root.height - header.height - footerBar.height
+        height: root.room - (root.arrowPinned ? arrowArea.height : 0)
         clip: true
         contentWidth: width
         contentHeight: pageColumn.height
@@ -150,6 +157,7 @@ FocusScope {
             width: scroller.width
 
             Item {
+                id: pageBlock
                 width: pageColumn.width
                 height: page.height + root.padTop + Metrics.space.l
 
@@ -171,22 +179,33 @@ FocusScope {
                     }
                 }
             }
+            // The arrow's room under the page while it scrolls with it.
             Item {
                 width: pageColumn.width
-                height: 56 + 28
-                visible: root.footer.arrowShown
-
-                OnboardingContinueArrow {
-                    objectName: AccessibilityID.onboardingContinueArrow
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    presenter: root.presenter
-                    advancing: root.presenter.arrowTravel
-                    reduceMotion: root.reduceMotion
-                    enabled: root.footer.arrowEnabled
-                    opacity: root.footer.arrowOpacity
-                    onActivated: root.advance()
-                }
+                height: arrowArea.height
+                visible: root.footer.arrowShown && !root.arrowPinned
             }
+        }
+    }
+
+    Item {
+        id: arrowArea
+        y: root.arrowPinned ? scroller.y + scroller.height
+                            : scroller.y + pageBlock.height - scroller.contentY
+        width: root.width
+        height: 56 + 28
+        visible: root.footer.arrowShown
+
+        OnboardingContinueArrow {
+            id: continueArrow
+            objectName: AccessibilityID.onboardingContinueArrow
+            anchors.horizontalCenter: parent.horizontalCenter
+            presenter: root.presenter
+            advancing: root.presenter.arrowTravel
+            reduceMotion: root.reduceMotion
+            enabled: root.footer.arrowEnabled
+            opacity: root.footer.arrowOpacity
+            onActivated: root.advance()
         }
     }
 

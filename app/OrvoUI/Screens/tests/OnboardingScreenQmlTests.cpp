@@ -928,33 +928,67 @@ double onboardingBrightness(const QImage& image) {
 }
 
 // A 1024×600 screen leaves a window of about 976×552, 525 under the menu
-// bar: the Welcome page's continue arrow is in sight above the footer
-// without scrolling, in light and dark.
+// bar; the smallest window is 480 high, 452 under it. The Welcome page's
+// continue arrow is in sight above the footer without scrolling, in light
+// and dark. Where the page cannot leave it room (the smallest window, 420
+// wide), the arrow stays above the footer and the page scrolls above it.
 TEST(OnboardingScreen, TheWelcomeArrowClearsTheFooterOnAShortScreen) {
     const QString folder = QDir::tempPath() + "/orvo-onboarding";
     QDir().mkpath(folder);
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        DesignSystem::EnvironmentOverrides environment;
-        environment.colorScheme =
-            dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
-        environment.staticMotion = true;
-        OnboardingRig rig(1, false, {}, 976, environment, 525);
-        ASSERT_TRUE(rig.screen);
-        DesignSystem::WindowLayout::write(*rig.harness.window(), Model::LayoutContext({976, 552}));
-        rig.draw();
-        // Drawn first: the page's columns place their items when drawn.
-        const QImage image = rig.harness.grab();
-        QQuickItem* scroller = nullptr;
-        for (QQuickItem* child : rig.screen->childItems())
-            if (child->inherits("QQuickFlickable")) scroller = child;
-        ASSERT_NE(scroller, nullptr);
-        ASSERT_TRUE(rig.shows(arrow));
-        QQuickItem* shown = rig.item(arrow);
-        const double bottom = shown->mapToItem(rig.screen, QPointF(0, shown->height())).y();
-        EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 0);
-        EXPECT_LE(bottom, scroller->y() + scroller->height());
-        image.save(folder + "/welcome-short" + (dark ? "-dark" : "-light") + ".png");
+    struct Window {
+        double width;
+        double height;
+        int screen;
+        bool fits;
+    };
+    const Window windows[] = {{976, 552, 525, true}, {976, 480, 452, true}, {420, 480, 452, false}};
+    for (const Window& window : windows) {
+        for (const bool dark : {false, true}) {
+            const QString name = QStringLiteral("%1x%2-%3")
+                                     .arg(window.width)
+                                     .arg(window.height)
+                                     .arg(dark ? "dark" : "light");
+            SCOPED_TRACE(name.toStdString());
+            DesignSystem::EnvironmentOverrides environment;
+            environment.colorScheme =
+                dark ? DesignSystem::ColorScheme::dark : DesignSystem::ColorScheme::light;
+            environment.staticMotion = true;
+            OnboardingRig rig(1, false, {}, window.width, environment, window.screen);
+            ASSERT_TRUE(rig.screen);
+            // The layout reads the size under the menu bar.
+            DesignSystem::WindowLayout::write(
+                *rig.harness.window(), Model::LayoutContext({window.width, double(window.screen)}));
+            rig.draw();
+            // Drawn first: the page's columns place their items when drawn.
+            const QImage image = rig.harness.grab();
+            QQuickItem* scroller = nullptr;
+            for (QQuickItem* child : rig.screen->childItems())
+                if (child->inherits("QQuickFlickable")) scroller = child;
+            ASSERT_NE(scroller, nullptr);
+            ASSERT_TRUE(rig.shows(arrow));
+            QQuickItem* shown = rig.item(arrow);
+            QQuickItem* footer = rig.item(continueButton)->parentItem()->parentItem();
+            const auto arrowBottom = [&] {
+                return shown->mapToItem(rig.screen, QPointF(0, shown->height())).y();
+            };
+            const double scrollerBottom = scroller->y() + scroller->height();
+            EXPECT_LE(arrowBottom(), footer->y());
+            EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 0);
+            if (window.fits) {
+                EXPECT_LE(arrowBottom(), scrollerBottom);
+            } else {
+                // Below the page's view, and still there scrolled to the end.
+                EXPECT_GE(shown->mapToItem(rig.screen, QPointF(0, 0)).y(), scrollerBottom);
+                const double end =
+                    scroller->property("contentHeight").toDouble() - scroller->height();
+                ASSERT_GT(end, 0);
+                const double before = arrowBottom();
+                scroller->setProperty("contentY", end);
+                rig.draw();
+                EXPECT_DOUBLE_EQ(arrowBottom(), before);
+            }
+            image.save(folder + "/welcome-" + name + ".png");
+        }
     }
 }
 
