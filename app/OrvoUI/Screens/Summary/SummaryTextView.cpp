@@ -518,8 +518,30 @@ void SummaryTextView::selectionChangedSlot() {
 
 void SummaryTextView::apply(const AttributedText& document, Selection s) {
     if (!document_) return;
+    // Filled anew, the text is empty for a moment and the caret's trip
+    // through it scrolls the view; a step the user takes keeps the view
+    // where it was unless the caret ends out of it.
+    const QVariant contentY = viewport_ ? viewport_->property("contentY") : QVariant();
     fill(document, s);
+    if (contentY.isValid()) keepView(contentY.toDouble());
     if (onEdit) onEdit();
+}
+
+void SummaryTextView::keepView(double contentY) {
+    if (!viewport_ || !textEdit_) return;
+    const double height = viewport_->height();
+    const double range = std::max(0.0, viewport_->property("contentHeight").toDouble() - height);
+    double kept = std::clamp(contentY, 0.0, range);
+    // The caret's rectangle in the viewport's content, as the text edit
+    // keeps it in view while the user types.
+    const QRectF caret = textEdit_->property("cursorRectangle").toRectF();
+    const double top = caret.y() + textEdit_->y();
+    const double bottom = top + caret.height();
+    if (top < kept)
+        kept = top;
+    else if (bottom > kept + height)
+        kept = bottom - height;
+    viewport_->setProperty("contentY", kept);
 }
 
 void SummaryTextView::fill(const AttributedText& document, Selection s) {

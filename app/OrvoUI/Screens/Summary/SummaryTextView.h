@@ -165,6 +165,9 @@ class SummaryTextView : public QObject {
     void contentsChanged();
     void apply(const Model::AttributedText& document, Selection selection);
     void fill(const Model::AttributedText& document, Selection selection);
+    // Scrolls the viewport back to `contentY`, or as little from it as
+    // brings the caret into view.
+    void keepView(double contentY);
     void refreshController();
     void focus();
     bool preediting() const;

@@ -707,6 +707,53 @@ TEST(SummaryTextView, BackspaceAndDeleteJoinAnItemWithTheParagraphBefore) {
     }
 }
 
+// A join, or an item ended with Backspace, redraws the whole text: the
+// view stays where it was, since the caret is still in it.
+TEST(SummaryTextView, JoiningAndEndingItemsKeepTheViewWhereItWas) {
+    QString markdown;
+    for (int i = 1; i <= 60; ++i) markdown += QStringLiteral("- REQ-%1 an item\n").arg(i);
+    markdown.chop(1);
+    struct Case {
+        const char* name;
+        // Where the caret goes, from the start of REQ-30's line.
+        int offset;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"Backspace before the marker", 0, Qt::Key_Backspace},
+        {"Delete at the end of the item before", -1, Qt::Key_Delete},
+        {"Backspace after the marker", 2, Qt::Key_Backspace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(markdown);
+        const QString plain = page.plainText();
+        const int line = plain.indexOf(QStringLiteral("\n\u2022 REQ-30 ")) + 1;
+        ASSERT_GT(line, 0);
+        const double range = page.area->property("contentHeight").toDouble() - page.area->height();
+        ASSERT_GT(range, 1000);
+        QRectF at;
+        QMetaObject::invokeMethod(page.edit, "positionToRectangle", Q_RETURN_ARG(QRectF, at),
+                                  Q_ARG(int, line));
+        // REQ-30's line in the middle of the view.
+        const double middle = page.edit->y() + at.y() - page.area->height() / 2;
+        page.area->setProperty("contentY", middle);
+        page.harness.settle();
+        page.select(line + c.offset, 0);
+        ASSERT_DOUBLE_EQ(page.area->property("contentY").toDouble(), middle);
+        page.harness.key(c.key);
+        page.harness.settle();
+        ASSERT_NE(page.markdown(), markdown);
+        EXPECT_DOUBLE_EQ(page.area->property("contentY").toDouble(), middle);
+        page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        page.harness.settle();
+        EXPECT_EQ(page.markdown(), markdown);
+        EXPECT_DOUBLE_EQ(page.area->property("contentY").toDouble(), middle);
+    }
+}
+
 // Locking mid-composition keeps the word, in the text and in what is saved.
 TEST(SummaryTextViewInputMethod, LockingCommitsTheWordBeingComposed) {
     EditorPage page;
