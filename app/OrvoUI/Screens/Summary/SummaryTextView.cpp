@@ -383,6 +383,16 @@ std::optional<int> SummaryTextView::itemJoin(int key) const {
     if (key == Qt::Key_Delete && at < units.size() && units[at] == u'\n' &&
         markerEnd(current, at + 1) > at + 1)
         return static_cast<int>(at);
+    // A heading joined to the paragraph before it goes on in that one's
+    // style; the text edit's own join would keep the heading's font.
+    const auto headingAfter = [&](std::size_t lineBreak) {
+        return lineBreak > 0 && units[lineBreak - 1] != u'\n' && lineBreak + 1 < units.size() &&
+               Rich::headingLevel(current.attributesAt(lineBreak + 1).block.value_or("")) > 0;
+    };
+    if (key == Qt::Key_Delete && at < units.size() && units[at] == u'\n' && headingAfter(at))
+        return static_cast<int>(at);
+    if (key == Qt::Key_Backspace && at > 0 && units[at - 1] == u'\n' && headingAfter(at - 1))
+        return static_cast<int>(at - 1);
     return std::nullopt;
 }
 

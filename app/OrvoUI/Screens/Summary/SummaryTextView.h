@@ -177,9 +177,10 @@ class SummaryTextView : public QObject {
     // Whether the caret, with nothing selected, stands at the start of a
     // list item, before its marker.
     bool caretBeforeMarker() const;
-    // The line break that Backspace (before an item's marker) or Delete (at
-    // the end of the paragraph before an item) would join across, with the
-    // caret where it is; none for any other caret or key.
+    // The line break that Backspace (before an item's marker or at the start
+    // of a heading) or Delete (at the end of the paragraph before an item or
+    // a heading) would join across, with the caret where it is; none for
+    // any other caret or key.
     std::optional<int> itemJoin(int key) const;
     // Where Home goes in a list item: the start of its text, after the
     // marker; none outside an item or off its first line.

@@ -707,6 +707,55 @@ TEST(SummaryTextView, BackspaceAndDeleteJoinAnItemWithTheParagraphBefore) {
     }
 }
 
+// Delete at the end of an item or a paragraph followed by a heading, or
+// Backspace at the heading's start, takes the heading's text into the
+// paragraph before, in that one's style with its own marks, and one undo
+// takes it back; the text edit's own join kept the heading's font.
+TEST(SummaryTextView, AHeadingJoinedToTheParagraphBeforeTakesItsStyle) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        Qt::Key key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Delete at the end of an item", "- REQ-01 app\n\n## Next **steps**\n\nBody",
+         Qt::Key_Delete, "- REQ-01 appNext **steps**\n\nBody"},
+        {"Backspace at the start of the heading after an item",
+         "- REQ-01 app\n\n## Next **steps**\n\nBody", Qt::Key_Backspace,
+         "- REQ-01 appNext **steps**\n\nBody"},
+        {"Delete at the end of a body paragraph", "REQ-01 app\n\n### Next **steps**",
+         Qt::Key_Delete, "REQ-01 appNext **steps**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(c.markdown);
+        const QString before = page.markdown();
+        const int end = page.plainText().indexOf('\n');
+        page.select(c.key == Qt::Key_Delete ? end : end + 1, 0);
+        const Model::TextAttributes first = page.view->text().attributesAt(end - 1);
+        page.harness.key(c.key);
+        EXPECT_EQ(page.markdown().toStdString(), c.expected);
+        EXPECT_EQ(page.view->selection().location, end);
+        const Model::AttributedText joined = page.view->text();
+        for (const QString& word : {QStringLiteral("Next"), QStringLiteral("steps")}) {
+            SCOPED_TRACE(word.toStdString());
+            const Model::TextAttributes& taken =
+                joined.attributesAt(static_cast<std::size_t>(page.plainText().indexOf(word)));
+            EXPECT_EQ(taken.block, first.block);
+            EXPECT_EQ(taken.prefix, first.prefix);
+            EXPECT_EQ(taken.paragraph, first.paragraph);
+            ASSERT_TRUE(taken.font && first.font);
+            EXPECT_EQ(taken.font->size, first.font->size);
+            EXPECT_EQ(taken.strong == true, word == QStringLiteral("steps"));
+        }
+        page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(page.markdown().toStdString(), before.toStdString());
+    }
+}
+
 // A join, or an item ended with Backspace, redraws the whole text: the
 // view stays where it was, since the caret is still in it.
 TEST(SummaryTextView, JoiningAndEndingItemsKeepTheViewWhereItWas) {
