@@ -344,6 +344,12 @@ int SidebarMeetingList::position(const QString& meetingID) const {
     return found == positions_.end() ? -1 : found->second;
 }
 
+QString SidebarMeetingList::meetingAt(int position) const {
+    const auto& rows = meetings_.rows();
+    if (position < 0 || position >= static_cast<int>(rows.size())) return {};
+    return QString::fromStdString(rows[static_cast<std::size_t>(position)].id);
+}
+
 void SidebarMeetingList::showRows(int first, int last) {
     if (first == first_ && last == last_) return;
     first_ = first;
@@ -354,7 +360,10 @@ void SidebarMeetingList::showRows(int first, int last) {
 void SidebarMeetingList::keepRow(const QString& meetingID, bool kept) {
     const std::string id = meetingID.toStdString();
     if (kept) {
+        const bool made = std::any_of(shown_.rows().begin(), shown_.rows().end(),
+                                      [&](const Model::Meeting& r) { return r.id == id; });
         kept_ = id;
+        if (!made) showWindow();
     } else if (kept_ == id) {
         // Its row goes with the next change of the rows shown, not under
         // the handler of the focus it just lost.

@@ -190,13 +190,15 @@ class SidebarMeetingList : public QObject {
     Q_INVOKABLE double gapOffset(int position) const;
     // The meeting's place in `meetings`, -1 when it is not there.
     Q_INVOKABLE int position(const QString& meetingID) const;
+    // The meeting at `position` in `meetings`, "" past either end.
+    Q_INVOKABLE QString meetingAt(int position) const;
     // Makes the rows from `first` to `last` (places in `meetings`, cut to
     // the list) the ones shown, besides the one with the keys.
     Q_INVOKABLE void showRows(int first, int last);
     // The row of the meeting has the keys (or no longer has them): it stays
-    // made wherever the rows shown go, so that the keys are not lost. When
-    // its meeting leaves the list, `keysHandedOn` names the row that takes
-    // its place.
+    // made wherever the rows shown go, so that the keys are not lost; a
+    // row about to take them is made at once. When its meeting leaves the
+    // list, `keysHandedOn` names the row that takes its place.
     Q_INVOKABLE void keepRow(const QString& meetingID, bool kept);
     // The meeting came into the list with its last change (not with the
     // first filling, nor by a scroll of the rows shown): its row arrives

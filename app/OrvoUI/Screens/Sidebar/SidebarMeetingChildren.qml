@@ -42,8 +42,53 @@ Item {
     // none: the window's.
     property Flickable scroller: null
     // What takes the keys when the meeting whose row has them leaves a
-    // list it was the last of: the entry's head.
+    // list it was the last of, and Up on the first row: the entry's head.
     property Item header: null
+    // The list is one Tab stop, however many meetings it holds (Up and Down
+    // go from row to row): the row that last had the keys while it is
+    // made, else the meeting on show, else the first row in view.
+    property string keysMeeting: ""
+    property int firstInView: 0
+    readonly property string tabStop: root.stopRow()
+
+    function stopRow(): string {
+        // Read, so that the stop follows the rows' places.
+        if (list.places < 0)
+            return "";
+        if (root.keysMeeting !== "" && root.rowOf(root.keysMeeting) !== null)
+            return root.keysMeeting;
+        let first = "";
+        let firstPlace = -1;
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i) as SidebarMeetingRow;
+            if (row === null)
+                continue;
+            if (row.selected)
+                return row.meetingID;
+            const place = list.position(row.meetingID);
+            if (place >= root.firstInView && (firstPlace < 0 || place < firstPlace)) {
+                first = row.meetingID;
+                firstPlace = place;
+            }
+        }
+        return first;
+    }
+
+    // The keys go from the meeting's row to the one `by` places from it
+    // (the row is made first, wherever the view is), or up to the entry's
+    // head from the first row.
+    function step(from: string, by: int) {
+        const to = list.meetingAt(list.position(from) + by);
+        if (to === "") {
+            if (by < 0 && root.header !== null)
+                root.header.forceActiveFocus(Qt.TabFocusReason);
+            return;
+        }
+        list.keepRow(to, true);
+        const row = root.rowOf(to);
+        if (row !== null)
+            row.button.forceActiveFocus(Qt.TabFocusReason);
+    }
 
     function rowSpring(): motionAnimation {
         return Metrics.motion.spring(0.26, 0.82, !root.animates);
@@ -93,6 +138,7 @@ Item {
         }
         const first = Math.floor((top - height) / root.pitch);
         const last = Math.ceil((top + 2 * height) / root.pitch);
+        root.firstInView = Math.max(0, Math.ceil(top / root.pitch));
         list.showRows(Math.max(0, first), last);
     }
 
@@ -160,8 +206,14 @@ Item {
             entries: root.entries
             folders: root.folders
             selected: root.outline.revision >= 0 && root.outline.meetingSelected(row.meetingID)
+            tabStop: row.meetingID === root.tabStop
             onOpen: root.outline.openMeeting(row.meetingID)
-            onHasKeysChanged: list.keepRow(row.meetingID, row.hasKeys)
+            onStepped: by => root.step(row.meetingID, by)
+            onHasKeysChanged: {
+                list.keepRow(row.meetingID, row.hasKeys);
+                if (row.hasKeys)
+                    root.keysMeeting = row.meetingID;
+            }
             transform: Translate {
                 y: row.gapOffset
 

@@ -11,8 +11,9 @@ import Orvo.Sheets
 // shows while the pointer is over the row (keeping its room otherwise, so
 // the title never shifts). A click, Space or Return opens it; a drag
 // carries it to another place in the list, to a workspace or to Meetings;
-// a right click, the Menu key or Shift+F10 opens the meeting's commands; a
-// two-finger swipe to the right deletes it behind the undo toast.
+// a right click, the Menu key or Shift+F10 opens the meeting's commands; Up
+// and Down ask for the row before or after; a two-finger swipe to the right
+// deletes it behind the undo toast.
 //
 //     SidebarMeetingRow { meetingID: "m1"; title: "Weekly sync"; when: "Today, 10:00"
 //                         entries: sidebar.entries; folders: sidebar.folders
@@ -35,6 +36,9 @@ Item {
     property bool menuOpen: false
     // How the keys last came to the row.
     property int keysReason: Qt.OtherFocusReason
+    // Whether Tab stops at the row: a list of rows is one stop, at one of
+    // them, and Up and Down (`stepped`) go from row to row.
+    property bool tabStop: true
 
     readonly property alias button: button
     readonly property alias swipe: swipe
@@ -42,6 +46,8 @@ Item {
     readonly property bool hovered: hover.hovered
 
     signal open()
+    // Up (-1) or Down (1) was pressed on the row.
+    signal stepped(int by)
 
     function openMenu(at) {
         const place = at === undefined ? Qt.point(12, root.height) : at;
@@ -86,7 +92,7 @@ Item {
             topPadding: 0
             bottomPadding: 0
             hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: root.tabStop ? Qt.StrongFocus : Qt.ClickFocus
             onActiveFocusChanged: {
                 if (button.activeFocus)
                     root.keysReason = button.focusReason;
@@ -107,6 +113,10 @@ Item {
                     event.accepted = true;
                 } else if (MenuKeys.opensMenu(event)) {
                     root.openMenu();
+                    event.accepted = true;
+                } else if ((event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                           && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier) {
+                    root.stepped(event.key === Qt.Key_Up ? -1 : 1);
                     event.accepted = true;
                 }
             }

@@ -715,8 +715,9 @@ TEST(SidebarOutlineQml, SectionsAreMadeWithTheSidebarsPresenterEachTimeTheyShow)
 
 // A big library: only the rows near the sidebar's view are made, wherever
 // it scrolls, each where its place in the list puts it; the sections after
-// the list are reached; Tab walks the rows one by one in the list's order,
-// and the row with the keys stays made while the view goes elsewhere.
+// the list are reached; Down and Up walk the rows one by one in the list's
+// order while Tab stops at one of them, and the row with the keys stays made
+// while the view goes elsewhere.
 TEST(SidebarOutlineQml, OnlyTheRowsNearTheViewAreMadeInABigLibrary) {
     OutlineScene scene(OutlineSeed::tenThousand, outlineStill());
     ASSERT_NE(scene.root, nullptr);
@@ -777,27 +778,41 @@ TEST(SidebarOutlineQml, OnlyTheRowsNearTheViewAreMadeInABigLibrary) {
     EXPECT_GE(libraryY, 0);
     EXPECT_LE(libraryY + library->height(), scroller->height());
 
-    // Tab walks the rows in order past the ones made at first, the view
-    // following.
+    // Down walks the rows in order past the ones made at first, the view
+    // following, and Up walks back.
+    const auto focusedName = [&] {
+        QQuickItem* focused = scene.harness.window()->activeFocusItem();
+        return focused ? focused->objectName().toStdString() : std::string();
+    };
     scrollTo(0);
     scene.harness.window()->requestActivate();
     rowOf(order[0])->forceActiveFocus(Qt::TabFocusReason);
     scene.settle();
-    for (std::size_t i = 1; i <= 120; ++i) {
-        scene.harness.key(Qt::Key_Tab);
+    for (std::size_t i = 1; i <= 122; ++i) {
+        scene.harness.key(Qt::Key_Down);
         scene.settle();
         QQuickItem* focused = scene.harness.window()->activeFocusItem();
         ASSERT_NE(focused, nullptr);
         ASSERT_EQ(focused->objectName().toStdString(), "sidebar.meeting." + order[i]);
+        EXPECT_TRUE(Testing::showsFocusRing(focused));
         const qreal y = focused->mapToItem(scroller, QPointF(0, 0)).y();
         EXPECT_GE(y, 0);
         EXPECT_LE(y + focused->height(), scroller->height());
     }
     EXPECT_LE(outlineMeetingRows(scene).size(), bound);
+    for (std::size_t i = 121; i >= 119; --i) {
+        scene.harness.key(Qt::Key_Up);
+        scene.settle();
+        ASSERT_EQ(focusedName(), "sidebar.meeting." + order[i]);
+    }
+    // The list is one Tab stop: Tab leaves it whatever row has the keys,
+    // and Shift+Tab comes back to that row.
+    scene.harness.key(Qt::Key_Tab);
+    scene.settle();
+    EXPECT_FALSE(focusedName().starts_with("sidebar.meeting."));
     scene.harness.key(Qt::Key_Tab, Qt::ShiftModifier);
     scene.settle();
-    EXPECT_EQ(scene.harness.window()->activeFocusItem()->objectName().toStdString(),
-              "sidebar.meeting." + order[119]);
+    EXPECT_EQ(focusedName(), "sidebar.meeting." + order[119]);
 
     // The row with the keys stays while the view goes to the end.
     scrollTo(end);
@@ -958,6 +973,51 @@ TEST(SidebarOutlineQml, TheKeysGoToTheRowThatTakesTheirMeetingsPlace) {
         EXPECT_EQ(now->objectName().toStdString(), c.keys);
         EXPECT_TRUE(Testing::showsFocusRing(now));
         EXPECT_EQ(scroller->property("contentY").toReal(), top);
+    }
+}
+
+// A workspace's meetings are one Tab stop: Tab from its head lands on the
+// first row (on the meeting on show, when it is one of them), Tab from any
+// row leaves the list, Shift+Tab comes back to the row that had the keys,
+// and Up from the first row goes to the head.
+TEST(SidebarOutlineQml, AListOfMeetingsIsOneTabStopWalkedWithTheArrows) {
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "m3 on show" : "nothing on show");
+        OutlineScene scene(OutlineSeed::fiveInDesign, outlineStill());
+        ASSERT_NE(scene.root, nullptr);
+        QObject* outline = outlineSectionOf(scene.item("sidebar.library.all"))
+                               ->property("outline")
+                               .value<QObject*>();
+        ASSERT_NE(outline, nullptr);
+        QMetaObject::invokeMethod(outline, "expandFolder", Q_ARG(QString, "f1"));
+        if (shown) QMetaObject::invokeMethod(outline, "openMeeting", Q_ARG(QString, "m3"));
+        scene.settle();
+        const auto focusedName = [&] {
+            QQuickItem* focused = scene.harness.window()->activeFocusItem();
+            return focused ? focused->objectName().toStdString() : std::string();
+        };
+        const std::string entry = shown ? "sidebar.meeting.m3" : "sidebar.meeting.m1";
+        QQuickItem* head = scene.item("sidebar.folderDisclosure.f1");
+        ASSERT_NE(head, nullptr);
+        scene.harness.window()->requestActivate();
+        head->forceActiveFocus(Qt::TabFocusReason);
+        scene.settle();
+        scene.harness.key(Qt::Key_Tab);
+        scene.settle();
+        ASSERT_EQ(focusedName(), entry);
+        scene.harness.key(Qt::Key_Down);
+        scene.settle();
+        const std::string next = shown ? "sidebar.meeting.m4" : "sidebar.meeting.m2";
+        EXPECT_EQ(focusedName(), next);
+        scene.harness.key(Qt::Key_Tab);
+        scene.settle();
+        EXPECT_FALSE(focusedName().starts_with("sidebar.meeting."));
+        scene.harness.key(Qt::Key_Tab, Qt::ShiftModifier);
+        scene.settle();
+        EXPECT_EQ(focusedName(), next);
+        for (int i = 0; i < 5; ++i) scene.harness.key(Qt::Key_Up);
+        scene.settle();
+        EXPECT_EQ(focusedName(), "sidebar.library.folder.f1");
     }
 }
 
