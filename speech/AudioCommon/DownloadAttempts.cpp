@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -154,11 +155,20 @@ void withDownloadStallGuardIfInProcess(const std::string& modelId, const Guarded
     withDownloadStallGuard(modelId, downloadStallTimeoutSeconds(), body, context);
 }
 
-void withDownloadAttempts(const std::string& modelId, const std::string& target,
-                          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
-                          const GuardedBody& body, const DownloadContext& context) {
+namespace {
+
+// The tries of one download, counted per part of it (a file, or the list
+// when no file was under way): a cut in one file uses none of the tries of
+// the others, so a download of many files on a flaky link fails only when
+// one part failed on every try. `part` names what the try that failed was
+// at; none counts every try as one part's.
+void attemptEach(const std::string& modelId, const std::string& target,
+                 const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                 const GuardedBody& body, const DownloadContext& context,
+                 const std::function<std::string()>& part) {
     const std::vector<std::int64_t>& delays =
         retryDelaysSeconds ? *retryDelaysSeconds : downloadRetryDelaysSeconds();
+    std::map<std::string, std::size_t> failures;
     for (std::size_t attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
@@ -171,10 +181,11 @@ void withDownloadAttempts(const std::string& modelId, const std::string& target,
         if (context.stop.stop_requested()) throw platform::CancellationError();
         // Another try would only fill the disk again.
         if (isOutOfSpace(failure)) std::rethrow_exception(failure);
-        if (attempt <= delays.size() && !staysBetweenTries(failure)) {
+        const std::size_t tries = ++failures[part ? part() : std::string()];
+        if (tries <= delays.size() && !staysBetweenTries(failure)) {
             // A hub that limits downloads says when it takes the next.
-            const std::int64_t delay = askedPause(failure).value_or(delays[attempt - 1]);
-            const RetryNotice notice{attempt + 1, delays.size() + 1, delay};
+            const std::int64_t delay = askedPause(failure).value_or(delays[tries - 1]);
+            const RetryNotice notice{tries + 1, delays.size() + 1, delay};
             if (context.onRetry) context.onRetry(notice);
             if (delay > 0) pauseBeforeRetry(notice, context);
             continue;
@@ -190,25 +201,48 @@ void withDownloadAttempts(const std::string& modelId, const std::string& target,
     }
 }
 
+}  // namespace
+
+void withDownloadAttempts(const std::string& modelId, const std::string& target,
+                          const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
+                          const GuardedBody& body, const DownloadContext& context) {
+    attemptEach(modelId, target, retryDelaysSeconds, body, context, {});
+}
+
 void performDownload(const std::string& modelId, const std::filesystem::path& directory,
                      const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
                      const ByteProgressHandler& progressHandler, const ResolveOperation& resolve,
                      const DownloadContext& context) {
-    withDownloadAttempts(
+    // The file a try was at when it failed; ranges report from several threads.
+    std::mutex fileGuard;
+    std::string file;
+    attemptEach(
         modelId, directory.string(), retryDelaysSeconds,
         [&](const MarkProgress& mark, const DownloadContext& attemptContext) {
+            {
+                const std::lock_guard held(fileGuard);
+                file.clear();
+            }
             RepoSelection selection = resolve(attemptContext);
             mark(0.0);
             downloadManifestFiles(
                 selection.files, modelId, directory,
                 [&](double fraction, std::int64_t completed, std::int64_t total,
-                    const std::string& file) {
+                    const std::string& path) {
                     mark(fraction);
-                    if (progressHandler) progressHandler(fraction, completed, total, file);
+                    if (!path.empty()) {
+                        const std::lock_guard held(fileGuard);
+                        file = path;
+                    }
+                    if (progressHandler) progressHandler(fraction, completed, total, path);
                 },
                 attemptContext, selection.commit.value_or("main"));
         },
-        context);
+        context,
+        [&] {
+            const std::lock_guard held(fileGuard);
+            return file;
+        });
 }
 
 }  // namespace AudioCommon::HuggingFaceDownloader

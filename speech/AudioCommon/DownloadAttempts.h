@@ -29,6 +29,9 @@ using ResolveOperation = std::function<RepoSelection(const DownloadContext& cont
 using MarkProgress = std::function<void(double fraction)>;
 using GuardedBody = std::function<void(const MarkProgress& mark, const DownloadContext& context)>;
 
+// Tries are counted per file: a try that fails at a file (or at the list,
+// before any) uses one of that file's tries alone, so the download fails
+// only once one file failed on every try, and a notice counts that file's.
 // Throws the last attempt's classified error, which keeps that attempt's
 // failure as its cause; CancellationError as soon as the context's stop
 // token fires; notEnoughSpace at once, untried again, and an untrusted
@@ -44,8 +47,8 @@ void performDownload(const std::string& modelId, const std::filesystem::path& di
 
 // Runs the body as performDownload runs each attempt, under the stall guard
 // and with its pauses, Retry-After and lasting refusals, until one returns;
-// throws as performDownload does. target names what the attempts fill in
-// the final error (a folder).
+// throws as performDownload does, every try counting as one part's. target
+// names what the attempts fill in the final error (a folder).
 void withDownloadAttempts(const std::string& modelId, const std::string& target,
                           const std::optional<std::vector<std::int64_t>>& retryDelaysSeconds,
                           const GuardedBody& body, const DownloadContext& context);

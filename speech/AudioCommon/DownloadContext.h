@@ -37,6 +37,7 @@ using FreeSpaceQuery = std::function<std::optional<std::int64_t>(const std::file
 
 // Told before the pause that precedes another try.
 struct RetryNotice {
+    // Of the file (or list) the try failed at.
     std::size_t nextAttempt = 0;  // 2 for the first retry
     std::size_t attempts = 0;     // tries in all
     std::int64_t delaySeconds = 0;

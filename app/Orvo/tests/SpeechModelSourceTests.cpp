@@ -685,6 +685,39 @@ TEST_F(SpeechModelDownload, RetriesAreFewAndShownInTheItem) {
     EXPECT_EQ(hub.listingRequests(), 1 + 3);
 }
 
+// A cut in one file of a model uses one of that file's tries, not one of
+// the model's: a model of three files each cut once arrives, and its row
+// counts each file's own tries.
+TEST_F(SpeechModelDownload, EachFileHasItsOwnTries) {
+    const Model several{"kestrova/Test-Model", {"config.json", "a.bin", "b.bin"}, std::nullopt};
+    hub.addFile("a.bin", patternBytes(4096, 3), false);
+    hub.addFile("b.bin", patternBytes(4096, 4), false);
+    const auto listed = SpeechModelSource::plan({several}, repositories(), cache.path(),
+                                                AudioCommon::DownloadContext::standard(),
+                                                std::vector<std::int64_t>{});
+    ASSERT_FALSE(listed.entries.at(0).problem);
+    hub.configure([](FakeHub::Behaviour& b) {
+        b.wholeDropsForPath = {{"config.json", 1}, {"a.bin", 1}, {"b.bin", 1}};
+    });
+    const Run done =
+        runWith(listed, AudioCommon::DownloadContext::standard(), std::vector<std::int64_t>{0, 0});
+    std::vector<std::string> shown;
+    for (const SpeechModelSources& report : done.reports) {
+        const std::string& line = report.items.at(0).result;
+        if (line.rfind("Retrying", 0) == 0 && (shown.empty() || shown.back() != line))
+            shown.push_back(line);
+        else if (line.rfind("Retrying", 0) != 0 && !shown.empty() && shown.back() != "")
+            shown.push_back("");
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Retrying in 0 s\u2026 (2 of 3)", "",
+                                               "Retrying in 0 s\u2026 (2 of 3)", "",
+                                               "Retrying in 0 s\u2026 (2 of 3)", ""}));
+    EXPECT_EQ(done.last.items.at(0).state, SpeechModelItem::State::installed);
+    EXPECT_EQ(done.last.items.at(0).result, "installed");
+    for (const char* file : {"config.json", "a.bin", "b.bin"})
+        EXPECT_EQ(hub.requestsFor(file).size(), 2u) << file;
+}
+
 // A proxy that turns the tunnel down does so for every file on the host, and
 // does not change its mind between tries.
 TEST_F(SpeechModelDownload, AProxysRefusalNamesTheHostAndIsNotTriedAgain) {

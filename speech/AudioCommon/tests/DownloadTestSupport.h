@@ -136,6 +136,8 @@ class FakeHub {
         std::optional<std::size_t> cutRangeFrom;
         int holdWholeUntilInFlight = 0;  // hold each whole-file answer until this many run
         int wholeDropsLeft = 0;          // drop this many whole-file answers halfway
+        // Drop this many of the path's whole-file answers halfway.
+        std::map<std::string, int> wholeDropsForPath;
         // Sent with the path's status.
         std::map<std::string, std::string> retryAfterForPath;
         // Answered 200 with the sign-in page of a network.
@@ -343,6 +345,11 @@ class FakeHub {
             bool stall = behaviour_.stallWholeFiles.count(path) > 0;
             bool drop = behaviour_.wholeDropsLeft > 0;
             if (drop) --behaviour_.wholeDropsLeft;
+            if (auto left = behaviour_.wholeDropsForPath.find(path);
+                !drop && left != behaviour_.wholeDropsForPath.end() && left->second > 0) {
+                drop = true;
+                --left->second;
+            }
             int hold = behaviour_.holdWholeUntilInFlight;
             lock.unlock();
             response.status = 200;

@@ -654,6 +654,45 @@ TEST_F(HubDownload, RetriesThenClassifiesTheLastFailure) {
     EXPECT_FALSE(fs::exists(other / "model.safetensors"));
 }
 
+// A model of several files on a flaky link: each file cut once uses one of
+// its own tries, not one of the model's, so the model arrives though the
+// cuts outnumber the tries; a file cut on every try still fails it.
+TEST_F(HubDownload, TriesAreCountedPerFile) {
+    const std::vector<std::string> paths{"a.json", "b.bin", "c.bin"};
+    for (const std::string& path : paths) hub.addFile(path, patternBytes(4096, path[0]), false);
+    struct Case {
+        const char* name;
+        int drops;
+        std::vector<std::size_t> told;  // each notice's next try
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"each file cut once", 1, {2, 2, 2}, true},
+        {"the first file cut on every try", 100, {2, 3}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder target;
+        hub.configure([&](FakeHub::Behaviour& b) {
+            b.wholeDropsForPath = {{"a.json", c.drops}, {"b.bin", 1}, {"c.bin", 1}};
+        });
+        DownloadContext context = DownloadContext::standard();
+        std::vector<std::size_t> told;
+        context.onRetry = [&](const RetryNotice& notice) {
+            told.push_back(notice.nextAttempt);
+            EXPECT_EQ(notice.attempts, 3u);
+        };
+        const std::string failure = failureOf([&] {
+            downloadFilesByteWeighted("o/m", target.path(), paths, false,
+                                      std::vector<std::int64_t>{0, 0}, {}, context);
+        });
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(failure.empty(), c.arrives) << failure;
+        for (const std::string& path : paths)
+            EXPECT_EQ(fs::exists(target / path), c.arrives) << path;
+    }
+}
+
 // Quitting while a model's loader waits to try the hub again: the loader
 // hands downloadWeights no context, and the default one stops with the load
 // thread, during the hour's pause after the failed listing, with no other
