@@ -3,6 +3,7 @@
 #include "OrvoUI/Model/CountFormat.h"
 #include "OrvoUI/Model/OnboardingController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace OrvoUI::Model::OnboardingPages {
@@ -35,7 +36,8 @@ MicrophoneCard microphoneCard(MicrophonePermission permission) {
     return {"radio_button_unchecked", "Not allowed yet", "t2", levelNote, {}, true};
 }
 
-SpeechCard speechCard(const ModelSetup& setup, const std::optional<SpeechModelStatus>& models) {
+SpeechCard speechCard(const ModelSetup& setup, const std::optional<SpeechModelStatus>& models,
+                      const SpeechModelSources& sources) {
     SpeechCard card;
     card.prompt = models && models->missing.empty();
     if (setup.isRunning()) {
@@ -59,8 +61,17 @@ SpeechCard speechCard(const ModelSetup& setup, const std::optional<SpeechModelSt
     }
     card.state =
         models->missing.empty() ? SpeechCard::State::installed : SpeechCard::State::missing;
-    if (models->bytesOnDisk >= 1) card.size = CountFormat::bytes(models->bytesOnDisk);
     card.download = card.state == SpeechCard::State::missing;
+    if (!card.download) {
+        if (models->bytesOnDisk >= 1) card.size = CountFormat::bytes(models->bytesOnDisk);
+    } else if (!sources.isRunning() && sources.totalBytes &&
+               *sources.totalBytes > sources.bytesWritten) {
+        // Beside Download a size reads as the download's: what is left of
+        // the listed files, once they were listed; the installed models'
+        // bytes on disk would read as that.
+        card.size = CountFormat::bytes(*sources.totalBytes -
+                                       std::max<std::int64_t>(sources.bytesWritten, 0));
+    }
     return card;
 }
 

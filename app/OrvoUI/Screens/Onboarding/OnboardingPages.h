@@ -9,6 +9,7 @@
 #include "OrvoUI/Model/ModelSetup.h"
 #include "OrvoUI/Model/Services/AccountRecords.h"
 #include "OrvoUI/Model/Services/DeviceStatus.h"
+#include "OrvoUI/Model/SpeechModelSources.h"
 #include "OrvoUI/Model/TranslationEngineState.h"
 
 #include <optional>
@@ -36,12 +37,15 @@ struct SpeechCard {
     bool determinate = false;
     double fraction = 0;
     std::string byteLine{};  // running: under the bar, when both counts are known
-    std::string size{};      // missing, installed: the bytes on disk when at least 1
-    bool download = false;   // missing
-    bool prompt = false;     // the translation prompt under the card
+    // installed: the bytes on disk when at least 1; missing: what is left
+    // to download once the files were listed, else nothing.
+    std::string size{};
+    bool download = false;  // missing
+    bool prompt = false;    // the translation prompt under the card
 };
 
-SpeechCard speechCard(const ModelSetup& setup, const std::optional<SpeechModelStatus>& models);
+SpeechCard speechCard(const ModelSetup& setup, const std::optional<SpeechModelStatus>& models,
+                      const SpeechModelSources& sources);
 
 struct TranslationPrompt {
     enum class Card { none, offer, download };

@@ -92,6 +92,7 @@ App::Presenter::TopicTable OnboardingPresenter::topics() {
             Model::AppModelServiceTopic::requiresAccount,
             Model::AppModelNavigationTopic::permissionDenied,
             Model::AppModelModelSetupTopic::modelSetup,
+            Model::AppModelModelSetupTopic::speechModelSources,
             Model::AppModelTranslationTopic::translationEngine},
            &OnboardingPresenter::changed),
         on({D::speechModels, D::microphone, D::macDescription}, &OnboardingPresenter::changed),
@@ -186,9 +187,11 @@ OnboardingMicrophoneFace OnboardingPresenter::microphone() const {
 
 OnboardingSpeechFace OnboardingPresenter::speech() const {
     const auto model = held();
-    return OnboardingSpeechFace(model ? Pages::speechCard(modelSetupOf(*model).modelSetup.get(),
-                                                          deviceOf(*model).speechModels())
-                                      : Pages::SpeechCard{});
+    return OnboardingSpeechFace(
+        model ? Pages::speechCard(modelSetupOf(*model).modelSetup.get(),
+                                  deviceOf(*model).speechModels(),
+                                  modelSetupOf(*model).speechModelSources.get())
+              : Pages::SpeechCard{});
 }
 
 QString OnboardingPresenter::machineDescription() const {

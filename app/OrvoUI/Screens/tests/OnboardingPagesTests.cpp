@@ -47,10 +47,19 @@ TEST(OnboardingPages, TheSpeechCardRunsOverChecksOverMissingOverInstalled) {
     const SpeechModelStatus present{"Standard", {}, 1'100'000'000, {}};
     const SpeechModelStatus emptyDisk{"Standard", {"asr"}, 0, {}};
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // What a cut download listed and kept, and a list still being checked.
+    SpeechModelSources listed;
+    listed.totalBytes = 1'100'000'000;
+    listed.bytesWritten = 418'000'000;
+    SpeechModelSources checking = listed;
+    checking.activity = SpeechModelSources::Activity::measuring;
+    SpeechModelSources complete = listed;
+    complete.bytesWritten = 1'100'000'000;
     struct Case {
         const char* name;
         ModelSetup setup;
         std::optional<SpeechModelStatus> models;
+        SpeechModelSources sources;
         State state;
         std::string header;
         bool determinate;
@@ -60,31 +69,119 @@ TEST(OnboardingPages, TheSpeechCardRunsOverChecksOverMissingOverInstalled) {
         bool prompt;
     };
     const std::vector<Case> cases = {
-        {"running with no report", ModelSetup::starting(), std::nullopt, State::running,
-         "Connecting", false, "", "", false, false},
-        {"running with nothing missing", ModelSetup::finishing(), present, State::running,
-         "Finishing", false, "", "", false, true},
+        {"running with no report",
+         ModelSetup::starting(),
+         std::nullopt,
+         {},
+         State::running,
+         "Connecting",
+         false,
+         "",
+         "",
+         false,
+         false},
+        {"running with nothing missing",
+         ModelSetup::finishing(),
+         present,
+         {},
+         State::running,
+         "Finishing",
+         false,
+         "",
+         "",
+         false,
+         true},
         {"downloading with both counts",
-         ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}), missing, State::running,
-         "418 MB / 1.1 GB", true, "418 MB / 1.1 GB", "", false, false},
-        {"downloading with counts only", ModelSetup::downloading({std::nullopt, 1, 10'000}),
-         missing, State::running, "0 KB / 10 KB", false, "0 KB / 10 KB", "", false, false},
-        {"downloading with a total of 0", ModelSetup::downloading({0.385, 5, 0}), missing,
-         State::running, "39%", true, "", "", false, false},
-        {"downloading, fraction not a number", ModelSetup::downloading({nan, std::nullopt, 0}),
-         missing, State::running, "Preparing", false, "", "", false, false},
-        {"checking", ModelSetup::idle(), std::nullopt, State::checking, "", false, "", "", false,
+         ModelSetup::downloading({0.38, 418'000'000, 1'100'000'000}),
+         missing,
+         {},
+         State::running,
+         "418 MB / 1.1 GB",
+         true,
+         "418 MB / 1.1 GB",
+         "",
+         false,
          false},
-        {"missing", ModelSetup::idle(), missing, State::missing, "", false, "", "418 MB", true,
+        {"downloading with counts only",
+         ModelSetup::downloading({std::nullopt, 1, 10'000}),
+         missing,
+         {},
+         State::running,
+         "0 KB / 10 KB",
+         false,
+         "0 KB / 10 KB",
+         "",
+         false,
          false},
-        {"missing, nothing on disk", ModelSetup::idle(), emptyDisk, State::missing, "", false, "",
-         "", true, false},
-        {"failed with all present", ModelSetup::failed("disk full"), present, State::installed, "",
-         false, "", "1.1 GB", false, true},
+        {"downloading with a total of 0",
+         ModelSetup::downloading({0.385, 5, 0}),
+         missing,
+         {},
+         State::running,
+         "39%",
+         true,
+         "",
+         "",
+         false,
+         false},
+        {"downloading, fraction not a number",
+         ModelSetup::downloading({nan, std::nullopt, 0}),
+         missing,
+         {},
+         State::running,
+         "Preparing",
+         false,
+         "",
+         "",
+         false,
+         false},
+        {"checking",
+         ModelSetup::idle(),
+         std::nullopt,
+         {},
+         State::checking,
+         "",
+         false,
+         "",
+         "",
+         false,
+         false},
+        // Beside Download a size is the download's, never the bytes already
+        // on disk.
+        {"missing, not listed yet",
+         ModelSetup::idle(),
+         missing,
+         {},
+         State::missing,
+         "",
+         false,
+         "",
+         "",
+         true,
+         false},
+        {"missing, listed", ModelSetup::idle(), missing, listed, State::missing, "", false, "",
+         "682 MB", true, false},
+        {"missing, the list being checked", ModelSetup::idle(), missing, checking, State::missing,
+         "", false, "", "", true, false},
+        {"missing, nothing left of the list", ModelSetup::idle(), missing, complete, State::missing,
+         "", false, "", "", true, false},
+        {"missing, nothing on disk",
+         ModelSetup::idle(),
+         emptyDisk,
+         {},
+         State::missing,
+         "",
+         false,
+         "",
+         "",
+         true,
+         false},
+        {"failed with all present", ModelSetup::failed("disk full"), present, listed,
+         State::installed, "", false, "", "1.1 GB", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto card = speechCard(c.setup, c.models);
+        const auto card = speechCard(c.setup, c.models, c.sources);
         EXPECT_EQ(card.state, c.state);
         EXPECT_EQ(card.header, c.header);
         EXPECT_EQ(card.bar, c.state == State::running);

@@ -580,7 +580,7 @@ TEST(OnboardingScreen, TheSpeechPageReadsItsStateToAScreenReader) {
 
 // No text of the speech card, shown or hidden, says the models are in
 // place before they are (a screen reader hears a hidden text change), and
-// the size beside Download is read.
+// the size beside Download (what is left of a listed download) is read.
 TEST(OnboardingScreen, TheSpeechCardSaysInstalledOnlyOnceItIs) {
     const QString installed = QStringLiteral("The local speech models are installed");
     const QString rightAway = QStringLiteral("You can record right away.");
@@ -599,6 +599,10 @@ TEST(OnboardingScreen, TheSpeechCardSaysInstalledOnlyOnceItIs) {
         SCOPED_TRACE(c.what);
         OnboardingRig rig(3, false, [&](AppModelTesting& t) {
             t.device->setSpeechModels(onboardingSpeech(c.missing, 1'200'000));
+            Model::SpeechModelSources listed;
+            listed.totalBytes = 1'500'000;
+            listed.bytesWritten = 300'000;
+            Staging::set(modelSetupOf(*t).speechModelSources, listed);
             if (c.downloading) Staging::set(modelSetupOf(*t).modelSetup, ModelSetup::starting());
         });
         std::vector<QString> texts;
