@@ -25,6 +25,7 @@
 #include "OrvoUI/Model/Services/MeetingCompositionFactory.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -289,10 +290,25 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             const auto model = setup.modelRef->get();
             if (!model) co_return std::nullopt;
             wanted = SpeechModelSource::wanted(settingsOf(*model).captureFrontEnd());
+            // What the device found in place stays shown installed while
+            // the list is checked.
+            const auto onDisk = deviceOf(*model).speechModels();
+            auto inPlace = [&onDisk](const SpeechModelSource::Model& entry) {
+                auto absent = [&entry](const std::vector<std::string>& ids) {
+                    return std::find(ids.begin(), ids.end(), entry.id) == ids.end();
+                };
+                return onDisk && absent(onDisk->missing) && absent(onDisk->optionalMissing);
+            };
             SpeechModelSources shown;
             shown.activity = SpeechModelSources::Activity::measuring;
-            for (const auto& entry : wanted)
-                shown.items.push_back(SpeechModelSource::itemFor(entry));
+            for (const auto& entry : wanted) {
+                SpeechModelItem item = SpeechModelSource::itemFor(entry);
+                if (inPlace(entry)) {
+                    item.state = SpeechModelItem::State::installed;
+                    item.result = "installed";
+                }
+                shown.items.push_back(std::move(item));
+            }
             modelSetupOf(*model).reportSources(std::move(shown));
         }
         const auto repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings);

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace Orvo::SpeechModelSource {
 
@@ -312,6 +313,17 @@ SpeechModelItem itemFor(const Model& model) {
     return item;
 }
 
+namespace {
+
+SpeechModelItem installedItem(const Model& model) {
+    SpeechModelItem item = itemFor(model);
+    item.state = SpeechModelItem::State::installed;
+    item.result = "installed";
+    return item;
+}
+
+}  // namespace
+
 std::int64_t Plan::Entry::bytes() const {
     std::int64_t total = 0;
     for (const RepoFile& file : files)
@@ -339,8 +351,12 @@ SpeechModelSources Plan::sources() const {
     for (const Entry& entry : entries) {
         SpeechModelItem item = itemFor(entry.model);
         if (entry.installed) {
-            item.state = SpeechModelItem::State::installed;
-            item.result = "installed";
+            item = installedItem(entry.model);
+            // Its listed files count in the totals, as in place.
+            if (!entry.files.empty()) {
+                item.totalBytes = entry.bytes();
+                item.bytesWritten = entry.present;
+            }
         } else if (entry.problem) {
             item.state = SpeechModelItem::State::failed;
             item.result = *entry.problem;
@@ -366,13 +382,19 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
     // While a list waits for its next try, its row says so, as a file's does.
     SpeechModelSources measuring;
     measuring.activity = SpeechModelSources::Activity::measuring;
-    for (const Model& model : models) measuring.items.push_back(itemFor(model));
+    // A model in place stays shown installed while the others are listed.
+    for (const Model& model : models)
+        measuring.items.push_back(
+            SpeechModels::missing({model}, cache).empty() ? installedItem(model) : itemFor(model));
     std::size_t listing = 0;
     std::mutex noticeGuard;
+    // The row as it was before a retry notice took its line.
+    std::optional<SpeechModelItem> beforeNotice;
     if (report) {
         hub.onRetry = [&, told = context.onRetry](const AudioCommon::RetryNotice& notice) {
             if (told) told(notice);
             const std::lock_guard held(noticeGuard);
+            if (!beforeNotice) beforeNotice = measuring.items[listing];
             measuring.items[listing].result = retryText(notice);
             report(measuring);
         };
@@ -380,8 +402,8 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
     }
     auto putNoticeAway = [&] {
         const std::lock_guard held(noticeGuard);
-        if (measuring.items[listing].result.empty()) return;
-        measuring.items[listing].result.clear();
+        if (!beforeNotice) return;
+        measuring.items[listing] = *std::exchange(beforeNotice, std::nullopt);
         report(measuring);
     };
     Plan result;
@@ -453,6 +475,11 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
                 std::string list;
                 for (const std::string& path : absent) list += (list.empty() ? "" : ", ") + path;
                 entry.problem = "not in " + entry.repository + ": " + list;
+            } else if (entry.present == entry.bytes() &&
+                       SpeechModels::missing({model}, cache).empty()) {
+                // Every file in place at its listed size: the row stays
+                // installed while the others download.
+                entry.installed = true;
             }
         } catch (const platform::CancellationError&) {
             throw;

@@ -77,7 +77,8 @@ struct Plan {
         // The commit the files are fetched at: the pinned one, else the one
         // the hub named for main.
         std::optional<std::string> revision;
-        // A converted model already complete in its folder: nothing to fetch.
+        // A model already complete in its folder (a converted one is not
+        // listed then): nothing to fetch.
         bool installed = false;
         // Bytes of files already in the cache at their listed size.
         std::int64_t present = 0;

@@ -210,6 +210,38 @@ TEST(ModelHooks, TheRepositoryInstallReportsTheWholeSizeThenEachModelAndEndsInst
     for (const auto& item : shown.items) EXPECT_EQ(item.result, "installed") << item.id;
 }
 
+// The models the device found in place (the voice detector and the final
+// speaker model of the rig) stay shown installed while the list of the
+// others is checked, and then while those download.
+TEST(ModelHooks, TheModelsInPlaceStayInstalledWhileTheListIsChecked) {
+    using OrvoUI::Model::SpeechModelItem;
+    using OrvoUI::Model::SpeechModelSources;
+    SpeechRig rig;
+    const auto missing = OrvoCapture::SpeechModels::missing(rig.wanted, rig.models);
+    ASSERT_LT(missing.size(), rig.wanted.size());
+    rig.app.device->setSpeechModels(
+        OrvoUI::Model::SpeechModelStatus{"Speech model", missing, 1, {}});
+    std::vector<SpeechModelSources> shown;
+    connectChanged(*rig.app.model, [&](OrvoUI::Model::AppModelTopic topic) {
+        if (topic == OrvoUI::Model::AppModelModelSetupTopic::speechModelSources)
+            shown.push_back(modelSetupOf(*rig.app).speechModelSources.get());
+    });
+    auto install = repositorySpeechInstaller(rig.setup());
+    ASSERT_EQ(rig.app.executor.runUntilDone(install({}, {})), std::optional<bool>(true));
+    rig.app.executor.drain();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().activity, SpeechModelSources::Activity::measuring);
+    for (const SpeechModelSources& sources : shown) {
+        ASSERT_EQ(sources.items.size(), rig.wanted.size());
+        for (std::size_t i = 0; i < sources.items.size(); ++i) {
+            if (std::count(missing.begin(), missing.end(), rig.wanted[i].id) > 0) continue;
+            EXPECT_EQ(sources.items[i].state, SpeechModelItem::State::installed)
+                << sources.items[i].id;
+            EXPECT_EQ(OrvoUI::Model::detail(sources.items[i]), "installed") << sources.items[i].id;
+        }
+    }
+}
+
 TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
     SpeechRig rig;
     const auto& broken = rig.wanted.front().files.back();

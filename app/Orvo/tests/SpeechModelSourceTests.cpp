@@ -244,6 +244,39 @@ TEST_F(SpeechModelDownload, ShowsTheSizeFirstThenFetchesEveryFileWithRisingFigur
     EXPECT_EQ(plan("mirror-team").presentBytes(), total);
 }
 
+// A model whose files are all in place stays shown installed while the
+// list is checked (a retry notice on its row included) and while the others
+// download, and counts as in place in the totals.
+TEST_F(SpeechModelDownload, AModelInPlaceStaysInstalledWhileTheListIsChecked) {
+    const Model inPlace{"kestrova/Other-Model", {"config.json"}, std::nullopt};
+    AudioCommon::testing::writeFile(cache.path() / inPlace.id / "config.json", "{\"a\":1}");
+    // The first listing, the model in place's, waits for a second try.
+    hub.configure([](FakeHub::Behaviour& b) { b.listingFailuresLeft = 1; });
+    std::mutex lock;
+    std::vector<SpeechModelSources> checked;
+    const auto listed = SpeechModelSource::plan(
+        {inPlace, model}, repositories(), cache.path(), AudioCommon::DownloadContext::standard(),
+        std::vector<std::int64_t>{0}, [&](const SpeechModelSources& sources) {
+            const std::lock_guard guard(lock);
+            checked.push_back(sources);
+        });
+    ASSERT_EQ(checked.size(), 2u);
+    EXPECT_EQ(OrvoUI::Model::detail(checked[0].items.at(0)), "Retrying in 0 s\u2026 (2 of 2)");
+    EXPECT_EQ(checked[1].items.at(0).state, SpeechModelItem::State::installed);
+    EXPECT_EQ(OrvoUI::Model::detail(checked[1].items.at(0)), "installed");
+    ASSERT_TRUE(listed.entries.at(0).installed);
+    EXPECT_FALSE(listed.entries.at(1).installed);
+
+    const Run done = run(listed);
+    for (const auto& report : done.reports) {
+        EXPECT_EQ(report.items.at(0).state, SpeechModelItem::State::installed);
+        EXPECT_EQ(OrvoUI::Model::detail(report.items.at(0)), "installed");
+    }
+    EXPECT_EQ(done.last.items.at(1).state, SpeechModelItem::State::installed);
+    EXPECT_EQ(done.last.totalBytes, total + 7);
+    EXPECT_EQ(done.last.bytesWritten, total + 7);
+}
+
 // While a model's files arrive its setup holds the folder, so that the
 // clean-up of setup files cannot take a partial file between two transfers
 // or before the first of them holds its own lock.
