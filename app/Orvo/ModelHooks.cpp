@@ -3,6 +3,7 @@
 #include "Orvo/HubToken.h"
 #include "Orvo/ServiceHooks.h"
 #include "Orvo/SpeechModelImport.h"
+#include "Orvo/SpeechModelListing.h"
 #include "Orvo/SpeechModelSource.h"
 
 #include "AudioCommon/DownloadContext.h"
@@ -332,6 +333,11 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
             HubToken::apply(context, tokenKept, hostTrusted);
             const auto plan = SpeechModelSource::plan(wanted, repositories, setup.cache, context,
                                                       setup.retryDelaysSeconds, report);
+            // What was listed, for a later run to tell what a cut try kept.
+            setup.executor->post(
+                [settings = setup.settings, listed = SpeechModelSource::listingText(plan)] {
+                    settings->setString(SpeechModelSource::listedKey, listed);
+                });
             return SpeechModelSource::download(plan, setup.cache, context, report,
                                                setup.retryDelaysSeconds, setup.convert);
         };
@@ -369,6 +375,37 @@ EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup) {
         if (complete && progress) progress(ModelSetup::finishing());
         co_return complete;
     };
+}
+
+QCoro::Task<void> showKeptSpeechDownload(SpeechSourceSetup setup) {
+    std::vector<SpeechModelSource::Model> wanted;
+    {
+        const auto model = setup.modelRef->get();
+        if (!model) co_return;
+        wanted = SpeechModelSource::wanted(settingsOf(*model).captureFrontEnd());
+    }
+    const auto listed = setup.settings->string(SpeechModelSource::listedKey);
+    if (!listed) co_return;
+    std::function<std::optional<SpeechModelSources>()> work =
+        [listed = *listed, wanted, cache = setup.cache,
+         repositories = SpeechModelSource::Repositories::fromSettings(*setup.settings)] {
+            return SpeechModelSource::keptOnDisk(listed, wanted, repositories, cache);
+        };
+    std::optional<SpeechModelSources> kept;
+    try {
+        kept = co_await setup.executor->runInBackground(std::move(work));
+    } catch (const std::exception&) {
+        // Unmeasured, the row says "Not downloaded" as it did.
+        co_return;
+    }
+    const auto model = setup.modelRef->get();
+    if (!kept || !model) co_return;
+    // A download or an import started meanwhile tells its own figures.
+    auto& modelSetup = modelSetupOf(*model);
+    if (modelSetup.modelSetup.get().isRunning() ||
+        !modelSetup.speechModelSources.get().items.empty())
+        co_return;
+    modelSetup.reportSources(std::move(*kept));
 }
 
 void installSpeechImportHook(AppModel& model, SpeechSourceSetup setup) {

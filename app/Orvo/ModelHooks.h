@@ -83,6 +83,11 @@ struct SpeechSourceSetup {
 // false when one failed, none when cancelled.
 EnsureBundle repositorySpeechInstaller(SpeechSourceSetup setup);
 
+// What the cache keeps of the speech models the last download listed, shown
+// in the speech sources at launch as a cut try left them (measured on a
+// worker); nothing when a download or an import already shows its own.
+QCoro::Task<void> showKeptSpeechDownload(SpeechSourceSetup setup);
+
 // The model's folder import over the whole catalogue: its outcome item by
 // item in the speech sources; the capture and the device look again when
 // anything was installed.

@@ -58,15 +58,6 @@ std::string nameOf(const std::string& id) {
     return slash == std::string::npos ? id : id.substr(slash + 1);
 }
 
-// A file the cache holds at exactly the listed size.
-bool presentAtSize(const fs::path& path, std::int64_t size) {
-    std::error_code error;
-    const auto status = fs::symlink_status(path, error);
-    if (error || !fs::is_regular_file(status)) return false;
-    const auto bytes = fs::file_size(path, error);
-    return !error && static_cast<std::int64_t>(bytes) == size;
-}
-
 std::string transportReason(const platform::http::HttpError& error) {
     using Kind = platform::http::HttpError::Kind;
     switch (error.kind()) {
@@ -238,6 +229,14 @@ bool refusedForSpace(const Plan& plan, const fs::path& cache,
 }
 
 }  // namespace
+
+bool presentAtSize(const fs::path& path, std::int64_t size) {
+    std::error_code error;
+    const auto status = fs::symlink_status(path, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    const auto bytes = fs::file_size(path, error);
+    return !error && static_cast<std::int64_t>(bytes) == size;
+}
 
 Repositories Repositories::defaults() {
     // A hub mirror named by the user's environment serves Settings' download
@@ -460,6 +459,7 @@ Plan plan(const std::vector<Model>& models, const Repositories& repositories, co
                 continue;
             }
             const fs::path folder = SpeechModels::folder(model, cache);
+            entry.revision = manifest.commit;
             std::vector<std::string> absent;
             for (const std::string& path : model.files) {
                 const auto listed = manifest.file(path);

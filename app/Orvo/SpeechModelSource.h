@@ -64,6 +64,9 @@ std::vector<Model> wanted(const OrvoUI::Model::CaptureFrontEnd& frontEnd);
 // Every runnable entry of the catalogue.
 std::vector<Model> catalogue();
 
+// A regular file (not a link) the cache holds at exactly the listed size.
+bool presentAtSize(const std::filesystem::path& path, std::int64_t size);
+
 // One entry's item for the user, waiting.
 OrvoUI::Model::SpeechModelItem itemFor(const Model& model);
 

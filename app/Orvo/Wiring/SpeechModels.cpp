@@ -161,6 +161,12 @@ void AppEnvironment::wireSpeechModels(const Wiring::Run& run,
                 modelRef, settings, speechEnvironment, translationReset(speechEnvironment));
         }
         if (!modelSetupOf(*model).speechDownloadNeedsAccount) {
+            // What a cut download kept, as the first measurement finds the
+            // models missing.
+            later([this, sources = speechSources(executor_, modelRef, settings, speechEnvironment,
+                                                 engine_)] {
+                OrvoRuntime::spawn(showKeptSpeechDownload(sources), "kept speech download");
+            });
             installSpeechRepositoryHook(*model, settings);
             installHubAccessHooks(
                 *model, speechSources(executor_, modelRef, settings, speechEnvironment, engine_));

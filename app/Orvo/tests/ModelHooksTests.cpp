@@ -9,6 +9,7 @@
 #include "AudioCommon/ConversionManifest.h"
 #include "Orvo/DownloadedFiles.h"
 #include "Orvo/HubToken.h"
+#include "Orvo/SpeechModelListing.h"
 #include "Orvo/SpeechModelSource.h"
 #include "OrvoBackend/Auth/TokenStore.h"
 #include "OrvoBackend/Configuration/BackendConfiguration.h"
@@ -266,6 +267,45 @@ TEST(ModelHooks, AFailingModelFailsTheInstallButTheOthersStillArrive) {
             EXPECT_EQ(items[i].result, "installed") << items[i].id;
         }
     }
+}
+
+// A restart after a try that failed on one file: the listing the try
+// stored and the files it left are measured again, and the speech sources
+// say what is kept before anything is listed again; a list already shown
+// is left alone.
+TEST(ModelHooks, AfterARestartTheSourcesTellWhatAFailedTryKept) {
+    using OrvoUI::Model::SpeechModelItem;
+    using OrvoUI::Model::SpeechModelSources;
+    SpeechRig rig;
+    const auto& broken = rig.wanted.front().files.back();
+    rig.hub.configure(
+        [&](AudioCommon::testing::FakeHub::Behaviour& b) { b.statusForPath[broken] = 404; });
+    auto install = repositorySpeechInstaller(rig.setup());
+    ASSERT_EQ(rig.app.executor.runUntilDone(install({}, {})), std::optional<bool>(false));
+    rig.app.executor.drain();
+    const SpeechModelSources tried = modelSetupOf(*rig.app).speechModelSources.get();
+    ASSERT_TRUE(rig.settings->string(SpeechModelSource::listedKey));
+
+    // The next run starts with nothing shown.
+    modelSetupOf(*rig.app).reportSources({});
+    rig.app.executor.runUntilDone(showKeptSpeechDownload(rig.setup()));
+    const SpeechModelSources& kept = modelSetupOf(*rig.app).speechModelSources.get();
+    EXPECT_EQ(kept.activity, SpeechModelSources::Activity::idle);
+    ASSERT_EQ(kept.items.size(), rig.wanted.size());
+    EXPECT_EQ(kept.items.front().state, SpeechModelItem::State::waiting);
+    EXPECT_EQ(kept.items.front().totalBytes, tried.items.front().totalBytes);
+    ASSERT_TRUE(kept.totalBytes);
+    EXPECT_GT(kept.bytesWritten, 0);
+    EXPECT_LT(kept.bytesWritten, *kept.totalBytes);
+    for (std::size_t i = 1; i < kept.items.size(); ++i)
+        EXPECT_EQ(kept.items[i].state, tried.items[i].state) << kept.items[i].id;
+
+    SpeechModelSources shown;
+    shown.folder = "/somewhere";
+    shown.items.push_back(SpeechModelSource::itemFor(rig.wanted.front()));
+    modelSetupOf(*rig.app).reportSources(shown);
+    rig.app.executor.runUntilDone(showKeptSpeechDownload(rig.setup()));
+    EXPECT_EQ(modelSetupOf(*rig.app).speechModelSources.get(), shown);
 }
 
 // Deleting the speech files from Settings after a download: the list of

@@ -2,7 +2,9 @@
 // settings, and the download against a loopback hub (ranges and resume, a
 // connection dropped mid-file, a wrong digest, cancel) with its figures.
 
+#include "Orvo/SpeechModelListing.h"
 #include "Orvo/SpeechModelSource.h"
+#include "OrvoUI/Surfaces/Settings/SettingsDetails.h"
 
 #include "DownloadTestSupport.h"
 
@@ -294,6 +296,65 @@ TEST_F(SpeechModelDownload, TheSetupHoldsTheFolderWhileItsFilesArrive) {
     ASSERT_FALSE(held.empty());
     EXPECT_EQ(std::count(held.begin(), held.end(), false), 0);
     EXPECT_FALSE(fs::exists(folder() / ".incomplete"));
+}
+
+// After a restart, what a cut try kept is measured again from the cache for
+// the listing the try stored, and Settings says it as it did in the run that
+// was cut. Only a listing of the hub and repository in use counts, and only
+// the files the model has.
+TEST_F(SpeechModelDownload, WhatACutTryKeptIsMeasuredAgainAfterARestart) {
+    namespace Details = OrvoUI::Surfaces::SettingsDetails;
+    hub.configure([](FakeHub::Behaviour& b) { b.rangesBeforeDrop = 3; });
+    const auto listed = plan();
+    const Run cut = run(listed);
+    ASSERT_EQ(cut.last.items.at(0).state, SpeechModelItem::State::failed);
+    const std::string stored = SpeechModelSource::listingText(listed);
+    const auto kept = SpeechModelSource::keptOnDisk(stored, {model}, repositories(), cache.path());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->activity, SpeechModelSources::Activity::idle);
+    EXPECT_EQ(kept->totalBytes, total);
+    // The small file in place, the three ranges the sidecar lists and the
+    // half of the fourth that the cut left.
+    const std::int64_t held = 7 + 3 * chunk + chunk / 2;
+    EXPECT_EQ(kept->bytesWritten, held);
+    ASSERT_EQ(kept->items.size(), 1u);
+    EXPECT_EQ(kept->items[0].state, SpeechModelItem::State::waiting);
+    EXPECT_EQ(kept->items[0].totalBytes, total);
+    EXPECT_EQ(kept->items[0].bytesWritten, held);
+    OrvoUI::Model::SpeechModelStatus missing;
+    missing.missing = {model.id};
+    const auto status = [&](const SpeechModelSources& sources) {
+        return Details::speechFiles(OrvoUI::Model::ModelSetup::idle(), missing, sources,
+                                    OrvoUI::Model::LiveState::idle)
+            .status;
+    };
+    EXPECT_EQ(status(*kept), "Not downloaded \u00b7 1.8 MB of 3.1 MB kept for the next try");
+    EXPECT_EQ(status(*kept), status(cut.last));
+
+    std::string elsewhere = stored;
+    elsewhere.replace(elsewhere.find("\"weights.bin\""), 13, "\"../weights.bin\"");
+    std::string otherFile = stored;
+    otherFile.replace(otherFile.find("\"weights.bin\""), 13, "\"other.bin\"");
+    struct Case {
+        const char* name;
+        std::string listed;
+        Repositories repositories;
+    };
+    const Case counted[] = {
+        {"another owner", stored, repositories("mirror-team")},
+        {"another hub", stored, {"https://hub.orvo.test", "kestrova"}},
+        {"unreadable", stored.substr(0, stored.size() / 2), repositories()},
+        {"not a listing", "[1, 2]", repositories()},
+        {"a path out of the folder", elsewhere, repositories()},
+        {"a file the model does not have", otherFile, repositories()},
+    };
+    for (const Case& c : counted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(
+            SpeechModelSource::keptOnDisk(c.listed, {model}, c.repositories, cache.path()));
+    }
+    fs::remove_all(folder());
+    EXPECT_FALSE(SpeechModelSource::keptOnDisk(stored, {model}, repositories(), cache.path()));
 }
 
 TEST_F(SpeechModelDownload, ADroppedConnectionFailsTheEntryAndRetryResumesAtTheMissingRanges) {
