@@ -20,12 +20,29 @@ void SinkInputMixer::push(std::uint32_t id, std::span<const float> samples, std:
         // A stream that resumes joins the mix at its current position.
         stream.samples.clear();
         stream.stalled = false;
+        stream.joining = true;
     }
     const auto spanNs = static_cast<std::uint64_t>(
         std::llround(static_cast<double>(samples.size() + stream.samples.size()) / rate_ * 1e9));
     stream.headNs = endNs > spanNs ? endNs - spanNs : 0;
     stream.samples.insert(stream.samples.end(), samples.begin(), samples.end());
+    if (stream.joining) skipMixedTime(stream);
     mixReady();
+}
+
+// A burst that comes after the stream was set aside holds the audio of the
+// time the others were mixed alone; kept, it would be mixed after them and
+// that stretch written twice, with everything after it as late.
+void SinkInputMixer::skipMixedTime(Stream& stream) {
+    if (mixedEndNs_ && stream.headNs < *mixedEndNs_) {
+        const auto covered = static_cast<std::size_t>(
+            std::llround(static_cast<double>(*mixedEndNs_ - stream.headNs) * rate_ / 1e9));
+        const std::size_t skipped = std::min(covered, stream.samples.size());
+        stream.samples.erase(stream.samples.begin(),
+                             stream.samples.begin() + static_cast<std::ptrdiff_t>(skipped));
+        stream.headNs = *mixedEndNs_;
+    }
+    stream.joining = stream.samples.empty();
 }
 
 void SinkInputMixer::remove(std::uint32_t id) {
@@ -35,6 +52,7 @@ void SinkInputMixer::remove(std::uint32_t id) {
 
 void SinkInputMixer::clear() {
     streams_.clear();
+    mixedEndNs_.reset();
 }
 
 void SinkInputMixer::mixReady() {
@@ -70,6 +88,7 @@ void SinkInputMixer::mixReady() {
                 stream.samples.begin() + static_cast<std::ptrdiff_t>(blockFrames_));
             stream.headNs += blockNs;
         }
+        mixedEndNs_ = *firstNs + blockNs;
         onBlock_(std::move(block), *firstNs);
     }
 }

@@ -2,9 +2,12 @@
 // Mixes the monitor streams of several applications' playback into one
 // signal. The streams are lined up by sample count: a block is mixed once
 // every playing stream has delivered it. A stream that falls silent (paused,
-// corked) or behind (played by another output, whose clock runs slower)
-// while the others run on by more than `stallFrames` no longer holds the mix
-// back and joins again at its current position.
+// corked), behind (played by another output, whose clock runs slower) or
+// late (a server that hands a stream over in bursts) while the others run
+// on by more than `stallFrames` no longer holds the mix back and joins again
+// at its current position. Each stretch of time is mixed once: the part of
+// a joining stream's audio stamped before the end of what was mixed already
+// is left out, as the late audio of a burst is.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +40,12 @@ class SinkInputMixer {
         std::deque<float> samples;
         std::uint64_t headNs = 0;  // time of samples.front()
         bool stalled = false;
+        // New, or back after it was set aside, and none of its audio kept yet.
+        bool joining = true;
     };
+
+    // Drops the front of a joining stream's samples for time already mixed.
+    void skipMixedTime(Stream& stream);
 
     void mixReady();
 
@@ -46,6 +54,8 @@ class SinkInputMixer {
     std::size_t stallFrames_;
     BlockHandler onBlock_;
     std::map<std::uint32_t, Stream> streams_;
+    // The time the last mixed block ends at; none before the first.
+    std::optional<std::uint64_t> mixedEndNs_;
 };
 
 }  // namespace AudioCommon

@@ -30,7 +30,13 @@ const platform::Logger& tapLog() {
 }
 
 constexpr std::size_t kMixBlockFrames = 1024;
-constexpr double kStallSeconds = 0.2;
+// How far the mix waits for a stream that delivers nothing before it mixes
+// the others without it. PipeWire hands a stream over in bursts, most of
+// them after gaps of up to 0.3 s; waited for, they are mixed in place
+// instead of being set aside and losing that time. The mix then lags the
+// clock by up to this and a block, still clear of the silence filler's
+// 0.4 s behind it.
+constexpr double kStallSeconds = 0.3;
 
 // The mean of each whole frame's channels of `interleaved`, into `out`. The
 // mean never exceeds the loudest channel.
