@@ -94,11 +94,11 @@ void LiveAudioSource::yieldLocked(std::vector<float> samples) {
     channel_->send(OrvoDomain::TimedChunk{track_, std::move(samples), start});
 }
 
-bool LiveAudioSource::padToLocked(double t) {
+bool LiveAudioSource::padToLocked(double t, double tolerance) {
     if (!origin_) return false;
     const std::int64_t target = std::llround((t - *origin_ - pausedTotal_) * sampleRate_);
     std::int64_t gap = target - emitted_;
-    if (static_cast<double>(gap) <= sampleRate_ * gapTolerance_) return false;
+    if (static_cast<double>(gap) <= sampleRate_ * tolerance) return false;
     const auto piece = static_cast<std::int64_t>(sampleRate_ / 10);
     if (heardAudio_) insertedSilence_ += gap;
     if (emitted_ != silenceEnd_) silenceStart_ = emitted_;
@@ -149,7 +149,7 @@ void LiveAudioSource::pushLocked(std::span<const float> samples, std::optional<d
             samples = samples.subspan(late);
             if (samples.empty()) return;
         }
-        padToLocked(*at);
+        padToLocked(*at, gapTolerance_);
         // How far the track runs ahead of the host clock at this push.
         const double lead =
             static_cast<double>(emitted_) / sampleRate_ - (*at - *origin_ - pausedTotal_);
@@ -167,7 +167,7 @@ void LiveAudioSource::fillSilence(double until) {
     {
         std::lock_guard guard(lock_);
         if (finished_ || pausedAt_ || !origin_) return;
-        if (padToLocked(until)) rms_ = 0;
+        if (padToLocked(until, gapTolerance_)) rms_ = 0;
     }
     reportStop();
 }
@@ -209,6 +209,15 @@ void LiveAudioSource::finish() {
         platform::pub(static_cast<double>(insertedSilence_) / sampleRate_),
         platform::pub(static_cast<double>(droppedLate_) / sampleRate_),
         platform::pub(largestLead_));
+}
+
+void LiveAudioSource::finish(double at) {
+    {
+        std::lock_guard guard(lock_);
+        if (!finished_) padToLocked(pausedAt_ ? std::min(at, *pausedAt_) : at, 0);
+    }
+    reportStop();
+    finish();
 }
 
 float LiveAudioSource::level() const {

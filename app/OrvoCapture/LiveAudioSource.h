@@ -53,6 +53,11 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
     void pause(double at);
     void resume(double at);
     void finish();
+    // The recording ended at `at`: a track that went quiet before, which
+    // the filler keeps only some way behind the clock, is padded with
+    // silence to that end (or to the start of the pause it ended in), so
+    // both tracks end together; then finish().
+    void finish(double at);
 
     float level() const;
     OrvoAudio::HealthWatchdog::Status health() const;
@@ -67,7 +72,7 @@ class LiveAudioSource final : public OrvoAudio::AudioSource {
 
   private:
     void pushLocked(std::span<const float> samples, std::optional<double> at);
-    bool padToLocked(double t);
+    bool padToLocked(double t, double tolerance);
     // How many of `count` samples stamped `at` fall on silence padded in
     // since the last audio; 0 otherwise.
     std::size_t lateSamplesLocked(double at, std::size_t count) const;

@@ -779,14 +779,24 @@ void SystemCaptureBackend::resume() {
 }
 
 void SystemCaptureBackend::finish() {
+    const double end = services_.hostClock->now();
+    bool started = false;
     {
         std::lock_guard guard(lock_);
         ended_ = true;
+        // The filler runs from a recording's start on: a start that failed
+        // has no tracks to end with it.
+        started = filler_.has_value();
     }
     stopFiller();
     stopHardware();
-    me_->finish();
-    others_->finish();
+    if (started) {
+        me_->finish(end);
+        others_->finish(end);
+    } else {
+        me_->finish();
+        others_->finish();
+    }
 }
 
 CaptureLevels SystemCaptureBackend::levels() {

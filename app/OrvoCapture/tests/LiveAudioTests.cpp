@@ -191,6 +191,46 @@ TEST(LiveAudioSource, AMutedSourceAdvancesOnlyBySilence) {
     EXPECT_EQ(starts(chunks), (std::vector<double>{0, 0.1, 0.2, 0.3}));
 }
 
+// A track that went quiet before the end lies the filler's lag behind the
+// clock; at the end of the recording it is padded to the end, so both
+// tracks, and their files, are as long as the recording.
+TEST(LiveAudioSource, EndsWithTheRecording) {
+    struct Case {
+        const char* what;
+        double pausedAt;      // 0: not paused at the end
+        double audioUntil;    // 1 s of audio ending here
+        double fillUntil;     // the filler's last tick, 0: none
+        double end;           // when the recording ends
+        std::int64_t length;  // samples after finish(end)
+    };
+    const Case cases[] = {
+        {"quiet, the filler 0.4 s behind", 0, 11.0, 19.6, 20.0, 160000},
+        // Within the gap tolerance, still to the sample.
+        {"audio until 30 ms before", 0, 19.97, 0, 20.0, 160000},
+        {"paused at the end", 15.0, 11.0, 14.6, 20.0, 80000},
+        {"ahead of the end", 0, 20.02, 0, 20.0, 160320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto live = source();
+        live.start(10.0);
+        live.push(ones(16000), c.audioUntil - 1.0);
+        if (c.fillUntil > 0) live.fillSilence(c.fillUntil);
+        if (c.pausedAt > 0) live.pause(c.pausedAt);
+        live.finish(c.end);
+        live.finish(c.end + 5);  // once only
+        EXPECT_EQ(live.emitted(), c.length);
+        std::int64_t samples = 0;
+        for (const auto& chunk : drained(live))
+            samples += static_cast<std::int64_t>(chunk.samples.size());
+        EXPECT_EQ(samples, c.length);
+    }
+    // Never started: nothing to pad.
+    auto unstarted = source();
+    unstarted.finish(20.0);
+    EXPECT_EQ(unstarted.emitted(), 0);
+}
+
 TEST(LiveAudioSource, FinishesOnceAndWatchesForSilence) {
     auto live = source();
     EXPECT_EQ(live.health(), OrvoAudio::HealthWatchdog::Status::waitingForAudio());

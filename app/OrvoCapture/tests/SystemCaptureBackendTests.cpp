@@ -391,7 +391,9 @@ TEST_F(FillerTest, KeepsSilentTracksBehindTheHostClockTickByTick) {
     EXPECT_EQ(condition.kind, C::Kind::pipelineFailed);
     EXPECT_EQ(rig_.vadLoads, 2);
 
-    // Finished: the filler has stopped and both streams have ended.
+    // Finished at 102.25: the filler has stopped and both streams have
+    // ended with the recording, 1.75 s after its 0.5 s pause, not the
+    // filler's lag before it.
     backend->finish();
     EXPECT_EQ(clock_->sleeperCount(), 0u);
     for (const auto& source : components.sources) {
@@ -399,7 +401,7 @@ TEST_F(FillerTest, KeepsSilentTracksBehindTheHostClockTickByTick) {
         std::int64_t samples = 0;
         while (auto chunk = stream->next())
             samples += static_cast<std::int64_t>(chunk->samples.size());
-        EXPECT_EQ(samples, 21600);
+        EXPECT_EQ(samples, 28000);
     }
     backend->resume();
     EXPECT_EQ(reports_.all().size(), 3u);
@@ -1128,11 +1130,11 @@ TEST_F(LiveCapture, PausedTimeIsLeftOutAndSwitchedOffSystemAudioFallsBehindInSil
     EXPECT_TRUE(reports_.all().empty());
     // The files are as long as the recording less its pause.
     ASSERT_EQ(files.size(), 2u);
-    // (Up to a filler tick short where a track went quiet.)
+    // The quiet system audio too, padded to the end.
     const double recorded = stoppedAt - origin - paused;
     for (const auto& file : files) {
         SCOPED_TRACE(file.url.string());
-        EXPECT_GE(file.durationSeconds, recorded - 0.8);
+        EXPECT_GE(file.durationSeconds, recorded - 0.1);
         EXPECT_LE(file.durationSeconds, recorded + 0.1);
     }
     EXPECT_GE(decodedFrames(files[0].url), backend->me()->emitted());
