@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,28 @@ struct LinuxDeviceStatus::Measured {
     std::optional<StorageUsage> storage;
 };
 
+// What the watch's handler, on the sound server's thread, shares with the
+// status: however many events come at once, one read waits on the main
+// thread.
+struct LinuxDeviceStatus::Follow {
+    Follow(OrvoRuntime::MainExecutor& executor, LinuxDeviceStatus* status)
+        : executor(executor), status(status) {}
+
+    OrvoRuntime::MainExecutor& executor;
+    QPointer<LinuxDeviceStatus> status;  // used on the main thread only
+    std::atomic<bool> queued{false};
+
+    static std::function<void()> handler(std::shared_ptr<Follow> follow) {
+        return [follow = std::move(follow)] {
+            if (follow->queued.exchange(true)) return;
+            follow->executor.post([follow] {
+                follow->queued = false;
+                if (follow->status) follow->status->followChange();
+            });
+        };
+    }
+};
+
 LinuxDeviceStatus::LinuxDeviceStatus(OrvoRuntime::MainExecutor& executor,
                                      std::shared_ptr<MicrophoneAccess> microphone, Setup setup,
                                      QObject* parent)
@@ -142,10 +165,12 @@ LinuxDeviceStatus::LinuxDeviceStatus(OrvoRuntime::MainExecutor& executor,
       fixedModels_(std::move(setup.models)),
       checkMetallib_(setup.checkMetallib),
       executable_(std::move(setup.executable)),
-      environment_(std::move(setup.environment)) {}
+      environment_(std::move(setup.environment)),
+      follow_(std::make_shared<Follow>(executor, this)) {}
 
 LinuxDeviceStatus::~LinuxDeviceStatus() {
     if (measuring_) measuring_->request_stop();
+    lifetime_.request_stop();
 }
 
 std::optional<SpeechModelStatus> LinuxDeviceStatus::speechModels() const {
@@ -187,6 +212,10 @@ const CaptureFrontEnd& LinuxDeviceStatus::frontEnd() const {
 bool LinuxDeviceStatus::isMeasuring() const {
     assertMainThread();
     return measuring_.has_value();
+}
+bool LinuxDeviceStatus::isFollowingChange() const {
+    assertMainThread();
+    return readingMicrophone_;
 }
 
 template <class T, class U>
@@ -247,13 +276,29 @@ QCoro::Task<void> LinuxDeviceStatus::measure(OrvoRuntime::MainExecutor& executor
                                              std::stop_token stop) {
     try {
         // The sound server is asked off the main thread: it may be slow to
-        // answer or not there at all.
-        std::function<MicrophoneFacts()> read = [access = self->microphoneAccess_] {
-            return access->current();
+        // answer or not there at all. A watch on it begins there too, and
+        // again after the server went away.
+        struct Read {
+            MicrophoneFacts facts;
+            std::shared_ptr<MicrophoneWatch> watch;
         };
-        const MicrophoneFacts facts = co_await executor.runInBackground(std::move(read), stop);
+        const bool watching = self->watch_ && self->watch_->isWatching();
+        std::function<Read()> read = [access = self->microphoneAccess_,
+                                      follow = watching ? nullptr : self->follow_] {
+            Read result{access->current(), nullptr};
+            if (follow) result.watch = access->watch(Follow::handler(follow));
+            return result;
+        };
+        const std::uint64_t readNumber = ++self->reads_;
+        Read answer = co_await executor.runInBackground(std::move(read), stop);
         if (!self) co_return;
-        self->assign(self->microphone_, facts.permission, Topic::microphone);
+        const MicrophoneFacts facts = std::move(answer.facts);
+        if (answer.watch) self->watch_ = std::move(answer.watch);
+        const bool newest = self->isNewest(readNumber);
+        if (newest) {
+            self->shownRead_ = readNumber;
+            self->assign(self->microphone_, facts.permission, Topic::microphone);
+        }
         const std::uint64_t resident = platform::ProcessMemory::residentBytes();
         self->assign(self->memoryUsedBytes_,
                      resident == 0
@@ -267,12 +312,54 @@ QCoro::Task<void> LinuxDeviceStatus::measure(OrvoRuntime::MainExecutor& executor
         self->assign(self->speechModels_, std::optional(std::move(measured.models)),
                      Topic::speechModels);
         self->assign(self->storage_, std::move(measured.storage), Topic::storage);
-        self->assign(self->inputDeviceName_, facts.inputDeviceName, Topic::inputDeviceName);
+        // Facts read after a change meanwhile are newer than these.
+        if (newest && self->isNewest(readNumber)) {
+            self->assign(self->inputDeviceName_, facts.inputDeviceName, Topic::inputDeviceName);
+        }
         self->measuring_.reset();
     } catch (const platform::CancellationError&) {
         // Stopped by the destructor: nobody is left to tell.
     } catch (...) {
         if (self) self->measuring_.reset();
+        throw;
+    }
+}
+
+void LinuxDeviceStatus::followChange() {
+    assertMainThread();
+    if (readingMicrophone_) {
+        readAgain_ = true;
+        return;
+    }
+    readingMicrophone_ = true;
+    OrvoRuntime::spawn(readMicrophone(executor_, this, lifetime_.get_token()),
+                       "microphone facts after a change");
+}
+
+QCoro::Task<void> LinuxDeviceStatus::readMicrophone(OrvoRuntime::MainExecutor& executor,
+                                                    QPointer<LinuxDeviceStatus> self,
+                                                    std::stop_token stop) {
+    try {
+        for (;;) {
+            const std::uint64_t readNumber = ++self->reads_;
+            std::function<MicrophoneFacts()> read = [access = self->microphoneAccess_] {
+                return access->current();
+            };
+            const MicrophoneFacts facts = co_await executor.runInBackground(std::move(read), stop);
+            if (!self) co_return;
+            if (self->isNewest(readNumber)) {
+                self->shownRead_ = readNumber;
+                self->assign(self->microphone_, facts.permission, Topic::microphone);
+                self->assign(self->inputDeviceName_, facts.inputDeviceName, Topic::inputDeviceName);
+            }
+            if (!self->readAgain_) break;
+            self->readAgain_ = false;
+        }
+        self->readingMicrophone_ = false;
+    } catch (const platform::CancellationError&) {
+        // Stopped by the destructor: nobody is left to tell.
+    } catch (...) {
+        if (self) self->readingMicrophone_ = false;
         throw;
     }
 }

@@ -6,7 +6,8 @@
 // memory and a one-line description of the machine; plus the listing and
 // clean-up of model folders for storage management. The fields live on the
 // main thread; a measurement reads the disk and the sound server on a
-// worker, one measurement at a time.
+// worker, one measurement at a time. From the first measurement on, the
+// microphone facts follow the sound server's changes of its inputs.
 
 #include "OrvoCapture/FileListing.h"
 #include "OrvoCapture/MicrophoneAccess.h"
@@ -71,6 +72,7 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
     std::optional<std::int64_t> memoryUsedBytes() const override;
 
     // Starts a measurement unless one runs; a request meanwhile is dropped.
+    // Watches the sound server's inputs unless a watch runs.
     void refresh() override;
     // Asks for the permission only while undecided, then stores it.
     QCoro::Task<void> requestMicrophoneAccess() override;
@@ -81,6 +83,8 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
     const OrvoUI::Model::CaptureFrontEnd& frontEnd() const;
     void setFrontEnd(const OrvoUI::Model::CaptureFrontEnd& frontEnd);
     bool isMeasuring() const;
+    // Whether the microphone facts are being read again after a change.
+    bool isFollowingChange() const;
     const std::filesystem::path& modelCache() const { return modelCache_; }
 
     // Deletes every folder and file in the library's "Models" folder except
@@ -101,11 +105,19 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
   private:
     struct Plan;
     struct Measured;
+    struct Follow;
 
     static QCoro::Task<void> measure(OrvoRuntime::MainExecutor& executor,
                                      QPointer<LinuxDeviceStatus> self, std::stop_token stop);
     static Measured measureOffMain(const Plan& plan);
     Plan plan() const;
+    // Reads the microphone facts again after the server told of a change;
+    // changes meanwhile give one more read after it.
+    void followChange();
+    static QCoro::Task<void> readMicrophone(OrvoRuntime::MainExecutor& executor,
+                                            QPointer<LinuxDeviceStatus> self, std::stop_token stop);
+    // Facts read as the `read`th read, unless newer ones are shown already.
+    bool isNewest(std::uint64_t read) const { return read >= shownRead_; }
     template <class T, class U>
     void assign(T& field, U&& value, Topic topic);
 
@@ -127,6 +139,15 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
     std::optional<std::filesystem::path> executable_;
     std::map<std::string, std::string> environment_;
     std::optional<std::stop_source> measuring_;
+    // The watch on the server, and what its handler shares with this.
+    std::shared_ptr<MicrophoneWatch> watch_;
+    std::shared_ptr<Follow> follow_;
+    std::stop_source lifetime_;
+    bool readingMicrophone_ = false;
+    bool readAgain_ = false;
+    // Reads of the microphone facts started, and the one whose facts show.
+    std::uint64_t reads_ = 0;
+    std::uint64_t shownRead_ = 0;
     OrvoUI::Model::CaptureFrontEnd frontEnd_ = OrvoUI::Model::CaptureFrontEnd::standard();
 };
 

@@ -35,6 +35,40 @@ MicrophoneFacts SoundServerMicrophone::current() {
     }
 }
 
+namespace {
+
+struct ServerWatch final : MicrophoneWatch {
+    std::shared_ptr<platform::pulse::PulseContext> context;
+    std::unique_ptr<platform::pulse::EventSubscription> subscription;
+
+    bool isWatching() const override { return context->isConnected(); }
+};
+
+}  // namespace
+
+std::shared_ptr<MicrophoneWatch> SoundServerMicrophone::watch(std::function<void()> onChange) {
+    using Facility = platform::pulse::ServerEvent::Facility;
+    using Kind = platform::pulse::ServerEvent::Kind;
+    try {
+        auto watch = std::make_shared<ServerWatch>();
+        watch->context = platform::pulse::PulseContext::connect("Orvo", server_);
+        watch->subscription = watch->context->subscribe(
+            [onChange = std::move(onChange)](const platform::pulse::ServerEvent& event) {
+                // The default input is the server's; the one recorded
+                // depends on the sources there are. A source's own changes
+                // (its state, its volume) come many times a second while
+                // audio flows and change neither.
+                if (event.facility == Facility::server ||
+                    (event.facility == Facility::source && event.kind != Kind::changed)) {
+                    onChange();
+                }
+            });
+        return watch;
+    } catch (const platform::pulse::PulseError&) {
+        return nullptr;
+    }
+}
+
 bool SoundServerMicrophone::requestAccess() {
     return current().permission != MicrophonePermission::denied;
 }

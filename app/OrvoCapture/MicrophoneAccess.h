@@ -7,6 +7,8 @@
 
 #include "OrvoUI/Model/MicrophonePermission.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -24,9 +26,26 @@ struct MicrophoneFacts {
     bool operator==(const MicrophoneFacts&) const = default;
 };
 
+// A watch on the sound server's inputs; destroying it ends the watch, and
+// no call of its handler runs after that.
+class MicrophoneWatch {
+  public:
+    virtual ~MicrophoneWatch() = default;
+    // False once the server went away: only a new watch hears it again.
+    virtual bool isWatching() const = 0;
+};
+
 class MicrophoneAccess {
   public:
     virtual ~MicrophoneAccess() = default;
+
+    // Calls `onChange`, on a thread of the sound server's, whenever the
+    // default input or the inputs may have changed. Blocks like current();
+    // none where nothing can be watched (no server answers).
+    virtual std::shared_ptr<MicrophoneWatch> watch(std::function<void()> onChange) {
+        (void)onChange;
+        return nullptr;
+    }
 
     // What the system shows now. Blocks for a round trip to the sound
     // server, so it belongs on a worker; never throws.
@@ -47,6 +66,9 @@ class SoundServerMicrophone final : public MicrophoneAccess {
 
     MicrophoneFacts current() override;
     bool requestAccess() override;
+    // One connection of its own, hearing the server's changes and sources
+    // added or removed.
+    std::shared_ptr<MicrophoneWatch> watch(std::function<void()> onChange) override;
 
   private:
     std::string server_;

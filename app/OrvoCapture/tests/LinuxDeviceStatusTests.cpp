@@ -2,12 +2,14 @@
 
 #include "OrvoRuntime/ManualMainExecutor.h"
 #include "PulseAudio/PrivateSoundServer.h"
+#include "testing/Deadline.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 namespace OrvoCapture {
 namespace {
@@ -37,10 +39,33 @@ class FakeMicrophone final : public MicrophoneAccess {
         return facts.permission != MicrophonePermission::denied;
     }
 
+    // A watch like the server's: the handler runs on another thread.
+    struct Watch final : MicrophoneWatch {
+        std::function<void()> onChange;
+        bool watching = true;
+        bool isWatching() const override { return watching; }
+        void change() const {
+            std::thread server(onChange);
+            server.join();
+        }
+    };
+    std::shared_ptr<MicrophoneWatch> watch(std::function<void()> onChange) override {
+        std::lock_guard guard(mutex_);
+        auto made = std::make_shared<Watch>();
+        made->onChange = std::move(onChange);
+        watches.push_back(made);
+        return made;
+    }
+    void setName(std::string name) {
+        std::lock_guard guard(mutex_);
+        facts.inputDeviceName = std::move(name);
+    }
+
     MicrophoneFacts facts;
     MicrophonePermission answer = MicrophonePermission::granted;
     int reads = 0;
     int requests = 0;
+    std::vector<std::shared_ptr<Watch>> watches;
 
   private:
     std::mutex mutex_;
@@ -321,6 +346,46 @@ TEST_F(LinuxDeviceStatusTest, MicrophoneRequestKeepsWhyNoSoundServerAnswered) {
     EXPECT_EQ(status.microphoneRequestProblem(), std::nullopt);
 }
 
+// The input device shown follows the server: a change read again on the
+// main thread, a burst of them read once, and changes during a read read
+// once more after it.
+TEST_F(LinuxDeviceStatusTest, TheInputDeviceFollowsTheSoundServer) {
+    microphone->facts = {MicrophonePermission::granted, "Desk Microphone"};
+    LinuxDeviceStatus status(executor, microphone, setup(false));
+    record(status);
+    status.refresh();
+    measure(status);
+    ASSERT_EQ(microphone->watches.size(), 1u);
+    const auto watch = microphone->watches[0];
+    EXPECT_EQ(status.inputDeviceName(), "Desk Microphone");
+    topics.clear();
+
+    microphone->setName("USB Headset");
+    for (int i = 0; i < 3; ++i) watch->change();
+    EXPECT_EQ(executor.runQueued(), 1u);
+    EXPECT_TRUE(status.isFollowingChange());
+    EXPECT_EQ(executor.heldCount(), 1u);
+    watch->change();  // while it reads
+    watch->change();
+    executor.runQueued();
+    EXPECT_EQ(executor.heldCount(), 1u);
+    for (int step = 0; step < 4; ++step) {
+        executor.releaseBackground();
+        executor.runQueued();
+    }
+    EXPECT_FALSE(status.isFollowingChange());
+    EXPECT_EQ(microphone->reads, 3);  // the measurement's, then two
+    EXPECT_EQ(status.inputDeviceName(), "USB Headset");
+    EXPECT_EQ(topics, std::vector{Topic::inputDeviceName});
+
+    // The watch was kept; once the server went away a refresh watches anew.
+    EXPECT_EQ(microphone->watches.size(), 1u);
+    watch->watching = false;
+    status.refresh();
+    measure(status);
+    EXPECT_EQ(microphone->watches.size(), 2u);
+}
+
 TEST_F(LinuxDeviceStatusTest, AStatusGoneDuringAMeasurementHearsNothing) {
     auto status = std::make_unique<LinuxDeviceStatus>(executor, microphone, setup(true));
     status->refresh();
@@ -349,6 +414,16 @@ TEST(LinuxDeviceStatusOnSoundServer, TheDefaultSourceIsTheInputDevice) {
     EXPECT_FALSE(status.isMeasuring());
     EXPECT_EQ(status.microphone(), MicrophonePermission::granted);
     EXPECT_EQ(status.inputDeviceName(), "USB Headset");
+
+    // A new default input shows without a refresh.
+    ASSERT_EQ(server.run({"pactl", "load-module", "module-remap-source", "source_name=desk",
+                          "master=mic_sink.monitor", "source_properties=device.description=Desk"}),
+              0);
+    ASSERT_EQ(server.run({"pactl", "set-default-source", "desk"}), 0);
+    EXPECT_TRUE(platform::testing::eventually([&] {
+        executor.drain();
+        return status.inputDeviceName() == "Desk";
+    }));
 }
 
 }  // namespace
