@@ -62,7 +62,8 @@ std::shared_ptr<MicrophoneWatch> SoundServerMicrophone::watch(std::function<void
                     (event.facility == Facility::source && event.kind != Kind::changed)) {
                     onChange();
                 }
-            });
+            },
+            {Facility::server, Facility::source});
         return watch;
     } catch (const platform::pulse::PulseError&) {
         return nullptr;

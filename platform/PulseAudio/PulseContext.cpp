@@ -84,7 +84,8 @@ struct PulseContext::State {
     std::string server;
     std::map<std::uint64_t, std::function<void(const ServerEvent&)>> handlers;
     std::uint64_t nextHandler = 1;
-    bool subscribed = false;
+    // The events the server sends this connection: those of every handler.
+    unsigned subscribed = 0;
 
     // Holds the loop lock for one public call.
     class Lock {
@@ -733,16 +734,44 @@ void PulseContext::unloadModule(std::uint32_t index) {
                   "cannot unload a sound server module");
 }
 
+namespace {
+
+unsigned subscriptionMask(ServerEvent::Facility facility) {
+    switch (facility) {
+        case ServerEvent::Facility::server:
+            return PA_SUBSCRIPTION_MASK_SERVER;
+        case ServerEvent::Facility::sink:
+            return PA_SUBSCRIPTION_MASK_SINK;
+        case ServerEvent::Facility::source:
+            return PA_SUBSCRIPTION_MASK_SOURCE;
+        case ServerEvent::Facility::sinkInput:
+            return PA_SUBSCRIPTION_MASK_SINK_INPUT;
+        case ServerEvent::Facility::sourceOutput:
+            return PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT;
+        case ServerEvent::Facility::module:
+            return PA_SUBSCRIPTION_MASK_MODULE;
+        case ServerEvent::Facility::other:
+            return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::unique_ptr<EventSubscription> PulseContext::subscribe(
-    std::function<void(const ServerEvent&)> handler) {
+    std::function<void(const ServerEvent&)> handler,
+    const std::vector<ServerEvent::Facility>& only) {
     State::Lock lock(*state_);
     const std::uint64_t id = state_->nextHandler++;
     state_->handlers.emplace(id, std::move(handler));
-    if (!state_->subscribed) {
-        const auto mask = static_cast<pa_subscription_mask_t>(
-            PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-            PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT |
-            PA_SUBSCRIPTION_MASK_MODULE);
+    unsigned wanted = 0;
+    for (const ServerEvent::Facility facility : only) wanted |= subscriptionMask(facility);
+    if (only.empty())
+        wanted = PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK |
+                 PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK_INPUT |
+                 PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_MODULE;
+    if ((wanted & ~state_->subscribed) != 0) {
+        const auto mask = static_cast<pa_subscription_mask_t>(wanted | state_->subscribed);
         state_->await(pulse().pa_context_subscribe(
                           state_->context, mask,
                           [](pa_context*, int, void* userdata) {
@@ -751,7 +780,7 @@ std::unique_ptr<EventSubscription> PulseContext::subscribe(
                           },
                           state_->loop),
                       "cannot subscribe to sound server events");
-        state_->subscribed = true;
+        state_->subscribed = mask;
     }
     return std::unique_ptr<EventSubscription>(new EventSubscription(shared_from_this(), id));
 }

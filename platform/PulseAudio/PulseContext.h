@@ -240,8 +240,13 @@ class PulseContext : public std::enable_shared_from_this<PulseContext> {
     void unloadModule(std::uint32_t index);
 
     // `handler` runs on the event-loop thread and must not call the queries
-    // above: hand the event to a thread of your own.
-    std::unique_ptr<EventSubscription> subscribe(std::function<void(const ServerEvent&)> handler);
+    // above: hand the event to a thread of your own. `only` names the
+    // facilities whose events it needs (none: every one); the server sends
+    // the connection those the handlers need, so a connection that watches
+    // little is not woken by every stream's change.
+    std::unique_ptr<EventSubscription> subscribe(
+        std::function<void(const ServerEvent&)> handler,
+        const std::vector<ServerEvent::Facility>& only = {});
 
     // Connects a float32 record stream and waits until it runs. `onData` and
     // `onFailure` run on the event-loop thread. Throws PulseError.

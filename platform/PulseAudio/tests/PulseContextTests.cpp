@@ -405,6 +405,50 @@ TEST_F(PulseContextTest, DeliversServerEventsAndLoadsModules) {
     EXPECT_THROW(context->loadModule("module-does-not-exist", ""), PulseError);
 }
 
+// A connection that watches only sources hears a new output's monitor
+// source and nothing of the output itself; another handler asking for every
+// facility widens what the server sends.
+TEST_F(PulseContextTest, ASubscriptionForSomeFacilitiesHearsOnlyThose) {
+    auto watching = PulseContext::connect("orvo-test", server_->server());
+    auto control = PulseContext::connect("orvo-test", server_->server());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<ServerEvent> events;
+    const auto heard = [&](ServerEvent::Facility facility) {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const ServerEvent& e) { return e.facility == facility; });
+    };
+    auto subscription = watching->subscribe(
+        [&](const ServerEvent& event) {
+            std::lock_guard lock(mutex);
+            events.push_back(event);
+            changed.notify_all();
+        },
+        {ServerEvent::Facility::source});
+    const auto first = control->loadModule("module-null-sink", "sink_name=watched_sink");
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(
+            changed.wait_for(lock, 10s, [&] { return heard(ServerEvent::Facility::source); }));
+    }
+    // Long enough for the output's own events to have come, had they been sent.
+    std::this_thread::sleep_for(300ms);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_FALSE(heard(ServerEvent::Facility::sink));
+        EXPECT_FALSE(heard(ServerEvent::Facility::module));
+    }
+    auto every = watching->subscribe([](const ServerEvent&) {});
+    const auto second = control->loadModule("module-null-sink", "sink_name=watched_sink_2");
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(
+            changed.wait_for(lock, 10s, [&] { return heard(ServerEvent::Facility::sink); }));
+    }
+    control->unloadModule(second);
+    control->unloadModule(first);
+}
+
 TEST_F(PulseContextTest, OnlyAMovableRecordStreamCanBeMovedAndKeepsItsFormat) {
     auto context = PulseContext::connect("orvo-test", server_->server());
     struct Case {
