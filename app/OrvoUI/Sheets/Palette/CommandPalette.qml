@@ -20,6 +20,8 @@ Popup {
     readonly property alias paletteState: paletteState
     readonly property alias field: field
     readonly property alias list: list
+    // What the highlighted row reads as, set by that row.
+    property string highlightedName: ""
 
     objectName: AccessibilityID.palette
     parent: T.Overlay.overlay
@@ -102,6 +104,10 @@ Popup {
                 background: null
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Command")
+                // The caret stays here as Up and Down move the highlight: a
+                // screen reader speaks a change of the focused field's
+                // description, never the selection of a row it does not focus.
+                Accessible.description: paletteState.index >= 0 && list.count > 0 ? root.highlightedName : ""
                 onTextEdited: paletteState.query = text
                 onAccepted: paletteState.submit()
                 Keys.onPressed: event => {
@@ -225,6 +231,8 @@ Popup {
                 Accessible.role: Accessible.Button
                 Accessible.name: sub.length > 0 ? label + ", " + sub : label
                 Accessible.description: keys
+                Accessible.selectable: true
+                Accessible.selected: row.highlighted
                 // Qt 6.4 runs no press action of a button: it takes a click's path.
                 Accessible.onPressAction: if (row.enabled) row.clicked()
                 onHoveredChanged: {
@@ -232,6 +240,16 @@ Popup {
                         paletteState.index = index;
                 }
                 onClicked: paletteState.activate(index)
+
+                // Left as it is when the highlight moves away: the next row
+                // sets it, whichever of the two changes first.
+                Binding {
+                    target: root
+                    property: "highlightedName"
+                    value: row.Accessible.name
+                    when: row.highlighted
+                    restoreMode: Binding.RestoreNone
+                }
 
                 background: ContinuousRect {
                     radius: 8

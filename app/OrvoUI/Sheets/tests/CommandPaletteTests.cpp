@@ -8,6 +8,7 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Sheets/Palette/PaletteState.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -134,6 +135,48 @@ TEST(CommandPalette, TheFieldsKeysMoveRunAndLeave) {
         EXPECT_EQ(palette.isOpen(), c.open);
         // Nothing ran.
         EXPECT_FALSE(navigationOf(*palette.rig.testing).overlay.get().has_value());
+    }
+}
+
+// The caret stays in the field while Up and Down move the highlight: a
+// screen reader hears the highlighted row in the field's description, and
+// finds that row, alone, selected in the list.
+TEST(CommandPalette, TheHighlightedRowIsToldWhileTheFieldKeepsTheCaret) {
+    struct Case {
+        const char* what;
+        int downs;
+        const char* typed;
+    };
+    const std::vector<Case> cases = {
+        {"as it opens", 0, ""},
+        {"down twice", 2, ""},
+        {"narrowed, then down", 1, "re"},
+        {"no match", 1, "zzzz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaletteRig palette;
+        ASSERT_NE(palette.state, nullptr);
+        palette.rig.harness.type(QString::fromLatin1(c.typed));
+        for (int i = 0; i < c.downs; ++i) palette.key(Qt::Key_Down);
+        palette.rig.harness.settle();
+        QQuickItem* field = palette.rig.harness.findItem(QStringLiteral("palette.field"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->hasActiveFocus());
+        const QStringList ids = palette.shown();
+        const int index = palette.state->index();
+        QString told;
+        for (int row = 0; row < ids.size(); ++row) {
+            QQuickItem* item =
+                palette.rig.harness.findItem(QStringLiteral("palette.row.") + ids[row]);
+            if (!item) continue;  // scrolled out of the list
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(item);
+            ASSERT_NE(access, nullptr);
+            EXPECT_EQ(access->state().selected, row == index) << ids[row].toStdString();
+            if (row == index) told = Testing::accessibleName(item);
+        }
+        EXPECT_EQ(index < 0, told.isEmpty());
+        EXPECT_EQ(Testing::accessibleDescription(field).toStdString(), told.toStdString());
     }
 }
 
