@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Orvo.DesignSystem
 
 // A problem a sheet or form reports: the error glyph and the wrapped `text`
-// in the danger colour, spoken as one line. The caller decides when it
-// shows:
+// in the danger colour, spoken as one line, an alert as it shows after a
+// failed attempt. The caller decides when it shows:
 //
 //     SheetProblem { Layout.fillWidth: true; visible: draft.problem.length > 0
 //                    text: draft.problem }
@@ -14,7 +14,7 @@ RowLayout {
     required property string text
 
     spacing: Metrics.space.xs
-    Accessible.role: Accessible.StaticText
+    Accessible.role: Accessible.AlertMessage
     Accessible.name: root.text
 
     IconView {

@@ -97,7 +97,8 @@ Column {
             width: Math.min(root.lineWidth, 320)
             anchors.horizontalCenter: root.centred ? parent.horizontalCenter : undefined
             spacing: Metrics.space.xxs
-            Accessible.role: Accessible.StaticText
+            // A model that failed is told as an alert.
+            Accessible.role: line.tone === "problem" ? Accessible.AlertMessage : Accessible.StaticText
             Accessible.name: line.name + ": " + line.detail
             // The progress only while the model downloads.
             Accessible.description: line.hasBar

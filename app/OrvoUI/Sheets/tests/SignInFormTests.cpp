@@ -269,8 +269,14 @@ TEST(SignInForm, ReturnMovesOnFromTheNameAndSubmitsOnlyAFullDraft) {
         rig.harness.key(Qt::Key_Return);
         rig.runAll();
         EXPECT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
-        // Failed: the error shows, the password is gone, the name stays.
+        // Failed: the error shows, told as an alert, the password is gone,
+        // the name stays.
         EXPECT_TRUE(signInShows(rig, "settings", "error"));
+        QAccessibleInterface* alert =
+            QAccessible::queryAccessibleInterface(signInItem(rig, "settings", "error"));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+        EXPECT_FALSE(alert->text(QAccessible::Name).isEmpty());
         EXPECT_EQ(fieldTextOf(rig, "settings", "password"), "");
         EXPECT_EQ(fieldTextOf(rig, "settings", "username"), "me@example.com");
     }

@@ -102,7 +102,8 @@ Column {
         wrapMode: Text.Wrap
         font: Type.font(Type.Footnote, Environment.uiScale)
         color: Tok.danger
-        Accessible.role: Accessible.StaticText
+        // Shows after a download failed: told as an alert.
+        Accessible.role: Accessible.AlertMessage
         Accessible.name: text
     }
 

@@ -781,6 +781,36 @@ TEST(SettingsModelControls, TheSpeechModelsRowOffersAFolderAndShowsEachModelsOut
     }
 }
 
+// A failed download shows its problem under the row and on the model's
+// line: a screen reader is told both as alerts, the other lines as text.
+TEST(SettingsModelControls, AFailedSpeechDownloadIsToldAsAnAlert) {
+    using State = Model::SpeechModelItem::State;
+    ModelControlsRig rig(900);
+    Model::SpeechModelStatus missing;
+    missing.missing = {"vad"};
+    rig.testing.device->setSpeechModels(missing);
+    Model::SpeechModelSources sources;
+    sources.items = {
+        {"kestrova/Alpha", "Speech recognition", 10, 10, State::installed, "installed"},
+        {"kestrova/Beta", "Voice detection", std::nullopt, 0, State::failed,
+         "missing files: config.json"}};
+    Staging::set(modelSetupOf(*rig.testing).speechModelSources, sources);
+    Staging::set(modelSetupOf(*rig.testing).modelSetup, Model::ModelSetup::failed("Disk full"));
+    rig.open("models");
+    rig.settle();
+    const auto roleOf = [](QQuickItem* item) {
+        QAccessibleInterface* access = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return access ? access->role() : QAccessible::NoRole;
+    };
+    QQuickItem* failure = rig.find([](QQuickItem* item) {
+        return item->isVisible() && item->property("text").toString() == "Disk full";
+    });
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(roleOf(failure), QAccessible::AlertMessage);
+    EXPECT_EQ(roleOf(rig.named("speechModels.source.kestrova/Beta")), QAccessible::AlertMessage);
+    EXPECT_EQ(roleOf(rig.named("speechModels.source.kestrova/Alpha")), QAccessible::StaticText);
+}
+
 // The speech files under Models & Memory and Storage: a running download
 // tells its figure once, and files missing after a cut or cancelled one say
 // what is kept for the next try (what a new try asks for no more).
