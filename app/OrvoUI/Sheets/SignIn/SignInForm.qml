@@ -79,10 +79,29 @@ FocusScope {
             takeFocus();
         }
     }
+    // The field that had the keyboard when an attempt began. It hides while
+    // the attempt runs and lets the keyboard go, so that keys typed then go
+    // nowhere; a failure gives it back with a focus event, which a screen
+    // reader speaks, where a field keeping its focus while hidden came back
+    // unannounced.
+    property Item attemptField: null
     onSigningInChanged: {
-        if (!signingIn) {
-            googleAttempt = false;
+        if (signingIn) {
+            attemptField = username.activeFocus ? username : password.activeFocus ? password : null;
+            if (attemptField)
+                attemptField.focus = false;
+            return;
         }
+        googleAttempt = false;
+        const field = attemptField;
+        attemptField = null;
+        // Once the fields show again, after this change reached them.
+        if (field)
+            Qt.callLater(() => {
+                // The form may be gone by then.
+                if (field && field.visible && root.activeFocus && !root.signedIn)
+                    field.forceActiveFocus();
+            });
     }
     Component.onCompleted: {
         if (autofocus && visible) {

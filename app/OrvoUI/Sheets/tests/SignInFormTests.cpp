@@ -408,6 +408,44 @@ TEST(SignInForm, TheSigningInPanelNamesTheBrowserOnlyForGoogle) {
 // The user who closed the browser tab is not held for minutes: the waiting
 // form's Cancel, reached from the keyboard, ends the attempt as a closed
 // page would, and the other ways to sign in come back with what was typed.
+// Counts the focus-in events an item gets: each is what Qt turns into the
+// focus event a screen reader speaks.
+struct FocusIns : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) ++count;
+        return false;
+    }
+};
+
+// Return in the password sends and both fields hide while the attempt runs,
+// the keyboard leaving them; when it fails the password takes it back, and a
+// screen reader tells where the keyboard is.
+TEST(SignInForm, AfterAFailedAttemptTheFocusIsToldBackOnThePassword) {
+    SheetRig rig(false);
+    // Long enough for the fields to hide.
+    rig.testing.account->signInSeconds = 2;
+    ASSERT_NE(rig.load(signInFormScene("settings", true)), nullptr);
+    typeInto(rig, "settings", "username", "me@example.com");
+    typeInto(rig, "settings", "password", "wrong");
+    QQuickItem* password = signInItem(rig, "settings", "password");
+    ASSERT_TRUE(password->hasActiveFocus());
+    QObject* input = password->property("field").value<QObject*>();
+    ASSERT_NE(input, nullptr);
+    FocusIns focusIns;
+    input->installEventFilter(&focusIns);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    ASSERT_EQ(rig.testing.account->state(), AccountState::signingIn());
+    EXPECT_FALSE(password->isVisible());
+    EXPECT_FALSE(password->hasActiveFocus());
+    rig.runAll();
+    ASSERT_EQ(rig.testing.account->signInCalls, std::vector<std::string>{"me@example.com"});
+    EXPECT_TRUE(signInShows(rig, "settings", "error"));
+    EXPECT_TRUE(password->hasActiveFocus());
+    EXPECT_EQ(focusIns.count, 1);
+}
+
 TEST(SignInForm, AWaitingBrowserSignInIsCancelledFromTheKeyboard) {
     SheetRig rig(false);
     rig.testing.account->googleOffered = true;
