@@ -29,5 +29,6 @@ Item {
         id: indeterminate
         anchors.fill: parent
         visible: !root.determinate
+        label: root.label
     }
 }

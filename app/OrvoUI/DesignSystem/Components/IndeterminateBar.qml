@@ -14,9 +14,11 @@ Item {
     // Whether the sweep was started when the bar was last shown.
     property bool sweeping: false
     readonly property bool still: !Environment.motionAllowed
+    // What is in progress, spoken unchanged.
+    property string label: qsTr("In progress")
 
     Accessible.role: Accessible.ProgressBar
-    Accessible.name: qsTr("In progress")
+    Accessible.name: root.label
 
     function appear() {
         sweeping = visible && Environment.motionAllowed;

@@ -5,6 +5,8 @@ import Orvo.DesignSystem
 // the leading edge by `fraction` (clamped to 0...1 when drawn, spoken as
 // it is). It animates nothing; a caller that wants a glide animates
 // `fraction`. The caller gives the height; it takes the width offered.
+// A screen reader reads a progress bar and, as its value, the rounded
+// percentage (this Qt gives an item of its own no value interface).
 //
 //     ProgressBar { height: 4; fraction: download.fraction; label: "Downloading" }
 Item {
@@ -14,7 +16,7 @@ Item {
     // What is in progress, spoken unchanged.
     required property string label
 
-    Accessible.role: Accessible.StaticText
+    Accessible.role: Accessible.ProgressBar
     Accessible.name: label
     Accessible.description: qsTr("%1 percent").arg(String(Indicators.roundedPercent(fraction)))
 

@@ -244,6 +244,7 @@ Item {
                 when: root.look.bar === "indeterminate"
                 IndeterminateBar {
                     anchors.fill: parent
+                    label: qsTr("App update download")
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "OrvoUI/DesignSystem/Tok.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QImage>
 #include <QQmlProperty>
@@ -94,6 +95,45 @@ TEST(IndicatorAccessibility, NamesAndSpokenValues) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(attached(view, "Accessible.name").toString().toStdString(), c.name);
         EXPECT_EQ(attached(view, "Accessible.description").toString().toStdString(), c.value);
+    }
+}
+
+// The bars are progress bars to a screen reader: the determinate one with
+// its rounded percentage as the value it reads, the sweeping one named by its
+// user, alone or in a download's pair.
+TEST(IndicatorAccessibility, BarsReadAsProgressBars) {
+    struct Case {
+        const char* view;
+        std::string name;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {R"(ProgressBar { width: 100; height: 4; label: "Exporting"; fraction: 0.125 })",
+         "Exporting", "13 percent"},
+        {R"(ProgressBar { width: 100; height: 4; label: "Exporting"; fraction: 1.2 })", "Exporting",
+         "120 percent"},
+        {R"(ProgressBar { width: 100; height: 4; label: "Exporting"; fraction: NaN })", "Exporting",
+         "0 percent"},
+        {R"(IndeterminateBar { width: 100; height: 4; label: "Model download" })", "Model download",
+         ""},
+        {R"(DownloadProgress { width: 100; height: 4; label: "Model download"; fraction: 0.5
+                               determinate: false })",
+         "Model download", ""},
+        {R"(DownloadProgress { width: 100; height: 4; label: "Model download"; fraction: 0.5 })",
+         "Model download", "50 percent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        Testing::QmlHarness harness;
+        ASSERT_NE(harness.loadInline(indicatorScene(c.view, 120, 30)), nullptr);
+        std::vector<QAccessibleInterface*> bars;
+        for (QAccessibleInterface* at : Testing::accessibleTree(harness.window()))
+            if (at->role() == QAccessible::ProgressBar && at->object() &&
+                qobject_cast<QQuickItem*>(at->object())->isVisible())
+                bars.push_back(at);
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ(bars[0]->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(bars[0]->text(QAccessible::Description).toStdString(), c.value);
     }
 }
 

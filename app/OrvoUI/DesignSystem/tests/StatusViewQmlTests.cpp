@@ -434,7 +434,7 @@ TEST(UpdateButtonQml, TheRingsArcAndBarFollowTheDownload) {
     EXPECT_EQ(barNames(), QStringList{"App update download"});
     rig.set(AppUpdateStatus::installing("2.1", InstallPhase::downloading, std::nullopt));
     EXPECT_DOUBLE_EQ(rig.view->property("arcShown").toDouble(), 0.28);
-    EXPECT_EQ(barNames(), QStringList{"In progress"});
+    EXPECT_EQ(barNames(), QStringList{"App update download"});
     rig.set(AppUpdateStatus::installing("2.1", InstallPhase::extracting, std::nullopt));
     EXPECT_FALSE(bar->isVisible());
 }

@@ -11,7 +11,7 @@ Item {
     // Whether the fraction is known.
     property bool known: false
     property real fraction: 0
-    // What downloads, spoken by the determinate bar.
+    // What downloads, spoken by either bar.
     property string label
 
     implicitHeight: 4
@@ -25,5 +25,6 @@ Item {
     IndeterminateBar {
         anchors.fill: parent
         visible: !root.known
+        label: root.label
     }
 }
