@@ -74,6 +74,8 @@ Item {
                         elide: Text.ElideRight
                         color: Tok.t1
                         Styled.textStyle: Type.BodyEmphasis
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     Text {
                         id: header
@@ -116,6 +118,8 @@ Item {
                     wrapMode: Text.Wrap
                     color: Tok.t2
                     Styled.textStyle: Type.Secondary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
 
                 // Checking.

@@ -562,20 +562,35 @@ TEST(OnboardingScreen, DownloadStartsTheSpeechFilesOnceOrAsksToSignIn) {
     }
 }
 
-// Plain text is not in the accessibility tree: the speech page's state and
-// what recording without the models means are named for a screen reader.
+// Plain text is not in the accessibility tree: the speech page's state, what
+// recording without the models means and, while the files download, what
+// runs and what the user may do are named for a screen reader.
 TEST(OnboardingScreen, TheSpeechPageReadsItsStateToAScreenReader) {
-    OnboardingRig rig(
-        3, false, [](AppModelTesting& t) { t.device->setSpeechModels(onboardingSpeech({"asr"})); });
-    std::vector<QString> texts;
-    for (QAccessibleInterface* at : Testing::accessibleTree(rig.screen))
-        if (at->role() == QAccessible::StaticText) texts.push_back(at->text(QAccessible::Name));
-    const auto reads = [&](const QString& start) {
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const QString& text) { return text.startsWith(start); });
+    const struct {
+        const char* what;
+        bool downloading;
+        std::vector<const char*> read;
+    } cases[] = {
+        {"missing", false, {"Some local speech models are missing", "You can record without them"}},
+        {"downloading",
+         true,
+         {"Downloading speech files", "Keep this window open, or skip and download later"}},
     };
-    EXPECT_TRUE(reads(QStringLiteral("Some local speech models are missing")));
-    EXPECT_TRUE(reads(QStringLiteral("You can record without them")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnboardingRig rig(3, false, [&](AppModelTesting& t) {
+            t.device->setSpeechModels(onboardingSpeech({"asr"}));
+            if (c.downloading) Staging::set(modelSetupOf(*t).modelSetup, ModelSetup::starting());
+        });
+        std::vector<QString> texts;
+        for (QAccessibleInterface* at : Testing::accessibleTree(rig.screen))
+            if (at->role() == QAccessible::StaticText) texts.push_back(at->text(QAccessible::Name));
+        for (const char* start : c.read) {
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
+                return text.startsWith(QString::fromUtf8(start));
+            })) << start;
+        }
+    }
 }
 
 // No text of the speech card, shown or hidden, says the models are in
