@@ -99,7 +99,8 @@ Column {
             spacing: Metrics.space.xxs
             // A model that failed is told as an alert.
             Accessible.role: line.tone === "problem" ? Accessible.AlertMessage : Accessible.StaticText
-            Accessible.name: line.name + ": " + line.detail
+            // A line that has no status yet, as a download or retry runs, is its name.
+            Accessible.name: line.detail !== "" ? line.name + ": " + line.detail : line.name
             // The progress only while the model downloads.
             Accessible.description: line.hasBar
                                     ? qsTr("%1 percent").arg(String(Indicators.roundedPercent(line.fraction)))

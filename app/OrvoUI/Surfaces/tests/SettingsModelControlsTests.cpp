@@ -811,6 +811,34 @@ TEST(SettingsModelControls, AFailedSpeechDownloadIsToldAsAnAlert) {
     EXPECT_EQ(roleOf(rig.named("speechModels.source.kestrova/Alpha")), QAccessible::StaticText);
 }
 
+// Each model's line reads its name, then its status where it has one: a
+// line waiting or downloading without a status yet reads its name alone.
+TEST(SettingsModelControls, EachModelsLineReadsItsNameAndOnlyAStatusItHas) {
+    using State = Model::SpeechModelItem::State;
+    ModelControlsRig rig(900);
+    Model::SpeechModelSources sources;
+    sources.activity = Model::SpeechModelSources::Activity::downloading;
+    sources.items = {
+        {"kestrova/Alpha", "Speech recognition", 10, 10, State::installed, "installed"},
+        {"kestrova/Beta", "Voice detection", std::nullopt, 0, State::waiting, ""},
+        {"kestrova/Gamma", "Speaker detection", std::nullopt, 0, State::working, ""}};
+    Staging::set(modelSetupOf(*rig.testing).speechModelSources, sources);
+    rig.open("models");
+    rig.settle();
+    int bare = 0;
+    for (const char* id : {"kestrova/Alpha", "kestrova/Beta", "kestrova/Gamma"}) {
+        SCOPED_TRACE(id);
+        QQuickItem* line = rig.named(QString("speechModels.source.") + id);
+        ASSERT_NE(line, nullptr);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(line);
+        ASSERT_NE(access, nullptr);
+        const QString name = access->text(QAccessible::Name);
+        EXPECT_FALSE(name.trimmed().endsWith(':')) << name.toStdString();
+        if (!name.contains(':')) ++bare;
+    }
+    EXPECT_GE(bare, 1) << "a line without a status";
+}
+
 // The speech files under Models & Memory and Storage: a running download
 // tells its figure once, and files missing after a cut or cancelled one say
 // what is kept for the next try (what a new try asks for no more).
