@@ -33,15 +33,23 @@ Item {
     readonly property alias titleText: titleText
 
     // A draft the host refuses keeps the editor open.
-    function commit() {
+    function commit(byKeyboard) {
         if (!root.canSave)
             return;
-        root.editing = false;
+        root.finish(byKeyboard);
         root.save(root.draft);
     }
-    function cancel() {
+    function cancel(byKeyboard) {
         root.draft = root.title;
+        root.finish(byKeyboard);
+    }
+    // The editor's parts hide: the keyboard they held goes back to the
+    // title, so that the next Tab goes on from it.
+    function finish(byKeyboard) {
+        const held = field.activeFocus || saveButton.activeFocus || cancelButton.activeFocus;
         root.editing = false;
+        if (held)
+            resting.forceActiveFocus(byKeyboard ? Qt.ShortcutFocusReason : Qt.OtherFocusReason);
     }
     function startEditing() {
         root.draft = root.title;
@@ -211,8 +219,8 @@ Item {
             selectByMouse: true
             Accessible.role: Accessible.EditableText
             Accessible.name: qsTr("Meeting title")
-            onAccepted: root.commit()
-            Keys.onEscapePressed: root.cancel()
+            onAccepted: root.commit(true)
+            Keys.onEscapePressed: root.cancel(true)
 
             background: ContinuousRect {
                 radius: Metrics.radius.control
@@ -222,19 +230,21 @@ Item {
             }
         }
         EditorButton {
+            id: saveButton
             objectName: AccessibilityID.detailTitleSave
             iconName: "check"
             help: ComponentRules.shortcutHint(qsTr("Save title"), "Return")
             tint: Tok.accentText
             enabled: root.canSave
-            onClicked: root.commit()
+            onClicked: root.commit(saveButton.visualFocus)
         }
         EditorButton {
+            id: cancelButton
             objectName: AccessibilityID.detailTitleCancel
             iconName: "close"
             help: ComponentRules.shortcutHint(qsTr("Cancel"), "Esc")
             tint: Tok.t2
-            onClicked: root.cancel()
+            onClicked: root.cancel(cancelButton.visualFocus)
         }
         Item {
             Layout.fillWidth: true

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace OrvoUI::Screens {
 namespace {
@@ -125,6 +126,37 @@ TEST(MeetingTitleEditorQml, EscapeAndCancelRevertTheDraft) {
         EXPECT_TRUE(rig.saved().isEmpty());
         EXPECT_TRUE(rig.item("detail.title")->isVisible());
         EXPECT_EQ(Testing::accessibleName(rig.item("detail.title")), "Weekly sync");
+    }
+}
+
+// The editor's parts hide as editing ends: the keyboard goes back to the
+// title, ringed when the keys ended it, so that Tab goes on from there.
+TEST(MeetingTitleEditorQml, EndingAnEditGivesTheKeyboardBackToTheTitle) {
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;  // none: a click on the cancel button
+        bool ringed;
+    };
+    const std::vector<Case> cases = {
+        {"Escape", {Qt::Key_Escape}, true},
+        {"Return", {Qt::Key_Return}, true},
+        {"Tab to save, Space", {Qt::Key_Tab, Qt::Key_Space}, true},
+        {"Tab twice to cancel, Return", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, true},
+        {"the cancel button clicked", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TitleEditorRig rig;
+        ASSERT_NE(rig.editor, nullptr);
+        rig.open();
+        rig.replaceDraft("Retro");
+        if (c.keys.empty()) rig.harness.click(rig.item("detail.title.cancel"));
+        for (const Qt::Key key : c.keys) rig.harness.key(key);
+        rig.harness.settle();
+        ASSERT_FALSE(rig.editing());
+        QQuickItem* title = rig.item("detail.title");
+        EXPECT_TRUE(title->hasActiveFocus());
+        EXPECT_EQ(title->property("visualFocus").toBool(), c.ringed);
     }
 }
 
