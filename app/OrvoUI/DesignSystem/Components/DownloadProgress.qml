@@ -17,6 +17,8 @@ Item {
     property string label
     readonly property alias bar: bar
     readonly property alias indeterminateBar: indeterminate
+    // The bar of the two that shows.
+    readonly property Item shownBar: root.determinate ? bar : indeterminate
 
     ProgressBar {
         id: bar

@@ -93,6 +93,7 @@ Item {
                     }
                 }
                 DownloadProgress {
+                    id: progress
                     width: card.width
                     height: Metrics.dim.progressBar
                     visible: root.running
@@ -199,6 +200,22 @@ Item {
                             visible: root.speech.download
                             text: qsTr("Download")
                             onActivated: root.presenter.downloadSpeechFiles()
+                            // Pressed by the keyboard, it hides as the download
+                            // starts: the keyboard goes on to the download's bar
+                            // rather than stay on a control no one sees.
+                            onVisibleChanged: {
+                                if (!visible && activeFocus)
+                                    toBar.restart();
+                            }
+                            // Once the bar shows, after the change that hid this.
+                            Timer {
+                                id: toBar
+                                interval: 0
+                                onTriggered: {
+                                    if (progress.visible)
+                                        progress.shownBar.forceActiveFocus(Qt.TabFocusReason);
+                                }
+                            }
                         }
                     }
                 }

@@ -87,9 +87,47 @@ FocusScope {
     onStepChanged: {
         if (!root.shown)
             return;
+        root.focusBeforeStep = root.Window.activeFocusItem;
         root.loadPage();
         root.presenter.stepShown();
         root.revealPage();
+        focusSettler.restart();
+    }
+    // Once the footer and the new page show what the step offers.
+    Timer {
+        id: focusSettler
+        interval: 0
+        onTriggered: root.settleFocus()
+    }
+    // A step change can hide the control the keyboard was on (the skip of
+    // the step left, Continue while a decision is open) or leave the keyboard
+    // on the screen itself, which a screen reader heard with the step left:
+    // the keyboard goes to the new page's first control, else to Continue.
+    // Return pressed on the screen itself goes on as it did: it presses
+    // Continue, step after step.
+    property Item focusBeforeStep: null
+    function settleFocus() {
+        const before = root.focusBeforeStep;
+        root.focusBeforeStep = null;
+        const held = root.Window.activeFocusItem;
+        if (!before || before === root || !held || (held !== root && held.visible))
+            return;
+        let inScreen = false;
+        for (let at = held; at; at = at.parent)
+            if (at === root)
+                inScreen = true;
+        if (!inScreen)
+            return;
+        const page = pageLoader.item as Item;
+        let first = page ? page.nextItemInFocusChain(true) : null;
+        let inPage = false;
+        for (let at = first; at && !inPage; at = at.parent)
+            if (at === page)
+                inPage = true;
+        if (!inPage)
+            first = continueButton.visible ? continueButton : null;
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason);
     }
     // It fills the window: its keys are the window's from the start.
     Component.onCompleted: {
@@ -379,6 +417,7 @@ FocusScope {
                 }
             }
             OrvoButton {
+                id: continueButton
                 objectName: AccessibilityID.onboardingContinue
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.footer.continueShown

@@ -317,6 +317,53 @@ TEST(OnboardingScreen, ReturnContinuesButNotWhileTheSpeechDecisionIsOpenNorFromA
     }
 }
 
+// A control pressed from the keyboard that hides with what it did leaves the
+// keyboard on a shown control of the page: Download on the download's bar,
+// a skip or Continue on the next page's first control. Return on the screen
+// itself leaves the keyboard there, to press Continue again.
+TEST(OnboardingScreen, TheKeyboardNeverStaysOnAControlThatHid) {
+    enum class Lands { onABar, onAControl, onTheScreen };
+    struct Case {
+        const char* what;
+        std::int64_t step;
+        QString pressed;  // empty: the screen itself, with Return
+        std::int64_t stepAfter;
+        Lands lands;
+    };
+    const std::vector<Case> cases = {
+        {"Download", 3, QStringLiteral("onboarding.speech.download"), 3, Lands::onABar},
+        {"Skip for now", 3, speechSkip, 6, Lands::onAControl},
+        {"Continue from Permissions", 2, continueButton, 3, Lands::onAControl},
+        {"Return on the screen", 2, QString(), 3, Lands::onTheScreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnboardingRig rig(c.step, false, [](AppModelTesting& t) {
+            t.device->setSpeechModels(onboardingSpeech({"asr"}));
+        });
+        QQuickItem* pressed = c.pressed.isEmpty() ? rig.screen : rig.item(c.pressed);
+        ASSERT_TRUE(pressed && pressed->isVisible());
+        pressed->forceActiveFocus(Qt::TabFocusReason);
+        rig.harness.key(c.pressed.isEmpty() ? Qt::Key_Return : Qt::Key_Space);
+        rig.testing.executor.advance(1);
+        rig.draw();
+        ASSERT_EQ(onboardingOf(*rig.testing).onboardingStep.get(), c.stepAfter);
+        if (c.step == c.stepAfter) {
+            ASSERT_FALSE(pressed->isVisible());
+        }
+        QQuickItem* held = rig.harness.window()->activeFocusItem();
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->isVisible()) << held->objectName().toStdString();
+        EXPECT_EQ(held == rig.screen, c.lands == Lands::onTheScreen);
+        if (c.lands == Lands::onTheScreen) continue;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(held);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role() == QAccessible::ProgressBar, c.lands == Lands::onABar)
+            << face->text(QAccessible::Name).toStdString();
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+    }
+}
+
 TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
     struct Case {
         const char* button;
