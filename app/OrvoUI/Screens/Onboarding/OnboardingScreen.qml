@@ -189,6 +189,12 @@ FocusScope {
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AsNeeded
         }
+        // Tab reaches controls below the footer on a short window.
+        FocusFollower {
+            flickable: scroller
+            before: root.padTop
+            after: Metrics.space.l
+        }
 
         Column {
             id: pageColumn

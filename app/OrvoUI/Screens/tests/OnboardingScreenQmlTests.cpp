@@ -722,6 +722,49 @@ TEST(OnboardingScreen, AClosedRepositoryLeadsToItsPageAndToTheTokenInSettings) {
         << advice.toStdString();
 }
 
+// On a short window the speech page runs under the footer: the keyboard
+// reaching a control down there scrolls the page to show it whole.
+TEST(OnboardingScreen, ThePageScrollsToTheControlTheKeyboardReaches) {
+    OnboardingRig rig(
+        3, false,
+        [](AppModelTesting& t) {
+            t.device->setSpeechModels(onboardingSpeech({"asr", "vad", "diar"}));
+            Model::SpeechModelSources sources;
+            for (const char* id : {"kestrova/Alpha", "kestrova/Beta", "kestrova/Gamma"}) {
+                Model::SpeechModelItem item;
+                item.id = id;
+                item.name = "Speech model";
+                item.state = Model::SpeechModelItem::State::failed;
+                item.result = std::string(id) + " needs you to accept its conditions on the hub";
+                item.conditionsPage = std::string("https://hub.example/") + id;
+                sources.items.push_back(item);
+            }
+            Staging::set(modelSetupOf(*t).speechModelSources, sources);
+        },
+        1024, {}, 600);
+    QQuickItem* scroller = nullptr;
+    const std::function<void(QQuickItem*)> walk = [&](QQuickItem* at) {
+        if (!scroller && at->inherits("QQuickFlickable")) scroller = at;
+        for (QQuickItem* child : at->childItems()) walk(child);
+    };
+    walk(rig.screen);
+    ASSERT_NE(scroller, nullptr);
+    for (const char* id :
+         {"speechModels.source.kestrova/Gamma.conditions", "onboarding.speech.download"}) {
+        SCOPED_TRACE(id);
+        QQuickItem* control = rig.item(QString::fromLatin1(id));
+        ASSERT_TRUE(control && control->isVisible());
+        control->forceActiveFocus(Qt::TabFocusReason);
+        rig.draw();
+        const QRectF shown =
+            control->mapRectToItem(scroller, QRectF(0, 0, control->width(), control->height()));
+        EXPECT_GE(shown.top(), 0);
+        EXPECT_LE(shown.bottom(), scroller->height());
+    }
+    EXPECT_GT(scroller->property("contentHeight").toDouble(), scroller->height())
+        << "the page fits: nothing to scroll";
+}
+
 // While the speech files download, the card tells their figure; the
 // sources' headline under it, which says the same, is left out.
 TEST(OnboardingScreen, ARunningDownloadsFigureIsToldOnceOnTheCard) {
