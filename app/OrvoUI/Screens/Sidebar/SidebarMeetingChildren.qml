@@ -38,6 +38,8 @@ Item {
     readonly property real rowHeight: 27
     readonly property real spacing: 1
     readonly property real pitch: root.rowHeight + root.spacing
+    // Worked out once for the list: every row's animations read it.
+    readonly property motionAnimation rowSpring: Metrics.motion.spring(0.26, 0.82, !root.animates)
     // The flickable the list scrolls in, whose view decides the rows made;
     // none: the window's.
     property Flickable scroller: null
@@ -88,10 +90,6 @@ Item {
         const row = root.rowOf(to);
         if (row !== null)
             row.button.forceActiveFocus(Qt.TabFocusReason);
-    }
-
-    function rowSpring(): motionAnimation {
-        return Metrics.motion.spring(0.26, 0.82, !root.animates);
     }
 
     // The row made for the meeting, or null.
@@ -171,8 +169,8 @@ Item {
     Behavior on bottomPadding {
         enabled: Environment.motionAllowed
         NumberAnimation {
-            duration: root.rowSpring().duration
-            easing: root.rowSpring().easing
+            duration: root.rowSpring.duration
+            easing: root.rowSpring.easing
         }
     }
 
@@ -220,40 +218,49 @@ Item {
                 Behavior on y {
                     enabled: Environment.motionAllowed
                     NumberAnimation {
-                        duration: root.rowSpring().duration
-                        easing: root.rowSpring().easing
+                        duration: root.rowSpring.duration
+                        easing: root.rowSpring.easing
                     }
                 }
             }
             Component.onCompleted: {
                 if (root.animates && list.arriving(row.meetingID))
-                    arriving.start();
+                    arrivingComponent.createObject(row);
             }
 
             Behavior on y {
                 enabled: root.animates
                 NumberAnimation {
-                    duration: root.rowSpring().duration
-                    easing: root.rowSpring().easing
+                    duration: root.rowSpring.duration
+                    easing: root.rowSpring.easing
                 }
             }
 
-            ParallelAnimation {
-                id: arriving
-                NumberAnimation {
-                    target: row
-                    property: "opacity"
-                    from: 0
-                    to: 1
-                    duration: root.rowSpring().duration
-                }
-                NumberAnimation {
-                    target: row
-                    property: "x"
-                    from: root.leftPadding - 24
-                    to: root.leftPadding
-                    duration: root.rowSpring().duration
-                    easing: root.rowSpring().easing
+            // Made only for a row that arrives with a change: the rows a
+            // scroll makes come in still.
+            Component {
+                id: arrivingComponent
+
+                ParallelAnimation {
+                    id: arriving
+                    running: true
+                    onFinished: arriving.destroy()
+
+                    NumberAnimation {
+                        target: row
+                        property: "opacity"
+                        from: 0
+                        to: 1
+                        duration: root.rowSpring.duration
+                    }
+                    NumberAnimation {
+                        target: row
+                        property: "x"
+                        from: root.leftPadding - 24
+                        to: root.leftPadding
+                        duration: root.rowSpring.duration
+                        easing: root.rowSpring.easing
+                    }
                 }
             }
 

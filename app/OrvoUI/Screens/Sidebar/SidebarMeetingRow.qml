@@ -32,6 +32,9 @@ Item {
     property bool selected: false
     // The preview grabbed at the last press, for the drag that may follow.
     property var previewImage: null
+    // The item the preview is grabbed from, made at the row's first press:
+    // a list makes its rows as it scrolls, and most are never dragged.
+    property Item preview: null
     // Its menu is open: the keys are in it, on the row's behalf.
     property bool menuOpen: false
     // How the keys last came to the row.
@@ -62,6 +65,12 @@ Item {
         }) as Menu;
         if (menu !== null)
             menu.popup(root, place.x, place.y);
+    }
+
+    function grabPreview() {
+        if (root.preview === null)
+            root.preview = previewComponent.createObject(root) as Item;
+        root.preview?.grabToImage(result => root.previewImage = result.image);
     }
 
     implicitWidth: 160
@@ -99,7 +108,7 @@ Item {
             }
             onPressed: {
                 button.menuPress = rightPress.pressed;
-                dragPreview.grabToImage(result => root.previewImage = result.image);
+                root.grabPreview();
             }
             onClicked: {
                 if (button.menuPress)
@@ -217,57 +226,59 @@ Item {
 
     // Laid out far outside the window: it is only ever grabbed. A slight
     // tilt tells it from the rows, except under reduce motion.
-    Item {
-        id: dragPreview
+    Component {
+        id: previewComponent
 
-        x: -10000
-        width: previewCard.width + 16
-        height: previewCard.height + 16
-        Accessible.ignored: true
+        Item {
+            x: -10000
+            width: previewCard.width + 16
+            height: previewCard.height + 16
+            Accessible.ignored: true
 
-        PopShadow {
-            x: 8
-            y: 8
-            radius: Metrics.radius.button
-            rotation: Environment.reduceMotion ? 0 : -2
-
-            ContinuousRect {
-                id: previewCard
-
-                // The widest it grows, and the room at its ends.
-                readonly property real widest: 360
-                readonly property real padX: Metrics.space.group
-
-                width: Math.min(previewRow.implicitWidth + padX * 2, widest)
-                height: 28
+            PopShadow {
+                x: 8
+                y: 8
                 radius: Metrics.radius.button
-                color: Tok.pop
-                borderColor: Tok.alpha("accent", 0.45)
-                borderWidth: Metrics.dim.hairline
+                rotation: Environment.reduceMotion ? 0 : -2
 
-                Row {
-                    id: previewRow
-                    x: previewCard.padX
-                    width: Math.min(implicitWidth, previewCard.width - previewCard.padX * 2)
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Metrics.space.snug
+                ContinuousRect {
+                    id: previewCard
 
-                    IconView {
+                    // The widest it grows, and the room at its ends.
+                    readonly property real widest: 360
+                    readonly property real padX: Metrics.space.group
+
+                    width: Math.min(previewRow.implicitWidth + padX * 2, widest)
+                    height: 28
+                    radius: Metrics.radius.button
+                    color: Tok.pop
+                    borderColor: Tok.alpha("accent", 0.45)
+                    borderWidth: Metrics.dim.hairline
+
+                    Row {
+                        id: previewRow
+                        x: previewCard.padX
+                        width: Math.min(implicitWidth, previewCard.width - previewCard.padX * 2)
                         anchors.verticalCenter: parent.verticalCenter
-                        icon: "description"
-                        size: 14
-                        color: Tok.t1
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, previewCard.widest - previewCard.padX * 2
-                                                       - 14 * Environment.uiScale - previewRow.spacing)
-                        text: root.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font: ComponentRules.font(false, Type.size(Type.Control), Font.DemiBold)
-                        color: Tok.t1
+                        spacing: Metrics.space.snug
+
+                        IconView {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "description"
+                            size: 14
+                            color: Tok.t1
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, previewCard.widest - previewCard.padX * 2
+                                                           - 14 * Environment.uiScale - previewRow.spacing)
+                            text: root.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: ComponentRules.font(false, Type.size(Type.Control), Font.DemiBold)
+                            color: Tok.t1
+                        }
                     }
                 }
             }

@@ -603,9 +603,16 @@ TEST(SidebarOutlineQml, ARightClickOnAMeetingRowOpensItsMenuAndALeftClickTheMeet
         ASSERT_NE(scene.root, nullptr);
         QQuickItem* row = scene.item("sidebar.meeting.u1");
         ASSERT_NE(row, nullptr);
+        // The row makes its drag's preview at the press, not with the row.
+        QQuickItem* meetingRow = row;
+        while (meetingRow && meetingRow->metaObject()->indexOfProperty("preview") < 0)
+            meetingRow = meetingRow->parentItem();
+        ASSERT_NE(meetingRow, nullptr);
+        EXPECT_EQ(meetingRow->property("preview").value<QQuickItem*>(), nullptr);
         const Model::Screen before = navigationOf(*scene.testing).screen.get();
         QTest::mouseClick(scene.harness.window(), c.button, Qt::NoModifier, scene.centreOf(row));
         scene.settle();
+        EXPECT_NE(meetingRow->property("preview").value<QQuickItem*>(), nullptr);
         QObject* menu = scene.harness.find("meetings.menu");
         EXPECT_EQ(menu != nullptr && menu->property("visible").toBool(), c.menu);
         EXPECT_EQ(navigationOf(*scene.testing).screen.get(),
