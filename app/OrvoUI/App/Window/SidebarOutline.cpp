@@ -80,16 +80,19 @@ void SidebarOutline::follow() {
             following_.push_back(connect(library_, signal, this, &SidebarOutline::changed));
     }
     if (navigation_) {
+        // The screen on show moves only which entry is marked.
         following_.push_back(
-            connect(navigation_, &NavigationArea::screenChanged, this, &SidebarOutline::changed));
+            connect(navigation_, &NavigationArea::screenChanged, this, &SidebarOutline::moved));
     }
     changed();
 }
 
 void SidebarOutline::changed() {
     std::vector<SidebarFolderEntry> entries;
+    allCount_ = 0;
     if (const auto m = model()) {
         const Model::FolderCounts counts = workspacesOf(*m).folderCounts();
+        allCount_ = static_cast<int>(counts.all);
         for (Model::MeetingFolder& folder : workspacesOf(*m).folders()) {
             const auto count = counts.byFolder.find(folder.id);
             entries.push_back({std::move(folder.id), std::move(folder.name),
@@ -116,8 +119,7 @@ bool SidebarOutline::foldersExpanded() const {
 }
 
 int SidebarOutline::allCount() const {
-    const auto m = model();
-    return m ? static_cast<int>(workspacesOf(*m).folderCounts().all) : 0;
+    return model() ? allCount_ : 0;
 }
 
 bool SidebarOutline::meetingsSelected() const {

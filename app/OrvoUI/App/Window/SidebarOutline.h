@@ -142,6 +142,9 @@ class SidebarOutline : public QObject {
     QPointer<NavigationArea> navigation_;
     std::vector<QMetaObject::Connection> following_;
     int revision_ = 0;
+    // Counted with each change: counting goes over the whole library, and
+    // every binding on the count reads it again.
+    int allCount_ = 0;
     SidebarFolderListModel folders_;
 };
 
