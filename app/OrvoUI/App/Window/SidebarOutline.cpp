@@ -100,6 +100,11 @@ void SidebarOutline::changed() {
         }
     }
     folders_.show(std::move(entries));
+    emit meetingsChanged();
+    moved();
+}
+
+void SidebarOutline::moved() {
     ++revision_;
     emit revisionChanged();
 }
@@ -241,7 +246,7 @@ void SidebarMeetingList::setOutline(SidebarOutline* outline) {
     filled_ = false;
     if (outline) {
         following_ =
-            connect(outline, &SidebarOutline::revisionChanged, this, &SidebarMeetingList::refresh);
+            connect(outline, &SidebarOutline::meetingsChanged, this, &SidebarMeetingList::refresh);
     }
     refresh();
     emit outlineChanged();

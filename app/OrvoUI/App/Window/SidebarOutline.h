@@ -129,6 +129,9 @@ class SidebarOutline : public QObject {
 
   signals:
     void revisionChanged();
+    // The library changed: the meetings listed under the entries may have
+    // (a move to another screen alone leaves them).
+    void meetingsChanged();
 
   private:
     void setLibrary(LibraryArea* library);
@@ -137,6 +140,7 @@ class SidebarOutline : public QObject {
     QPointer<AppBridge> bridge_;
     void follow();
     void changed();
+    void moved();
 
     QPointer<LibraryArea> library_;
     QPointer<NavigationArea> navigation_;

@@ -13,6 +13,7 @@
 #include "OrvoUI/Model/ContractKit/ChangeCounter.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,27 @@ TEST(SidebarOutline, OpeningAnEntrySelectsItAndNothingElse) {
     navigationOf(*rig.testing).go(Model::Screen::detail("m2", Model::DetailTab::transcript));
     EXPECT_TRUE(rig.outline.meetingSelected("m2"));
     EXPECT_FALSE(rig.outline.meetingSelected("m1"));
+}
+
+// An entry may list thousands of meetings: moving to another screen moves
+// only the marks, and the lists are read again only when the library changes.
+TEST(SidebarOutline, AnotherScreenMovesTheMarksAndLeavesTheListsUnread) {
+    OutlineRig rig;
+    QSignalSpy revisions(&rig.outline, &SidebarOutline::revisionChanged);
+    QSignalSpy places(&rig.design, &SidebarMeetingList::placesChanged);
+    rig.outline.openMeeting("m2");
+    navigationOf(*rig.testing).go(Model::Screen::detail("m3", Model::DetailTab::transcript));
+    EXPECT_GE(revisions.count(), 2);
+    EXPECT_TRUE(rig.outline.meetingSelected("m3"));
+    EXPECT_EQ(places.count(), 0);
+    EXPECT_EQ(rig.shown(), (std::vector<std::string>{"m1", "m2", "m3", "m4", "m5"}));
+
+    EXPECT_TRUE(rig.outline.dropOn({"orvo-meeting:u1"}, "f1"));
+    EXPECT_GE(places.count(), 1);
+    EXPECT_EQ(rig.design.count(), 6);
+    EXPECT_GE(rig.design.position("u1"), 0);
+    EXPECT_EQ(rig.outline.allCount(), 7);
+    EXPECT_EQ(rig.outline.folders()->rows().front().count, 6);
 }
 
 }  // namespace
