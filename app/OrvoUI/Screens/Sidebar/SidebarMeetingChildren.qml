@@ -11,8 +11,8 @@ import Orvo.DesignSystem
 // and the drop moves the meeting there or, coming from elsewhere, files it
 // into this entry and places it there.
 //
-// The list takes the height of all its rows, but only the rows within a
-// screen of the sidebar's view are made (and the one with the keys, until
+// The list takes the height of all its rows, but only the rows within half
+// a screen of the sidebar's view are made (and the one with the keys, until
 // it lets them go): an entry may hold thousands of meetings, and a row is
 // a drop target with its animations. Every row has the same height, so a
 // meeting's place gives its row's.
@@ -124,7 +124,10 @@ Item {
         return null;
     }
 
-    // Makes the rows from a screen above the view to a screen below it.
+    // Makes the rows from half a screen above the view to half a screen
+    // below it. The rows made follow every move of the view, so a wider
+    // margin saves no work on a scroll and only costs more rows whenever
+    // the list is made.
     function placeRows() {
         let top = 0;
         let height = root.Window.height;
@@ -134,8 +137,8 @@ Item {
         } else {
             top = -root.mapToItem(null, 0, 0).y;
         }
-        const first = Math.floor((top - height) / root.pitch);
-        const last = Math.ceil((top + 2 * height) / root.pitch);
+        const first = Math.floor((top - height / 2) / root.pitch);
+        const last = Math.ceil((top + 1.5 * height) / root.pitch);
         root.firstInView = Math.max(0, Math.ceil(top / root.pitch));
         list.showRows(Math.max(0, first), last);
     }
