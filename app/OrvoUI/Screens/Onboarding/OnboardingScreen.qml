@@ -223,10 +223,13 @@ FocusScope {
                     }
                 }
             }
-            // The arrow's room under the page while it scrolls with it.
+            // The arrow's room under the page while it scrolls with it: its
+            // margin below only as far as the view has room, so that a page
+            // the arrow just fits under does not scroll for the margin alone.
             Item {
                 width: pageColumn.width
-                height: arrowArea.height
+                height: Math.max(continueArrow.height,
+                                 Math.min(arrowArea.height, root.room - pageBlock.height))
                 visible: root.footer.arrowShown && !root.arrowPinned
             }
         }

@@ -1050,7 +1050,10 @@ TEST(OnboardingScreen, TheWelcomeArrowClearsTheFooterOnAShortScreen) {
         int screen;
         bool fits;
     };
-    const Window windows[] = {{976, 552, 525, true}, {976, 480, 452, true}, {420, 480, 452, false}};
+    const Window windows[] = {{976, 552, 525, true},
+                              {976, 512, 485, true},
+                              {976, 480, 452, true},
+                              {420, 480, 452, false}};
     for (const Window& window : windows) {
         for (const bool dark : {false, true}) {
             const QString name = QStringLiteral("%1x%2-%3")
@@ -1085,6 +1088,8 @@ TEST(OnboardingScreen, TheWelcomeArrowClearsTheFooterOnAShortScreen) {
             EXPECT_DOUBLE_EQ(scroller->property("contentY").toDouble(), 0);
             if (window.fits) {
                 EXPECT_LE(arrowBottom(), scrollerBottom);
+                // Nothing to scroll for: the margin under the arrow gives way.
+                EXPECT_LE(scroller->property("contentHeight").toDouble(), scroller->height());
             } else {
                 // Below the page's view, and still there scrolled to the end.
                 EXPECT_GE(shown->mapToItem(rig.screen, QPointF(0, 0)).y(), scrollerBottom);
