@@ -161,6 +161,7 @@ Column {
                 when: entry.open
 
                 delegate: SidebarMeetingChildren {
+                    id: meetingList
                     width: entry.width
                     outline: root.outline
                     entries: root.sidebar.entries
@@ -168,7 +169,14 @@ Column {
                     folderID: entry.folderID
                     header: head.mainButton
                     opacity: 0
-                    Component.onCompleted: opacity = 1
+                    Component.onCompleted: {
+                        opacity = 1;
+                        head.list = meetingList;
+                    }
+                    Component.onDestruction: {
+                        if (head.list === meetingList)
+                            head.list = null;
+                    }
 
                     Behavior on opacity {
                         enabled: Environment.motionAllowed

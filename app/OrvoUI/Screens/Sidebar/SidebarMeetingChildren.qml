@@ -76,6 +76,16 @@ Item {
         return first;
     }
 
+    // Down on the entry's head: the keys go to the list's Tab stop, if it
+    // has one.
+    function enter(): bool {
+        const row = root.tabStop !== "" ? root.rowOf(root.tabStop) : null;
+        if (row === null)
+            return false;
+        row.button.forceActiveFocus(Qt.TabFocusReason);
+        return true;
+    }
+
     // The keys go from the meeting's row to the one `by` places from it
     // (the row is made first, wherever the view is), or up to the entry's
     // head from the first row.

@@ -48,6 +48,7 @@ Column {
         when: root.expanded
 
         delegate: SidebarMeetingChildren {
+            id: meetingList
             width: root.width
             outline: root.outline
             entries: root.sidebar.entries
@@ -55,7 +56,14 @@ Column {
             folderID: ""
             header: row.mainButton
             opacity: 0
-            Component.onCompleted: opacity = 1
+            Component.onCompleted: {
+                opacity = 1;
+                row.list = meetingList;
+            }
+            Component.onDestruction: {
+                if (row.list === meetingList)
+                    row.list = null;
+            }
 
             Behavior on opacity {
                 enabled: Environment.motionAllowed

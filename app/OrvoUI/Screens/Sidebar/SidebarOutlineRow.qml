@@ -38,6 +38,8 @@ Item {
     readonly property bool hovered: hover.hovered
     property bool targeted: false
     readonly property bool grows: root.targeted && !Environment.reduceMotion
+    // The open entry's list of meetings, which Down on the row enters.
+    property SidebarMeetingChildren list: null
     readonly property alias mainButton: mainButton
     readonly property alias disclosure: disclosure
     readonly property alias dropTarget: dropTarget
@@ -123,6 +125,10 @@ Item {
             } else if (MenuKeys.opensMenu(event)) {
                 root.openMenu();
                 event.accepted = root.menu !== null;
+            } else if (event.key === Qt.Key_Down
+                       && (event.modifiers & ~Qt.KeypadModifier) === Qt.NoModifier
+                       && root.list !== null) {
+                event.accepted = root.list.enter();
             }
         }
         Accessible.role: Accessible.Button

@@ -986,7 +986,8 @@ TEST(SidebarOutlineQml, TheKeysGoToTheRowThatTakesTheirMeetingsPlace) {
 // A workspace's meetings are one Tab stop: Tab from its head lands on the
 // first row (on the meeting on show, when it is one of them), Tab from any
 // row leaves the list, Shift+Tab comes back to the row that had the keys,
-// and Up from the first row goes to the head.
+// Up from the first row goes to the head and Down from the head into the
+// list.
 TEST(SidebarOutlineQml, AListOfMeetingsIsOneTabStopWalkedWithTheArrows) {
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "m3 on show" : "nothing on show");
@@ -1025,6 +1026,10 @@ TEST(SidebarOutlineQml, AListOfMeetingsIsOneTabStopWalkedWithTheArrows) {
         for (int i = 0; i < 5; ++i) scene.harness.key(Qt::Key_Up);
         scene.settle();
         EXPECT_EQ(focusedName(), "sidebar.library.folder.f1");
+        // Down from the head goes back into the list, to the row last used.
+        scene.harness.key(Qt::Key_Down);
+        scene.settle();
+        EXPECT_EQ(focusedName(), "sidebar.meeting.m1");
     }
 }
 
