@@ -352,6 +352,25 @@ QCoro::Task<void> LinuxDeviceStatus::readMicrophone(OrvoRuntime::MainExecutor& e
                 self->assign(self->microphone_, facts.permission, Topic::microphone);
                 self->assign(self->inputDeviceName_, facts.inputDeviceName, Topic::inputDeviceName);
             }
+            // The server went away under the watch: a new one hears it once
+            // it is back, tried again every few seconds until then.
+            if (self->watch_ && !self->watch_->isWatching()) {
+                std::function<std::shared_ptr<MicrophoneWatch>()> make =
+                    [access = self->microphoneAccess_, follow = self->follow_] {
+                        return access->watch(Follow::handler(follow));
+                    };
+                auto fresh = co_await executor.runInBackground(std::move(make), stop);
+                if (!self) co_return;
+                if (fresh) {
+                    self->watch_ = std::move(fresh);
+                    // What was read while the server was away is stale.
+                    self->readAgain_ = true;
+                } else if (!self->watchingAgain_) {
+                    self->watchingAgain_ = true;
+                    OrvoRuntime::spawn(watchAgain(executor, self, stop),
+                                       "watching the sound server again");
+                }
+            }
             if (!self->readAgain_) break;
             self->readAgain_ = false;
         }
@@ -362,6 +381,19 @@ QCoro::Task<void> LinuxDeviceStatus::readMicrophone(OrvoRuntime::MainExecutor& e
         if (self) self->readingMicrophone_ = false;
         throw;
     }
+}
+
+QCoro::Task<void> LinuxDeviceStatus::watchAgain(OrvoRuntime::MainExecutor& executor,
+                                                QPointer<LinuxDeviceStatus> self,
+                                                std::stop_token stop) {
+    try {
+        co_await executor.sleep(watchAgainSeconds, stop);
+    } catch (const platform::CancellationError&) {
+        co_return;
+    }
+    if (!self) co_return;
+    self->watchingAgain_ = false;
+    self->followChange();
 }
 
 QCoro::Task<void> LinuxDeviceStatus::requestMicrophoneAccess() {

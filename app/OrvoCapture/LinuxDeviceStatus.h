@@ -116,6 +116,9 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
     void followChange();
     static QCoro::Task<void> readMicrophone(OrvoRuntime::MainExecutor& executor,
                                             QPointer<LinuxDeviceStatus> self, std::stop_token stop);
+    // Follows a change again a few seconds on, to try for a new watch.
+    static QCoro::Task<void> watchAgain(OrvoRuntime::MainExecutor& executor,
+                                        QPointer<LinuxDeviceStatus> self, std::stop_token stop);
     // Facts read as the `read`th read, unless newer ones are shown already.
     bool isNewest(std::uint64_t read) const { return read >= shownRead_; }
     template <class T, class U>
@@ -142,6 +145,9 @@ class LinuxDeviceStatus final : public OrvoUI::Model::DeviceStatus {
     // The watch on the server, and what its handler shares with this.
     std::shared_ptr<MicrophoneWatch> watch_;
     std::shared_ptr<Follow> follow_;
+    // While the server a watch lost is away, the next try at a new watch.
+    static constexpr double watchAgainSeconds = 3;
+    bool watchingAgain_ = false;
     std::stop_source lifetime_;
     bool readingMicrophone_ = false;
     bool readAgain_ = false;

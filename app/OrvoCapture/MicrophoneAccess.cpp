@@ -52,6 +52,8 @@ std::shared_ptr<MicrophoneWatch> SoundServerMicrophone::watch(std::function<void
     try {
         auto watch = std::make_shared<ServerWatch>();
         watch->context = platform::pulse::PulseContext::connect("Orvo", server_);
+        // Told too when the server goes away, so that a watch is made anew.
+        watch->context->whenLost(onChange);
         watch->subscription = watch->context->subscribe(
             [onChange = std::move(onChange)](const platform::pulse::ServerEvent& event) {
                 // The default input is the server's; the one recorded

@@ -84,6 +84,8 @@ struct PulseContext::State {
     std::string server;
     std::map<std::uint64_t, std::function<void(const ServerEvent&)>> handlers;
     std::uint64_t nextHandler = 1;
+    // Told once when the connection fails or ends.
+    std::function<void()> lost;
     // The events the server sends this connection: those of every handler.
     unsigned subscribed = 0;
 
@@ -118,8 +120,12 @@ struct PulseContext::State {
         if (!done) throw PulseError(what, pulse().pa_context_errno(context));
     }
 
-    static void onContextState(pa_context*, void* userdata) {
-        pulse().pa_threaded_mainloop_signal(static_cast<State*>(userdata)->loop, 0);
+    static void onContextState(pa_context* context, void* userdata) {
+        auto* self = static_cast<State*>(userdata);
+        const auto state = pulse().pa_context_get_state(context);
+        if ((state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) && self->lost)
+            std::exchange(self->lost, {})();
+        pulse().pa_threaded_mainloop_signal(self->loop, 0);
     }
 
     static void onEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t index,
@@ -166,6 +172,8 @@ struct PulseContext::State {
 
     ~State() {
         if (loop) pulse().pa_threaded_mainloop_stop(loop);
+        // Going away on purpose is no loss to tell.
+        lost = {};
         if (context) {
             pulse().pa_context_disconnect(context);
             pulse().pa_context_unref(context);
@@ -783,6 +791,11 @@ std::unique_ptr<EventSubscription> PulseContext::subscribe(
         state_->subscribed = mask;
     }
     return std::unique_ptr<EventSubscription>(new EventSubscription(shared_from_this(), id));
+}
+
+void PulseContext::whenLost(std::function<void()> lost) {
+    State::Lock lock(*state_);
+    state_->lost = std::move(lost);
 }
 
 void PulseContext::unsubscribe(std::uint64_t id) {

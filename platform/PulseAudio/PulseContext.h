@@ -248,6 +248,11 @@ class PulseContext : public std::enable_shared_from_this<PulseContext> {
         std::function<void(const ServerEvent&)> handler,
         const std::vector<ServerEvent::Facility>& only = {});
 
+    // `lost` runs once, on the event-loop thread, when the connection fails
+    // or ends (the server went away); like an event handler it must not call
+    // the queries above. It replaces an earlier one.
+    void whenLost(std::function<void()> lost);
+
     // Connects a float32 record stream and waits until it runs. `onData` and
     // `onFailure` run on the event-loop thread. Throws PulseError.
     std::unique_ptr<RecordStream> record(const RecordOptions& options,

@@ -51,6 +51,7 @@ class FakeMicrophone final : public MicrophoneAccess {
     };
     std::shared_ptr<MicrophoneWatch> watch(std::function<void()> onChange) override {
         std::lock_guard guard(mutex_);
+        if (serverAway) return nullptr;
         auto made = std::make_shared<Watch>();
         made->onChange = std::move(onChange);
         watches.push_back(made);
@@ -66,6 +67,7 @@ class FakeMicrophone final : public MicrophoneAccess {
     int reads = 0;
     int requests = 0;
     std::vector<std::shared_ptr<Watch>> watches;
+    bool serverAway = false;  // no watch can be made
 
   private:
     std::mutex mutex_;
@@ -384,6 +386,39 @@ TEST_F(LinuxDeviceStatusTest, TheInputDeviceFollowsTheSoundServer) {
     status.refresh();
     measure(status);
     EXPECT_EQ(microphone->watches.size(), 2u);
+
+    // The server goes away under that watch, which tells its loss as a
+    // change: while the server is away a new watch is tried every few
+    // seconds, and once it is back the name is read again.
+    const auto settle = [&] {
+        for (int step = 0; step < 6; ++step) {
+            executor.releaseBackground();
+            executor.runQueued();
+        }
+    };
+    const auto second = microphone->watches[1];
+    second->watching = false;
+    microphone->serverAway = true;
+    second->change();
+    settle();
+    EXPECT_EQ(microphone->watches.size(), 2u);
+    microphone->setName("Desk Microphone");
+    executor.advance(1);
+    settle();
+    EXPECT_EQ(microphone->watches.size(), 2u);
+    microphone->serverAway = false;
+    for (int i = 0; i < 4 && microphone->watches.size() < 3; ++i) {
+        executor.advance(1);
+        settle();
+    }
+    EXPECT_EQ(microphone->watches.size(), 3u);
+    EXPECT_EQ(status.inputDeviceName(), "Desk Microphone");
+    // Watching again, it tries no more.
+    const int reads = microphone->reads;
+    executor.advance(10);
+    settle();
+    EXPECT_EQ(microphone->watches.size(), 3u);
+    EXPECT_EQ(microphone->reads, reads);
 }
 
 TEST_F(LinuxDeviceStatusTest, AStatusGoneDuringAMeasurementHearsNothing) {
@@ -423,6 +458,19 @@ TEST(LinuxDeviceStatusOnSoundServer, TheDefaultSourceIsTheInputDevice) {
     EXPECT_TRUE(platform::testing::eventually([&] {
         executor.drain();
         return status.inputDeviceName() == "Desk";
+    }));
+
+    // And so after the server went away and came back, without a refresh.
+    server.shutDown();
+    server.startAgain();
+    ASSERT_EQ(server.run({"pactl", "load-module", "module-remap-source", "source_name=hall",
+                          "master=mic_sink.monitor", "source_properties=device.description=Hall"}),
+              0);
+    ASSERT_EQ(server.run({"pactl", "set-default-source", "hall"}), 0);
+    EXPECT_TRUE(platform::testing::eventually([&] {
+        executor.advance(1);
+        executor.drain();
+        return status.inputDeviceName() == "Hall";
     }));
 }
 
