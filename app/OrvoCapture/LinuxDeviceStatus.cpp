@@ -141,6 +141,13 @@ struct LinuxDeviceStatus::Follow {
     QPointer<LinuxDeviceStatus> status;  // used on the main thread only
     std::atomic<bool> queued{false};
 
+    // A watch on the server through `access` that tells `follow`; none
+    // where no server answers. Blocks like a read of the facts.
+    static std::shared_ptr<MicrophoneWatch> watch(MicrophoneAccess& access,
+                                                  std::shared_ptr<Follow> follow) {
+        return access.watch(handler(std::move(follow)));
+    }
+
     static std::function<void()> handler(std::shared_ptr<Follow> follow) {
         return [follow = std::move(follow)] {
             if (follow->queued.exchange(true)) return;
@@ -286,7 +293,7 @@ QCoro::Task<void> LinuxDeviceStatus::measure(OrvoRuntime::MainExecutor& executor
         std::function<Read()> read = [access = self->microphoneAccess_,
                                       follow = watching ? nullptr : self->follow_] {
             Read result{access->current(), nullptr};
-            if (follow) result.watch = access->watch(Follow::handler(follow));
+            if (follow) result.watch = Follow::watch(*access, follow);
             return result;
         };
         const std::uint64_t readNumber = ++self->reads_;
@@ -357,7 +364,7 @@ QCoro::Task<void> LinuxDeviceStatus::readMicrophone(OrvoRuntime::MainExecutor& e
             if (self->watch_ && !self->watch_->isWatching()) {
                 std::function<std::shared_ptr<MicrophoneWatch>()> make =
                     [access = self->microphoneAccess_, follow = self->follow_] {
-                        return access->watch(Follow::handler(follow));
+                        return Follow::watch(*access, follow);
                     };
                 auto fresh = co_await executor.runInBackground(std::move(make), stop);
                 if (!self) co_return;

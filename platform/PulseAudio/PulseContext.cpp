@@ -24,6 +24,37 @@ const PulseLibrary& pulse() {
 std::string describe(const std::string& what, int code) {
     return code ? what + ": " + pulse().pa_strerror(code) : what;
 }
+
+// The server's facilities as its events name them; a subscription asks for
+// one with the bit its event's number gives.
+struct FacilityName {
+    unsigned event;
+    ServerEvent::Facility facility;
+};
+constexpr FacilityName facilityNames[] = {
+    {PA_SUBSCRIPTION_EVENT_SERVER, ServerEvent::Facility::server},
+    {PA_SUBSCRIPTION_EVENT_SINK, ServerEvent::Facility::sink},
+    {PA_SUBSCRIPTION_EVENT_SOURCE, ServerEvent::Facility::source},
+    {PA_SUBSCRIPTION_EVENT_SINK_INPUT, ServerEvent::Facility::sinkInput},
+    {PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT, ServerEvent::Facility::sourceOutput},
+    {PA_SUBSCRIPTION_EVENT_MODULE, ServerEvent::Facility::module},
+};
+
+ServerEvent::Facility facilityOf(unsigned event) {
+    for (const FacilityName& name : facilityNames)
+        if (name.event == event) return name.facility;
+    return ServerEvent::Facility::other;
+}
+
+// Every facility named when `only` is empty.
+unsigned subscriptionMask(const std::vector<ServerEvent::Facility>& only) {
+    unsigned mask = 0;
+    for (const FacilityName& name : facilityNames) {
+        if (only.empty() || std::find(only.begin(), only.end(), name.facility) != only.end())
+            mask |= 1u << name.event;
+    }
+    return mask;
+}
 }  // namespace
 
 PulseError::PulseError(const std::string& what, int code)
@@ -133,29 +164,7 @@ struct PulseContext::State {
         auto* self = static_cast<State*>(userdata);
         ServerEvent event;
         event.index = index;
-        switch (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
-            case PA_SUBSCRIPTION_EVENT_SERVER:
-                event.facility = ServerEvent::Facility::server;
-                break;
-            case PA_SUBSCRIPTION_EVENT_SINK:
-                event.facility = ServerEvent::Facility::sink;
-                break;
-            case PA_SUBSCRIPTION_EVENT_SOURCE:
-                event.facility = ServerEvent::Facility::source;
-                break;
-            case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
-                event.facility = ServerEvent::Facility::sinkInput;
-                break;
-            case PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT:
-                event.facility = ServerEvent::Facility::sourceOutput;
-                break;
-            case PA_SUBSCRIPTION_EVENT_MODULE:
-                event.facility = ServerEvent::Facility::module;
-                break;
-            default:
-                event.facility = ServerEvent::Facility::other;
-                break;
-        }
+        event.facility = facilityOf(type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK);
         switch (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) {
             case PA_SUBSCRIPTION_EVENT_NEW:
                 event.kind = ServerEvent::Kind::added;
@@ -742,42 +751,13 @@ void PulseContext::unloadModule(std::uint32_t index) {
                   "cannot unload a sound server module");
 }
 
-namespace {
-
-unsigned subscriptionMask(ServerEvent::Facility facility) {
-    switch (facility) {
-        case ServerEvent::Facility::server:
-            return PA_SUBSCRIPTION_MASK_SERVER;
-        case ServerEvent::Facility::sink:
-            return PA_SUBSCRIPTION_MASK_SINK;
-        case ServerEvent::Facility::source:
-            return PA_SUBSCRIPTION_MASK_SOURCE;
-        case ServerEvent::Facility::sinkInput:
-            return PA_SUBSCRIPTION_MASK_SINK_INPUT;
-        case ServerEvent::Facility::sourceOutput:
-            return PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT;
-        case ServerEvent::Facility::module:
-            return PA_SUBSCRIPTION_MASK_MODULE;
-        case ServerEvent::Facility::other:
-            return 0;
-    }
-    return 0;
-}
-
-}  // namespace
-
 std::unique_ptr<EventSubscription> PulseContext::subscribe(
     std::function<void(const ServerEvent&)> handler,
     const std::vector<ServerEvent::Facility>& only) {
     State::Lock lock(*state_);
     const std::uint64_t id = state_->nextHandler++;
     state_->handlers.emplace(id, std::move(handler));
-    unsigned wanted = 0;
-    for (const ServerEvent::Facility facility : only) wanted |= subscriptionMask(facility);
-    if (only.empty())
-        wanted = PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK |
-                 PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                 PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_MODULE;
+    const unsigned wanted = subscriptionMask(only);
     if ((wanted & ~state_->subscribed) != 0) {
         const auto mask = static_cast<pa_subscription_mask_t>(wanted | state_->subscribed);
         state_->await(pulse().pa_context_subscribe(
