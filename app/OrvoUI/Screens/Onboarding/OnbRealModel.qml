@@ -18,6 +18,13 @@ Item {
     readonly property onboardingSpeech speech: root.presenter.speech
     readonly property bool running: root.speech.state === "running"
 
+    // What stands for Continue while the files are missing.
+    readonly property Item primaryControl: download.visible ? download : null
+    // Where the keys go when the control that had them hid with what it
+    // did: a running download's bar (Download hides as it starts, and each
+    // bar as the other takes over), else Download once it is back.
+    readonly property Item keysHolder: root.running ? progress.shownBar : root.primaryControl
+
     implicitHeight: column.height
     Accessible.role: Accessible.Pane
     Accessible.name: qsTr("Speech model")
@@ -200,22 +207,6 @@ Item {
                             visible: root.speech.download
                             text: qsTr("Download")
                             onActivated: root.presenter.downloadSpeechFiles()
-                            // Pressed by the keyboard, it hides as the download
-                            // starts: the keyboard goes on to the download's bar
-                            // rather than stay on a control no one sees.
-                            onVisibleChanged: {
-                                if (!visible && activeFocus)
-                                    toBar.restart();
-                            }
-                            // Once the bar shows, after the change that hid this.
-                            Timer {
-                                id: toBar
-                                interval: 0
-                                onTriggered: {
-                                    if (progress.visible)
-                                        progress.shownBar.forceActiveFocus(Qt.TabFocusReason);
-                                }
-                            }
                         }
                     }
                 }

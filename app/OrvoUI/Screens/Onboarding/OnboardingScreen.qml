@@ -87,11 +87,24 @@ FocusScope {
     onStepChanged: {
         if (!root.shown)
             return;
-        root.focusBeforeStep = root.Window.activeFocusItem;
+        root.focusToSettle = root.Window.activeFocusItem;
         root.loadPage();
         root.presenter.stepShown();
         root.revealPage();
         focusSettler.restart();
+    }
+    // The control with the keys hiding with what it did (Download as its
+    // download starts, a download's bar as the other takes over or the
+    // download ends) would keep them where no one sees them.
+    Connections {
+        target: root.Window.activeFocusItem
+        function onVisibleChanged() {
+            const held = root.Window.activeFocusItem;
+            if (held && !held.visible) {
+                root.focusToSettle = held;
+                focusSettler.restart();
+            }
+        }
     }
     // Once the footer and the new page show what the step offers.
     Timer {
@@ -101,16 +114,18 @@ FocusScope {
     }
     // A step change can hide the control the keyboard was on (the skip of
     // the step left, Continue while a decision is open) or leave the keyboard
-    // on the screen itself, which a screen reader heard with the step left:
-    // the keyboard goes to the new page's first control, else to Continue.
-    // Return pressed on the screen itself goes on as it did: it presses
-    // Continue, step after step.
-    property Item focusBeforeStep: null
+    // on the screen itself, which a screen reader heard with the step left;
+    // a control of the page can hide with what it did. The keyboard goes to
+    // where the page keeps it, else to the page's first control, else to
+    // Continue or what stands for it. Return pressed on the screen itself
+    // goes on as it did: it presses Continue, step after step.
+    property Item focusToSettle: null
     function settleFocus() {
-        const before = root.focusBeforeStep;
-        root.focusBeforeStep = null;
+        const before = root.focusToSettle;
+        root.focusToSettle = null;
         const held = root.Window.activeFocusItem;
-        if (!before || before === root || !held || (held !== root && held.visible))
+        if (!root.visible || !before || before === root || !held
+                || (held !== root && held.visible))
             return;
         let inScreen = false;
         for (let at = held; at; at = at.parent)
@@ -119,15 +134,26 @@ FocusScope {
         if (!inScreen)
             return;
         const page = pageLoader.item as Item;
-        let first = page ? page.nextItemInFocusChain(true) : null;
+        const speech = pageLoader.item as OnbRealModel;
+        const kept = speech ? speech.keysHolder : null;
+        let first = kept && kept.visible ? kept : page ? page.nextItemInFocusChain(true) : null;
         let inPage = false;
         for (let at = first; at && !inPage; at = at.parent)
             if (at === page)
                 inPage = true;
         if (!inPage)
-            first = continueButton.visible ? continueButton : null;
+            first = continueButton.visible ? continueButton : root.continueStandIn();
         if (first)
             first.forceActiveFocus(Qt.TabFocusReason);
+    }
+    // Where Continue hides for a decision, the page's own way on, else the
+    // footer's skip.
+    function continueStandIn() {
+        const speech = pageLoader.item as OnbRealModel;
+        const primary = speech ? speech.primaryControl : null;
+        if (primary && primary.visible && primary.enabled)
+            return primary;
+        return speechSkipButton.visible ? speechSkipButton : null;
     }
     // It fills the window: its keys are the window's from the start.
     Component.onCompleted: {
@@ -381,6 +407,7 @@ FocusScope {
             spacing: Metrics.space.group
 
             OrvoButton {
+                id: speechSkipButton
                 objectName: AccessibilityID.onboardingSpeechSkip
                 anchors.verticalCenter: parent.verticalCenter
                 visible: root.footer.skip === "speech"

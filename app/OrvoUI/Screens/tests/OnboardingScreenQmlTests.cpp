@@ -364,6 +364,54 @@ TEST(OnboardingScreen, TheKeyboardNeverStaysOnAControlThatHid) {
     }
 }
 
+// Download pressed from the keyboard: through every stage of the download
+// that follows (its bar turning from filling to sweeping, the download's
+// end) the keys stay on a shown control a screen reader names, from which
+// Tab goes on.
+TEST(OnboardingScreen, ADownloadStartedFromTheKeysKeepsThemOnAShownControl) {
+    OnboardingRig rig(
+        3, false, [](AppModelTesting& t) { t.device->setSpeechModels(onboardingSpeech({"asr"})); });
+    QQuickItem* download = rig.item(QStringLiteral("onboarding.speech.download"));
+    ASSERT_TRUE(download && download->isVisible());
+    const auto keysAreOnAShownControl = [&rig](const char* when) {
+        SCOPED_TRACE(when);
+        QQuickItem* held = rig.harness.window()->activeFocusItem();
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->isVisible()) << held->objectName().toStdString();
+        ASSERT_NE(held, rig.screen);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(held);
+        ASSERT_NE(face, nullptr);
+        EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(face->state().focused);
+    };
+    const auto stage = [&rig](const ModelSetup& setup) {
+        Staging::set(modelSetupOf(*rig.testing).modelSetup, setup);
+        rig.draw();
+    };
+    download->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Space);
+    rig.testing.executor.advance(1);
+    rig.draw();
+    ASSERT_FALSE(download->isVisible());
+    keysAreOnAShownControl("connecting");
+    stage(ModelSetup::downloading({0.25, 300'000'000, 1'200'000'000}));
+    keysAreOnAShownControl("downloading");
+    stage(ModelSetup::finishing());
+    keysAreOnAShownControl("finishing");
+    stage(ModelSetup::idle());
+    keysAreOnAShownControl("ended with files still missing");
+    EXPECT_EQ(rig.harness.window()->activeFocusItem(), download) << "to press it again";
+
+    stage(ModelSetup::starting());
+    QQuickItem* before = rig.harness.window()->activeFocusItem();
+    rig.harness.key(Qt::Key_Tab);
+    rig.draw();
+    QQuickItem* after = rig.harness.window()->activeFocusItem();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "Tab goes on from where the keys are";
+    EXPECT_TRUE(after->isVisible()) << after->objectName().toStdString();
+}
+
 TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
     struct Case {
         const char* button;
