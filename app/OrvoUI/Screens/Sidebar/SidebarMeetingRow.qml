@@ -37,7 +37,7 @@ Item {
     property Item preview: null
     // Its menu is open: the keys are in it, on the row's behalf.
     property bool menuOpen: false
-    // How the keys last came to the row.
+    // How the keys last came to the row, or how its menu was last opened.
     property int keysReason: Qt.OtherFocusReason
     // Whether Tab stops at the row: a list of rows is one stop, at one of
     // them, and Up and Down (`stepped`) go from row to row.
@@ -52,8 +52,13 @@ Item {
     // Up (-1) or Down (1) was pressed on the row.
     signal stepped(int by)
 
+    // At `at` in the row; from the keyboard (no `at`) under its leading edge.
     function openMenu(at) {
         const place = at === undefined ? Qt.point(12, root.height) : at;
+        // The row that takes the keys should this one go with a command of
+        // the menu shows its ring as the menu was opened: from the keys, or
+        // not with the mouse.
+        root.keysReason = at === undefined ? Qt.TabFocusReason : Qt.MouseFocusReason;
         const entry = root.entries.entry(root.meetingID);
         const menu = menuComponent.createObject(root, {
             meetingID: root.meetingID,
@@ -102,8 +107,10 @@ Item {
             bottomPadding: 0
             hoverEnabled: true
             focusPolicy: root.tabStop ? Qt.StrongFocus : Qt.ClickFocus
+            // The keys given back by the closing menu keep how it was opened.
             onActiveFocusChanged: {
-                if (button.activeFocus)
+                if (button.activeFocus && !root.menuOpen
+                        && button.focusReason !== Qt.PopupFocusReason)
                     root.keysReason = button.focusReason;
             }
             onPressed: {

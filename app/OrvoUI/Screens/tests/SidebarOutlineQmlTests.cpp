@@ -983,6 +983,57 @@ TEST(SidebarOutlineQml, TheKeysGoToTheRowThatTakesTheirMeetingsPlace) {
     }
 }
 
+// How the row's menu was opened, not how the keys first came to the row,
+// decides whether the row that takes the keys after Delete shows its ring:
+// the Menu key or Shift+F10 rings it at once, a right click does not.
+TEST(SidebarOutlineQml, AfterDeleteTheNextRowIsRingedWhenItsMenuCameFromTheKeys) {
+    struct Case {
+        const char* what;
+        Qt::FocusReason came;
+        bool menuFromKeys;
+    };
+    for (const Case& c : {
+             Case{"clicked, then Shift+F10", Qt::MouseFocusReason, true},
+             Case{"tabbed to, then Shift+F10", Qt::TabFocusReason, true},
+             Case{"tabbed to, then a right click", Qt::TabFocusReason, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        OutlineScene scene(OutlineSeed::fiveInDesign, outlineStill());
+        ASSERT_NE(scene.root, nullptr);
+        QObject* outline = outlineSectionOf(scene.item("sidebar.library.all"))
+                               ->property("outline")
+                               .value<QObject*>();
+        ASSERT_NE(outline, nullptr);
+        QMetaObject::invokeMethod(outline, "expandFolder", Q_ARG(QString, "f1"));
+        scene.settle();
+        QQuickItem* row = scene.item("sidebar.meeting.m3");
+        ASSERT_NE(row, nullptr);
+        scene.harness.window()->requestActivate();
+        row->forceActiveFocus(c.came);
+        scene.settle();
+        if (c.menuFromKeys) {
+            scene.harness.key(Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QTest::mouseClick(scene.harness.window(), Qt::RightButton, Qt::NoModifier,
+                              row->mapToScene(QPointF(20, row->height() / 2)).toPoint());
+        }
+        scene.settle();
+        ASSERT_NE(scene.harness.find("meetings.menu"), nullptr);
+        // Delete is the menu's last entry.
+        scene.harness.key(Qt::Key_Up);
+        scene.harness.key(Qt::Key_Return);
+        scene.settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scene.settle();
+        ASSERT_EQ(scene.item("sidebar.meeting.m3"), nullptr);
+
+        QQuickItem* now = scene.harness.window()->activeFocusItem();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->objectName().toStdString(), "sidebar.meeting.m4");
+        EXPECT_EQ(Testing::showsFocusRing(now), c.menuFromKeys);
+    }
+}
+
 // A workspace's meetings are one Tab stop: Tab from its head lands on the
 // first row (on the meeting on show, when it is one of them), Tab from any
 // row leaves the list, Shift+Tab comes back to the row that had the keys,
