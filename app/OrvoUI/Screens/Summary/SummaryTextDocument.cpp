@@ -107,9 +107,8 @@ Qt::LayoutDirection directionOf(const QString& text) {
     return Qt::LayoutDirectionAuto;
 }
 
-QTextBlockFormat directed(const QTextBlock& block) {
-    QTextBlockFormat format = block.blockFormat();
-    const Qt::LayoutDirection direction = directionOf(block.text());
+QTextBlockFormat directed(QTextBlockFormat format, const QString& text) {
+    const Qt::LayoutDirection direction = directionOf(text);
     format.setLayoutDirection(direction);
     // The head indent stands on the side the paragraph starts from.
     const bool rtl = direction == Qt::RightToLeft;
@@ -190,45 +189,167 @@ TextAttributes attributes(const QTextCharFormat& format) {
     return a;
 }
 
+namespace {
+
+// A summary text as blocks: one paragraph per line, laid into its block
+// the same way whether the whole document is filled or only some blocks.
+class Paragraphs {
+  public:
+    Paragraphs(const Model::AttributedText& text, DesignSystem::ColorScheme scheme)
+        : text_(text), scheme_(scheme) {
+        const std::u16string& units = text.string();
+        std::size_t at = 0;
+        for (std::size_t end; (end = units.find(u'\n', at)) != std::u16string::npos; at = end + 1)
+            bounds_.emplace_back(at, end);
+        bounds_.emplace_back(at, units.size());
+    }
+
+    int count() const { return static_cast<int>(bounds_.size()); }
+
+    // Whether `block` holds paragraph `index` as a fill would have put it:
+    // its text, formats and the separator before it.
+    bool shownBy(const QTextBlock& block, int index) {
+        const auto [begin, end] = bounds_[static_cast<std::size_t>(index)];
+        const QString wanted = textOf(begin, end);
+        if (block.text() != wanted || block.charFormat() != separatorFormat(index) ||
+            block.blockFormat() != directed(blockFormatOf(index), wanted))
+            return false;
+        // The document may cut its fragments elsewhere than the runs part.
+        const std::vector<Model::AttributedText::Run> runs = text_.runs(begin, end);
+        auto run = runs.begin();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const auto fragmentEnd =
+                begin + static_cast<std::size_t>(fragment.position() - block.position() +
+                                                 fragment.length());
+            const QTextCharFormat shown = fragment.charFormat();
+            for (; run != runs.end() && run->start < fragmentEnd; ++run) {
+                if (formatOf(run->attributes) != shown) return false;
+                if (run->end > fragmentEnd) break;
+            }
+        }
+        return true;
+    }
+
+    // Puts the paragraphs [first, last) in at `cursor`, which stands in an
+    // empty block that becomes the first of them.
+    void insert(QTextCursor& cursor, int first, int last) {
+        for (int index = first; index < last; ++index) {
+            // A later block's char format is its separator's, set by insertBlock.
+            if (index > first) {
+                cursor.insertBlock(QTextBlockFormat(), separatorFormat(index));
+                cursor.setBlockFormat(blockFormatOf(index));
+            } else {
+                format(cursor, index);
+            }
+            const auto [begin, end] = bounds_[static_cast<std::size_t>(index)];
+            for (const auto& run : text_.runs(begin, end))
+                cursor.insertText(textOf(run.start, run.end), formatOf(run.attributes));
+        }
+    }
+
+    // Gives the block at `cursor` the formats of paragraph `index`.
+    void format(QTextCursor& cursor, int index) {
+        cursor.setBlockCharFormat(separatorFormat(index));
+        cursor.setBlockFormat(blockFormatOf(index));
+    }
+
+  private:
+    QString textOf(std::size_t begin, std::size_t end) const {
+        return QString(reinterpret_cast<const QChar*>(text_.string().data() + begin),
+                       static_cast<qsizetype>(end - begin));
+    }
+
+    const QTextCharFormat& formatOf(const TextAttributes* attributes) {
+        auto it = formats_.find(attributes);
+        if (it == formats_.end())
+            it = formats_.emplace(attributes, charFormat(*attributes, scheme_)).first;
+        return it->second;
+    }
+
+    // The separator's attributes go with the next block's char format; the
+    // first block takes those of the text's first unit.
+    QTextCharFormat separatorFormat(int index) {
+        const std::size_t begin = bounds_[static_cast<std::size_t>(index)].first;
+        if (index > 0) return formatOf(&text_.attributesAt(begin - 1));
+        return text_.empty() ? QTextCharFormat() : formatOf(&text_.attributesAt(0));
+    }
+
+    // A paragraph's spacing is that of its first unit, its own line break
+    // for an empty one; the empty last line has none.
+    QTextBlockFormat blockFormatOf(int index) const {
+        const std::size_t begin = bounds_[static_cast<std::size_t>(index)].first;
+        return begin < text_.length() ? blockFormat(text_.attributesAt(begin)) : QTextBlockFormat();
+    }
+
+    const Model::AttributedText& text_;
+    DesignSystem::ColorScheme scheme_;
+    // [begin, end) of each paragraph's units, without its line break.
+    std::vector<std::pair<std::size_t, std::size_t>> bounds_;
+    std::unordered_map<const TextAttributes*, QTextCharFormat> formats_;
+};
+
+}  // namespace
+
 void fill(QTextDocument& document, const Model::AttributedText& text,
           DesignSystem::ColorScheme scheme) {
     document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
-    const std::u16string& units = text.string();
-    std::unordered_map<const TextAttributes*, QTextCharFormat> formats;
-    auto formatOf = [&](const TextAttributes* a) -> const QTextCharFormat& {
-        auto it = formats.find(a);
-        if (it == formats.end()) it = formats.emplace(a, charFormat(*a, scheme)).first;
-        return it->second;
-    };
-    bool paragraphStart = true;
-    for (const auto& run : text.runs()) {
-        std::size_t at = run.start;
-        while (at < run.end) {
-            if (paragraphStart) {
-                cursor.setBlockFormat(blockFormat(*run.attributes));
-                // A later block's char format is its separator's, set by insertBlock.
-                if (at == 0) cursor.setBlockCharFormat(formatOf(run.attributes));
-                paragraphStart = false;
-            }
-            std::size_t lineEnd = units.find(u'\n', at);
-            if (lineEnd == std::u16string::npos || lineEnd > run.end) lineEnd = run.end;
-            if (lineEnd > at) {
-                cursor.insertText(QString(reinterpret_cast<const QChar*>(units.data() + at),
-                                          static_cast<qsizetype>(lineEnd - at)),
-                                  formatOf(run.attributes));
-            }
-            at = lineEnd;
-            if (at < run.end && units[at] == u'\n') {
-                // The separator's attributes go with the next block's char format.
-                cursor.insertBlock(QTextBlockFormat(), formatOf(run.attributes));
-                ++at;
-                paragraphStart = true;
-            }
-        }
+    if (!text.empty()) {
+        Paragraphs paragraphs(text, scheme);
+        paragraphs.insert(cursor, 0, paragraphs.count());
     }
     followTextDirection(document, 0, document.characterCount());
+    cursor.endEditBlock();
+}
+
+void update(QTextDocument& document, const Model::AttributedText& text,
+            DesignSystem::ColorScheme scheme) {
+    Paragraphs paragraphs(text, scheme);
+    const int before = document.blockCount();
+    const int after = paragraphs.count();
+    const int common = std::min(before, after);
+    int lead = 0;
+    for (QTextBlock block = document.begin(); lead < common && paragraphs.shownBy(block, lead);
+         block = block.next())
+        ++lead;
+    if (lead == before && lead == after) return;
+    int trail = 0;
+    for (QTextBlock block = document.lastBlock();
+         lead + trail < common && paragraphs.shownBy(block, after - 1 - trail);
+         block = block.previous())
+        ++trail;
+    // Both sides keep at least one block of the span: the cursor below
+    // rewrites one in place.
+    if (lead + trail == common) {
+        if (trail > 0)
+            --trail;
+        else
+            --lead;
+    }
+    if (lead == 0 && trail == 0) return fill(document, text, scheme);
+    const QTextBlock first = document.findBlockByNumber(lead);
+    const QTextBlock last = document.findBlockByNumber(before - 1 - trail);
+    const int from = first.position();
+    const int end = last.position() + last.length() - 1;
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // The new paragraphs go in after the old ones before those go: the
+    // text edit's caret in them then moves only to their start, where a
+    // step mostly leaves it, not to the end of the new ones on its way.
+    cursor.setPosition(end);
+    cursor.insertBlock();
+    paragraphs.insert(cursor, lead, after - trail);
+    const int added = cursor.position() - (end + 1);
+    cursor.setPosition(from);
+    cursor.setPosition(end + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // The first new block took the place of the first old one, and may
+    // have kept its formats.
+    paragraphs.format(cursor, lead);
+    followTextDirection(document, from, from + added);
     cursor.endEditBlock();
 }
 
@@ -236,7 +357,7 @@ void followTextDirection(QTextDocument& document, int from, int to) {
     QTextCursor cursor(&document);
     for (QTextBlock block = document.findBlock(std::max(0, from));
          block.isValid() && block.position() <= to; block = block.next()) {
-        const QTextBlockFormat wanted = directed(block);
+        const QTextBlockFormat wanted = directed(block.blockFormat(), block.text());
         if (wanted == block.blockFormat()) continue;
         cursor.setPosition(block.position());
         cursor.setBlockFormat(wanted);

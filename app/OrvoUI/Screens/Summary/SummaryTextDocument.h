@@ -42,6 +42,11 @@ Model::TextAttributes attributes(const QTextCharFormat& format);
 // Replaces the whole content of `document` with `text`.
 void fill(QTextDocument& document, const Model::AttributedText& text,
           DesignSystem::ColorScheme scheme);
+// Makes `document` hold `text` as fill would, rewriting only the
+// paragraphs between those it already shows at either end, in one edit.
+// The document's formats must be `scheme`'s.
+void update(QTextDocument& document, const Model::AttributedText& text,
+            DesignSystem::ColorScheme scheme);
 // Lays every paragraph touching [from, to] out in its own text's direction.
 void followTextDirection(QTextDocument& document, int from, int to);
 // The document's text with the summary attributes of every run.

@@ -528,11 +528,12 @@ void SummaryTextView::selectionChangedSlot() {
 
 void SummaryTextView::apply(const AttributedText& document, Selection s) {
     if (!document_) return;
-    // Filled anew, the text is empty for a moment and the caret's trip
-    // through it scrolls the view; a step the user takes keeps the view
-    // where it was unless the caret ends out of it.
+    // A step rewrites only the paragraphs it changed, so that the rest of
+    // the text, and what a screen reader was told of it, stays as it was;
+    // the caret may still pass through the rewritten ones, and the view
+    // stays where it was unless the caret ends out of it.
     const QVariant contentY = viewport_ ? viewport_->property("contentY") : QVariant();
-    fill(document, s);
+    fill(document, s, false);
     if (contentY.isValid()) keepView(contentY.toDouble());
     if (onEdit) onEdit();
 }
@@ -554,9 +555,12 @@ void SummaryTextView::keepView(double contentY) {
     viewport_->setProperty("contentY", kept);
 }
 
-void SummaryTextView::fill(const AttributedText& document, Selection s) {
+void SummaryTextView::fill(const AttributedText& document, Selection s, bool whole) {
     updating_ = true;
-    SummaryTextDocument::fill(*document_, document, scheme_);
+    if (whole)
+        SummaryTextDocument::fill(*document_, document, scheme_);
+    else
+        SummaryTextDocument::update(*document_, document, scheme_);
     select(s);
     updating_ = false;
     typingFromCaret();
@@ -583,7 +587,7 @@ void SummaryTextView::replaceDocument(const AttributedText& document, Selection 
 
 void SummaryTextView::setDocumentSilently(const AttributedText& document, Selection s) {
     if (!document_) return;
-    fill(document, s);
+    fill(document, s, true);
     // An edit being reported has been replaced: it is no typing step.
     reverted_ = true;
 }

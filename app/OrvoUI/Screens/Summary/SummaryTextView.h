@@ -164,7 +164,10 @@ class SummaryTextView : public QObject {
     void contentsChange(int position, int removed, int added);
     void contentsChanged();
     void apply(const Model::AttributedText& document, Selection selection);
-    void fill(const Model::AttributedText& document, Selection selection);
+    // Shows `document` in place of the text, filling the whole document
+    // anew when `whole` (the theme's formats change with it), else
+    // rewriting only the paragraphs that differ.
+    void fill(const Model::AttributedText& document, Selection selection, bool whole);
     // Scrolls the viewport back to `contentY`, or as little from it as
     // brings the caret into view.
     void keepView(double contentY);

@@ -1,11 +1,17 @@
 #include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Screens/Summary/SummaryTextDocument.h"
+#include "OrvoUI/Screens/tests/SummaryTextShape.h"
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +19,7 @@ namespace OrvoUI::Screens {
 namespace {
 
 namespace Rich = Model::SummaryRichText;
+using testing::shapeOf;
 
 void fillWith(QTextDocument& document, const char* markdown) {
     Testing::ensureGuiApplication();
@@ -85,6 +92,130 @@ TEST(SummaryTextDocument, AnItemIsIndentedFromTheSideItStartsOn) {
     EXPECT_EQ(left.rightMargin(), 0);
     EXPECT_EQ(right.leftMargin(), 0);
     EXPECT_EQ(right.rightMargin(), left.leftMargin());
+}
+
+Model::AttributedText rendered(const std::string& markdown) {
+    return Rich::render(markdown).attributed;
+}
+
+// The text with an empty line after it, its line break in the attributes
+// of the text's end.
+Model::AttributedText withEmptyLastLine(const std::string& markdown) {
+    Model::AttributedText text = rendered(markdown);
+    text.append(u"\n", text.attributesAt(text.length() - 1));
+    return text;
+}
+
+// The text with the line break before its second paragraph in bold.
+Model::AttributedText withBoldBreak(const std::string& markdown) {
+    Model::AttributedText text = rendered(markdown);
+    const std::size_t at = text.string().find(u'\n');
+    Model::TextAttributes bold = text.attributesAt(at);
+    bold.strong = true;
+    text.replace(at, at + 1, Model::AttributedText(u"\n", bold));
+    return text;
+}
+
+// The second block's spacing changed as the text edit's own Return would
+// leave it, the text as it was.
+void respaceSecondBlock(QTextDocument& document) {
+    QTextCursor cursor(document.findBlockByNumber(1));
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setTopMargin(format.topMargin() + 7);
+    cursor.setBlockFormat(format);
+}
+
+// An update rewrites only what differs, and leaves the document as a whole
+// fill of the new text would: the same text and attributes read back, the
+// same formats and directions on every block.
+TEST(SummaryTextDocument, AnUpdateLeavesWhatAWholeFillWould) {
+    Testing::ensureGuiApplication();
+    const std::string arabic = "\u0645\u0631\u062d\u0628\u0627";
+    struct Case {
+        const char* name;
+        Model::AttributedText before;
+        Model::AttributedText after;
+        // What else changed the document after its fill.
+        void (*touch)(QTextDocument&) = nullptr;
+    };
+    const Case cases[] = {
+        {"an item joined to the one before", rendered("- a\n- b\n- c\n- d"),
+         rendered("- a\n- bc\n- d")},
+        {"an item ended", rendered("- a\n- b\n- c"), rendered("- a\n\nb\n\n- c")},
+        {"a heading joined", rendered("Intro\n\n## Next **steps**\n\nBody"),
+         rendered("IntroNext **steps**\n\nBody")},
+        {"a word made bold", rendered("A\n\nsome text here\n\nC"),
+         rendered("A\n\nsome **text** here\n\nC")},
+        {"a paragraph made a heading", rendered("A\n\nB\n\nC"), rendered("A\n\n## B\n\nC")},
+        {"the first paragraph", rendered("# Title\n\nBody\n\nEnd"),
+         rendered("Title\n\nBody\n\nEnd")},
+        {"the last paragraph", rendered("A\n\nB\n\nC"), rendered("A\n\nB\n\n**C**")},
+        {"a paragraph put first", rendered("B\n\nC"), rendered("A\n\nB\n\nC")},
+        {"a paragraph put last", rendered("A\n\nB"), rendered("A\n\nB\n\nC")},
+        {"the first paragraph taken out", rendered("A\n\nB\n\nC"), rendered("B\n\nC")},
+        {"an empty paragraph taken out", rendered("- a\n- \n- b"), rendered("- a\n- b")},
+        {"a paragraph split", rendered("A\n\nBC\n\nD"), rendered("A\n\nB\n\nC\n\nD")},
+        {"an empty last line added", rendered("A\n\nB"), withEmptyLastLine("A\n\nB")},
+        {"an empty last line taken out", withEmptyLastLine("A\n\nB"), rendered("A\n\nB")},
+        {"to empty", rendered("A\n\nB"), {}},
+        {"from empty", {}, rendered("A\n\nB")},
+        {"nothing changed", rendered("- a\n- b"), rendered("- a\n- b")},
+        {"only a line break's attributes", rendered("A\n\nB\n\nC"), withBoldBreak("A\n\nB\n\nC")},
+        {"a block's spacing changed outside", rendered("A\n\nB\n\nC"), rendered("A\n\nB\n\nC"),
+         respaceSecondBlock},
+        {"non-ASCII text", rendered("Gr\u00fc\u00dfe\n\n\u65e5\u672c\n\n\U0001F600 end"),
+         rendered("Gr\u00fc\u00dfe\n\n\u65e5\u672c\u8a9e\n\n\U0001F600 end")},
+        {"a paragraph turned right to left", rendered("Intro\n\nHello\n\nEnd"),
+         rendered("Intro\n\n" + arabic + "\n\nEnd")},
+        {"an Arabic item joined", rendered("- one\n- " + arabic + "\n- " + arabic + " 2"),
+         rendered("- one\n- " + arabic + arabic + " 2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        SummaryTextDocument::fill(document, c.before, DesignSystem::ColorScheme::dark);
+        if (c.touch) c.touch(document);
+        SummaryTextDocument::update(document, c.after, DesignSystem::ColorScheme::dark);
+        EXPECT_TRUE(SummaryTextDocument::read(document) == c.after);
+        QTextDocument whole;
+        SummaryTextDocument::fill(whole, c.after, DesignSystem::ColorScheme::dark);
+        EXPECT_TRUE(shapeOf(document) == shapeOf(whole));
+    }
+}
+
+// A step in a long summary rewrites the paragraphs it touched, not the
+// whole text; one that changes nothing rewrites none.
+TEST(SummaryTextDocument, AnUpdateReportsOnlyTheParagraphsItChanged) {
+    Testing::ensureGuiApplication();
+    std::string items;
+    for (int i = 1; i <= 60; ++i) items += "- REQ-" + std::to_string(i) + " an item\n";
+    // REQ-30 joined to REQ-29, as Backspace before its marker does.
+    std::string joined = items;
+    joined.erase(joined.find("\n- REQ-30 "), 3);
+    struct Case {
+        const char* name;
+        std::string after;
+        // At most this many paragraphs' worth of units removed and added.
+        int paragraphs;
+    };
+    const Case cases[] = {
+        {"a join", joined, 3},
+        {"nothing", items, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        document.documentLayout();  // changes are reported to a laid out document only
+        SummaryTextDocument::fill(document, rendered(items), DesignSystem::ColorScheme::light);
+        QSignalSpy changes(&document, &QTextDocument::contentsChange);
+        SummaryTextDocument::update(document, rendered(c.after), DesignSystem::ColorScheme::light);
+        ASSERT_EQ(changes.size(), c.paragraphs > 0 ? 1 : 0);
+        if (c.paragraphs == 0) continue;
+        const int item = document.findBlockByNumber(1).length();
+        EXPECT_LE(changes[0][1].toInt(), c.paragraphs * item);
+        EXPECT_LE(changes[0][2].toInt(), c.paragraphs * item);
+        EXPECT_GT(changes[0][0].toInt(), 20 * item);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "OrvoUI/Screens/tests/SummaryEditorTestPage.h"
+#include "OrvoUI/Screens/tests/SummaryTextShape.h"
 
 #include "OrvoUI/App/TextEditTarget.h"
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Screens/Summary/SummaryTextDocument.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -756,31 +758,44 @@ TEST(SummaryTextView, AHeadingJoinedToTheParagraphBeforeTakesItsStyle) {
     }
 }
 
-// A join, or an item ended with Backspace, redraws the whole text: the
-// view stays where it was, since the caret is still in it.
-TEST(SummaryTextView, JoiningAndEndingItemsKeepTheViewWhereItWas) {
+// A summary long enough to scroll: sixty items.
+QString sixtyItems() {
     QString markdown;
     for (int i = 1; i <= 60; ++i) markdown += QStringLiteral("- REQ-%1 an item\n").arg(i);
     markdown.chop(1);
-    struct Case {
-        const char* name;
-        // Where the caret goes, from the start of REQ-30's line.
-        int offset;
-        Qt::Key key;
-    };
-    const Case cases[] = {
+    return markdown;
+}
+struct ItemStep {
+    const char* name;
+    // Where the caret goes, from the start of REQ-30's line.
+    int offset;
+    Qt::Key key;
+};
+// Runs `check` for each key at REQ-30 that joins it to the item before or
+// ends it, on a page of its own showing the sixty items, with where
+// REQ-30's line starts in the displayed text.
+void forEachItemStep(const std::function<void(const ItemStep&, EditorPage&, int)>& check) {
+    const ItemStep steps[] = {
         {"Backspace before the marker", 0, Qt::Key_Backspace},
         {"Delete at the end of the item before", -1, Qt::Key_Delete},
         {"Backspace after the marker", 2, Qt::Key_Backspace},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const ItemStep& step : steps) {
+        SCOPED_TRACE(step.name);
         EditorPage page;
         ASSERT_TRUE(page.ready());
-        page.setMarkdown(markdown);
-        const QString plain = page.plainText();
-        const int line = plain.indexOf(QStringLiteral("\n\u2022 REQ-30 ")) + 1;
+        page.setMarkdown(sixtyItems());
+        const int line = page.plainText().indexOf(QStringLiteral("\n\u2022 REQ-30 ")) + 1;
         ASSERT_GT(line, 0);
+        check(step, page, line);
+    }
+}
+
+// A join, or an item ended with Backspace, and its undo: the view stays
+// where it was, since the caret is still in it.
+TEST(SummaryTextView, JoiningAndEndingItemsKeepTheViewWhereItWas) {
+    const QString markdown = sixtyItems();
+    forEachItemStep([&](const ItemStep& c, EditorPage& page, int line) {
         const double range = page.area->property("contentHeight").toDouble() - page.area->height();
         ASSERT_GT(range, 1000);
         QRectF at;
@@ -800,7 +815,121 @@ TEST(SummaryTextView, JoiningAndEndingItemsKeepTheViewWhereItWas) {
         page.harness.settle();
         EXPECT_EQ(page.markdown(), markdown);
         EXPECT_DOUBLE_EQ(page.area->property("contentY").toDouble(), middle);
+    });
+}
+
+// Every step, and its undo and redo, leaves the document as a whole fill
+// of its text would, in the text read back and in every block's formats
+// and direction, wherever in the text it falls.
+TEST(SummaryTextView, EachStepLeavesTheDocumentAWholeFillWould) {
+    const QString markdown = QStringLiteral(
+        "# Plan\n\nIntro with **bold** and Gr\u00fc\u00dfe.\n\n- REQ-01 app\n"
+        "- REQ-02 \u0645\u0631\u062d\u0628\u0627\n- REQ-03 \u65e5\u672c \U0001F600\n\n"
+        "## Next steps\n\nLast line");
+    struct Case {
+        const char* name;
+        // Where the selection goes, in the displayed text: the start of
+        // the first occurrence of `at`, moved by `offset`, `length` long.
+        const char* at;
+        int offset;
+        int length;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const Case cases[] = {
+        {"an item joined with Backspace", "\u2022 REQ-02", 0, 0, Qt::Key_Backspace, none},
+        {"an item joined with Delete", "\n\u2022 REQ-02", 0, 0, Qt::Key_Delete, none},
+        {"a right-to-left item ended", "REQ-02", 0, 0, Qt::Key_Backspace, none},
+        {"the last item ended", "REQ-03", 0, 0, Qt::Key_Backspace, none},
+        {"a heading joined", "Next steps", 0, 0, Qt::Key_Backspace, none},
+        {"a word made bold", "Intro", 0, 5, Qt::Key_B, Qt::ControlModifier},
+        {"bold taken off", "bold", 0, 4, Qt::Key_B, Qt::ControlModifier},
+        {"the first paragraph made body text", "Plan", 1, 0, Qt::Key_0, ctrlAlt},
+        {"the last paragraph made a heading", "Last", 1, 0, Qt::Key_2, ctrlAlt},
+        {"the whole text made a heading", "Plan", 0, -1, Qt::Key_3, ctrlAlt},
+        {"a list continued", "\nNext steps", 0, 0, Qt::Key_Return, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(markdown);
+        const QString plain = page.plainText();
+        const int at = plain.indexOf(QString::fromUtf8(c.at));
+        ASSERT_GE(at, 0);
+        page.select(at + c.offset, c.length < 0 ? page.view->length() : c.length);
+        const Model::AttributedText before = page.view->text();
+        const auto beforeShape = testing::shapeOf(*page.view->document());
+        const int steps = page.view->undoCount();
+        page.harness.key(c.key, c.modifiers);
+        const Model::AttributedText after = page.view->text();
+        ASSERT_FALSE(after == before);
+        QTextDocument whole;
+        SummaryTextDocument::fill(whole, after, DesignSystem::ColorScheme::light);
+        const auto afterShape = testing::shapeOf(*page.view->document());
+        EXPECT_TRUE(afterShape == testing::shapeOf(whole));
+        const int taken = page.view->undoCount() - steps;
+        ASSERT_GE(taken, 1);
+        for (int i = 0; i < taken; ++i) page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(page.view->text() == before);
+        EXPECT_TRUE(testing::shapeOf(*page.view->document()) == beforeShape);
+        EXPECT_EQ(page.markdown(), markdown);
+        for (int i = 0; i < taken; ++i)
+            page.harness.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(page.view->text() == after);
+        EXPECT_TRUE(testing::shapeOf(*page.view->document()) == afterShape);
     }
+}
+
+// A join, or an item ended with Backspace, in a long summary rewrites the
+// paragraphs it touched: a screen reader hears of those, not of the whole
+// text taken out and put back, and of the caret only within them, never at
+// the text's end and back.
+TEST(SummaryTextView, JoiningAndEndingItemsRewriteOnlyTheirParagraphs) {
+    const QString markdown = sixtyItems();
+    forEachItemStep([&](const ItemStep& c, EditorPage& page, int line) {
+        const int item = page.plainText().indexOf(QStringLiteral("\u2022 REQ-31 ")) - line;
+        page.select(line + c.offset, 0);
+        QSignalSpy changes(page.view->document(), &QTextDocument::contentsChange);
+        // Where the text edit's caret stands each time the document tells
+        // of a change, before the view puts it where the step leaves it.
+        std::vector<int> carets;
+        const auto caret = [&] { carets.push_back(page.edit->property("cursorPosition").toInt()); };
+        QTextDocument* document = page.view->document();
+        const QMetaObject::Connection watches[] = {
+            QObject::connect(document, &QTextDocument::contentsChange, caret),
+            QObject::connect(document, &QTextDocument::cursorPositionChanged, caret),
+        };
+        for (const bool undoing : {false, true}) {
+            SCOPED_TRACE(undoing ? "undone" : "done");
+            changes.clear();
+            carets.clear();
+            if (undoing)
+                page.harness.key(Qt::Key_Z, Qt::ControlModifier);
+            else
+                page.harness.key(c.key);
+            page.harness.settle();
+            ASSERT_FALSE(changes.isEmpty());
+            for (const QList<QVariant>& change : changes) {
+                EXPECT_GE(change[0].toInt(), line - 2 * item);
+                EXPECT_LE(change[1].toInt(), 3 * item);
+                EXPECT_LE(change[2].toInt(), 3 * item);
+            }
+            ASSERT_FALSE(carets.empty());
+            // From the start of REQ-29's line at the earliest, never past
+            // where the step leaves it: not to the text's end, nor to the
+            // end of the paragraphs put in.
+            const int left = page.view->selection().location;
+            for (const int position : carets) {
+                EXPECT_GE(position, line - item - 1);
+                EXPECT_LE(position, left);
+            }
+        }
+        EXPECT_EQ(page.markdown(), markdown);
+        for (const auto& watch : watches) QObject::disconnect(watch);
+    });
 }
 
 // Locking mid-composition keeps the word, in the text and in what is saved.
