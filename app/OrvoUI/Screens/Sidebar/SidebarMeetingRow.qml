@@ -43,8 +43,11 @@ Item {
     // them, and Up and Down (`stepped`) go from row to row.
     property bool tabStop: true
 
+    // Made at the row's first hover, as only the row under the pointer
+    // can be swiped: a list makes its rows as it scrolls, and most are
+    // never swiped. Null until then.
+    property SwipeToDelete swipe: null
     readonly property alias button: button
-    readonly property alias swipe: swipe
     readonly property alias handle: handle
     readonly property bool hovered: hover.hovered
 
@@ -72,6 +75,31 @@ Item {
             menu.popup(root, place.x, place.y);
     }
 
+    // The swipe lies under the row's face, which follows it: the face
+    // keeps its place in the row (and the keys, if it has them), and moves
+    // only once a swipe moves it.
+    function makeSwipe() {
+        if (root.swipe !== null)
+            return;
+        const made = swipeComponent.createObject(root) as SwipeToDelete;
+        if (made === null)
+            return;
+        made.deleteArgument = Qt.binding(() => root.meetingID);
+        // Under the face, which takes the pointer: the row's hover arms it.
+        made.swipe.armed = Qt.binding(() => root.hovered);
+        root.swipe = made;
+    }
+
+    // The tooltip is made at the first hover, not with the row.
+    function showTip(on: bool) {
+        if (on) {
+            button.ToolTip.delay = ComponentRules.tooltipDelay;
+            button.ToolTip.text = Qt.binding(() => root.title + "\n" + root.when + qsTr(
+                                                 "\nDrag up or down to reorder, or onto a workspace to move it"));
+        }
+        button.ToolTip.visible = on;
+    }
+
     function grabPreview() {
         if (root.preview === null)
             root.preview = previewComponent.createObject(root) as Item;
@@ -83,13 +111,28 @@ Item {
 
     HoverHandler {
         id: hover
+        onHoveredChanged: {
+            if (hover.hovered)
+                root.makeSwipe();
+        }
     }
 
-    SwipeToDelete {
-        id: swipe
-        anchors.fill: parent
-        deleteAction: root.entries.swipeDelete
-        deleteArgument: root.meetingID
+    Component {
+        id: swipeComponent
+        SwipeToDelete {
+            anchors.fill: parent
+            z: -1
+            deleteAction: root.entries.swipeDelete
+        }
+    }
+
+    // What a swipe moves (the row at rest until one is made).
+    Item {
+        id: face
+        width: root.width
+        height: root.height
+        x: root.swipe?.body.x ?? 0
+        opacity: root.swipe?.body.opacity ?? 1
 
         T.AbstractButton {
             id: button
@@ -99,7 +142,7 @@ Item {
             property bool menuPress: false
 
             objectName: AccessibilityID.sidebarMeeting(root.meetingID)
-            width: swipe.width
+            width: face.width
             height: root.implicitHeight
             leftPadding: Metrics.space.snug
             rightPadding: leftPadding
@@ -142,10 +185,7 @@ Item {
             Accessible.selectable: root.selected
             Accessible.selected: root.selected
             Accessible.onPressAction: root.open()
-            ToolTip.visible: button.hovered
-            ToolTip.delay: ComponentRules.tooltipDelay
-            ToolTip.text: root.title + "\n" + root.when
-                          + qsTr("\nDrag up or down to reorder, or onto a workspace to move it")
+            onHoveredChanged: root.showTip(button.hovered)
 
             // Tells the right button's press from the left's.
             TapHandler {

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -618,6 +619,48 @@ TEST(SidebarOutlineQml, ARightClickOnAMeetingRowOpensItsMenuAndALeftClickTheMeet
         EXPECT_EQ(navigationOf(*scene.testing).screen.get(),
                   c.opens ? Model::Screen::detail("u1", Model::DetailTab::summary) : before);
     }
+}
+
+// A meeting row is made still: its swipe is made at the pointer's first
+// hover, and then moves the row as the fingers do and takes its meeting.
+TEST(SidebarOutlineQml, AMeetingRowMakesItsSwipeAtTheFirstHoverAndTheSwipeDeletes) {
+    OutlineScene scene(OutlineSeed::counts, outlineStill());
+    ASSERT_NE(scene.root, nullptr);
+    QQuickItem* button = scene.item("sidebar.meeting.u1");
+    ASSERT_NE(button, nullptr);
+    QQuickItem* meetingRow = button;
+    while (meetingRow && meetingRow->metaObject()->indexOfProperty("swipe") < 0)
+        meetingRow = meetingRow->parentItem();
+    ASSERT_NE(meetingRow, nullptr);
+    EXPECT_EQ(meetingRow->property("swipe").value<QQuickItem*>(), nullptr);
+
+    const QPoint at = scene.centreOf(button);
+    // From off the row, wherever an earlier test left the pointer.
+    QTest::mouseMove(scene.harness.window(), at + QPoint(0, 200));
+    scene.settle();
+    EXPECT_EQ(meetingRow->property("swipe").value<QQuickItem*>(), nullptr);
+    QTest::mouseMove(scene.harness.window(), at);
+    scene.settle();
+    auto* swipe = meetingRow->property("swipe").value<QQuickItem*>();
+    ASSERT_NE(swipe, nullptr);
+    EXPECT_TRUE(swipe->property("swipe").value<QObject*>()->property("armed").toBool());
+
+    ulong time = 1000;
+    const auto wheel = [&](QPoint pixels, Qt::ScrollPhase phase) {
+        QWheelEvent event(at, scene.harness.window()->mapToGlobal(at), pixels, QPoint(),
+                          Qt::NoButton, Qt::NoModifier, phase, false);
+        event.setTimestamp(time += 16);
+        QCoreApplication::sendEvent(scene.harness.window(), &event);
+    };
+    wheel({}, Qt::ScrollBegin);
+    for (int i = 0; i < 10; ++i) wheel({-20, 0}, Qt::ScrollUpdate);
+    scene.settle();
+    EXPECT_GT(button->mapToItem(meetingRow, QPointF(0, 0)).x(), 100);
+    wheel({}, Qt::ScrollEnd);
+    // Past the distance: the row leaves, and its meeting is the one deleted.
+    const QObject* state = swipe->property("swipe").value<QObject*>();
+    EXPECT_TRUE(state->property("leaving").toBool());
+    EXPECT_EQ(state->property("deleteArgument").toString(), "u1");
 }
 
 // The outline section holding `item`: the first of its holders made with
