@@ -6,10 +6,16 @@
 // screen. Content is settled when no frame follows for 300 ms; a screen that
 // keeps drawing for 5 s is reported as not settled. The app draws its
 // animations as it ships them (the screens' fades, the meeting's), so a
-// settled figure is the switch as felt. Beside them, the same
-// figures of an empty Qt Quick window in the same process (a key and a
-// click that swap its content): the floor of input, layout and one frame.
-// Goals: a switch within 100 ms, opening a meeting within 300 ms.
+// settled figure is the switch as felt. Then, with the sidebar's
+// "Meetings" entry open on its 9,000 meetings in no workspace: the way back
+// from Settings to Home (which makes the sidebar anew), one wheel step over
+// the sidebar, and a fast wheel scroll over it (900 steps a millisecond
+// apart, as input queues them) with the longest stretch the main thread
+// took no input. Beside them, the same figures of an empty Qt Quick window
+// in the same process (a key, a click and a wheel step that swap its
+// content): the floor of input, layout and one frame.
+// Goals: a switch or a scroll step within 100 ms, opening a meeting within
+// 300 ms, no stall over 100 ms in the fast scroll.
 //
 // Run under a display, as the window tests do:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/ci/bench/screen_switch_bench
@@ -45,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -56,6 +63,7 @@ using namespace std::chrono_literals;
 
 constexpr auto quietAfterLastFrame = 300ms;
 constexpr auto settleLimit = 5s;
+constexpr int fastScrollSteps = 900;
 
 fs::path benchLibraryFolder() {
     if (const char* dir = std::getenv("ORVO_BENCH_LIBRARY"); dir && *dir) return dir;
@@ -219,6 +227,28 @@ void printRow(const std::string& name, const Figures& f, double goal) {
                 note.c_str());
 }
 
+// Fast wheel scrolls over the rounds: the longest the window took no
+// input in each, and the main thread's processor time from its first step
+// to its last frame.
+struct FastScroll {
+    Series stall;
+    Series busy;
+};
+
+void printScroll(const std::string& name, const FastScroll& scroll, double goal) {
+    const auto line = [](const char* what, const Series& series) {
+        return fmt::format("{:<10} {} {} {}", what, ms(series.cold), ms(series.median()),
+                           ms(series.worst()));
+    };
+    const auto worst = scroll.stall.worst();
+    const std::string note =
+        worst ? fmt::format("  goal {:.0f}: {}", goal, *worst <= goal ? "met" : "missed") : "";
+    std::printf("%-24s %d steps a millisecond apart; cold, median, worst:\n", name.c_str(),
+                fastScrollSteps);
+    std::printf("%-24s %s%s\n", "", line("stall", scroll.stall).c_str(), note.c_str());
+    std::printf("%-24s %s\n", "", line("busy", scroll.busy).c_str());
+}
+
 struct Screen {
     const char* name;  // the screen item's name after "screen."
     Qt::Key key;
@@ -247,6 +277,7 @@ Window {
     title: "empty"
     property int page: 0
     Item { anchors.fill: parent; focus: true; Keys.onPressed: root.page += 1 }
+    WheelHandler { onWheel: root.page += 1 }
     Loader { anchors.fill: parent; sourceComponent: root.page % 2 ? one : other }
     MouseArea { anchors.fill: parent; onClicked: root.page += 1 }
     Component { id: one; Rectangle { color: "#ffffff" } }
@@ -257,7 +288,61 @@ Window {
 struct Yardstick {
     Figures switches;
     Figures clicks;
+    Figures wheels;
+    FastScroll fastScroll;
 };
+
+// One wheel step (a notch, down) at `at`, queued as input is, and stamped
+// with the time: a flickable tells a wheel's speed by the stamps.
+void postWheel(QQuickWindow* window, QPointF at) {
+    auto* event = new QWheelEvent(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    event->setTimestamp(static_cast<quint64>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+            .count()));
+    QCoreApplication::postEvent(window, event);
+}
+
+// The main thread's processor time so far.
+double threadBusyMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// `steps` wheel steps at `at`, one a millisecond, queued as the input of a
+// fast wheel is: those due while the main thread was busy arrive together
+// after it. The longest time between two turns of the scroll's clock is
+// the longest the window took no input.
+void fastScroll(QQuickWindow* window, FrameWatch& frames, QPointF at, bool first,
+                FastScroll& into) {
+    const int steps = fastScrollSteps;
+    const double busyBefore = threadBusyMs();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    const auto start = Clock::now();
+    auto lastTurn = start;
+    double longest = 0;
+    int posted = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest =
+            std::max(longest, std::chrono::duration<double, std::milli>(now - lastTurn).count());
+        lastTurn = now;
+        const int due = std::min(
+            steps, static_cast<int>(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count()) +
+                       1);
+        for (; posted < due; ++posted) postWheel(window, at);
+        if (posted >= steps) tick.stop();
+    });
+    tick.start();
+    while (tick.isActive()) QTest::qWait(5);
+    frames.calm();
+    into.stall.add(longest, first);
+    into.busy.add(threadBusyMs() - busyBefore, first);
+}
 
 Yardstick measureEmptyWindow(QSize size, int rounds) {
     Yardstick result;
@@ -294,7 +379,11 @@ Yardstick measureEmptyWindow(QSize size, int rounds) {
             frames.settle([&] { QTest::mouseClick(window, Qt::LeftButton, {}, centre); },
                           [] { return true; }),
             round == 0);
+        result.wheels.add(frames.settle([&] { postWheel(window, centre); }, [] { return true; }),
+                          round == 0);
     }
+    for (int round = 0; round <= rounds; ++round)
+        fastScroll(window, frames, centre, round == 0, result.fastScroll);
     window->hide();
     return result;
 }
@@ -386,6 +475,45 @@ void runScenario() {
         frames.calm();
     }
 
+    // The sidebar's "Meetings" entry open (as a new home has it), its
+    // meetings' rows under it.
+    Figures backHome;
+    Figures wheelStep;
+    FastScroll scroll;
+    const auto sidebarRow = [window]() -> QQuickItem* {
+        for (QQuickItem* item : visibleNamed(window, QStringLiteral("sidebar.meeting."))) {
+            const QPointF top = item->mapToScene(QPointF(0, 0));
+            if (top.y() >= 0 && top.y() + item->height() <= window->height()) return item;
+        }
+        return nullptr;
+    };
+    bool sidebarShown = sidebarRow() != nullptr;
+    if (sidebarShown) {
+        for (int round = 0; round <= rounds; ++round) {
+            QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+            frames.calm();
+            backHome.add(
+                frames.settle([&] { QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier); },
+                              [window] { return shows(window, QStringLiteral("home")); }),
+                round == 0);
+        }
+        frames.calm();
+        if (QQuickItem* row = sidebarRow()) {
+            const QPointF at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+            // The pointer rests over the list, as a wheel's does: the rows
+            // pass under it.
+            QTest::mouseMove(window, at.toPoint());
+            frames.calm();
+            for (int round = 0; round <= rounds; ++round)
+                wheelStep.add(frames.settle([&] { postWheel(window, at); }, [] { return true; }),
+                              round == 0);
+            for (int round = 0; round <= rounds; ++round)
+                fastScroll(window, frames, at, round == 0, scroll);
+        } else {
+            sidebarShown = false;
+        }
+    }
+
     const Yardstick empty = measureEmptyWindow(size, rounds);
 
     std::printf(
@@ -396,9 +524,19 @@ void runScenario() {
     for (std::size_t s = 0; s < std::size(screens); ++s)
         printRow(fmt::format("switch to {}", screens[s].name), switches[s], 100);
     printRow("open a meeting", opening, 300);
+    if (sidebarShown) {
+        std::printf("sidebar, \"Meetings\" open:\n");
+        printRow("  settings to home", backHome, 100);
+        printRow("  wheel step", wheelStep, 100);
+        printScroll("  fast scroll", scroll, 100);
+    } else {
+        std::printf("sidebar: no meeting row under \"Meetings\" in view, not measured\n");
+    }
     std::printf("empty Qt Quick window, same run:\n");
     printRow("  key swaps content", empty.switches, 100);
     printRow("  click swaps content", empty.clicks, 300);
+    printRow("  wheel swaps content", empty.wheels, 100);
+    printScroll("  fast scroll", empty.fastScroll, 100);
     std::fflush(stdout);
     QCoreApplication::exit(0);
 }
