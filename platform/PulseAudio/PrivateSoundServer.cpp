@@ -113,8 +113,19 @@ bool installed(const char* program) {
     return files::findExecutable(program).has_value();
 }
 
+// PipeWire's daemon and session manager. Its PulseAudio server is the same
+// daemon run with that protocol's configuration, which the server writes
+// itself: Debian's pipewire-pulse package only adds a name for it, and
+// conflicts with pulseaudio.
 bool pipeWireInstalled() {
-    return installed("pipewire") && installed("pipewire-pulse") && installed("wireplumber");
+    return installed("pipewire") && installed("wireplumber");
+}
+
+// The PulseAudio server's program: pipewire-pulse where it is installed,
+// else PipeWire's daemon itself, which runs any configuration it is given.
+std::string pipeWirePulseProgram() {
+    if (const auto program = files::findExecutable("pipewire-pulse")) return program->string();
+    return onPath("pipewire");
 }
 
 // Whether to run PipeWire: as asked, else where pulseaudio is absent.
@@ -124,9 +135,7 @@ bool choosePipeWire() {
     if (choice.empty()) {
         if (installed("pulseaudio")) return false;
         if (pipeWireInstalled()) return true;
-        throw Error(
-            "no sound server to start: install pulseaudio, or pipewire with pipewire-pulse and "
-            "wireplumber");
+        throw Error("no sound server to start: install pulseaudio, or pipewire and wireplumber");
     }
     if (choice != "pulseaudio" && choice != "pipewire") {
         throw Error("ORVO_TEST_SOUND_SERVER is \"" + choice +
@@ -353,7 +362,7 @@ void PrivateSoundServer::startPipeWire(Without without) {
 
 void PrivateSoundServer::startPipeWirePulse() {
     daemon_ =
-        startDaemon({onPath("pipewire-pulse"), "-c", (runtime_ / "pipewire-pulse.conf").string()},
+        startDaemon({pipeWirePulseProgram(), "-c", (runtime_ / "pipewire-pulse.conf").string()},
                     pulseEnvironment_);
     if (daemon_ > 0) std::ofstream(runtime_ / daemonsFile, std::ios::app) << daemon_ << '\n';
     if (daemon_ < 0) {

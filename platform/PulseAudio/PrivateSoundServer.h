@@ -61,7 +61,8 @@ class PrivateSoundServer {
     // the constructor does.
     void startAgain();
 
-    // The daemon clients talk to (pulseaudio or pipewire-pulse).
+    // The daemon clients talk to (pulseaudio, or PipeWire's PulseAudio
+    // server: pipewire-pulse, or pipewire where that is not installed).
     pid_t daemonProcess() const { return daemon_; }
     bool isPipeWire() const { return pipeWire_; }
 

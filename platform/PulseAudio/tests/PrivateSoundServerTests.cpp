@@ -1,5 +1,9 @@
+#include "Files/Files.h"
 #include "PulseAudio/PrivateSoundServer.h"
+#include "PulseAudio/PulseContext.h"
 #include "testing/ScopedVariable.h"
+#include "testing/SinkMonitor.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,6 +20,7 @@
 
 using platform::pulse::PrivateSoundServer;
 using platform::testing::ScopedVariable;
+using platform::testing::SinkMonitor;
 namespace fs = std::filesystem;
 
 namespace {
@@ -149,4 +154,38 @@ TEST(PrivateSoundServer, MakesTheDevicesAskedForOnEitherServer) {
                   0);
     }
     EXPECT_GE(started, 1);
+}
+
+// PipeWire's PulseAudio server is PipeWire's own daemon run with that
+// protocol's configuration, so the PipeWire mode needs only its daemon and
+// session manager, not the pipewire-pulse package that conflicts with
+// pulseaudio: a tone played into a sink is heard on its monitor, at the
+// level played.
+TEST(PrivateSoundServer, PlaysAndRecordsOnPipeWireWithItsDaemonsAlone) {
+    if (!platform::files::findExecutable("pipewire") ||
+        !platform::files::findExecutable("wireplumber")) {
+        GTEST_SKIP() << "PipeWire's daemons (pipewire, wireplumber) are not installed";
+    }
+    const ScopedVariable choice("ORVO_TEST_SOUND_SERVER", "pipewire");
+    PrivateSoundServer server({"module-null-sink sink_name=call_sink rate=48000"});
+    ASSERT_TRUE(server.isPipeWire());
+    EXPECT_TRUE(running(server.daemonProcess()));
+
+    const fs::path tone = platform::testing::processFolder() / "pipewire-tone.wav";
+    const std::string make =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+        "'aevalsrc=0.5*sin(2*PI*1000*t):s=48000:d=1' -c:a pcm_s16le '" +
+        tone.string() + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto context = platform::pulse::PulseContext::connect("orvo-test", server.server());
+    SinkMonitor monitor(*context, "call_sink");
+    ASSERT_EQ(server.run({"paplay", "--device=call_sink", tone.string()}), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!monitor.settled() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto heard = monitor.loudPart();
+    // A second of tone, give or take what a burst boundary cuts off.
+    EXPECT_GT(heard.size(), SinkMonitor::rate * 9 / 10);
+    EXPECT_NEAR(platform::testing::levelAt(heard, 1000, SinkMonitor::rate), 0.5, 0.05);
 }
