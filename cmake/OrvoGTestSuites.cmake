@@ -16,6 +16,8 @@
 #                 sound server with wall-clock bounds: each is labelled
 #                 "realtime", which scripts/test runs after the others,
 #                 beside one another only, and takes two of ctest's slots
+#   TEST_PIPEWIRE real-time suites joined by "<sep>" that scripts/test runs
+#                 once more on PipeWire: each is labelled "pipewire" too
 #   TEST_GROUP    when more than 1, the suites that are neither sharded nor
 #                 real-time run that many to a test, in listing order, named
 #                 "<prefix>:<SuiteA>+<SuiteB>+…" (a program slow to start)
@@ -72,6 +74,12 @@ set(all_skipped "\\[  PASSED  \\] 0 tests\\.\n\\[  SKIPPED \\] [0-9]+ tests?, li
 
 string(REPLACE "<sep>" ";" shards "${TEST_SHARDS}")
 string(REPLACE "<sep>" ";" realtime "${TEST_REALTIME}")
+string(REPLACE "<sep>" ";" pipewire "${TEST_PIPEWIRE}")
+foreach(suite IN LISTS pipewire)
+  if(NOT suite IN_LIST realtime)
+    message(FATAL_ERROR "${TEST_PROGRAM}: the PipeWire suite ${suite} is not a real-time one")
+  endif()
+endforeach()
 set(script "")
 # _orvo_suite_test(<name> <suites> <environment>): one test running the
 # suites of the list <suites> in one process.
@@ -84,7 +92,9 @@ function(_orvo_suite_test name suite test_environment)
     "  WORKING_DIRECTORY [==[${WORKING_DIR}]==]\n"
     "  TIMEOUT ${TEST_TIMEOUT}\n"
     "  SKIP_REGULAR_EXPRESSION [==[${all_skipped}]==]")
-  if(suite IN_LIST realtime)
+  if(suite IN_LIST pipewire)
+    string(APPEND script "\n  LABELS [==[${TEST_LABEL};realtime;pipewire]==]\n  PROCESSORS 2")
+  elseif(suite IN_LIST realtime)
     string(APPEND script "\n  LABELS [==[${TEST_LABEL};realtime]==]\n  PROCESSORS 2")
   else()
     string(APPEND script "\n  LABELS [==[${TEST_LABEL}]==]")

@@ -168,7 +168,9 @@ endfunction()
 # ("<Suite>=<N>" entries, set before or after this call) becomes N tests
 # that share its cases, so a long suite does not hold one core to the end
 # of the run. Suites named in ORVO_REALTIME_SUITES run on the real sound
-# server against the clock and take two of ctest's slots each. A program
+# server against the clock and take two of ctest's slots each; those of
+# them also named in ORVO_PIPEWIRE_SUITES are labelled "pipewire" as well,
+# and scripts/test runs them once more on PipeWire. A program
 # whose ORVO_SUITES_PER_TEST property is N > 1 runs its other suites N to a
 # test, named "<target>:<SuiteA>+<SuiteB>+…" (see orvo_test_groups).
 set(_orvo_gtest_suites_script "${CMAKE_CURRENT_LIST_DIR}/OrvoGTestSuites.cmake")
@@ -189,6 +191,7 @@ function(orvo_gtest_suites target)
       "-DTEST_TIMEOUT=600"
       "-DTEST_SHARDS=$<JOIN:$<TARGET_PROPERTY:${target},ORVO_TEST_SHARDS>,<sep$<ANGLE-R>>"
       "-DTEST_REALTIME=$<JOIN:$<TARGET_PROPERTY:${target},ORVO_REALTIME_SUITES>,<sep$<ANGLE-R>>"
+      "-DTEST_PIPEWIRE=$<JOIN:$<TARGET_PROPERTY:${target},ORVO_PIPEWIRE_SUITES>,<sep$<ANGLE-R>>"
       "-DTEST_GROUP=$<TARGET_PROPERTY:${target},ORVO_SUITES_PER_TEST>"
       "-DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
       "-DCTEST_FILE=${base}.cmake"
