@@ -592,6 +592,13 @@ TEST(SidebarOutlineQml, MeetingRowsTakeTabReturnAndOpenTheirMeeting) {
     scene.render("selected-light");
 }
 
+// The meeting row around one of its items: the first item up from it that
+// has the row's property named.
+QQuickItem* meetingRowOf(QQuickItem* item, const char* property) {
+    while (item && item->metaObject()->indexOfProperty(property) < 0) item = item->parentItem();
+    return item;
+}
+
 TEST(SidebarOutlineQml, ARightClickOnAMeetingRowOpensItsMenuAndALeftClickTheMeeting) {
     struct Case {
         Qt::MouseButton button;
@@ -605,9 +612,7 @@ TEST(SidebarOutlineQml, ARightClickOnAMeetingRowOpensItsMenuAndALeftClickTheMeet
         QQuickItem* row = scene.item("sidebar.meeting.u1");
         ASSERT_NE(row, nullptr);
         // The row makes its drag's preview at the press, not with the row.
-        QQuickItem* meetingRow = row;
-        while (meetingRow && meetingRow->metaObject()->indexOfProperty("preview") < 0)
-            meetingRow = meetingRow->parentItem();
+        QQuickItem* meetingRow = meetingRowOf(row, "preview");
         ASSERT_NE(meetingRow, nullptr);
         EXPECT_EQ(meetingRow->property("preview").value<QQuickItem*>(), nullptr);
         const Model::Screen before = navigationOf(*scene.testing).screen.get();
@@ -628,9 +633,7 @@ TEST(SidebarOutlineQml, AMeetingRowMakesItsSwipeAtTheFirstHoverAndTheSwipeDelete
     ASSERT_NE(scene.root, nullptr);
     QQuickItem* button = scene.item("sidebar.meeting.u1");
     ASSERT_NE(button, nullptr);
-    QQuickItem* meetingRow = button;
-    while (meetingRow && meetingRow->metaObject()->indexOfProperty("swipe") < 0)
-        meetingRow = meetingRow->parentItem();
+    QQuickItem* meetingRow = meetingRowOf(button, "swipe");
     ASSERT_NE(meetingRow, nullptr);
     EXPECT_EQ(meetingRow->property("swipe").value<QQuickItem*>(), nullptr);
 
