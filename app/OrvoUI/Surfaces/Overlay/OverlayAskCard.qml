@@ -138,6 +138,7 @@ ColumnLayout {
             onActivated: root.presenter.ask()
         }
         OrvoButton {
+            id: done
             objectName: AccessibilityID.overlayAskDone
             text: qsTr("Done")
             kind: "borderless"
@@ -146,7 +147,9 @@ ColumnLayout {
             fontSize: Type.size(Type.Caption)
             fontWeight: Font.Normal
             radius: Metrics.radius.chip
-            forced: "hover"
+            // Drawn hovered for good; with the keys on it, drawn focused
+            // instead, since a forced look hides the ring.
+            forced: done.visualFocus ? "focused" : "hover"
             onActivated: root.presenter.done()
         }
     }

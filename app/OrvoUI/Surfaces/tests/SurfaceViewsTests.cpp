@@ -322,6 +322,8 @@ TEST(SurfaceViews, AChipHandsOverToTheMainWindowAndDoneClears) {
     Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::ask);
     rig.settle();
     done->forceActiveFocus(Qt::TabFocusReason);
+    // Drawn hovered for good, it still shows that the keys are on it.
+    EXPECT_TRUE(done->property("showsFocusRing").toBool());
     rig.harness.key(Qt::Key_Space);
     rig.settle();
     EXPECT_EQ(askOf(*rig.testing).catchUpTurn.get(), std::nullopt);
