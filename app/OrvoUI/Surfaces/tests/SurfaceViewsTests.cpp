@@ -12,6 +12,7 @@
 #include "RecordingSurfaceWindows.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -283,6 +284,42 @@ TEST(SurfaceViews, OverlayButtonsGoByTabAndRunFromTheKeyboard) {
     EXPECT_TRUE(Model::isFinishingOf(*rig.testing));
     rig.testing.live->releaseFinish();
     rig.settle();
+}
+
+// The first text item showing `text` under the scene's root.
+QQuickItem* textShowing(QQuickItem* root, const QString& text) {
+    std::vector<QQuickItem*> items{root};
+    while (!items.empty()) {
+        QQuickItem* item = items.back();
+        items.pop_back();
+        if (item->inherits("QQuickText") && item->property("text").toString() == text) return item;
+        for (QQuickItem* child : item->childItems()) items.push_back(child);
+    }
+    return nullptr;
+}
+
+TEST(SurfaceViews, TheClockGrowsWithTheUIScaleAsTheTextsBesideIt) {
+    std::vector<double> ratios;
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        SurfaceRig rig;
+        rig.recordWithLines();
+        DesignSystem::EnvironmentOverrides env;
+        env.uiScale = scale;
+        rig.harness.setEnvironment(env);
+        App::AppBridge::install(rig.harness.engine(), rig.bridge);
+        attachSurfaceWindows(rig.harness.engine(), rig.windows);
+        rig.root = rig.harness.loadInline(overlayScene);
+        rig.root->setProperty("mode", QStringLiteral("standard"));
+        rig.settle();
+        QQuickItem* clock = textShowing(rig.harness.window()->contentItem(), "12:34");
+        QQuickItem* title = textShowing(rig.harness.window()->contentItem(), "Quarterly planning");
+        ASSERT_NE(clock, nullptr);
+        ASSERT_NE(title, nullptr);
+        ratios.push_back(clock->property("font").value<QFont>().pointSizeF() /
+                         title->property("font").value<QFont>().pointSizeF());
+    }
+    EXPECT_NEAR(ratios[1], ratios[0], 0.05);
 }
 
 TEST(SurfaceViews, TheRootNamesStateAndClock) {
