@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -207,6 +208,23 @@ QRegion roundedMask(const QSize& size, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
     return QRegion(path.toFillPolygon().toPolygon());
+}
+
+// A hidden window lays nothing out: its layouts keep the sizes of when it
+// was last shown, and so does a window sized to them. Inner layouts first,
+// so that each outer one sums sizes already made; once more while the
+// window's size still moves, since a layout may only then learn of a child
+// shown or hidden.
+void layOutHidden(QQuickWindow* window) {
+    std::function<void(QQuickItem*)> polish = [&polish](QQuickItem* item) {
+        for (QQuickItem* child : item->childItems()) polish(child);
+        item->ensurePolished();
+    };
+    for (int pass = 0; pass < 4; ++pass) {
+        const QSize before = window->size();
+        polish(window->contentItem());
+        if (window->size() == before) return;
+    }
 }
 
 }  // namespace
@@ -1028,6 +1046,9 @@ void AppShell::openTrayPanel(std::optional<QRect> at) {
         watchTrayPanel(trayPanel_);
     }
     QQuickWindow* panel = trayPanel_;
+    // Placed by the height of what it shows now: the recording section and
+    // the idle one differ, and the panel was hidden while it changed.
+    layOutHidden(panel);
     const QPoint anchor = at ? at->bottomLeft() + QPoint(0, 1) : QCursor::pos();
     QPoint place = anchor;
     if (const QScreen* screen = QGuiApplication::screenAt(anchor)) {

@@ -676,6 +676,34 @@ TEST(AppShell, APressOutsideOrAnotherWindowTakingTheFocusClosesThePanel) {
     }
 }
 
+// A tray at the screen's bottom: the panel stands right above the icon,
+// whichever section it showed the last time it was open.
+TEST(AppShell, ThePanelIsPlacedByTheHeightOfWhatItShowsNow) {
+    PanelShellRig rig;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    rig.icon = QRect(area.left() + 100, area.bottom() + 1 - 30, 24, 24);
+    QQuickWindow* panel = nullptr;
+    std::vector<int> heights;
+    for (const bool recording : {false, true, false}) {
+        SCOPED_TRACE(recording ? "recording" : "idle");
+        if (recording)
+            rig.testing.live->start();
+        else if (rig.testing.live->state() != OrvoUI::Model::LiveState::idle)
+            rig.testing.executor.runUntilDone(rig.testing.live->finish());
+        rig.harness.settle();
+        rig.clickIcon();
+        ASSERT_TRUE(rig.panelShown());
+        panel = rig.shell->trayPanel();
+        heights.push_back(panel->height());
+        EXPECT_EQ(panel->y() + panel->height(), rig.icon.top());
+        rig.clickIcon();
+        ASSERT_FALSE(rig.panelShown());
+    }
+    // The sections differ in height, or the case shows nothing.
+    EXPECT_NE(heights[0], heights[1]);
+    EXPECT_EQ(heights[0], heights[2]);
+}
+
 TEST(AppShell, UnpluggingThePanelsMonitorClosesIt) {
     PanelShellRig rig;
     rig.clickIcon();
