@@ -871,10 +871,20 @@ QQuickWindow* AppShell::createWindow(const char* file, QQmlComponent* content) {
 void AppShell::overlayChanged() {
     const auto mode = navigationOf(*model_).overlay.get();
     if (!mode) {
+        const bool wasOnly = overlay_ && overlayIsOnlySurface();
         closeOverlay();
+        // Put away while it was all that was left, the overlay would leave
+        // a recording running with no window and no icon to stop it from.
+        if (wasOnly && recordingOf(*model_).isRecordingActive() && !quitRequested_)
+            showMainWindow();
         return;
     }
     openOverlay(*mode);
+}
+
+bool AppShell::overlayIsOnlySurface() const {
+    const bool trayShown = tray_ && tray_->isAvailable();
+    return !trayShown && !(main_ && main_->isVisible());
 }
 
 void AppShell::openOverlay(OverlayMode mode) {

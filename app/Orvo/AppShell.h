@@ -265,6 +265,9 @@ class AppShell : public QObject {
     void modelWorkChanged();
     void liveStateChanged();
     void overlayChanged();
+    // No main window shown and no tray icon: the overlay is the app's one
+    // way in.
+    bool overlayIsOnlySurface() const;
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
     // Outside its content's rounded corners the window is cut away: with

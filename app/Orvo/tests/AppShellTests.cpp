@@ -1387,6 +1387,48 @@ TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
     }
 }
 
+// With no tray, the overlay put away (Escape, its own close) while the
+// main window is closed brings the window back: the recording goes on
+// where it can be seen and stopped.
+TEST(AppShell, PuttingAwayTheOnlyOverlayBringsTheMainWindowBack) {
+    struct Case {
+        const char* what;
+        bool tray;
+        bool recording;
+        bool mainBack;
+    };
+    const Case cases[] = {
+        {"no tray, recording", false, true, true},
+        {"a tray icon to come back by", true, true, false},
+        {"nothing recording", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig({}, c.tray);
+        OrvoUI::App::AppBridge bridge{rig.testing.model};
+        rig.showScreens(bridge);
+        rig.shell->installSurfaces();
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        if (c.recording) rig.testing.live->start();
+        Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::compact);
+        rig.harness.settle();
+        main->close();
+        rig.harness.settle();
+        ASSERT_FALSE(main->isVisible());
+        QQuickWindow* overlay = rig.shell->overlayWindow();
+        ASSERT_NE(overlay, nullptr);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &escape);
+        rig.harness.settle();
+        EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
+        EXPECT_EQ(main->isVisible(), c.mainBack);
+        EXPECT_EQ(rig.testing.live->state() != OrvoUI::Model::LiveState::idle, c.recording);
+        EXPECT_EQ(rig.quitRequests, 0);
+    }
+}
+
 TEST(AppShell, ARecordingThatWentOnWithoutAWindowEndsInTheWindowUnlessTheAppQuits) {
     for (const bool quit : {false, true}) {
         SCOPED_TRACE(quit ? "quitting" : "stopped");
