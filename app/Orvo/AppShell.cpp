@@ -603,6 +603,8 @@ QQuickWindow* AppShell::makeMainWindow(bool visible) {
     QQuickWindow* window = OrvoUI::App::openMainWindow(engine_, initial);
     if (!window) return nullptr;
     main_ = window;
+    // Whether the overlay is what is left of the app follows this window.
+    connect(window, &QWindow::visibleChanged, this, &AppShell::updateOverlaySurface);
     if (remembered) {
         // Shown, the window tells the decoration Qt draws around it; one
         // that is not the one it was fitted with is fitted anew.
@@ -887,6 +889,13 @@ bool AppShell::overlayIsOnlySurface() const {
     return !trayShown && !(main_ && main_->isVisible());
 }
 
+void AppShell::updateOverlaySurface() {
+    QQuickWindow* overlay = overlay_;
+    if (!overlay) return;
+    const bool only = overlayIsOnlySurface();
+    overlay->setProperty("onlySurface", only);
+}
+
 void AppShell::openOverlay(OverlayMode mode) {
     const QString name = QString::fromUtf8(std::string(OrvoUI::Model::rawValue(mode)));
     if (overlay_) {
@@ -898,6 +907,7 @@ void AppShell::openOverlay(OverlayMode mode) {
     QQuickWindow* window = createWindow("OverlayWindow.qml", overlayContent_);
     if (!window) return;
     overlay_ = window;
+    updateOverlaySurface();
     window->setProperty("mode", name);
     // The content's corners follow its mode.
     cutCorners(window);

@@ -266,8 +266,9 @@ class AppShell : public QObject {
     void liveStateChanged();
     void overlayChanged();
     // No main window shown and no tray icon: the overlay is the app's one
-    // way in.
+    // way in, and takes the keys.
     bool overlayIsOnlySurface() const;
+    void updateOverlaySurface();
     void openOverlay(OrvoUI::Model::OverlayMode mode);
     void closeOverlay();
     // Outside its content's rounded corners the window is cut away: with

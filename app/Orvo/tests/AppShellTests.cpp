@@ -1387,6 +1387,39 @@ TEST(AppShell, ClosingTheMainWindowQuitsOnlyAnIdleAppWithoutATray) {
     }
 }
 
+// A floating panel leaves the keys with the window the user types in;
+// only while it is all that is left of the app (no main window shown, no
+// tray icon) does it take them, so that the keyboard still reaches Stop.
+TEST(AppShell, TheOverlayTakesTheKeysOnlyWhileItIsAllThatIsLeft) {
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "tray" : "no tray");
+        ShellRig rig({}, tray);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        rig.testing.live->start();
+        Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
+        rig.harness.settle();
+        QQuickWindow* overlay = rig.shell->overlayWindow();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_TRUE(overlay->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+        main->close();
+        rig.harness.settle();
+        ASSERT_FALSE(main->isVisible());
+        ASSERT_EQ(rig.shell->overlayWindow(), overlay);
+        EXPECT_EQ(overlay->flags().testFlag(Qt::WindowDoesNotAcceptFocus), tray);
+        EXPECT_EQ(overlay->property("onlySurface").toBool(), !tray);
+        for (const auto flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint})
+            EXPECT_TRUE(overlay->flags().testFlag(flag)) << flag;
+
+        rig.shell->showMainWindow();
+        rig.harness.settle();
+        EXPECT_TRUE(overlay->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_FALSE(overlay->property("onlySurface").toBool());
+    }
+}
+
 // With no tray, the overlay put away (Escape, its own close) while the
 // main window is closed brings the window back: the recording goes on
 // where it can be seen and stopped.

@@ -11,7 +11,14 @@ Window {
     id: overlay
     objectName: "overlay"
     title: "Overlay"
+    // A floating panel takes no keys: a click on it leaves them with the
+    // window the user types in, and its shortcuts are the app's commands.
+    // While it is all that is left of the app (no main window, no tray
+    // icon), the shell sets `onlySurface`, and it takes them as a window
+    // does, so that the keyboard can still reach Stop.
+    property bool onlySurface: false
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+           | (onlySurface ? 0 : Qt.WindowDoesNotAcceptFocus)
     // Opaque where there may be no compositor: a transparent window there
     // shows black where the content's rounded edge is smoothed, and the
     // mask cuts the corners. A Wayland compositor always blends, and there
