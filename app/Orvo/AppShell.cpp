@@ -894,6 +894,9 @@ void AppShell::updateOverlaySurface() {
     if (!overlay) return;
     const bool only = overlayIsOnlySurface();
     overlay->setProperty("onlySurface", only);
+    // A floating panel is no window to switch to, unless it is the one
+    // way back into the app.
+    keepOutOfWindowLists(*overlay, !only);
 }
 
 void AppShell::openOverlay(OverlayMode mode) {

@@ -266,7 +266,7 @@ class AppShell : public QObject {
     void liveStateChanged();
     void overlayChanged();
     // No main window shown and no tray icon: the overlay is the app's one
-    // way in, and takes the keys.
+    // way in, and takes the keys and a place in the window lists.
     bool overlayIsOnlySurface() const;
     void updateOverlaySurface();
     void openOverlay(OrvoUI::Model::OverlayMode mode);

@@ -1,6 +1,7 @@
 #include "Orvo/WindowActivation.h"
 
 #include "Desktop/StartupNotification.h"
+#include "Desktop/WindowLists.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
@@ -47,6 +48,12 @@ void bringForwardForLaunch(QWindow& window, const LaunchActivation& activation) 
 void endLaunch(const LaunchActivation& activation) {
     if (xcb_connection_t* x11 = windowsX11Connection(); x11 && !activation.startupId.empty())
         platform::desktop::completeStartup(x11, activation.startupId);
+}
+
+void keepOutOfWindowLists(QWindow& window, bool out) {
+    if (xcb_connection_t* x11 = windowsX11Connection())
+        platform::desktop::setSkipsWindowLists(x11, static_cast<std::uint32_t>(window.winId()),
+                                               out);
 }
 
 }  // namespace Orvo

@@ -1,7 +1,7 @@
 #pragma once
 // A window brought forward for a launch that handed its action over, with
-// what the desktop gave that launch, and the end of that launch's startup
-// on the desktop. Main thread only.
+// what the desktop gave that launch, the end of that launch's startup on
+// the desktop, and whether the desktop lists a window. Main thread only.
 
 #include "Orvo/SingleInstance.h"
 
@@ -18,5 +18,10 @@ void bringForwardForLaunch(QWindow& window, const LaunchActivation& activation);
 // launcher stops showing it as busy. Wayland has no such end: a token left
 // unused runs out.
 void endLaunch(const LaunchActivation& activation);
+
+// Leaves `window` out of the desktop's taskbar, pager and window switcher,
+// or lists it again (X11; elsewhere the compositor decides). Creates the
+// window's platform window when it has none yet.
+void keepOutOfWindowLists(QWindow& window, bool out);
 
 }  // namespace Orvo

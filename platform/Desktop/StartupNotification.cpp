@@ -1,4 +1,5 @@
 #include "Desktop/StartupNotification.h"
+#include "Desktop/X11Atoms.h"
 
 #include <xcb/xcb.h>
 
@@ -9,32 +10,14 @@
 
 namespace platform::desktop {
 
+using x11::atoms;
+using x11::usable;
+
 namespace {
 
 // A message travels in pieces of this many bytes, the last one ending with
 // the message's zero.
 constexpr std::size_t pieceSize = 20;
-
-// The atoms of `names`, asked for at once; XCB_ATOM_NONE for one the server
-// did not answer.
-template <std::size_t N>
-std::array<xcb_atom_t, N> atoms(xcb_connection_t* connection, const char* const (&names)[N]) {
-    std::array<xcb_intern_atom_cookie_t, N> cookies{};
-    for (std::size_t i = 0; i < N; ++i)
-        cookies[i] = xcb_intern_atom(connection, 0,
-                                     static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-    std::array<xcb_atom_t, N> out{};
-    for (std::size_t i = 0; i < N; ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-        out[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-    }
-    return out;
-}
-
-bool usable(xcb_connection_t* connection) {
-    return connection && !xcb_connection_has_error(connection);
-}
 
 }  // namespace
 
