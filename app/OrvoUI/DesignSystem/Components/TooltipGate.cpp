@@ -47,10 +47,13 @@ bool TooltipGate::inPopup(const QQuickItem* item) {
 
 bool TooltipGate::allows(QQuickItem* target) {
     if (!target || !pointer_ || !movedAt_) return false;
+    if (!pointerWindow_ || target->window() != pointerWindow_) return false;
     if (now_() - *movedAt_ > moveWindow_ / 1000.0) return false;
     if (target == spent_) return false;
     if (!holds(target, *pointer_)) return false;
-    if (sheet_ && !sheet_->isAncestorOf(target) && sheet_ != target && !inPopup(target))
+    // A sheet covers its own window only.
+    if (sheet_ && sheet_->window() == target->window() && !sheet_->isAncestorOf(target) &&
+        sheet_ != target && !inPopup(target))
         return false;
     candidate_ = target;
     return true;
@@ -70,12 +73,17 @@ void TooltipGate::watch(QQuickWindow* window) {
     watched_ = window;
 }
 
+// Every window of the app, not only the gate's own: the tooltip is the
+// engine's one, and opens over the overlay's controls as well.
 bool TooltipGate::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != watched_) return false;
+    auto* window = qobject_cast<QQuickWindow*>(watched);
+    if (!window || !watched_) return false;
     switch (event->type()) {
         case QEvent::MouseMove: {
             const QPointF at = static_cast<QMouseEvent*>(event)->scenePosition();
-            if (pointer_ == at) break;
+            if (pointerWindow_ == window && pointer_ == at) break;
+            if (pointerWindow_ != window) spent_.clear();
+            pointerWindow_ = window;
             pointer_ = at;
             movedAt_ = now_();
             if (spent_ && !holds(spent_, at)) spent_.clear();
@@ -89,6 +97,7 @@ bool TooltipGate::eventFilter(QObject* watched, QEvent* event) {
             emit interrupted();
             break;
         case QEvent::Leave:
+            if (window != pointerWindow_) break;
             pointer_.reset();
             spent_.clear();
             break;

@@ -1,10 +1,11 @@
 #pragma once
 // Decides whether the app's one tooltip may open for an item: only while
-// the pointer has really moved of late (an item sliding under a resting
-// pointer does not count), never again for an item pressed or typed into
-// until the pointer leaves it, and never for an item an open sheet covers.
-// It reads its window's own input events, which the hover Qt Quick replays
-// for items that move does not pass through. Main thread only.
+// the pointer has really moved of late in the item's window (an item
+// sliding under a resting pointer does not count), never again for an item
+// pressed or typed into until the pointer leaves it, and never for an item
+// an open sheet covers. It reads the input events of every window of the
+// app, the overlay's too, which the hover Qt Quick replays for items that
+// move does not pass through. Main thread only.
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointF>
@@ -42,7 +43,8 @@ class TooltipGate : public QQuickItem {
     // Whether the tooltip may open for `target` now; a yes makes `target`
     // the item a press or key then spends.
     Q_INVOKABLE bool allows(QQuickItem* target);
-    // Where the pointer last really was, in the window's coordinates.
+    // Where the pointer last really was, in the coordinates of the window
+    // it was in.
     Q_INVOKABLE QPointF pointer() const { return pointer_.value_or(QPointF()); }
 
   signals:
@@ -61,6 +63,9 @@ class TooltipGate : public QQuickItem {
     static bool inPopup(const QQuickItem* item);
 
     QPointer<QQuickWindow> watched_;
+    // The window the pointer last moved in: `pointer_` is in its
+    // coordinates.
+    QPointer<QQuickWindow> pointerWindow_;
     QPointer<QQuickItem> sheet_;
     QPointer<QQuickItem> candidate_;
     QPointer<QQuickItem> spent_;

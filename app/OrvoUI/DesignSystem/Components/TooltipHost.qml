@@ -3,11 +3,13 @@ import QtQuick
 import QtQuick.Templates as T
 import Orvo.DesignSystem
 
-// The window's one tooltip (the controls' shared one) in the design's look:
-// light text on the strongest ink, 7 rounded, 12 type, at most 320 wide,
-// line breaks kept, fading in and out in 0.12 s, below and right of the
-// pointer (above it near the window's bottom). It opens only as its gate
-// allows, and closes on a press, a key or the wheel. One per window, with
+// The app's one tooltip (the controls' shared one, the engine's) in the
+// design's look: light text on the strongest ink, 7 rounded, 12 type, at
+// most 320 wide, line breaks kept, fading in and out in 0.12 s, below and
+// right of the pointer (above it near the window's bottom, left of it near
+// its right edge), in whichever window the control is: the overlay's
+// buttons show theirs too. It opens only as its gate allows, and closes on
+// a press, a key or the wheel. One for the app, in the main window, with
 // `sheet` the open sheet:
 //
 //     TooltipHost { sheet: shownSheet; ready: !AppBridge.launching }
@@ -70,12 +72,17 @@ TooltipGate {
                 });
                 return;
             }
-            const window = gate.Window.window;
+            // The pointer is in the control's window, which may be
+            // another than the host's.
+            const window = tip.parent.Window.window;
             const at = gate.pointer();
+            let x = at.x + 12;
+            if (window && x + tip.width > window.width - 8)
+                x = Math.max(8, window.width - 8 - tip.width);
             let y = at.y + 18;
             if (window && y + tip.implicitHeight > window.height - 8)
                 y = Math.max(8, at.y - tip.implicitHeight - 12);
-            const place = tip.parent.mapFromItem(null, at.x + 12, y);
+            const place = tip.parent.mapFromItem(null, x, y);
             tip.x = place.x;
             tip.y = place.y;
         }

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace OrvoUI::DesignSystem {
 namespace {
 
@@ -242,6 +244,63 @@ TEST(TooltipQml, ItsTextStandsInItsGroundWhereverItOpens) {
         EXPECT_NEAR(wordsRect.y(), groundRect.y() + 5, 1) << name;
         EXPECT_TRUE(groundRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(wordsRect)) << name;
     }
+}
+
+// The overlay's buttons are in a window of their own, with the one host
+// in the main window: the gate follows the pointer there too, a sheet of
+// the main window covers nothing of it, and the tooltip stays inside it
+// near its right edge.
+TEST(TooltipQml, AControlInAnotherWindowShowsItsTooltipInsideThatWindow) {
+    TooltipRig rig(R"(
+        TooltipHost { id: host }
+        property alias far: far
+        Window {
+            id: other
+            visible: true
+            width: 300; height: 120
+            Button {
+                id: far
+                x: 250; y: 10; width: 40; height: 40
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.delay: 0
+                ToolTip.text: "Open main window  Ctrl+Shift+M"
+            }
+        })");
+    ASSERT_NE(rig.root, nullptr);
+    auto* far = rig.root->property("far").value<QQuickItem*>();
+    ASSERT_NE(far, nullptr);
+    QQuickWindow* other = far->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    rig.gate->setSheet(rig.root->property("sheet").value<QQuickItem*>());
+
+    // Moving in the main window first: a pointer there is none here.
+    rig.moveTo(rig.centreOf("star"));
+    const QPointF centre = far->mapToScene(QPointF(far->width() / 2, far->height() / 2));
+    QTest::mouseMove(other, QPoint(5, 100));
+    rig.settle();
+    QTest::mouseMove(other, centre.toPoint());
+    rig.settle();
+    ASSERT_TRUE(rig.shown());
+    EXPECT_EQ(rig.text(), QStringLiteral("Open main window  Ctrl+Shift+M"));
+    QQuickItem* ground = nullptr;
+    std::vector<QQuickItem*> items{other->contentItem()};
+    while (!items.empty() && !ground) {
+        QQuickItem* item = items.back();
+        items.pop_back();
+        if (item->objectName() == QStringLiteral("tooltip.ground")) ground = item;
+        for (QQuickItem* child : item->childItems()) items.push_back(child);
+    }
+    ASSERT_NE(ground, nullptr);
+    const QPointF at = ground->mapToScene(QPointF(0, 0));
+    EXPECT_NEAR(at.y(), centre.y() + 18, 1);
+    EXPECT_GE(at.x(), 0);
+    EXPECT_LE(at.x() + ground->width(), other->width() - 8 + 1);
+
+    // A press there closes it, as in the main window.
+    QTest::mouseClick(other, Qt::LeftButton, {}, centre.toPoint());
+    rig.settle();
+    EXPECT_FALSE(rig.shown());
 }
 
 }  // namespace
