@@ -168,8 +168,12 @@ void AppModelPlayback::openCitation(const Citation& citation, bool inspectorVisi
     assertMainThread();
     const auto lines = store().transcript(citation.meetingID);
     if (const auto line = lineWithID(lines, citation.lineID)) {
-        seek(citation.meetingID, static_cast<double>(line->seconds()), lines);
-        if (hasPlayableAudio(citation.meetingID)) player().play();
+        const double at = static_cast<double>(line->seconds());
+        seek(citation.meetingID, at, lines);
+        // A line past the end of the audio (a file cut short) is not heard:
+        // the player waits at the end rather than starting over from 0.
+        const bool heard = at < playbackDuration(citation.meetingID) - MeetingPlayer::endTolerance;
+        if (heard && hasPlayableAudio(citation.meetingID)) player().play();
     }
     // Marked even when the seek picked another line of the same second.
     playingLineID.set(citation.lineID);

@@ -164,6 +164,9 @@ QCoro::Task<bool> MeetingPlayer::install(std::int64_t token,
     if (pendingSeek_) {
         const double target = *pendingSeek_;
         pendingSeek_.reset();
+        // Past the audio there is nothing to play from, and starting over
+        // from 0 would play what nobody asked for.
+        if (target > longest) playWhenLoaded_ = false;
         seek(target);
     }
     if (playWhenLoaded_) {
@@ -272,7 +275,7 @@ void MeetingPlayer::play() {
             OrvoRuntime::spawn(reopen(++loadToken_), "meeting player reopen");
         return;
     }
-    if (duration_ > 0 && currentTime_ >= duration_ - 0.05) seek(0);
+    if (duration_ > 0 && currentTime_ >= duration_ - endTolerance) seek(0);
     composition_->play(rate_);
     setPlaying(true);
 }

@@ -65,6 +65,8 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     static constexpr std::array<float, 5> rates{1.0f, 1.25f, 1.5f, 2.0f, 0.75f};
     // How often the position is reported while playing.
     static constexpr double tickInterval = 0.25;
+    // A play() this close to the end starts over from 0.
+    static constexpr double endTolerance = 0.05;
 
     // A new composition for each load (MeetingCompositionFactory.h).
     using CompositionFactory = MeetingCompositionFactory;
@@ -97,7 +99,9 @@ class MeetingPlayer : public QObject, public virtual MainThreadBound {
     void unload();
     // An output that went away while loaded (the sound server stopped)
     // leaves the player paused where it was heard; play() then opens the
-    // files again on a new output and goes on from there.
+    // files again on a new output and goes on from there. A play asked for
+    // before the load, at a time the audio turns out not to reach (a file
+    // cut short), is dropped: the player waits at the end instead.
     void play();
     void pause();
     void togglePlay();

@@ -205,6 +205,43 @@ TEST(AppModelPlayback, ACitationOnAnUnloadedMeetingPlaysFromItsLine) {
     EXPECT_EQ(navigationOf(desk.model()).screen.get(), Screen::detail("a", DetailTab::transcript));
 }
 
+// "d" was stored as 10 minutes, but its file was cut to 60 s: a line past
+// the cut is not heard, and playing it must not start the meeting over.
+TEST(AppModelPlayback, ACitationPastTheEndOfCutAudioWaitsAtTheEnd) {
+    struct Case {
+        const char* name;
+        bool loadedFirst;
+        const char* lineID;
+        bool plays;
+        double time;
+    };
+    const Case cases[] = {
+        {"loaded, past the cut", true, "d2", false, 60},
+        {"still loading, past the cut", false, "d2", false, 60},
+        {"loaded, before the cut", true, "d1", true, 30},
+        {"still loading, before the cut", false, "d1", true, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaybackDesk desk;
+        desk.rig.store->addMeeting(playbackMeeting("d", 600), {playbackLine("d1", "00:00:30"),
+                                                               playbackLine("d2", "00:09:40")});
+        desk.rig.store->setAudioFiles("d", {audioFile("a60.m4a")});
+        if (c.loadedFirst) {
+            playbackOf(desk.model()).preparePlayback("d");
+            desk.finishLoads();
+        }
+        playbackOf(desk.model()).openCitation(Citation(c.lineID, "", "d"), true);
+        desk.finishLoads();
+        EXPECT_EQ(desk.player().isPlaying(), c.plays);
+        EXPECT_DOUBLE_EQ(desk.player().currentTime(), c.time);
+        EXPECT_DOUBLE_EQ(playbackOf(desk.model()).playPosition.get(), c.time / 60);
+        EXPECT_EQ(desk.line(), c.lineID);
+        for (const auto& call : desk.rig.compositions.at(0)->calls)
+            EXPECT_NE(call, "seek " + std::to_string(0.0)) << "started over";
+    }
+}
+
 TEST(AppModelPlayback, TheLoadedPlayerTakesThePositionHeldWhenTheLoadEnds) {
     PlaybackDesk desk;
     // As sample mode starts: part-way into a meeting nobody prepared yet.
