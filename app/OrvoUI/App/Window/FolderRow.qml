@@ -36,7 +36,7 @@ T.AbstractButton {
     topPadding: 0
     bottomPadding: 0
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     onClicked: activate()
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()

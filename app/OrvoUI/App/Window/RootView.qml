@@ -323,6 +323,9 @@ Rectangle {
                     color: Tok.t2
                     help: CommandKeys.hint(qsTr("Show sidebar"), "toggleSidebar")
                     Accessible.name: qsTr("Show sidebar")
+                    // The drawer it opens holds the keys and gives them back
+                    // to the control that opened it, clicked or not.
+                    focusPolicy: Qt.StrongFocus
                     onActivated: AppBridge.layout.toggleSidebarIn(root.frame.sizeClass)
                 }
             }

@@ -34,7 +34,7 @@ T.AbstractButton {
     topPadding: Metrics.space.xs
     bottomPadding: Metrics.space.xs
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     onClicked: capsule.goLive()
     Keys.onReturnPressed: capsule.goLive()
     Keys.onEnterPressed: capsule.goLive()

@@ -33,7 +33,7 @@ T.AbstractButton {
     topPadding: 0
     bottomPadding: 0
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     onClicked: navRow.activate()
     Keys.onReturnPressed: navRow.activate()
     Keys.onEnterPressed: navRow.activate()

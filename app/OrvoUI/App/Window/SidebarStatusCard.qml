@@ -50,7 +50,7 @@ Item {
                 Layout.fillWidth: true
                 padding: 0
                 hoverEnabled: true
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: card.settingsRequested()
                 Keys.onReturnPressed: card.settingsRequested()
                 Keys.onEnterPressed: card.settingsRequested()

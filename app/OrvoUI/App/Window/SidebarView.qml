@@ -269,7 +269,7 @@ Rectangle {
                         leftPadding: Metrics.space.s
                         bottomPadding: Metrics.space.xs
                         rightPadding: Metrics.space.s
-                        focusPolicy: Qt.StrongFocus
+                        focusPolicy: Qt.TabFocus
                         onClicked: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
                         Keys.onReturnPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded
                         Keys.onEnterPressed: AppBridge.navigation.workspaceExpanded = !libraryHeader.expanded

@@ -35,7 +35,7 @@ T.AbstractButton {
     leftPadding: Metrics.space.snug
     rightPadding: leftPadding
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     onClicked: activate()
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()

@@ -28,7 +28,7 @@ T.AbstractButton {
     }
 
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     implicitWidth: frame
     implicitHeight: frame
     padding: 0

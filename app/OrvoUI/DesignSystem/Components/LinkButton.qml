@@ -16,7 +16,7 @@ T.AbstractButton {
         }
     }
 
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: contentItem.implicitWidth
     implicitHeight: contentItem.implicitHeight

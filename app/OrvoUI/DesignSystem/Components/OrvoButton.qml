@@ -39,7 +39,7 @@ T.AbstractButton {
     }
 
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     implicitHeight: styleHeight * uiScale
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     leftPadding: paddingX * uiScale

@@ -24,7 +24,7 @@ T.CheckBox {
     // A check box underneath, for the role and the checked state Qt 6.4
     // reports from the control itself; a click leaves `checked` to the owner.
     nextCheckState: function() { return checkState; }
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: size
     implicitHeight: size

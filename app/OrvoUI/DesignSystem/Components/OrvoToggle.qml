@@ -30,7 +30,7 @@ T.CheckBox {
     // reports from the control itself; a click leaves the value to the owner.
     checked: isOn
     nextCheckState: function() { return checkState; }
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: 28
     implicitHeight: 16

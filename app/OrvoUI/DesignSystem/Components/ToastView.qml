@@ -99,7 +99,7 @@ PopShadow {
                 objectName: AccessibilityID.toastUndo
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.actionLabel
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 hoverEnabled: true
                 padding: 0
                 leftPadding: Metrics.space.block

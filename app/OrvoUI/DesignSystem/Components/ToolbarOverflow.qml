@@ -56,7 +56,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         visible: root.split.menu
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         implicitWidth: Metrics.dim.hitTarget
         implicitHeight: implicitWidth
         padding: 0

@@ -55,7 +55,7 @@ T.AbstractButton {
     }
 
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     implicitWidth: leftPadding + rightPadding + (label ? label.implicitWidth : 0)
     implicitHeight: bordered ? 26 * Environment.uiScale
                              : topPadding + bottomPadding + (label ? label.implicitHeight : 0)

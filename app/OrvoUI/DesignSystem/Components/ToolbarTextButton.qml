@@ -28,7 +28,7 @@ T.AbstractButton {
     }
 
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     implicitHeight: 26
     implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     leftPadding: Metrics.space.s

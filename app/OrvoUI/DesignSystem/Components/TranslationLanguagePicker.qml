@@ -67,7 +67,7 @@ FlowRow {
                 const identifier = root.identifier;
                 return identifier(chip.code);
             }
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: Qt.TabFocus
             hoverEnabled: true
             padding: 0
             implicitWidth: content.implicitWidth + content.x * 2

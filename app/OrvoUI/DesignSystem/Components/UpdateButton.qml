@@ -89,7 +89,7 @@ Item {
         anchors.fill: parent
         enabled: root.look.offered
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         padding: 0
         Accessible.role: Accessible.Button
         Accessible.name: root.look.accessibleName

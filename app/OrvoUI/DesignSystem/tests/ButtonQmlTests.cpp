@@ -189,6 +189,56 @@ TEST(OrvoButtonQml, KeyboardFocusDrawsTheRingAndSpaceActsOnce) {
     EXPECT_DOUBLE_EQ(off->opacity(), 0.4);
 }
 
+// A click acts but leaves the keys where they were: Space after clicking
+// the rate or a filter toggle is the app's Play/Pause, not that control
+// again. Tab still reaches each control, and then shows its ring.
+TEST(KitControlsQml, AClickLeavesTheKeysWhereTheyWereAndTabStillReachesTheControl) {
+    const char* const controls[] = {
+        R"(OrvoButton { objectName: "control"; text: "1x"; onActivated: acted++ })",
+        R"(IconButton { objectName: "control"; iconName: "search"; onActivated: acted++ })",
+        R"(ToolbarTextButton { objectName: "control"; title: "Filler words"; onActivated: acted++ })",
+        R"(OrvoToggle { objectName: "control"; label: "On"; onToggled: acted++ })",
+        R"(OrvoCheckbox { objectName: "control"; label: "Done"; onActivated: acted++ })",
+        R"(OrvoCheckboxLabel { objectName: "control"; label: "Done"; onActivated: acted++ })",
+        R"(LinkButton { objectName: "control"; title: "More"; onActivated: acted++ })",
+    };
+    for (const char* control : controls) {
+        SCOPED_TRACE(control);
+        Testing::QmlHarness harness;
+        QObject* root = harness.loadInline(QByteArray(R"(
+            import QtQuick
+            import Orvo.DesignSystem
+            Column {
+                property int acted: 0
+                property int keeperSpaces: 0
+                padding: 10
+                spacing: 10
+                Item {
+                    objectName: "keeper"
+                    width: 10; height: 10
+                    focus: true
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: parent.keeperSpaces++
+                }
+                )") + control + "\n}");
+        ASSERT_NE(root, nullptr);
+        QQuickItem* keeper = harness.findItem("keeper");
+        QQuickItem* clicked = harness.findItem("control");
+        keeper->forceActiveFocus();
+        ASSERT_TRUE(keeper->hasActiveFocus());
+        harness.click(clicked);
+        EXPECT_EQ(root->property("acted").toInt(), 1);
+        EXPECT_FALSE(clicked->hasActiveFocus());
+        EXPECT_TRUE(keeper->hasActiveFocus());
+        harness.key(Qt::Key_Space);
+        EXPECT_EQ(root->property("acted").toInt(), 1) << "Space went to the clicked control";
+        EXPECT_EQ(root->property("keeperSpaces").toInt(), 1);
+        harness.key(Qt::Key_Tab);
+        EXPECT_TRUE(clicked->hasActiveFocus());
+        EXPECT_TRUE(clicked->property("visualFocus").toBool());
+    }
+}
+
 TEST(IconButtonQml, SelectedDrawsTheHoverWashAndTheFrameDoesNotScale) {
     Testing::QmlHarness harness;
     EnvironmentOverrides environment;

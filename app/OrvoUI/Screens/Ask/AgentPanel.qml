@@ -159,7 +159,7 @@ Item {
                             objectName: AccessibilityID.agentMode(modelData.rawValue)
                             implicitWidth: contentItem.implicitWidth + Metrics.space.group * 2
                             implicitHeight: 22
-                            focusPolicy: Qt.StrongFocus
+                            focusPolicy: Qt.TabFocus
                             autoExclusive: false
                             onClicked: root.presenter.setMode(modelData.rawValue)
                             Keys.onReturnPressed: root.presenter.setMode(modelData.rawValue)
@@ -435,7 +435,7 @@ Item {
                             required property string modelData
                             width: goals.width
                             implicitHeight: contentItem.implicitHeight + 18
-                            focusPolicy: Qt.StrongFocus
+                            focusPolicy: Qt.TabFocus
                             hoverEnabled: true
                             text: modelData
                             onClicked: root.presenter.start(goal.modelData)
@@ -556,7 +556,7 @@ Item {
                     objectName: AccessibilityID.agentStop
                     anchors.fill: parent
                     visible: root.presenter.running
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     hoverEnabled: true
                     onClicked: root.presenter.stop()
                     Keys.onReturnPressed: root.presenter.stop()

@@ -131,7 +131,7 @@ ContinuousRect {
 
         implicitWidth: contentItem.implicitWidth + Metrics.space.l * 2
         implicitHeight: Metrics.dim.hitTarget
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         hoverEnabled: true
         onClicked: button.chosen()
         // Only while the button has the keys: a Return typed elsewhere

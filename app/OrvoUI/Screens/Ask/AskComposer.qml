@@ -83,7 +83,7 @@ Item {
                     objectName: AccessibilityID.askScope
                     visible: root.screen.actionChip !== ""
                     hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     // It keeps its ideal size: the chip never wraps.
                     implicitWidth: chip.implicitWidth
                     implicitHeight: chip.implicitHeight

@@ -39,7 +39,7 @@ Rectangle {
                 objectName: AccessibilityID.askModeButton(segment.modelData.mode)
                 implicitWidth: title.implicitWidth + Metrics.space.group * 2
                 implicitHeight: Metrics.dim.compactControl - row.y * 2
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 autoExclusive: false
                 onClicked: root.chosen(segment.modelData.mode)
                 Keys.onReturnPressed: root.chosen(segment.modelData.mode)

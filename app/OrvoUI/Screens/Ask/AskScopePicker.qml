@@ -125,7 +125,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: 20
                 implicitHeight: implicitWidth
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Clear search")
                 // Qt 6.4 runs no press action of a button: it takes a click's path.

@@ -43,7 +43,7 @@ Item {
             width: entry.width
             height: entry.modelData.subtitle.length > 0 ? 40 : 32
             hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: Qt.TabFocus
             activeFocusOnTab: true
             Accessible.role: Accessible.Button
             Accessible.name: entry.title
@@ -193,7 +193,7 @@ Item {
                     width: askAllText.implicitWidth + Metrics.space.s * 2
                     height: 22
                     hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     activeFocusOnTab: true
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Ask across %1").arg(entry.title)

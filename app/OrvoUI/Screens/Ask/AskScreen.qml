@@ -231,7 +231,7 @@ Item {
                                     }
                                     implicitHeight: cardColumn.implicitHeight + cardColumn.y * 2
                                     hoverEnabled: true
-                                    focusPolicy: Qt.StrongFocus
+                                    focusPolicy: Qt.TabFocus
                                     onClicked: screenModel.suggest(card.index)
                                     Keys.onReturnPressed: screenModel.suggest(card.index)
                                     Accessible.role: Accessible.Button

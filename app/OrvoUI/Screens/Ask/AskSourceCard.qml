@@ -23,7 +23,7 @@ T.AbstractButton {
     readonly property real insetY: 9
     implicitHeight: content.implicitHeight + insetY * 2
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: modelData.meeting + ", " + modelData.time + ", " + modelData.name + ": "
                      + modelData.quote

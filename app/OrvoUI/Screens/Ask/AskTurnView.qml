@@ -146,7 +146,7 @@ Column {
                 leftPadding: Metrics.space.snug
                 implicitWidth: leftPadding + contentItem.implicitWidth
                 implicitHeight: contentItem.implicitHeight
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 hoverEnabled: true
                 text: qsTr("Stop")
                 onClicked: root.presenter.stop()

@@ -18,7 +18,7 @@ T.AbstractButton {
     implicitWidth: Metrics.dim.compactControl
     implicitHeight: implicitWidth
     padding: 0
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     onClicked: activate()
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()

@@ -63,7 +63,7 @@ ContextSectionFrame {
                     objectName: AccessibilityID.contextProposalFile(name)
                     width: fileColumn.width
                     implicitHeight: fileLine.implicitHeight + Metrics.space.xs * 2
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     onClicked: review.presenter.setProposalChosen(fileRow.path, !fileRow.chosen)
                     onActiveFocusChanged: {
                         if (activeFocus) {

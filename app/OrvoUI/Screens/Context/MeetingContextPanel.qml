@@ -489,7 +489,7 @@ Column {
                             y: Metrics.space.tight + nameText.baselineOffset - implicitHeight * 0.8
                             implicitWidth: 15 * Environment.uiScale
                             implicitHeight: 15 * Environment.uiScale
-                            focusPolicy: Qt.StrongFocus
+                            focusPolicy: Qt.TabFocus
                             hoverEnabled: true
                             onClicked: panel.presenter.setIncluded(row.id, !row.included)
                             onActiveFocusChanged: if (activeFocus) row.reveal()

@@ -85,7 +85,7 @@ Flickable {
         id: dashed
         implicitHeight: Metrics.dim.hitTarget
         text: qsTr("Add a term…")
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
         Accessible.name: text
         Accessible.onPressAction: if (enabled) clicked()

@@ -19,7 +19,7 @@ Item {
         y: Metrics.space.group
         implicitWidth: contentItem.implicitWidth + Metrics.space.group * 2
         implicitHeight: Metrics.dim.hitTarget
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         text: qsTr("3 suggested terms from recent meetings")
         Accessible.role: Accessible.Button
         Accessible.name: text

@@ -91,7 +91,7 @@ Flickable {
             objectName: AccessibilityID.homeAskBar
             Layout.fillWidth: true
             implicitHeight: 42
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: Qt.TabFocus
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Ask anything about your meetings")

@@ -21,7 +21,7 @@ T.AbstractButton {
     readonly property alias status: status
     readonly property alias swipe: swipe
 
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     padding: 0
     implicitWidth: 240

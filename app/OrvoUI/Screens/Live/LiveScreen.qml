@@ -67,7 +67,7 @@ Rectangle {
         required property string title
         property string badge: ""
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         padding: 0
         leftPadding: 9
         rightPadding: 9

@@ -133,7 +133,7 @@ Item {
                         objectName: AccessibilityID.liveSummaryUpdate
                         text: root.presenter.updating ? qsTr("Updating…") : qsTr("Update now")
                         enabled: !root.presenter.updating
-                        focusPolicy: Qt.StrongFocus
+                        focusPolicy: Qt.TabFocus
                         hoverEnabled: true
                         leftPadding: Metrics.space.snug
                         rightPadding: Metrics.space.snug

@@ -277,7 +277,7 @@ ScreenToolbar {
         z: 5
         Layout.alignment: Qt.AlignVCenter
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         padding: 0
         Accessible.role: Accessible.Button
         Accessible.name: bar.live.privacyHelp
@@ -327,7 +327,7 @@ ScreenToolbar {
         objectName: AccessibilityID.liveMore
         Layout.alignment: Qt.AlignVCenter
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         implicitWidth: Metrics.dim.hitTarget
         implicitHeight: implicitWidth
         padding: 0

@@ -456,7 +456,7 @@ Item {
                 visible: opacity > 0
                 enabled: shown
                 opacity: shown ? 1 : 0
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 hoverEnabled: true
                 padding: 0
                 leftPadding: Metrics.space.group

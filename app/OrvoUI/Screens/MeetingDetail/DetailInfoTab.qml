@@ -35,7 +35,7 @@ Item {
         property string iconName: ""
         property bool framed: false
         property string help
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         leftPadding: Metrics.space.m
         rightPadding: Metrics.space.m
         implicitWidth: implicitContentWidth + leftPadding + rightPadding

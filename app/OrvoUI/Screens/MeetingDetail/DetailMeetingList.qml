@@ -105,7 +105,7 @@ Rectangle {
                             implicitWidth: implicitContentWidth + leftPadding + rightPadding
                             implicitHeight: implicitContentHeight + topPadding + bottomPadding
                             hoverEnabled: true
-                            focusPolicy: Qt.StrongFocus
+                            focusPolicy: Qt.TabFocus
                             leftPadding: Metrics.space.group
                             rightPadding: Metrics.space.group
                             topPadding: Metrics.space.s

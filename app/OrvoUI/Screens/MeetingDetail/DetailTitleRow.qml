@@ -35,7 +35,7 @@ RowLayout {
         readonly property bool starred: titleRow.detail.meeting.starred
         Layout.alignment: Qt.AlignVCenter
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         implicitWidth: 26
         implicitHeight: implicitWidth
         padding: 0

@@ -132,7 +132,7 @@ ScreenToolbar {
         objectName: AccessibilityID.detailMore
         Layout.alignment: Qt.AlignVCenter
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         implicitWidth: Metrics.dim.hitTarget
         implicitHeight: implicitWidth
         padding: 0

@@ -59,7 +59,7 @@ Item {
         topPadding: 0
         bottomPadding: 0
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         onClicked: root.toggle()
         Keys.onReturnPressed: root.toggle()
         Keys.onEnterPressed: root.toggle()

@@ -77,7 +77,7 @@ Item {
         required property color tint
 
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         implicitWidth: Metrics.dim.smallControl
         implicitHeight: Metrics.dim.smallControl
         padding: 0
@@ -133,7 +133,7 @@ Item {
         implicitHeight: restingRow.implicitHeight
         padding: 0
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         onClicked: root.startEditing()
         Keys.onReturnPressed: root.startEditing()
         Keys.onEnterPressed: root.startEditing()

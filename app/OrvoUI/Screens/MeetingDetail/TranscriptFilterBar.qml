@@ -175,7 +175,7 @@ Item {
 
     component EditButton: AbstractButton {
         id: editButton
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         hoverEnabled: true
         implicitWidth: editRow.implicitWidth + 16
         implicitHeight: Metrics.dim.smallControl

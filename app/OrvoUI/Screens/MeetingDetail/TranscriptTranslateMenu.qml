@@ -18,7 +18,7 @@ T.AbstractButton {
     readonly property alias menu: menu
 
     objectName: AccessibilityID.detailTranslate
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     implicitWidth: face.implicitWidth + face.x * 2
     implicitHeight: Metrics.dim.smallControl

@@ -40,7 +40,7 @@ T.AbstractButton {
     implicitHeight: 32
     padding: 0
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     onClicked: root.toggle()
     Keys.onReturnPressed: root.toggle()
     Keys.onEnterPressed: root.toggle()

@@ -595,7 +595,7 @@ Rectangle {
                        + labelText.implicitWidth
         padding: 0
         hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         onClicked: chip.activated()
         Keys.onReturnPressed: chip.activated()
         Keys.onEnterPressed: chip.activated()

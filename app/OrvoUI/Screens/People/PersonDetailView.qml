@@ -60,7 +60,7 @@ Flickable {
             visible: root.showsBack
             implicitWidth: backLine.implicitWidth
             implicitHeight: backLine.implicitHeight
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("People")
             // Qt 6.4 runs no press action of a button: it takes a click's path.
@@ -318,7 +318,7 @@ Flickable {
                     required property personMeetingFace modelData
                     width: meetingsSection.width
                     implicitHeight: meetingLine.implicitHeight + 14
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     hoverEnabled: true
                     Accessible.role: Accessible.Button
                     Accessible.name: meetingRow.modelData.title + ", " + meetingRow.modelData.when

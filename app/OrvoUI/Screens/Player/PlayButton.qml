@@ -18,7 +18,7 @@ T.AbstractButton {
     implicitWidth: size
     implicitHeight: size
     padding: 0
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     opacity: enabled ? 1 : 0.45
     onClicked: activated()

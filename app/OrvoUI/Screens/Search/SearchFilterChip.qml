@@ -22,7 +22,7 @@ T.AbstractButton {
     rightPadding: 7
     topPadding: 0
     bottomPadding: 0
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: filter.key + qsTr(" filter")
     Accessible.description: filter.value

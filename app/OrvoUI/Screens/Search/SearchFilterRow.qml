@@ -53,7 +53,7 @@ Item {
             implicitHeight: Metrics.dim.smallControl
             leftPadding: Metrics.space.xs
             rightPadding: Metrics.space.xs
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Clear")
             // Qt 6.4 runs no press action of a button: it takes a click's path.

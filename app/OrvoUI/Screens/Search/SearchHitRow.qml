@@ -22,7 +22,7 @@ T.AbstractButton {
 
     padding: Metrics.space.s
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     implicitWidth: 400
     implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.Button

@@ -55,7 +55,7 @@ Column {
                 width: headerRow.width - newFolder.width - headerRow.spacing
                 height: 20
                 padding: 0
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 onClicked: root.outline.toggleFolders()
                 Keys.onReturnPressed: root.outline.toggleFolders()
                 Keys.onEnterPressed: root.outline.toggleFolders()
@@ -210,7 +210,7 @@ Column {
         rightPadding: Metrics.space.s
         topPadding: Metrics.space.snug
         bottomPadding: topPadding
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         onClicked: root.outline.newFolder()
         Keys.onReturnPressed: root.outline.newFolder()
         Keys.onEnterPressed: root.outline.newFolder()

@@ -208,7 +208,7 @@ Item {
         width: 23
         height: root.height
         padding: 0
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         onClicked: root.toggle()
         Keys.onReturnPressed: root.toggle()
         Keys.onEnterPressed: root.toggle()

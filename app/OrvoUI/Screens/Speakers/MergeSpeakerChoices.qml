@@ -66,7 +66,7 @@ Item {
                     width: parent.width
                     implicitHeight: 32
                     hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     onHoveredChanged: {
                         if (hovered) {
                             root.hoveredID = choiceID;

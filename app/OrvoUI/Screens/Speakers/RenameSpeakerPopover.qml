@@ -102,7 +102,7 @@ FocusScope {
         width: parent ? parent.width : implicitWidth
         implicitHeight: labelRow.implicitHeight + padY * 2
         implicitWidth: labelRow.implicitWidth + labelRow.x * 2
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         hoverEnabled: true
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
@@ -398,7 +398,7 @@ FocusScope {
                         objectName: AccessibilityID.renameSpeakerChooseSpeaker
                         implicitWidth: chooserLabel.implicitWidth + chooserLabel.x * 2
                         implicitHeight: Metrics.dim.hitTarget
-                        focusPolicy: Qt.StrongFocus
+                        focusPolicy: Qt.TabFocus
                         hoverEnabled: true
                         onClicked: root.mergeChoicesPresented = !root.mergeChoicesPresented
                         Keys.onReturnPressed: clicked()

@@ -232,7 +232,7 @@ Item {
                 objectName: AccessibilityID.suggestionDismiss(card.turnID)
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Dismiss")
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 hoverEnabled: true
                 implicitWidth: dismissText.implicitWidth + Metrics.space.xs * 2
                 implicitHeight: Metrics.dim.compactControl

@@ -126,7 +126,7 @@ FocusScope {
                             anchors.verticalCenter: parent.verticalCenter
                             implicitWidth: 16
                             implicitHeight: implicitWidth
-                            focusPolicy: Qt.StrongFocus
+                            focusPolicy: Qt.TabFocus
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTr("Remove %1").arg(chip.modelData.label)
                             // Qt 6.4 runs no press action of a button: it takes a click's path.
@@ -218,7 +218,7 @@ FocusScope {
                     anchors.topMargin: Metrics.space.snug
                     implicitWidth: 24
                     implicitHeight: implicitWidth
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Add context")
                     Accessible.onPressAction: if (mentionButton.enabled) mentionButton.clicked()
@@ -311,7 +311,7 @@ FocusScope {
                         implicitHeight: optionLabel.implicitHeight + Metrics.space.tight * 2
                         enabled: option.modelData.available
                         hoverEnabled: true
-                        focusPolicy: Qt.StrongFocus
+                        focusPolicy: Qt.TabFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: option.modelData.label + ", " + option.modelData.detail
                         Accessible.onPressAction: if (option.enabled) option.clicked()
@@ -373,7 +373,7 @@ FocusScope {
                     width: pickerColumn.width
                     implicitHeight: 28
                     hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Choose a file…")
                     Accessible.onPressAction: if (fileRow.enabled) fileRow.clicked()

@@ -100,7 +100,7 @@ Column {
     component PlainAction: T.AbstractButton {
         id: action
 
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         hoverEnabled: true
         implicitWidth: implicitContentWidth + Metrics.space.snug * 2
         implicitHeight: Metrics.dim.compactControl

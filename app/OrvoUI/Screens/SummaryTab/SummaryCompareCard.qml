@@ -113,7 +113,7 @@ Item {
                 rightPadding: Metrics.space.group
                 implicitWidth: implicitContentWidth + leftPadding + rightPadding
                 implicitHeight: Metrics.dim.compactControl
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 // Qt 6.4 runs no press action of a button: it takes a click's path.

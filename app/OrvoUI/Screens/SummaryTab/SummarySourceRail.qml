@@ -65,7 +65,7 @@ FocusScope {
 
         property bool chosen: false
 
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         hoverEnabled: true
         leftPadding: Metrics.space.s
         rightPadding: Metrics.space.s
@@ -102,7 +102,7 @@ FocusScope {
         property bool found: true
         property string missingText: ""
 
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         hoverEnabled: true
         padding: 9
         implicitHeight: topPadding + bottomPadding + implicitContentHeight

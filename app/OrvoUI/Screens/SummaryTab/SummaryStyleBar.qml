@@ -99,7 +99,7 @@ Item {
             visible: root.web.webStyle
             enabled: root.web.menuEnabled
             hoverEnabled: true
-            focusPolicy: Qt.StrongFocus
+            focusPolicy: Qt.TabFocus
             leftPadding: Metrics.space.s
             rightPadding: Metrics.space.s
             implicitWidth: implicitContentWidth + leftPadding + rightPadding

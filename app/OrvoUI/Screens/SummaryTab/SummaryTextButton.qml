@@ -14,7 +14,7 @@ T.AbstractButton {
     property color textColor: Tok.t2
     property int textStyle: Type.Secondary
 
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     implicitWidth: implicitContentWidth + Metrics.space.xs * 2
     implicitHeight: implicitContentHeight + Metrics.space.xxs * 2
     Accessible.role: Accessible.Button

@@ -51,7 +51,7 @@ T.AbstractButton {
 
     objectName: AccessibilityID.summaryVersions
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     leftPadding: 7
     rightPadding: 7
     implicitWidth: implicitContentWidth + leftPadding + rightPadding

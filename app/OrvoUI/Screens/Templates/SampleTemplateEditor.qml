@@ -329,7 +329,7 @@ Rectangle {
                             Layout.fillWidth: true
                             implicitHeight: Metrics.dim.hitTarget
                             activeFocusOnTab: true
-                            focusPolicy: Qt.StrongFocus
+                            focusPolicy: Qt.TabFocus
                             Accessible.role: Accessible.Button
                             Accessible.name: "Add section"
                             Accessible.onPressAction: if (enabled) clicked()

@@ -25,7 +25,7 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
     activeFocusOnTab: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: card.item.name
     Accessible.description: card.item.description

@@ -472,7 +472,8 @@ TEST(MeetingDetailScreenQml, AClickedSegmentLeavesSpaceToThePlayerAndAFocusedOne
             QQuickItem* const before = harness.findItem(QString::fromLatin1(c.clickedBefore));
             ASSERT_NE(before, nullptr);
             harness.click(before);
-            ASSERT_TRUE(before->hasActiveFocus());
+            // A click acts without taking the keys.
+            EXPECT_FALSE(before->hasActiveFocus());
         }
         QQuickItem* const clicked = harness.findItem(QString::fromLatin1(c.segment));
         ASSERT_NE(clicked, nullptr);

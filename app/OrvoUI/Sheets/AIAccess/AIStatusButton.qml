@@ -35,7 +35,7 @@ T.AbstractButton {
 
     objectName: root.identifier
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Metrics.dim.hitTarget
     topPadding: 0

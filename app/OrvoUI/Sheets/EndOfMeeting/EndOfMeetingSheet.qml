@@ -85,7 +85,7 @@ SheetCard {
             + plainButton.rightPadding
         implicitHeight: plainButton.implicitContentHeight + plainButton.topPadding
             + plainButton.bottomPadding
-        focusPolicy: Qt.StrongFocus
+        focusPolicy: Qt.TabFocus
         leftPadding: Metrics.space.group
         rightPadding: Metrics.space.group
         topPadding: Metrics.space.tight

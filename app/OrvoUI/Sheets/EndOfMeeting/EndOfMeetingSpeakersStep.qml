@@ -84,7 +84,7 @@ FocusScope {
                 objectName: AccessibilityID.endOfMeetingKeepSeparate(note.speakerID)
                 visible: note.kind === "planned"
                 text: qsTr("Keep separate")
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: if (enabled) clicked()
@@ -277,7 +277,7 @@ FocusScope {
                         visible: row.showsMergeMenu
                         anchors.fill: parent
                         padding: 0
-                        focusPolicy: Qt.StrongFocus
+                        focusPolicy: Qt.TabFocus
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: qsTr("Merge %1 into…").arg(row.label)
                         Accessible.onPressAction: if (enabled) clicked()

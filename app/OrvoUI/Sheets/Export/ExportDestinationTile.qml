@@ -12,7 +12,7 @@ T.RadioButton {
     property bool on: false
     signal activated()
 
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     autoExclusive: false
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Metrics.dim.hitTarget

@@ -263,7 +263,7 @@ SheetCard {
                     objectName: AccessibilityID.exportFormat(chip.modelData.extension)
                     width: (chips.width - 4 * chips.spacing) / 5
                     height: 64
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     autoExclusive: false
                     onClicked: sheetModel.chooseFormat(chip.index)
                     Keys.onReturnPressed: sheetModel.chooseFormat(chip.index)

@@ -44,7 +44,7 @@ T.AbstractButton {
     rightPadding: Metrics.space.tight
     topPadding: 0
     bottomPadding: 0
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     Layout.fillWidth: false
     ToolTip.visible: hovered && root.menu === null

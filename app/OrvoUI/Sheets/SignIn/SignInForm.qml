@@ -330,7 +330,7 @@ FocusScope {
                 id: modeSwitch
                 objectName: AccessibilityID.signInModeToggle(root.context)
                 visible: root.allowsRegistration && !root.signingIn
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 padding: 0
                 implicitWidth: contentItem.implicitWidth
                 implicitHeight: contentItem.implicitHeight

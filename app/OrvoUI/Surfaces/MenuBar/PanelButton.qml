@@ -16,7 +16,7 @@ T.AbstractButton {
 
     implicitHeight: Metrics.dim.compactControl
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: label
     // Qt 6.4 runs no press action of a button: it takes a click's path.

@@ -23,7 +23,7 @@ T.AbstractButton {
     implicitHeight: Metrics.dim.menuRow
     implicitWidth: 288
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     padding: 0
     leftPadding: Metrics.space.s
     rightPadding: Metrics.space.s

@@ -13,7 +13,7 @@ T.AbstractButton {
     objectName: AccessibilityID.settingsBack
     implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
     implicitWidth: contentItem.implicitWidth
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Back to Orvo")

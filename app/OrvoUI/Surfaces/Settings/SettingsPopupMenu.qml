@@ -23,7 +23,7 @@ AbstractButton {
     implicitWidth: contentItem.implicitWidth
     implicitHeight: contentItem.implicitHeight
     padding: 0
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: root.label
     Accessible.description: root.faceText

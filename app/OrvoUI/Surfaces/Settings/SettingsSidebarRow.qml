@@ -17,7 +17,7 @@ T.TabButton {
 
     objectName: AccessibilityID.settingsPane(raw)
     implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     autoExclusive: false
     hoverEnabled: true
     Accessible.role: Accessible.PageTab

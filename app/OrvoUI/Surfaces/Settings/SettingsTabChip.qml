@@ -18,7 +18,7 @@ T.TabButton {
     objectName: AccessibilityID.settingsPane(raw)
     implicitHeight: Metrics.dim.sidebarRow * Environment.uiScale
     implicitWidth: contentItem.implicitWidth
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: Qt.TabFocus
     autoExclusive: false
     hoverEnabled: true
     Accessible.role: Accessible.PageTab

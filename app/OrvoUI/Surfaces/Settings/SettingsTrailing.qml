@@ -290,7 +290,7 @@ Item {
                 objectName: root.rowID
                 implicitWidth: face.implicitWidth
                 implicitHeight: face.implicitHeight
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.role: Accessible.ComboBox
                 Accessible.name: root.row.label + ": " + root.row.text
 
