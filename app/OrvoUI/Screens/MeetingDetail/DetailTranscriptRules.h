@@ -37,6 +37,14 @@ std::string filterID(const std::vector<std::string>& ids, int index);
 // once that speaker is gone.
 int keptSelection(const std::vector<std::string>& oldIDs, int index,
                   const std::vector<std::string>& newIDs);
+// The same, knowing the lines before and after: a speaker whose id went
+// away while every line of theirs went to one new id (a rename that gave
+// them another person) stays selected; one whose lines went to a speaker
+// already listed was merged away, and the selection returns to all.
+int keptSelection(const std::vector<std::string>& oldIDs, int index,
+                  const std::vector<std::string>& newIDs,
+                  const std::vector<Model::TranscriptLine>& oldLines,
+                  const std::vector<Model::TranscriptLine>& newLines);
 
 // Whether a drop on the segment at `index` may reach the speaker edits.
 bool segmentTakesDrop(const std::vector<std::string>& ids, int index);

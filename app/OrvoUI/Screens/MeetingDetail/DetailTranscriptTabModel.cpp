@@ -28,6 +28,7 @@
 #include "OrvoUI/Screens/Player/PlayerContext.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace OrvoUI::Screens {
 
@@ -254,8 +255,10 @@ void DetailTranscriptTabModel::refreshFilters(const std::vector<TranscriptLine>&
             model && id != Rules::allSpeakers ? storeOf(*model).person(id).name : "";
         labels.push_back(Rules::filterLabel(id, name));
     }
+    const std::vector<TranscriptLine> before = std::exchange(filterLines_, lines);
     if (ids == filterIDs_ && labels == filterLabels_) return;
-    const int kept = keepSelection ? Rules::keptSelection(filterIDs_, speakerFilter_, ids) : 0;
+    const int kept =
+        keepSelection ? Rules::keptSelection(filterIDs_, speakerFilter_, ids, before, lines) : 0;
     filterIDs_ = std::move(ids);
     filterLabels_ = std::move(labels);
     emit filtersChanged();

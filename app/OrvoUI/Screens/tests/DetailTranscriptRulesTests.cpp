@@ -67,6 +67,53 @@ TEST(DetailTranscriptRules, AnIndexOutsideTheIdsActsAsAllAndTheSelectionFollowsI
     EXPECT_EQ(Rules::keptSelection(before, 9, {"all", "s1"}), 0) << "out of range is all";
 }
 
+TEST(DetailTranscriptRules, ASpeakerRenamedIntoANewIDKeepsTheSelection) {
+    const auto spoken = [](std::vector<std::pair<const char*, const char*>> lines) {
+        std::vector<TranscriptLine> out;
+        for (const auto& [id, speaker] : lines) {
+            TranscriptLine line;
+            line.id = id;
+            line.speakerID = speaker;
+            out.push_back(line);
+        }
+        return out;
+    };
+    const Strings before{"all", "me", "s1", "s2"};
+    const auto old = spoken({{"a", "s1"}, {"b", "me"}, {"c", "s1"}, {"d", "s2"}});
+    struct Case {
+        const char* what;
+        Strings ids;
+        std::vector<TranscriptLine> lines;
+        int selected;
+    };
+    const Case cases[] = {
+        {"s1 renamed into p7",
+         {"all", "me", "s2", "p7"},
+         spoken({{"a", "p7"}, {"b", "me"}, {"c", "p7"}, {"d", "s2"}}),
+         3},
+        {"renamed, one of their lines deleted",
+         {"all", "me", "s2", "p7"},
+         spoken({{"a", "p7"}, {"b", "me"}, {"d", "s2"}}),
+         3},
+        {"s1 merged into s2",
+         {"all", "me", "s2"},
+         spoken({{"a", "s2"}, {"b", "me"}, {"c", "s2"}, {"d", "s2"}}),
+         0},
+        {"s1 split over two new ids",
+         {"all", "me", "s2", "p7", "p8"},
+         spoken({{"a", "p7"}, {"b", "me"}, {"c", "p8"}, {"d", "s2"}}),
+         0},
+        {"all of s1's lines deleted", {"all", "me", "s2"}, spoken({{"b", "me"}, {"d", "s2"}}), 0},
+        {"s1 still there", {"all", "s1", "s2"}, spoken({{"a", "s1"}, {"c", "s1"}, {"d", "s2"}}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Rules::keptSelection(before, 2, c.ids, old, c.lines), c.selected);
+    }
+    EXPECT_EQ(Rules::keptSelection(before, 0, {"all", "p7"}, old, spoken({{"a", "p7"}})), 0)
+        << "all stays all";
+}
+
 TEST(DetailTranscriptRules, OnlySpeakerSegmentsTakeDrops) {
     const Strings ids{"all", "s1", "s2"};
     EXPECT_FALSE(Rules::segmentTakesDrop(ids, 0)) << "All";

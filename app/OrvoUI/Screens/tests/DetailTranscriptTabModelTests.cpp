@@ -21,6 +21,7 @@
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
 #include "OrvoUI/Model/TranscriptLine.h"
 #include "OrvoUI/Model/TranslationLanguages.h"
@@ -128,6 +129,35 @@ TEST_F(DetailTranscriptTabModelTest, TheSelectionStaysOnItsSpeakerUntilItIsMerge
     EXPECT_EQ(tab.speakerFilter(), 1);
     ASSERT_TRUE(speakersOf(*testing).mergeSpeaker("s2", "s3", scope(), false));
     EXPECT_EQ(tab.speakerFilter(), 0);
+}
+
+// A rename for every meeting gives the speaker another person: the id the
+// filter held goes away while the same lines now carry a new one.
+TEST_F(DetailTranscriptTabModelTest, ARenamedSpeakerStaysSelectedUnderTheirNewID) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> speakers;  // of lines a, b, c, d
+        int selected;
+    };
+    const Case cases[] = {
+        {"s1 renamed into p9", {"p9", "s2", "s3", "p9"}, 3},
+        {"s1 split between p9 and s3", {"p9", "s2", "s3", "s3"}, 0},
+        {"s1 merged into s3", {"s3", "s2", "s3", "s3"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing.store->setTranscript("m1",
+                                     {tabModelLine("a", "s1", 0), tabModelLine("b", "s2", 60),
+                                      tabModelLine("c", "s3", 120), tabModelLine("d", "s1", 180)});
+        emit testing.store->changed(Model::MeetingStore::Topic::meetingData);
+        tab.setSpeakerFilter(1);  // s1
+        ASSERT_EQ(tab.filterIDs().at(tab.speakerFilter()), "s1");
+        testing.store->setTranscript(
+            "m1", {tabModelLine("a", c.speakers[0], 0), tabModelLine("b", c.speakers[1], 60),
+                   tabModelLine("c", c.speakers[2], 120), tabModelLine("d", c.speakers[3], 180)});
+        emit testing.store->changed(Model::MeetingStore::Topic::meetingData);
+        EXPECT_EQ(tab.speakerFilter(), c.selected) << tab.filterIDs().join(",").toStdString();
+    }
 }
 
 TEST_F(DetailTranscriptTabModelTest, SegmentsOfSpeakersTakeDropsAndAllOrNoSegmentRefuses) {
