@@ -111,6 +111,12 @@ App::Presenter::TopicTable DetailTranscriptTabModel::topics() {
            [this] {
                if (waiting_) refresh();
            }),
+        // The stretch shown was worked out against the stored length until
+        // the audio told its own, which a file cut short makes shorter.
+        on({Model::MeetingPlayer::Topic::duration},
+           [this] {
+               if (showing_ && !viewportTurns_.empty()) writeViewport();
+           }),
         on({C::progress}, &DetailTranscriptTabModel::translateChanged),
         on({C::entries, C::target}, &DetailTranscriptTabModel::refresh),
         on({S::meetingData, S::people, S::meetings}, &DetailTranscriptTabModel::refresh),
@@ -503,7 +509,14 @@ void DetailTranscriptTabModel::reportViewport(const QStringList& turnIDs) {
     if (!model) return;
     std::vector<std::string> ids;
     for (const QString& id : turnIDs) ids.push_back(id.toStdString());
-    viewportTurns_ = ids;
+    viewportTurns_ = std::move(ids);
+    writeViewport();
+}
+
+void DetailTranscriptTabModel::writeViewport() {
+    const auto model = held();
+    if (!model) return;
+    const std::vector<std::string>& ids = viewportTurns_;
     const auto lines = storeOf(*model).transcript(meetingID_);
     const auto turns = Model::TranscriptTurn::group(
         viewportCache_.paragraphs(lines, settingsOf(*model).groupTranscriptParagraphs.get()));

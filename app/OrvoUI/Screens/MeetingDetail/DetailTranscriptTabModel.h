@@ -246,6 +246,8 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     void refresh();
     std::optional<std::string> firstLineInView() const;
     void refreshFilters(const std::vector<Model::TranscriptLine>& lines, bool keepSelection);
+    // The waveform's outline of the turns last reported as visible.
+    void writeViewport();
     Model::TranscriptParagraphView paragraphView(const Model::TranscriptParagraph& paragraph,
                                                  const std::string& turnSpeakerID);
 

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelRecording.h"
+#include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/Areas/Observed.h"
@@ -21,6 +22,7 @@
 #include "OrvoUI/Model/Meeting.h"
 #include "OrvoUI/Model/Person.h"
 #include "OrvoUI/Model/Screen.h"
+#include "OrvoUI/Model/Services/MeetingPlayer.h"
 #include "OrvoUI/Model/Services/MeetingStore.h"
 #include "OrvoUI/Model/SpeakerOverrides.h"
 #include "OrvoUI/Model/TranscriptLine.h"
@@ -418,6 +420,22 @@ TEST_F(DetailTranscriptTabModelTest, AnEqualViewportIsNotWrittenAgainAndNoTurnsC
     EXPECT_DOUBLE_EQ(layoutOf(*testing).transcriptViewport.get()->lower, 0);
     tab.reportViewport({});
     EXPECT_FALSE(layoutOf(*testing).transcriptViewport.get().has_value());
+}
+
+// m1's lines run to 03:00; its audio, once read, holds only 02:40. The
+// outline worked out before that must follow the audio's own length.
+TEST_F(DetailTranscriptTabModelTest, TheViewportIsWorkedOutAgainOnceTheAudioTellsItsLength) {
+    testing.store->setAudioFiles("m1", {audioFile("a160.m4a")});
+    tab.appear();
+    tab.reportViewport({"t.b"});
+    ASSERT_TRUE(layoutOf(*testing).transcriptViewport.get().has_value());
+    EXPECT_DOUBLE_EQ(layoutOf(*testing).transcriptViewport.get()->lower, 60.0 / 181);
+    testing.executor.releaseBackground();
+    testing.executor.runQueued();
+    ASSERT_EQ(playerOf(*testing).duration(), 160);
+    ASSERT_TRUE(layoutOf(*testing).transcriptViewport.get().has_value());
+    EXPECT_DOUBLE_EQ(layoutOf(*testing).transcriptViewport.get()->lower, 60.0 / 160);
+    EXPECT_DOUBLE_EQ(layoutOf(*testing).transcriptViewport.get()->upper, 120.0 / 160);
 }
 
 TEST_F(DetailTranscriptTabModelTest, TranslateAllFromOffShowsSideBySideAndTheMenuNamesTheMode) {
