@@ -390,6 +390,33 @@ Item {
                     if (root.tabModel)
                         root.tabModel.clearViewport();
                 }
+                // A row the keys reach outside the view (the list keeps its
+                // current row made, however far above) comes into view:
+                // else Tab stops on it with its ring out of sight.
+                function showFocused(item: Item) {
+                    if (item === null || centring || centreLater.running)
+                        return;
+                    let within = item;
+                    while (within !== null && within.parent !== list.contentItem)
+                        within = within.parent;
+                    if (within === null)
+                        return;
+                    // Room for the ring drawn around it.
+                    const room = Metrics.dim.focusGap + Metrics.dim.focusRing;
+                    const top = item.mapToItem(list, 0, 0).y - room;
+                    const bottom = top + item.height + 2 * room;
+                    if (top >= 0 && bottom <= height)
+                        return;
+                    centredRow = -1;
+                    scrolling.stop();
+                    contentY += top < 0 || bottom - top > height ? top : bottom - height;
+                }
+                Connections {
+                    target: list.Window.window
+                    function onActiveFocusItemChanged() {
+                        list.showFocused(list.Window.activeFocusItem);
+                    }
+                }
                 Connections {
                     target: root
                     function onVisibleChanged() {

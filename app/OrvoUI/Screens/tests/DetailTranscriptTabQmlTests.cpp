@@ -572,6 +572,37 @@ TEST(DetailTranscriptTabQml, TabWalksTheParagraphsInOrderAfterAScrollBack) {
     EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << ::testing::PrintToString(rows);
 }
 
+// The list keeps its first row made however far it scrolls: Tab from the
+// find field reaches that row's header first, and must not stop on it out
+// of sight, where its ring cannot be seen.
+TEST(DetailTranscriptTabQml, EveryStopTabReachesInTheTranscriptIsInView) {
+    TranscriptTabRig rig(1400);
+    rig.list()->setProperty("contentY", rig.list()->property("contentHeight").toDouble() / 2);
+    rig.settle();
+    QQuickItem* find = rig.harness.findItem("detail.transcriptFind");
+    ASSERT_NE(find, nullptr);
+    find->forceActiveFocus(Qt::TabFocusReason);
+    const auto inList = [&](QQuickItem* item) {
+        for (QQuickItem* at = item; at; at = at->parentItem())
+            if (at == rig.list()) return true;
+        return false;
+    };
+    int stops = 0;
+    for (int i = 0; i < 12; ++i) {
+        rig.harness.key(Qt::Key_Tab);
+        rig.settle();
+        QQuickItem* focused = rig.harness.window()->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        if (!inList(focused)) continue;
+        ++stops;
+        const QRectF shown =
+            focused->mapRectToItem(rig.list(), QRectF(0, 0, focused->width(), focused->height()));
+        EXPECT_GE(shown.top(), -0.5) << "stop " << i << " above the view";
+        EXPECT_LE(shown.bottom(), rig.list()->height() + 0.5) << "stop " << i << " below the view";
+    }
+    EXPECT_GE(stops, 6);
+}
+
 TEST(DetailTranscriptTabQml, TheMenuNamesTheModeAtRestAndTheIconFollowsOff) {
     TranscriptTabRig rig;
     QQuickItem* translate = rig.harness.findItem("detail.translate");
