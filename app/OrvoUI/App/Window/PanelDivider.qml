@@ -77,6 +77,17 @@ Item {
         color: Tok.alpha("accent", root.lit ? 0.5 : 0)
     }
 
+    // The keyboard's ring, on the strip's half over the panel: the content
+    // beside the panel may be drawn over the other half.
+    FocusRing {
+        objectName: AccessibilityID.dividerFocusRing
+        x: root.edge === Qt.RightEdge ? 0 : root.width / 2
+        width: root.width / 2
+        height: root.height
+        inside: true
+        visible: root.activeFocus
+    }
+
     HoverHandler {
         id: hover
         cursorShape: Qt.SplitHCursor

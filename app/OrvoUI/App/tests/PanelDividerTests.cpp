@@ -25,6 +25,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 
 using OrvoUI::Model::Staging;
 
@@ -210,6 +211,37 @@ TEST(PanelDivider, AssistiveToolsAndKeysAdjustByTwentyAndSaveEachTime) {
     scene.harness.key(Qt::Key_Right);
     EXPECT_EQ(scene.stored("askSources.M"), 260);
     EXPECT_EQ(scene.saves, 4);
+}
+
+// Tab stops on a divider: it shows the kit's ring there, on the half of
+// the strip over its panel, since the content beside the panel may be
+// drawn over the other half.
+TEST(PanelDivider, TheKeysFocusShowsARingOnThePanelsSide) {
+    DividerScene scene;
+    const auto ringOf = [](QQuickItem* divider) -> QQuickItem* {
+        for (QQuickItem* child : divider->childItems())
+            if (child->objectName() == "divider.focusRing") return child;
+        return nullptr;
+    };
+    for (const char* name : {"divider.sidebar", "divider.liveInspector"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* divider = scene.divider(name);
+        ASSERT_NE(divider, nullptr);
+        QQuickItem* ring = ringOf(divider);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_FALSE(ring->isVisible());
+        divider->forceActiveFocus(Qt::TabFocusReason);
+        scene.harness.settle();
+        EXPECT_TRUE(ring->isVisible());
+        EXPECT_GT(ring->width(), 0);
+        EXPECT_DOUBLE_EQ(ring->height(), divider->height());
+        const double middle = divider->width() / 2;
+        if (std::string_view(name) == "divider.sidebar") {
+            EXPECT_LE(ring->x() + ring->width(), middle) << "over the content";
+        } else {
+            EXPECT_GE(ring->x(), middle) << "over the content";
+        }
+    }
 }
 
 TEST(PanelDivider, ShowsDefaultsAndRestoredWidthsWithinRange) {
