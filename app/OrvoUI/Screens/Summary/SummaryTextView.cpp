@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickTextDocument>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -44,6 +45,17 @@ constexpr int typingCommandId = 1;
 // Typing after a pause this long (seconds) is a new undo step.
 constexpr double typingPause = 2.0;
 constexpr char16_t bulletMarker[] = u"\u2022 ";
+
+// The plain text copied from a summary writes its items with the "• "
+// they show; read as Markdown those lines would run together into one
+// paragraph with the marks in it, so they are read as the items they were.
+std::string itemsAsMarkdown(const std::string& pasted) {
+    static const QRegularExpression marked(QStringLiteral("^([ \\t]*)\u2022[ \\t]+"),
+                                           QRegularExpression::MultilineOption);
+    QString text = QString::fromStdString(pasted);
+    text.replace(marked, QStringLiteral("\\1- "));
+    return text.toStdString();
+}
 
 std::u16string u16(const std::string& text) {
     return QString::fromStdString(text).toStdU16String();
@@ -743,6 +755,8 @@ void SummaryTextView::paste() {
     } else {
         if (Model::MermaidDiagram::looksLikeDiagram(source))
             source = Model::MermaidDiagram::fenced(source);
+        else
+            source = itemsAsMarkdown(source);
         const Rich::Snapshot rendered = Rich::render(source);
         const std::u16string plain = u16(source);
         if (rendered.attributed.string() != plain || source.find('\n') != std::string::npos)

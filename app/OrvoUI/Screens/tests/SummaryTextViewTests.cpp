@@ -195,6 +195,32 @@ TEST(SummaryTextViewPaste, TakesOnlySafePlainText) {
     EXPECT_TRUE(page.markdown().startsWith("```mermaid")) << page.markdown().toStdString();
 }
 
+// Items copied from a summary come back as items: the plain text written
+// for them shows their "• ", which Markdown alone would run into one
+// paragraph with the marks in it.
+TEST(SummaryTextViewPaste, ItemsCopiedFromTheSummaryComeBackAsItems) {
+    EditorPage page;
+    ASSERT_TRUE(page.ready());
+    page.setMarkdown("Risk.\n\n- Phase 1\n- Phase 2");
+    const QString shown = page.plainText();
+    const int from = static_cast<int>(shown.indexOf(QStringLiteral("\u2022 Phase 1")));
+    ASSERT_GE(from, 0);
+    page.select(from, page.view->length() - from);
+    page.harness.key(Qt::Key_C, Qt::ControlModifier);
+    page.setMarkdown("Risk.");
+    page.select(page.view->length(), 0);
+    page.harness.key(Qt::Key_Return);
+    page.harness.key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page.markdown().toStdString(), "Risk.\n\n- Phase 1\n- Phase 2");
+
+    // A bullet typed in another program's plain text is an item too; a dot
+    // inside a line is left as it is.
+    page.setMarkdown("");
+    page.clipboard(QStringLiteral("\u2022 one\n\u2022\ttwo \u2022 three"));
+    page.view->paste();
+    EXPECT_EQ(page.markdown().toStdString(), "- one\n- two \u2022 three");
+}
+
 // The Edit menu runs the view's paste, so it gives what Ctrl+V gives.
 TEST(SummaryTextViewPaste, TheEditMenuPastesAsCtrlVDoes) {
     const char* clipboards[] = {
