@@ -77,9 +77,14 @@ bool UnclaimedKeys::eventFilter(QObject* watched, QEvent* event) {
     // user cannot see it take (a toolbar button its tab hid).
     const QQuickItem* focused = window_->activeFocusItem();
     const bool hiddenFocus = focused && !focused->isVisible();
+    // A row of a list keeps the keys a click gave it, for its arrows; it
+    // says when Space is then not its own (no ring shows the keys there),
+    // and the player's Space does not open the row again.
+    const bool spaceLeft = press->key() == Qt::Key_Space && focused &&
+                           focused->property("leavesSpaceToTheApp").toBool();
     const std::unique_ptr<QKeyEvent> copy(press->clone());
     copy->setAccepted(false);
-    if (!hiddenFocus) {
+    if (!hiddenFocus && !spaceLeft) {
         delivering_ = true;
         QCoreApplication::sendEvent(window_, copy.get());
         delivering_ = false;

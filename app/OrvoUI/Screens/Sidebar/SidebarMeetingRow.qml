@@ -150,6 +150,10 @@ Item {
             bottomPadding: 0
             hoverEnabled: true
             focusPolicy: root.tabStop ? Qt.StrongFocus : Qt.ClickFocus
+            // Given the keys by a click, for its arrows, it leaves Space to the
+            // app's player: no ring shows the keys here, and Space would open the
+            // row again.
+            readonly property bool leavesSpaceToTheApp: !visualFocus
             // The keys given back by the closing menu keep how it was opened.
             onActiveFocusChanged: {
                 if (button.activeFocus && !root.menuOpen

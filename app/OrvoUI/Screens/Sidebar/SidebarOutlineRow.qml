@@ -117,6 +117,10 @@ Item {
         padding: 0
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
+        // Given the keys by a click, for its arrows, it leaves Space to the
+        // app's player: no ring shows the keys here, and Space would open the
+        // row again.
+        readonly property bool leavesSpaceToTheApp: !visualFocus
         onClicked: root.open()
         Keys.onPressed: event => {
             if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {

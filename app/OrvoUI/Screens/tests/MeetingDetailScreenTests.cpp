@@ -51,6 +51,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -507,6 +508,72 @@ TEST(MeetingDetailScreenQml, AClickedSegmentLeavesSpaceToThePlayerAndAFocusedOne
         EXPECT_TRUE(playerOf(*testing).isPlaying()) << "Space reached the player again";
         EXPECT_FALSE(selected());
     }
+}
+
+// A list row keeps the keys a click gives it (its arrows walk the list),
+// and then says Space is not its own: Space plays rather than opening the
+// row again. Reached from the keys, the row takes Space as a button does.
+TEST(MeetingDetailScreenQml, ARowGivenTheKeysByAClickLeavesSpaceToThePlayer) {
+    AppModelTesting testing{[] {
+        AppModelTesting::Options options;
+        options.screen = Model::Screen::detail("m1", DetailTab::transcript);
+        return options;
+    }()};
+    Model::Meeting meeting = screenMeeting("m1", "Weekly sync", std::nullopt, 400);
+    meeting.durationSeconds = 60;
+    testing.store->addMeeting(meeting, {detailScreenLine("a", "We ship on Friday.")});
+    testing.store->addAudio("m1", {1});
+    Model::AudioFileInfo file;
+    file.name = file.url = "a60.m4a";
+    file.isAvailable = true;
+    testing.store->setAudioFiles("m1", {file});
+    testing.executor.drain();
+    App::AppBridge bridge{testing.model};
+    App::OrvoCommands commands{testing.model};
+    Testing::QmlHarness harness;
+    ASSERT_NE(loadFileTabs(bridge, harness), nullptr);
+    App::UnclaimedKeys keys;
+    keys.setWindow(harness.window());
+    keys.setCommands(&commands);
+    QQmlComponent component(&harness.engine());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Templates as T
+        T.AbstractButton {
+            width: 80; height: 24
+            focusPolicy: Qt.StrongFocus
+            property int opened: 0
+            readonly property bool leavesSpaceToTheApp: !visualFocus
+            onClicked: opened++
+        })",
+                      QUrl(QStringLiteral("file:///orvo-test/Row.qml")));
+    std::unique_ptr<QQuickItem> row(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(row, nullptr) << component.errorString().toStdString();
+    row->setParentItem(harness.window()->contentItem());
+    row->setZ(100);
+    harness.settle();
+    const auto space = [&] {
+        harness.key(Qt::Key_Space);
+        for (int round = 0; round < 3; ++round) {
+            testing.executor.releaseBackground();
+            testing.executor.runQueued();
+            harness.settle();
+        }
+    };
+
+    harness.click(row.get());
+    ASSERT_TRUE(row->hasActiveFocus());
+    EXPECT_EQ(row->property("opened").toInt(), 1);
+    space();
+    EXPECT_TRUE(playerOf(*testing).isPlaying()) << "Space reached the player";
+    EXPECT_EQ(row->property("opened").toInt(), 1) << "and did not open the row again";
+
+    harness.findItem("screen")->forceActiveFocus();
+    ASSERT_FALSE(row->hasActiveFocus());
+    row->forceActiveFocus(Qt::TabFocusReason);
+    space();
+    EXPECT_TRUE(playerOf(*testing).isPlaying()) << "the row reached by Tab took Space";
+    EXPECT_EQ(row->property("opened").toInt(), 2);
 }
 
 TEST(MeetingDetailScreenQml, ATabIsChosenWithoutHistoryAndAListRowThroughIt) {
