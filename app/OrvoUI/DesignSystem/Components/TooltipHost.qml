@@ -55,6 +55,7 @@ TooltipGate {
     Component.onCompleted: gate.setUp()
 
     Connections {
+        id: placing
         target: gate.tip
 
         function onAboutToShow() {
@@ -65,15 +66,22 @@ TooltipGate {
             if (tip.parent !== null)
                 tip.text = tip.parent.T.ToolTip.text;
             gate.shows = tip.text.length > 0 && gate.allows(tip.parent);
+            if (gate.shows)
+                gate.shows = placing.place(tip);
             if (!gate.shows) {
                 Qt.callLater(() => {
                     if (!gate.shows)
                         tip.close();
                 });
-                return;
             }
-            // The pointer is in the control's window, which may be
-            // another than the host's.
+        }
+
+        // Puts the tip beside the pointer, which is in the control's window
+        // (maybe another than the host's). A window with no room above or
+        // below the pointer (the compact overlay) would have it over the
+        // pointer, taking the click meant for the control: then it is not
+        // placed, and none shows.
+        function place(tip: T.ToolTip): bool {
             const window = tip.parent.Window.window;
             const at = gate.pointer();
             let x = at.x + 12;
@@ -82,9 +90,12 @@ TooltipGate {
             let y = at.y + 18;
             if (window && y + tip.implicitHeight > window.height - 8)
                 y = Math.max(8, at.y - tip.implicitHeight - 12);
-            const place = tip.parent.mapFromItem(null, x, y);
-            tip.x = place.x;
-            tip.y = place.y;
+            if (at.x >= x && at.x <= x + tip.width && at.y >= y && at.y <= y + tip.implicitHeight)
+                return false;
+            const spot = tip.parent.mapFromItem(null, x, y);
+            tip.x = spot.x;
+            tip.y = spot.y;
+            return true;
         }
     }
 

@@ -301,6 +301,19 @@ TEST(TooltipQml, AControlInAnotherWindowShowsItsTooltipInsideThatWindow) {
     QTest::mouseClick(other, Qt::LeftButton, {}, centre.toPoint());
     rig.settle();
     EXPECT_FALSE(rig.shown());
+
+    // A window with no room above or below the pointer (a compact pill)
+    // shows none: it would lie over the pointer and take the click meant
+    // for the control.
+    other->setHeight(44);
+    far->setY(2);
+    rig.settle();
+    QTest::mouseMove(other, QPoint(5, 40));
+    rig.settle();
+    const QPointF low = far->mapToScene(QPointF(far->width() / 2, far->height() / 2));
+    QTest::mouseMove(other, low.toPoint());
+    rig.settle();
+    EXPECT_FALSE(rig.shown());
 }
 
 }  // namespace
