@@ -392,14 +392,43 @@ Item {
                 }
                 // A row the keys reach outside the view (the list keeps its
                 // current row made, however far above) comes into view:
-                // else Tab stops on it with its ring out of sight.
-                function showFocused(item: Item) {
-                    if (item === null || centring || centreLater.running)
-                        return;
+                // else Tab stops on it with its ring out of sight. Keys that
+                // come in from outside the list (Tab from the find field)
+                // go to the rows in view instead, so the reader keeps their
+                // place.
+                property Item keysBefore: null
+                function rowOf(item: Item): Item {
                     let within = item;
                     while (within !== null && within.parent !== list.contentItem)
                         within = within.parent;
-                    if (within === null)
+                    return within;
+                }
+                // The first or the last stop of the rows in view.
+                function stopInView(first: bool, room: real): Item {
+                    let row = list.itemAt(width / 2, contentY + (first ? room : height - room));
+                    // A row cut by the edge would move the list for its ring.
+                    const beside = row === null ? null : first ? list.itemAt(width / 2, row.y + row.height + 1)
+                                                               : list.itemAt(width / 2, row.y - 1);
+                    if (beside !== null && (first ? row.y < contentY + room
+                                                  : row.y + row.height > contentY + height - room))
+                        row = beside;
+                    if (row === null)
+                        return null;
+                    let stop = null;
+                    for (let next = row.nextItemInFocusChain(true); next !== null
+                         && list.rowOf(next) === row; next = next.nextItemInFocusChain(true)) {
+                        if (next === stop)
+                            break;
+                        stop = next;
+                        if (first)
+                            break;
+                    }
+                    return stop;
+                }
+                function showFocused(item: Item, before: Item) {
+                    if (item === null || centring || centreLater.running)
+                        return;
+                    if (list.rowOf(item) === null)
                         return;
                     // Room for the ring drawn around it.
                     const room = Metrics.dim.focusGap + Metrics.dim.focusRing;
@@ -407,6 +436,16 @@ Item {
                     const bottom = top + item.height + 2 * room;
                     if (top >= 0 && bottom <= height)
                         return;
+                    if (before === null || list.rowOf(before) === null) {
+                        const stop = list.stopInView(top < 0, room);
+                        if (stop !== null && stop !== item) {
+                            // Once the window's own focus change is done.
+                            keysInView.stop = stop;
+                            keysInView.reason = top < 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason;
+                            keysInView.restart();
+                            return;
+                        }
+                    }
                     centredRow = -1;
                     scrolling.stop();
                     contentY += top < 0 || bottom - top > height ? top : bottom - height;
@@ -414,7 +453,10 @@ Item {
                 Connections {
                     target: list.Window.window
                     function onActiveFocusItemChanged() {
-                        list.showFocused(list.Window.activeFocusItem);
+                        const item = list.Window.activeFocusItem;
+                        const before = list.keysBefore;
+                        list.keysBefore = item;
+                        list.showFocused(item, before);
                     }
                 }
                 Connections {
@@ -433,6 +475,17 @@ Item {
                 ScrollGlide {
                     id: scrolling
                     flickable: list
+                }
+                Timer {
+                    id: keysInView
+                    property Item stop: null
+                    property int reason: Qt.TabFocusReason
+                    interval: 0
+                    onTriggered: {
+                        if (keysInView.stop !== null)
+                            keysInView.stop.forceActiveFocus(keysInView.reason);
+                        keysInView.stop = null;
+                    }
                 }
                 // Each runs once on the event loop's next turn, after the
                 // current update has laid the list out.

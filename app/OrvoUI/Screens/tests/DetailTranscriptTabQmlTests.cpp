@@ -587,6 +587,7 @@ TEST(DetailTranscriptTabQml, EveryStopTabReachesInTheTranscriptIsInView) {
             if (at == rig.list()) return true;
         return false;
     };
+    const double reading = rig.list()->property("contentY").toDouble();
     int stops = 0;
     for (int i = 0; i < 12; ++i) {
         rig.harness.key(Qt::Key_Tab);
@@ -594,6 +595,11 @@ TEST(DetailTranscriptTabQml, EveryStopTabReachesInTheTranscriptIsInView) {
         QQuickItem* focused = rig.harness.window()->activeFocusItem();
         ASSERT_NE(focused, nullptr);
         if (!inList(focused)) continue;
+        // Coming in from the find field, the keys go to the rows on show:
+        // the reader keeps their place.
+        if (stops == 0) {
+            EXPECT_DOUBLE_EQ(rig.list()->property("contentY").toDouble(), reading);
+        }
         ++stops;
         const QRectF shown =
             focused->mapRectToItem(rig.list(), QRectF(0, 0, focused->width(), focused->height()));
