@@ -411,6 +411,20 @@ TEST(MeetingDetailScreenQml, TheTranscriptTabStartsEachShowingAfreshAndPreparesI
     EXPECT_EQ(transcript->turnRow("c"), 0);
 }
 
+// Meeting "m1" with a line and a minute of audio the player can play.
+void addPlayableMeeting(AppModelTesting& testing, std::vector<std::string> speakerIDs) {
+    Model::Meeting meeting = screenMeeting("m1", "Weekly sync", std::nullopt, 400);
+    meeting.speakerIDs = std::move(speakerIDs);
+    meeting.durationSeconds = 60;
+    testing.store->addMeeting(meeting, {detailScreenLine("a", "We ship on Friday.")});
+    testing.store->addAudio("m1", {1});
+    Model::AudioFileInfo file;
+    file.name = file.url = "a60.m4a";  // a minute of audio
+    file.isAvailable = true;
+    testing.store->setAudioFiles("m1", {file});
+    testing.executor.drain();
+}
+
 // Space is the player's whenever no control took it: a segment clicked
 // with the mouse (a tab, a speaker filter) leaves it to the player, as the
 // window's key handler gets it, and so does a button clicked before it that
@@ -434,16 +448,7 @@ TEST(MeetingDetailScreenQml, AClickedSegmentLeavesSpaceToThePlayerAndAFocusedOne
             return options;
         }()};
         testing.store->addPerson(Model::Person{"p1", "Ann Lee", "A", "", 1});
-        Model::Meeting meeting = screenMeeting("m1", "Weekly sync", std::nullopt, 400);
-        meeting.speakerIDs = {"p1"};
-        meeting.durationSeconds = 60;
-        testing.store->addMeeting(meeting, {detailScreenLine("a", "We ship on Friday.")});
-        testing.store->addAudio("m1", {1});
-        Model::AudioFileInfo file;
-        file.name = file.url = "a60.m4a";  // a minute of audio
-        file.isAvailable = true;
-        testing.store->setAudioFiles("m1", {file});
-        testing.executor.drain();
+        addPlayableMeeting(testing, {"p1"});
         App::AppBridge bridge{testing.model};
         App::OrvoCommands commands{testing.model};
         Testing::QmlHarness harness;
@@ -519,15 +524,7 @@ TEST(MeetingDetailScreenQml, ARowGivenTheKeysByAClickLeavesSpaceToThePlayer) {
         options.screen = Model::Screen::detail("m1", DetailTab::transcript);
         return options;
     }()};
-    Model::Meeting meeting = screenMeeting("m1", "Weekly sync", std::nullopt, 400);
-    meeting.durationSeconds = 60;
-    testing.store->addMeeting(meeting, {detailScreenLine("a", "We ship on Friday.")});
-    testing.store->addAudio("m1", {1});
-    Model::AudioFileInfo file;
-    file.name = file.url = "a60.m4a";
-    file.isAvailable = true;
-    testing.store->setAudioFiles("m1", {file});
-    testing.executor.drain();
+    addPlayableMeeting(testing, {});
     App::AppBridge bridge{testing.model};
     App::OrvoCommands commands{testing.model};
     Testing::QmlHarness harness;
