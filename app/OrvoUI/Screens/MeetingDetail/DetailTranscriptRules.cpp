@@ -74,20 +74,26 @@ int keptSelection(const std::vector<std::string>& oldIDs, int index,
     return found == newIDs.end() ? 0 : static_cast<int>(found - newIDs.begin());
 }
 
+LineSpeakers lineSpeakers(const std::vector<Model::TranscriptLine>& lines) {
+    LineSpeakers speakers;
+    speakers.reserve(lines.size());
+    for (const Model::TranscriptLine& line : lines) speakers.emplace(line.id, line.speakerID);
+    return speakers;
+}
+
 int keptSelection(const std::vector<std::string>& oldIDs, int index,
-                  const std::vector<std::string>& newIDs,
-                  const std::vector<Model::TranscriptLine>& oldLines,
+                  const std::vector<std::string>& newIDs, const LineSpeakers& oldLines,
                   const std::vector<Model::TranscriptLine>& newLines) {
     const std::string selected = filterID(oldIDs, index);
     if (selected == allSpeakers ||
         std::find(newIDs.begin(), newIDs.end(), selected) != newIDs.end())
         return keptSelection(oldIDs, index, newIDs);
-    std::set<std::string> theirs;
-    for (const Model::TranscriptLine& line : oldLines)
-        if (line.speakerID == selected) theirs.insert(line.id);
     std::set<std::string> nowSpokenBy;
-    for (const Model::TranscriptLine& line : newLines)
-        if (theirs.count(line.id)) nowSpokenBy.insert(line.speakerID);
+    for (const Model::TranscriptLine& line : newLines) {
+        const auto before = oldLines.find(line.id);
+        if (before != oldLines.end() && before->second == selected)
+            nowSpokenBy.insert(line.speakerID);
+    }
     if (nowSpokenBy.size() != 1) return 0;
     const std::string& renamed = *nowSpokenBy.begin();
     if (std::find(oldIDs.begin(), oldIDs.end(), renamed) != oldIDs.end()) return 0;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace OrvoUI::Screens::DetailTranscriptRules {
@@ -41,9 +42,12 @@ int keptSelection(const std::vector<std::string>& oldIDs, int index,
 // away while every line of theirs went to one new id (a rename that gave
 // them another person) stays selected; one whose lines went to a speaker
 // already listed was merged away, and the selection returns to all.
+// Who spoke each line, by line id: all a kept selection needs to remember
+// of the lines.
+using LineSpeakers = std::unordered_map<std::string, std::string>;
+LineSpeakers lineSpeakers(const std::vector<Model::TranscriptLine>& lines);
 int keptSelection(const std::vector<std::string>& oldIDs, int index,
-                  const std::vector<std::string>& newIDs,
-                  const std::vector<Model::TranscriptLine>& oldLines,
+                  const std::vector<std::string>& newIDs, const LineSpeakers& oldLines,
                   const std::vector<Model::TranscriptLine>& newLines);
 
 // Whether a drop on the segment at `index` may reach the speaker edits.

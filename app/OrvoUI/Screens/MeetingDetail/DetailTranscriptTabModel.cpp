@@ -261,7 +261,7 @@ void DetailTranscriptTabModel::refreshFilters(const std::vector<TranscriptLine>&
             model && id != Rules::allSpeakers ? storeOf(*model).person(id).name : "";
         labels.push_back(Rules::filterLabel(id, name));
     }
-    const std::vector<TranscriptLine> before = std::exchange(filterLines_, lines);
+    const Rules::LineSpeakers before = std::exchange(filterLines_, Rules::lineSpeakers(lines));
     if (ids == filterIDs_ && labels == filterLabels_) return;
     const int kept =
         keepSelection ? Rules::keptSelection(filterIDs_, speakerFilter_, ids, before, lines) : 0;

@@ -284,7 +284,7 @@ class DetailTranscriptTabModel : public OrvoUI::App::Presenter {
     std::vector<std::string> filterLabels_{"All"};
     // The lines the filter ids were last worked out from: who spoke them
     // tells a renamed speaker from one merged away.
-    std::vector<Model::TranscriptLine> filterLines_;
+    std::unordered_map<std::string, std::string> filterLines_;
     Model::TranscriptParagraphCache columnCache_;
     Model::TranscriptParagraphCache viewportCache_;
     std::vector<Model::TranscriptTurn> turns_;

@@ -79,7 +79,8 @@ TEST(DetailTranscriptRules, ASpeakerRenamedIntoANewIDKeepsTheSelection) {
         return out;
     };
     const Strings before{"all", "me", "s1", "s2"};
-    const auto old = spoken({{"a", "s1"}, {"b", "me"}, {"c", "s1"}, {"d", "s2"}});
+    const auto old =
+        Rules::lineSpeakers(spoken({{"a", "s1"}, {"b", "me"}, {"c", "s1"}, {"d", "s2"}}));
     struct Case {
         const char* what;
         Strings ids;

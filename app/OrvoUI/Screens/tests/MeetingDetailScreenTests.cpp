@@ -411,19 +411,54 @@ TEST(MeetingDetailScreenQml, TheTranscriptTabStartsEachShowingAfreshAndPreparesI
     EXPECT_EQ(transcript->turnRow("c"), 0);
 }
 
-// Meeting "m1" with a line and a minute of audio the player can play.
-void addPlayableMeeting(AppModelTesting& testing, std::vector<std::string> speakerIDs) {
-    Model::Meeting meeting = screenMeeting("m1", "Weekly sync", std::nullopt, 400);
-    meeting.speakerIDs = std::move(speakerIDs);
-    meeting.durationSeconds = 60;
-    testing.store->addMeeting(meeting, {detailScreenLine("a", "We ship on Friday.")});
-    testing.store->addAudio("m1", {1});
-    Model::AudioFileInfo file;
-    file.name = file.url = "a60.m4a";  // a minute of audio
-    file.isAvailable = true;
-    testing.store->setAudioFiles("m1", {file});
-    testing.executor.drain();
-}
+// The detail screen of meeting "m1", a line and a minute of audio the
+// player can play, with the window's keys going to the app's commands as
+// in the app: Space plays when no control takes it.
+struct PlayerKeysDesk {
+    explicit PlayerKeysDesk(DetailTab tab, const std::vector<Model::Person>& speakers = {})
+        : testing([tab] {
+              AppModelTesting::Options options;
+              options.screen = Model::Screen::detail("m1", tab);
+              return options;
+          }()) {
+        Model::Meeting meeting = screenMeeting("m1", "Weekly sync", std::nullopt, 400);
+        for (const Model::Person& person : speakers) {
+            testing.store->addPerson(person);
+            meeting.speakerIDs.push_back(person.id);
+        }
+        meeting.durationSeconds = 60;
+        testing.store->addMeeting(meeting, {detailScreenLine("a", "We ship on Friday.")});
+        testing.store->addAudio("m1", {1});
+        Model::AudioFileInfo file;
+        file.name = file.url = "a60.m4a";  // a minute of audio
+        file.isAvailable = true;
+        testing.store->setAudioFiles("m1", {file});
+        testing.executor.drain();
+        loaded = loadFileTabs(bridge, harness) != nullptr;
+        keys.setWindow(harness.window());
+        keys.setCommands(&commands);
+    }
+
+    // Loading the audio runs in the background, then plays.
+    void finishLoads() {
+        for (int round = 0; round < 3; ++round) {
+            testing.executor.releaseBackground();
+            testing.executor.runQueued();
+            harness.settle();
+        }
+    }
+    void space() {
+        harness.key(Qt::Key_Space);
+        finishLoads();
+    }
+
+    AppModelTesting testing;
+    App::AppBridge bridge{testing.model};
+    App::OrvoCommands commands{testing.model};
+    Testing::QmlHarness harness;
+    App::UnclaimedKeys keys;
+    bool loaded = false;
+};
 
 // Space is the player's whenever no control took it: a segment clicked
 // with the mouse (a tab, a speaker filter) leaves it to the player, as the
@@ -442,32 +477,12 @@ TEST(MeetingDetailScreenQml, AClickedSegmentLeavesSpaceToThePlayerAndAFocusedOne
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.segment);
-        AppModelTesting testing{[] {
-            AppModelTesting::Options options;
-            options.screen = Model::Screen::detail("m1", DetailTab::summary);
-            return options;
-        }()};
-        testing.store->addPerson(Model::Person{"p1", "Ann Lee", "A", "", 1});
-        addPlayableMeeting(testing, {"p1"});
-        App::AppBridge bridge{testing.model};
-        App::OrvoCommands commands{testing.model};
-        Testing::QmlHarness harness;
-        ASSERT_NE(loadFileTabs(bridge, harness), nullptr);
-        App::UnclaimedKeys keys;
-        keys.setWindow(harness.window());
-        keys.setCommands(&commands);
-        // Loading the audio runs in the background, then plays.
-        const auto finishLoads = [&] {
-            for (int round = 0; round < 3; ++round) {
-                testing.executor.releaseBackground();
-                testing.executor.runQueued();
-                harness.settle();
-            }
-        };
-        const auto space = [&] {
-            harness.key(Qt::Key_Space);
-            finishLoads();
-        };
+        PlayerKeysDesk desk(DetailTab::summary, {Model::Person{"p1", "Ann Lee", "A", "", 1}});
+        ASSERT_TRUE(desk.loaded);
+        auto& testing = desk.testing;
+        auto& harness = desk.harness;
+        const auto finishLoads = [&] { desk.finishLoads(); };
+        const auto space = [&] { desk.space(); };
         if (std::string_view(c.segment) != "detail.tab.transcript") {
             navigationOf(*testing).setDetailTab(DetailTab::transcript);
             harness.settle();
@@ -519,19 +534,10 @@ TEST(MeetingDetailScreenQml, AClickedSegmentLeavesSpaceToThePlayerAndAFocusedOne
 // and then says Space is not its own: Space plays rather than opening the
 // row again. Reached from the keys, the row takes Space as a button does.
 TEST(MeetingDetailScreenQml, ARowGivenTheKeysByAClickLeavesSpaceToThePlayer) {
-    AppModelTesting testing{[] {
-        AppModelTesting::Options options;
-        options.screen = Model::Screen::detail("m1", DetailTab::transcript);
-        return options;
-    }()};
-    addPlayableMeeting(testing, {});
-    App::AppBridge bridge{testing.model};
-    App::OrvoCommands commands{testing.model};
-    Testing::QmlHarness harness;
-    ASSERT_NE(loadFileTabs(bridge, harness), nullptr);
-    App::UnclaimedKeys keys;
-    keys.setWindow(harness.window());
-    keys.setCommands(&commands);
+    PlayerKeysDesk desk(DetailTab::transcript);
+    ASSERT_TRUE(desk.loaded);
+    auto& testing = desk.testing;
+    auto& harness = desk.harness;
     QQmlComponent component(&harness.engine());
     component.setData(R"(
         import QtQuick
@@ -549,14 +555,7 @@ TEST(MeetingDetailScreenQml, ARowGivenTheKeysByAClickLeavesSpaceToThePlayer) {
     row->setParentItem(harness.window()->contentItem());
     row->setZ(100);
     harness.settle();
-    const auto space = [&] {
-        harness.key(Qt::Key_Space);
-        for (int round = 0; round < 3; ++round) {
-            testing.executor.releaseBackground();
-            testing.executor.runQueued();
-            harness.settle();
-        }
-    };
+    const auto space = [&] { desk.space(); };
 
     harness.click(row.get());
     ASSERT_TRUE(row->hasActiveFocus());
