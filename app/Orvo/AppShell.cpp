@@ -7,6 +7,7 @@
 
 #include "Orvo/MainWindowFrame.h"
 #include "Orvo/ShownScreenWalk.h"
+#include "Orvo/TrayHostWatch.h"
 #include "Orvo/UITestWindowPlacement.h"
 #include "Orvo/WindowActivation.h"
 #include "OrvoUI/App/OrvoCommands.h"
@@ -31,6 +32,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
@@ -87,9 +89,25 @@ const platform::Logger& shellLog() {
     return logger;
 }
 
+// The hosts of the kind the icon goes to. Qt puts it on D-Bus when a host
+// is registered with the status-notifier watcher as the icon is made (and
+// follows the watcher from then on); otherwise, on X11, in the screen's
+// tray, whenever one is up; otherwise nowhere, whatever starts later.
+std::unique_ptr<TrayHostWatch> iconsTrayHosts() {
+    if (auto hosts = statusNotifierHostWatch(QDBusConnection::sessionBus());
+        hosts && hosts->available())
+        return hosts;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return x11TrayHostWatch();
+    return nullptr;
+}
+
 class SystemTrayIcon final : public TrayIcon {
   public:
     SystemTrayIcon() {
+        if (hosts_)
+            QObject::connect(hosts_.get(), &TrayHostWatch::availableChanged, &icon_, [this] {
+                if (onAvailabilityChanged) onAvailabilityChanged();
+            });
         icon_.setToolTip(QStringLiteral("Orvo"));
         auto* quit = menu_.addAction(QStringLiteral("Quit Orvo"));
         QObject::connect(quit, &QAction::triggered, &icon_, [this] {
@@ -110,7 +128,7 @@ class SystemTrayIcon final : public TrayIcon {
         draw();
     }
 
-    bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    bool isAvailable() const override { return hosts_ && hosts_->available(); }
     void show() override {
         // On X11 Qt watches for a tray that starts later and docks the icon
         // in it. Elsewhere it looks once, at the first ask, for a tray host
@@ -142,6 +160,8 @@ class SystemTrayIcon final : public TrayIcon {
         icon_.setToolTip(image.label());
     }
 
+    // Asked before the icon is made, as Qt asks then where to put it.
+    std::unique_ptr<TrayHostWatch> hosts_ = iconsTrayHosts();
     QMenu menu_;
     QSystemTrayIcon icon_;
     bool recording_ = false;
@@ -291,6 +311,7 @@ AppShell::AppShell(QQmlApplicationEngine& engine, std::shared_ptr<AppModel> mode
     if (tray_) {
         tray_->onActivated = [this](std::optional<QRect> at) { toggleTrayPanel(at); };
         tray_->onQuit = [this] { userQuit(); };
+        tray_->onAvailabilityChanged = [this] { trayAvailabilityChanged(); };
         updateTray();
         updateTrayScheme();
         connect(environment, &OrvoUI::DesignSystem::Environment::changed, this,
@@ -875,13 +896,24 @@ void AppShell::overlayChanged() {
     if (!mode) {
         const bool wasOnly = overlay_ && overlayIsOnlySurface();
         closeOverlay();
-        // Put away while it was all that was left, the overlay would leave
-        // a recording running with no window and no icon to stop it from.
-        if (wasOnly && recordingOf(*model_).isRecordingActive() && !quitRequested_)
-            showMainWindow();
+        // Put away while it was all that was left (also by the Stop that
+        // ends its recording), the overlay would leave the app with no
+        // window and no icon to come back by: a recording that nothing can
+        // stop, or an app that only another launch reaches.
+        if (wasOnly && !quitRequested_) showMainWindow();
         return;
     }
     openOverlay(*mode);
+}
+
+void AppShell::trayAvailabilityChanged() {
+    updateOverlaySurface();
+    // A tray that comes hides nothing: a window the user has open stays.
+    if (tray_->isAvailable() || quitRequested_) return;
+    // The icon was the way back into an app hidden in the tray. A shown
+    // overlay now is that way (above), and putting it away brings the main
+    // window back; with nothing else shown, the main window comes back now.
+    if (main_ && !main_->isVisible() && !overlay_) showMainWindow();
 }
 
 bool AppShell::overlayIsOnlySurface() const {

@@ -80,9 +80,13 @@ class TrayIcon {
     // the screen when the host tells it.
     std::function<void(std::optional<QRect> at)> onActivated;
     std::function<void()> onQuit;
+    // Set by the shell: isAvailable() changed, as a tray host started or
+    // quit while the app runs.
+    std::function<void()> onAvailabilityChanged;
 };
 
-// QSystemTrayIcon with the brand icon and a menu holding Quit.
+// QSystemTrayIcon with the brand icon and a menu holding Quit, available
+// while a tray host of the kind Qt put the icon in is there.
 std::unique_ptr<TrayIcon> systemTrayIcon();
 
 // The look of the desktop's panel that holds the tray icon: a scheme fixed
@@ -265,6 +269,9 @@ class AppShell : public QObject {
     void modelWorkChanged();
     void liveStateChanged();
     void overlayChanged();
+    // A tray host started or quit: what hangs on the icon follows, and an
+    // app hidden in a tray that went is shown again.
+    void trayAvailabilityChanged();
     // No main window shown and no tray icon: the overlay is the app's one
     // way in, and takes the keys and a place in the window lists.
     bool overlayIsOnlySurface() const;

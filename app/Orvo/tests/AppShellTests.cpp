@@ -99,6 +99,11 @@ class FakeTray final : public TrayIcon {
     std::vector<QString> messages;
 
     bool isAvailable() const override { return available; }
+    // A tray host starts or quits while the app runs.
+    void setAvailable(bool on) {
+        available = on;
+        if (onAvailabilityChanged) onAvailabilityChanged();
+    }
     void show() override { ++shows; }
     void setRecording(bool on) override { recording.push_back(on); }
     void setPanelScheme(ColorScheme scheme) override { schemes.push_back(scheme); }
@@ -1459,6 +1464,89 @@ TEST(AppShell, PuttingAwayTheOnlyOverlayBringsTheMainWindowBack) {
         EXPECT_EQ(main->isVisible(), c.mainBack);
         EXPECT_EQ(rig.testing.live->state() != OrvoUI::Model::LiveState::idle, c.recording);
         EXPECT_EQ(rig.quitRequests, 0);
+    }
+}
+
+// The tray host quits while the app is hidden in it: the user keeps a way
+// back in. With nothing else shown the main window comes back at once; a
+// shown overlay becomes that way (it takes the keys and a place in the
+// window lists), and putting it away, also by the Stop that ends its
+// recording, brings the main window back.
+TEST(AppShell, ATrayThatGoesAwayLeavesAWayBackIntoTheApp) {
+    struct Case {
+        const char* what;
+        bool recording;
+        bool overlay;
+        bool quitting;
+        bool mainBackAtOnce;
+    };
+    const Case cases[] = {
+        {"nothing else shown, idle", false, false, false, true},
+        {"nothing else shown, recording", true, false, false, true},
+        {"the overlay of a recording", true, true, false, false},
+        {"an overlay opened on an idle app", false, true, false, false},
+        {"the app quitting", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShellRig rig;
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        if (c.recording) rig.testing.live->start();
+        if (c.overlay) Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
+        rig.harness.settle();
+        main->close();
+        rig.harness.settle();
+        ASSERT_FALSE(main->isVisible());
+        QQuickWindow* overlay = rig.shell->overlayWindow();
+        ASSERT_EQ(overlay != nullptr, c.overlay);
+        if (c.quitting) rig.shell->commands()->quit();
+
+        rig.tray->setAvailable(false);
+        rig.harness.settle();
+        EXPECT_EQ(main->isVisible(), c.mainBackAtOnce);
+        if (!c.overlay) continue;
+        ASSERT_EQ(rig.shell->overlayWindow(), overlay);
+        EXPECT_TRUE(overlay->property("onlySurface").toBool());
+        EXPECT_FALSE(overlay->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+
+        if (c.recording)
+            recordingOf(*rig.testing.model).stopRecording();
+        else
+            navigationOf(*rig.testing.model).showOverlay(std::nullopt);
+        rig.testing.executor.runQueued();
+        rig.harness.settle();
+        EXPECT_EQ(rig.shell->overlayWindow(), nullptr);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(rig.quitRequests, 0);
+    }
+}
+
+// A tray host that starts takes the overlay back out of the keys and the
+// window lists, and hides no window the user has open.
+TEST(AppShell, ATrayThatComesTakesTheOverlayBackAndHidesNothing) {
+    for (const bool mainShown : {false, true}) {
+        SCOPED_TRACE(mainShown ? "main window shown" : "main window closed");
+        ShellRig rig({}, false);
+        QQuickWindow* main = rig.shell->openMainWindow();
+        ASSERT_NE(main, nullptr);
+        rig.harness.settle();
+        rig.testing.live->start();
+        Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
+        rig.harness.settle();
+        if (!mainShown) main->close();
+        rig.harness.settle();
+        QQuickWindow* overlay = rig.shell->overlayWindow();
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_EQ(overlay->property("onlySurface").toBool(), !mainShown);
+
+        rig.tray->setAvailable(true);
+        rig.harness.settle();
+        EXPECT_EQ(main->isVisible(), mainShown);
+        ASSERT_EQ(rig.shell->overlayWindow(), overlay);
+        EXPECT_FALSE(overlay->property("onlySurface").toBool());
+        EXPECT_TRUE(overlay->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     }
 }
 
