@@ -339,8 +339,20 @@ void update(QTextDocument& document, const Model::AttributedText& text,
     // The new paragraphs go in after the old ones before those go: the
     // text edit's caret in them then moves only to their start, where a
     // step mostly leaves it, not to the end of the new ones on its way.
-    cursor.setPosition(end);
-    cursor.insertBlock();
+    // With paragraphs kept after them they go in past the old ones' line
+    // break, at the start of the first kept one, which goes on in a block
+    // of its own formats: a caret at the old ones' very end is then not
+    // carried along either. At the text's end there is no such place, and
+    // a caret at the end stays at the end.
+    if (trail > 0) {
+        const QTextBlock kept = last.next();
+        cursor.setPosition(end + 1);
+        cursor.insertBlock(kept.blockFormat(), kept.charFormat());
+        cursor.setPosition(end + 1);
+    } else {
+        cursor.setPosition(end);
+        cursor.insertBlock();
+    }
     paragraphs.insert(cursor, lead, after - trail);
     const int added = cursor.position() - (end + 1);
     cursor.setPosition(from);

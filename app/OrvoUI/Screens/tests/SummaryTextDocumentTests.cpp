@@ -183,6 +183,68 @@ TEST(SummaryTextDocument, AnUpdateLeavesWhatAWholeFillWould) {
     }
 }
 
+// The text edit's caret through an update that rewrites paragraphs with
+// others kept after them: one in the rewritten ones goes only to the start
+// of their new text, wherever in them it stood, their very end included;
+// one outside keeps its place in the text around it.
+TEST(SummaryTextDocument, AnUpdateMovesACaretInTheRewrittenParagraphsOnlyToTheirStart) {
+    Testing::ensureGuiApplication();
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+        // The paragraphs rewritten: the first, and how many there were.
+        int first;
+        int count;
+    };
+    const Case cases[] = {
+        {"a paragraph split", "Intro\n\nBefore after\n\nEnd", "Intro\n\nBefore\n\nafter\n\nEnd", 1,
+         1},
+        {"a paragraph made a heading", "Intro\n\nMiddle\n\nEnd", "Intro\n\n## Middle\n\nEnd", 1, 1},
+        {"two items joined", "- one\n- two\n- three\n- four", "- one\n- twothree\n- four", 1, 2},
+        {"the first paragraph", "# Title\n\nBody", "Title and more\n\nBody", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        SummaryTextDocument::fill(document, rendered(c.before), DesignSystem::ColorScheme::light);
+        const int from = document.findBlockByNumber(c.first).position();
+        const QTextBlock last = document.findBlockByNumber(c.first + c.count - 1);
+        const int end = last.position() + last.length() - 1;
+        ASSERT_GT(end, from + 1);
+        // One outside them keeps its distance to the text's start or end.
+        enum class Place { before, in, after };
+        struct Caret {
+            const char* where;
+            Place place;
+            int position;
+            QTextCursor cursor;
+        };
+        std::vector<Caret> carets;
+        const auto caretAt = [&](const char* where, Place place, int position) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(position);
+            carets.push_back({where, place, position, cursor});
+        };
+        if (from > 0) caretAt("before them", Place::before, from - 1);
+        caretAt("at their start", Place::in, from);
+        caretAt("inside them", Place::in, from + 1);
+        caretAt("at their end", Place::in, end);
+        caretAt("after them", Place::after, end + 1);
+        const int length = document.characterCount();
+        SummaryTextDocument::update(document, rendered(c.after), DesignSystem::ColorScheme::light);
+        ASSERT_TRUE(SummaryTextDocument::read(document) == rendered(c.after));
+        for (const Caret& caret : carets) {
+            SCOPED_TRACE(caret.where);
+            int expected = from;
+            if (caret.place == Place::before) expected = caret.position;
+            if (caret.place == Place::after)
+                expected = document.characterCount() - (length - caret.position);
+            EXPECT_EQ(caret.cursor.position(), expected);
+        }
+    }
+}
+
 // A step in a long summary rewrites the paragraphs it touched, not the
 // whole text; one that changes nothing rewrites none.
 TEST(SummaryTextDocument, AnUpdateReportsOnlyTheParagraphsItChanged) {
