@@ -2,6 +2,7 @@
 
 #include "OrvoUI/DesignSystem/Fonts.h"
 #include "OrvoUI/DesignSystem/Tok.h"
+#include "OrvoUI/Model/SummaryRichText.h"
 #include "RawValue/RawValue.h"
 
 #include <QBrush>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <regex>
 #include <unordered_map>
+#include <vector>
 
 namespace OrvoUI::Screens::SummaryTextDocument {
 namespace {
@@ -370,6 +372,67 @@ void followTextDirection(QTextDocument& document, int from, int to) {
     for (QTextBlock block = document.findBlock(std::max(0, from));
          block.isValid() && block.position() <= to; block = block.next()) {
         const QTextBlockFormat wanted = directed(block.blockFormat(), block.text());
+        if (wanted == block.blockFormat()) continue;
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(wanted);
+    }
+}
+
+namespace {
+
+// The spacing a fill gives a block: that of its first unit, its own line
+// break's when it is empty; the empty last line has none.
+QTextBlockFormat spacingOf(const QTextBlock& block) {
+    if (block.length() > 1) return blockFormat(attributes(block.begin().fragment().charFormat()));
+    const QTextBlock next = block.next();
+    return next.isValid() ? blockFormat(attributes(next.charFormat())) : QTextBlockFormat();
+}
+
+bool sameParagraph(const TextAttributes& a, const TextAttributes& b) {
+    return a.block == b.block && a.prefix == b.prefix && a.paragraph == b.paragraph &&
+           a.language == b.language && a.tableHeader == b.tableHeader;
+}
+
+}  // namespace
+
+void followParagraphs(QTextDocument& document, int from, int to, DesignSystem::ColorScheme scheme) {
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.findBlock(std::max(0, from));
+         block.isValid() && block.position() <= to; block = block.next()) {
+        // Restyled after the walk: a new format may join or part fragments.
+        struct Restyle {
+            int begin;
+            int end;
+            TextAttributes attributes;
+        };
+        std::vector<Restyle> restyles;
+        if (block.length() > 1) {
+            const TextAttributes first = attributes(block.begin().fragment().charFormat());
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (!fragment.isValid()) continue;
+                TextAttributes a = attributes(fragment.charFormat());
+                if (sameParagraph(a, first)) continue;
+                a.block = first.block;
+                a.prefix = first.prefix;
+                a.paragraph = first.paragraph;
+                a.language = first.language;
+                a.tableHeader = first.tableHeader;
+                a.font =
+                    Model::SummaryRichText::attributes(
+                        a.block.value_or("body"), a.prefix.value_or(""), a.strong.value_or(false),
+                        a.emphasis.value_or(false), a.code.value_or(false))
+                        .font;
+                restyles.push_back(
+                    {fragment.position(), fragment.position() + fragment.length(), std::move(a)});
+            }
+        }
+        for (const Restyle& r : restyles) {
+            cursor.setPosition(r.begin);
+            cursor.setPosition(r.end, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(charFormat(r.attributes, scheme));
+        }
+        const QTextBlockFormat wanted = directed(spacingOf(block), block.text());
         if (wanted == block.blockFormat()) continue;
         cursor.setPosition(block.position());
         cursor.setBlockFormat(wanted);

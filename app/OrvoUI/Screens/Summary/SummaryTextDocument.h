@@ -49,6 +49,13 @@ void update(QTextDocument& document, const Model::AttributedText& text,
             DesignSystem::ColorScheme scheme);
 // Lays every paragraph touching [from, to] out in its own text's direction.
 void followTextDirection(QTextDocument& document, int from, int to);
+// Shows every paragraph touching [from, to] as its Markdown line reads
+// it, as a fill of the text read back would: each of its units takes the
+// paragraph's attributes (block, prefix, spacing, code language, table
+// header) of the paragraph's first unit, with the font they give its own
+// marks, and the block takes that unit's spacing, in its text's direction.
+// For what an edit in the text edit leaves: typed text, a joined line.
+void followParagraphs(QTextDocument& document, int from, int to, DesignSystem::ColorScheme scheme);
 // The document's text with the summary attributes of every run.
 Model::AttributedText read(const QTextDocument& document);
 

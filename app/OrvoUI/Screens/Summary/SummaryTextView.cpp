@@ -484,8 +484,12 @@ void SummaryTextView::contentsChange(int position, int removed, int added) {
             QTextCursor::KeepAnchor);
         cursor.setCharFormat(SummaryTextDocument::charFormat(typing_, scheme_));
     }
-    // The first letter of an edited paragraph may now read the other way.
-    SummaryTextDocument::followTextDirection(*document_, position, position + std::max(0, added));
+    // What now stands in an edited paragraph shows as its Markdown line
+    // will read it: the letter typed at a heading's end, or a line joined
+    // to one, takes the heading's look; text typed into an empty paragraph
+    // gives it its spacing; and its first letter may now read the other way.
+    SummaryTextDocument::followParagraphs(*document_, position, position + std::max(0, added),
+                                          scheme_);
     updating_ = false;
 }
 
@@ -508,17 +512,22 @@ void SummaryTextView::contentsChanged() {
                                        tr("Typing"), true, continues));
 }
 
-void SummaryTextView::typingFromCaret() {
+void SummaryTextView::typingFromSelection() {
     const Selection s = selection();
-    if (s.length != 0 || preediting() || !document_) return;
-    // The caret takes the marks of the text before it, as typing would; at
-    // a paragraph's start, those of the paragraph.
+    if (preediting() || !document_) return;
     const int length = this->length();
     if (length == 0) return;
     const QString plain = document_->toRawText();
-    int at = s.location > 0 ? s.location - 1 : 0;
-    if (at < length && plain.at(at) == QChar::ParagraphSeparator) at = s.location;
-    if (at >= length || plain.at(at) == QChar::ParagraphSeparator) return;
+    int at = s.location;
+    // What is typed over a selection takes the look of its first letter. A
+    // caret, or a selection from a line's end, takes the marks of the text
+    // before it, as typing would; at a paragraph's start, those of the
+    // paragraph.
+    if (s.length == 0 || at >= length || plain.at(at) == QChar::ParagraphSeparator) {
+        at = s.location > 0 ? s.location - 1 : 0;
+        if (at < length && plain.at(at) == QChar::ParagraphSeparator) at = s.location;
+        if (at >= length || plain.at(at) == QChar::ParagraphSeparator) return;
+    }
     typing_ = attributesAt(at);
     typing_.marker = false;
     typing_.link.reset();
@@ -527,7 +536,7 @@ void SummaryTextView::typingFromCaret() {
 void SummaryTextView::selectionChangedSlot() {
     if (updating_ || !document_) return;
     const Selection s = selection();
-    typingFromCaret();
+    typingFromSelection();
     if (!typedSinceState_) {
         // The caret moved away from where typing left it: what is typed
         // next is a step of its own.
@@ -575,7 +584,7 @@ void SummaryTextView::fill(const AttributedText& document, Selection s, bool who
         SummaryTextDocument::update(*document_, document, scheme_);
     select(s);
     updating_ = false;
-    typingFromCaret();
+    typingFromSelection();
     state_ = document;
     stateSelection_ = selection();
     typedSinceState_ = false;

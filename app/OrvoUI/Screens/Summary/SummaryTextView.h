@@ -193,7 +193,8 @@ class SummaryTextView : public QObject {
     void joinItem(int lineBreak);
     // Puts in the word an input method is composing, as committed.
     void commitComposition();
-    void typingFromCaret();
+    // The typing attributes for what is typed next at the selection.
+    void typingFromSelection();
     // The selected part of the text; empty for a caret.
     Model::AttributedText selectedText() const;
     // The selection in the copy's form (SummaryClipboard's), on the

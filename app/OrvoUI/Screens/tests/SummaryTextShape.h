@@ -1,7 +1,9 @@
 #pragma once
 // What a summary text document shows, block by block, for tests that
-// compare a document changed in steps with one filled whole.
+// compare a document changed in steps with one filled whole, or with what
+// its Markdown shows when opened.
 
+#include <QFont>
 #include <QString>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -31,6 +33,26 @@ inline std::vector<BlockShape> shapeOf(const QTextDocument& document) {
         shape.push_back(std::move(b));
     }
     return shape;
+}
+
+// What a reader sees of a block: its text and spacing and each unit's font.
+struct BlockLook {
+    QString text;
+    QTextBlockFormat format;
+    std::vector<QFont> fonts;
+    bool operator==(const BlockLook&) const = default;
+};
+
+inline std::vector<BlockLook> lookOf(const QTextDocument& document) {
+    std::vector<BlockLook> look;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        BlockLook b{block.text(), block.blockFormat(), {}};
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            b.fonts.insert(b.fonts.end(), static_cast<std::size_t>(it.fragment().length()),
+                           it.fragment().charFormat().font());
+        look.push_back(std::move(b));
+    }
+    return look;
 }
 
 }  // namespace OrvoUI::Screens::testing

@@ -3,11 +3,13 @@
 
 #include "OrvoUI/App/TextEditTarget.h"
 #include "OrvoUI/Model/SummaryDocument.h"
+#include "OrvoUI/Model/SummaryRichText.h"
 #include "OrvoUI/Screens/Summary/SummaryTextDocument.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -781,6 +783,59 @@ TEST(SummaryTextView, AHeadingJoinedToTheParagraphBeforeTakesItsStyle) {
         }
         page.harness.key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(page.markdown().toStdString(), before.toStdString());
+    }
+}
+
+// Typing shows at once what its Markdown shows when the summary is opened
+// again: a paragraph typed into the empty last line has its spacing, and
+// a letter typed over a selection takes the look of the paragraph it
+// lands in, as does the line a selection or Delete joins to a heading.
+TEST(SummaryTextView, TypingShowsWhatItsMarkdownShowsWhenOpened) {
+    struct Case {
+        const char* name;
+        const char* markdown;
+        // Where the selection goes, in the displayed text: the start of
+        // the first occurrence of `at`, moved by `offset`, `length` long.
+        const char* at;
+        int offset;
+        int length;
+        // Pressed before typing, as a key sequence ("Return, Return").
+        const char* keys;
+        const char* typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a paragraph after the last heading", "Intro\n\n## Head", "Head", 4, 0, "Return", "b",
+         "Intro\n\n## Head\n\nb"},
+        {"a paragraph after the list it ended", "Intro\n\n- one", "one", 3, 0, "Return, Return",
+         "b", "Intro\n\n- one\n\nb"},
+        {"a title in an empty document", "", "", 0, 0, "Ctrl+Alt+1", "T", "# T"},
+        {"over the line break after a heading", "Intro\n\n## Head\n\nBody", "Head", 4, 1, "", "x",
+         "Intro\n\n## HeadxBody"},
+        {"over a selection from a heading's end", "Intro\n\n## Head\n\nBody text", "Head", 4, 4, "",
+         "x", "Intro\n\n## Headxy text"},
+        {"over a heading's text", "Intro\n\n## Head\n\nBody", "Head", 0, 4, "", "N",
+         "Intro\n\n## N\n\nBody"},
+        {"a line joined to a heading with Delete", "Intro\n\n## Head\n\nBody", "Head", 4, 0, "Del",
+         "", "Intro\n\n## HeadBody"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorPage page;
+        ASSERT_TRUE(page.ready());
+        page.setMarkdown(QString::fromUtf8(c.markdown));
+        const int at = page.plainText().indexOf(QString::fromUtf8(c.at));
+        ASSERT_GE(at, 0);
+        page.select(at + c.offset, c.length);
+        const QKeySequence keys = QKeySequence::fromString(QString::fromUtf8(c.keys));
+        for (int i = 0; i < keys.count(); ++i)
+            page.harness.key(keys[i].key(), keys[i].keyboardModifiers());
+        page.harness.type(QString::fromUtf8(c.typed));
+        EXPECT_EQ(page.markdown().toStdString(), c.expected);
+        QTextDocument opened;
+        SummaryTextDocument::fill(opened, Model::SummaryRichText::render(c.expected).attributed,
+                                  DesignSystem::ColorScheme::light);
+        EXPECT_TRUE(testing::lookOf(*page.view->document()) == testing::lookOf(opened));
     }
 }
 
