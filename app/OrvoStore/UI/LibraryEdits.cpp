@@ -167,6 +167,11 @@ std::optional<OrvoUI::Model::MeetingWaveform> PersistentMeetingStore::waveform(
     return std::nullopt;
 }
 
+void PersistentMeetingStore::retryWaveform(const std::string& meetingID) {
+    executor_.assertMainThread();
+    if (waveformMissing_.erase(meetingID) > 0) bumpRevision({meetingID});
+}
+
 // Every value of this coroutine is a named, non-const local (see refresh).
 QCoro::Task<void> PersistentMeetingStore::computeWaveform(std::string meetingID) {
     std::weak_ptr<bool> alive = alive_;

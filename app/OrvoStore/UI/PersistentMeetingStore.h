@@ -221,6 +221,9 @@ class PersistentMeetingStore : public OrvoUI::Model::MeetingStore,
     // Never blocks: the memo, else none while one computation per meeting
     // runs on a worker, after which the revision grows.
     std::optional<OrvoUI::Model::MeetingWaveform> waveform(const std::string& meetingID) override;
+    // Forgets that the meeting had no waveform to make; announces it only
+    // when it had none.
+    void retryWaveform(const std::string& meetingID) override;
     // The library folder, "~/..." when it lies in the home folder.
     std::optional<std::string> storageLocation() const override;
 

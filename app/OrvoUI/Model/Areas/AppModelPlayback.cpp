@@ -58,7 +58,8 @@ void AppModelPlayback::preparePlayback(const std::string& meetingID,
         player().unload();
     }
     playbackLines = lines ? *lines : store().transcript(meetingID);
-    // Loaded or loading; a load that failed waits for another meeting.
+    // Loaded or loading; a load that failed waits for readAudioAgain or
+    // another meeting.
     if (player().meetingID() == meetingID) return;
     std::vector<std::filesystem::path> files;
     for (const AudioFileInfo& file : store().audioFiles(meetingID)) {
@@ -66,6 +67,15 @@ void AppModelPlayback::preparePlayback(const std::string& meetingID,
     }
     if (files.empty()) return;
     OrvoRuntime::spawn(loadPlayback(weakOf(model_), meetingID, std::move(files)), "playback load");
+}
+
+void AppModelPlayback::readAudioAgain(const std::string& meetingID) {
+    assertMainThread();
+    store().retryWaveform(meetingID);
+    MeetingPlayer& player = this->player();
+    // A load under way, or one that gave something to play, is left alone.
+    if (player.meetingID() == meetingID && !player.isLoaded() && player.failure()) player.unload();
+    preparePlayback(meetingID);
 }
 
 void AppModelPlayback::releaseAudio(const std::string& meetingID) {
@@ -93,7 +103,10 @@ QCoro::Task<void> AppModelPlayback::loadPlayback(std::weak_ptr<AppModel> model,
     const bool loaded = co_await std::move(loading);
     if (!loaded) co_return;
     self = model.lock();
-    if (!self || playbackOf(*self).playbackMeetingID.get() != meetingID) co_return;
+    if (!self) co_return;
+    // The files read now, whatever kept the waveform from being made before.
+    playbackOf(*self).store().retryWaveform(meetingID);
+    if (playbackOf(*self).playbackMeetingID.get() != meetingID) co_return;
     // A seek made while the audio loaded already reached the player, in
     // seconds; the fraction was worked out against an estimated length.
     if (playerOf(*self).currentTime() > 0) co_return;
@@ -134,6 +147,7 @@ void AppModelPlayback::togglePlayback(const std::string& meetingID) {
     if (player.isPlaying()) {
         player.pause();
     } else {
+        readAudioAgain(meetingID);
         player.play();
     }
 }

@@ -3,9 +3,10 @@
 // the position as a fraction of the playback duration, the line played or
 // cited, and citations and search hits that open a meeting at a line and
 // play it. A meeting without available audio is never loaded; its position
-// and line still follow seeks. A failed load is retried only after another
-// meeting was prepared. Reached as `model.playback()`; main thread only, as
-// the model is.
+// and line still follow seeks. A failed load is tried again when the meeting
+// is shown again or play is asked for, or after another meeting was
+// prepared, never at a seek. Reached as `model.playback()`; main thread
+// only, as the model is.
 
 #include "OrvoUI/Model/Areas/AppModelArea.h"
 #include "OrvoUI/Model/Areas/AppModelPlaybackTopic.h"
@@ -50,6 +51,12 @@ class AppModelPlayback final : public AppModelArea {
     // position and line) and loads its audio once. No lines: the stored ones.
     void preparePlayback(const std::string& meetingID,
                          const std::optional<std::vector<TranscriptLine>>& lines = std::nullopt);
+    // The same, after the meeting's audio is read again wherever a read of
+    // it gave nothing (its file missing, or being replaced, at the time):
+    // the store's waveform and a load of the player that failed. For the
+    // moments the file may be back: the meeting shown again, play asked
+    // for.
+    void readAudioAgain(const std::string& meetingID);
     // The meeting's audio went (deleted, or moved to the trash): a player
     // holding it lets go of its files, so that their room is freed and none
     // of it plays on; a deleted meeting is no longer the playback meeting.

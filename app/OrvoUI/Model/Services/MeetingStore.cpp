@@ -258,6 +258,10 @@ std::optional<MeetingWaveform> MeetingStore::waveform(const std::string&) {
     return std::nullopt;
 }
 
+void MeetingStore::retryWaveform(const std::string&) {
+    assertMainThread();
+}
+
 std::vector<CloudRequestLog> MeetingStore::cloudLog(const std::string&) const {
     assertMainThread();
     return {};

@@ -217,6 +217,12 @@ class MeetingStore : public QObject, public virtual MainThreadBound {
     virtual std::vector<AudioFileInfo> audioFiles(const std::string& meetingID) const;
     // Never blocks: none while unknown, and a computation may start.
     virtual std::optional<MeetingWaveform> waveform(const std::string& meetingID);
+    // A waveform that could not be made (the audio missing or unreadable
+    // then) is looked for again, announced as the meeting's data, so that
+    // views ask once more: for the moments the audio may be back. A
+    // waveform made, or being made, is left as it is. The default does
+    // nothing.
+    virtual void retryWaveform(const std::string& meetingID);
     virtual std::vector<CloudRequestLog> cloudLog(const std::string& meetingID) const;
     virtual void recordCloudRequest(const CloudRequestLog& entry);
 

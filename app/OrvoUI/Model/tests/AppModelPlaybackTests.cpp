@@ -147,6 +147,40 @@ TEST(AppModelPlayback, ALoadEndingAfterAnotherMeetingWasPreparedLeavesItAlone) {
     }
 }
 
+// A load that found nothing to play in the meeting's file (one being
+// replaced, say) is tried again once the meeting is shown again or play is
+// asked for; a seek, which a drag repeats, loads nothing.
+TEST(AppModelPlayback, AFailedLoadIsTriedAgainWhenShownAgainOrPlayedButNotAtASeek) {
+    const struct {
+        const char* name;
+        std::function<void(AppModel&)> again;
+        bool plays;
+    } cases[] = {
+        {"shown again", [](AppModel& m) { playbackOf(m).readAudioAgain("a"); }, false},
+        {"play asked for", [](AppModel& m) { playbackOf(m).togglePlayback("a"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaybackDesk desk;
+        desk.rig.store->setAudioFiles("a", {audioFile("x.m4a")});
+        playbackOf(desk.model()).preparePlayback("a");
+        desk.finishLoads();
+        ASSERT_TRUE(desk.player().failure());
+        desk.rig.store->setAudioFiles("a", {audioFile("a60.m4a")});
+        playbackOf(desk.model()).seek("a", 10);
+        desk.finishLoads();
+        EXPECT_EQ(desk.rig.compositions.size(), 1u) << "a seek loads nothing";
+
+        c.again(desk.model());
+        desk.finishLoads();
+        EXPECT_EQ(desk.rig.compositions.size(), 2u);
+        EXPECT_FALSE(desk.player().failure());
+        EXPECT_EQ(desk.player().duration(), 60);
+        EXPECT_EQ(desk.player().isPlaying(), c.plays);
+        EXPECT_GT(desk.player().currentTime(), 0) << "from where the seek put it";
+    }
+}
+
 // The player holds its files open: a meeting deleted, or only its audio,
 // would keep its room on the disk and its stream on the sound server for as
 // long as the app runs.

@@ -574,7 +574,8 @@ void DetailTranscriptTabModel::endShowing() {
 void DetailTranscriptTabModel::appear() {
     const auto model = held();
     if (!model || meetingID_.empty()) return;
-    playbackOf(*model).preparePlayback(meetingID_);
+    // Shown again, the meeting's audio may be back.
+    playbackOf(*model).readAudioAgain(meetingID_);
     if (const auto& line = playbackOf(*model).playingLineID.get())
         emit revealRequested(QString::fromStdString(*line), false);
 }

@@ -256,15 +256,7 @@ void PlayerContext::skip(double seconds) const {
 }
 
 void PlayerContext::togglePlayback() const {
-    // Prepared first: another meeting's audio goes, so isPlaying below
-    // speaks for this meeting only.
-    playbackOf(*model).preparePlayback(meetingID);
-    if (!playbackOf(*model).hasPlayableAudio(meetingID)) return;
-    if (isPlaying()) {
-        playerOf(*model).pause();
-    } else {
-        playerOf(*model).play();
-    }
+    playbackOf(*model).togglePlayback(meetingID);
 }
 
 std::string PlayerContext::lineLabel() const {
