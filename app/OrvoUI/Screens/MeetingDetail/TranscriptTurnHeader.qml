@@ -6,10 +6,12 @@ import Orvo.DesignSystem
 import Orvo.Screens
 
 // The header of one speaker turn of a stored meeting: avatar, the name (a
-// button that opens or closes this turn's rename popover for speakers that
+// click on it opens or closes this turn's rename popover for speakers that
 // can be renamed), and where the voice was heard. It reports itself to the
 // popover layer, takes dragged speakers and lines, drags as its speaker and
-// carries the speaker menu ("Merge into", "Rename…").
+// carries the speaker menu ("Merge into", "Rename…"). The header is the one
+// Tab stop: Return, Enter and Space do what a click on the name does, the
+// menu keys open the menu.
 SpeakerPopoverAnchor {
     id: root
 
@@ -36,6 +38,14 @@ SpeakerPopoverAnchor {
     readonly property real nameMaxWidth: 400
     readonly property real nameWashLead: Metrics.space.snug
 
+    // A key the name's click answers to; another header's keys go on.
+    function renameByKey(event: KeyEvent) {
+        if (root.renameable)
+            root.tab.toggleRename(root.turnID);
+        else
+            event.accepted = false;
+    }
+
     SpeakerHeaderEditing {
         id: editing
         speakerID: root.speakerID
@@ -44,6 +54,9 @@ SpeakerPopoverAnchor {
         turnID: root.turnID
         firstLineID: root.firstLineID
         choices: root.choices
+        Keys.onReturnPressed: (event) => root.renameByKey(event)
+        Keys.onEnterPressed: (event) => root.renameByKey(event)
+        Keys.onSpacePressed: (event) => root.renameByKey(event)
 
         Row {
             spacing: Metrics.space.s
@@ -64,14 +77,12 @@ SpeakerPopoverAnchor {
                 // leading side so the name lines up with plain names.
                 implicitWidth: nameRow.implicitWidth + 12 - root.nameWashLead
                 implicitHeight: nameRow.implicitHeight + 4
-                activeFocusOnTab: visible
+                // Reached by the header's keys, not a Tab stop of its own;
+                // assistive technologies still press it.
                 Accessible.role: Accessible.Button
                 Accessible.name: root.header.name
                 Accessible.description: qsTr("Rename or merge this speaker. Drag onto another speaker to merge.")
                 Accessible.onPressAction: root.tab.toggleRename(root.turnID)
-                Keys.onSpacePressed: root.tab.toggleRename(root.turnID)
-                Keys.onReturnPressed: root.tab.toggleRename(root.turnID)
-                Keys.onEnterPressed: root.tab.toggleRename(root.turnID)
 
                 ContinuousRect {
                     x: -root.nameWashLead
@@ -79,13 +90,6 @@ SpeakerPopoverAnchor {
                     height: parent.height
                     radius: Metrics.radius.chip
                     color: nameHover.hovered ? ControlRules.hoverWash(Environment.colorScheme) : "transparent"
-                }
-                FocusRing {
-                    x: -root.nameWashLead
-                    width: parent.width + root.nameWashLead
-                    height: parent.height
-                    radius: Metrics.radius.chip
-                    visible: nameButton.activeFocus
                 }
                 Row {
                     id: nameRow

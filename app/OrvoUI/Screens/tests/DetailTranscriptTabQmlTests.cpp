@@ -15,6 +15,7 @@
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelPlayback.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelTranslation.h"
 #include "OrvoUI/Model/Areas/Observed.h"
@@ -486,6 +487,47 @@ TEST(DetailTranscriptTabQml, TabReachesTheParagraphsRingedAndTheirMenuKey) {
     clicked->forceActiveFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(Testing::showsFocusRing(clicked));
     EXPECT_FALSE(Testing::showsFocusRing(paragraph));
+}
+
+// A speaker header is one Tab stop, not one for itself and another for its
+// name: from it Tab goes on past the header, Return, Enter and Space open
+// and close its turn's rename popover, and the menu key opens its menu.
+TEST(DetailTranscriptTabQml, ASpeakerHeaderIsOneTabStopWithTheNamesKeysAndItsMenu) {
+    TranscriptTabRig rig;
+    QQuickItem* first = rig.harness.findItem("detail.speakerFilter.all");
+    QQuickItem* header = rig.harness.findItem("speaker.header.t0a");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(header, nullptr);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 30 && !header->hasActiveFocus(); ++i) rig.harness.key(Qt::Key_Tab);
+    ASSERT_TRUE(header->hasActiveFocus()) << "Tab reaches the header";
+    rig.harness.key(Qt::Key_Tab);
+    QQuickItem* next = rig.harness.window()->activeFocusItem();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(header->isAncestorOf(next))
+        << "the next stop is inside the header: " << Testing::accessibleName(next).toStdString();
+
+    const auto popover = [&] { return speakersOf(*rig.testing).renamePopoverGroup.get(); };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        header->forceActiveFocus(Qt::TabFocusReason);
+        rig.harness.key(key);
+        rig.settle();
+        EXPECT_EQ(popover(), std::optional<std::string>("t.t0a")) << key;
+        header->forceActiveFocus(Qt::TabFocusReason);
+        rig.harness.key(key);
+        rig.settle();
+        EXPECT_EQ(popover(), std::nullopt) << key << " again closes it";
+    }
+
+    header->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Menu);
+    rig.settle();
+    QObject* menu = rig.harness.find("speaker.menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->property("visible").toBool());
+    EXPECT_NE(rig.harness.find("speaker.menu.rename"), nullptr);
+    QMetaObject::invokeMethod(menu, "close");
+    rig.settle();
 }
 
 // From a focused paragraph the keys page through a long transcript: Page
