@@ -297,6 +297,7 @@ Rectangle {
             }
 
             ScreenHost {
+                id: screenHost
                 x: root.frame.sidebarWidth
                 width: normal.width - root.frame.sidebarWidth
                 height: normal.height
@@ -345,8 +346,9 @@ Rectangle {
             // stop (ring shown when the keys opened it), Tab past its last
             // stop comes round to its first and Shift+Tab before its first
             // to its last, and when it goes, what had the focus before has
-            // it back. A sheet, the consent card or a popup over it keeps
-            // its own focus.
+            // it back; after a click outside, the screen clicked has them,
+            // where it keeps them. A sheet, the consent card or a popup
+            // over it keeps its own focus.
             Component {
                 id: floating
                 Item {
@@ -429,7 +431,12 @@ Rectangle {
 
                         MouseArea {
                             anchors.fill: parent
+                            // Not back to the opener: the show button, which
+                            // a click focuses, would take the next Space and
+                            // open the sidebar again.
                             onClicked: {
+                                drawer.opener = screenHost.stack.currentItem ?? screenHost.stack;
+                                drawer.openerWindow = drawer.Window.window;
                                 drawer.keyed = false;
                                 root.closeFloatingSidebar();
                             }

@@ -749,8 +749,9 @@ bool within(const QQuickItem* item, const QQuickItem* ancestor) {
 // The floating sidebar covers the content, so it holds the keys as a modal
 // drawer does: opening it puts the focus on its first row (ring shown when
 // opened from the keys), Tab and Shift+Tab go round inside it, and closing
-// it gives the focus back to the control that opened it. A sheet opened
-// over it keeps its own focus.
+// it gives the focus back to the control that opened it, but for a click
+// outside, which leaves it where the screen keeps it. A sheet opened over
+// it keeps its own focus.
 TEST(RootView, TheFloatingSidebarHoldsTheKeysAndGivesThemBackOnClosing) {
     RootScene scene(560, 720);
     QQuickWindow* window = scene.harness.window();
@@ -760,16 +761,20 @@ TEST(RootView, TheFloatingSidebarHoldsTheKeysAndGivesThemBackOnClosing) {
         const char* name;
         bool keys;  // opened from the keys, else with the pointer
         std::function<void()> close;
-        bool ring;  // shown on the opener once the drawer is closed
+        const char* back;  // what has the focus once the drawer is closed
+        bool ring;         // shown there
     };
     const Case cases[] = {
-        {"keys, Escape", true, [&] { scene.harness.key(Qt::Key_Escape); }, true},
+        {"keys, Escape", true, [&] { scene.harness.key(Qt::Key_Escape); }, "root.showSidebar",
+         true},
         {"keys, the model", true,
-         [&] { Staging::set(layoutOf(*scene.testing).sidebarOverlay, false); }, true},
-        {"pointer, Escape", false, [&] { scene.harness.key(Qt::Key_Escape); }, true},
+         [&] { Staging::set(layoutOf(*scene.testing).sidebarOverlay, false); }, "root.showSidebar",
+         true},
+        {"pointer, Escape", false, [&] { scene.harness.key(Qt::Key_Escape); }, "root.showSidebar",
+         true},
         {"pointer, scrim", false,
          [&] { QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 400)); },
-         false},
+         "standIn.under.home", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -811,8 +816,10 @@ TEST(RootView, TheFloatingSidebarHoldsTheKeysAndGivesThemBackOnClosing) {
         c.close();
         scene.settle();
         ASSERT_FALSE(scene.shows("root.floatingSidebar"));
-        EXPECT_TRUE(show->hasActiveFocus());
-        EXPECT_EQ(show->property("visualFocus").toBool(), c.ring);
+        QQuickItem* back = scene.item(c.back);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(back->hasActiveFocus());
+        EXPECT_EQ(back->property("visualFocus").toBool(), c.ring);
     }
     EXPECT_EQ(scene.root->property("underClicks").toInt(), 0);
 
@@ -836,6 +843,59 @@ TEST(RootView, TheFloatingSidebarHoldsTheKeysAndGivesThemBackOnClosing) {
     Staging::set(navigationOf(*scene.testing).sheet, std::nullopt);
     scene.settle();
     EXPECT_TRUE(first->hasActiveFocus());
+}
+
+// A click outside the floating sidebar closes it and leaves the keys with
+// the screen, where the screen keeps them, not on the show button: the
+// next Space does what it does on the screen and does not open the
+// sidebar again, however it was opened.
+TEST(RootView, AClickOutsideTheFloatingSidebarLeavesTheKeysWithTheScreen) {
+    struct Case {
+        const char* name;
+        bool keys;        // opened from the keys, else with the pointer
+        bool screenKept;  // the screen had the keys on its button before
+    };
+    const Case cases[] = {
+        {"pointer, kept on a button", false, true},
+        {"keys, kept on a button", true, true},
+        {"pointer, nothing kept", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RootScene scene(560, 720);
+        QQuickWindow* window = scene.harness.window();
+        QQuickItem* show = scene.item("root.showSidebar");
+        QQuickItem* under = scene.item("standIn.under.home");
+        QQuickItem* screen = scene.item("screen.home");
+        ASSERT_TRUE(show && under && screen);
+        if (c.screenKept) under->forceActiveFocus(Qt::MouseFocusReason);
+        if (c.keys) {
+            show->forceActiveFocus(Qt::TabFocusReason);
+            scene.harness.key(Qt::Key_Space);
+        } else {
+            scene.harness.click(show);
+        }
+        scene.settle();
+        ASSERT_TRUE(scene.shows("root.floatingSidebar"));
+
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+        scene.settle();
+        ASSERT_FALSE(scene.shows("root.floatingSidebar"));
+        QQuickItem* held = window->activeFocusItem();
+        ASSERT_NE(held, nullptr);
+        EXPECT_FALSE(show->hasActiveFocus());
+        EXPECT_TRUE(within(held, screen)) << held->objectName().toStdString();
+        if (c.screenKept) {
+            EXPECT_EQ(held, under);
+            EXPECT_FALSE(under->property("visualFocus").toBool());
+        }
+
+        scene.harness.key(Qt::Key_Space);
+        scene.settle();
+        EXPECT_FALSE(layoutOf(*scene.testing).sidebarOverlay.get());
+        EXPECT_FALSE(scene.shows("root.floatingSidebar"));
+        EXPECT_EQ(scene.root->property("underClicks").toInt(), c.screenKept ? 1 : 0);
+    }
 }
 
 TEST(RootView, DockedSidebarTakesItsStoredWidthAndLeavesNoInset) {
