@@ -104,6 +104,10 @@ Item {
                     width: card.width
                     height: Metrics.dim.progressBar
                     visible: root.running
+                    // A stop where the page shows it, so that the keys it
+                    // takes from Download come back to it with Tab and
+                    // Shift+Tab.
+                    tabStop: true
                     determinate: root.speech.determinate
                     fraction: root.speech.fraction
                     label: qsTr("Speech files download")

@@ -412,6 +412,52 @@ TEST(OnboardingScreen, ADownloadStartedFromTheKeysKeepsThemOnAShownControl) {
     EXPECT_TRUE(after->isVisible()) << after->objectName().toStdString();
 }
 
+// While the speech files download, the keyboard walks what is shown: the
+// download's bar, filling or sweeping, is the page's stop before the
+// footer, so Shift+Tab from Back reaches it (ringed), not "Skip for now"
+// round the end, and Tab from it goes on to Back.
+TEST(OnboardingScreen, TheKeysWalkARunningDownloadInTheOrderItShows) {
+    const struct {
+        const char* what;
+        ModelSetup setup;
+    } cases[] = {
+        {"connecting", ModelSetup::starting()},
+        {"filling", ModelSetup::downloading({0.25, 300'000'000, 1'200'000'000})},
+        {"sweeping", ModelSetup::downloading({})},
+        {"finishing", ModelSetup::finishing()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnboardingRig rig(3, false, [&](AppModelTesting& t) {
+            t.device->setSpeechModels(onboardingSpeech({"asr"}));
+            Staging::set(modelSetupOf(*t).modelSetup, c.setup);
+        });
+        ASSERT_TRUE(rig.shows(QStringLiteral("onboarding.speech.card.running")));
+        QQuickItem* backButton = rig.item(back);
+        ASSERT_TRUE(backButton && backButton->isVisible());
+        backButton->forceActiveFocus(Qt::TabFocusReason);
+        rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        rig.draw();
+        QQuickItem* held = rig.harness.window()->activeFocusItem();
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->isVisible());
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(held);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::ProgressBar) << held->objectName().toStdString();
+        EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Speech files download"));
+        bool ringed = false;
+        for (QQuickItem* beside : held->parentItem()->childItems())
+            ringed = ringed ||
+                     (beside->isVisible() && QString::fromLatin1(beside->metaObject()->className())
+                                                 .startsWith(QStringLiteral("FocusRing")));
+        EXPECT_TRUE(ringed);
+
+        rig.harness.key(Qt::Key_Tab);
+        rig.draw();
+        EXPECT_TRUE(backButton->hasActiveFocus());
+    }
+}
+
 TEST(OnboardingScreen, ReadyReportsThenStoresThenLeavesForBothButtons) {
     struct Case {
         const char* button;
