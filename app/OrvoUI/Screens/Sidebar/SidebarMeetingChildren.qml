@@ -9,7 +9,9 @@ import Orvo.DesignSystem
 // row opens a 28-point gap above it (the rows below slide down, the list
 // grows by as much), a drag over the end zone opens it below the last row,
 // and the drop moves the meeting there or, coming from elsewhere, files it
-// into this entry and places it there.
+// into this entry and places it there. The targets stay where the rows
+// stand without the gap, so the gap opens under the pointer, dragging up or
+// down.
 //
 // The list takes the height of all its rows, but only the rows within half
 // a screen of the sidebar's view are made (and the one with the keys, until
@@ -226,6 +228,7 @@ Item {
                     root.keysMeeting = row.meetingID;
             }
             transform: Translate {
+                id: gapShift
                 y: row.gapOffset
 
                 Behavior on y {
@@ -277,8 +280,15 @@ Item {
                 }
             }
 
+            // Where the row stands without the gap, which slides only what
+            // is drawn: the pointer in the gap is over this row's target,
+            // so the drop lands in the gap it shows. A target sliding with
+            // the row left the gap to no row, and a drag going down landed
+            // one row above the pointer.
             MoveDrop {
-                anchors.fill: parent
+                y: -gapShift.y
+                width: row.width
+                height: row.height
                 accepts: true
                 onTargeted: on => list.targetRow(row.meetingID, on)
                 onPerform: texts => list.drop(texts, row.meetingID)

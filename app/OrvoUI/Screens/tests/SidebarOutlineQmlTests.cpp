@@ -175,11 +175,16 @@ struct OutlineScene {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     }
 
-    void dragEnter(QQuickItem* target, QMimeData* data) {
-        QDragEnterEvent enter(centreOf(target), Qt::MoveAction, data, Qt::LeftButton,
-                              Qt::NoModifier);
+    // At the target's centre as it is drawn before the drag: the gap the
+    // drag opens moves rows, not the pointer.
+    void dragEnter(QQuickItem* target, QMimeData* data) { dragEnterAt(centreOf(target), data); }
+    void dragEnterAt(QPoint at, QMimeData* data) {
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(harness.window(), &enter);
-        QDragMoveEvent move(centreOf(target), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        dragMoveTo(at, data);
+    }
+    void dragMoveTo(QPoint at, QMimeData* data) {
+        QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(harness.window(), &move);
         settle();
     }
@@ -188,9 +193,14 @@ struct OutlineScene {
         QCoreApplication::sendEvent(harness.window(), &leave);
         settle();
     }
-    void dropOn(QQuickItem* target, QMimeData* data) {
-        dragEnter(target, data);
-        QDropEvent drop(centreOf(target), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    void dropOn(QQuickItem* target, QMimeData* data) { dropAt(centreOf(target), data); }
+    void dropAt(QPoint at, QMimeData* data) {
+        dragEnterAt(at, data);
+        dropHere(at, data);
+    }
+    // Where the drag has come to.
+    void dropHere(QPoint at, QMimeData* data) {
+        QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(harness.window(), &drop);
         settle();
     }
@@ -428,11 +438,12 @@ TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
 
     const auto third = App::meetingDragData("m3");
     QQuickItem* first = scene.item("sidebar.meeting.m1");
+    const QPoint onFirst = scene.centreOf(first);
     scene.dragEnter(first, third.get());
     EXPECT_EQ(offsets(), (std::vector<double>{28, 28, 28, 28, 28}));
     EXPECT_EQ(list->height(), height + 28);
     scene.render("drag-gap-light");
-    scene.dropOn(first, third.get());
+    scene.dropAt(onFirst, third.get());
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "m1", "m2", "m4", "m5"}));
     EXPECT_EQ(offsets(), (std::vector<double>{0, 0, 0, 0, 0}));
     EXPECT_EQ(list->height(), height);
@@ -459,6 +470,58 @@ TEST(SidebarOutlineQml, ADragOverARowOpensTheGapAndTheDropStoresTheOrder) {
     EXPECT_EQ(scene.designOrder(), (std::vector<std::string>{"m3", "s1", "m2", "m4", "m5", "m1"}));
     EXPECT_FALSE(toastsOf(*scene.testing).toast().has_value());
     EXPECT_EQ(list->height(), height + 28);  // s1 is one more row
+}
+
+// A row dragged through its list, the pointer moving in small steps as a
+// hand does: the gap opens under the pointer, with no row drawn there, and
+// the drop puts the meeting in it, going down as well as up.
+TEST(SidebarOutlineQml, ADraggedRowLandsInTheGapUnderThePointerGoingUpOrDown) {
+    const struct {
+        const char* what;
+        int from;  // the rows, 0 for m1
+        int to;
+        std::vector<double> offsets;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"down two rows", 0, 2, {0, 0, 28, 28, 28}, {"m2", "m1", "m3", "m4", "m5"}},
+        {"down to the last row", 0, 4, {0, 0, 0, 0, 28}, {"m2", "m3", "m4", "m1", "m5"}},
+        {"up two rows", 4, 2, {0, 0, 28, 28, 28}, {"m1", "m2", "m5", "m3", "m4"}},
+        {"up to the first row", 3, 0, {28, 28, 28, 28, 28}, {"m4", "m1", "m2", "m3", "m5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutlineScene scene(OutlineSeed::fiveInDesign, outlineStill());
+        ASSERT_NE(scene.root, nullptr);
+        Staging::update(workspacesOf(*scene.testing).sidebarOutline,
+                        [](Model::SidebarOutlineState& o) { o.expandedFolderIDs = {"f1"}; });
+        scene.settle();
+        std::vector<QQuickItem*> rows;
+        std::vector<QPoint> places;
+        for (const char* id : {"m1", "m2", "m3", "m4", "m5"}) {
+            rows.push_back(scene.item(QString("sidebar.meeting.") + id));
+            ASSERT_NE(rows.back(), nullptr);
+            places.push_back(scene.centreOf(rows.back()));
+        }
+        const auto dragged = App::meetingDragData("m" + std::to_string(c.from + 1));
+        QPoint at = places[c.from];
+        scene.dragEnterAt(at, dragged.get());
+        const int step = places[c.to].y() > at.y() ? 3 : -3;
+        while (at.y() != places[c.to].y()) {
+            at.setY(step > 0 ? std::min(at.y() + step, places[c.to].y())
+                             : std::max(at.y() + step, places[c.to].y()));
+            scene.dragMoveTo(at, dragged.get());
+        }
+        std::vector<double> offsets;
+        for (QQuickItem* row : rows) {
+            offsets.push_back(outlineDelegateOf(row)->property("gapOffset").toDouble());
+            const QRectF drawn = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            EXPECT_FALSE(drawn.contains(at))
+                << row->objectName().toStdString() << " is drawn under the pointer";
+        }
+        EXPECT_EQ(offsets, c.offsets);
+        scene.dropHere(at, dragged.get());
+        EXPECT_EQ(scene.designOrder(), c.order);
+    }
 }
 
 TEST(SidebarOutlineQml, ARestingDragOpensAClosedEntryAfterItsDelayOnly) {
