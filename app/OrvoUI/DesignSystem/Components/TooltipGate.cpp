@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QQuickWindow>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -89,10 +90,20 @@ bool TooltipGate::eventFilter(QObject* watched, QEvent* event) {
             if (spent_ && !holds(spent_, at)) spent_.clear();
             break;
         }
+        case QEvent::Wheel: {
+            // A turn of the wheel brings other items under the resting
+            // pointer, as a move would: the one that stops there may show
+            // its tooltip, once its hover delay is out.
+            pointerWindow_ = window;
+            pointer_ = static_cast<QWheelEvent*>(event)->scenePosition();
+            movedAt_ = now_();
+            spent_ = candidate_;
+            emit interrupted();
+            break;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
-        case QEvent::Wheel:
             spent_ = candidate_;
             emit interrupted();
             break;

@@ -1,11 +1,12 @@
 #pragma once
 // Decides whether the app's one tooltip may open for an item: only while
-// the pointer has really moved of late in the item's window (an item
-// sliding under a resting pointer does not count), never again for an item
-// pressed or typed into until the pointer leaves it, and never for an item
-// an open sheet covers. It reads the input events of every window of the
-// app, the overlay's too, which the hover Qt Quick replays for items that
-// move does not pass through. Main thread only.
+// the pointer has really moved, or the wheel turned under it, of late in
+// the item's window (an item sliding under a resting pointer by itself
+// does not count), never again for an item pressed or typed into until the
+// pointer leaves it, and never for an item an open sheet covers. It reads
+// the input events of every window of the app, the overlay's too, which
+// the hover Qt Quick replays for items that move does not pass through.
+// Main thread only.
 
 #include <QtQml/qqmlregistration.h>
 #include <QPointF>

@@ -7,9 +7,11 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,38 @@ TEST(TooltipQml, AnItemSlidingUnderARestingPointerShowsNoTooltip) {
     rig.moveTo(rig.centreOf("star"));
     EXPECT_TRUE(rig.shown());
     EXPECT_EQ(rig.text(), QStringLiteral("Star"));
+}
+
+// A list scrolled by the wheel under a resting pointer: the item that comes
+// to rest under it shows its tooltip, as if the pointer had moved onto it,
+// but not once the pointer and the wheel have both been still for longer
+// than a hover's wait. The tooltip on show closes as the wheel turns.
+TEST(TooltipQml, AnItemTheWheelBringsUnderARestingPointerShowsItsTooltip) {
+    for (const double restAfterWheel : {0.0, 10.0}) {
+        SCOPED_TRACE(restAfterWheel);
+        TooltipRig rig;
+        ASSERT_NE(rig.root, nullptr);
+        const QPointF centre = rig.centreOf("star");
+        rig.moveTo(centre);
+        ASSERT_TRUE(rig.shown());
+        rig.now += 10;
+        QWheelEvent wheel(centre, rig.harness.window()->mapToGlobal(centre), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(rig.harness.window(), &wheel);
+        rig.settle();
+        EXPECT_FALSE(rig.shown()) << "the wheel closes the tooltip on show";
+
+        rig.now += restAfterWheel;
+        auto* slider = rig.root->property("slider").value<QQuickItem*>();
+        slider->setPosition(centre - QPointF(slider->width() / 2, slider->height() / 2));
+        slider->setZ(1);
+        rig.root->setProperty("underRestingPointer", true);
+        rig.settle();
+        EXPECT_EQ(rig.shown(), restAfterWheel == 0);
+        if (restAfterWheel == 0) {
+            EXPECT_EQ(rig.text(), QStringLiteral("Settings"));
+        }
+    }
 }
 
 TEST(TooltipQml, APressClosesItUntilThePointerLeavesAndComesBack) {
