@@ -42,6 +42,10 @@ Rectangle {
 
             ToolbarTitle {
                 title: "Templates"
+                // Whole points: the row hands out whole widths, and a title
+                // a fraction short of its text is cut at most UI scales.
+                Layout.minimumWidth: Math.ceil(implicitWidth)
+                Layout.maximumWidth: Math.ceil(implicitWidth)
             }
             Item {
                 Layout.fillWidth: true

@@ -3,7 +3,8 @@
 // picker), the grid's columns and row heights by class, the order of a
 // card's two writes, "New template" in sample mode only, the detail page's
 // forms, the sample editor's section edits, Save, panes by class and the
-// code blocks, the keyboard path, and renders light and dark.
+// code blocks, the keyboard path, the title at every UI scale, and renders
+// light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -447,6 +448,27 @@ TEST(TemplatesScreenQml, DuplicateNamesAllShowAndAnEmptyListShowsTheNote) {
     EXPECT_EQ(note->property("title").toString(), "No templates yet");
     EXPECT_EQ(note->property("detail").toString(),
               "Summaries use the General layout until the library has templates.");
+}
+
+// The row hands its items whole widths; the title reads in full at every
+// UI scale the keys reach, in a toolbar with room to spare.
+TEST(TemplatesScreenQml, TitleReadsWholeAtEveryUIScale) {
+    for (const double scale : {0.8, 0.9, 1.0, 1.1, 1.2, 1.3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        DesignSystem::EnvironmentOverrides environment;
+        environment.uiScale = scale;
+        TemplateRig rig(gridPage, 1100, fourTemplates(), true, environment);
+        ASSERT_NE(rig.page, nullptr);
+        QQuickItem* title = nullptr;
+        for (QQuickItem* child : drawnItems(rig.item("toolbar"))) {
+            if (child->property("countGap").isValid()) title = child;
+        }
+        ASSERT_NE(title, nullptr);
+        QQuickItem* text = rig.part(title, "titleText");
+        EXPECT_EQ(text->property("text").toString(), "Templates");
+        EXPECT_FALSE(text->property("truncated").toBool())
+            << text->width() << " of " << text->implicitWidth();
+    }
 }
 
 TEST(TemplatesScreenQml, RendersGridAndEmptyLightAndDark) {
