@@ -42,6 +42,16 @@ Rectangle {
 
     color: Tok.win
 
+    // Adds a section at the end; keys on the Add button see it where the
+    // new row pushed it.
+    function addSection() {
+        draft.addSection();
+        if (addButton.activeFocus) {
+            editorColumn.ensurePolished();
+            follower.reveal();
+        }
+    }
+
     SampleTemplateDraft {
         id: draft
     }
@@ -195,6 +205,13 @@ Rectangle {
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AsNeeded
                 }
+                // Tab reaches rows and controls below the pane's edge.
+                FocusFollower {
+                    id: follower
+                    flickable: editorPane
+                    before: editorColumn.y
+                    after: Metrics.space.xl
+                }
 
                 Hairline {
                     edge: Qt.RightEdge
@@ -333,9 +350,9 @@ Rectangle {
                             Accessible.role: Accessible.Button
                             Accessible.name: "Add section"
                             Accessible.onPressAction: if (enabled) clicked()
-                            Keys.onReturnPressed: draft.addSection()
-                            Keys.onEnterPressed: draft.addSection()
-                            onClicked: draft.addSection()
+                            Keys.onReturnPressed: root.addSection()
+                            Keys.onEnterPressed: root.addSection()
+                            onClicked: root.addSection()
 
                             background: Item {
                                 DashedOutline {

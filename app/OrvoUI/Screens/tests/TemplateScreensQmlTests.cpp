@@ -3,8 +3,8 @@
 // picker), the grid's columns and row heights by class, the order of a
 // card's two writes, "New template" in sample mode only, the detail page's
 // forms, the sample editor's section edits, Save, panes by class and the
-// code blocks, the keyboard path, the title at every UI scale, and renders
-// light and dark.
+// code blocks, the keyboard path (the pane following the keys), the title
+// at every UI scale, and renders light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -822,6 +822,82 @@ TEST(SampleTemplateEditorQml, TabReachesBackAndSave) {
     EXPECT_TRUE(reachedSave);
     rig.key(Qt::Key_Space);
     EXPECT_EQ(toastsOf(*rig.testing.model).toast(), std::optional<std::string>("Template saved"));
+}
+
+// The editor over a section list longer than its pane.
+struct LongEditor {
+    TemplateRig rig{detailPage, 1100, fourTemplates(), true};
+    QQuickItem* editor = nullptr;
+    QQuickItem* pane = nullptr;
+    QObject* draft = nullptr;
+
+    explicit LongEditor(int adds) {
+        editor = rig.item("content");
+        pane = rig.part(editor, "editorPane");
+        draft = editor->property("draft").value<QObject*>();
+        for (int i = 0; i < adds; ++i) QMetaObject::invokeMethod(draft, "addSection");
+        rig.sync();
+    }
+    QQuickItem* focused() const { return rig.harness.window()->activeFocusItem(); }
+    bool inPane(QQuickItem* item) const {
+        for (QQuickItem* at = item; at; at = at->parentItem()) {
+            if (at == pane) return true;
+        }
+        return false;
+    }
+    // The whole of `item` shows in the pane.
+    bool shown(QQuickItem* item) const {
+        const QRectF box = item->mapRectToItem(pane, QRectF(0, 0, item->width(), item->height()));
+        return box.top() >= -0.5 && box.bottom() <= pane->height() + 0.5;
+    }
+};
+
+TEST(SampleTemplateEditorQml, TabKeepsWhatTheKeysReachInView) {
+    LongEditor page(8);
+    ASSERT_NE(page.editor, nullptr);
+    ASSERT_GT(page.pane->property("contentHeight").toDouble(), page.pane->height() + 200);
+    QQuickItem* nameField = page.rig.part(page.editor, "nameField");
+    nameField->forceActiveFocus(Qt::TabFocusReason);
+    page.rig.sync();
+    for (const Qt::KeyboardModifiers direction : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(direction == Qt::NoModifier ? "Tab" : "Shift+Tab");
+        int stops = 0;
+        for (int presses = 0; presses < 40; ++presses) {
+            page.rig.key(Qt::Key_Tab, direction);
+            QQuickItem* at = page.focused();
+            if (!page.inPane(at) || at == nameField) break;
+            ++stops;
+            EXPECT_TRUE(page.shown(at)) << accessibleOf(at, QAccessible::Name).toStdString();
+        }
+        // Every remove button, the Add button and the settings were passed.
+        EXPECT_GT(stops, 17);
+        if (direction == Qt::NoModifier) {
+            EXPECT_GT(page.pane->property("contentY").toDouble(), 200);
+            page.rig.key(Qt::Key_Tab, Qt::ShiftModifier);  // back into the pane
+            ASSERT_TRUE(page.inPane(page.focused()));
+        }
+    }
+    EXPECT_EQ(page.focused(), nameField);
+    EXPECT_EQ(page.pane->property("contentY").toDouble(), 0);
+}
+
+// Each row Space or Return adds lands above the Add button, which the keys
+// keep in view.
+TEST(SampleTemplateEditorQml, AddFromTheKeysKeepsTheButtonInView) {
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Return");
+        LongEditor page(0);
+        QQuickItem* add = page.rig.part(page.editor, "addButton");
+        add->forceActiveFocus(Qt::TabFocusReason);
+        page.rig.sync();
+        for (int presses = 1; presses <= 8; ++presses) {
+            page.rig.key(key);
+            EXPECT_EQ(draftTitles(page.editor).size(), 7 + presses);
+            EXPECT_TRUE(page.shown(add)) << "after " << presses;
+        }
+        EXPECT_EQ(page.focused(), add);
+        EXPECT_GT(page.pane->property("contentY").toDouble(), 200);
+    }
 }
 
 TEST(SampleTemplateEditorQml, RendersLightAndDark) {
