@@ -51,6 +51,26 @@ Rectangle {
             follower.reveal();
         }
     }
+    // Removes the sections titled like row `row`. The rows are made anew,
+    // so keys that were on a remove button go to the one that takes its
+    // place (its own section's, else the next's, else the previous one's),
+    // or to the Add button when no row is left; they never fall out of the
+    // pane.
+    function removeSection(row: int) {
+        let keysRow = -1;
+        for (let i = 0; i < sectionRows.count; ++i) {
+            if ((sectionRows.itemAt(i) as TemplateSectionRow).removeButton.activeFocus)
+                keysRow = i;
+        }
+        const next = draft.removeSection(row, keysRow);
+        if (keysRow < 0)
+            return;
+        // Laid out first, so that the pane scrolls to where the row is.
+        editorColumn.ensurePolished();
+        const target = next >= 0 ? (sectionRows.itemAt(next) as TemplateSectionRow).removeButton
+                                 : addButton;
+        target.forceActiveFocus(Qt.TabFocusReason);
+    }
 
     SampleTemplateDraft {
         id: draft
@@ -276,69 +296,10 @@ Rectangle {
                         Repeater {
                             id: sectionRows
                             model: draft.sections
-                            delegate: Card {
-                                id: sectionRow
-                                required property templateSection modelData
+                            delegate: TemplateSectionRow {
                                 required property int index
                                 Layout.fillWidth: true
-                                implicitHeight: rowContent.implicitHeight + rowContent.y * 2
-                                radius: Metrics.radius.frame
-                                fill: Tok.surface
-                                border: Tok.border
-
-                                RowLayout {
-                                    id: rowContent
-                                    x: Metrics.space.s
-                                    y: Metrics.space.s
-                                    width: parent.width - x * 2
-                                    spacing: Metrics.space.s
-
-                                    Item {
-                                        Layout.alignment: Qt.AlignTop
-                                        Layout.preferredWidth: 18
-                                        Layout.preferredHeight: Layout.preferredWidth
-
-                                        IconView {
-                                            anchors.horizontalCenter: parent.horizontalCenter
-                                            y: 2
-                                            icon: "drag_indicator"
-                                            size: 16
-                                            color: Tok.t3
-                                        }
-                                    }
-                                    ColumnLayout {
-                                        Layout.fillWidth: true
-                                        Layout.alignment: Qt.AlignTop
-                                        spacing: Metrics.space.xxs
-
-                                        Text {
-                                            Layout.fillWidth: true
-                                            text: sectionRow.modelData.title
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            color: Tok.t1
-                                            Styled.textStyle: Type.BodyEmphasis
-                                        }
-                                        Text {
-                                            Layout.fillWidth: true
-                                            text: sectionRow.modelData.instruction
-                                            textFormat: Text.PlainText
-                                            wrapMode: Text.Wrap
-                                            color: Tok.t2
-                                            Styled.textStyle: Type.Secondary
-                                        }
-                                    }
-                                    IconButton {
-                                        Layout.alignment: Qt.AlignTop
-                                        iconName: "remove_circle"
-                                        size: 16
-                                        color: Tok.t3
-                                        help: "Remove section"
-                                        frame: 22
-                                        Accessible.name: "Remove section " + sectionRow.modelData.title
-                                        onActivated: draft.removeSection(sectionRow.modelData.title)
-                                    }
-                                }
+                                onRemoveRequested: root.removeSection(index)
                             }
                         }
                         AbstractButton {

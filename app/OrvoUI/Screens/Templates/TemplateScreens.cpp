@@ -50,4 +50,17 @@ void removeTemplateSections(std::vector<SampleData::TemplateSection>& sections,
                   [&title](const SampleData::TemplateSection& s) { return s.title == title; });
 }
 
+std::optional<std::size_t> templateSectionKeysAfterRemoval(
+    const std::vector<SampleData::TemplateSection>& sections, const std::string& title,
+    std::size_t keys) {
+    const auto stays = [&title](const SampleData::TemplateSection& s) { return s.title != title; };
+    const auto end =
+        sections.begin() + static_cast<std::ptrdiff_t>(std::min(keys, sections.size()));
+    const auto before = static_cast<std::size_t>(std::count_if(sections.begin(), end, stays));
+    const auto left =
+        static_cast<std::size_t>(std::count_if(sections.begin(), sections.end(), stays));
+    if (left == 0) return std::nullopt;
+    return std::min(before, left - 1);
+}
+
 }  // namespace OrvoUI::Model

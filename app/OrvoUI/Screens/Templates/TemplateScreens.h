@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the template screens as plain functions: what the template
 // picker shows and checks, which template a page is about, how many columns
-// the templates grid has, and the sample editor's edits of its section list.
+// the templates grid has, and the sample editor's edits of its section list
+// and where its keys go when rows are removed.
 
 #include "OrvoUI/Model/Icon.h"
 #include "OrvoUI/Model/Layout.h"
@@ -36,5 +37,12 @@ void addTemplateSection(std::vector<SampleData::TemplateSection>& sections);
 // Removes every section with that title; the rest keep their order.
 void removeTemplateSections(std::vector<SampleData::TemplateSection>& sections,
                             const std::string& title);
+// The row whose remove button takes the keys that were on row `keys`'s once
+// the sections titled `title` are gone: its own section in its new place
+// when that stays, else the first section after it that stays, else the
+// last one; nullopt when none stays (the keys go to the Add button).
+std::optional<std::size_t> templateSectionKeysAfterRemoval(
+    const std::vector<SampleData::TemplateSection>& sections, const std::string& title,
+    std::size_t keys);
 
 }  // namespace OrvoUI::Model

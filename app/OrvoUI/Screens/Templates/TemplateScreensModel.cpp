@@ -243,10 +243,16 @@ void SampleTemplateDraft::addSection() {
     emit sectionsChanged();
 }
 
-void SampleTemplateDraft::removeSection(const QString& title) {
-    const auto before = sections_.size();
-    Model::removeTemplateSections(sections_, title.toStdString());
-    if (sections_.size() != before) emit sectionsChanged();
+int SampleTemplateDraft::removeSection(int row, int keysRow) {
+    if (row < 0 || row >= sectionCount()) return -1;
+    const std::string title = sections_[static_cast<std::size_t>(row)].title;
+    std::optional<std::size_t> keys;
+    if (keysRow >= 0 && keysRow < sectionCount())
+        keys = Model::templateSectionKeysAfterRemoval(sections_, title,
+                                                      static_cast<std::size_t>(keysRow));
+    Model::removeTemplateSections(sections_, title);
+    emit sectionsChanged();
+    return keys ? static_cast<int>(*keys) : -1;
 }
 
 void SampleTemplateDraft::reset() {

@@ -188,7 +188,11 @@ class SampleTemplateDraft : public QObject {
     QString schema() const;
 
     Q_INVOKABLE void addSection();
-    Q_INVOKABLE void removeSection(const QString& title);
+    // Removes every section with the title of row `row`. Returns the row
+    // whose remove button takes the keys that were on row `keysRow`'s, -1
+    // when no row is left for them (the Add button takes them) or they were
+    // on none (`keysRow` -1).
+    Q_INVOKABLE int removeSection(int row, int keysRow);
     // The seven default sections; the other fields stay.
     Q_INVOKABLE void reset();
 

@@ -3,8 +3,9 @@
 // picker), the grid's columns and row heights by class, the order of a
 // card's two writes, "New template" in sample mode only, the detail page's
 // forms, the sample editor's section edits, Save, panes by class and the
-// code blocks, the keyboard path (the pane following the keys), the title
-// at every UI scale, and renders light and dark.
+// code blocks, the keyboard path (the pane following the keys, the keys
+// staying in the list after a removal), the title at every UI scale, and
+// renders light and dark.
 
 #include "OrvoUI/App/AppBridge.h"
 #include "OrvoUI/DesignSystem/WindowLayout.h"
@@ -850,6 +851,10 @@ struct LongEditor {
         const QRectF box = item->mapRectToItem(pane, QRectF(0, 0, item->width(), item->height()));
         return box.top() >= -0.5 && box.bottom() <= pane->height() + 0.5;
     }
+    QQuickItem* removeButton(const QString& title) const {
+        const auto found = namedItems(editor, "Remove section " + title);
+        return found.empty() ? nullptr : found.front();
+    }
 };
 
 TEST(SampleTemplateEditorQml, TabKeepsWhatTheKeysReachInView) {
@@ -897,6 +902,65 @@ TEST(SampleTemplateEditorQml, AddFromTheKeysKeepsTheButtonInView) {
         }
         EXPECT_EQ(page.focused(), add);
         EXPECT_GT(page.pane->property("contentY").toDouble(), 200);
+    }
+}
+
+// Space on a row's remove button leaves the keys, with their ring, in the
+// list: the next row's button, else the previous one's, else Add; a click
+// leaves them where they were.
+TEST(SampleTemplateEditorQml, KeysStayInTheListAfterARemoval) {
+    struct Case {
+        const char* name;
+        int adds;
+        int keep;  // rows to leave, from the end; 0 keeps all
+        QString removed;
+        QString keysAfter;  // the remove button's title; empty for the Add button
+        bool byPointer = false;
+    };
+    const std::vector<Case> cases = {
+        {"first row", 0, 0, "Overview", "Requirements"},
+        {"middle row", 0, 0, "Assumptions", "Open questions"},
+        {"last row", 0, 0, "Next steps", "Decisions"},
+        {"last of a long list", 8, 0, "New section 15", "New section 14"},
+        {"only row", 0, 1, "Next steps", ""},
+        {"by pointer", 0, 0, "Overview", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LongEditor page(c.adds);
+        while (c.keep > 0 && draftTitles(page.editor).size() > c.keep) {
+            int ignored = 0;
+            QMetaObject::invokeMethod(page.draft, "removeSection", Q_RETURN_ARG(int, ignored),
+                                      Q_ARG(int, 0), Q_ARG(int, -1));
+        }
+        page.rig.sync();
+        QQuickItem* nameField = page.rig.part(page.editor, "nameField");
+        QQuickItem* button = page.removeButton(c.removed);
+        ASSERT_NE(button, nullptr);
+        if (c.byPointer) {
+            nameField->forceActiveFocus(Qt::TabFocusReason);
+            page.rig.sync();
+            page.rig.click(button);
+            EXPECT_FALSE(draftTitles(page.editor).contains(c.removed));
+            EXPECT_EQ(page.focused(), nameField);
+            continue;
+        }
+        button->forceActiveFocus(Qt::TabFocusReason);
+        page.rig.sync();
+        page.rig.key(Qt::Key_Space);
+        EXPECT_FALSE(draftTitles(page.editor).contains(c.removed));
+        QQuickItem* expected = c.keysAfter.isEmpty() ? page.rig.part(page.editor, "addButton")
+                                                     : page.removeButton(c.keysAfter);
+        ASSERT_NE(expected, nullptr);
+        QQuickItem* at = page.focused();
+        EXPECT_EQ(at, expected) << (at ? accessibleOf(at, QAccessible::Name).toStdString() : "");
+        if (at != expected) continue;
+        EXPECT_TRUE(Testing::showsFocusRing(at));
+        EXPECT_TRUE(page.shown(at));
+        // The next Tab goes on from there, inside the pane.
+        page.rig.key(Qt::Key_Tab);
+        EXPECT_TRUE(page.inPane(page.focused()));
+        EXPECT_NE(page.focused(), at);
     }
 }
 

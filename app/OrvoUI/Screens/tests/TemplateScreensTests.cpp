@@ -1,7 +1,8 @@
 // The template screens' rules: the picker's text, icon and checks over
 // (chosen, suggestion, showsSuggestion); the page's template by name; the
 // grid's columns; and the sample editor's section edits, whose numbering
-// counts sections after the append, so removals can repeat a title.
+// counts sections after the append, so removals can repeat a title, and
+// where the keys go when a removal takes their row.
 
 #include "OrvoUI/Screens/Templates/TemplateScreens.h"
 
@@ -127,6 +128,35 @@ TEST(TemplateSectionEdits, RemovalByTitleTakesEveryRepeat) {
     // A title not in the list changes nothing.
     removeTemplateSections(sections, "Nowhere");
     EXPECT_EQ(sections.size(), 6u);
+}
+
+// Where the keys go once a row's sections are gone, over a list whose
+// title "A" comes twice: their own section where it stays, else the next
+// that stays, else the last; none when nothing stays.
+TEST(TemplateSectionEdits, KeysAfterRemovalStayInTheList) {
+    const auto section = [](const char* title) { return Section{title, "Say what."}; };
+    const std::vector<Section> five = {section("A"), section("B"), section("C"), section("A"),
+                                       section("D")};
+    struct Case {
+        std::vector<Section> sections;
+        std::string removed;
+        std::size_t keys;
+        std::optional<std::size_t> after;
+    };
+    const std::vector<Case> cases = {
+        {five, "B", 1, 1},                           // to C, now where B was
+        {five, "A", 0, 0},                           // both A go: to B
+        {five, "A", 3, 2},                           // from the second A: to D
+        {five, "D", 4, 3},                           // the last: to the previous row
+        {five, "B", 3, 2},                           // keys on another row keep it
+        {five, "A", 4, 2},                           // and follow it up past both A
+        {{section("A"), section("A")}, "A", 1, {}},  // none left: the Add button
+        {{section("X")}, "X", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed + " with the keys on row " + std::to_string(c.keys));
+        EXPECT_EQ(templateSectionKeysAfterRemoval(c.sections, c.removed, c.keys), c.after);
+    }
 }
 
 }  // namespace
