@@ -33,4 +33,9 @@ std::array<xcb_atom_t, N> atoms(xcb_connection_t* connection, const char* const 
     return out;
 }
 
+// One atom by name; XCB_ATOM_NONE when the server did not answer.
+inline xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    return atoms(connection, {name})[0];
+}
+
 }  // namespace platform::desktop::x11

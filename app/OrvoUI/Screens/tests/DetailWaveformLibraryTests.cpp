@@ -67,8 +67,8 @@ struct WaveformDesk {
         audio = library->audioDirectory("m1") / "a2.wav";
         away = folder.path() / "away.wav";
         EXPECT_EQ(platform::testing::runQuietly({"ffmpeg", "-loglevel", "error", "-f", "lavfi",
-                                                 "-i", "sine=frequency=440:duration=2", "-ac",
-                                                 "1", audio.string()}),
+                                                 "-i", "sine=frequency=440:duration=2", "-ac", "1",
+                                                 audio.string()}),
                   0);
         library->registerAudio("m1", OrvoStore::Track::me, audio, std::nullopt, 2);
 
@@ -89,8 +89,8 @@ struct WaveformDesk {
             .redactor = [](std::string_view text) { return std::string(text); },
         };
         model = Model::AppModel::make(
-            Model::Screen{}, store,
-            std::make_shared<ScriptedLiveSession>(), std::make_shared<FakeAskService>(),
+            Model::Screen{}, store, std::make_shared<ScriptedLiveSession>(),
+            std::make_shared<FakeAskService>(),
             std::make_shared<ScriptedAccountService>(executor, "me@example.com", "correct horse"),
             std::make_shared<Model::SampleAppUpdater>(executor, std::move(setup)),
             std::make_shared<ScriptedDeviceStatus>(true, Model::MicrophonePermission::granted),

@@ -3,6 +3,7 @@
 // selection and announces it, as a panel's tray does, and quits or dies.
 
 #include "Desktop/TrayManagerWatch.h"
+#include "Desktop/X11Atoms.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,14 +17,7 @@
 namespace {
 
 using platform::desktop::TrayManagerWatch;
-
-xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return a;
-}
+using platform::desktop::x11::atom;
 
 // A tray host on a connection of its own, for the tray of `screen` (the
 // selection _NET_SYSTEM_TRAY_S<screen>).
@@ -44,7 +38,7 @@ struct FakeTrayHost {
     void start() {
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, root->root_visual, 0, nullptr);
-        const xcb_atom_t tray = atom(c, selection);
+        const xcb_atom_t tray = atom(c, selection.c_str());
         xcb_set_selection_owner(c, window, tray, XCB_CURRENT_TIME);
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;

@@ -3,6 +3,7 @@
 // window is shown, and what it is asked once it is.
 
 #include "Desktop/WindowLists.h"
+#include "Desktop/X11Atoms.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -16,14 +17,7 @@
 namespace {
 
 using platform::desktop::setSkipsWindowLists;
-
-xcb_atom_t atom(xcb_connection_t* c, const std::string& name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return a;
-}
+using platform::desktop::x11::atom;
 
 struct Window {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
