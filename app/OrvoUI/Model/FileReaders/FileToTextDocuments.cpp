@@ -418,11 +418,24 @@ bool exitsBefore(pid_t child, std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 std::optional<std::string> runCatdoc(const fs::path& path, double seconds, std::size_t maxBytes) {
+    // The file is opened here and handed over as the tool's standard input,
+    // never by name: a path of this process's own descriptors
+    // (/proc/self/fd/N, which the folder scan and the agent read through)
+    // names nothing in the child, and the file read is the one opened.
+    const int input = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (input < 0) return std::nullopt;
+    const std::unique_ptr<int, void (*)(int*)> inputCloser(new int(input), [](int* fd) {
+        ::close(*fd);
+        delete fd;
+    });
+    struct stat info {};
+    if (::fstat(input, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // The copy made as descriptor 0 is the only one that crosses into the child.
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
@@ -430,12 +443,9 @@ std::optional<std::string> runCatdoc(const fs::path& path, double seconds, std::
     // A group of its own, so a stuck helper goes with everything it started.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    // The file name is one argument, after "--": nothing in it is read as
-    // an option or by a shell.
-    std::string program = "catdoc", wrap = "-w", charset = "-d", utf8 = "utf-8", end = "--",
-                file = path.string();
-    char* argv[] = {program.data(), wrap.data(), charset.data(), utf8.data(),
-                    end.data(),     file.data(), nullptr};
+    // No file name is passed: nothing of it can be read as an option.
+    std::string program = "catdoc", wrap = "-w", charset = "-d", utf8 = "utf-8";
+    char* argv[] = {program.data(), wrap.data(), charset.data(), utf8.data(), nullptr};
     pid_t child = -1;
     const int spawned = ::posix_spawnp(&child, "catdoc", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

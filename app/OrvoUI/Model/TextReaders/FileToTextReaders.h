@@ -107,9 +107,9 @@ std::optional<DocumentParts> readOfficeText(std::string_view zip, bool openDocum
 // Rich text; `attachment` gives the bytes of a file an RTFD bundle names.
 using AttachmentFile = std::function<std::optional<std::string>(std::string_view name)>;
 std::optional<DocumentParts> readRtf(std::string_view rtf, const AttachmentFile& attachment = {});
-// The text of a Word 97-2003 file through catdoc on PATH (no shell); nothing
-// when it fails, exits non-zero or outlasts `seconds`. Output past
-// `maxBytes` is cut.
+// The text of a Word 97-2003 file through catdoc on PATH (no shell), which
+// is given the opened file as its standard input; nothing when it fails,
+// exits non-zero or outlasts `seconds`. Output past `maxBytes` is cut.
 std::optional<std::string> runCatdoc(const std::filesystem::path& path,
                                      double seconds = catdocSeconds,
                                      std::size_t maxBytes = maxCatdocBytes);

@@ -237,12 +237,15 @@ TEST(FileToTextDocuments, RtfdAttachmentsStayInTheBundle) {
 
 TEST(FileToTextDocuments, WordNinetySevenThroughCatdoc) {
     TemporaryFolder tmp("orvo-docs");
-    // A name a shell would act on reaches the tool as one plain argument.
-    const auto odd = tmp.write("a b;$(touch pwned).doc", "x");
+    // A name a shell would act on never reaches the tool: it is given the
+    // file as its standard input and no name at all.
+    const auto odd = tmp.write("a b;$(touch pwned).doc", "of the day");
     {
-        FakeCatdoc fake(tmp, "printf 'Minutes\\nof the day: %s' \"$5\"");
-        const Reading reading = FileToText::read(odd);
-        EXPECT_EQ(reading.text, "Minutes\nof the day: " + odd.string());
+        FakeCatdoc fake(tmp, "printf 'Minutes (%s)\\n' \"$*\"; cat");
+        EXPECT_EQ(FileToText::read(odd).text, "Minutes (-w -d utf-8)\nof the day");
+        // So also when the folder scan reads the file through the descriptor it checked.
+        EXPECT_EQ(FileToText::readInFolder(tmp.path(), odd).text,
+                  "Minutes (-w -d utf-8)\nof the day");
         EXPECT_FALSE(fs::exists(tmp / "pwned"));
         EXPECT_FALSE(fs::exists("pwned"));
     }
@@ -284,4 +287,5 @@ TEST(FileToTextDocuments, WordNinetySevenThroughCatdoc) {
     // The real tool passes a file that holds plain text through.
     const Reading real = FileToText::read(tmp.write("plain.doc", "Plain words for catdoc\n"));
     EXPECT_NE(real.text.find("Plain words for catdoc"), std::string::npos) << real.text;
+    EXPECT_EQ(FileToText::readInFolder(tmp.path(), tmp / "plain.doc"), real);
 }
