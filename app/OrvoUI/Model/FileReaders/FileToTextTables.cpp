@@ -170,8 +170,8 @@ Reading readTable(const fs::path& path, const std::string& name, bool tab,
                   const ReadingClock& clock) {
     bool cut = false;
     const auto bytes = readPrefix(path, maxTableBytes, &cut);
-    if (!bytes) throw Refusal::unreadable();
-    if (bytes->empty()) throw Refusal::empty();
+    // No byte at all is unreadable; a text without records is empty.
+    if (!bytes || bytes->empty()) throw Refusal::unreadable();
     // A cut that splits a character drops its first bytes.
     auto decoded = decode(*bytes, cut);
     if (!decoded) throw Refusal::unreadable();

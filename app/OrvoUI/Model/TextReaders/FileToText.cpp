@@ -448,8 +448,9 @@ std::string stripMarkup(std::string_view text) {
 Reading readPlain(const fs::path& path, const std::string& extension) {
     bool cut = false;
     const auto bytes = readPrefix(path, maxPlainBytes, &cut);
-    if (!bytes) throw Refusal::unreadable();
-    if (bytes->empty()) throw Refusal::empty();
+    // A file without a single byte gave nothing to read at all; one of
+    // white space alone is read and ends as empty.
+    if (!bytes || bytes->empty()) throw Refusal::unreadable();
     auto text = decode(*bytes, cut);
     if (!text) throw Refusal::unreadable();
     Reading reading;

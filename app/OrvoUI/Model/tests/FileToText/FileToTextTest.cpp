@@ -79,7 +79,8 @@ TEST(FileToText, Refusals) {
         {tmp / "pipe.txt", Refusal::unreadable()},  // must not block
         {tmp / "pipe.pdf", Refusal::unreadable()},
         {tmp.write("binary.log", std::string("ab\0cd", 5)), Refusal::unreadable()},
-        {tmp.write("empty.txt", ""), Refusal::empty()},
+        // Not a byte to read, while white space alone is read and is empty.
+        {tmp.write("empty.txt", ""), Refusal::unreadable()},
         {tmp.write("blank.md", " \n\t\r\n "), Refusal::empty()},
         {tmp.write("junk.png", "not a picture"), Refusal::unreadable()},
         {tmp.write("junk.pdf", "not a pdf"), Refusal::unreadable()},

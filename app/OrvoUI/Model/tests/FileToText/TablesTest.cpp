@@ -113,7 +113,7 @@ TEST(FileToTextTables, PictureCellsStayInTheTablesFolder) {
 
 TEST(FileToTextTables, EmptyAndCutTables) {
     TemporaryFolder tmp("orvo-tables");
-    EXPECT_EQ(fixtures::refusalOf(tmp.write("empty.csv", "")), Refusal::empty());
+    EXPECT_EQ(fixtures::refusalOf(tmp.write("empty.csv", "")), Refusal::unreadable());
     EXPECT_EQ(fixtures::refusalOf(tmp.write("lone.csv", "\n")), Refusal::empty());
     // The 1 MiB cut falls inside "é": the broken character goes, the table is read.
     const std::string head(detail::maxTableBytes - 1, 'a');
