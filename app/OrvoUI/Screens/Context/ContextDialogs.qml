@@ -23,6 +23,9 @@ Item {
     required property ContextPanelPresenter presenter
     // The folder dialog of the latest choice, none before the first.
     property FolderDialog folderDialog: null
+    // The list of folders Qt's in-window folder dialog shows, while it is
+    // open and after: a desktop's own dialog has none.
+    property ListView folderList: null
 
     Connections {
         target: dialogs.chooser
@@ -36,8 +39,13 @@ Item {
                     currentFolder: AppBridge.navigation.dialogFolder("contextFolder")
                 });
                 dialogs.folderDialog.open();
-                dialogs.explain(InWindowDialogs.folderDialogs(dialogs.T.Overlay.overlay), qsTr("Add folder"),
-                                dialogs.presenter.folderMessage);
+                const found = InWindowDialogs.folderDialogs(dialogs.T.Overlay.overlay);
+                dialogs.folderList = null;
+                for (const item of found) {
+                    if (item.visible)
+                        dialogs.folderList = item.contentItem;
+                }
+                dialogs.explain(found, qsTr("Add folder"), dialogs.presenter.folderMessage);
             } else {
                 fileDialog.currentFolder = AppBridge.navigation.dialogFolder("contextFiles");
                 fileDialog.open();
@@ -45,6 +53,20 @@ Item {
                                 dialogs.presenter.filesMessage);
             }
         }
+    }
+
+    // The folder the in-window dialog's list highlights, else `selected`.
+    // On entering a folder Qt takes as selected the first subfolder of a
+    // listing with capitals first, while its list, sorted without regard to
+    // case, highlights its own first row ("a" above "Build"): what the user
+    // sees chosen is the row. Going to another row selects that one too.
+    function highlightedFolder(selected: url): url {
+        const list = dialogs.folderList;
+        if (!list || list.currentIndex < 0)
+            return selected;
+        // Its model is a FolderListModel.
+        const folder = list.model.get(list.currentIndex, "fileUrl");
+        return folder ? folder : selected;
     }
 
     // The open one of `found`, Qt's in-window dialogs of the kind just
@@ -114,8 +136,9 @@ Item {
             title: dialogs.presenter.folderMessage
             acceptLabel: qsTr("Add folder")
             onAccepted: {
-                AppBridge.navigation.rememberDialogChoice("contextFolder", folderDialog.selectedFolder);
-                dialogs.chooser.folderChosen(folderDialog.selectedFolder);
+                const chosen = dialogs.highlightedFolder(folderDialog.selectedFolder);
+                AppBridge.navigation.rememberDialogChoice("contextFolder", chosen);
+                dialogs.chooser.folderChosen(chosen);
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Testing/QmlHarness.h"
+#include "testing/Deadline.h"
 #include "testing/ScopedVariable.h"
 #include "testing/TemporaryFolder.h"
 
@@ -462,6 +463,71 @@ TEST(MeetingContextPanel, EachDialogOpensAtHomeThenWhereItsLastChoiceWas) {
         EXPECT_EQ(shown(again), folderOf(c.opensIn));
         QMetaObject::invokeMethod(again, "close");
         harness.settle();
+    }
+}
+
+// Qt's in-window folder dialog lists subfolders without regard to case but,
+// on entering a folder, takes as chosen the first of a listing with
+// capitals first: the folder added is the row it highlights, until the
+// user picks another.
+TEST(MeetingContextPanel, TheFolderAddedIsTheRowTheDialogHighlights) {
+    platform::testing::TemporaryFolder tmp("context-dialogs");
+    for (const char* folder : {".hidden", "Build", "a", "docs"})
+        tmp.write(std::string("Project/") + folder + "/notes.md", "notes");
+    const platform::testing::ScopedVariable home("HOME", tmp.path().string());
+    ChooserRig rig([](AppModelTesting& testing) { testing.live->setAIEnabled(true); });
+    ASSERT_NE(rig.chooser, nullptr);
+    Testing::QmlHarness& harness = rig.harness;
+    // The visible item of the window for which `test` holds.
+    const auto shown = [&](const std::function<bool(QQuickItem*)>& test) -> QQuickItem* {
+        std::vector<QQuickItem*> queue{harness.window()->contentItem()};
+        while (!queue.empty()) {
+            QQuickItem* item = queue.back();
+            queue.pop_back();
+            if (item->isVisible() && test(item)) return item;
+            for (QQuickItem* child : item->childItems()) queue.push_back(child);
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        int moves;  // rows the user goes down before adding
+        std::string added;
+    };
+    const std::vector<Case> cases = {
+        {"the first row, as the dialog opens on the folder", 0, "a"},
+        {"a row the user goes down to", 2, "docs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The dialog opens in the folder last added.
+        navigationOf(*rig.testing).rememberDialogChoice("contextFolder", tmp / "Project");
+        QObject* dialog = rig.open(true, "QQuickFolderDialog");
+        ASSERT_NE(dialog, nullptr);
+        QQuickItem* list = nullptr;
+        ASSERT_TRUE(platform::testing::eventually([&] {
+            harness.settle();
+            list = shown([](QQuickItem* item) {
+                return item->objectName() == QStringLiteral("folderDialogListView");
+            });
+            return list && list->property("count").toInt() == 3;
+        }));
+        for (int i = 0; i < c.moves; ++i) QMetaObject::invokeMethod(list, "incrementCurrentIndex");
+        harness.settle();
+        const auto* current = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->property("fileName").toString().toStdString(), c.added);
+        QQuickItem* add = shown([](QQuickItem* item) {
+            return item->inherits("QQuickAbstractButton") &&
+                   item->property("text").toString() == QStringLiteral("Add folder");
+        });
+        ASSERT_NE(add, nullptr);
+        harness.click(add);
+        harness.settle();
+        // What the dialogs hand on is also what they remember as chosen.
+        const auto chosen = navigationOf(*rig.testing).dialogFolder("contextFolder");
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(std::filesystem::relative(*chosen, tmp / "Project"), c.added);
     }
 }
 
