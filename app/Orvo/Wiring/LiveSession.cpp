@@ -123,8 +123,8 @@ void AppEnvironment::wireNewMeetingsAI(const Wiring::Run& run,
     const auto& settings = run.settings;
     const bool liveCapture = run.liveCapture;
     const bool standalone = run.standalone;
-    // 23. New meetings' AI.
-    if (standalone)
+    // 23. New meetings' AI; sample data starts as its session does.
+    if (standalone && !run.samplesAnswerAI)
         startNewMeetingsWithAI(*model, false);
     else if (liveCapture)
         startNewMeetingsWithAI(*model, settings->boolean("OrvoNewMeetingsAI").value_or(false));

@@ -81,6 +81,7 @@ Run runOf(const std::map<std::string, std::string>& environment,
                .liveCapture = liveCapture,
                .configured = configured,
                .standalone = standalone,
+               .samplesAnswerAI = options.forceSample && !liveCapture,
                .cores = cores};
 }
 

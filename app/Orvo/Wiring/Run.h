@@ -63,6 +63,9 @@ struct Run {
     // Placeholder deployment values name no service: the app then records,
     // keeps and plays meetings on this computer alone.
     bool standalone = false;
+    // Sample data without real capture: the sample store and live session
+    // answer AI work themselves, with a service or without.
+    bool samplesAnswerAI = false;
     int cores = 1;
 };
 

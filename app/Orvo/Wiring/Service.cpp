@@ -137,6 +137,7 @@ void AppEnvironment::wireGates(const Wiring::Run& run,
         modelSetupOf(*model).requireModels(false);
     }
     serviceOf(*model).noService = standalone;
+    serviceOf(*model).samplesAnswerAI = run.samplesAnswerAI;
     if (options.summaryView) summariesOf(*model).showSummaryAs(*options.summaryView);
 }
 

@@ -29,6 +29,7 @@
 #include "OrvoStore/LibraryDrive.h"
 #include "OrvoStore/SQLite/StoreError.h"
 #include "OrvoStore/UI/PersistentMeetingStore.h"
+#include "OrvoUI/Model/Areas/AppModelAIAccess.h"
 #include "OrvoUI/Model/Areas/AppModelAnalytics.h"
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelContext.h"
@@ -472,8 +473,11 @@ TEST(AppEnvironment, EachRunModeBuildsItsServicesScreenGatesAndDataMode) {
             Staging::set(navigationOf(*model).meetingsLayout, MeetingsLayout::compact);
             EXPECT_EQ(settings->string("OrvoMeetingsLayout"),
                       uiTest ? (onboarded ? "cards" : "bogus") : "compact");
-            EXPECT_EQ(newMeetingsAIOnOf(*model), standalone  ? false
-                                                 : c.capture ? onboarded
+            // Sample data alone answers AI itself: its new meetings start
+            // as its session does, with a service named or none.
+            const bool samplesAnswerAI = c.environment.contains("ORVO_SAMPLE") && !c.capture;
+            EXPECT_EQ(newMeetingsAIOnOf(*model), standalone && !samplesAnswerAI ? false
+                                                 : c.capture                    ? onboarded
                                                              : liveOf(*model).aiEnabled());
             EXPECT_EQ(toastsOf(*model).toast(),
                       c.toast ? std::optional(std::string(*c.toast)) : std::nullopt);
@@ -630,6 +634,59 @@ TEST(AppEnvironment, ABuildNamingNoServiceGatesQueuesAndChecksNothing) {
         EXPECT_NE(served.analytics(), nullptr);
         EXPECT_TRUE(served.updateChecksStarted());
         EXPECT_FALSE(serviceOf(*gated).noService);
+    }
+}
+
+// Sample data in a build that names no service answers AI itself: AI
+// turned off for the next recording comes back on through consent, and new
+// meetings start as the sample session does. Signing in still says why,
+// and so does AI over real capture, which nothing would answer.
+TEST(AppEnvironment, SampleDataWithoutAServiceTurnsAIBackOnThroughConsent) {
+    const std::string refusal = "AI needs an Orvo account on a configured service.";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> run;
+        bool answered;
+    };
+    const std::vector<Case> cases = {
+        {"sample data", {{"ORVO_SAMPLE", "1"}}, true},
+        {"sample data over real capture", {{"ORVO_SAMPLE", "1"}, {"ORVO_LIVE", "1"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvoRuntime::ManualMainExecutor executor;
+        RunFactories factories;
+        auto dependencies = factories.dependencies();
+        dependencies.serviceConfigured = [] { return false; };
+        AppEnvironment environment(executor);
+        const auto model =
+            environment.makeModel(c.run, std::make_shared<MemorySettings>(), dependencies);
+        EXPECT_TRUE(serviceOf(*model).noService);
+        EXPECT_EQ(newMeetingsAIOnOf(*model), c.answered);
+        auto& access = aiAccessOf(*model);
+        const AIAccessTarget next{AIAccessTarget::NextRecording{}};
+        liveOf(*model).setAIEnabled(true);
+        access.requestAIChange(next, "");
+        ASSERT_FALSE(access.aiEnabled(next));
+
+        toastsOf(*model).dismissToast(false);
+        access.requestAIChange(next, "");
+        const auto request = access.aiAccessRequest.get();
+        ASSERT_EQ(request.has_value(), c.answered);
+        if (c.answered) {
+            access.updateAIConsentSlide(1);
+            EXPECT_TRUE(access.confirmAIConsent(request->id));
+            EXPECT_TRUE(access.aiEnabled(next));
+        } else {
+            EXPECT_EQ(toastsOf(*model).toast(), refusal);
+            EXPECT_FALSE(access.aiEnabled(next));
+        }
+
+        serviceOf(*model).signIn(AppModelService::AnalyticsEvent::SignInTrigger::aiPrompt);
+        EXPECT_EQ(toastsOf(*model).toast(), refusal);
+        EXPECT_FALSE(navigationOf(*model).sheet.get());
+        executor.waitForBackground();
+        executor.drain();
     }
 }
 

@@ -147,7 +147,7 @@ void AppModelAIAccess::requestAIChange(const std::optional<AIAccessTarget>& give
 }
 
 void AppModelAIAccess::presentAIConsent(const AIAccessTarget& target, const std::string& reason) {
-    if (service_.refusesWithoutService()) return;
+    if (service_.refusesAIWithoutService()) return;
     std::string title;
     if (const auto* meeting = std::get_if<Target::Meeting>(&target.kind)) {
         const auto stored = store().meeting(meeting->id);
@@ -279,7 +279,7 @@ bool AppModelAIAccess::endAIChange(bool on, const AIAccessTarget& target) {
 bool AppModelAIAccess::requireAI(const AskScope& scope, const std::string& reason) {
     assertMainThread();
     // Also for a meeting that had AI on before: nothing can send it now.
-    if (service_.refusesWithoutService()) return false;
+    if (service_.refusesAIWithoutService()) return false;
     switch (scope.kind) {
         case AskScope::Kind::meeting:
             if (!store().meeting(scope.id)) {
@@ -339,7 +339,7 @@ std::map<std::string, std::int64_t> AppModelAIAccess::aiPermissionSnapshot(
 
 void AppModelAIAccess::setMeetingAI(bool on) {
     assertMainThread();
-    if (on && service_.refusesWithoutService()) return;
+    if (on && service_.refusesAIWithoutService()) return;
     if (on != live().aiEnabled()) {
         bumpAIRevision("live");
         if (const auto meetingID = live().recordedMeetingID())

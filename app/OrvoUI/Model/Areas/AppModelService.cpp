@@ -38,6 +38,11 @@ bool AppModelService::refusesWithoutService() {
     return true;
 }
 
+bool AppModelService::refusesAIWithoutService() {
+    assertMainThread();
+    return !samplesAnswerAI && refusesWithoutService();
+}
+
 void AppModelService::chooseServer(const std::string& regionID) {
     assertMainThread();
     if (regionID == serverPreference.get()) return;

@@ -39,9 +39,16 @@ class AppModelService final : public AppModelArea {
     bool noService = false;
     static constexpr std::string_view noServiceText =
         "AI needs an Orvo account on a configured service.";
-    // True, after the toast, when noService refuses an AI action or a
-    // sign-in.
+    // Also set once by the root, in runs on sample data alone (the sample
+    // store and the sample live session): those answer AI work themselves,
+    // so consent and AI actions go on without a service. Signing in still
+    // has nowhere to go.
+    bool samplesAnswerAI = false;
+    // True, after the toast, when noService refuses a sign-in or the agent.
     bool refusesWithoutService();
+    // The same for consent and the other AI actions, which sample data
+    // answers where there is no service.
+    bool refusesAIWithoutService();
     // What the sign-in sheet passes on to signInNow.
     Observed<AppModelService, AnalyticsEvent::SignInTrigger> signInTrigger{
         *this, Topic::signInTrigger, AnalyticsEvent::SignInTrigger::aiPrompt};

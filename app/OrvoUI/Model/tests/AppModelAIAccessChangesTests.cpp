@@ -326,7 +326,9 @@ TEST(AppModelAIAccessObservation, NamedLibraryChangesAnnounceOnlyWhatChangesAFla
 
 // A build without a service: every AI action and sign-in is refused with
 // one sentence, and nothing opens or is sent, even for a meeting whose AI
-// was on before. The same actions with a service go on as they always did.
+// was on before. The same actions with a service go on as they always did,
+// and so do the AI actions over sample data, which answers them itself;
+// signing in there is still refused.
 TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
     const std::string refusal = "AI needs an Orvo account on a configured service.";
     using Trigger = AppModelService::AnalyticsEvent::SignInTrigger;
@@ -336,6 +338,8 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
         // With a service: what opened (a consent request, the sign-in sheet)
         // or what reached the service.
         std::function<bool(AIRig&)> wentOn;
+        // Only a service has an account to sign in to.
+        bool needsAccount = false;
     };
     const auto consent = [](AIRig& r) {
         return aiAccessOf(*r.rig).aiAccessRequest.get().has_value();
@@ -376,28 +380,40 @@ TEST(AppModelAIAccess, WithoutAServiceEveryAIActionSaysWhyAndOpensNothing) {
         {"a summary again", [](AIRig& r) { summariesOf(r.model()).requestRegenerate("m1"); },
          [](AIRig& r) { return summariesOf(*r.rig).summaryGenerationRequest.get().has_value(); }},
         {"the sign-in sheet", [](AIRig& r) { serviceOf(r.model()).signIn(Trigger::aiPrompt); },
-         signInSheet},
+         signInSheet, true},
         {"a password sign-in",
          [](AIRig& r) {
              r.rig.executor.runUntilDone(serviceOf(r.model()).signInNow(
                  "me@example.com", "correct horse", Trigger::aiPrompt));
          },
-         [](AIRig& r) { return !r.rig.account->signInCalls.empty(); }},
+         [](AIRig& r) { return !r.rig.account->signInCalls.empty(); }, true},
         {"the recording's AI", [](AIRig& r) { aiAccessOf(r.model()).setMeetingAI(true); },
          [](AIRig& r) { return r.rig.live->aiEnabled(); }},
     };
-    for (const bool service : {false, true}) {
+    struct Run {
+        const char* name;
+        bool service;
+        bool samplesAnswerAI;
+    };
+    const std::vector<Run> runs{
+        {"", false, false},
+        {", with a service", true, false},
+        {", over sample data", false, true},
+    };
+    for (const Run& run : runs) {
         for (const Action& action : actions) {
-            SCOPED_TRACE(std::string(action.name) + (service ? ", with a service" : ""));
+            SCOPED_TRACE(std::string(action.name) + run.name);
             AIRig r;
             r.rig.store->setAIAllowed("m1", true);
-            serviceOf(*r.rig).noService = !service;
+            serviceOf(*r.rig).noService = !run.service;
+            serviceOf(*r.rig).samplesAnswerAI = run.samplesAnswerAI;
             action.run(r);
             r.rig.executor.runQueued();
-            EXPECT_EQ(action.wentOn(r), service);
+            const bool goesOn = run.service || (run.samplesAnswerAI && !action.needsAccount);
+            EXPECT_EQ(action.wentOn(r), goesOn);
             while (r.rig.store->heldAICount() > 0) r.rig.store->finishAI();
             r.rig.executor.runQueued();
-            if (service) continue;
+            if (goesOn) continue;
             EXPECT_EQ(toastsOf(*r.rig).toast(), refusal);
             // Nothing was done, so it does not read as done.
             EXPECT_EQ(toastsOf(*r.rig).toastKind(), ToastKind::failure);
