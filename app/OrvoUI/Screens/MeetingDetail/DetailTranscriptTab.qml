@@ -436,7 +436,9 @@ Item {
                     const bottom = top + item.height + 2 * room;
                     if (top >= 0 && bottom <= height)
                         return;
-                    if (before === null || list.rowOf(before) === null) {
+                    // Keys coming into the rows go to a stop in view; keys the
+                    // rename popover gives back to its header stay there.
+                    if ((before === null || list.rowOf(before) === null) && !popoverLayer.holds(before)) {
                         const stop = list.stopInView(top < 0, room);
                         if (stop !== null && stop !== item) {
                             // Once the window's own focus change is done.

@@ -26,6 +26,50 @@ Item {
 
     readonly property point placement: root.speakers.popoverOrigin(
         Qt.size(root.width, root.height), root.registry.rect)
+    // What had the keys while no popover showed, and what had them as this
+    // one opened: the popover takes them into its field, and when it goes
+    // with them they go back there (the speaker header whose Return opened
+    // it), not out of the window.
+    property Item keysBefore: null
+    property Item opener: null
+
+    function within(item: Item, outer: Item): bool {
+        for (let at = item; at !== null; at = at.parent) {
+            if (at === outer)
+                return true;
+        }
+        return false;
+    }
+    // Whether `item` is in the popover.
+    function holds(item: Item): bool {
+        return item !== null && root.within(item, box);
+    }
+
+    onShownChanged: {
+        if (root.shown) {
+            root.opener = root.keysBefore;
+            return;
+        }
+        const opener = root.opener;
+        root.opener = null;
+        const window = root.Window.window;
+        if (opener === null || !opener.visible || window === null)
+            return;
+        // Left where it fell when the field went: nowhere, in the card, or
+        // on a scope around the opener.
+        const now = window.activeFocusItem;
+        if (now === null || root.holds(now) || root.within(opener, now))
+            opener.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const now = root.Window.window?.activeFocusItem ?? null;
+            if (!root.shown && now !== null && !root.holds(now))
+                root.keysBefore = now;
+        }
+    }
 
     Binding on origin {
         when: root.shown

@@ -519,6 +519,23 @@ TEST(DetailTranscriptTabQml, ASpeakerHeaderIsOneTabStopWithTheNamesKeysAndItsMen
         EXPECT_EQ(popover(), std::nullopt) << key << " again closes it";
     }
 
+    // The popover takes the keys into its field; closed with Escape, it
+    // gives them back to the header, so the next key goes on from there.
+    header->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Return);
+    rig.settle();
+    ASSERT_EQ(popover(), std::optional<std::string>("t.t0a"));
+    ASSERT_FALSE(header->hasActiveFocus()) << "the popover's field has the keys";
+    rig.harness.key(Qt::Key_Escape);
+    rig.settle();
+    EXPECT_EQ(popover(), std::nullopt);
+    EXPECT_TRUE(header->hasActiveFocus()) << "Escape leaves the keys on the header";
+    rig.harness.key(Qt::Key_Space);
+    rig.settle();
+    EXPECT_EQ(popover(), std::optional<std::string>("t.t0a")) << "Space opens it again";
+    rig.harness.key(Qt::Key_Escape);
+    rig.settle();
+
     header->forceActiveFocus(Qt::TabFocusReason);
     rig.harness.key(Qt::Key_Menu);
     rig.settle();
