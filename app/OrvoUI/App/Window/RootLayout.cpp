@@ -94,6 +94,21 @@ std::optional<double> sheetTopPadding(Model::SheetKind::Kind kind) {
     return std::nullopt;
 }
 
+double SheetPlacement::room(double areaHeight, double topPadding) {
+    return std::max(0.0, areaHeight - topPadding - edge);
+}
+
+SheetPlacement SheetPlacement::place(double areaHeight, double topPadding, double sheetHeight) {
+    SheetPlacement placement;
+    const double highest = std::min(edge, topPadding);
+    placement.top = std::clamp(areaHeight - edge - sheetHeight, highest, topPadding);
+    placement.frameHeight = std::max(0.0, std::min(sheetHeight, areaHeight - placement.top - edge));
+    // Below half a point the sheet is taken to fit: a frame cut to whole
+    // points must not make it scroll.
+    placement.scrolls = sheetHeight > placement.frameHeight + 0.5;
+    return placement;
+}
+
 std::string_view accessibilityName(Model::Screen::Kind kind) {
     switch (kind) {
         case Model::Screen::Kind::home:

@@ -84,6 +84,27 @@ bool scrimCloses(const Model::SheetKind& sheet);
 // sheets that place themselves (end of meeting, export).
 std::optional<double> sheetTopPadding(Model::SheetKind::Kind kind);
 
+// Where a sheet drawn in the content area stands in a window too short for
+// it. A sheet keeps its kind's top distance while it fits below it with
+// `edge` to spare; a taller one first gives up the distance, down to `edge`
+// (or to its own distance when that is less); a sheet taller than the
+// window holds even then shows in a frame as high as the window leaves,
+// through which it scrolls. So its header and its buttons stay reachable
+// whatever the window's height.
+struct SheetPlacement {
+    static constexpr double edge = 16;
+
+    double top = 0;
+    double frameHeight = 0;
+    bool scrolls = false;
+
+    // What a sheet has below its top distance in a content area
+    // `areaHeight` high: what a sheet that can give up a part of its height
+    // (a list that scrolls by itself) fits into first.
+    static double room(double areaHeight, double topPadding);
+    static SheetPlacement place(double areaHeight, double topPadding, double sheetHeight);
+};
+
 // The name in a screen's identifier "screen.<name>": "detail" for any meeting,
 // "people" for any person.
 std::string_view accessibilityName(Model::Screen::Kind kind);

@@ -27,7 +27,9 @@ QtObject {
     // By `RootRules.sheetName` ("palette", "newFolder", "deleteMeeting",
     // ...). Each root declares `required property sheetKind sheet` and is
     // handed a new payload of the same kind in place. An Item is placed at
-    // its kind's top padding; a Popup places itself and is opened.
+    // its kind's top padding (higher, or scrolling, where the window is too
+    // short for it), and told the height it has below it when it declares
+    // `property real room`; a Popup places itself and is opened.
     property var sheets: ({})
     // Each fills the window. The gate carries its own "screen.accountGate";
     // the root view names the other two.

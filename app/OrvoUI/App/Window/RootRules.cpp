@@ -53,6 +53,14 @@ qreal RootRules::sheetTopPadding(const SheetKind& sheet) {
     return App::sheetTopPadding(sheet.value().kind).value_or(0);
 }
 
+qreal RootRules::sheetRoom(qreal areaHeight, qreal topPadding) {
+    return SheetPlacement::room(areaHeight, topPadding);
+}
+
+SheetPlacementValue RootRules::placeSheet(qreal areaHeight, qreal topPadding, qreal sheetHeight) {
+    return SheetPlacementValue(SheetPlacement::place(areaHeight, topPadding, sheetHeight));
+}
+
 int RootRules::screenFade(double madeMilliseconds) {
     return ScreenFade::milliseconds(madeMilliseconds);
 }

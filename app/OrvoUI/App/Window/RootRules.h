@@ -60,6 +60,31 @@ class RootLayoutValue {
     RootLayout value_;
 };
 
+// Where a sheet stands in a short window (`SheetPlacement`).
+class SheetPlacementValue {
+    Q_GADGET
+    QML_VALUE_TYPE(sheetPlacement)
+    Q_PROPERTY(qreal top READ top CONSTANT)
+    Q_PROPERTY(qreal frameHeight READ frameHeight CONSTANT)
+    Q_PROPERTY(bool scrolls READ scrolls CONSTANT)
+
+  public:
+    SheetPlacementValue() = default;
+    explicit SheetPlacementValue(const SheetPlacement& placement) : value_(placement) {}
+
+    qreal top() const { return value_.top; }
+    qreal frameHeight() const { return value_.frameHeight; }
+    bool scrolls() const { return value_.scrolls; }
+
+    bool operator==(const SheetPlacementValue& other) const {
+        return value_.top == other.value_.top && value_.frameHeight == other.value_.frameHeight &&
+               value_.scrolls == other.value_.scrolls;
+    }
+
+  private:
+    SheetPlacement value_;
+};
+
 class RootRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -99,6 +124,11 @@ class RootRules : public QObject {
     Q_INVOKABLE static bool scrimCloses(const OrvoUI::App::SheetKind& sheet);
     // 0 for the sheets that place themselves.
     Q_INVOKABLE static qreal sheetTopPadding(const OrvoUI::App::SheetKind& sheet);
+    // `SheetPlacement::room` and `::place`.
+    Q_INVOKABLE static qreal sheetRoom(qreal areaHeight, qreal topPadding);
+    Q_INVOKABLE static OrvoUI::App::SheetPlacementValue placeSheet(qreal areaHeight,
+                                                                   qreal topPadding,
+                                                                   qreal sheetHeight);
     Q_INVOKABLE static QString screenName(int kind);
     // What a screen's panel is announced by (`screenTitle` in RootLayout.h).
     Q_INVOKABLE static QString screenTitle(int kind);

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Orvo.DesignSystem
 import Orvo.App
@@ -9,6 +10,11 @@ import Orvo.App
 // end-of-meeting step). An item sheet stands centred at its kind's distance
 // from the top; a popup sheet places itself and is opened without its own
 // dimming, as the root view's scrim dims and takes the clicks around it.
+// In a window too short for it an item sheet keeps its header and buttons
+// in reach: one that declares `room` is told the height it has below its
+// distance and gives up what it can (a list that scrolls by itself); then
+// it stands higher; one taller than the window still scrolls in a frame,
+// which follows the focus as the keys move it.
 // Another payload of the same kind is handed to the view in place; another
 // kind makes a new view. An unregistered kind draws nothing.
 //
@@ -26,6 +32,11 @@ Item {
     required property sheetKind sheet
     readonly property real topPadding: RootRules.sheetTopPadding(host.sheet)
     property var view: null
+    // The view, when it is an item sheet the host places.
+    property Item placed: null
+    readonly property sheetPlacement placement: RootRules.placeSheet(host.height, host.topPadding,
+                                                                     host.placed ? host.placed.height : 0)
+    readonly property alias frame: frame
     property string shownName
     property bool ready: false
     // The view's control that last had the focus.
@@ -64,6 +75,7 @@ Item {
             return;
         if (ControlRules.within(item, host.view)) {
             host.focusedInside = item;
+            host.reveal(item);
             return;
         }
         if (ControlRules.within(item, host.T.Overlay.overlay))
@@ -79,6 +91,22 @@ Item {
             host.edgeStop(from, false).forceActiveFocus(Qt.BacktabFocusReason);
         else
             from.forceActiveFocus(Qt.OtherFocusReason);
+    }
+
+    // Scrolls the frame, when the sheet scrolls in it, just as far as
+    // brings `item` into sight: its top when it is taller than the frame.
+    function reveal(item: Item) {
+        if (!host.placement.scrolls || !host.placed)
+            return;
+        const box = item.mapToItem(host.placed, 0, 0, item.width, item.height);
+        const spare = Metrics.space.s;
+        const most = Math.max(0, frame.contentHeight - frame.height);
+        let shown = frame.contentY;
+        if (box.y + box.height > shown + frame.height)
+            shown = box.y + box.height + spare - frame.height;
+        if (box.y < shown)
+            shown = box.y - spare;
+        frame.contentY = Math.max(0, Math.min(most, shown));
     }
 
     function recordOpener() {
@@ -125,12 +153,16 @@ Item {
             host.view.destroy();
         }
         host.view = null;
+        host.placed = null;
         host.focusedInside = null;
+        frame.contentY = 0;
         const name = RootRules.sheetName(host.sheet);
         const registered = host.routes && host.routes.sheets ? host.routes.sheets[name] : undefined;
         // A file is compiled when its sheet first opens.
         const view = registered ? host.routes.component(registered) : null;
-        const made = (view ? view : standIn).createObject(host, { sheet: host.sheet });
+        // Made in the frame: an item sheet is placed there; a popup lies in
+        // the window's overlay wherever it is made.
+        const made = (view ? view : standIn).createObject(frame.contentItem, { sheet: host.sheet });
         if (!made)
             return;
         host.shownName = name;
@@ -141,8 +173,9 @@ Item {
             made.open();
             return;
         }
-        made.x = Qt.binding(() => Math.round((host.width - made.width) / 2));
-        made.y = Qt.binding(() => host.topPadding);
+        if ("room" in made)
+            made.room = Qt.binding(() => RootRules.sheetRoom(host.height, host.topPadding));
+        host.placed = made;
         host.keepFocusInside();
     }
 
@@ -166,6 +199,29 @@ Item {
     Component.onDestruction: {
         host.leaving = true;
         host.giveFocusBack();
+    }
+
+    // Where the item sheet stands, as high as the window leaves it; it
+    // scrolls only while the sheet is taller.
+    Flickable {
+        id: frame
+
+        objectName: AccessibilityID.rootSheetFrame
+        x: host.placed ? Math.round((host.width - host.placed.width) / 2) : 0
+        y: host.placement.top
+        width: host.placed ? host.placed.width : 0
+        height: host.placement.frameHeight
+        contentWidth: frame.width
+        contentHeight: host.placed ? host.placed.height : 0
+        interactive: host.placement.scrolls
+        clip: host.placement.scrolls
+        boundsBehavior: Flickable.StopAtBounds
+        // A sheet that grows shorter leaves no scrolled-off gap above it.
+        onContentHeightChanged: frame.returnToBounds()
+
+        ScrollBar.vertical: ScrollBar {
+            policy: host.placement.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
     }
 
     Component {

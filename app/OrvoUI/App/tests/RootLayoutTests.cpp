@@ -2,7 +2,8 @@
 // the overlay flag, the user's sidebar choice and stored widths (in range,
 // too wide, not a number); the strip height by window height; what fills the
 // window first; when the toast and sheets show and a scrim closes; the
-// sheets' top paddings; the screens' names; the glossary tips.
+// sheets' top paddings and their places in short windows; the screens'
+// names; the glossary tips.
 
 #include "OrvoUI/App/Window/RootLayout.h"
 #include "OrvoUI/Model/SampleData/SampleData.h"
@@ -234,6 +235,37 @@ TEST(RootLayers, EverySheetHasItsNameAndTopPaddingAndOnlyEndOfMeetingIgnoresTheS
         EXPECT_EQ(sheetTopPadding(c.kind), c.padding);
         EXPECT_EQ(scrimCloses(SheetKind::of(c.kind)), c.kind != K::endOfMeeting);
     }
+}
+
+// Content areas of the smallest window (452 under the menu bar), of a
+// short one and of a tall one; the paddings of the import sheet, the term
+// sheet and the sheets that place themselves.
+TEST(SheetPlacement, ASheetKeepsItsPaddingWhileItFitsThenRisesThenScrolls) {
+    struct Case {
+        const char* what;
+        double area, padding, sheet;
+        double top, frameHeight;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"fits below its padding", 852, 60, 500, 60, 500, false},
+        {"fits exactly, the edge kept below", 576, 60, 500, 60, 500, false},
+        {"less than half a point over does not scroll", 452, 60, 420.4, 16, 420, false},
+        {"rises by what it lacks", 452, 110, 380, 56, 380, false},
+        {"rises to the edge, then scrolls", 452, 60, 520, 16, 420, true},
+        {"no padding: scrolls at once", 452, 0, 600, 0, 436, true},
+        {"no padding, fits", 852, 0, 600, 0, 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SheetPlacement placement = SheetPlacement::place(c.area, c.padding, c.sheet);
+        EXPECT_DOUBLE_EQ(placement.top, c.top);
+        EXPECT_DOUBLE_EQ(placement.frameHeight, c.frameHeight);
+        EXPECT_EQ(placement.scrolls, c.scrolls);
+    }
+    EXPECT_DOUBLE_EQ(SheetPlacement::room(452, 60), 376);
+    EXPECT_DOUBLE_EQ(SheetPlacement::room(852, 0), 836);
+    EXPECT_DOUBLE_EQ(SheetPlacement::room(50, 60), 0);
 }
 
 TEST(RootLayers, ScreensAreNamedByKindWhateverTheirPayload) {

@@ -3,9 +3,11 @@
 // problem line until the next edit, edits of letter case, a failed store
 // write, languages other than the two offered, Escape while typing, Tab
 // through the stops on show with what is typed kept, a click in another
-// field mid-composition, and renders of adding, editing and a problem
-// in light and dark.
+// field mid-composition, the card in the smallest window as the window's
+// sheet host shows it, and renders of adding, editing and a problem in
+// light and dark.
 
+#include "GlossarySheetHostRig.h"
 #include "SheetRig.h"
 
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
@@ -305,6 +307,39 @@ TEST(GlossaryTermSheet, AClickMidCompositionLeavesTheWordInTermAlone) {
     EXPECT_EQ(rig.textOf("glossary.sheet.term"), word);
     EXPECT_EQ(rig.textOf("glossary.sheet.definition"), "");
     EXPECT_EQ(rig.draft()->property("definition").toString(), "");
+}
+
+// In the content area of the smallest window (420 by 480, less the menu
+// bar) and of a 500 wide one, the card is too tall to stand 110 below the
+// top: it rises just as far as keeps it whole, buttons and the problem
+// line a refused save adds included, without having to scroll.
+TEST(GlossaryTermSheet, TheCardRisesInAShortWindowUntilItsButtonsAreInIt) {
+    for (const double width : {420.0, 500.0}) {
+        SCOPED_TRACE(width);
+        constexpr double height = 452;
+        GlossarySheetHostRig rig(width, height, Model::SheetKind::glossaryTerm(std::nullopt));
+        QQuickItem* sheet = rig.sheet();
+        ASSERT_NE(sheet, nullptr);
+        QQuickItem* save = rig.harness.findItem("glossary.sheet.save");
+        ASSERT_NE(save, nullptr);
+        for (const bool problem : {false, true}) {
+            SCOPED_TRACE(problem ? "with the problem line" : "as it opens");
+            if (problem) {
+                rig.harness.key(Qt::Key_Return);  // an empty term is refused
+                rig.harness.settle();
+                rig.harness.grab();
+                ASSERT_TRUE(rig.harness.findItem("glossary.sheet.error")->isVisible());
+            }
+            const QRectF card = GlossarySheetHostRig::boxOf(sheet);
+            EXPECT_LT(card.top(), 110);
+            EXPECT_GE(card.top(), 16);
+            EXPECT_EQ(card.bottom(), height - 16);
+            EXPECT_TRUE(
+                QRectF(0, 0, width, height - 16).contains(GlossarySheetHostRig::boxOf(save)));
+            ASSERT_NE(rig.frame(), nullptr);
+            EXPECT_FALSE(rig.frame()->property("interactive").toBool());
+        }
+    }
 }
 
 TEST(GlossaryTermSheet, RendersAddingEditingAndAProblemInLightAndDark) {

@@ -2,10 +2,12 @@
 // 420 points wide no item runs past the side of the room it is shown in (the
 // window, or the nearest clipping ancestor) and no line of text is wider
 // than its own box; below 900 points high the meeting's toolbar and header
-// share one row; a title that fits is shown whole.
+// share one row; a title that fits is shown whole; in the smallest window
+// a large sheet's buttons come into sight as the keys reach them.
 
 #include "SnapshotTesting.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
@@ -180,6 +182,37 @@ TEST_F(SmallWindows, TheLiveTitleTakesTheRoomTheToolbarHasSpare) {
         EXPECT_FALSE(label->property("truncated").toBool())
             << "\"" << label->property("text").toString().toStdString() << "\" in "
             << label->width();
+    }
+}
+
+// The large sheets in the smallest window: a card taller than the window
+// leaves scrolls in the sheet host's frame, which stays inside the window,
+// and the footer's button comes into sight, from top to bottom, when it
+// takes the focus.
+TEST_F(SmallWindows, ALargeSheetsButtonsComeIntoSightInTheSmallestWindow) {
+    struct Case {
+        const char* scene;
+        const char* button;
+    };
+    for (const Case& c :
+         {Case{"end1", "endOfMeeting.continue"}, Case{"end2", "endOfMeeting.continue"},
+          Case{"end3", "endOfMeeting.openMeeting"}, Case{"detail-export", "export.main"}}) {
+        SCOPED_TRACE(c.scene);
+        const SizedScene scene(c.scene, {420, 480});
+        QQuickItem* button = scene.shownItem(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        // What of the sheet is in sight: the frame's part of the window.
+        QQuickItem* frame = scene.shownItem(QStringLiteral("root.sheetFrame"));
+        const QRectF shown =
+            frame ? frame->mapRectToScene(frame->boundingRect()).intersected(QRectF(0, 0, 420, 480))
+                  : QRectF(0, 0, 420, 480);
+        EXPECT_NE(frame, nullptr);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QRectF box = button->mapRectToScene(button->boundingRect());
+        EXPECT_TRUE(box.top() >= shown.top() && box.bottom() <= shown.bottom())
+            << "the button at y " << box.top() << " to " << box.bottom() << ", the frame shows "
+            << shown.top() << " to " << shown.bottom();
     }
 }
 
