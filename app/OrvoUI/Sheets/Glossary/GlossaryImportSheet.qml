@@ -302,7 +302,7 @@ FocusScope {
                     boundsBehavior: Flickable.StopAtBounds
                     Accessible.role: Accessible.List
                     Accessible.name: qsTr("Terms to import")
-                    KeyNavigation.tab: cancel
+                    KeyNavigation.tab: setAll.visible ? setAll as Item : cancel as Item
                     KeyNavigation.backtab: filter.visible ? filter as Item : editor as Item
                     Keys.onLeftPressed: list.moveChoice(-1)
                     Keys.onRightPressed: list.moveChoice(1)
@@ -342,6 +342,11 @@ FocusScope {
                 fontSize: Type.size(Type.Control)
                 radius: Metrics.radius.button
                 Accessible.role: Accessible.ButtonMenu
+                // A stop after the list (it shows only with one) and before
+                // Cancel; Space or Return opens its menu, and the arrows go
+                // through its entries.
+                KeyNavigation.tab: cancel
+                KeyNavigation.backtab: list
                 onActivated: setAllMenu.popup(setAll, 0, setAll.height)
 
                 GlossaryChoiceMenu {
@@ -360,6 +365,10 @@ FocusScope {
                 fontSize: Type.size(Type.Control)
                 radius: Metrics.radius.button
                 KeyNavigation.tab: apply.enabled ? apply as Item : fileButton as Item
+                KeyNavigation.backtab: setAll.visible ? setAll as Item
+                                                      : (list.visible ? list as Item
+                                                                      : (filter.visible ? filter as Item
+                                                                                        : editor as Item))
                 onActivated: draft.cancel()
             }
             FooterPrimaryButton {

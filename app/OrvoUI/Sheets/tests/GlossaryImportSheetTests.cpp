@@ -2,8 +2,9 @@
 // text is planned (once per turn, long texts after a pause), files chosen
 // through the dialog's stand-in and read on a worker (too large, cancelled,
 // answered after the sheet closed), applying with its undo, the keyboard
-// path through the card, and renders of a preview with conflicts, a
-// duplicate and skipped lines in light and dark at two widths.
+// path through the card and "Set all conflicts", and renders of a preview
+// with conflicts, a duplicate and skipped lines in light and dark at two
+// widths.
 
 #include "SheetRig.h"
 
@@ -368,6 +369,69 @@ TEST(GlossaryImportSheet, TheKeyboardReachesEveryPartAndImports) {
     ASSERT_EQ(glossary.size(), 4u);
     EXPECT_EQ(glossary[0].aliases, "x");
     EXPECT_EQ(glossary[3], (GlossaryTerm{"Gamma", "Term", "", "", "VI", "0"}));
+}
+
+// Three conflicts (Alpha's and Same's aliases, Beta's) and a new term.
+const char* threeConflicts = "Alpha,x\nBeta,y\nSame,t\nGamma\n";
+
+// With two conflicts or more "Set all conflicts" is a stop between the list
+// and Cancel, both ways; Space or Return opens its menu, the arrows go
+// through its entries and Return sets every conflict to the one reached.
+TEST(GlossaryImportSheet, SetAllConflictsIsAKeyboardStopWhoseMenuTheKeysWork) {
+    ImportSheetRig rig;
+    ASSERT_NE(rig.draft(), nullptr);
+    rig.setText(threeConflicts);
+    rig.turn();
+    ASSERT_TRUE(rig.get("setAllShown").toBool());
+    ASSERT_EQ(rig.get("applyTitle").toString(), "Import 1 term");
+    // The list, or its current row.
+    const auto inList = [](QQuickItem* item) {
+        for (; item; item = item->parentItem())
+            if (item->inherits("QQuickListView")) return true;
+        return false;
+    };
+    QQuickItem* editor = rig.harness.findItem("glossary.import.text");
+    editor->forceActiveFocus();
+    rig.harness.key(Qt::Key_Tab);  // the filter
+    rig.harness.key(Qt::Key_Tab);  // the list
+    ASSERT_TRUE(inList(rig.harness.window()->activeFocusItem()));
+    rig.harness.key(Qt::Key_Tab);  // Set all conflicts
+    QQuickItem* setAll = rig.harness.window()->activeFocusItem();
+    ASSERT_NE(setAll, nullptr);
+    EXPECT_EQ(setAll->property("text").toString(), "Set all conflicts");
+    EXPECT_TRUE(setAll->property("visualFocus").toBool());
+    rig.harness.key(Qt::Key_Tab);
+    EXPECT_EQ(rig.harness.window()->activeFocusItem()->property("text").toString(), "Cancel");
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(rig.harness.window()->activeFocusItem(), setAll);
+    rig.harness.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(inList(rig.harness.window()->activeFocusItem()));
+    rig.harness.key(Qt::Key_Tab);
+    ASSERT_EQ(rig.harness.window()->activeFocusItem(), setAll);
+
+    rig.harness.key(Qt::Key_Space);
+    rig.harness.settle();
+    rig.harness.key(Qt::Key_Down);  // from "Keep mine" to "Use import"
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.get("applyTitle").toString(), "Import 4 terms");
+    for (const char* term : {"Alpha", "Beta", "Same"}) {
+        EXPECT_EQ(rig.harness.findItem(QString("glossary.import.choice.") + term)
+                      ->property("selection")
+                      .toInt(),
+                  1)
+            << term;
+    }
+    // Return on the button opens the menu too; Escape leaves it unchanged.
+    setAll->forceActiveFocus(Qt::TabFocusReason);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    rig.harness.key(Qt::Key_Up);  // round to "Merge both"
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.harness.findItem("glossary.import.choice.Beta")->property("selection").toInt(),
+              2);
+    EXPECT_TRUE(rig.open());
 }
 
 TEST(GlossaryImportSheet, RendersAPreviewWithConflictsADuplicateAndSkippedLines) {
