@@ -68,6 +68,11 @@ class GlossaryImportSheetModel {
     void setAll(GlossaryImport::Resolution resolution);
 
     int editorHeight() const { return plan_ ? 64 : 130; }
+    // The list box is at most this high, and scrolls its rows past it. In a
+    // window too short for the whole card it gives up height down to the
+    // least, a few rows' worth, before the card itself has to scroll.
+    static constexpr double listMostHeight = 230;
+    static constexpr double listLeastHeight = 88;
     std::string applyTitle() const;
     bool canApply() const { return plan_ && plan_->writeCount() > 0; }
     bool setAllShown() const { return plan_ && plan_->conflictCount() >= 2; }

@@ -127,6 +127,8 @@ class GlossaryImportDraft : public QObject {
     Q_PROPERTY(QString problem READ problem NOTIFY changed)
     Q_PROPERTY(bool hasPlan READ hasPlan NOTIFY changed)
     Q_PROPERTY(int editorHeight READ editorHeight NOTIFY changed)
+    Q_PROPERTY(qreal listMostHeight READ listMostHeight CONSTANT)
+    Q_PROPERTY(qreal listLeastHeight READ listLeastHeight CONSTANT)
     Q_PROPERTY(OrvoUI::App::GlossaryImportCounts counts READ counts NOTIFY changed)
     Q_PROPERTY(QString conflictLabel READ conflictLabel NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
@@ -159,6 +161,8 @@ class GlossaryImportDraft : public QObject {
     QString problem() const;
     bool hasPlan() const { return sheet_.plan().has_value(); }
     int editorHeight() const { return sheet_.editorHeight(); }
+    static qreal listMostHeight() { return Model::GlossaryImportSheetModel::listMostHeight; }
+    static qreal listLeastHeight() { return Model::GlossaryImportSheetModel::listLeastHeight; }
     GlossaryImportCounts counts() const;
     QString conflictLabel() const;
     QString summary() const;

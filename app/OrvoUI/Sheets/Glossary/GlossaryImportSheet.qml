@@ -14,11 +14,18 @@ import Orvo.Sheets
 // Import, which writes through the model and closes the card when something
 // was written. Escape anywhere in the card and Cancel close it without
 // writing. `script`, when set, stands in for the file dialog: called with
-// no argument, it returns the chosen file's URL, or "" for a cancel.
+// no argument, it returns the chosen file's URL, or "" for a cancel. In a
+// window shorter than the card the list box gives up height, down to a few
+// rows, so that the card fits the `room` its host leaves it.
 FocusScope {
     id: root
 
     property var script: null
+    // The height the host leaves the card; none: all it asks for.
+    property real room: Infinity
+    // What the list box can give up.
+    readonly property real listSlack: draft.hasPlan && draft.listShown
+                                      ? Math.max(0, listBox.implicitHeight - listBox.Layout.minimumHeight) : 0
     readonly property alias draft: draft
     readonly property alias editor: editor
     readonly property alias fileButton: fileButton
@@ -43,7 +50,7 @@ FocusScope {
     // Never wider than the window's content less 16, as the large sheets.
     width: Math.min(560, WindowLayout.context.contentWidth - Metrics.space.l)
     implicitHeight: column.y + column.implicitHeight + 14
-    height: implicitHeight
+    height: Math.max(root.implicitHeight - root.listSlack, Math.min(root.implicitHeight, root.room))
     focus: true
     Accessible.role: Accessible.Dialog
     Accessible.name: qsTr("Import glossary terms")
@@ -81,6 +88,8 @@ FocusScope {
         x: Metrics.inset.alert
         y: Metrics.inset.alert
         width: parent.width - x * 2
+        // What the card's height leaves inside its insets.
+        height: root.height - root.implicitHeight + column.implicitHeight
         spacing: Metrics.space.m
 
         SheetHeader {
@@ -225,6 +234,7 @@ FocusScope {
         // The preview.
         ColumnLayout {
             Layout.fillWidth: true
+            Layout.fillHeight: true
             visible: draft.hasPlan
             spacing: Metrics.space.s
 
@@ -280,9 +290,14 @@ FocusScope {
             }
 
             ContinuousRect {
+                id: listBox
                 Layout.fillWidth: true
+                // Only the card's height shortens it.
+                Layout.fillHeight: true
+                Layout.maximumHeight: listBox.implicitHeight
+                Layout.minimumHeight: Math.min(listBox.implicitHeight, draft.listLeastHeight)
                 visible: draft.listShown
-                implicitHeight: Math.min(230, list.contentHeight + Metrics.dim.hairline * 2)
+                implicitHeight: Math.min(draft.listMostHeight, list.contentHeight + Metrics.dim.hairline * 2)
                 radius: Metrics.radius.button
                 color: Tok.win
                 borderColor: Tok.controlEdge

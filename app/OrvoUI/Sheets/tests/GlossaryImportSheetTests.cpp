@@ -2,10 +2,12 @@
 // text is planned (once per turn, long texts after a pause), files chosen
 // through the dialog's stand-in and read on a worker (too large, cancelled,
 // answered after the sheet closed), applying with its undo, the keyboard
-// path through the card and "Set all conflicts", and renders of a preview
-// with conflicts, a duplicate and skipped lines in light and dark at two
-// widths.
+// path through the card and "Set all conflicts", the card in windows too
+// short for it as the window's sheet host shows it, and renders of a
+// preview with conflicts, a duplicate and skipped lines in light and dark at
+// two widths.
 
+#include "GlossarySheetHostRig.h"
 #include "SheetRig.h"
 
 #include "OrvoUI/App/AppBridge.h"
@@ -432,6 +434,62 @@ TEST(GlossaryImportSheet, SetAllConflictsIsAKeyboardStopWhoseMenuTheKeysWork) {
     EXPECT_EQ(rig.harness.findItem("glossary.import.choice.Beta")->property("selection").toInt(),
               2);
     EXPECT_TRUE(rig.open());
+}
+
+// A text with three conflicts in content areas of the windows 690 by 600,
+// 690 by 500 and 500 by 480 (each less the menu bar): the list box gives up
+// height so that the card fits below its 60 points, with 16 to spare; where
+// even the least list box leaves the card too tall it rises and scrolls,
+// and every stop the keys reach comes into sight.
+TEST(GlossaryImportSheet, TheCardFitsAShortWindowOrScrollsToEveryStop) {
+    struct Case {
+        double width, height;
+        bool scrolls;
+    };
+    const Case cases[] = {{690, 572, false}, {690, 472, false}, {500, 452, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        GlossarySheetHostRig rig(c.width, c.height,
+                                 Model::SheetKind::of(Model::SheetKind::Kind::glossaryImport));
+        QQuickItem* sheet = rig.sheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(rig.frame(), nullptr);
+        QObject* draft = sheet->property("draft").value<QObject*>();
+        draft->setProperty("text", QString::fromLatin1(threeConflicts));
+        rig.turn();
+        ASSERT_TRUE(draft->property("setAllShown").toBool());
+        QQuickItem* apply = rig.harness.findItem("glossary.import.apply");
+        QQuickItem* file = rig.harness.findItem("glossary.import.file");
+        const QRectF card = GlossarySheetHostRig::boxOf(sheet);
+        EXPECT_EQ(rig.frame()->property("interactive").toBool(), c.scrolls);
+        EXPECT_GE(rig.shown().top(), 16);
+        EXPECT_LE(rig.shown().bottom(), c.height - 16);
+        if (!c.scrolls) {
+            EXPECT_EQ(card.top(), 60);
+            EXPECT_TRUE(rig.shown().contains(GlossarySheetHostRig::boxOf(apply)));
+            EXPECT_TRUE(rig.shown().contains(GlossarySheetHostRig::boxOf(file)));
+        }
+        // From the file button round to it again.
+        file->forceActiveFocus(Qt::TabFocusReason);
+        rig.harness.settle();
+        QStringList reached;
+        for (int stop = 0; stop < 12; ++stop) {
+            rig.harness.key(Qt::Key_Tab);
+            rig.harness.settle();
+            QQuickItem* focused = rig.harness.window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr);
+            reached.push_back(focused->property("text").toString());
+            const QRectF box = GlossarySheetHostRig::boxOf(focused);
+            // A stop taller than the frame shows its top.
+            EXPECT_GE(box.top(), rig.shown().top()) << stop;
+            EXPECT_LE(std::min(box.bottom(), box.top() + rig.shown().height()),
+                      rig.shown().bottom() + 0.5)
+                << stop;
+            if (focused == file) break;
+        }
+        EXPECT_TRUE(reached.contains("Cancel"));
+        EXPECT_TRUE(reached.contains("Set all conflicts"));
+    }
 }
 
 TEST(GlossaryImportSheet, RendersAPreviewWithConflictsADuplicateAndSkippedLines) {
