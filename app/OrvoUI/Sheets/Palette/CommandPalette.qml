@@ -190,7 +190,10 @@ Popup {
 
             y: header.height
             width: parent.width
-            height: Math.min(contentHeight + topMargin + bottomMargin, 380)
+            // In a short window only as high as leaves the footer in it.
+            height: Math.max(0, Math.min(contentHeight + topMargin + bottomMargin, 380,
+                                         RootRules.sheetRoom(root.parent ? root.parent.height : 0, root.y)
+                                         - header.height - footer.height))
             topMargin: Metrics.space.snug
             bottomMargin: Metrics.space.snug
             spacing: 1

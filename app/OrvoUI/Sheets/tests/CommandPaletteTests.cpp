@@ -1,6 +1,6 @@
 // The command palette in a window: the keys of its field, the pointer over
-// its rows, its width and field, and how it draws in light and dark at two
-// window widths.
+// its rows, its width and field, its height in short windows, and how it
+// draws in light and dark at two window widths.
 
 #include "SheetRig.h"
 
@@ -394,6 +394,41 @@ TEST(CommandPalette, SitsSeventyBelowTheWindowsMenuBar) {
     const double barHeight = palette.bar->property("height").toDouble();
     EXPECT_GT(barHeight, 0);
     EXPECT_EQ(palette.popup->property("y").toDouble(), barHeight + 70);
+}
+
+// In the smallest window, and in a short one under the menu bar, the list
+// gives up height so that the footer stays in the window, 16 above its
+// bottom; the list scrolls to the row the keys reach.
+TEST(CommandPalette, InAShortWindowTheListShortensAndTheFooterStaysInIt) {
+    const auto expectFits = [](SheetRig& rig, QObject* popup, double windowHeight) {
+        EXPECT_EQ(popup->property("y").toDouble() + popup->property("height").toDouble(),
+                  windowHeight - 16);
+        QQuickItem* list = popup->property("list").value<QQuickItem*>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->property("scrolls").toBool());
+        for (int n = 0; n < 30; ++n) rig.harness.key(Qt::Key_Down);
+        rig.draw();
+        QQuickItem* highlighted = nullptr;
+        for (QQuickItem* row : list->property("contentItem").value<QQuickItem*>()->childItems())
+            if (row->isVisible() && row->property("highlighted").toBool()) highlighted = row;
+        ASSERT_NE(highlighted, nullptr);
+        const QRectF row = highlighted->mapRectToItem(
+            list, QRectF(0, 0, highlighted->width(), highlighted->height()));
+        EXPECT_GE(row.top(), 0);
+        EXPECT_LE(row.bottom(), list->height());
+    };
+    {
+        SCOPED_TRACE("420 by 480");
+        PaletteRig palette(420, 480);
+        ASSERT_NE(palette.popup, nullptr);
+        expectFits(palette.rig, palette.popup, 480);
+    }
+    {
+        SCOPED_TRACE("800 by 500 under the menu bar");
+        MenuBarPaletteRig palette;
+        ASSERT_TRUE(palette.bar && palette.popup);
+        expectFits(palette.rig, palette.popup, 500);
+    }
 }
 
 bool paletteNearColor(QColor a, QColor b) {
