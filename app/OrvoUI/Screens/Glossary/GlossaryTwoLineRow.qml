@@ -22,6 +22,9 @@ Item {
     required property GlossaryScreenModel screenModel
     readonly property bool current: ListView.isCurrentItem && line.view.activeFocus
     readonly property alias secondLine: second
+    readonly property alias termLine: termText
+    readonly property alias kindLine: kind
+    readonly property alias seenLine: seenCount
     // A right click at `at`.
     signal menuRequested(point at)
 
@@ -38,20 +41,33 @@ Item {
         width: line.width - WindowLayout.context.padX * 2
         spacing: Metrics.space.xxs
 
+        // A term longer than the line wraps (anywhere, when it has no
+        // spaces) in what the type, the languages and the times seen leave
+        // it, and in at least half the line, where the type gives way. In
+        // whole points, as the layout places its items.
         RowLayout {
+            id: first
+            readonly property real termRoom: Math.floor(Math.max(
+                first.width / 2, first.width - Math.ceil(kind.implicitWidth)
+                - Math.ceil(seenCount.implicitWidth) - first.spacing * 2))
             width: parent.width
             spacing: Metrics.space.s
 
             Text {
+                id: termText
                 Layout.alignment: Qt.AlignBaseline
+                Layout.maximumWidth: first.termRoom
+                Layout.minimumWidth: Math.min(termText.implicitWidth, first.width / 2)
                 text: line.term
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 color: Tok.t1
                 lineHeightMode: Text.FixedHeight
                 lineHeight: Math.round(13 * 1.4 * Environment.uiScale)
                 Styled.textStyle: Type.BodyStrong
             }
             Text {
+                id: kind
                 Layout.alignment: Qt.AlignBaseline
                 Layout.fillWidth: true
                 // The languages are stored "|"-separated.
@@ -62,7 +78,9 @@ Item {
                 Styled.textStyle: Type.Footnote
             }
             Text {
+                id: seenCount
                 Layout.alignment: Qt.AlignBaseline
+                Layout.minimumWidth: seenCount.implicitWidth
                 text: line.seen + "×"
                 textFormat: Text.PlainText
                 color: Tok.t2

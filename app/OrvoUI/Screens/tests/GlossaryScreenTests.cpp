@@ -1,8 +1,8 @@
 // The glossary screen on an offscreen window over the bridge and the kit's
 // fakes (or the demo library): which layout, side panel and banner each
-// width shows, the count texts, what the rows show, what a click, a double
-// click, Return, a swipe and a suggestion's Add do, and renders of its
-// states in light and dark.
+// width shows, the count texts, what the rows show (a long term in a
+// two-line row too), what a click, a double click, Return, a swipe and a
+// suggestion's Add do, and renders of its states in light and dark.
 
 #include "SwipeGesture.h"
 
@@ -229,6 +229,44 @@ TEST(GlossaryScreenQml, RowsShowLanguagesAndHeardAsByLayout) {
             city->property("secondLine").value<QQuickItem*>()->property("text").toString();
         EXPECT_TRUE(second.startsWith("A city &lt;b&gt;in&lt;/b&gt; Vietnam <font"));
         EXPECT_TRUE(second.endsWith("\">Heard as </font>"));
+    }
+}
+
+// Two-line rows at each of their widths: a term longer than its line,
+// without a space to break at or with a few, wraps within what the type, the
+// languages and the times seen leave it, and those stay whole beside it.
+TEST(GlossaryScreenQml, ALongTermWrapsInItsTwoLineRowBesideItsTypeLanguagesAndCount) {
+    // The longest terms the glossary takes: 80 characters.
+    const std::vector<std::string> longTerms = {
+        std::string(80, 'W'),
+        "Kubernetes-Kubernetes-Kubernetes-Kubernetes-Kubernetes-Kubernetes-Kubernetes-Kub",
+        "Electronic know your customer check for the opening of a new business account"};
+    std::vector<GlossaryTerm> terms = twoTerms();
+    for (const std::string& term : longTerms)
+        terms.push_back({term, "Acronym", "", "", "EN|VI", "120"});
+    for (const double width : {600.0, 800.0, 1100.0}) {
+        SCOPED_TRACE(width);
+        GlossaryScreenRig rig(width, terms);
+        ASSERT_NE(rig.root, nullptr);
+        ASSERT_FALSE(rig.screen()->property("table").toBool());
+        for (const std::string& term : longTerms) {
+            SCOPED_TRACE(term);
+            QQuickItem* row = rig.row(term);
+            ASSERT_NE(row, nullptr);
+            const auto boxOf = [row](const char* part) {
+                QQuickItem* item = row->property(part).value<QQuickItem*>();
+                return item->mapRectToItem(row, QRectF(0, 0, item->width(), item->height()));
+            };
+            QQuickItem* termLine = row->property("termLine").value<QQuickItem*>();
+            QQuickItem* kindLine = row->property("kindLine").value<QQuickItem*>();
+            EXPECT_LE(termLine->property("contentWidth").toDouble(), termLine->width());
+            EXPECT_FALSE(termLine->property("truncated").toBool());
+            EXPECT_LE(boxOf("termLine").right(), boxOf("kindLine").left());
+            EXPECT_FALSE(kindLine->property("truncated").toBool());
+            EXPECT_EQ(kindLine->property("text").toString(), "Acronym · EN, VI");
+            EXPECT_LE(boxOf("kindLine").right(), boxOf("seenLine").left());
+            EXPECT_LE(boxOf("seenLine").right(), row->width());
+        }
     }
 }
 
