@@ -56,33 +56,42 @@ Item {
             screenModel: root.screenModel
         }
 
-        RowLayout {
+        // The terms and the side panel; inside, the table's header or the
+        // banner above the terms. Placed by bindings rather than by layouts:
+        // a layout resized in the same turn as one of its items shows or
+        // hides (a window resized across a class's width, in both directions
+        // at once) keeps that item's former room until it is resized again,
+        // which left a band above the rows, the rows over the header, or the
+        // side panel's width empty.
+        Item {
+            id: body
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 0
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                spacing: 0
+            Item {
+                id: main
+                width: body.width - (side.visible ? side.width : 0)
+                height: body.height
 
                 GlossaryTableHeader {
                     id: tableHeader
-                    Layout.fillWidth: true
+                    width: main.width
                     visible: root.table && screenModel.count > 0
                     aliasesWidth: root.aliasesWidth
                     definitionWidth: root.definitionWidth
                 }
                 GlossarySuggestionBanner {
                     id: banner
-                    Layout.fillWidth: true
+                    y: tableHeader.visible ? tableHeader.height : 0
+                    width: main.width
                     visible: root.bannerShown
                     screenModel: root.screenModel
                 }
                 Item {
                     id: content
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
+                    y: banner.y + (banner.visible ? banner.height : 0)
+                    width: main.width
+                    height: main.height - content.y
 
                     EmptyLibraryNote {
                         id: emptyNote
@@ -106,10 +115,10 @@ Item {
 
             GlossarySidePanel {
                 id: side
+                x: body.width - side.width
+                width: root.sideWidth
+                height: body.height
                 visible: root.sideShown
-                Layout.fillHeight: true
-                Layout.preferredWidth: root.sideWidth
-                Layout.maximumWidth: root.sideWidth
                 screenModel: root.screenModel
             }
         }

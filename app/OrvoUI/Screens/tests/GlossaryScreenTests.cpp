@@ -1,8 +1,9 @@
 // The glossary screen on an offscreen window over the bridge and the kit's
 // fakes (or the demo library): which layout, side panel and banner each
-// width shows, the count texts, what the rows show (a long term in a
-// two-line row too), what a click, a double click, Return, a swipe and a
-// suggestion's Add do, and renders of its states in light and dark.
+// width shows and where the terms stand after a resize across those widths,
+// the count texts, what the rows show (a long term in a two-line row too),
+// what a click, a double click, Return, a swipe and a suggestion's Add do,
+// and renders of its states in light and dark.
 
 #include "SwipeGesture.h"
 
@@ -40,8 +41,8 @@ namespace {
 using Model::GlossaryTerm;
 using Model::ContractKit::AppModelTesting;
 
-QByteArray glossaryHostQml(double width) {
-    return TestPages::enteredScreenPage(width, 640, "GlossaryScreen {}");
+QByteArray glossaryHostQml(double width, int height) {
+    return TestPages::enteredScreenPage(width, height, "GlossaryScreen {}");
 }
 
 std::vector<GlossaryTerm> twoTerms() {
@@ -66,7 +67,8 @@ struct GlossaryScreenRig {
     // `sample` marks the kit's store as the demo library's, so its calls are
     // recorded; `demo` runs on the real demo library instead.
     GlossaryScreenRig(double width, std::vector<GlossaryTerm> terms, bool sample = false,
-                      DesignSystem::EnvironmentOverrides environment = {}, bool demo = false)
+                      DesignSystem::EnvironmentOverrides environment = {}, bool demo = false,
+                      double height = 640)
         : testing([&] {
               AppModelTesting::Options options = opening();
               options.sampleStore = demo;
@@ -76,12 +78,25 @@ struct GlossaryScreenRig {
         testing.store->sampleStore = sample;
         harness.setEnvironment(environment);
         App::AppBridge::install(harness.engine(), bridge);
-        root = harness.loadInline(glossaryHostQml(width));
+        root = harness.loadInline(glossaryHostQml(width, static_cast<int>(height)));
         if (!root) return;
+        resize(width, height);
+        root->setProperty("entered", true);
+        harness.settle();
+        harness.grab();
+    }
+
+    // The window resized in one step, as the root view passes it on: the
+    // classes follow the new width at once, then the height changes, and
+    // the window is drawn only after both.
+    void resize(double width, double height) {
+        const double oldHeight = root->property("height").toDouble();
+        DesignSystem::WindowLayout::write(
+            *harness.window(), Model::LayoutContext(Model::LayoutSize{width, oldHeight}));
         root->setProperty("width", width);
         DesignSystem::WindowLayout::write(*harness.window(),
-                                          Model::LayoutContext(Model::LayoutSize{width, 640}));
-        root->setProperty("entered", true);
+                                          Model::LayoutContext(Model::LayoutSize{width, height}));
+        root->setProperty("height", height);
         harness.settle();
         harness.grab();
     }
@@ -229,6 +244,49 @@ TEST(GlossaryScreenQml, RowsShowLanguagesAndHeardAsByLayout) {
             city->property("secondLine").value<QQuickItem*>()->property("text").toString();
         EXPECT_TRUE(second.startsWith("A city &lt;b&gt;in&lt;/b&gt; Vietnam <font"));
         EXPECT_TRUE(second.endsWith("\">Heard as </font>"));
+    }
+}
+
+// A window resized in one step across the table's width, and across the
+// side panel's, with a row current: the terms start right under the
+// toolbar, the table's header or the banner, whichever shows, with no band
+// above the first row and nothing over it, and reach the window's bottom
+// and the side panel's edge.
+TEST(GlossaryScreenQml, AResizeAcrossALayoutWidthPlacesTheTermsUnderWhatShowsAboveThem) {
+    std::vector<GlossaryTerm> terms = twoTerms();
+    // Rows that the table's narrow term column makes tall.
+    terms.push_back({std::string(80, 'W'), "Term", "", "", "EN", "0"});
+    terms.push_back({"Kubernetes-Kubernetes-Kubernetes-Kubernetes", "Term", "", "", "EN", "0"});
+    terms.push_back({"SprintX", "Term", "", "", "VI", "0"});
+    struct Case {
+        const char* what;
+        bool sample;
+        double fromWidth, fromHeight, toWidth, toHeight;
+        double top;        // the list's, under the toolbar's 52 points
+        double sideWidth;  // what the side panel takes at the right
+    };
+    const Case cases[] = {
+        {"table to two lines", false, 1300, 880, 1000, 700, 52, 0},
+        {"two lines to table", false, 1000, 700, 1300, 880, 52 + 30, 0},
+        {"panel to banner", true, 1000, 880, 900, 700, 52 + 38, 0},
+        {"banner to panel", true, 900, 700, 1000, 880, 52, 240},
+        {"table and panel to banner", true, 1300, 880, 900, 700, 52 + 38, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlossaryScreenRig rig(c.fromWidth, terms, c.sample, {}, false, c.fromHeight);
+        ASSERT_NE(rig.root, nullptr);
+        rig.harness.click(rig.row("SprintX"));
+        rig.harness.settle();
+        rig.resize(c.toWidth, c.toHeight);
+        QQuickItem* list = rig.part("list");
+        const QRectF box = list->mapRectToItem(rig.screen(), list->boundingRect());
+        EXPECT_EQ(box.top(), c.top);
+        EXPECT_EQ(box.bottom(), c.toHeight);
+        EXPECT_EQ(box.right(), c.toWidth - c.sideWidth);
+        QQuickItem* first = rig.row("e-KYC");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->mapToItem(list, QPointF(0, 0)).y(), 0);
     }
 }
 
