@@ -510,7 +510,13 @@ TEST(MeetingContextPanel, TheFolderAddedIsTheRowTheDialogHighlights) {
             list = shown([](QQuickItem* item) {
                 return item->objectName() == QStringLiteral("folderDialogListView");
             });
-            return list && list->property("count").toInt() == 3;
+            if (!list || list->property("count").toInt() != 3) return false;
+            // The dialog may list the working folder before it goes to the
+            // one asked for, and that can hold three folders too.
+            const auto* row = list->property("currentItem").value<QQuickItem*>();
+            const QString name = row ? row->property("fileName").toString() : QString();
+            return name == QStringLiteral("a") || name == QStringLiteral("Build") ||
+                   name == QStringLiteral("docs");
         }));
         for (int i = 0; i < c.moves; ++i) QMetaObject::invokeMethod(list, "incrementCurrentIndex");
         harness.settle();
