@@ -107,7 +107,12 @@ Item {
         Column {
             id: hintSlot
             readonly property bool shown: root.hints.length > 0
+            // Never set: the card's hint for the moment it is going.
+            property speakerHint noHint
             Layout.fillWidth: true
+            // Told outright: a layout takes an item's present height for an
+            // implicit height of none, so the card's room stayed when it went.
+            Layout.preferredHeight: shown ? implicitHeight : 0
             leftPadding: 20
             rightPadding: 20
             topPadding: shown ? Metrics.space.s : 0
@@ -127,7 +132,8 @@ Item {
 
                 SpeakerHintCard {
                     width: hintSlot.width - hintSlot.leftPadding - hintSlot.rightPadding
-                    hint: root.hints[0]
+                    // The list empties before the card goes.
+                    hint: root.hints.length > 0 ? root.hints[0] : hintSlot.noHint
                     scope: root.scope
                     speakers: root.speakerEditing
                 }

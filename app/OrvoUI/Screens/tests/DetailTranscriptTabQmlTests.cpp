@@ -1110,6 +1110,29 @@ TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers
     }
 }
 
+// The hint declined, the transcript takes back the card's room at once, right
+// under the filter bar.
+TEST(DetailTranscriptTabQml, ADeclinedHintGivesItsRoomBackToTheTranscript) {
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
+        Model::SpeakerHint hint;
+        hint.keepKey = "s1";
+        hint.dropKey = "s3";
+        hint.similarity = 0.82;
+        testing.store->setSpeakerHints("m1", {hint});
+    });
+    const std::vector<QQuickItem*> bars = rig.harness.itemsOfType("TranscriptFilterBar");
+    ASSERT_EQ(bars.size(), 1u);
+    const double barBottom = bars[0]->mapToScene(QPointF(0, bars[0]->height())).y();
+    const auto listTop = [&rig] { return rig.list()->mapToScene(QPointF(0, 0)).y(); };
+    EXPECT_GT(listTop(), barBottom + 30) << "the card between them";
+    QQuickItem* button = rig.harness.findItem("speaker.hint.decline.s1+s3");
+    ASSERT_NE(button, nullptr);
+    rig.harness.click(button);
+    rig.settle();
+    EXPECT_EQ(rig.harness.findItem("speaker.hint.s1+s3"), nullptr);
+    EXPECT_EQ(listTop(), barBottom);
+}
+
 // Enter, move and drop `data` at the segment's centre; whether the drop was
 // taken.
 bool dropOnTranscriptSegment(TranscriptTabRig& rig, const QString& segment, QMimeData* data) {
