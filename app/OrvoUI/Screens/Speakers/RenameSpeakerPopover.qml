@@ -248,24 +248,47 @@ FocusScope {
                                                      0, 0);
             }
 
+            // More rows than room. Read from the rows and the room, as the
+            // height is, so that it never holds for a moment while the
+            // height catches up, which flashed the scroll bar.
+            readonly property bool cut: peopleColumn.implicitHeight > root.peopleRoom
+
             visible: root.saved.people.length > 0
             width: parent.width
-            height: Math.min(peopleColumn.implicitHeight, root.peopleRoom)
+            // Cut short, the list ends half way down a row: an edge that
+            // fell between rows looked like the end of the list, the rows
+            // under it missing.
+            height: {
+                const whole = peopleColumn.implicitHeight;
+                const room = root.peopleRoom;
+                const rows = peopleRows.count;
+                if (!peopleList.cut || rows === 0)
+                    return Math.min(whole, room);
+                // The rows are alike: one row and the space under it.
+                const pitch = (whole + peopleColumn.spacing) / rows;
+                const half = (pitch - peopleColumn.spacing) / 2;
+                const shown = Math.max(0, Math.floor((room - half) / pitch));
+                return Math.min(room, shown * pitch + half);
+            }
             contentWidth: width
             contentHeight: peopleColumn.implicitHeight
-            interactive: contentHeight > height
-            clip: interactive
+            interactive: cut
+            clip: cut
             boundsBehavior: Flickable.StopAtBounds
+            // Shown for as long as there is more to scroll to, not only
+            // while scrolling, beside the rows rather than over their roles.
             ScrollBar.vertical: ScrollBar {
-                policy: ScrollBar.AsNeeded
+                id: peopleBar
+                policy: peopleList.cut ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
             Column {
                 id: peopleColumn
-                width: peopleList.width
+                width: peopleList.width - (peopleList.cut ? peopleBar.width : 0)
                 spacing: Metrics.space.group
 
                 Repeater {
+                    id: peopleRows
                     model: root.saved.people
 
                     RowButton {

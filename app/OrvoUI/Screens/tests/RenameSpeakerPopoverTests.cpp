@@ -373,6 +373,55 @@ TEST(RenameSpeakerPopover, ManySavedPeopleScrollAndKeepTheControlsInAShortWindow
     EXPECT_LE(sceneRect(last).bottom(), shown.bottom());
 }
 
+// Ten saved people in windows of several heights: where the list is cut
+// short, its edge runs through the middle of a row, never between two, and
+// its scroll bar shows at rest, beside the rows.
+TEST(RenameSpeakerPopover, ASavedPeopleListCutShortShowsThatMoreRowsFollow) {
+    for (int height : {500, 520, 540, 560}) {
+        SCOPED_TRACE(height);
+        PopoverRig rig("s2", false, [](AppModelTesting& testing) {
+            for (int i = 1; i <= 7; ++i) {
+                const std::string n = std::to_string(i);
+                testing.store->addPerson(Model::Person{"x" + n, "Person " + n, "P" + n,
+                                                       i % 2 == 0 ? "Product lead" : "", 4 + i});
+            }
+        });
+        ASSERT_NE(rig.popover, nullptr);
+        rig.root->setProperty("height", height);
+        rig.harness.window()->resize(420, height);
+        rig.layOut();
+        auto* list = rig.popover->property("peopleList").value<QQuickItem*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->property("interactive").toBool());
+        const auto sceneRect = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        const QRectF shown = sceneRect(list);
+        int cut = 0;
+        for (const char* id : {"p9", "s1", "s3", "x1", "x2", "x3", "x4", "x5", "x6", "x7"}) {
+            QQuickItem* row = rig.item(QStringLiteral("speaker.rename.savedPerson.") + id);
+            ASSERT_NE(row, nullptr) << id;
+            const QRectF at = sceneRect(row);
+            if (at.top() < shown.bottom() && at.bottom() > shown.bottom()) {
+                ++cut;
+                const double seen = (shown.bottom() - at.top()) / at.height();
+                EXPECT_GT(seen, 0.25) << id;
+                EXPECT_LT(seen, 0.75) << id;
+            }
+        }
+        EXPECT_EQ(cut, 1) << "the edge through one row";
+        QQuickItem* bar = nullptr;
+        for (QQuickItem* child : list->childItems())
+            if (child->inherits("QQuickScrollBar")) bar = child;
+        ASSERT_NE(bar, nullptr);
+        auto* handle = bar->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_GT(handle->opacity(), 0) << "drawn with nothing scrolling";
+        QQuickItem* role = rig.item(QStringLiteral("speaker.rename.savedPerson.x2"));
+        EXPECT_LE(sceneRect(role).right(), sceneRect(bar).left()) << "the rows beside the bar";
+    }
+}
+
 TEST(MergeSpeakerChoices, TheListOffersTheUserFirstWithCountsAndAChoiceMergesAndCloses) {
     PopoverRig rig("s2");
     ASSERT_NE(rig.popover, nullptr);
