@@ -19,6 +19,9 @@ Row {
     required property real avatarSize
     property var hint: null
     property bool pending: false
+    // The popover the name opens is open: the name's help waits, so that it
+    // never stands over the popover.
+    property bool popoverOpen: false
     signal action()
     readonly property alias renameButton: renameButton
     readonly property bool offersRename: renameable && !pending
@@ -129,7 +132,7 @@ Row {
         }
         HoverHandler { id: renameHover }
         TapHandler { onTapped: root.action() }
-        ToolTip.visible: renameHover.hovered
+        ToolTip.visible: renameHover.hovered && !root.popoverOpen
         ToolTip.delay: ComponentRules.tooltipDelay
         ToolTip.text: qsTr("Rename, merge or assign speaker")
     }

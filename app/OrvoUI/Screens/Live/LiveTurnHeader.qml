@@ -41,6 +41,7 @@ SpeakerPopoverAnchor {
             unnamed: root.header.unnamed
             renameable: root.header.renameable
             pending: root.header.pending
+            popoverOpen: root.open
             avatarSize: 22
             hint: root.header.presence.length > 0 ? root.header.presence : null
             onAction: root.column.toggleRename(root.turnID)

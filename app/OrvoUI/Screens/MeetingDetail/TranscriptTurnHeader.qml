@@ -122,7 +122,8 @@ SpeakerPopoverAnchor {
                 TapHandler {
                     onTapped: root.tab.toggleRename(root.turnID)
                 }
-                ToolTip.visible: nameHover.hovered
+                // Not over the popover the name opened.
+                ToolTip.visible: nameHover.hovered && !root.open
                 ToolTip.delay: ComponentRules.tooltipDelay
                 ToolTip.text: nameButton.Accessible.description
             }

@@ -45,6 +45,7 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -55,6 +56,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -324,6 +326,74 @@ TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) 
     rig.tab()->toggleRename("t.t14a");
     rig.settle();
     EXPECT_TRUE(rig.list()->property("interactive").toBool());
+}
+
+// The tab with the window's tooltip.
+const char* transcriptTabWithTooltipQml = R"(
+    import QtQuick
+    import Orvo.App
+    import Orvo.DesignSystem
+    import Orvo.Screens
+    Rectangle {
+        width: 1000; height: 640
+        color: Tok.win
+        WindowLayout.size: Qt.size(width, height)
+        MeetingDetailModel {
+            id: detailModel
+            bridge: AppBridge
+            meetingID: "m1"
+        }
+        DetailTranscriptTab {
+            objectName: "tab"
+            detail: detailModel
+            anchors.fill: parent
+        }
+        TooltipHost {}
+    })";
+
+// The speaker's name shows its help under a resting pointer; once a click
+// on it opened its popover, right under the name, the pointer on the name
+// no longer opens the help, which would stand over the popover.
+TEST(DetailTranscriptTabQml, TheSpeakerNamesHelpDoesNotOpenOverItsPopover) {
+    TranscriptTabRig rig(1000, {}, transcriptTabWithTooltipQml);
+    ASSERT_NE(rig.host, nullptr);
+    QQuickItem* header = rig.harness.findItem("speaker.header.t0a");
+    ASSERT_NE(header, nullptr);
+    QQuickItem* name = nullptr;
+    for (std::vector<QQuickItem*> pending{header}; !pending.empty() && !name;) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (Testing::accessibleDescription(item).startsWith("Rename or merge")) name = item;
+        for (QQuickItem* child : item->childItems()) pending.push_back(child);
+    }
+    ASSERT_NE(name, nullptr);
+    const auto helpShown = [&rig] {
+        QQuickItem* words = rig.harness.findItem("tooltip.text");
+        return words && words->isVisible() &&
+               words->property("text").toString().startsWith("Rename or merge");
+    };
+    const auto restOnName = [&rig, name] {
+        const QPoint centre =
+            name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
+        QTest::mouseMove(rig.harness.window(), centre - QPoint(20, 0));
+        QTest::mouseMove(rig.harness.window(), centre);
+        return centre;
+    };
+    const QPoint centre = restOnName();
+    // Qt's own delay timer opens it.
+    ASSERT_TRUE(QTest::qWaitFor(helpShown, 3000)) << "the help under a resting pointer";
+
+    QTest::mouseClick(rig.harness.window(), Qt::LeftButton, {}, centre);
+    rig.settle();
+    ASSERT_EQ(speakersOf(*rig.testing).renamePopoverGroup.get(),
+              std::optional<std::string>("t.t0a"));
+    QTest::mouseMove(rig.harness.window(), QPoint(900, 600));
+    rig.settle();
+    restOnName();
+    // Well past the help's delay.
+    QTest::qWait(2 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    EXPECT_FALSE(helpShown());
+    EXPECT_TRUE(speakersOf(*rig.testing).renamePopoverGroup.get().has_value());
 }
 
 TEST(DetailTranscriptTabQml, AppearingPreparesPlaybackThenRevealsThePlayingLine) {

@@ -28,10 +28,13 @@
 #include "testing/TemporaryFolder.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,7 @@ const char* liveColumnHost = R"(
             live: screenModel
             anchors.fill: parent
         }
+        %3
     })";
 
 struct LiveColumnRig {
@@ -106,9 +110,13 @@ struct LiveColumnRig {
         // One row per line, so a few lines overflow the view.
         Staging::set(settingsOf(*testing).groupTranscriptParagraphs, false);
     }
-    void load(int width = 900, int height = 500) {
-        host =
-            harness.loadInline(QString::fromUtf8(liveColumnHost).arg(width).arg(height).toUtf8());
+    // `beside` declares more of the window: its tooltip, say.
+    void load(int width = 900, int height = 500, const char* beside = "") {
+        host = harness.loadInline(QString::fromUtf8(liveColumnHost)
+                                      .arg(width)
+                                      .arg(height)
+                                      .arg(QString::fromUtf8(beside))
+                                      .toUtf8());
         settle();
     }
     // Rows the list let go are deleted as the event loop would.
@@ -310,6 +318,52 @@ TEST(LiveTranscriptColumnQml, OpeningThePopoverOfATurnNotLaidOutScrollsItToTheTo
     rig.column()->toggleRename("t.l0");
     rig.settle();
     EXPECT_TRUE(rig.list()->property("interactive").toBool());
+}
+
+// The speaker's name shows its help under a resting pointer; once a click
+// on it opened its popover, right under the name, the pointer on the name
+// no longer opens the help, which would stand over the popover.
+TEST(LiveTranscriptColumnQml, TheSpeakerNamesHelpDoesNotOpenOverItsPopover) {
+    LiveColumnRig rig;
+    rig.testing.live->start();
+    rig.testing.live->setLines(liveListLines(4));
+    rig.load(900, 500, "TooltipHost {}");
+    QQuickItem* header = rig.harness.findItem("speaker.header.l0");
+    ASSERT_NE(header, nullptr);
+    QQuickItem* name = nullptr;
+    for (std::vector<QQuickItem*> pending{header}; !pending.empty() && !name;) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        name = item->property("renameButton").value<QQuickItem*>();
+        for (QQuickItem* child : item->childItems()) pending.push_back(child);
+    }
+    ASSERT_NE(name, nullptr);
+    const auto helpShown = [&rig] {
+        QQuickItem* words = rig.harness.findItem("tooltip.text");
+        return words && words->isVisible() &&
+               words->property("text").toString() == "Rename, merge or assign speaker";
+    };
+    const auto restOnName = [&rig, name] {
+        const QPoint centre =
+            name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
+        QTest::mouseMove(rig.harness.window(), centre - QPoint(20, 0));
+        QTest::mouseMove(rig.harness.window(), centre);
+        return centre;
+    };
+    const QPoint centre = restOnName();
+    // Qt's own delay timer opens it.
+    ASSERT_TRUE(QTest::qWaitFor(helpShown, 3000)) << "the help under a resting pointer";
+
+    QTest::mouseClick(rig.harness.window(), Qt::LeftButton, {}, centre);
+    rig.settle();
+    ASSERT_EQ(rig.column()->popoverTurn(), "t.l0");
+    QTest::mouseMove(rig.harness.window(), QPoint(880, 480));
+    rig.settle();
+    restOnName();
+    // Well past the help's delay.
+    QTest::qWait(2 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    EXPECT_FALSE(helpShown());
+    EXPECT_EQ(rig.column()->popoverTurn(), "t.l0");
 }
 
 // A recording of 30 lines in paragraphs, the column 800 by 700: taller
