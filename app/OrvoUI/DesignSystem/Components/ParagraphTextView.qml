@@ -29,8 +29,11 @@ ParagraphTextItem {
     // ("Thanh Trieu, 12:41: …"); its lines keep their own elements.
     Accessible.name: root.speaker.length > 0 ? root.speaker + ", " + root.spokenSummary
                                              : root.spokenSummary
-    ToolTip.visible: root.toolTip.length > 0
     ToolTip.text: root.toolTip
+    // Of the text the tooltip has taken, not of the item's: bound to the
+    // item's too, it could open before its text came, and a tooltip that
+    // opens with none is refused.
+    ToolTip.visible: ToolTip.text.length > 0
     onMenuRequested: (line, at) => {
         if (root.openMenu !== null)
             root.openMenu.close();

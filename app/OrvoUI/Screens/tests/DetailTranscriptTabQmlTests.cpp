@@ -1203,6 +1203,25 @@ TEST(DetailTranscriptTabQml, ADeclinedHintGivesItsRoomBackToTheTranscript) {
     EXPECT_EQ(listTop(), barBottom);
 }
 
+// The pointer resting on a line, the window's tooltip opens with the line's
+// help.
+TEST(DetailTranscriptTabQml, ALineShowsItsTooltipUnderARestingPointer) {
+    TranscriptTabRig rig(1000, {}, transcriptTabWithTooltipQml);
+    ASSERT_NE(rig.host, nullptr);
+    const auto tip = [&rig]() -> QString {
+        QQuickItem* words = rig.harness.findItem("tooltip.text");
+        return words && words->isVisible() ? words->property("text").toString() : QString();
+    };
+    DesignSystem::ParagraphTextItem* text = paragraphText(rig, "t1a");
+    ASSERT_NE(text, nullptr);
+    const QPoint at = text->mapToScene(QPointF(60, 10)).toPoint();
+    QTest::mouseMove(rig.harness.window(), at - QPoint(20, 0));
+    QTest::mouseMove(rig.harness.window(), at);
+    // The line's own dwell, then Qt's opening of the tooltip.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == "Play from here"; }, 3000))
+        << tip().toStdString();
+}
+
 // Enter, move and drop `data` at the segment's centre; whether the drop was
 // taken.
 bool dropOnTranscriptSegment(TranscriptTabRig& rig, const QString& segment, QMimeData* data) {
