@@ -21,14 +21,21 @@ FollowEndGeometry FollowEndController::reduce(const FollowEndInput& input) {
 FollowEndController::Action FollowEndController::update(const FollowEndInput& input) {
     const FollowEndGeometry geometry = reduce(input);
     const std::optional<FollowEndGeometry> before = last_;
-    if (before == geometry) return Action::none;
+    // While a popover is open its turn holds the view, and the list moves
+    // the view again as the popover's room goes: closing the popover of a
+    // turn pinned to the top, with the end in view, leaves the view above
+    // the end. Neither is the user's leaving.
+    const double room = std::round(input.popoverRoom);
+    const bool popoverMoved = room > 0 || lastRoom_ != room;
+    lastRoom_ = room;
+    if (before == geometry && !popoverMoved) return Action::none;
     last_ = geometry;
     const bool heightKept = before && before->contentHeight == geometry.contentHeight;
     // A view its layout resized ends elsewhere in the same content, as a
     // scrolled one would: that leaves the end for no user, but coming back
     // that way follows again, as there is nothing left to jump to.
     const bool viewKept = before && before->viewHeight == geometry.viewHeight;
-    const bool left = (heightKept && viewKept) || input.userScrolling;
+    const bool left = (heightKept && viewKept && !popoverMoved) || input.userScrolling;
     const bool back = heightKept || input.userScrolling;
     // The list moves its view onto the new end of content that shrank
     // (rows wrapped wider, rows left out in xs) before it reports the new
@@ -45,8 +52,13 @@ FollowEndController::Action FollowEndController::update(const FollowEndInput& in
             if (!input.userScrolling) leftAt_ = input.visibleEnd;
             return Action::none;
         }
-        // Growth, or the first look at a view not at its end.
-        if (geometry.away && !input.userScrolling) return Action::pinToEnd;
+        // Growth, or the first look at a view not at its end. Content that
+        // shrank under a view the list had just moved (a merge regrouping
+        // the rows as its popover closed) can leave the view past the new
+        // end: that is brought back too.
+        const bool beyond =
+            !heightKept && input.visibleEnd > input.contentHeight - input.popoverRoom + endSlack;
+        if ((geometry.away || beyond) && !input.userScrolling) return Action::pinToEnd;
         return Action::none;
     }
     if (!geometry.away && (back || relaidOut)) scrolledUp_ = false;

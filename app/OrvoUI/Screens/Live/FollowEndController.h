@@ -2,7 +2,8 @@
 // Whether the live transcript follows its newest line. Every scroll
 // geometry update is reduced to whether the view ends more than 8 points
 // above the content's end and the content's and the view's heights rounded
-// to a point; the rule runs only when that changes. While following,
+// to a point; the rule runs only when that changes, or while a popover's
+// room is there or has just gone. While following,
 // growth that the user is not scrolling through pins the view to the end;
 // leaving the end (with both heights unchanged, or while the user scrolls)
 // stops following and remembers the line count, which the jump control
@@ -11,8 +12,9 @@
 // no user scrolling, undone by the next update bringing the content's end
 // to the unmoved view's end, follows again. Coming back within 8 points,
 // the jump control and a scroll request to the bottom follow again. The
-// popover's room below the last turn is left out of the content, so
-// opening a popover never flips the state. Plain values, main thread only.
+// popover's room below the last turn is left out of the content, and the
+// view moved as it comes or goes is no leaving, so opening or closing a
+// popover never flips the state. Plain values, main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -60,6 +62,8 @@ class FollowEndController {
 
   private:
     std::optional<FollowEndGeometry> last_;
+    // The popover's room at the last update, rounded.
+    double lastRoom_ = 0;
     // Where the view ended when the last update left the end with no user
     // scrolling; kept for the next update only.
     std::optional<double> leftAt_;

@@ -100,6 +100,19 @@ TEST(FollowEndController, ShrunkContentLaidOutAnewUnderTheViewKeepsFollowing) {
     EXPECT_EQ(follow.update(followGeometry(844, 40, 13)), Action::pinToEnd);
 }
 
+// Content that shrank under a view the list had just moved, leaving the
+// view past the new end (a merge regrouping the rows as its popover
+// closed): following, the view goes back to the end. Past the end of the
+// same content, or while scrolling, nothing moves.
+TEST(FollowEndController, ContentShrunkUnderAViewLeftPastItsEndIsFollowed) {
+    FollowEndController follow;
+    follow.update(followGeometry(1131, 0, 20));
+    EXPECT_EQ(follow.update(followGeometry(756, -375, 20)), Action::pinToEnd);
+    EXPECT_FALSE(follow.scrolledUp());
+    EXPECT_EQ(follow.update(followGeometry(756, 0, 20)), Action::none);
+    EXPECT_EQ(follow.update(followGeometry(700, -56, 20, true)), Action::none);
+}
+
 // Only the update right after a leave with no one scrolling, bringing the
 // content's end to where the view already ended, undoes it.
 TEST(FollowEndController, OtherShrinksAfterLeavingStayScrolledUp) {
@@ -145,6 +158,38 @@ TEST(FollowEndController, RequestsAndThePopoverRoom) {
     EXPECT_EQ(follow.linesWhenScrolledUp(), 20);
     follow.followEnd();
     EXPECT_FALSE(follow.scrolledUp());
+}
+
+// A popover opened on a turn, pinned to the top, then closed: the list
+// moves the view as the room goes, over the same content, and that is no
+// leaving. Following, the view goes back to the end; scrolled up, it stays
+// so with its count.
+TEST(FollowEndController, ClosingThePopoverNeverLeavesTheEnd) {
+    struct Case {
+        const char* name;
+        bool scrolledUp;
+        double openFromEnd;    // with the turn at the top
+        double closedFromEnd;  // where the list left the view
+        Action action;
+    };
+    const Case cases[] = {
+        {"following, the end in view", false, -60, 40, Action::pinToEnd},
+        {"following, the turn far up", false, 900, 860, Action::pinToEnd},
+        {"scrolled up", true, 900, 860, Action::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowEndController follow;
+        follow.update(followGeometry(1000, 0, 12));
+        if (c.scrolledUp) follow.update(followGeometry(1000, 300, 12, true));
+        follow.update(followGeometry(1000, c.openFromEnd, 12, false, 320));
+        EXPECT_EQ(follow.scrolledUp(), c.scrolledUp);
+        EXPECT_EQ(follow.update(followGeometry(1000, c.closedFromEnd, 14)), c.action);
+        EXPECT_EQ(follow.scrolledUp(), c.scrolledUp);
+        if (c.scrolledUp) {
+            EXPECT_EQ(follow.jumpLabel(14, false), "Jump to live · 2 new lines");
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "OrvoUI/Model/Areas/AppModelAsk.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
 #include "OrvoUI/Model/Areas/AppModelSettings.h"
+#include "OrvoUI/Model/Areas/AppModelSpeakers.h"
 #include "OrvoUI/Model/Areas/Observed.h"
 #include "OrvoUI/Model/ContractKit/AppModelTesting.h"
 #include "OrvoUI/Model/LineLanguage.h"
@@ -436,6 +437,44 @@ TEST(LiveTranscriptColumnQml, AViewShortenedUnderAPopoverShowsNoJumpControl) {
     EXPECT_DOUBLE_EQ(rig.contentY(), held) << "held by the popover";
     EXPECT_FALSE(rig.column()->scrolledUp());
     EXPECT_FALSE(rig.jumpShown());
+}
+
+// Paused at the end, the user opens a turn's popover (its turn to the top,
+// the end still in view or not) and merges its speaker, or closes it: no
+// line arrived and the user scrolled nowhere, so the view is at the end
+// with no jump control.
+TEST(LiveTranscriptColumnQml, APopoverClosedByAMergeOrCancelLeavesTheViewFollowing) {
+    struct Case {
+        int line;  // the turn's first line; l0 and l1 are s1's, l2 and l3 s2's, …
+        bool merge;
+    };
+    for (const Case& c : {Case{8, true}, Case{12, true}, Case{16, true}, Case{16, false}}) {
+        SCOPED_TRACE(std::to_string(c.line) + (c.merge ? " merged" : " cancelled"));
+        LiveColumnRig rig;
+        rig.testing.live->start();
+        rig.testing.live->setLines(liveListLines(20));
+        rig.testing.live->pause();
+        rig.load();
+        ASSERT_FALSE(rig.column()->scrolledUp());
+        const QString turn = QStringLiteral("t.l%1").arg(c.line);
+        rig.column()->toggleRename(turn);
+        rig.settle();
+        ASSERT_EQ(rig.column()->popoverTurn(), turn);
+        fprintf(stderr, "---- close\n");
+        if (c.merge) {
+            const std::string source = c.line % 4 < 2 ? "s1" : "s2";
+            ASSERT_TRUE(speakersOf(*rig.testing)
+                            .mergeSpeaker(source, source == "s1" ? "s2" : "s1",
+                                          Model::SpeakerScope::live(), true));
+        } else {
+            rig.column()->toggleRename(turn);
+        }
+        rig.settle();
+        ASSERT_EQ(rig.column()->popoverTurn(), "");
+        EXPECT_FALSE(rig.jumpShown());
+        EXPECT_FALSE(rig.column()->scrolledUp());
+        EXPECT_LT(std::abs(rig.fromEnd()), 1);
+    }
 }
 
 TEST(LiveTranscriptColumnQml, TheBannersButtonsActAndDismiss) {
