@@ -229,8 +229,12 @@ void AppModelRecording::beginRecording(RecordingTrigger trigger) {
         const auto folderID = workspaces_.recordingFolderID();
         library_.chooseRecordingFolder(folderID ? FolderScope::folder(*folderID)
                                                 : FolderScope::unfiled());
+        // The session may name a meeting before it starts: the last
+        // recording's, or the demo session's own, which it names
+        // throughout. Only a meeting this start made is filed.
+        const auto namedBefore = live().recordedMeetingID();
         live().start();
-        workspaces_.applyRecordingFolder();
+        workspaces_.applyRecordingFolder(live().recordedMeetingID() != namedBefore);
     }
     navigation_.closeSheet();
     navigation_.go(Screen{Screen::Kind::live});

@@ -328,11 +328,11 @@ void AppModelWorkspaces::setRecordingFolder(const std::optional<std::string>& id
     applyRecordingFolder();
 }
 
-void AppModelWorkspaces::applyRecordingFolder() {
+void AppModelWorkspaces::applyRecordingFolder(bool fileRecordedMeeting) {
     assertMainThread();
     const auto target = recordingFolderID();
     store().setNewMeetingFolderID(target);
-    if (!isRecording(live())) return;
+    if (!fileRecordedMeeting || !isRecording(live())) return;
     const auto recorded = live().recordedMeetingID();
     if (!recorded || !store().meeting(*recorded)) return;
     if (folderID(*recorded) != target) store().moveMeeting(*recorded, target);

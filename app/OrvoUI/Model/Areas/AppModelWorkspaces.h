@@ -83,9 +83,9 @@ class AppModelWorkspaces final : public AppModelArea {
     void moveFolder(const std::string& folderID, std::int64_t offset);
     std::optional<std::string> recordingFolderID() const;
     void setRecordingFolder(const std::optional<std::string>& folderID);
-    // Tells the store where new meetings go and files the meeting being
-    // recorded there.
-    void applyRecordingFolder();
+    // Tells the store where new meetings go and, unless told not to, files
+    // the meeting being recorded there.
+    void applyRecordingFolder(bool fileRecordedMeeting = true);
     void askAcrossFolder(const std::string& folderID);
 
     // The sidebar's lists (AppModelSidebarOrder.cpp).

@@ -112,6 +112,7 @@ void ScriptedLiveSession::start() {
         return;
     }
     FakeLiveSession::start();
+    if (meetingOnStart) setRecordedMeetingID(*meetingOnStart);
 }
 
 namespace {

@@ -98,6 +98,9 @@ class ScriptedLiveSession : public FakeLiveSession {
     // A start refused for this reason stays idle with it as its failure,
     // as where no sound server answers.
     std::optional<std::string> refusedStart;
+    // The stored meeting a start names at once, as the demo session, whose
+    // recording is its demo meeting, names it before and after its start.
+    std::optional<std::string> meetingOnStart;
     // Counts each save for a quit, which then does `quitSave` when set.
     int quitSaves = 0;
     std::function<QCoro::Task<void>()> quitSave;

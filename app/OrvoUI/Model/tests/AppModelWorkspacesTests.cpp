@@ -6,6 +6,7 @@
 #include "OrvoUI/Model/Areas/AppModelHooks.h"
 #include "OrvoUI/Model/Areas/AppModelLibrary.h"
 #include "OrvoUI/Model/Areas/AppModelNavigation.h"
+#include "OrvoUI/Model/Areas/AppModelRecording.h"
 #include "OrvoUI/Model/Areas/AppModelServices.h"
 #include "OrvoUI/Model/Areas/AppModelToasts.h"
 #include "OrvoUI/Model/Areas/AppModelWorkspaces.h"
@@ -489,6 +490,37 @@ TEST(AppModelWorkspaces, ChoosingTheRecordingWorkspaceTellsTheStoreAndMovesTheRe
     w.store().folderCalls.clear();
     workspacesOf(*w).applyRecordingFolder();
     EXPECT_EQ(w.store().folderCalls, std::vector<std::string>{"newMeetingFolder -"});
+}
+
+// A recording started with no workspace chosen goes unfiled. Only a meeting
+// its start made is filed so: the meeting the session named before it
+// started stays where it is, be it the last recording's or the demo
+// session's own, which it names throughout.
+TEST(AppModelWorkspaces, StartingARecordingFilesOnlyTheMeetingItsStartMade) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> namedBefore;
+        std::optional<std::string> namedOnStart;
+        std::optional<std::string> m1In;
+        std::optional<std::string> m3In;
+    };
+    const Case cases[] = {
+        {"the last recording's meeting", "m1", {}, "f1", "f2"},
+        {"the demo session's own meeting", "m1", "m1", "f1", "f2"},
+        {"a meeting the start made", "m1", "m3", "f1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkspaceRig w;
+        w.rig.live->setSpeechModels(SpeechModelState::ready());
+        w.rig.live->setRecordedMeetingID(c.namedBefore);
+        w.rig.live->meetingOnStart = c.namedOnStart;
+        recordingOf(*w).startRecording(RecordingTrigger::manual);
+        ASSERT_TRUE(recordingOf(*w).isRecordingActive());
+        EXPECT_EQ(libraryOf(*w).recordingFolderChoice.get(), FolderScope::unfiled());
+        EXPECT_EQ(w.filedIn("m1"), c.m1In);
+        EXPECT_EQ(w.filedIn("m3"), c.m3In);
+    }
 }
 
 TEST(AppModelWorkspaces, LabelsLookupsAndSheetsOfWorkspaces) {
