@@ -17,6 +17,8 @@ FocusScope {
 
     required property EndOfMeetingNamingDraft draft
     readonly property alias emptyNote: emptyNote
+    // The name field's block in every row.
+    readonly property real nameBlockWidth: 190
 
     implicitWidth: 600
     implicitHeight: column.implicitHeight + column.y * 2
@@ -184,8 +186,12 @@ FocusScope {
                     }
                 }
                 ColumnLayout {
-                    Layout.preferredWidth: 190
-                    Layout.maximumWidth: 190
+                    // Fixed: the caption beside it takes what is left. With
+                    // room to shrink, the row gave each block a share of a
+                    // long line, and the fields stood ragged.
+                    Layout.minimumWidth: root.nameBlockWidth
+                    Layout.preferredWidth: root.nameBlockWidth
+                    Layout.maximumWidth: root.nameBlockWidth
                     spacing: 3
 
                     ContinuousRect {

@@ -22,22 +22,27 @@
 namespace OrvoUI::Sheets {
 namespace {
 
-Model::TranscriptLine said(const std::string& id, const std::string& key) {
+Model::TranscriptLine said(const std::string& id, const std::string& key,
+                           const std::string& text = {}) {
     return Model::TranscriptLine{id, "00:00:01", key, Model::LineLanguage::en,
-                                 "a line from " + key};
+                                 text.empty() ? "a line from " + key : text};
 }
 
-// A paused recording with these speakers' lines, one each unless repeated.
+// A paused recording with these speakers' lines, one each unless repeated,
+// saying `texts` in order where given.
 struct StepRig {
     SheetRig rig{false};
     QObject* root = nullptr;
 
-    explicit StepRig(const std::vector<std::string>& keys, double width = 600) {
+    explicit StepRig(const std::vector<std::string>& keys, double width = 600,
+                     const std::vector<std::string>& texts = {}) {
         rig.testing.store->addPerson(Model::Person{"me", "Me", "ME", "You", 0});
         rig.testing.live->start();
-        int n = 0;
-        for (const std::string& key : keys)
-            rig.testing.live->addLine(said("l" + std::to_string(++n), key));
+        std::size_t n = 0;
+        for (const std::string& key : keys) {
+            const std::string text = n < texts.size() ? texts[n] : std::string();
+            rig.testing.live->addLine(said("l" + std::to_string(++n), key, text));
+        }
         rig.testing.live->pause();
         const QByteArray scene = QStringLiteral(R"(
             import QtQuick
@@ -214,6 +219,29 @@ TEST(EndOfMeetingSpeakersStep, TheMergeMenuMergesFromTheKeyboard) {
 
 // The step with a planned and a kept-separate note, light and dark, in the
 // narrow card of a small window and the full card: written for a look.
+// Whatever each row's line says, the name fields stand in one column: as
+// wide as each other and starting at the same place.
+TEST(EndOfMeetingSpeakersStep, TheNameFieldsLineUpWhateverTheLinesSay) {
+    const std::vector<std::string> texts = {
+        "ok", "So the requirement is self-service document upload in the mobile app.",
+        "Hiện tại khách hàng phải mang giấy tờ đến chi nhánh, mất khoảng 3 đến 5 ngày.",
+        "Let's move to the document part."};
+    for (const double width : {464.0, 600.0}) {
+        SCOPED_TRACE(width);
+        StepRig step({"me", "s1", "s2", "s3"}, width, texts);
+        std::vector<QRectF> boxes;
+        for (const char* key : {"s1", "s2", "s3"}) {
+            ASSERT_NE(step.field(key), nullptr) << key;
+            QQuickItem* box = step.box(key);
+            boxes.push_back(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())));
+        }
+        for (const QRectF& box : boxes) {
+            EXPECT_DOUBLE_EQ(box.width(), 190);
+            EXPECT_DOUBLE_EQ(box.left(), boxes.front().left());
+        }
+    }
+}
+
 TEST(EndOfMeetingSpeakersStep, DrawsPlannedAndKeptNotesInBothSchemes) {
     for (const bool dark : {false, true}) {
         for (const double width : {464.0, 600.0}) {
