@@ -140,10 +140,16 @@ Item {
                 }
 
                 delegate: PersonRow {
+                    id: personRow
                     width: list.width - list.leftMargin - list.rightMargin
                     selected: personID === root.personID
                     keyboardCurrent: list.activeFocus && ListView.isCurrentItem
-                    onChosen: root.choose(personID)
+                    // The row clicked becomes the keys' row: the ring goes
+                    // with it, and the arrows go on from it.
+                    onChosen: {
+                        list.currentIndex = personRow.index;
+                        root.choose(personRow.personID);
+                    }
                 }
             }
 

@@ -207,6 +207,24 @@ TEST(PeopleScreenQml, WideRowChangesTheDetailBesideTheListInTheSameItem) {
     EXPECT_FALSE(rig.highlighted(0));
 }
 
+// The list holding the keys, its ring on the user's row, a click on
+// another row takes the ring along, and the arrows go on from there.
+TEST(PeopleScreenQml, AClickedRowTakesTheRingAndTheKeysGoOnFromIt) {
+    PeopleScreenRig rig("me", 1300);
+    ASSERT_NE(rig.root, nullptr);
+    rig.list()->forceActiveFocus();
+    rig.harness.settle();
+    ASSERT_TRUE(Testing::showsFocusRing(rig.row(0)));
+    rig.clickRow(2);
+    EXPECT_EQ(rig.shownPerson(), "marek");
+    EXPECT_FALSE(Testing::showsFocusRing(rig.row(0)));
+    EXPECT_TRUE(Testing::showsFocusRing(rig.row(2)));
+    rig.harness.key(Qt::Key_Down);
+    rig.harness.key(Qt::Key_Return);
+    rig.harness.settle();
+    EXPECT_EQ(rig.shownPerson(), "khoi");
+}
+
 TEST(PeopleScreenQml, TheListsHighlightHasItsRowsWidthOnceShown) {
     // Grown to the row's width at the view's resize speed, it kept the
     // window drawing for most of a second after each visit.
