@@ -429,7 +429,8 @@ FocusScope {
                         Accessible.role: Accessible.ButtonMenu
                         Accessible.name: qsTr("Choose speaker")
                         Accessible.onPressAction: if (chooser.enabled) chooser.clicked()
-                        ToolTip.visible: hovered
+                        // Not over the merge list it opened.
+                        ToolTip.visible: hovered && !root.mergeChoicesPresented
                         ToolTip.delay: ComponentRules.tooltipDelay
                         ToolTip.text: qsTr("All of this speaker’s lines go to the speaker you choose")
 

@@ -11,12 +11,14 @@
 #include "OrvoUI/Testing/QmlHarness.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,7 @@ constexpr const char* popoverScene = R"(
             property: "scope"
             value: scene.live ? speakerEditing.liveScope() : speakerEditing.meetingScope("m1")
         }
+        TooltipHost {}
     })";
 
 // Meeting "m1": "Dong Ho" (s1, 2 lines), "Speaker 2" (s2), "Café Sữa"
@@ -420,6 +423,42 @@ TEST(RenameSpeakerPopover, ASavedPeopleListCutShortShowsThatMoreRowsFollow) {
         QQuickItem* role = rig.item(QStringLiteral("speaker.rename.savedPerson.x2"));
         EXPECT_LE(sceneRect(role).right(), sceneRect(bar).left()) << "the rows beside the bar";
     }
+}
+
+// "Choose speaker" shows its help under a resting pointer; once a click on
+// it opened the merge list, right under it, the pointer on it no longer
+// opens the help, which would stand over the list.
+TEST(RenameSpeakerPopover, TheChoosersHelpDoesNotOpenOverTheMergeList) {
+    PopoverRig rig;
+    ASSERT_NE(rig.popover, nullptr);
+    QQuickItem* chooser = rig.item(QStringLiteral("speaker.rename.chooseSpeaker"));
+    ASSERT_NE(chooser, nullptr);
+    const auto helpShown = [&rig] {
+        QQuickItem* words = rig.item(QStringLiteral("tooltip.text"));
+        return words && words->isVisible() &&
+               words->property("text").toString().startsWith("All of this speaker");
+    };
+    const QPoint centre =
+        chooser->mapToScene(QPointF(chooser->width() / 2, chooser->height() / 2)).toPoint();
+    const auto restOnChooser = [&rig, centre] {
+        QTest::mouseMove(rig.harness.window(), centre - QPoint(20, 0));
+        QTest::mouseMove(rig.harness.window(), centre);
+    };
+    restOnChooser();
+    // Qt's own delay timer opens it.
+    ASSERT_TRUE(QTest::qWaitFor(helpShown, 3000)) << "the help under a resting pointer";
+
+    QTest::mouseClick(rig.harness.window(), Qt::LeftButton, {}, centre);
+    rig.layOut();
+    ASSERT_TRUE(rig.popover->property("mergeChoicesPresented").toBool());
+    // Away and back: the press no longer holds the help back.
+    QTest::mouseMove(rig.harness.window(), centre - QPoint(0, 60));
+    rig.layOut();
+    restOnChooser();
+    // Well past the help's delay.
+    QTest::qWait(2 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    EXPECT_FALSE(helpShown());
+    EXPECT_TRUE(rig.popover->property("mergeChoicesPresented").toBool());
 }
 
 TEST(MergeSpeakerChoices, TheListOffersTheUserFirstWithCountsAndAChoiceMergesAndCloses) {
