@@ -329,33 +329,17 @@ TEST(DetailTranscriptTabQml, ARenamePopoverPinsItsTurnToTheTopAndStopsFlicking) 
 }
 
 // The tab with the window's tooltip.
-const char* transcriptTabWithTooltipQml = R"(
-    import QtQuick
-    import Orvo.App
-    import Orvo.DesignSystem
-    import Orvo.Screens
-    Rectangle {
-        width: 1000; height: 640
-        color: Tok.win
-        WindowLayout.size: Qt.size(width, height)
-        MeetingDetailModel {
-            id: detailModel
-            bridge: AppBridge
-            meetingID: "m1"
-        }
-        DetailTranscriptTab {
-            objectName: "tab"
-            detail: detailModel
-            anchors.fill: parent
-        }
-        TooltipHost {}
-    })";
+const std::string transcriptTabWithTooltipQml = [] {
+    std::string qml = transcriptTabQml;
+    qml.insert(qml.rfind('}'), "    TooltipHost {}\n    ");
+    return qml;
+}();
 
 // The speaker's name shows its help under a resting pointer; once a click
 // on it opened its popover, right under the name, the pointer on the name
 // no longer opens the help, which would stand over the popover.
 TEST(DetailTranscriptTabQml, TheSpeakerNamesHelpDoesNotOpenOverItsPopover) {
-    TranscriptTabRig rig(1000, {}, transcriptTabWithTooltipQml);
+    TranscriptTabRig rig(1000, {}, transcriptTabWithTooltipQml.c_str());
     ASSERT_NE(rig.host, nullptr);
     QQuickItem* header = rig.harness.findItem("speaker.header.t0a");
     ASSERT_NE(header, nullptr);
@@ -1206,7 +1190,7 @@ TEST(DetailTranscriptTabQml, ADeclinedHintGivesItsRoomBackToTheTranscript) {
 // The pointer resting on a line, the window's tooltip opens with the line's
 // help.
 TEST(DetailTranscriptTabQml, ALineShowsItsTooltipUnderARestingPointer) {
-    TranscriptTabRig rig(1000, {}, transcriptTabWithTooltipQml);
+    TranscriptTabRig rig(1000, {}, transcriptTabWithTooltipQml.c_str());
     ASSERT_NE(rig.host, nullptr);
     const auto tip = [&rig]() -> QString {
         QQuickItem* words = rig.harness.findItem("tooltip.text");
