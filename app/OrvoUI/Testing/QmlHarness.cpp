@@ -328,6 +328,23 @@ void QmlHarness::click(QQuickItem* item, QPointF at) {
     settle();
 }
 
+QPoint QmlHarness::restPointer(QQuickItem* item) {
+    return restPointer(item, QPointF(item->width() / 2, item->height() / 2));
+}
+
+QPoint QmlHarness::restPointer(QQuickItem* item, QPointF at) {
+    assert(item && item->window() && "the pointer rests on an item in a window");
+    const QPoint point = item->mapToScene(at).toPoint();
+    QTest::mouseMove(item->window(), point - QPoint(20, 0));
+    QTest::mouseMove(item->window(), point);
+    return point;
+}
+
+QString QmlHarness::shownTooltip() const {
+    const QQuickItem* words = findItem(QStringLiteral("tooltip.text"));
+    return words && words->isVisible() ? words->property("text").toString() : QString();
+}
+
 void QmlHarness::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     assert(window() && "keys go to a window");
     QTest::keyClick(window(), key, modifiers);

@@ -99,6 +99,13 @@ class QmlHarness {
     // default).
     void click(QQuickItem* item);
     void click(QQuickItem* item, QPointF at);
+    // Brings the pointer to `at` in `item` (its centre by default) from 20
+    // points to the left, a move the tooltip gate counts, and leaves it
+    // resting there; where it rests, in the window.
+    QPoint restPointer(QQuickItem* item);
+    QPoint restPointer(QQuickItem* item, QPointF at);
+    // The text of the window's tooltip while it shows; empty otherwise.
+    QString shownTooltip() const;
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void type(const QString& text);
 

@@ -352,17 +352,9 @@ TEST(DetailTranscriptTabQml, TheSpeakerNamesHelpDoesNotOpenOverItsPopover) {
     }
     ASSERT_NE(name, nullptr);
     const auto helpShown = [&rig] {
-        QQuickItem* words = rig.harness.findItem("tooltip.text");
-        return words && words->isVisible() &&
-               words->property("text").toString().startsWith("Rename or merge");
+        return rig.harness.shownTooltip().startsWith("Rename or merge");
     };
-    const auto restOnName = [&rig, name] {
-        const QPoint centre =
-            name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
-        QTest::mouseMove(rig.harness.window(), centre - QPoint(20, 0));
-        QTest::mouseMove(rig.harness.window(), centre);
-        return centre;
-    };
+    const auto restOnName = [&rig, name] { return rig.harness.restPointer(name); };
     const QPoint centre = restOnName();
     // Qt's own delay timer opens it.
     ASSERT_TRUE(QTest::qWaitFor(helpShown, 3000)) << "the help under a resting pointer";
@@ -1127,13 +1119,18 @@ TEST(DetailTranscriptTabQml, EscapeFromAFindKeepsThePlaceAndGivesTheKeysBack) {
     }
 }
 
+// The meeting's one speaker hint: s3 may be s1.
+void hintThatS3IsS1(AppModelTesting& testing) {
+    Model::SpeakerHint hint;
+    hint.keepKey = "s1";
+    hint.dropKey = "s3";
+    hint.similarity = 0.82;
+    testing.store->setSpeakerHints("m1", {hint});
+}
+
 TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers) {
     TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        Model::SpeakerHint hint;
-        hint.keepKey = "s1";
-        hint.dropKey = "s3";
-        hint.similarity = 0.82;
-        testing.store->setSpeakerHints("m1", {hint});
+        hintThatS3IsS1(testing);
         // s2 heard on both tracks.
         auto lines = fortyTurns();
         lines[2].source = Model::Track::me;
@@ -1167,13 +1164,7 @@ TEST(DetailTranscriptTabQml, AFilteredEditedTranscriptWithAHintDimsOtherSpeakers
 // The hint declined, the transcript takes back the card's room at once, right
 // under the filter bar.
 TEST(DetailTranscriptTabQml, ADeclinedHintGivesItsRoomBackToTheTranscript) {
-    TranscriptTabRig rig(1000, [](AppModelTesting& testing) {
-        Model::SpeakerHint hint;
-        hint.keepKey = "s1";
-        hint.dropKey = "s3";
-        hint.similarity = 0.82;
-        testing.store->setSpeakerHints("m1", {hint});
-    });
+    TranscriptTabRig rig(1000, [](AppModelTesting& testing) { hintThatS3IsS1(testing); });
     const std::vector<QQuickItem*> bars = rig.harness.itemsOfType("TranscriptFilterBar");
     ASSERT_EQ(bars.size(), 1u);
     const double barBottom = bars[0]->mapToScene(QPointF(0, bars[0]->height())).y();
@@ -1192,15 +1183,10 @@ TEST(DetailTranscriptTabQml, ADeclinedHintGivesItsRoomBackToTheTranscript) {
 TEST(DetailTranscriptTabQml, ALineShowsItsTooltipUnderARestingPointer) {
     TranscriptTabRig rig(1000, {}, transcriptTabWithTooltipQml.c_str());
     ASSERT_NE(rig.host, nullptr);
-    const auto tip = [&rig]() -> QString {
-        QQuickItem* words = rig.harness.findItem("tooltip.text");
-        return words && words->isVisible() ? words->property("text").toString() : QString();
-    };
+    const auto tip = [&rig] { return rig.harness.shownTooltip(); };
     DesignSystem::ParagraphTextItem* text = paragraphText(rig, "t1a");
     ASSERT_NE(text, nullptr);
-    const QPoint at = text->mapToScene(QPointF(60, 10)).toPoint();
-    QTest::mouseMove(rig.harness.window(), at - QPoint(20, 0));
-    QTest::mouseMove(rig.harness.window(), at);
+    rig.harness.restPointer(text, QPointF(60, 10));
     // The line's own dwell, then Qt's opening of the tooltip.
     EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == "Play from here"; }, 3000))
         << tip().toStdString();

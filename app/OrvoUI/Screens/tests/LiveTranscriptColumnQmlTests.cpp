@@ -340,17 +340,9 @@ TEST(LiveTranscriptColumnQml, TheSpeakerNamesHelpDoesNotOpenOverItsPopover) {
     }
     ASSERT_NE(name, nullptr);
     const auto helpShown = [&rig] {
-        QQuickItem* words = rig.harness.findItem("tooltip.text");
-        return words && words->isVisible() &&
-               words->property("text").toString() == "Rename, merge or assign speaker";
+        return rig.harness.shownTooltip() == "Rename, merge or assign speaker";
     };
-    const auto restOnName = [&rig, name] {
-        const QPoint centre =
-            name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint();
-        QTest::mouseMove(rig.harness.window(), centre - QPoint(20, 0));
-        QTest::mouseMove(rig.harness.window(), centre);
-        return centre;
-    };
+    const auto restOnName = [&rig, name] { return rig.harness.restPointer(name); };
     const QPoint centre = restOnName();
     // Qt's own delay timer opens it.
     ASSERT_TRUE(QTest::qWaitFor(helpShown, 3000)) << "the help under a resting pointer";

@@ -434,17 +434,10 @@ TEST(RenameSpeakerPopover, TheChoosersHelpDoesNotOpenOverTheMergeList) {
     QQuickItem* chooser = rig.item(QStringLiteral("speaker.rename.chooseSpeaker"));
     ASSERT_NE(chooser, nullptr);
     const auto helpShown = [&rig] {
-        QQuickItem* words = rig.item(QStringLiteral("tooltip.text"));
-        return words && words->isVisible() &&
-               words->property("text").toString().startsWith("All of this speaker");
+        return rig.harness.shownTooltip().startsWith("All of this speaker");
     };
-    const QPoint centre =
-        chooser->mapToScene(QPointF(chooser->width() / 2, chooser->height() / 2)).toPoint();
-    const auto restOnChooser = [&rig, centre] {
-        QTest::mouseMove(rig.harness.window(), centre - QPoint(20, 0));
-        QTest::mouseMove(rig.harness.window(), centre);
-    };
-    restOnChooser();
+    const auto restOnChooser = [&rig, chooser] { return rig.harness.restPointer(chooser); };
+    const QPoint centre = restOnChooser();
     // Qt's own delay timer opens it.
     ASSERT_TRUE(QTest::qWaitFor(helpShown, 3000)) << "the help under a resting pointer";
 
