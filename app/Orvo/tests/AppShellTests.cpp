@@ -162,6 +162,14 @@ struct ShellRig {
         return shell->overlayWindow();
     }
 
+    // A recording started and the standard overlay open over it.
+    QQuickWindow* recordWithOverlay() {
+        testing.live->start();
+        Staging::set(navigationOf(*testing).overlay, OverlayMode::standard);
+        harness.settle();
+        return shell->overlayWindow();
+    }
+
     // By objectName among the visual children of a window.
     static QQuickItem* itemIn(QQuickWindow* window, const QString& name) {
         std::vector<QQuickItem*> items{window->contentItem()};
@@ -1402,10 +1410,7 @@ TEST(AppShell, TheOverlayTakesTheKeysOnlyWhileItIsAllThatIsLeft) {
         QQuickWindow* main = rig.shell->openMainWindow();
         ASSERT_NE(main, nullptr);
         rig.harness.settle();
-        rig.testing.live->start();
-        Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
-        rig.harness.settle();
-        QQuickWindow* overlay = rig.shell->overlayWindow();
+        QQuickWindow* overlay = rig.recordWithOverlay();
         ASSERT_NE(overlay, nullptr);
         EXPECT_TRUE(overlay->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
 
@@ -1532,9 +1537,7 @@ TEST(AppShell, ATrayThatComesTakesTheOverlayBackAndHidesNothing) {
         QQuickWindow* main = rig.shell->openMainWindow();
         ASSERT_NE(main, nullptr);
         rig.harness.settle();
-        rig.testing.live->start();
-        Staging::set(navigationOf(*rig.testing).overlay, OverlayMode::standard);
-        rig.harness.settle();
+        rig.recordWithOverlay();
         if (!mainShown) main->close();
         rig.harness.settle();
         QQuickWindow* overlay = rig.shell->overlayWindow();
